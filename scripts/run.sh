@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds everything and starts one program: zevud, vadevira, slide or pdf.
+# Extra arguments go to the program (documents, --acao=...).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+programa=${1:-zevud}; shift || true
+case "$programa" in zevud|vadevira|slide|pdf) ;; *) echo "uso: scripts/run.sh zevud|vadevira|slide|pdf [arquivos...]" >&2; exit 2 ;; esac
+bash scripts/setup.sh
+npm run -s build:web
+bash scripts/build-native.sh
+exe="build/corvalindo-$programa"
+if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  echo "sem tela: iniciando sob Xvfb"
+  exec xvfb-run -a -s '-screen 0 1600x1000x24' "$exe" "$@"
+fi
+exec "$exe" "$@"

@@ -1,0 +1,89 @@
+// Browser harness: serves the built pages on 127.0.0.1 and drives Debian's
+// chromium through playwright-core, the way a user's browser would see them.
+import { createServer } from 'node:http';
+import { readFile, stat } from 'node:fs/promises';
+import { extname, join, normalize, sep, dirname } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+
+export const RAIZ = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
+export const WEB = join(RAIZ, 'dist', 'web');
+
+const TIPOS = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.mjs': 'text/javascript; charset=utf-8',
+  '.css': 'text/css; charset=utf-8',
+  '.json': 'application/json',
+  '.svg': 'image/svg+xml',
+  '.png': 'image/png',
+  '.jpg': 'image/jpeg',
+  '.ico': 'image/x-icon',
+  '.woff2': 'font/woff2',
+  '.woff': 'font/woff',
+  '.ttf': 'font/ttf',
+  '.pfb': 'application/octet-stream',
+  '.txt': 'text/plain; charset=utf-8',
+  '.pdf': 'application/pdf',
+};
+
+/**
+ * Serves `pasta` (default: dist/web) on 127.0.0.1 at a free port.
+ * `extras` maps URL paths to { tipo, corpo } for pages a test adds.
+ */
+export async function servirWeb({ pasta = WEB, extras = {} } = {}) {
+  const servidor = createServer(async (req, res) => {
+    const caminho = decodeURIComponent(new URL(req.url, 'http://x').pathname);
+    if (extras[caminho]) {
+      const { tipo = 'text/html; charset=utf-8', corpo } = extras[caminho];
+      res.writeHead(200, { 'Content-Type': tipo });
+      res.end(corpo);
+      return;
+    }
+    const alvo = normalize(join(pasta, caminho === '/' ? 'index.html' : caminho));
+    if (alvo !== pasta && !alvo.startsWith(pasta + sep)) {
+      res.writeHead(404).end();
+      return;
+    }
+    try {
+      if (!(await stat(alvo)).isFile()) throw new Error('não é arquivo');
+      const corpo = await readFile(alvo);
+      res.writeHead(200, { 'Content-Type': TIPOS[extname(alvo)] ?? 'application/octet-stream' });
+      res.end(corpo);
+    } catch {
+      res.writeHead(404).end();
+    }
+  });
+  await new Promise((ok) => servidor.listen(0, '127.0.0.1', ok));
+  const { port } = servidor.address();
+  return {
+    url: `http://127.0.0.1:${port}`,
+    fechar: () => new Promise((ok) => servidor.close(ok)),
+  };
+}
+
+export const CHROMIUM = process.env.CORVALINDO_CHROMIUM ?? '/usr/bin/chromium';
+
+/** Starts headless chromium with the flags this machine needs. */
+export function abrirNavegador() {
+  return chromium.launch({
+    executablePath: CHROMIUM,
+    args: [
+      '--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking',
+      '--disable-component-update', '--disable-sync', '--no-first-run', '--disable-quic',
+    ],
+  });
+}
+
+/**
+ * Opens a page of the served site and collects its console errors and
+ * uncaught exceptions in `pagina.erros`, so tests can assert none happened.
+ */
+export async function abrirPagina(navegador, url) {
+  const pagina = await navegador.newPage();
+  pagina.erros = [];
+  pagina.on('pageerror', (e) => pagina.erros.push(String(e)));
+  pagina.on('console', (m) => { if (m.type() === 'error') pagina.erros.push(m.text()); });
+  await pagina.goto(url);
+  return pagina;
+}

@@ -34,6 +34,11 @@ const TIPOS = {
 export async function servirWeb({ pasta = WEB, extras = {} } = {}) {
   const servidor = createServer(async (req, res) => {
     const caminho = decodeURIComponent(new URL(req.url, 'http://x').pathname);
+    if (caminho === '/favicon.ico' && !extras[caminho]) {
+      // Chromium asks for it on every page; the pages declare their own icons.
+      res.writeHead(204).end();
+      return;
+    }
     if (extras[caminho]) {
       const { tipo = 'text/html; charset=utf-8', corpo } = extras[caminho];
       res.writeHead(200, { 'Content-Type': tipo });

@@ -1,0 +1,357 @@
+// The word processor's schema: the configured editor kit plus our own
+// attributes, marks and nodes. The main editor and the header/footer editor
+// build their extension lists from `editorExtensions`, so both share one
+// schema and one way of reading and writing page markup.
+import { Extension, Mark, Node, mergeAttributes } from '@tiptap/core';
+import { StarterKit } from '@tiptap/starter-kit';
+import { TextAlign } from '@tiptap/extension-text-align';
+import { Highlight } from '@tiptap/extension-highlight';
+import { Image } from '@tiptap/extension-image';
+import { Table, TableRow, TableCell, TableHeader } from '@tiptap/extension-table';
+import { TextStyle, Color, FontFamily, FontSize } from '@tiptap/extension-text-style';
+import { Subscript } from '@tiptap/extension-subscript';
+import { Superscript } from '@tiptap/extension-superscript';
+import { borderCss } from './modelo.js';
+import {
+  corValida, fonteValida, comprimentoValido, alinhamentoVerticalValido, estiloListaValido,
+} from './valoresCss.js';
+
+const BLOCOS_TEXTO = ['paragraph', 'heading'];
+const CELULAS = ['tableCell', 'tableHeader'];
+const RECUO_MAXIMO = 12;
+const CM_POR_NIVEL = 1.25;
+const NUMERO_DECIMAL = /^\d+(?:\.\d+)?$/;
+
+/** Number-valued attribute from markup: empty -> null, else the number (null when not a number). */
+function numeroDe(texto) {
+  if (texto == null || String(texto).trim() === '') return null;
+  const n = Number(texto);
+  return Number.isFinite(n) ? n : null;
+}
+
+function jsonDe(texto) {
+  if (!texto) return null;
+  try {
+    const v = JSON.parse(texto);
+    return v !== null && typeof v === 'object' && !Array.isArray(v) ? v : null;
+  } catch {
+    return null;
+  }
+}
+
+// An attribute kept in a data-* attribute and shown through a style.
+function atributoNumerico(dado, estilo) {
+  return {
+    default: null,
+    parseHTML: (el) => numeroDe(el.getAttribute(dado)),
+    renderHTML: (attrs, nome) => {
+      const v = typeof attrs[nome] === 'number' && Number.isFinite(attrs[nome]) ? attrs[nome] : null;
+      if (v === null) return {};
+      return { [dado]: String(v), style: estilo(v) };
+    },
+  };
+}
+
+function renderizar(nome, render) {
+  return { ...render, renderHTML: (attrs) => render.renderHTML(attrs, nome) };
+}
+
+const ATRIBUTOS_PARAGRAFO = {
+  shade: {
+    default: null,
+    parseHTML: (el) => corValida(el.getAttribute('data-shade')),
+    renderHTML: ({ shade }) => {
+      const cor = corValida(shade);
+      return cor ? { 'data-shade': cor, style: `background-color:${cor}` } : {};
+    },
+  },
+  pStyle: {
+    default: null,
+    parseHTML: (el) => el.getAttribute('data-pstyle') || null,
+    renderHTML: ({ pStyle }) => {
+      if (typeof pStyle !== 'string' || !/^[a-z][a-z0-9-]*$/.test(pStyle)) return {};
+      return { 'data-pstyle': pStyle, class: `s-${pStyle}` };
+    },
+  },
+  indent: {
+    default: 0,
+    parseHTML: (el) => {
+      const n = parseInt(el.getAttribute('data-indent') ?? '', 10);
+      return Number.isNaN(n) ? 0 : n;
+    },
+    renderHTML: ({ indent }) => {
+      if (!indent || !Number.isFinite(indent)) return {};
+      return { 'data-indent': String(indent), style: `margin-left:${indent * CM_POR_NIVEL}cm` };
+    },
+  },
+  indentLeftCm: renderizar('indentLeftCm', atributoNumerico('data-left-cm', (v) => `margin-left:${v}cm`)),
+  indentRightCm: renderizar('indentRightCm', atributoNumerico('data-right-cm', (v) => `margin-right:${v}cm`)),
+  indentFirstCm: renderizar('indentFirstCm', atributoNumerico('data-first-cm', (v) => `text-indent:${v}cm`)),
+  markFont: {
+    default: null,
+    parseHTML: (el) => fonteValida(el.getAttribute('data-mark-font')),
+    renderHTML: ({ markFont }) => {
+      const fonte = fonteValida(markFont);
+      return fonte ? { 'data-mark-font': fonte, style: `font-family:'${fonte}',Calibri,sans-serif` } : {};
+    },
+  },
+  markSize: renderizar('markSize', atributoNumerico('data-mark-size', (v) => `font-size:${v}pt`)),
+  pborder: {
+    default: null,
+    parseHTML: (el) => jsonDe(el.getAttribute('data-pborder')),
+    renderHTML: ({ pborder }) => {
+      if (pborder === null || typeof pborder !== 'object') return {};
+      const css = borderCss(pborder, 1);
+      return css ? { 'data-pborder': JSON.stringify(pborder), style: css } : { 'data-pborder': JSON.stringify(pborder) };
+    },
+  },
+  lineHeight: {
+    default: null,
+    parseHTML: (el) => {
+      const lh = el.style.getPropertyValue('--lh').trim();
+      if (lh !== '') return NUMERO_DECIMAL.test(lh) ? Number(lh) : comprimentoValido(lh);
+      return el.style.lineHeight || null;
+    },
+    renderHTML: ({ lineHeight }) => {
+      if (lineHeight == null || lineHeight === '') return {};
+      const texto = String(lineHeight);
+      if (NUMERO_DECIMAL.test(texto)) return { style: `--lh:${texto}` };
+      const v = comprimentoValido(texto);
+      return v ? { style: `line-height:${v}` } : {};
+    },
+  },
+  spaceBefore: renderizar('spaceBefore', atributoNumerico('data-space-before', (v) => `margin-top:${v}pt`)),
+  spaceAfter: renderizar('spaceAfter', atributoNumerico('data-space-after', (v) => `margin-bottom:${v}pt`)),
+};
+
+const ATRIBUTOS_CELULA = {
+  shade: ATRIBUTOS_PARAGRAFO.shade,
+  valign: {
+    default: null,
+    parseHTML: (el) => alinhamentoVerticalValido(el.getAttribute('data-valign')),
+    renderHTML: ({ valign }) => {
+      const v = alinhamentoVerticalValido(valign);
+      return v ? { 'data-valign': v, style: `vertical-align:${v}` } : {};
+    },
+  },
+  border: {
+    default: null,
+    parseHTML: (el) => jsonDe(el.getAttribute('data-border')),
+    renderHTML: ({ border }) => {
+      if (border === null || typeof border !== 'object') return {};
+      const css = borderCss(border, 0);
+      return css ? { 'data-border': JSON.stringify(border), style: css } : { 'data-border': JSON.stringify(border) };
+    },
+  },
+};
+
+const ATRIBUTO_BORDAS_TABELA = {
+  borders: {
+    default: 'all',
+    parseHTML: (el) => {
+      const v = el.getAttribute('data-borders');
+      return v === 'none' || v === 'custom' ? v : 'all';
+    },
+    renderHTML: ({ borders }) => {
+      if (borders === 'none') return { 'data-borders': 'none', class: 'no-borders' };
+      if (borders === 'custom') return { 'data-borders': 'custom', class: 'no-borders custom-borders' };
+      return {};
+    },
+  },
+};
+
+const ATRIBUTO_ESTILO_LISTA = {
+  listStyle: {
+    default: null,
+    parseHTML: (el) => estiloListaValido(el.style.listStyleType),
+    renderHTML: ({ listStyle }) => {
+      const v = estiloListaValido(listStyle);
+      return v ? { style: `list-style-type:${v}` } : {};
+    },
+  },
+};
+
+const ATRIBUTO_ALINHAMENTO_IMAGEM = {
+  align: {
+    default: null,
+    parseHTML: (el) => {
+      const v = el.getAttribute('data-align');
+      return v === 'center' || v === 'right' ? v : null;
+    },
+    renderHTML: ({ align }) => {
+      if (align === 'center') return { 'data-align': 'center', style: 'display:block;margin:0 auto' };
+      if (align === 'right') return { 'data-align': 'right', style: 'display:block;margin-left:auto' };
+      return {};
+    },
+  },
+};
+
+/** Runs `mudar(attrs)` on every paragraph and heading the selection touches; true when any changed. */
+function mudarBlocos(mudar) {
+  return ({ state, tr, dispatch }) => {
+    let mudou = false;
+    for (const { $from, $to } of state.selection.ranges) {
+      state.doc.nodesBetween($from.pos, $to.pos, (node, pos) => {
+        if (!BLOCOS_TEXTO.includes(node.type.name)) return true;
+        const novos = { ...node.attrs, ...mudar(node.attrs) };
+        if (Object.keys(novos).some((k) => novos[k] !== node.attrs[k])) {
+          mudou = true;
+          if (dispatch) tr.setNodeMarkup(pos, undefined, novos);
+        }
+        return false;
+      });
+    }
+    return mudou;
+  };
+}
+
+/** Paragraph attributes (indents, spacing, line height, shading, borders, styles) and their commands. */
+export const paragraphFormat = Extension.create({
+  name: 'paragraphFormat',
+  addGlobalAttributes() {
+    return [
+      { types: BLOCOS_TEXTO, attributes: ATRIBUTOS_PARAGRAFO },
+      { types: CELULAS, attributes: ATRIBUTOS_CELULA },
+      { types: ['table'], attributes: ATRIBUTO_BORDAS_TABELA },
+      { types: ['bulletList'], attributes: ATRIBUTO_ESTILO_LISTA },
+      { types: ['image'], attributes: ATRIBUTO_ALINHAMENTO_IMAGEM },
+    ];
+  },
+  addCommands() {
+    return {
+      changeIndent: (delta) => mudarBlocos((a) => ({
+        indent: Math.min(RECUO_MAXIMO, Math.max(0, (a.indent || 0) + delta)),
+        indentLeftCm: null,
+      })),
+      toggleFirstLine: () => mudarBlocos((a) => ({ indentFirstCm: a.indentFirstCm != null ? null : CM_POR_NIVEL })),
+      setLineHeight: (valor) => mudarBlocos(() => ({ lineHeight: valor })),
+      setSpaceBefore: (pt) => mudarBlocos(() => ({ spaceBefore: pt })),
+      setSpaceAfter: (pt) => mudarBlocos(() => ({ spaceAfter: pt })),
+      setIndentCm: (qual, cm) => mudarBlocos(() => {
+        if (qual === 'left') return { indentLeftCm: cm || null, indent: 0 };
+        if (qual === 'right') return { indentRightCm: cm || null };
+        return { indentFirstCm: cm || null };
+      }),
+    };
+  },
+});
+
+/** Character style mark: a span with data-cs and the class cs-<name>. */
+export const charStyle = Mark.create({
+  name: 'charStyle',
+  addAttributes() {
+    return {
+      name: {
+        default: null,
+        parseHTML: (el) => el.getAttribute('data-cs') || null,
+        renderHTML: ({ name }) => {
+          if (typeof name !== 'string' || !/^[a-z][a-z0-9-]*$/.test(name)) return {};
+          return { 'data-cs': name, class: `cs-${name}` };
+        },
+      },
+    };
+  },
+  parseHTML() {
+    return [{ tag: 'span[data-cs]' }];
+  },
+  renderHTML({ HTMLAttributes }) {
+    return ['span', HTMLAttributes, 0];
+  },
+});
+
+/** Page number or page count field, drawn by page layout. */
+export const pageField = Node.create({
+  name: 'pageField',
+  group: 'inline',
+  inline: true,
+  atom: true,
+  selectable: true,
+  addAttributes() {
+    return {
+      kind: {
+        default: 'page',
+        parseHTML: (el) => (el.getAttribute('data-field') === 'numpages' ? 'total' : 'page'),
+        renderHTML: ({ kind }) => (kind === 'total'
+          ? { 'data-field': 'numpages', class: 'hf-np' }
+          : { 'data-field': 'page', class: 'hf-pn rm-page-number' }),
+      },
+    };
+  },
+  parseHTML() {
+    return [{ tag: 'span[data-field]' }];
+  },
+  renderHTML({ HTMLAttributes }) {
+    return ['span', HTMLAttributes];
+  },
+});
+
+/** Manual page break block. */
+export const pageBreak = Node.create({
+  name: 'pageBreak',
+  group: 'block',
+  atom: true,
+  selectable: true,
+  parseHTML() {
+    return [{ tag: 'div[data-page-break]' }];
+  },
+  renderHTML({ HTMLAttributes }) {
+    return ['div', mergeAttributes(HTMLAttributes, { 'data-page-break': '1', class: 'page-break' })];
+  },
+  addCommands() {
+    return {
+      insertPageBreak: () => ({ commands }) =>
+        commands.insertContent([{ type: this.name }, { type: 'paragraph' }]),
+    };
+  },
+});
+
+/**
+ * The extension list shared by the main and the header/footer editor.
+ * `extras` are appended (the autocorrect extension, and in the main editor
+ * `pageBreak` and the layout, search and table-flow extensions).
+ */
+export function editorExtensions({ extras = [] } = {}) {
+  return [
+    StarterKit.configure({
+      code: false,
+      codeBlock: false,
+      heading: { levels: [1, 2, 3] },
+      link: {
+        openOnClick: false,
+        autolink: true,
+        HTMLAttributes: { rel: 'noopener noreferrer nofollow' },
+      },
+    }),
+    TextAlign.configure({
+      types: BLOCOS_TEXTO,
+      defaultAlignment: 'left',
+      alignments: ['left', 'center', 'right', 'justify'],
+    }),
+    Highlight.configure({ multicolor: true }),
+    Image.configure({
+      inline: false,
+      allowBase64: true,
+      resize: {
+        enabled: true,
+        directions: ['top-left', 'top-right', 'bottom-left', 'bottom-right'],
+        minWidth: 30,
+        minHeight: 30,
+        alwaysPreserveAspectRatio: true,
+      },
+    }),
+    Table.configure({ resizable: true }),
+    TableRow,
+    TableHeader,
+    TableCell,
+    TextStyle,
+    Color,
+    FontFamily,
+    FontSize,
+    Subscript,
+    Superscript,
+    paragraphFormat,
+    charStyle,
+    pageField,
+    ...extras,
+  ];
+}

@@ -1,4 +1,5 @@
 import { test } from 'node:test';
+import { readFileSync } from 'node:fs';
 import assert from 'node:assert/strict';
 import {
   formatValue, formatGeneral, parseFormatCode, parseTypedValue, parseLocaleNumber, parseTimeText, parseDateText,
@@ -299,5 +300,21 @@ test('uma casa decimal a mais ou a menos', () => {
   for (const [c, v, mais, menos] of casos) {
     assert.equal(increaseDecimals(c, v), mais, `+1 ${c}`);
     assert.equal(decreaseDecimals(c, v), menos, `-1 ${c}`);
+  }
+});
+
+test('confere com o Calc em pt-BR (fixtures/formatos-calc.json)', () => {
+  const calc = JSON.parse(readFileSync(new URL('./fixtures/formatos-calc.json', import.meta.url), 'utf8'));
+  // Where our rules knowingly differ from what the Calc shows.
+  const divergencias = [
+    ['0.00', -0.001, '-0,00'], // a value that rounds to zero keeps its sign
+    ['#.##', 1, '1,'], // the decimal comma stays when "#" shows no decimals
+    ['dd/mm/yyyy', 60, '29/02/1900'], // day 60 is the fictitious 29/02/1900
+    ['hh:mm', 0.99999537, '00:00'], // 23:59:59.6 rounds to the next day's 00:00:00
+  ];
+  assert.ok(calc.length >= 40);
+  for (const { codigo, valor, calc: mostrado } of calc) {
+    const d = divergencias.find(([c, v]) => c === codigo && v === valor);
+    assert.equal(formatValue(valor, codigo).text, d ? d[2] : mostrado, `${codigo} com ${valor}`);
   }
 });

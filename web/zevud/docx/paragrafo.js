@@ -1,0 +1,425 @@
+// One w:p of WordprocessingML into editor blocks: resolved properties,
+// runs and their marks, fields, links, numbering, and the drawings that
+// split the paragraph.
+import { filho, filhos, atributo, atributoR } from './xml.js';
+import { lerPPr, lerRPr, sobrepor, cadeiaEstilos } from './propriedades.js';
+import { nivelDoParagrafo, tipoDoItem } from './listas.js';
+import { lerDesenho, ehDesenho } from './desenhos.js';
+import { ErroDocx, MENSAGENS } from './pacote.js';
+
+export const AVISO_NUMERACAO_TEXTO = 'A numeração com formato próprio (como “a)”, “2.1.” ou “Cláusula 1ª”) foi mantida como texto, com os mesmos números do Word: ao incluir ou apagar um item, ela não se renumera sozinha';
+
+const CONTEINERES = new Set(['ins', 'moveTo', 'smartTag', 'customXml', 'bdo', 'dir']);
+const PROTOCOLOS_LINK = /^(?:https?:|mailto:)/i;
+
+const ESTILOS_PARAGRAFO = Object.freeze({
+  title: 'title', 'título': 'title', subtitle: 'subtitle', 'subtítulo': 'subtitle',
+  'no spacing': 'nospacing', 'sem espaçamento': 'nospacing', quote: 'quote', 'citação': 'quote',
+  'intense quote': 'intense-quote', 'citação intensa': 'intense-quote', 'citação abnt': 'abnt', 'petição': 'peticao',
+});
+
+const ASPECTOS = Object.freeze({
+  1: { font: 'Calibri Light', size: 16, color: '#2F5496' },
+  2: { font: 'Calibri Light', size: 13, color: '#2F5496' },
+  3: { font: 'Calibri Light', size: 12, color: '#1F3763' },
+  title: { font: 'Calibri Light', size: 28, color: null },
+  comum: { font: 'Calibri', size: 11, color: null },
+});
+
+/** Only web and mail addresses become links; anything else stays plain text. */
+export function linkSeguro(alvo) {
+  if (typeof alvo !== 'string') return null;
+  const v = alvo.trim();
+  return PROTOCOLOS_LINK.test(v) ? v : null;
+}
+
+/** Kind of a paragraph from its style chain (leaf first): {heading: N} or {pStyle} or {}. */
+export function tipoPorEstilo(cadeia) {
+  for (let i = cadeia.length - 1; i >= 0; i--) {
+    const nome = cadeia[i].name;
+    const m = /^(?:heading|título|titulo) ?(\d)$/.exec(nome);
+    if (m && Number(m[1]) > 0) return { heading: Math.min(3, Number(m[1])) };
+    if (Object.hasOwn(ESTILOS_PARAGRAFO, nome)) return { pStyle: ESTILOS_PARAGRAFO[nome] };
+  }
+  return {};
+}
+
+function instrucao(texto) {
+  const t = texto.trim();
+  const link = /^HYPERLINK\s+(?:"([^"]*)"|(\S+))/i.exec(t);
+  if (link && !/\\l\b/i.test(t)) return { link: link[1] ?? link[2] };
+  if (/^PAGE\b/i.test(t)) return { pagina: 'page' };
+  if (/^(?:NUMPAGES|SECTIONPAGES)\b/i.test(t)) return { pagina: 'total' };
+  return {};
+}
+
+function caractereSimbolo(hex) {
+  const codigo = parseInt(hex ?? '', 16);
+  if (!Number.isFinite(codigo) || codigo < 0x20 || codigo > 0x10ffff || (codigo >= 0xd800 && codigo <= 0xdfff)) return null;
+  return String.fromCodePoint(codigo);
+}
+
+/** Reads a paragraph; returns block entries {no, lista?, contextual?, styleId?} for the block reader. */
+export async function lerParagrafo(p, ctx) {
+  const pPr = filho(p, 'pPr');
+  const direto = lerPPr(pPr);
+  const cadeia = cadeiaEstilos(ctx.styles, direto.styleId ?? ctx.padraoParagrafo);
+  const propsCadeia = cadeia.map((s) => s.p);
+  const resolvido = sobrepor(ctx.defP, ctx.tblP, ...propsCadeia, direto);
+  const base = sobrepor(ctx.defR, ...cadeia.map((s) => s.r));
+  const tipo = tipoPorEstilo(cadeia);
+  const rMarca = lerRPr(direto.rPr, ctx.theme);
+
+  let aspecto = tipo.heading ? ASPECTOS[tipo.heading] : tipo.pStyle === 'title' ? ASPECTOS.title : ASPECTOS.comum;
+  let markFont = null;
+  let markSize = null;
+  if (!tipo.heading && !tipo.pStyle) {
+    const marca = sobrepor(base, rMarca);
+    if (marca.font && marca.font !== 'Calibri') markFont = marca.font;
+    if (marca.size && marca.size !== 11) markSize = marca.size;
+    aspecto = { ...aspecto, font: markFont ? '' : aspecto.font, size: markSize ? 0 : aspecto.size };
+  }
+
+  const numId = resolvido.numId;
+  let numeracao = null;
+  if (numId && numId !== '0') {
+    const nivel = nivelDoParagrafo(ctx.num, numId, resolvido.ilvl, cadeia);
+    const definicao = ctx.contador.nivelDe(numId, nivel) ?? ctx.contador.nivelDe(numId, 0);
+    const comoTexto = ctx.numComoTexto.has(ctx.num.nums.get(numId));
+    numeracao = { nivel, registro: definicao?.registro ?? null, comoTexto };
+  }
+
+  const par = { ctx, base, aspecto, jc: resolvido.jc ?? null, links: [], campos: [], pecas: [] };
+  await lerInline(p, par, 0);
+
+  // Attributes
+  let propsRecuo = resolvido;
+  if (numeracao?.comoTexto) propsRecuo = sobrepor(ctx.defP, ctx.tblP, ...propsCadeia, numeracao.registro?.p, direto);
+  const itemDeLista = numeracao && !numeracao.comoTexto;
+  const attrs = atributosParagrafo(resolvido, propsRecuo, { itemDeLista, tipo, markFont, markSize });
+
+  const entradas = [];
+  if (resolvido.pageBreakBefore) entradas.push({ no: { type: 'pageBreak' } });
+  let atual = [];
+  let emitiu = false;
+  let primeiro = true;
+  const emitir = (forcar) => {
+    if (atual.length === 0 && !forcar) return;
+    entradas.push(...emitirParagrafo(atual, attrs, tipo, numeracao && primeiro ? numeracao : null, par, numId, direto, resolvido));
+    primeiro = false;
+    atual = [];
+  };
+  for (const peca of par.pecas) {
+    if (peca.bloco) {
+      emitir(false);
+      entradas.push({ no: peca.bloco });
+      emitiu = true;
+    } else {
+      atual.push(peca);
+    }
+  }
+  if (atual.length > 0 || (!emitiu && primeiro)) emitir(true);
+  if (direto.sectBreak && direto.sectBreak !== 'continuous') entradas.push({ no: { type: 'pageBreak' } });
+  return entradas;
+}
+
+function atributosParagrafo(r, recuo, { itemDeLista, tipo, markFont, markSize }) {
+  const a = {};
+  if (r.jc && r.jc !== 'left') a.textAlign = r.jc;
+  if (!itemDeLista) {
+    if (recuo.left) a.indentLeftCm = recuo.left;
+    if (recuo.first) a.indentFirstCm = recuo.first;
+  }
+  if (r.right) a.indentRightCm = r.right;
+  a.spaceBefore = r.before ?? 0;
+  a.spaceAfter = r.after ?? 0;
+  const linha = r.line;
+  if (linha === undefined) a.lineHeight = 1;
+  else if (typeof linha === 'number') a.lineHeight = linha;
+  else if (linha.startsWith('atleast:')) {
+    const pt = Number(linha.slice(8));
+    a.lineHeight = pt <= 18 ? 1 : `${pt}pt`;
+  } else a.lineHeight = linha;
+  if (r.shade) a.shade = r.shade;
+  if (r.bdr) {
+    const lados = Object.entries(r.bdr).filter(([, v]) => v);
+    if (lados.length > 0) a.pborder = Object.fromEntries(lados);
+  }
+  if (tipo.pStyle) a.pStyle = tipo.pStyle;
+  if (markFont) a.markFont = markFont;
+  if (markSize) a.markSize = markSize;
+  return a;
+}
+
+function juntarTextos(itens) {
+  const saida = [];
+  for (const i of itens) {
+    const anterior = saida[saida.length - 1];
+    if (i.type === 'text' && anterior?.type === 'text' && JSON.stringify(anterior.marks ?? []) === JSON.stringify(i.marks ?? [])) {
+      anterior.text += i.text;
+    } else {
+      saida.push({ ...i });
+    }
+  }
+  return saida.map((i) => {
+    if (i.marks && i.marks.length === 0) delete i.marks;
+    return i;
+  });
+}
+
+const FONTES_SIMBOLO = /symbol|wingdings|webdings/i;
+
+function emitirParagrafo(itens, attrs, tipo, numeracao, par, numId, direto, resolvido) {
+  const { ctx } = par;
+  let conteudo = itens.map(({ no }) => no);
+  let lista = null;
+  if (numeracao) {
+    const r = ctx.contador.proximo(numId, numeracao.nivel);
+    if (numeracao.comoTexto) {
+      const sufixo = numeracao.registro?.depois === 'space' ? ' ' : numeracao.registro?.depois === 'nothing' ? '' : '\t';
+      const props = sobrepor(par.base, lerRPr(direto.rPr, ctx.theme), numeracao.registro?.r);
+      if (props.font && FONTES_SIMBOLO.test(props.font)) delete props.font;
+      const texto = (r?.texto ?? '') + sufixo;
+      if (texto !== '') conteudo = [{ type: 'text', text: texto, marks: marcas({ ...props, vanish: false, caps: false }, par, null) }, ...conteudo];
+      ctx.warnings.add(AVISO_NUMERACAO_TEXTO);
+    } else {
+      const item = tipoDoItem(numeracao.registro);
+      lista = { numId, nivel: numeracao.nivel, ...item, valor: r?.valor ?? numeracao.registro?.start ?? 1 };
+    }
+  }
+  conteudo = juntarTextos(conteudo);
+  const no = tipo.heading
+    ? { type: 'heading', attrs: { level: tipo.heading, ...attrs } }
+    : { type: 'paragraph', attrs: { ...attrs } };
+  if (conteudo.length > 0) no.content = conteudo;
+  const entrada = { no, lista, contextual: Boolean(resolvido.contextual), styleId: direto.styleId ?? 'Normal' };
+  if (ctx.hf && ctx.inTable === 0 && !lista) {
+    const tabela = dividirPorTabulacoes(no, resolvido, ctx);
+    if (tabela) return [{ no: tabela }];
+  }
+  return [entrada];
+}
+
+/** Marks of a run, in the schema's order. */
+function marcas(props, par, link) {
+  const aspecto = par.aspecto;
+  const hiper = /hyperlink/i.test(props.rStyle ?? '');
+  const m = [];
+  if (props.bold) m.push({ type: 'bold' });
+  if (props.italic) m.push({ type: 'italic' });
+  if (props.underline && !hiper) m.push({ type: 'underline' });
+  if (props.strike) m.push({ type: 'strike' });
+  if (props.sub) m.push({ type: 'subscript' });
+  if (props.sup) m.push({ type: 'superscript' });
+  const estilo = {};
+  if (props.font && props.font !== aspecto.font) estilo.fontFamily = props.font;
+  if (props.size && props.size !== aspecto.size) estilo.fontSize = `${props.size}pt`;
+  if (props.color && props.color !== aspecto.color && !hiper) estilo.color = props.color;
+  if (Object.keys(estilo).length > 0) m.push({ type: 'textStyle', attrs: estilo });
+  if (props.highlight) m.push({ type: 'highlight', attrs: { color: props.highlight } });
+  if (link) m.push({ type: 'link', attrs: { href: link } });
+  return m;
+}
+
+function linkAtual(par) {
+  for (let i = par.campos.length - 1; i >= 0; i--) if (par.campos[i].link) return par.campos[i].link;
+  return par.links.length > 0 ? par.links[par.links.length - 1] : null;
+}
+
+function emCodigo(par) {
+  return par.campos.some((c) => c.fase === 'codigo');
+}
+
+function suprimido(par) {
+  return par.campos.some((c) => c.suprimir);
+}
+
+function propsDoRun(r, par) {
+  const direto = lerRPr(filho(r, 'rPr'), par.ctx.theme);
+  const cadeia = direto.rStyle ? cadeiaEstilos(par.ctx.styles, direto.rStyle) : [];
+  return sobrepor(par.base, ...cadeia.map((s) => s.r), direto);
+}
+
+function adicionarTexto(texto, props, par) {
+  if (texto === '' || emCodigo(par) || suprimido(par) || props.vanish) return;
+  par.pecas.push({ no: { type: 'text', text: props.caps ? texto.toUpperCase() : texto, marks: marcas(props, par, linkAtual(par)) } });
+}
+
+function campoDePagina(kind, props, par) {
+  par.pecas.push({ no: { type: 'pageField', attrs: { kind }, marks: marcas(props, par, null) } });
+}
+
+async function lerInline(el, par, profundidade) {
+  if (profundidade > par.ctx.limites.profundidade) throw new ErroDocx('limite', MENSAGENS.aninhamento);
+  for (const c of filhos(el)) {
+    const nome = c.localName;
+    if (nome === 'r') await lerRun(c, par);
+    else if (CONTEINERES.has(nome)) await lerInline(c, par, profundidade + 1);
+    else if (nome === 'sdt') await lerInline(filho(c, 'sdtContent'), par, profundidade + 1);
+    else if (nome === 'hyperlink') {
+      const rel = par.ctx.rels.get(atributoR(c, 'id') ?? '');
+      const alvo = rel?.external ? linkSeguro(rel.target) : null;
+      if (alvo) par.links.push(alvo);
+      await lerInline(c, par, profundidade + 1);
+      if (alvo) par.links.pop();
+    } else if (nome === 'fldSimple') {
+      await lerCampoSimples(c, par, profundidade);
+    } else if (nome === 'AlternateContent') {
+      await lerDesenhoNoParagrafo(c, par);
+    }
+  }
+}
+
+async function lerCampoSimples(c, par, profundidade) {
+  const inst = instrucao(atributo(c, 'instr') ?? '');
+  if (par.ctx.hf && inst.pagina) {
+    const primeiroRun = filho(c, 'r');
+    campoDePagina(inst.pagina, primeiroRun ? propsDoRun(primeiroRun, par) : par.base, par);
+    return;
+  }
+  const alvo = inst.link ? linkSeguro(inst.link) : null;
+  if (alvo) par.links.push(alvo);
+  await lerInline(c, par, profundidade + 1);
+  if (alvo) par.links.pop();
+}
+
+async function lerDesenhoNoParagrafo(el, par) {
+  const blocos = await lerDesenho(el, par.ctx, par.jc);
+  for (const b of blocos) par.pecas.push({ bloco: b });
+}
+
+async function lerRun(r, par) {
+  const props = propsDoRun(r, par);
+  for (const c of filhos(r)) {
+    switch (c.localName) {
+      case 't':
+        adicionarTexto(c.textContent, props, par);
+        break;
+      case 'tab':
+      case 'ptab':
+        adicionarTexto('\t', props, par);
+        break;
+      case 'noBreakHyphen':
+        adicionarTexto('-', props, par);
+        break;
+      case 'sym': {
+        // The whole code is kept: symbol-font characters live in U+F000..U+F0FF.
+        const ch = caractereSimbolo(atributo(c, 'char'));
+        if (ch) adicionarTexto(ch, props, par);
+        break;
+      }
+      case 'br':
+      case 'cr':
+        if (emCodigo(par) || suprimido(par)) break;
+        if (atributo(c, 'type') === 'page') par.pecas.push({ bloco: { type: 'pageBreak' } });
+        else par.pecas.push({ no: { type: 'hardBreak' } });
+        break;
+      case 'fldChar':
+        lerFldChar(c, props, par);
+        break;
+      case 'instrText': {
+        const topo = par.campos[par.campos.length - 1];
+        if (topo?.fase === 'codigo') topo.instr += c.textContent;
+        break;
+      }
+      case 'drawing':
+      case 'pict':
+      case 'AlternateContent':
+        if (!emCodigo(par) && !suprimido(par)) await lerDesenhoNoParagrafo(c, par);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+function lerFldChar(c, props, par) {
+  const tipo = atributo(c, 'fldCharType');
+  if (tipo === 'begin') {
+    par.campos.push({ fase: 'codigo', instr: '', link: null, suprimir: false, pagina: null });
+    return;
+  }
+  const topo = par.campos[par.campos.length - 1];
+  if (!topo) return;
+  if (tipo === 'separate' && topo.fase === 'codigo') {
+    topo.fase = 'resultado';
+    const inst = instrucao(topo.instr);
+    if (inst.link) topo.link = linkSeguro(inst.link);
+    if (inst.pagina && par.ctx.hf) {
+      campoDePagina(inst.pagina, props, par);
+      topo.suprimir = true;
+      topo.pagina = inst.pagina;
+    }
+  } else if (tipo === 'end') {
+    // A page field without a cached result still shows in a header or footer.
+    if (topo.fase === 'codigo' && par.ctx.hf) {
+      const inst = instrucao(topo.instr);
+      par.campos.pop();
+      if (inst.pagina) campoDePagina(inst.pagina, props, par);
+      return;
+    }
+    par.campos.pop();
+  }
+}
+
+const TIPOS_ALINHAMENTO = { center: 'center', right: 'right', end: 'right' };
+
+/**
+ * In a header or footer, a paragraph with tab stops whose tab-separated
+ * pieces are not all left-aligned becomes a borderless one-row table.
+ */
+function dividirPorTabulacoes(no, resolvido, ctx) {
+  const paradas = new Map();
+  for (const t of resolvido.tabs ?? []) {
+    if (t.type === 'clear') paradas.delete(t.pos);
+    else paradas.set(t.pos, t.type);
+  }
+  if (paradas.size === 0) return null;
+  const ordenadas = [...paradas.entries()].sort((a, b) => a[0] - b[0]).filter(([, tipo]) => tipo !== 'bar');
+  const pecas = [[]];
+  for (const n of no.content ?? []) {
+    if (n.type !== 'text' || !n.text.includes('\t')) {
+      pecas[pecas.length - 1].push(n);
+      continue;
+    }
+    n.text.split('\t').forEach((parte, i) => {
+      if (i > 0) pecas.push([]);
+      if (parte !== '') pecas[pecas.length - 1].push({ ...n, text: parte });
+    });
+  }
+  if (pecas.length < 2) return null;
+  const alinhamentos = pecas.map((_, i) => (i === 0 ? 'left' : TIPOS_ALINHAMENTO[ordenadas[i - 1]?.[1]] ?? 'left'));
+  if (alinhamentos.every((a) => a === 'left')) return null;
+  const larguras = largurasDasPecas(alinhamentos, ordenadas, ctx.contentPx);
+  const { indentLeftCm, indentRightCm, indentFirstCm, textAlign, ...base } = no.attrs;
+  const celulas = pecas.map((conteudo, i) => {
+    const attrs = { ...base };
+    if (alinhamentos[i] !== 'left') attrs.textAlign = alinhamentos[i];
+    const paragrafo = { type: no.type, attrs };
+    if (conteudo.length > 0) paragrafo.content = conteudo;
+    return {
+      type: 'tableCell',
+      attrs: { colspan: 1, rowspan: 1, colwidth: [larguras[i]], shade: null, valign: null },
+      content: [paragrafo],
+    };
+  });
+  return { type: 'table', attrs: { borders: 'none' }, content: [{ type: 'tableRow', content: celulas }] };
+}
+
+function largurasDasPecas(alinhamentos, paradas, contentPx) {
+  const n = alinhamentos.length;
+  const s1 = paradas[0]?.[0] ?? 0;
+  const s2 = paradas[1]?.[0] ?? 0;
+  let larguras;
+  if (n === 3 && alinhamentos[1] === 'center' && alinhamentos[2] === 'right' && s1 > 0 && s1 < s2) {
+    const c = s1 / 15;
+    const r = Math.min(s2 / 15, contentPx);
+    const d = Math.min(c, r - c) / 3;
+    larguras = [c - d, 2 * d, r - c - d];
+  } else {
+    const ultima = paradas[n - 2]?.[0] ?? 0;
+    const w = alinhamentos[n - 1] === 'right' && ultima > 0 ? Math.min(ultima / 15, contentPx) : contentPx;
+    larguras = alinhamentos.map(() => w / n);
+  }
+  return larguras.map((v) => Math.max(20, Math.round(v)));
+}

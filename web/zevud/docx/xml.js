@@ -1,0 +1,97 @@
+// Small helpers over the environment's XML DOM (the page's DOMParser, or
+// @xmldom/xmldom in Node) for WordprocessingML parts: children by local
+// name whatever their prefix, attributes in the main namespace with the
+// prefixed name as fall-back, and on/off values.
+
+export const NS_W = 'http://schemas.openxmlformats.org/wordprocessingml/2006/main';
+export const NS_R = 'http://schemas.openxmlformats.org/officeDocument/2006/relationships';
+
+/**
+ * Parses XML text with the given DOMParser class; null when the text is
+ * not well-formed (the page's parser reports that with a parsererror
+ * element, xmldom by throwing).
+ */
+export function analisarXml(texto, Parser) {
+  let doc;
+  try {
+    doc = new Parser({ onError: () => {} }).parseFromString(texto, 'application/xml');
+  } catch {
+    return null;
+  }
+  const raiz = doc?.documentElement;
+  if (!raiz || raiz.localName === 'parsererror' || doc.getElementsByTagName('parsererror').length > 0) return null;
+  return doc;
+}
+
+/** Element children, all of them or those with the given local name. */
+export function filhos(el, nome) {
+  const saida = [];
+  if (!el) return saida;
+  for (let n = el.firstChild; n; n = n.nextSibling) {
+    if (n.nodeType === 1 && (nome === undefined || n.localName === nome)) saida.push(n);
+  }
+  return saida;
+}
+
+/** First element child with the local name, or null. */
+export function filho(el, nome) {
+  if (!el) return null;
+  for (let n = el.firstChild; n; n = n.nextSibling) {
+    if (n.nodeType === 1 && n.localName === nome) return n;
+  }
+  return null;
+}
+
+/** Descendant elements with the local name, in document order. */
+export function descendentes(el, nome) {
+  return el ? Array.from(el.getElementsByTagNameNS('*', nome)) : [];
+}
+
+function lerAtributo(el, ns, prefixo, nome) {
+  if (!el) return null;
+  if (el.hasAttributeNS(ns, nome)) return el.getAttributeNS(ns, nome);
+  if (el.hasAttribute(`${prefixo}:${nome}`)) return el.getAttribute(`${prefixo}:${nome}`);
+  return null;
+}
+
+/** A WordprocessingML attribute (w:name), or null when absent. */
+export function atributo(el, nome) {
+  return lerAtributo(el, NS_W, 'w', nome);
+}
+
+/** A relationships attribute (r:name), or null when absent. */
+export function atributoR(el, nome) {
+  return lerAtributo(el, NS_R, 'r', nome);
+}
+
+/** An attribute without namespace, or null when absent. */
+export function atributoSimples(el, nome) {
+  return el && el.hasAttribute(nome) ? el.getAttribute(nome) : null;
+}
+
+/** The w:val of a child element, or null. */
+export function valorDe(el, nome) {
+  return atributo(filho(el, nome), 'val');
+}
+
+/** On/off element: undefined when absent; w:val "0", "false" or "off" is false; anything else true. */
+export function ligado(el) {
+  if (!el) return undefined;
+  const v = atributo(el, 'val');
+  return !(v === '0' || v === 'false' || v === 'off');
+}
+
+/** Integer from an attribute text, or null. */
+export function inteiro(texto) {
+  if (texto == null || texto === '') return null;
+  const n = parseInt(texto, 10);
+  return Number.isFinite(n) ? n : null;
+}
+
+/** Whether `el` lies inside an element with the local name, below `limite`. */
+export function dentroDe(el, nome, limite) {
+  for (let p = el.parentNode; p && p !== limite; p = p.parentNode) {
+    if (p.nodeType === 1 && p.localName === nome) return true;
+  }
+  return false;
+}

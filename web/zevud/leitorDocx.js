@@ -1,0 +1,177 @@
+// Reader of WordprocessingML packages (.docx, .dotx) into a document
+// snapshot of the word processor, with warnings for what was dropped.
+import { filho, filhos, descendentes, atributo, atributoR, ligado } from './docx/xml.js';
+import { Pacote, ErroDocx, MENSAGENS, LIMITES, caminhoAlvo } from './docx/pacote.js';
+import { lerTema, lerEstilos, lerPPr, sobrepor, cadeiaEstilos, twipsParaCm } from './docx/propriedades.js';
+import { lerNumeracao, criarContador, nivelDoParagrafo, nivelSimples, agruparListas } from './docx/listas.js';
+import { lerParagrafo } from './docx/paragrafo.js';
+import { lerTabela } from './docx/tabelas.js';
+import {
+  PX_PER_CM, defaultPageSetup, defaultHeaderFooter, detectPageSize, contentWidthPx, pageSizePx, isEmptyBlocks,
+} from './modelo.js';
+
+export { ErroDocx, LIMITES as LIMITES_DOCX, MENSAGENS as MENSAGENS_DOCX };
+
+const TWIPS_POR_PX = 15;
+const MARGEM_PADRAO_TWIPS = 1440;
+
+function numeroAtributo(el, nome) {
+  const v = Number(atributo(el, nome));
+  return Number.isFinite(v) ? v : null;
+}
+
+/** Page record and header/footer distances of a w:sectPr. */
+function lerPagina(sect) {
+  const page = defaultPageSetup();
+  let headerDist = 1.25;
+  let footerDist = 1.25;
+  const pgSz = filho(sect, 'pgSz');
+  if (pgSz) {
+    const w = (numeroAtributo(pgSz, 'w') ?? 0) / TWIPS_POR_PX;
+    const h = (numeroAtributo(pgSz, 'h') ?? 0) / TWIPS_POR_PX;
+    if (w && h) Object.assign(page, detectPageSize(w, h));
+  }
+  const pgMar = filho(sect, 'pgMar');
+  if (pgMar) {
+    for (const lado of ['top', 'bottom', 'left', 'right']) {
+      const cm = twipsParaCm(Math.abs(numeroAtributo(pgMar, lado) ?? MARGEM_PADRAO_TWIPS));
+      page[lado] = cm === 0 ? 2.54 : cm;
+    }
+    page.margin = 'custom';
+    const cabecalho = numeroAtributo(pgMar, 'header');
+    const rodape = numeroAtributo(pgMar, 'footer');
+    if (cabecalho !== null) headerDist = twipsParaCm(cabecalho);
+    if (rodape !== null) footerDist = twipsParaCm(rodape);
+  }
+  return { page, headerDist, footerDist };
+}
+
+/** Neighbouring paragraphs with contextual spacing and one style lose the space between them. */
+function espacamentoContextual(entradas) {
+  for (let i = 1; i < entradas.length; i++) {
+    const a = entradas[i - 1];
+    const b = entradas[i];
+    if (a.contextual && b.contextual && a.styleId === b.styleId) {
+      a.no.attrs.spaceAfter = 0;
+      b.no.attrs.spaceBefore = 0;
+    }
+  }
+}
+
+async function lerEntradas(el, ctx, profundidade) {
+  if (profundidade > ctx.limites.profundidade) throw new ErroDocx('limite', MENSAGENS.aninhamento);
+  const entradas = [];
+  for (const c of filhos(el)) {
+    if (c.localName === 'p') entradas.push(...await lerParagrafo(c, ctx));
+    else if (c.localName === 'tbl') entradas.push({ no: await lerTabela(c, ctx) });
+    else if (c.localName === 'sdt') entradas.push(...await lerEntradas(filho(c, 'sdtContent'), ctx, profundidade + 1));
+  }
+  return entradas;
+}
+
+/** Blocks of a block container (body, cell, text box, header or footer part). */
+async function lerBlocos(el, ctx) {
+  const profundidade = (ctx.profundidade ?? 0) + 1;
+  if (profundidade > ctx.limites.profundidade) throw new ErroDocx('limite', MENSAGENS.aninhamento);
+  const interno = { ...ctx, profundidade };
+  const entradas = await lerEntradas(el, interno, profundidade);
+  espacamentoContextual(entradas);
+  return agruparListas(entradas);
+}
+
+/**
+ * Abstract numbering ids that some paragraph of the part uses at a level
+ * that is not simple: their numbers are written into the text.
+ */
+function numeracaoComoTexto(raiz, ctx) {
+  const ids = new Set();
+  for (const p of descendentes(raiz, 'p')) {
+    const direto = lerPPr(filho(p, 'pPr'));
+    const cadeia = cadeiaEstilos(ctx.styles, direto.styleId ?? ctx.padraoParagrafo);
+    const r = sobrepor(ctx.defP, ...cadeia.map((s) => s.p), direto);
+    if (!r.numId || r.numId === '0') continue;
+    const nivel = nivelDoParagrafo(ctx.num, r.numId, r.ilvl, cadeia);
+    const definicao = ctx.contador.nivelDe(r.numId, nivel) ?? ctx.contador.nivelDe(r.numId, 0);
+    const indice = ctx.contador.nivelDe(r.numId, nivel) ? nivel : 0;
+    if (!nivelSimples(definicao?.registro ?? null, indice)) ids.add(ctx.num.nums.get(r.numId));
+  }
+  return ids;
+}
+
+function contextoDaParte(base, raiz, rels, hf) {
+  const ctx = { ...base, rels, hf, tblP: null, inTable: 0, txDepth: 0, profundidade: 0, contador: criarContador(base.num) };
+  ctx.numComoTexto = numeracaoComoTexto(raiz, ctx);
+  return ctx;
+}
+
+async function lerParteCabecalho(base, sect, tipoRef, tipo, page, distCm) {
+  const nome = tipoRef === 'header' ? 'headerReference' : 'footerReference';
+  const ref = filhos(sect, nome).find((r) => (atributo(r, 'type') ?? 'default') === tipo);
+  const rel = ref ? base.relsDocumento.get(atributoR(ref, 'id') ?? '') : null;
+  if (!rel || rel.external) return { blocos: [], layers: [] };
+  const caminho = caminhoAlvo(rel.target);
+  const xml = await base.pacote.xml(caminho, base.Parser);
+  if (!xml) return { blocos: [], layers: [] };
+  const rels = await base.pacote.relacoes(caminho, base.Parser);
+  const { w: pw, h: ph } = pageSizePx(page);
+  const hf = { kind: tipoRef, page, pw, ph, distPx: Math.round(distCm * PX_PER_CM), layers: [] };
+  const ctx = contextoDaParte(base, xml.documentElement, rels, hf);
+  const blocos = await lerBlocos(xml.documentElement, ctx);
+  return { blocos: isEmptyBlocks(blocos) ? [] : blocos, layers: hf.layers };
+}
+
+/**
+ * Reads a .docx or .dotx package.
+ * Returns {doc, page, hf, warnings}. Throws ErroDocx for a package that is
+ * not a Word document or passes the reader's limits; errors of the ZIP
+ * library pass unchanged. `opcoes.DOMParser` is the XML parser class (the
+ * page's own by default); `opcoes.limites` overrides the limits.
+ */
+export async function importDocx(data, opcoes = {}) {
+  const Parser = opcoes.DOMParser ?? globalThis.DOMParser;
+  if (typeof Parser !== 'function') throw new TypeError('importDocx: nenhum DOMParser disponível');
+  const limites = { ...LIMITES, ...opcoes.limites };
+  const pacote = await Pacote.abrir(data, limites);
+  if (!pacote.existe('word/document.xml')) throw new ErroDocx('formato', MENSAGENS.naoDocx);
+
+  const relsDocumento = await pacote.relacoes('word/document.xml', Parser);
+  const theme = lerTema(await pacote.xml('word/theme/theme1.xml', Parser));
+  const estilos = lerEstilos(await pacote.xml('word/styles.xml', Parser), theme);
+  const num = lerNumeracao(await pacote.xml('word/numbering.xml', Parser), theme);
+  const documento = await pacote.xml('word/document.xml', Parser);
+  const corpo = documento ? filho(documento.documentElement, 'body') : null;
+  if (!corpo) throw new ErroDocx('formato', MENSAGENS.semCorpo);
+
+  const sect = descendentes(corpo, 'sectPr')[0] ?? null;
+  const { page, headerDist, footerDist } = lerPagina(sect);
+  const warnings = new Set();
+  const base = {
+    pacote, Parser, limites, theme, num, warnings, relsDocumento,
+    styles: estilos.styles, defR: estilos.defR, defP: estilos.defP, padraoParagrafo: estilos.padraoParagrafo,
+    contentPx: contentWidthPx(page), lerBlocos,
+  };
+
+  const ctxCorpo = contextoDaParte(base, corpo, relsDocumento, null);
+  const blocos = await lerBlocos(corpo, ctxCorpo);
+  while (blocos.length > 0 && blocos[blocos.length - 1].type === 'pageBreak') blocos.pop();
+  if (blocos.length === 0) blocos.push({ type: 'paragraph' });
+
+  const hf = defaultHeaderFooter();
+  hf.headerDist = headerDist;
+  hf.footerDist = footerDist;
+  if (sect) {
+    const primeira = ligado(filho(sect, 'titlePg')) === true;
+    hf.diffFirst = primeira;
+    const partes = [['header', 'header', 'default'], ['footer', 'footer', 'default']];
+    if (primeira) partes.push(['firstHeader', 'header', 'first'], ['firstFooter', 'footer', 'first']);
+    for (const [campo, tipoRef, tipo] of partes) {
+      const dist = tipoRef === 'header' ? headerDist : footerDist;
+      const { blocos: b, layers } = await lerParteCabecalho(base, sect, tipoRef, tipo, page, dist);
+      hf[campo] = b;
+      const paginas = tipo === 'first' ? 'first' : primeira ? 'rest' : 'all';
+      for (const l of layers) hf.bg.push({ ...l, pages: paginas });
+    }
+  }
+
+  return { doc: { type: 'doc', content: blocos }, page, hf, warnings: [...warnings] };
+}

@@ -201,6 +201,13 @@ test('apresentações: rótulo repetido aparece uma vez e o controle é pression
   assert.equal(await q.title(), 'Apresentação1 - Corvalindo Slide');
   assert.equal(await q.evaluate(() => document.querySelector('.btn.lg[data-menu=paste]').hasAttribute('data-cmd')), false,
     'nas apresentações o botão de menu só tem data-menu');
+  // Dialogs live outside #app and still take the program's accent.
+  assert.equal(await q.evaluate(() => {
+    ui.dialog({ title: 'Cor' });
+    const cor = getComputedStyle(document.querySelector('.dialog .ok')).borderTopColor;
+    document.querySelector('.dialog .ok').click();
+    return cor;
+  }), 'rgb(183, 71, 42)');
   await q.focus('#cmdSearch');
   await q.keyboard.type('negrito');
   assert.equal(await q.locator('#cmdResults .r').count(), 1);

@@ -19,10 +19,26 @@ class FabricaContada extends FabricaFontesPadrao {
   fetch(pedido) { pedidas.push(pedido.filename); return super.fetch(pedido); }
 }
 
-function documento(paginas) {
+// A letterhead picture as the export makes it: canvas pixels encoded as JPEG.
+async function timbre() {
+  const canvas = document.createElement('canvas');
+  canvas.width = 64;
+  canvas.height = 16;
+  const g = canvas.getContext('2d');
+  g.fillStyle = '#1e3f73';
+  g.fillRect(0, 0, 64, 16);
+  g.fillStyle = '#f2b800';
+  g.fillRect(8, 4, 20, 8);
+  const blob = await new Promise((ok) => canvas.toBlob(ok, 'image/jpeg', 0.8));
+  return { width: 64, height: 16, espaco: 'DeviceRGB', filtro: 'DCTDecode', dados: new Uint8Array(await blob.arrayBuffer()) };
+}
+
+async function documento(paginas) {
   const escritor = new EscritorPdf({ titulo: 'Contestação — página de teste', autor: 'Dr. João' });
+  const imagem = escritor.addImage(await timbre());
   for (let i = 1; i <= paginas; i++) {
     const p = escritor.addPage(794, 1123);
+    p.image(imagem, 0, 0, 794, 50, true);
     p.fill(60, 60, 674, 40, [230, 236, 245]);
     p.text(paraWinAnsi('Contestação nº ' + i + ' — réu: José Ângelo'), 76, 88, 18, 'Times-Bold', [20, 40, 80]);
     p.text(paraWinAnsi('Art. 335 do CPC: prazo de 15 dias úteis.'), 76, 140, 14, 'Helvetica', [0, 0, 0]);
@@ -34,8 +50,8 @@ function documento(paginas) {
 }
 
 window.teste = {
-  baixar(paginas) {
-    const blob = new Blob([documento(paginas)], { type: 'application/pdf' });
+  async baixar(paginas) {
+    const blob = new Blob([await documento(paginas)], { type: 'application/pdf' });
     const a = document.createElement('a');
     a.href = URL.createObjectURL(blob);
     a.download = 'contestacao.pdf';
@@ -47,7 +63,7 @@ window.teste = {
     const pdfjs = await carregarPdfJs();
     const mesma = (await carregarPdfJs()) === pdfjs;
     // Without system fonts PDF.js asks the factory for every standard font it draws.
-    const doc = await pdfjs.getDocument({ data: documento(paginas), StandardFontDataFactory: FabricaContada, useSystemFonts: false, isEvalSupported: false }).promise;
+    const doc = await pdfjs.getDocument({ data: await documento(paginas), StandardFontDataFactory: FabricaContada, useSystemFonts: false, isEvalSupported: false }).promise;
     const pagina = await doc.getPage(1);
     const viewport = pagina.getViewport({ scale: 1 });
     const canvas = document.createElement('canvas');
@@ -100,6 +116,8 @@ test('a página gera e salva um PDF de várias páginas que os verificadores ace
     assert.match(info, /^Pages:\s+5$/m);
     assert.match(info, /^Title:\s+Contestação — página de teste$/m);
     assert.match(info, /^Page size:\s+595.276 x 841.89 pts \(A4\)$/m);
+    const imagens = execFileSync('pdfimages', ['-list', arquivo], { encoding: 'utf8' });
+    assert.match(imagens, /^\s+1\s+0 image\s+64\s+16\s+rgb\s+3\s+8\s+jpeg/m, imagens);
     const texto = execFileSync('pdftotext', ['-enc', 'UTF-8', arquivo, '-'], { encoding: 'utf8' });
     for (let i = 1; i <= 5; i++) assert.ok(texto.includes(`Contestação nº ${i} — réu: José Ângelo`), texto);
     assert.ok(texto.includes('Art. 335 do CPC: prazo de 15 dias úteis.'));

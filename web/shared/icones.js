@@ -36,7 +36,7 @@ export const largeIcons = {
   size: `<path d="M11 3h17v26H11z" fill="#fff" stroke="${G}"/>${linhas32([8, 12, 16, 20, 24], 14, 25)}<path d="M5 4v24M2.5 7L5 4l2.5 3M2.5 25L5 28l2.5-3" fill="none" stroke="${A}" stroke-width="1.5"/>`,
   find: lupa32,
   replace: `<rect x="2" y="3" width="12" height="9" fill="#fff" stroke="${G}"/><path d="M4.5 7.5h7" stroke="${A}" stroke-width="2"/><rect x="18" y="20" width="12" height="9" fill="#fff" stroke="${G}"/><path d="M20.5 24.5h7" stroke="${RED}" stroke-width="2"/><path d="M9 14c0 6 4 9 9 10" fill="none" stroke="${A}" stroke-width="1.8"/><path d="M15 21l3.5 3-3.5 3" fill="none" stroke="${A}" stroke-width="1.8"/>`,
-  autocorrect: `<text x="3" y="17" font-size="12" font-family="Arial,sans-serif" fill="${G}">abc</text><path d="M3 21h18" stroke="${G}" stroke-width="1.5"/><path d="M25 6l-5 10h4l-3 10 8-13h-4l3-7z" fill="${YEL}" stroke="#A07800" stroke-width=".7"/>`,
+  autocorrect: `<text x="2" y="17" font-size="11" font-family="Arial,sans-serif" fill="${G}">abc</text><path d="M2 21h18" stroke="${G}" stroke-width="1.5"/><path d="M27 6l-5 10h4l-3 10 8-13h-4l3-7z" fill="${YEL}" stroke="#A07800" stroke-width=".7"/>`,
   spelling: `<text x="4" y="15" font-size="12" font-family="Arial,sans-serif" fill="${G}">abc</text><path d="M8 22l5 5 12-11" fill="none" stroke="${GREEN}" stroke-width="3" stroke-linecap="round" stroke-linejoin="round"/>`,
   wordCount: `<rect x="3" y="4" width="26" height="24" rx="2" fill="#fff" stroke="${G}"/><text x="16" y="14" font-size="9" font-family="Arial,sans-serif" fill="${G}" text-anchor="middle">abc</text><text x="16" y="25" font-size="10" font-weight="700" font-family="Arial,sans-serif" fill="${A}" text-anchor="middle">123</text>`,
   zoom: lupa32,

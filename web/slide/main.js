@@ -1,2 +1,8 @@
+import { provarCanal } from '../shared/provaCanal.js';
+
 const app = document.getElementById('app');
 app.textContent = 'Corvalindo Slide';
+provarCanal(app).catch((e) => {
+  app.dataset.erro = String(e);
+  console.error(`canal: ${e}`);
+});

@@ -1,0 +1,63 @@
+#pragma once
+// The host's start-up and the three hooks it installs into the shell.
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <variant>
+#include <string>
+#include <vector>
+
+#include "lib/resultado.hpp"
+#include "shell/shell.hpp"
+
+namespace corvalindo_office_lib {
+
+// The run routine: builds the configuration, assembles the shell and runs
+// window "main" until it closes. Never returns: the process ends here.
+[[noreturn]] void iniciar_aplicativo();
+
+// Command handler: answers whether it took the call (whatever its outcome).
+// Names it does not take get the shell's unknown-command error.
+bool despachar_comando(corvalindo_shell::PedidoComando& pedido);
+
+// Setup hook: runs once on the main thread when the event loop is ready,
+// before any command is answered. Never fails.
+void preparar_aplicativo(corvalindo_shell::Aplicativo& app);
+
+// Second-start callback of the PDF program: the second process's arguments
+// (program path first) and its working folder.
+void tratar_segunda_instancia(corvalindo_shell::Aplicativo& app, std::vector<std::string> argumentos,
+                              std::string pasta);
+
+// Steps 3 to 6 of start-up: plugins in their order (single-instance first,
+// and only in the PDF program), the managed states, the handler and the hook.
+void montar_construtor(corvalindo_shell::Construtor& construtor, const corvalindo_shell::BuildContext& contexto);
+
+// Why building on the configuration thread failed.
+enum class FalhaThread { criacao, panico };
+
+struct ErroThread {
+    FalhaThread tipo;
+    std::string texto;
+};
+
+// Runs `construir` on a new thread with an 8 MiB stack and waits for it.
+// The value, or why it failed: the thread could not be created (the
+// system's text), or `construir` threw (its message).
+template <class T>
+std::variant<T, ErroThread> construir_em_thread(std::function<T()> construir);
+
+inline constexpr std::size_t PILHA_CONFIGURACAO = 8 * 1024 * 1024;
+
+// Untyped core of construir_em_thread.
+std::optional<ErroThread> executar_em_thread(std::size_t pilha, const std::function<void()>& corpo);
+
+template <class T>
+std::variant<T, ErroThread> construir_em_thread(std::function<T()> construir) {
+    std::optional<T> valor;
+    auto erro = executar_em_thread(PILHA_CONFIGURACAO, [&] { valor.emplace(construir()); });
+    if (erro) return *erro;
+    return std::move(*valor);
+}
+
+}  // namespace corvalindo_office_lib

@@ -1,0 +1,89 @@
+#include <pthread.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+
+#include "lib/aplicativo.hpp"
+#include "lib/estados.hpp"
+#include "shell/seguranca.hpp"
+
+namespace corvalindo_office_lib {
+
+namespace cs = corvalindo_shell;
+
+namespace {
+
+struct Trabalho {
+    const std::function<void()>* corpo;
+    std::optional<std::string> panico;
+};
+
+void* rodar_trabalho(void* p) {
+    auto* t = static_cast<Trabalho*>(p);
+    try {
+        (*t->corpo)();
+    } catch (const std::exception& e) {
+        t->panico = e.what();
+    } catch (...) {
+        t->panico = "exceção desconhecida";
+    }
+    return nullptr;
+}
+
+// Exit status of a start-up that cannot go on.
+constexpr int STATUS_FALHA = 101;
+
+[[noreturn]] void encerrar(const std::string& linha) {
+    std::fprintf(stderr, "%s\n", linha.c_str());
+    std::fflush(stderr);
+    std::exit(STATUS_FALHA);
+}
+
+}  // namespace
+
+std::optional<ErroThread> executar_em_thread(std::size_t pilha, const std::function<void()>& corpo) {
+    pthread_attr_t atributos;
+    pthread_attr_init(&atributos);
+    int r = pthread_attr_setstacksize(&atributos, pilha);
+    Trabalho trabalho{&corpo, std::nullopt};
+    pthread_t thread;
+    if (r == 0) r = pthread_create(&thread, &atributos, rodar_trabalho, &trabalho);
+    pthread_attr_destroy(&atributos);
+    if (r != 0) return ErroThread{FalhaThread::criacao, std::strerror(r)};
+    pthread_join(thread, nullptr);
+    if (trabalho.panico) return ErroThread{FalhaThread::panico, *trabalho.panico};
+    return std::nullopt;
+}
+
+void montar_construtor(cs::Construtor& construtor, const cs::BuildContext& contexto) {
+    if (cs::registra_instancia_unica(contexto.produto.identificador))
+        construtor.registrar_plugin(cs::plugin_instancia_unica(tratar_segunda_instancia));
+    for (const char* nome : {"dialog", "fs", "opener", "updater", "process"})
+        construtor.registrar_plugin(cs::plugin_vazio(nome));
+    construtor.gerenciar<PendingFile>();
+    construtor.gerenciar<PendingAcao>();
+    construtor.gerenciar<FilaDeArquivos>();
+    construtor.manipulador_comandos(despachar_comando);
+    construtor.gancho_preparacao(preparar_aplicativo);
+}
+
+void iniciar_aplicativo() {
+    // The configuration holds large tables; it is never built on the main
+    // thread's stack.
+    auto construido = construir_em_thread<cs::BuildContext>(cs::contexto_compilado);
+    if (auto* erro = std::get_if<ErroThread>(&construido)) {
+        if (erro->tipo == FalhaThread::criacao) encerrar("unable to create thread with 8MiB stack: " + erro->texto);
+        encerrar("a construção da configuração entrou em pânico: " + erro->texto);
+    }
+    auto contexto = std::get<cs::BuildContext>(std::move(construido));
+
+    cs::Construtor construtor;
+    montar_construtor(construtor, contexto);
+    auto executado = std::move(construtor).executar(std::move(contexto));
+    if (!executado) encerrar("erro ao iniciar o aplicativo: " + executado.error());
+    std::exit(0);
+}
+
+}  // namespace corvalindo_office_lib

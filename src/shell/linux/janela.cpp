@@ -1,0 +1,400 @@
+// GTK3 + WebKitGTK 4.1 half of the shell: window "main", the web view, the
+// custom scheme that serves the embedded files, the page channel and the
+// navigation lock.
+#include <glib-unix.h>
+#include <gtk/gtk.h>
+#include <sys/random.h>
+#include <webkit2/webkit2.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "shell/seguranca.hpp"
+#include "shell/shell.hpp"
+
+namespace corvalindo_shell {
+
+std::string_view codigo_canal();  // generated from src/shell/canal.js
+
+namespace {
+
+using corvalindo_office_lib::Resultado;
+
+constexpr const char* NOME_CANAL = "corvalindo";
+constexpr std::string_view MARCA_TOKEN = "__TOKEN_DO_CANAL__";
+
+// Runs `f` on the main thread: at once when called there, else queued.
+void no_thread_principal(std::function<void()> f) {
+    auto* dado = new std::function<void()>(std::move(f));
+    g_main_context_invoke_full(
+        nullptr, G_PRIORITY_DEFAULT,
+        [](gpointer d) -> gboolean {
+            (*static_cast<std::function<void()>*>(d))();
+            return G_SOURCE_REMOVE;
+        },
+        dado, [](gpointer d) { delete static_cast<std::function<void()>*>(d); });
+}
+
+std::string json_seguro(const json& valor) {
+    // ASCII only: U+2028/U+2029 and invalid UTF-8 cannot break the script text.
+    return valor.dump(-1, ' ', true, json::error_handler_t::replace);
+}
+
+std::string token_aleatorio() {
+    unsigned char bytes[32];
+    std::size_t lidos = 0;
+    while (lidos < sizeof bytes) {
+        auto n = getrandom(bytes + lidos, sizeof bytes - lidos, 0);
+        if (n > 0) lidos += static_cast<std::size_t>(n);
+    }
+    static constexpr char HEX[] = "0123456789abcdef";
+    std::string token;
+    for (unsigned char b : bytes) {
+        token.push_back(HEX[b >> 4]);
+        token.push_back(HEX[b & 15]);
+    }
+    return token;
+}
+
+// Lines for the host tests and for diagnosing a user's machine; written only
+// when CORVALINDO_DIAGNOSTICO is set. They never carry command results.
+void diagnostico(bool ativo, const json& linha) {
+    if (!ativo) return;
+    std::printf("%s\n", json_seguro(linha).c_str());
+    std::fflush(stdout);
+}
+
+class RespostaWebkit final : public DestinoResposta {
+public:
+    RespostaWebkit(WebKitScriptMessageReply* resposta, JSCContext* contexto, std::string comando, bool diag)
+        : m_resposta(webkit_script_message_reply_ref(resposta)),
+          m_contexto(JSC_CONTEXT(g_object_ref(contexto))),
+          m_comando(std::move(comando)),
+          m_diag(diag) {}
+    ~RespostaWebkit() override {
+        auto* resposta = m_resposta;
+        auto* contexto = m_contexto;
+        no_thread_principal([=] {
+            webkit_script_message_reply_unref(resposta);
+            g_object_unref(contexto);
+        });
+    }
+
+    void resolver(const json& valor) override {
+        auto texto = json_seguro(valor);
+        no_thread_principal([this, texto, self = manter()] {
+            diagnostico(m_diag, {{"diag", "comando"}, {"comando", m_comando}, {"ok", true}});
+            JSCValue* v = jsc_value_new_string(m_contexto, texto.c_str());
+            webkit_script_message_reply_return_value(m_resposta, v);
+            g_object_unref(v);
+        });
+    }
+
+    void rejeitar(const std::string& texto) override {
+        no_thread_principal([this, texto, self = manter()] {
+            diagnostico(m_diag, {{"diag", "comando"}, {"comando", m_comando}, {"ok", false}, {"erro", texto}});
+            webkit_script_message_reply_return_error_message(m_resposta, texto.c_str());
+        });
+    }
+
+    // Keeps this alive until a queued answer has run.
+    std::shared_ptr<RespostaWebkit> manter() { return m_eu.lock(); }
+    std::weak_ptr<RespostaWebkit> m_eu;
+
+private:
+    WebKitScriptMessageReply* m_resposta;
+    JSCContext* m_contexto;
+    std::string m_comando;
+    bool m_diag;
+};
+
+class Execucao final : public Aplicativo {
+public:
+    Execucao(BuildContext contexto, Construtor& c)
+        : m_contexto(std::move(contexto)),
+          m_estados(std::move(c.estados())),
+          m_plugins(c.plugins()),
+          m_manipulador(c.manipulador()),
+          m_gancho(c.gancho()),
+          m_token(token_aleatorio()),
+          m_csp(montar_csp(m_contexto.hashes_script)) {
+        const char* d = std::getenv("CORVALINDO_DIAGNOSTICO");
+        m_diag = d && *d;
+        // The shell's own plugins come first; the host's follow in its order.
+        m_plugins.insert(m_plugins.begin(), {plugin_app(), plugin_eventos(), plugin_janela()});
+    }
+
+    const BuildContext& contexto() const override { return m_contexto; }
+    EstadosGerenciados& estados() override { return m_estados; }
+
+    void emitir(std::string_view evento, const json& carga) override {
+        std::string script = "window.__corvalindo__&&window.__corvalindo__.__receber(" +
+                             json_seguro(std::string(evento)) + "," + json_seguro(carga) + ")";
+        no_thread_principal([this, script] {
+            if (m_view)
+                webkit_web_view_evaluate_javascript(m_view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+                                                    nullptr);
+        });
+    }
+
+    void destruir_janela() override {
+        // After the current reply has gone out.
+        g_idle_add(
+            [](gpointer d) -> gboolean {
+                auto* self = static_cast<Execucao*>(d);
+                if (self->m_janela) gtk_widget_destroy(self->m_janela);
+                return G_SOURCE_REMOVE;
+            },
+            this);
+    }
+
+    Resultado<void> rodar() {
+        if (!gtk_init_check(nullptr, nullptr))
+            return corvalindo_office_lib::falha("não foi possível abrir a tela (DISPLAY ausente ou inacessível)");
+        if (m_contexto.janelas.empty()) return corvalindo_office_lib::falha("configuração sem janela");
+        g_idle_add(
+            [](gpointer d) -> gboolean {
+                static_cast<Execucao*>(d)->abrir();
+                return G_SOURCE_REMOVE;
+            },
+            this);
+        g_unix_signal_add(SIGTERM, &Execucao::ao_sinal, this);
+        g_unix_signal_add(SIGINT, &Execucao::ao_sinal, this);
+        gtk_main();
+        return {};
+    }
+
+private:
+    // Window "main", its web view and the page, then the plugins' start and
+    // the setup hook: all in one turn of the loop, so no page message can be
+    // answered before the hook has returned.
+    void abrir() {
+        const ConfigJanela& cj = m_contexto.janelas.front();
+        std::string identificador = m_contexto.produto.identificador;
+        char* dados = g_build_filename(g_get_user_data_dir(), identificador.c_str(), nullptr);
+        char* cache = g_build_filename(g_get_user_cache_dir(), identificador.c_str(), nullptr);
+        WebKitWebsiteDataManager* gerente = webkit_website_data_manager_new(
+            "base-data-directory", dados, "base-cache-directory", cache, nullptr);
+        g_free(dados);
+        g_free(cache);
+        m_web = webkit_web_context_new_with_website_data_manager(gerente);
+        g_object_unref(gerente);
+        webkit_web_context_register_uri_scheme(m_web, std::string(ESQUEMA_APP).c_str(), &Execucao::ao_pedir_arquivo,
+                                               this, nullptr);
+
+        WebKitUserContentManager* conteudo = webkit_user_content_manager_new();
+        webkit_user_content_manager_register_script_message_handler_with_reply(conteudo, NOME_CANAL, nullptr);
+        g_signal_connect(conteudo, "script-message-with-reply-received::corvalindo",
+                         G_CALLBACK(&Execucao::ao_receber_mensagem), this);
+        std::string codigo(codigo_canal());
+        codigo.replace(codigo.find(MARCA_TOKEN), MARCA_TOKEN.size(), m_token);
+        WebKitUserScript* script = webkit_user_script_new(codigo.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                          WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        webkit_user_content_manager_add_script(conteudo, script);
+        webkit_user_script_unref(script);
+
+        WebKitSettings* ajustes = webkit_settings_new();
+        webkit_settings_set_enable_javascript(ajustes, TRUE);
+        webkit_settings_set_javascript_can_open_windows_automatically(ajustes, FALSE);
+        if (m_diag) webkit_settings_set_enable_write_console_messages_to_stdout(ajustes, TRUE);
+
+        m_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_web, "user-content-manager",
+                                              conteudo, "settings", ajustes, nullptr));
+        g_object_unref(conteudo);
+        g_object_unref(ajustes);
+        g_signal_connect(m_view, "decide-policy", G_CALLBACK(&Execucao::ao_decidir), this);
+        g_signal_connect(m_view, "create", G_CALLBACK(&Execucao::ao_criar), this);
+        g_signal_connect(m_view, "load-changed", G_CALLBACK(&Execucao::ao_carregar), this);
+
+        m_janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+        GtkWindow* w = GTK_WINDOW(m_janela);
+        gtk_window_set_title(w, cj.titulo.c_str());
+        gtk_window_set_default_size(w, cj.largura, cj.altura);
+        GdkGeometry geometria{};
+        geometria.min_width = cj.largura_minima;
+        geometria.min_height = cj.altura_minima;
+        gtk_window_set_geometry_hints(w, nullptr, &geometria, GDK_HINT_MIN_SIZE);
+        gtk_window_set_resizable(w, cj.redimensionavel);
+        gtk_window_set_decorated(w, cj.decorada);
+        gtk_window_set_deletable(w, cj.fechavel);
+        gtk_window_set_skip_taskbar_hint(w, !cj.na_barra_de_tarefas);
+        gtk_window_set_keep_above(w, cj.sempre_no_topo);
+        gtk_window_set_keep_below(w, cj.sempre_no_fundo);
+        gtk_window_set_accept_focus(w, TRUE);
+        gtk_window_set_focus_on_map(w, cj.focada);
+        if (cj.centralizada) gtk_window_set_position(w, GTK_WIN_POS_CENTER);
+        definir_icone(w);
+        gtk_container_add(GTK_CONTAINER(m_janela), GTK_WIDGET(m_view));
+        g_signal_connect(m_janela, "destroy", G_CALLBACK(&Execucao::ao_destruir), this);
+        if (cj.maximizada) gtk_window_maximize(w);
+        if (cj.tela_cheia) gtk_window_fullscreen(w);
+
+        std::string url = std::string(ORIGEM_APP) + "/" + cj.pagina;
+        webkit_web_view_load_uri(m_view, url.c_str());
+        if (cj.visivel) gtk_widget_show_all(m_janela);
+        if (cj.focada) gtk_widget_grab_focus(GTK_WIDGET(m_view));
+
+        for (auto& p : m_plugins)
+            if (p.iniciar) p.iniciar(*this);
+        if (m_gancho) m_gancho(*this);
+    }
+
+    void definir_icone(GtkWindow* w) {
+        const auto& png = m_contexto.icone_janela;
+        if (png.empty()) return;
+        GdkPixbufLoader* leitor = gdk_pixbuf_loader_new();
+        if (gdk_pixbuf_loader_write(leitor, png.data(), png.size(), nullptr) && gdk_pixbuf_loader_close(leitor, nullptr)) {
+            if (GdkPixbuf* imagem = gdk_pixbuf_loader_get_pixbuf(leitor)) gtk_window_set_icon(w, imagem);
+        } else {
+            gdk_pixbuf_loader_close(leitor, nullptr);
+        }
+        g_object_unref(leitor);
+    }
+
+    static gboolean ao_sinal(gpointer d) {
+        auto* self = static_cast<Execucao*>(d);
+        if (self->m_janela)
+            gtk_window_close(GTK_WINDOW(self->m_janela));
+        else
+            gtk_main_quit();
+        return G_SOURCE_CONTINUE;
+    }
+
+    static void ao_destruir(GtkWidget*, gpointer d) {
+        auto* self = static_cast<Execucao*>(d);
+        self->m_janela = nullptr;
+        self->m_view = nullptr;
+        gtk_main_quit();
+    }
+
+    static void ao_carregar(WebKitWebView* view, WebKitLoadEvent evento, gpointer d) {
+        auto* self = static_cast<Execucao*>(d);
+        if (evento == WEBKIT_LOAD_FINISHED)
+            diagnostico(self->m_diag, {{"diag", "pagina"}, {"uri", webkit_web_view_get_uri(view)}});
+    }
+
+    static void responder_arquivo(WebKitURISchemeRequest* pedido, int status, std::string corpo,
+                                  std::string_view tipo, const std::string& csp) {
+        auto* bytes = new std::string(std::move(corpo));
+        GBytes* gb = g_bytes_new_with_free_func(bytes->data(), bytes->size(),
+                                                [](gpointer p) { delete static_cast<std::string*>(p); }, bytes);
+        GInputStream* fluxo = g_memory_input_stream_new_from_bytes(gb);
+        WebKitURISchemeResponse* resposta = webkit_uri_scheme_response_new(fluxo, static_cast<gint64>(g_bytes_get_size(gb)));
+        webkit_uri_scheme_response_set_status(resposta, status, status == 200 ? "OK" : "Not Found");
+        std::string tipo_texto(tipo);
+        webkit_uri_scheme_response_set_content_type(resposta, tipo_texto.c_str());
+        SoupMessageHeaders* cabecalhos = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+        soup_message_headers_append(cabecalhos, "Content-Type", tipo_texto.c_str());
+        soup_message_headers_append(cabecalhos, "Content-Security-Policy", csp.c_str());
+        soup_message_headers_append(cabecalhos, "X-Content-Type-Options", "nosniff");
+        soup_message_headers_append(cabecalhos, "Cache-Control", "no-cache");
+        webkit_uri_scheme_response_set_http_headers(resposta, cabecalhos);  // takes ownership
+        webkit_uri_scheme_request_finish_with_response(pedido, resposta);
+        g_object_unref(resposta);
+        g_object_unref(fluxo);
+        g_bytes_unref(gb);
+    }
+
+    // Serves GET requests of the app origin from the embedded table only.
+    // Bulk uploads from the page (POST to this scheme) get their routes here.
+    static void ao_pedir_arquivo(WebKitURISchemeRequest* pedido, gpointer d) {
+        auto* self = static_cast<Execucao*>(d);
+        const char* uri = webkit_uri_scheme_request_get_uri(pedido);
+        const char* metodo = webkit_uri_scheme_request_get_http_method(pedido);
+        const char* caminho = webkit_uri_scheme_request_get_path(pedido);
+        const ArquivoEmbutido* arquivo = nullptr;
+        bool get = !metodo || std::string_view(metodo) == "GET" || std::string_view(metodo) == "HEAD";
+        if (get && uri && caminho && eh_origem_app(uri)) arquivo = procurar_embutido(self->m_contexto.web, caminho);
+        if (!arquivo) {
+            diagnostico(self->m_diag, {{"diag", "nao-encontrado"}, {"uri", uri ? uri : ""}});
+            return responder_arquivo(pedido, 404, "não encontrado", "text/plain; charset=utf-8", self->m_csp);
+        }
+        auto bytes = descomprimir(self->m_contexto.web, *arquivo);
+        if (!bytes) return responder_arquivo(pedido, 404, bytes.error(), "text/plain; charset=utf-8", self->m_csp);
+        responder_arquivo(pedido, 200, std::move(bytes.value()), tipo_mime(arquivo->caminho), self->m_csp);
+    }
+
+    static gboolean ao_receber_mensagem(WebKitUserContentManager*, JSCValue* valor, WebKitScriptMessageReply* reply,
+                                        gpointer d) {
+        auto* self = static_cast<Execucao*>(d);
+        // WebKitGTK does not say which frame sent a message: only the top
+        // frame of our own origin knows the per-run token.
+        const char* uri = self->m_view ? webkit_web_view_get_uri(self->m_view) : nullptr;
+        json mensagem;
+        if (jsc_value_is_string(valor)) {
+            char* texto = jsc_value_to_string(valor);
+            mensagem = json::parse(texto, nullptr, false);
+            g_free(texto);
+        }
+        std::string comando;
+        if (mensagem.is_object() && mensagem.contains("c") && mensagem["c"].is_string()) comando = mensagem["c"];
+        auto destino = std::make_shared<RespostaWebkit>(reply, jsc_value_get_context(valor), comando, self->m_diag);
+        destino->m_eu = destino;
+        PedidoComando pedido{comando, json::object(), Resposta(destino), self};
+        bool token_ok = mensagem.is_object() && mensagem.contains("t") && mensagem["t"].is_string() &&
+                        mensagem["t"].get<std::string>() == self->m_token;
+        if (!uri || !eh_origem_app(uri) || !token_ok || comando.empty()) {
+            pedido.resposta.rejeitar("mensagem recusada: origem desconhecida");
+            return TRUE;
+        }
+        auto argumentos = mensagem.contains("a") ? mensagem["a"] : json(nullptr);
+        if (argumentos.is_null()) argumentos = json::object();
+        if (!argumentos.is_object()) {
+            pedido.resposta.rejeitar(erro_argumento_invalido("argumentos", "objeto"));
+            return TRUE;
+        }
+        pedido.argumentos = std::move(argumentos);
+        rotear_comando(*self, self->m_plugins, self->m_manipulador, pedido);
+        return TRUE;
+    }
+
+    static gboolean ao_decidir(WebKitWebView*, WebKitPolicyDecision* decisao, WebKitPolicyDecisionType tipo,
+                               gpointer) {
+        if (tipo != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && tipo != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+            return FALSE;
+        auto* nav = WEBKIT_NAVIGATION_POLICY_DECISION(decisao);
+        WebKitNavigationAction* acao = webkit_navigation_policy_decision_get_navigation_action(nav);
+        const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(acao));
+        // WebKitGTK does not tell top-frame from sub-frame navigations; the
+        // sub-frame rules are the wider ones and still keep the top frame on
+        // our origin or on inert pages (about:blank, our own blob:).
+        Destino destino = classificar_navegacao(uri ? uri : "", Quadro::subquadro);
+        bool nova_janela = tipo == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
+        if (destino == Destino::permitir && !nova_janela) {
+            webkit_policy_decision_use(decisao);
+            return TRUE;
+        }
+        webkit_policy_decision_ignore(decisao);
+        if (destino == Destino::navegador_externo && webkit_navigation_action_is_user_gesture(acao)) {
+            GError* erro = nullptr;
+            // Hands the address to the desktop's default handler (no shell involved).
+            if (!g_app_info_launch_default_for_uri(uri, nullptr, &erro)) g_clear_error(&erro);
+        }
+        return TRUE;
+    }
+
+    static GtkWidget* ao_criar(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+
+    BuildContext m_contexto;
+    EstadosGerenciados m_estados;
+    std::vector<Plugin> m_plugins;
+    ManipuladorComandos m_manipulador;
+    GanchoPreparacao m_gancho;
+    std::string m_token;
+    std::string m_csp;
+    bool m_diag = false;
+    WebKitWebContext* m_web = nullptr;
+    WebKitWebView* m_view = nullptr;
+    GtkWidget* m_janela = nullptr;
+};
+
+}  // namespace
+
+Resultado<void> Construtor::executar(BuildContext contexto) && {
+    Execucao execucao(std::move(contexto), *this);
+    return execucao.rodar();
+}
+
+}  // namespace corvalindo_shell

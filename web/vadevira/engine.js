@@ -1,0 +1,1232 @@
+// Calculation engine: cell contents and values of every sheet, formulas
+// compiled to closures, the dependency graph (single cells and shared range
+// entries with a per-sheet range index), recalculation in dependency order
+// with cycle detection, defined names, sheet add/rename/remove, structural
+// changes with reference rewriting, and undo groups.
+import { parseFormula, printFormula, mapRefs, walkFormula, FormulaSyntaxError } from './formula.js';
+import {
+  CellError, RangeRef, ArrayValue, MISSING, LAST_ROW, LAST_COL, getFunction, functionNames,
+  errRef, errName, errNA, errNum, errDivZero, errError, errCycle,
+  toScalar, toNumber, valueText, compareValues, round15,
+} from './valores.js';
+
+const COLS = 16384;
+const SHEET_SPAN = 20000000000;
+const UNDO_LIMIT = 1000;
+const BLOCK_ROWS = 64;
+const LONG_BLOCKS = 16; // more blocks than this: indexed per column
+const WIDE_COLS = 64; // c2 - c1 above this: kept in the sheet's linear list
+
+export const cellKey = (row, col) => row * COLS + col;
+export const globalKey = (sheet, row, col) => sheet * SHEET_SPAN + row * COLS + col;
+
+const MSG_SEM_PLANILHA = 'Planilha inexistente';
+
+function novaPlanilha(id, name) {
+  return { id, name, cells: new Map(), maxR: -1, maxC: -1, dimsDirty: false, blocks: new Map(), longCols: new Map(), wide: new Set() };
+}
+
+function ehEstouroDePilha(e) {
+  return e instanceof RangeError && /call stack/i.test(e.message);
+}
+
+function round15Soma(x) {
+  // Integers below 10^15 already have at most 15 significant digits.
+  if (Number.isInteger(x) && x < 1e15 && x > -1e15) return x;
+  return round15(x);
+}
+
+export class FormulaEngine {
+  constructor() {
+    this.sheets = new Map();
+    this.order = [];
+    this.nextId = 0;
+    this.names = new Map();
+    this.cellDeps = new Map();
+    this.rangeMap = new Map();
+    this.entries = new Map();
+    this.nextEntry = 1;
+    this.volatile = new Set();
+    this.unresolved = new Set();
+    this.dirty = new Set();
+    this.undoStack = [];
+    this.redoStack = [];
+    this.cur = null;
+    this.depth = 0;
+    this.replaying = false;
+    this.undoLimit = UNDO_LIMIT;
+    this.ctx = { eng: this, sheet: 0, r: 0, c: 0 };
+    this.nomeDe = (id) => this.getSheetName(id) ?? null;
+    this.resolverNome = (nome) => this.sheetIdByName(nome);
+  }
+
+  static functionNames() { return functionNames(); }
+
+  // -------------------------------------------------------------------------
+  // Sheets.
+
+  addSheet(name) {
+    const id = this.nextId++;
+    const nome = name ?? `Sheet${id + 1}`;
+    this.sheets.set(id, novaPlanilha(id, nome));
+    this.order.push(id);
+    this.resolveUnresolved();
+    this.recalc();
+    return nome;
+  }
+
+  getSheetId(name) {
+    const id = this.sheetIdByName(name);
+    return id < 0 ? undefined : id;
+  }
+
+  getSheetName(id) { return this.sheets.get(id)?.name; }
+
+  sheetIdByName(name) {
+    const alvo = String(name).toLowerCase();
+    // Ids grow with creation, so the first match in id order is the oldest sheet.
+    let melhor = -1;
+    for (const s of this.sheets.values()) {
+      if (s.name.toLowerCase() === alvo && (melhor < 0 || s.id < melhor)) melhor = s.id;
+    }
+    return melhor;
+  }
+
+  sheetCount() { return this.sheets.size; }
+
+  sheetIndex(id) {
+    const i = this.order.indexOf(id);
+    return i < 0 ? 0 : i;
+  }
+
+  renameSheet(id, name) {
+    const s = this.sheets.get(id);
+    if (!s) throw new Error(MSG_SEM_PLANILHA);
+    s.name = name;
+    this.resolveUnresolved();
+    this.marcarTodasFormulas();
+    this.recalc();
+  }
+
+  removeSheet(id) {
+    if (!this.sheets.has(id)) return;
+    const cortar = (ref) => (ref.sheet === id ? { t: 'err', v: errRef() } : ref);
+    for (const s of this.sheets.values()) {
+      for (const cell of s.cells.values()) {
+        if (!cell.f) continue;
+        const ast = mapRefs(cell.f.ast, cortar);
+        if (ast !== cell.f.ast) cell.f = this.makeFormula(ast);
+      }
+    }
+    for (const d of this.names.values()) {
+      const node = mapRefs(d.node, cortar);
+      if (node !== d.node) { d.node = node; d.cv = null; d.cr = null; }
+    }
+    this.sheets.delete(id);
+    this.order = this.order.filter((x) => x !== id);
+    this.fullRegister();
+    this.marcarTodasFormulas();
+    this.recalc();
+  }
+
+  destroy() {
+    this.sheets.clear();
+    this.order = [];
+    this.names.clear();
+    this.cellDeps.clear();
+    this.rangeMap.clear();
+    this.entries.clear();
+    this.volatile.clear();
+    this.unresolved.clear();
+    this.dirty.clear();
+    this.undoStack = [];
+    this.redoStack = [];
+  }
+
+  planilha(id) {
+    const s = this.sheets.get(id);
+    if (!s) throw new Error(`${MSG_SEM_PLANILHA}: ${id}`);
+    return s;
+  }
+
+  marcarTodasFormulas() {
+    for (const s of this.sheets.values()) {
+      const base = s.id * SHEET_SPAN;
+      for (const [k, cell] of s.cells) {
+        if (cell.f) { cell.f.fn = null; this.dirty.add(base + k); }
+      }
+    }
+  }
+
+  // -------------------------------------------------------------------------
+  // Contents.
+
+  makeCell(sheetId, content) {
+    if (content === null || content === undefined || content === '') return null;
+    if (typeof content === 'number') return { v: Number.isFinite(content) ? content : errNum(), f: null, ap: false, bad: null };
+    if (typeof content === 'boolean' || content instanceof CellError) return { v: content, f: null, ap: false, bad: null };
+    const texto = String(content);
+    if (texto.length > 1 && texto[0] === '=') {
+      try {
+        return { v: null, f: this.makeFormula(parseFormula(texto, sheetId, this.resolverNome)), ap: false, bad: null };
+      } catch (e) {
+        if (!(e instanceof FormulaSyntaxError)) throw e;
+        return { v: errError(e.message), f: null, ap: false, bad: texto };
+      }
+    }
+    if (texto[0] === "'") return { v: texto.slice(1), f: null, ap: true, bad: null };
+    return { v: texto, f: null, ap: false, bad: null };
+  }
+
+  makeFormula(ast) {
+    const f = { ast, fn: null, reg: null, vol: false, usesNames: false, unresolved: false, pos: false };
+    walkFormula(ast, (n) => {
+      if (n.t === 'ref' && n.sheet === -1) f.unresolved = true;
+      else if (n.t === 'name') f.usesNames = true;
+      else if (n.t === 'fn') {
+        const e = getFunction(n.name);
+        if (e && e.vol) f.vol = true;
+        if ((n.name === 'ROW' || n.name === 'COLUMN') && n.args.length === 0) f.pos = true;
+      }
+    });
+    return f;
+  }
+
+  rawPut(sheetId, key, cell) {
+    const s = this.sheets.get(sheetId);
+    if (!s) return;
+    const gk = sheetId * SHEET_SPAN + key;
+    const velha = s.cells.get(key);
+    if (velha && velha.f) this.unregister(gk, velha.f);
+    if (cell) {
+      s.cells.set(key, cell);
+      const r = Math.floor(key / COLS);
+      const c = key - r * COLS;
+      if (r > s.maxR) s.maxR = r;
+      if (c > s.maxC) s.maxC = c;
+      if (cell.f) this.register(gk, cell.f);
+    } else if (velha) {
+      s.cells.delete(key);
+      s.dimsDirty = true;
+    }
+    this.dirty.add(gk);
+  }
+
+  putContent(sheetId, row, col, content) {
+    const s = this.sheets.get(sheetId);
+    const key = row * COLS + col;
+    const velha = s.cells.get(key) ?? null;
+    const nova = this.makeCell(sheetId, content);
+    if (!velha && !nova) return;
+    this.rawPut(sheetId, key, nova);
+    this.record({ undo: () => this.rawPut(sheetId, key, velha), redo: () => this.rawPut(sheetId, key, nova) });
+  }
+
+  record(op) {
+    if (this.cur && !this.replaying) this.cur.ops.push(op);
+  }
+
+  setCellContents(address, content) {
+    const { sheet, row, col } = address;
+    this.planilha(sheet);
+    this.begin();
+    try {
+      if (Array.isArray(content)) {
+        content.forEach((linha, n) => {
+          if (Array.isArray(linha)) linha.forEach((x, m) => this.putChecked(sheet, row + n, col + m, x));
+          else this.putChecked(sheet, row + n, col, linha);
+        });
+      } else this.putChecked(sheet, row, col, content);
+    } finally {
+      this.end();
+    }
+  }
+
+  putChecked(sheet, row, col, content) {
+    if (!(row >= 0 && row <= LAST_ROW && col >= 0 && col <= LAST_COL)) {
+      throw new Error(`Célula fora dos limites da planilha: linha ${row + 1}, coluna ${col + 1}`);
+    }
+    this.putContent(sheet, row, col, content);
+  }
+
+  setSheetContent(sheetId, rows) {
+    const s = this.planilha(sheetId);
+    const base = sheetId * SHEET_SPAN;
+    for (const [k, cell] of s.cells) {
+      if (cell.f) this.unregister(base + k, cell.f);
+      this.dirty.add(base + k);
+    }
+    s.cells = new Map();
+    s.maxR = -1;
+    s.maxC = -1;
+    s.dimsDirty = false;
+    for (let r = 0; r < rows.length; r++) {
+      const linha = rows[r];
+      if (!linha) continue;
+      for (let c = 0; c < linha.length; c++) {
+        const cell = this.makeCell(sheetId, linha[c]);
+        if (!cell) continue;
+        const k = r * COLS + c;
+        s.cells.set(k, cell);
+        if (r > s.maxR) s.maxR = r;
+        if (c > s.maxC) s.maxC = c;
+        if (cell.f) this.register(base + k, cell.f);
+        this.dirty.add(base + k);
+      }
+    }
+    this.recalc();
+  }
+
+  getCellValue({ sheet, row, col }) {
+    const cell = this.sheets.get(sheet)?.cells.get(row * COLS + col);
+    return cell ? cell.v : null;
+  }
+
+  getCellSerialized({ sheet, row, col }) {
+    const cell = this.sheets.get(sheet)?.cells.get(row * COLS + col);
+    if (!cell) return null;
+    if (cell.f) return '=' + printFormula(cell.f.ast, sheet, this.nomeDe);
+    if (cell.bad !== null) return cell.bad;
+    if (cell.ap) return "'" + cell.v;
+    if (cell.v instanceof CellError) return cell.v.value;
+    return cell.v;
+  }
+
+  isCellEmpty({ sheet, row, col }) {
+    const s = this.sheets.get(sheet);
+    return !s || !s.cells.has(row * COLS + col);
+  }
+
+  getSheetDimensions(sheetId) {
+    const s = this.planilha(sheetId);
+    if (s.dimsDirty) this.recalcularDimensoes(s);
+    return { width: s.maxC + 1, height: s.maxR + 1 };
+  }
+
+  recalcularDimensoes(s) {
+    let maxR = -1;
+    let maxC = -1;
+    for (const k of s.cells.keys()) {
+      const r = Math.floor(k / COLS);
+      const c = k - r * COLS;
+      if (r > maxR) maxR = r;
+      if (c > maxC) maxC = c;
+    }
+    s.maxR = maxR;
+    s.maxC = maxC;
+    s.dimsDirty = false;
+  }
+
+  validateFormula(text) {
+    try {
+      parseFormula(text, 0, (nome) => { const id = this.sheetIdByName(nome); return id < 0 ? 0 : id; });
+      return true;
+    } catch (e) {
+      if (e instanceof FormulaSyntaxError) return false;
+      throw e;
+    }
+  }
+
+  // -------------------------------------------------------------------------
+  // Reading, for the function library.
+
+  valueAt(sheet, row, col) {
+    const s = this.sheets.get(sheet);
+    if (!s) throw errRef(MSG_SEM_PLANILHA);
+    const cell = s.cells.get(row * COLS + col);
+    return cell === undefined ? null : cell.v;
+  }
+
+  usedRows(sheet) {
+    const s = this.sheets.get(sheet);
+    return s ? s.maxR : -1;
+  }
+
+  isFormula(sheet, row, col) {
+    const cell = this.sheets.get(sheet)?.cells.get(row * COLS + col);
+    return !!cell && (cell.f !== null || cell.bad !== null);
+  }
+
+  each(range, visit) {
+    const s = this.sheets.get(range.sheet);
+    if (!s) throw errRef(MSG_SEM_PLANILHA);
+    const r2 = Math.min(range.r2, s.maxR);
+    const c2 = Math.min(range.c2, s.maxC);
+    if (r2 < range.r1 || c2 < range.c1) return;
+    const area = (r2 - range.r1 + 1) * (c2 - range.c1 + 1);
+    const cells = s.cells;
+    if (area <= 2 * cells.size + 16) {
+      for (let r = range.r1; r <= r2; r++) {
+        const base = r * COLS;
+        for (let c = range.c1; c <= c2; c++) {
+          const cell = cells.get(base + c);
+          if (cell !== undefined && cell.v !== null) visit(cell.v, r, c);
+        }
+      }
+      return;
+    }
+    const achadas = [];
+    for (const [k, cell] of cells) {
+      if (cell.v === null) continue;
+      const r = Math.floor(k / COLS);
+      const c = k - r * COLS;
+      if (r >= range.r1 && r <= r2 && c >= range.c1 && c <= c2) achadas.push(k);
+    }
+    achadas.sort((a, b) => a - b);
+    for (const k of achadas) {
+      const r = Math.floor(k / COLS);
+      visit(cells.get(k).v, r, k - r * COLS);
+    }
+  }
+
+  parseRef(text, sheet) {
+    let node;
+    try {
+      node = parseFormula(String(text).trim(), sheet, this.resolverNome);
+    } catch {
+      return null;
+    }
+    const tirar = (n) => { while (n.t === 'paren') n = n.x; return n; };
+    node = tirar(node);
+    if (node.t === 'name') {
+      const d = this.names.get(node.name.toLowerCase());
+      if (!d) return null;
+      node = tirar(d.node);
+    }
+    if (node.t !== 'ref' || !this.sheets.has(node.sheet)) return null;
+    return new RangeRef(node.sheet, node.r1, node.c1, node.r2, node.c2);
+  }
+
+  // -------------------------------------------------------------------------
+  // Defined names.
+
+  folhaDosNomes() { return this.order.length ? this.order[0] : 0; }
+
+  parseNome(expression) {
+    return parseFormula(String(expression), this.folhaDosNomes(), this.resolverNome);
+  }
+
+  addNamedExpression(name, expression) {
+    const chave = String(name).toLowerCase();
+    if (this.names.has(chave)) throw new Error('Nome já definido');
+    const node = this.parseNome(expression);
+    this.names.set(chave, { name: String(name), node, cv: null, cr: null });
+    this.aposMudarNomes();
+  }
+
+  changeNamedExpression(name, expression) {
+    const d = this.names.get(String(name).toLowerCase());
+    if (!d) throw new Error('Nome inexistente');
+    const node = this.parseNome(expression);
+    d.node = node;
+    d.cv = null;
+    d.cr = null;
+    this.aposMudarNomes();
+  }
+
+  removeNamedExpression(name) {
+    const chave = String(name).toLowerCase();
+    if (!this.names.has(chave)) throw new Error('Nome inexistente');
+    this.names.delete(chave);
+    this.aposMudarNomes();
+  }
+
+  listNamedExpressions() { return [...this.names.values()].map((d) => d.name); }
+
+  getNamedExpressionFormula(name) {
+    const d = this.names.get(String(name).toLowerCase());
+    return d ? '=' + printFormula(d.node, -1, this.nomeDe) : undefined;
+  }
+
+  getNamedExpression(name) {
+    const d = this.names.get(String(name).toLowerCase());
+    return d ? { name: d.name, expression: this.getNamedExpressionFormula(name) } : undefined;
+  }
+
+  aposMudarNomes() {
+    this.fullRegister();
+    for (const s of this.sheets.values()) {
+      const base = s.id * SHEET_SPAN;
+      for (const [k, cell] of s.cells) {
+        if (cell.f && cell.f.usesNames) { cell.f.fn = null; this.dirty.add(base + k); }
+      }
+    }
+    this.recalc();
+  }
+
+  // -------------------------------------------------------------------------
+  // Dependency index.
+
+  collectDeps(ast) {
+    const cellKeys = new Set();
+    const rects = new Map();
+    const nomesVistos = new Set();
+    const visitar = (node) => walkFormula(node, (n) => {
+      if (n.t === 'ref') {
+        if (!this.sheets.has(n.sheet)) return;
+        if (n.k === 'cell') cellKeys.add(n.sheet * SHEET_SPAN + n.r1 * COLS + n.c1);
+        else {
+          const chave = `${n.sheet}|${n.r1}|${n.c1}|${n.r2}|${n.c2}`;
+          if (!rects.has(chave)) rects.set(chave, n);
+        }
+      } else if (n.t === 'name') {
+        const chave = n.name.toLowerCase();
+        if (nomesVistos.has(chave)) return;
+        nomesVistos.add(chave);
+        const d = this.names.get(chave);
+        if (d) visitar(d.node);
+      }
+    });
+    visitar(ast);
+    return { cellKeys, rects };
+  }
+
+  register(key, formula) {
+    const { cellKeys, rects } = this.collectDeps(formula.ast);
+    const cells = [];
+    for (const ck of cellKeys) {
+      let set = this.cellDeps.get(ck);
+      if (!set) { set = new Set(); this.cellDeps.set(ck, set); }
+      set.add(key);
+      cells.push(ck);
+    }
+    const ranges = [];
+    for (const [chave, n] of rects) {
+      let entry = this.rangeMap.get(chave);
+      if (!entry) {
+        entry = { sheet: n.sheet, r1: n.r1, c1: n.c1, r2: n.r2, c2: n.c2, key: chave, id: this.nextEntry++, deps: new Set() };
+        this.rangeMap.set(chave, entry);
+        this.entries.set(entry.id, entry);
+        this.indexRange(this.sheets.get(n.sheet), entry, true);
+      }
+      entry.deps.add(key);
+      ranges.push(entry);
+    }
+    formula.reg = { cells, ranges };
+    if (formula.vol) this.volatile.add(key);
+    if (formula.unresolved) this.unresolved.add(key);
+  }
+
+  unregister(key, formula) {
+    const reg = formula.reg;
+    if (reg) {
+      for (const ck of reg.cells) {
+        const set = this.cellDeps.get(ck);
+        if (set) { set.delete(key); if (set.size === 0) this.cellDeps.delete(ck); }
+      }
+      for (const entry of reg.ranges) {
+        entry.deps.delete(key);
+        if (entry.deps.size === 0 && this.rangeMap.get(entry.key) === entry) {
+          this.rangeMap.delete(entry.key);
+          this.entries.delete(entry.id);
+          const s = this.sheets.get(entry.sheet);
+          if (s) this.indexRange(s, entry, false);
+        }
+      }
+      formula.reg = null;
+    }
+    this.volatile.delete(key);
+    this.unresolved.delete(key);
+  }
+
+  indexRange(sheet, entry, add) {
+    const mexer = (mapa, chave) => {
+      let set = mapa.get(chave);
+      if (add) {
+        if (!set) { set = new Set(); mapa.set(chave, set); }
+        set.add(entry);
+      } else if (set) {
+        set.delete(entry);
+        if (set.size === 0) mapa.delete(chave);
+      }
+    };
+    if (entry.c2 - entry.c1 > WIDE_COLS) {
+      if (add) sheet.wide.add(entry); else sheet.wide.delete(entry);
+      return;
+    }
+    const b1 = Math.floor(entry.r1 / BLOCK_ROWS);
+    const b2 = Math.floor(entry.r2 / BLOCK_ROWS);
+    if (b2 - b1 > LONG_BLOCKS) {
+      for (let c = entry.c1; c <= entry.c2; c++) mexer(sheet.longCols, c);
+      return;
+    }
+    for (let c = entry.c1; c <= entry.c2; c++) {
+      for (let b = b1; b <= b2; b++) mexer(sheet.blocks, c * COLS + b);
+    }
+  }
+
+  fullRegister(semCells) {
+    this.cellDeps.clear();
+    this.rangeMap.clear();
+    this.entries.clear();
+    this.volatile.clear();
+    this.unresolved.clear();
+    for (const s of this.sheets.values()) {
+      s.blocks.clear();
+      s.longCols.clear();
+      s.wide.clear();
+    }
+    for (const s of this.sheets.values()) {
+      const base = s.id * SHEET_SPAN;
+      for (const [k, cell] of s.cells) {
+        if (cell.f) { cell.f.reg = null; this.register(base + k, cell.f); }
+      }
+    }
+    if (semCells) for (const k of semCells) this.dirty.add(k);
+  }
+
+  // The formulas and range entries (as -id) that read a node.
+  dependents(node) {
+    if (node < 0) {
+      const entry = this.entries.get(-node);
+      return entry ? entry.deps : null;
+    }
+    const sheetId = Math.floor(node / SHEET_SPAN);
+    const local = node - sheetId * SHEET_SPAN;
+    const r = Math.floor(local / COLS);
+    const c = local - r * COLS;
+    const diretas = this.cellDeps.get(node);
+    const s = this.sheets.get(sheetId);
+    let out = null;
+    if (s) {
+      const junta = (set) => {
+        if (!set) return;
+        for (const e of set) {
+          if (r >= e.r1 && r <= e.r2 && c >= e.c1 && c <= e.c2) {
+            if (!out) out = diretas ? [...diretas] : [];
+            out.push(-e.id);
+          }
+        }
+      };
+      if (s.blocks.size) junta(s.blocks.get(c * COLS + Math.floor(r / BLOCK_ROWS)));
+      if (s.longCols.size) junta(s.longCols.get(c));
+      if (s.wide.size) junta(s.wide);
+    }
+    return out ?? diretas ?? null;
+  }
+
+  // -------------------------------------------------------------------------
+  // Recalculation.
+
+  recalc() {
+    if (this.dirty.size === 0 && this.volatile.size === 0) return;
+    const seeds = [...this.dirty, ...this.volatile];
+    this.dirty.clear();
+    const estado = new Map(); // 1 open, 2 done
+    const termino = [];
+    const ciclo = new Set();
+    const pilhaNo = [];
+    const pilhaIt = [];
+    for (const seed of seeds) {
+      if (estado.has(seed)) continue;
+      estado.set(seed, 1);
+      pilhaNo.push(seed);
+      pilhaIt.push(this.iterDeps(seed));
+      while (pilhaNo.length) {
+        const topo = pilhaNo.length - 1;
+        const it = pilhaIt[topo];
+        const passo = it ? it.next() : null;
+        if (passo && !passo.done) {
+          const d = passo.value;
+          const st = estado.get(d);
+          if (st === undefined) {
+            estado.set(d, 1);
+            pilhaNo.push(d);
+            pilhaIt.push(this.iterDeps(d));
+          } else if (st === 1) {
+            for (let k = topo; k >= 0; k--) {
+              ciclo.add(pilhaNo[k]);
+              if (pilhaNo[k] === d) break;
+            }
+          }
+        } else {
+          const no = pilhaNo.pop();
+          pilhaIt.pop();
+          estado.set(no, 2);
+          termino.push(no);
+        }
+      }
+    }
+    for (let i = termino.length - 1; i >= 0; i--) {
+      const key = termino[i];
+      if (key < 0) continue;
+      const sheetId = Math.floor(key / SHEET_SPAN);
+      const cell = this.sheets.get(sheetId)?.cells.get(key - sheetId * SHEET_SPAN);
+      if (!cell || !cell.f) continue;
+      if (ciclo.has(key)) cell.v = errCycle('Referência circular');
+      else this.evalCell(key, cell);
+    }
+  }
+
+  iterDeps(node) {
+    const deps = this.dependents(node);
+    return deps ? deps[Symbol.iterator]() : null;
+  }
+
+  evalCell(key, cell) {
+    const sheetId = Math.floor(key / SHEET_SPAN);
+    const local = key - sheetId * SHEET_SPAN;
+    const ctx = this.ctx;
+    ctx.sheet = sheetId;
+    ctx.r = Math.floor(local / COLS);
+    ctx.c = local - ctx.r * COLS;
+    try {
+      if (!cell.f.fn) cell.f.fn = this.compile(cell.f.ast, false);
+      cell.v = this.finalize(cell.f.fn(ctx), ctx);
+    } catch (e) {
+      if (e instanceof CellError) cell.v = e;
+      else if (ehEstouroDePilha(e)) cell.v = errError('Fórmula muito complexa');
+      else cell.v = errError(e && e.message ? e.message : String(e));
+    }
+  }
+
+  finalize(v, ctx) {
+    let x = v;
+    if (x instanceof RangeRef) x = toScalar(x, ctx);
+    else if (x instanceof ArrayValue) x = x.rows && x.cols ? x.data[0][0] : null;
+    if (x === null || x === undefined || x === MISSING) return 0;
+    if (typeof x === 'number' && !Number.isFinite(x)) return errNum();
+    return x;
+  }
+
+  // -------------------------------------------------------------------------
+  // Compiling.
+
+  compile(node, asRef) {
+    switch (node.t) {
+      case 'num': case 'str': case 'bool': {
+        const v = node.v;
+        return () => v;
+      }
+      case 'err': {
+        const e = node.v;
+        return () => { throw e; };
+      }
+      case 'miss': return () => MISSING;
+      case 'paren': return this.compile(node.x, asRef);
+      case 'ref': return this.compileRef(node, asRef);
+      case 'name': {
+        const chave = node.name.toLowerCase();
+        const nome = node.name;
+        return (ctx) => {
+          const d = this.names.get(chave);
+          if (!d) throw errName(`Name ${nome} not recognized.`);
+          if (asRef) {
+            if (!d.cr) d.cr = this.compile(d.node, true);
+            return d.cr(ctx);
+          }
+          if (!d.cv) d.cv = this.compile(d.node, false);
+          return d.cv(ctx);
+        };
+      }
+      case 'un': {
+        const x = this.compile(node.x, false);
+        if (node.op === '+') return x;
+        return (ctx) => {
+          const v = x(ctx);
+          if (typeof v === 'number') return -v;
+          if (v instanceof RangeRef || v instanceof ArrayValue) return this.mapElements(v, (e) => -toNumber(e, ctx), ctx);
+          return -toNumber(v, ctx);
+        };
+      }
+      case 'pct': {
+        const x = this.compile(node.x, false);
+        return (ctx) => {
+          const v = x(ctx);
+          if (v instanceof RangeRef || v instanceof ArrayValue) return this.mapElements(v, (e) => toNumber(e, ctx) / 100, ctx);
+          return toNumber(v, ctx) / 100;
+        };
+      }
+      case 'bin': return this.compileBin(node);
+      case 'arr': {
+        const data = node.rows.map((row) => row.map((n) => n.v));
+        const arr = new ArrayValue(data);
+        return () => arr;
+      }
+      case 'fn': return this.compileFn(node);
+      default: return () => { throw errError('Nó de fórmula desconhecido'); };
+    }
+  }
+
+  compileRef(node, asRef) {
+    const sheet = node.sheet;
+    if (sheet === -1) return () => { throw errRef('Planilha não encontrada'); };
+    if (node.k === 'cell') {
+      if (asRef) {
+        const rr = new RangeRef(sheet, node.r1, node.c1, node.r1, node.c1);
+        return () => rr;
+      }
+      const key = node.r1 * COLS + node.c1;
+      return () => {
+        const s = this.sheets.get(sheet);
+        if (s === undefined) throw errRef(MSG_SEM_PLANILHA);
+        const cell = s.cells.get(key);
+        return cell === undefined ? null : cell.v;
+      };
+    }
+    const rr = new RangeRef(sheet, node.r1, node.c1, node.r2, node.c2);
+    return () => rr;
+  }
+
+  compileBin(node) {
+    const l = this.compile(node.l, false);
+    const r = this.compile(node.r, false);
+    const op = node.op;
+    const escalar = OPERADORES[op];
+    if (op === '+' || op === '-') {
+      const soma = op === '+';
+      return (ctx) => {
+        const a = l(ctx);
+        const b = r(ctx);
+        if (typeof a === 'number' && typeof b === 'number') return round15Soma(soma ? a + b : a - b);
+        return this.aplicar(escalar, a, b, ctx);
+      };
+    }
+    return (ctx) => {
+      const a = l(ctx);
+      const b = r(ctx);
+      return this.aplicar(escalar, a, b, ctx);
+    };
+  }
+
+  aplicar(escalar, a, b, ctx) {
+    if (a instanceof RangeRef || a instanceof ArrayValue || b instanceof RangeRef || b instanceof ArrayValue) {
+      return this.broadcastOperands(a, b, (x, y) => escalar(x, y, ctx), ctx);
+    }
+    const x = toScalar(a, ctx);
+    const y = toScalar(b, ctx);
+    return escalar(x, y, ctx);
+  }
+
+  operandView(v) {
+    if (v instanceof RangeRef) {
+      const s = this.sheets.get(v.sheet);
+      if (!s) throw errRef(MSG_SEM_PLANILHA);
+      const rows = Math.max(0, Math.min(v.rows, s.maxR - v.r1 + 1));
+      return { rows, cols: v.cols, at: (i, j) => this.valueAt(v.sheet, v.r1 + i, v.c1 + j) };
+    }
+    if (v instanceof ArrayValue) return { rows: v.rows, cols: v.cols, at: (i, j) => v.data[i][j] };
+    const x = v === MISSING ? null : v;
+    return { rows: 1, cols: 1, at: () => x };
+  }
+
+  broadcastOperands(a, b, op) {
+    const va = this.operandView(a);
+    const vb = this.operandView(b);
+    const rows = Math.max(va.rows, vb.rows);
+    const cols = Math.max(va.cols, vb.cols);
+    const ler = (vw, i, j) => {
+      const ii = vw.rows === 1 ? 0 : i;
+      const jj = vw.cols === 1 ? 0 : j;
+      if (ii >= vw.rows || jj >= vw.cols) return NA_FORA;
+      return vw.at(ii, jj);
+    };
+    const data = [];
+    for (let i = 0; i < rows; i++) {
+      const linha = [];
+      for (let j = 0; j < cols; j++) {
+        const x = ler(va, i, j);
+        const y = ler(vb, i, j);
+        if (x === NA_FORA || y === NA_FORA) { linha.push(errNA()); continue; }
+        try {
+          linha.push(op(x, y));
+        } catch (e) {
+          if (!(e instanceof CellError)) throw e;
+          linha.push(e);
+        }
+      }
+      data.push(linha);
+    }
+    return new ArrayValue(data);
+  }
+
+  mapElements(v, fn) {
+    const vw = this.operandView(v);
+    const data = [];
+    for (let i = 0; i < vw.rows; i++) {
+      const linha = [];
+      for (let j = 0; j < vw.cols; j++) {
+        try {
+          linha.push(fn(vw.at(i, j)));
+        } catch (e) {
+          if (!(e instanceof CellError)) throw e;
+          linha.push(e);
+        }
+      }
+      data.push(linha);
+    }
+    return new ArrayValue(data);
+  }
+
+  compileFn(node) {
+    const nome = node.name;
+    const entry = getFunction(nome);
+    if (!entry) return () => { throw errName(`Function name ${nome} not recognized.`); };
+    const n = node.args.length;
+    if ((entry.min !== undefined && n < entry.min) || (entry.max !== undefined && n > entry.max)) {
+      return () => { throw errNA('Wrong number of arguments.'); };
+    }
+    const comoRef = (i) => entry.ref === true || (Array.isArray(entry.ref) && entry.ref.includes(i));
+    const args = node.args.map((a, i) => this.compile(a, comoRef(i)));
+    const fn = entry.fn;
+    if (entry.lazy) return (ctx) => fn(args, ctx);
+    if (entry.tol) {
+      return (ctx) => {
+        const vals = new Array(n);
+        for (let i = 0; i < n; i++) {
+          try {
+            vals[i] = args[i](ctx);
+          } catch (e) {
+            if (!(e instanceof CellError)) throw e;
+            vals[i] = e;
+          }
+        }
+        return fn(vals, ctx);
+      };
+    }
+    return (ctx) => {
+      const vals = new Array(n);
+      for (let i = 0; i < n; i++) vals[i] = args[i](ctx);
+      return fn(vals, ctx);
+    };
+  }
+
+  // -------------------------------------------------------------------------
+  // Undo groups.
+
+  begin(force = false) {
+    if (this.depth === 0 && !this.replaying) this.cur = { ops: [], force: false };
+    if (force && this.cur) this.cur.force = true;
+    this.depth++;
+  }
+
+  end() {
+    this.depth--;
+    if (this.depth > 0) return;
+    const g = this.cur;
+    this.cur = null;
+    try {
+      this.recalc();
+    } finally {
+      if (g && (g.ops.length || g.force)) {
+        this.undoStack.push(g);
+        if (this.undoStack.length > this.undoLimit) this.undoStack.shift();
+        this.redoStack = [];
+      }
+    }
+  }
+
+  batch(fn) {
+    this.begin(true);
+    try {
+      return fn();
+    } finally {
+      this.end();
+    }
+  }
+
+  undo() {
+    const g = this.undoStack.pop();
+    if (!g) return;
+    this.replaying = true;
+    try {
+      for (let i = g.ops.length - 1; i >= 0; i--) g.ops[i].undo();
+    } finally {
+      this.replaying = false;
+    }
+    this.recalc();
+    this.redoStack.push(g);
+  }
+
+  redo() {
+    const g = this.redoStack.pop();
+    if (!g) return;
+    this.replaying = true;
+    try {
+      for (const op of g.ops) op.redo();
+    } finally {
+      this.replaying = false;
+    }
+    this.recalc();
+    this.undoStack.push(g);
+  }
+
+  clearUndoStack() { this.undoStack = []; }
+  clearRedoStack() { this.redoStack = []; }
+
+  // -------------------------------------------------------------------------
+  // Sheet binding.
+
+  resolveUnresolved() {
+    for (const key of [...this.unresolved]) {
+      const sheetId = Math.floor(key / SHEET_SPAN);
+      const cell = this.sheets.get(sheetId)?.cells.get(key - sheetId * SHEET_SPAN);
+      if (!cell || !cell.f || !cell.f.unresolved) { this.unresolved.delete(key); continue; }
+      const ast = mapRefs(cell.f.ast, (ref) => {
+        if (ref.sheet !== -1) return ref;
+        const id = this.sheetIdByName(ref.sname);
+        return id < 0 ? ref : { ...ref, sheet: id };
+      });
+      if (ast === cell.f.ast) continue;
+      this.unregister(key, cell.f);
+      cell.f = this.makeFormula(ast);
+      this.register(key, cell.f);
+      this.dirty.add(key);
+    }
+  }
+
+  // -------------------------------------------------------------------------
+  // Structural changes.
+
+  addRows(sheetId, [at, count]) { this.shiftAxis(sheetId, 'rows', at, count > 0 ? count : 0); }
+  removeRows(sheetId, [at, count]) { this.shiftAxis(sheetId, 'rows', at, count > 0 ? -count : 0); }
+  addColumns(sheetId, [at, count]) { this.shiftAxis(sheetId, 'cols', at, count > 0 ? count : 0); }
+  removeColumns(sheetId, [at, count]) { this.shiftAxis(sheetId, 'cols', at, count > 0 ? -count : 0); }
+
+  shiftAxis(sheetId, axis, at, delta) {
+    const s = this.planilha(sheetId);
+    if (!(delta > 0 || delta < 0)) return; // a count of 0 or less does nothing
+    const linhas = axis === 'rows';
+    const limite = linhas ? LAST_ROW : LAST_COL;
+    const count = Math.abs(delta);
+    const insere = delta > 0;
+    const last = at + count - 1;
+
+    // New index along the axis, or -1 when the line is deleted.
+    const novoIndice = (i) => {
+      if (insere) return i >= at ? i + count : i;
+      if (i < at) return i;
+      if (i <= last) return -1;
+      return i - count;
+    };
+    if (insere) {
+      // Choice: an insertion that would push filled cells past the sheet's
+      // last row or column is refused, so no cell is lost or re-keyed onto
+      // another position.
+      for (const k of s.cells.keys()) {
+        const r = Math.floor(k / COLS);
+        const i = linhas ? r : k - r * COLS;
+        if (i >= at && i + count > limite) throw new Error('Não é possível inserir: células preenchidas sairiam dos limites da planilha.');
+      }
+    }
+
+    let marcar = false;
+    const reescrever = (ref) => {
+      if (ref.sheet !== sheetId) return ref;
+      if ((linhas && ref.k === 'col') || (!linhas && ref.k === 'row')) { marcar = true; return ref; }
+      const s0 = linhas ? ref.r1 : ref.c1;
+      const e0 = linhas ? ref.r2 : ref.c2;
+      let ns;
+      let ne;
+      if (insere) {
+        ns = s0 >= at ? s0 + count : s0;
+        ne = e0 >= at ? e0 + count : e0;
+      } else if (e0 < at) return ref;
+      else if (s0 > last) { ns = s0 - count; ne = e0 - count; }
+      else if (at <= s0 && e0 <= last) { marcar = true; return { t: 'err', v: errRef() }; }
+      else { ns = Math.min(s0, at); ne = e0 > last ? e0 - count : at - 1; }
+      if (ne > limite) { marcar = true; return { t: 'err', v: errRef() }; }
+      if (ne - ns !== e0 - s0) marcar = true;
+      if (ns === s0 && ne === e0) return ref;
+      return linhas ? { ...ref, r1: ns, r2: ne } : { ...ref, c1: ns, c2: ne };
+    };
+    const novaChave = (sid, k) => {
+      if (sid !== sheetId) return k;
+      const r = Math.floor(k / COLS);
+      const c = k - r * COLS;
+      if (linhas) { const nr = novoIndice(r); return nr < 0 ? -1 : nr * COLS + c; }
+      const nc = novoIndice(c);
+      return nc < 0 ? -1 : r * COLS + nc;
+    };
+    const marcou = () => { const m = marcar; marcar = false; return m; };
+    this.structural(this.montarMudanca([sheetId], reescrever, marcou, novaChave, false));
+  }
+
+  moveCells({ start, end }, target) {
+    const S = start.sheet;
+    const src = this.planilha(S);
+    const T = target.sheet;
+    const dst = this.planilha(T);
+    const r1 = Math.min(start.row, end.row);
+    const r2 = Math.max(start.row, end.row);
+    const c1 = Math.min(start.col, end.col);
+    const c2 = Math.max(start.col, end.col);
+    const dr = target.row - r1;
+    const dc = target.col - c1;
+    if (dr === 0 && dc === 0 && S === T) return;
+    if (target.row < 0 || target.col < 0 || r2 + dr > LAST_ROW || c2 + dc > LAST_COL) {
+      throw new Error('Destino fora dos limites da planilha.');
+    }
+    const dentro = (r, c) => r >= r1 && r <= r2 && c >= c1 && c <= c2;
+    const noDestino = (r, c) => r >= r1 + dr && r <= r2 + dr && c >= c1 + dc && c <= c2 + dc;
+    const nomeT = dst.name;
+    const reescrever = (ref) => {
+      if (ref.sheet !== S || (ref.k !== 'cell' && ref.k !== 'area')) return ref;
+      if (!(dentro(ref.r1, ref.c1) && dentro(ref.r2, ref.c2))) return ref;
+      const novo = { ...ref, sheet: T, r1: ref.r1 + dr, r2: ref.r2 + dr, c1: ref.c1 + dc, c2: ref.c2 + dc };
+      if (T !== S) { novo.ex = true; novo.sname = nomeT; }
+      return novo;
+    };
+    // Source cells, by position or by walking the sheet, whichever is fewer.
+    const area = (r2 - r1 + 1) * (c2 - c1 + 1);
+    const origem = [];
+    if (area <= src.cells.size) {
+      for (let r = r1; r <= r2; r++) for (let c = c1; c <= c2; c++) if (src.cells.has(r * COLS + c)) origem.push(r * COLS + c);
+    } else {
+      for (const k of src.cells.keys()) { const r = Math.floor(k / COLS); if (dentro(r, k - r * COLS)) origem.push(k); }
+    }
+    const origemSet = new Set(origem);
+    const novaChave = (sid, k) => {
+      if (sid === S && origemSet.has(k)) {
+        const r = Math.floor(k / COLS);
+        return { sheet: T, key: (r + dr) * COLS + (k - r * COLS) + dc };
+      }
+      if (sid === T) {
+        const r = Math.floor(k / COLS);
+        if (noDestino(r, k - r * COLS)) return -1;
+      }
+      return k;
+    };
+    const folhas = S === T ? [S] : [S, T];
+    this.structural(this.montarMudanca(folhas, reescrever, () => false, novaChave, true));
+  }
+
+  // Builds a StructuralChange: rewrites every formula and name with `reescrever`,
+  // re-keys the cells of `folhas` with `novaChave` (-1 drops a cell; an object
+  // {sheet, key} moves it to another sheet) and collects what must be
+  // re-evaluated on each side. With `marcarPosicoes` every position that held
+  // or now holds a moved or dropped cell is dirty too (moves); insertions and
+  // deletions need no such marking, because references follow the cells.
+  montarMudanca(folhas, reescrever, marcou, novaChave, marcarPosicoes) {
+    const fch = [];
+    const nch = [];
+    const touched = [];
+    const semBefore = new Set();
+    const semAfter = new Set();
+    const mapsBefore = new Map();
+    const mapsAfter = new Map();
+    for (const id of folhas) { mapsBefore.set(id, this.sheets.get(id).cells); mapsAfter.set(id, new Map()); }
+    const destino = (sid, k) => {
+      const n = folhas.includes(sid) ? novaChave(sid, k) : k;
+      if (n === -1) return null;
+      if (typeof n === 'object') return { sheet: n.sheet, key: n.key };
+      return { sheet: sid, key: n };
+    };
+    let mudouNome = false;
+    for (const d of this.names.values()) {
+      const node = mapRefs(d.node, reescrever);
+      marcou();
+      if (node !== d.node) { nch.push([d, d.node, node]); mudouNome = true; }
+    }
+    for (const s of this.sheets.values()) {
+      for (const [k, cell] of s.cells) {
+        const para = destino(s.id, k);
+        const antes = s.id * SHEET_SPAN + k;
+        const depois = para ? para.sheet * SHEET_SPAN + para.key : null;
+        if (para && folhas.includes(s.id)) mapsAfter.get(para.sheet).set(para.key, cell);
+        if (!cell.f) continue;
+        const ast = mapRefs(cell.f.ast, reescrever);
+        let sem = marcou() || cell.f.pos || (mudouNome && cell.f.usesNames);
+        if (ast !== cell.f.ast) {
+          const nova = this.makeFormula(ast);
+          fch.push([cell, cell.f, nova]);
+          touched.push(cell.f, nova);
+          if (nova.unresolved) sem = true;
+        }
+        if (sem) {
+          semBefore.add(antes);
+          if (depois !== null) semAfter.add(depois);
+        }
+      }
+    }
+    const dirtyKeys = new Set();
+    if (marcarPosicoes) {
+      for (const id of folhas) {
+        const base = id * SHEET_SPAN;
+        for (const k of mapsBefore.get(id).keys()) {
+          const para = destino(id, k);
+          if (!para || para.sheet !== id || para.key !== k) dirtyKeys.add(base + k);
+          if (para) dirtyKeys.add(para.sheet * SHEET_SPAN + para.key);
+        }
+      }
+    }
+    return { mapsBefore, mapsAfter, fch, nch, touched, sem: { before: semBefore, after: semAfter }, dirtyKeys };
+  }
+
+  applyState(change, lado) {
+    const depois = lado === 'after';
+    const mapas = depois ? change.mapsAfter : change.mapsBefore;
+    for (const [id, mapa] of mapas) {
+      const s = this.sheets.get(id);
+      if (!s) continue;
+      s.cells = mapa;
+      this.recalcularDimensoes(s);
+    }
+    for (const [cell, antes, apos] of change.fch) cell.f = depois ? apos : antes;
+    for (const [d, antes, apos] of change.nch) { d.node = depois ? apos : antes; d.cv = null; d.cr = null; }
+    for (const f of change.touched) f.fn = null;
+    this.fullRegister(depois ? change.sem.after : change.sem.before);
+    for (const k of change.dirtyKeys) this.dirty.add(k);
+  }
+
+  structural(change) {
+    this.begin();
+    try {
+      this.applyState(change, 'after');
+      this.record({ undo: () => this.applyState(change, 'before'), redo: () => this.applyState(change, 'after') });
+    } finally {
+      this.end();
+    }
+  }
+}
+
+const NA_FORA = Symbol('fora');
+
+function aritmetica(op) {
+  return (a, b, ctx) => {
+    const x = toNumber(a, ctx);
+    const y = toNumber(b, ctx);
+    switch (op) {
+      case '+': return round15Soma(x + y);
+      case '-': return round15Soma(x - y);
+      case '*': return x * y;
+      case '/':
+        if (y === 0) throw errDivZero();
+        return x / y;
+      default: {
+        if (x === 0 && y === 0) throw errNum();
+        if (x === 0 && y < 0) throw errDivZero();
+        const p = x ** y;
+        if (!Number.isFinite(p) || Number.isNaN(p)) throw errNum();
+        return p;
+      }
+    }
+  };
+}
+
+function comparacao(teste) {
+  return (a, b) => {
+    if (a instanceof CellError) throw a;
+    if (b instanceof CellError) throw b;
+    return teste(compareValues(a, b));
+  };
+}
+
+const OPERADORES = {
+  '+': aritmetica('+'),
+  '-': aritmetica('-'),
+  '*': aritmetica('*'),
+  '/': aritmetica('/'),
+  '^': aritmetica('^'),
+  '&': (a, b) => {
+    if (a instanceof CellError) throw a;
+    if (b instanceof CellError) throw b;
+    return valueText(a) + valueText(b);
+  },
+  '=': comparacao((r) => r === 0),
+  '<>': comparacao((r) => r !== 0),
+  '<': comparacao((r) => r < 0),
+  '>': comparacao((r) => r > 0),
+  '<=': comparacao((r) => r <= 0),
+  '>=': comparacao((r) => r >= 0),
+};

@@ -1,0 +1,387 @@
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { FormulaEngine } from './engine.js';
+import { parseA1 } from './formula.js';
+import { registerFunction, collectNumbers, toNumber, toBoolean, isError, CellError, RangeRef, errNA } from './valores.js';
+
+// Only what these tests need; the function library registers the real ones.
+const ordem = [];
+let tique = 0;
+registerFunction('SUM', (args, ctx) => collectNumbers(args, ctx).reduce((a, b) => a + b, 0), { min: 1 });
+registerFunction('REC', ([v, rotulo], ctx) => { ordem.push(rotulo); return v; }, { min: 2, max: 2 });
+registerFunction('IF', ([t, a, b], ctx) => (toBoolean(t(ctx), ctx) ? (a ? a(ctx) : true) : (b ? b(ctx) : false)), { min: 1, max: 3, lazy: true });
+registerFunction('ROW', ([r], ctx) => (r ? r.r1 : ctx.r) + 1, { max: 1, ref: true });
+registerFunction('TIQUE', () => ++tique, { max: 0, vol: true });
+registerFunction('ISERR', ([v]) => isError(v), { min: 1, max: 1, tol: true });
+registerFunction('ARGS', (args) => args.length);
+registerFunction('TRUE', () => true, { max: 0 });
+registerFunction('FALSE', () => false, { max: 0 });
+
+const pos = (a1, sheet = 0) => {
+  const p = parseA1(a1);
+  return { sheet, row: p.row, col: p.col };
+};
+
+function livro(...nomes) {
+  const e = new FormulaEngine();
+  for (const n of nomes.length ? nomes : ['Planilha1']) e.addSheet(n);
+  return e;
+}
+
+// Shows a value as the tests compare it: errors by their text.
+const mostrar = (v) => (v instanceof CellError ? v.value : v);
+const valor = (e, a1, sheet = 0) => mostrar(e.getCellValue(pos(a1, sheet)));
+const conteudo = (e, a1, sheet = 0) => e.getCellSerialized(pos(a1, sheet));
+const pôr = (e, a1, c, sheet = 0) => e.setCellContents(pos(a1, sheet), c);
+
+test('recalcula na ordem das dependências', () => {
+  const e = livro();
+  pôr(e, 'A1', [[1, '=REC(A1+1,"B1")', '=REC(SUM(A1:B1),"C1")']]);
+  assert.deepEqual([valor(e, 'B1'), valor(e, 'C1')], [2, 3]);
+  ordem.length = 0;
+  pôr(e, 'A1', 5);
+  assert.deepEqual(ordem, ['B1', 'C1']);
+  assert.deepEqual([valor(e, 'B1'), valor(e, 'C1')], [6, 11]);
+  ordem.length = 0;
+  pôr(e, 'Z99', 1);
+  assert.deepEqual(ordem, [], 'o que não depende da mudança não é recalculado');
+  pôr(e, 'D1', '=REC(C1*2,"D1")');
+  ordem.length = 0;
+  pôr(e, 'A1', [[1, '=REC(A1*10,"B1")']]);
+  assert.deepEqual(ordem, ['B1', 'C1', 'D1']);
+  assert.equal(valor(e, 'D1'), 22);
+});
+
+test('ciclos: direto, próprio, indireto, por intervalo e por nome', () => {
+  const casos = [
+    // contents, cells on the cycle, other cells and their values
+    [{ A1: '=B1', B1: '=A1' }, ['A1', 'B1'], {}],
+    [{ A1: '=A1+1' }, ['A1'], {}],
+    [{ A1: '=B1', B1: '=C1+1', C1: '=A1', D1: '=A1', E1: 5 }, ['A1', 'B1', 'C1', 'D1'], { E1: 5 }],
+    [{ A5: '=SUM(A1:A10)', A1: 2 }, ['A5'], { A1: 2 }],
+    [{ B1: '=SUM(A:A)', A3: '=B1' }, ['B1', 'A3'], {}],
+    [{ A1: '=X+1', B1: '=A1*2' }, ['A1', 'B1'], {}],
+    [{ A1: 1, B1: '=A1+1', C1: '=B1+A1' }, [], { B1: 2, C1: 3 }],
+  ];
+  for (const [celulas, noCiclo, outras] of casos) {
+    const e = livro();
+    e.addNamedExpression('X', '=Planilha1!A1');
+    e.batch(() => { for (const [a, c] of Object.entries(celulas)) pôr(e, a, c); });
+    for (const a of noCiclo) assert.equal(valor(e, a), '#CYCLE!', `${a} em ${JSON.stringify(celulas)}`);
+    for (const [a, v] of Object.entries(outras)) assert.equal(valor(e, a), v, `${a} em ${JSON.stringify(celulas)}`);
+  }
+  // A reader outside the cycle reads #CYCLE!; breaking it brings values back.
+  const e = livro();
+  e.batch(() => { pôr(e, 'A1', '=B1'); pôr(e, 'B1', '=A1'); pôr(e, 'C1', '=A1+1'); });
+  assert.equal(valor(e, 'C1'), '#CYCLE!');
+  pôr(e, 'B1', 7);
+  assert.deepEqual([valor(e, 'A1'), valor(e, 'C1')], [7, 8]);
+});
+
+test('operadores e valores de fórmulas', () => {
+  const e = livro();
+  pôr(e, 'A1', [[1], [2], [3]]);
+  pôr(e, 'B1', [['x', true], [null, '5']]);
+  const casos = [
+    ['=0.1+0.2=0.3', true], ['=0.1*3=0.3', false], ['=1-0.9', 0.1], ['=1/0', '#DIV/0!'], ['=0^0', '#NUM!'],
+    ['=0^-1', '#DIV/0!'], ['=10^400', '#NUM!'], ['=-2^2', 4], ['=2^3^2', 64], ['=50%%', 0.005], ['=-50%', -0.5],
+    ['="a"&TRUE()&1.5', 'aVERDADEIRO1,5'], ['=B1&C2', 'x5'], ['=C2+1', 6], ['=B1+1', '#VALUE!'], ['=C1+1', 2],
+    ['=B2', 0], ['=B2=""', true], ['=B2=0', true], ['=B2=FALSE()', true], ['=5<"5"', true],
+    ['="abc"="ABC"', true], ['=#N/A+1', '#N/A'], ['=1+#DIV/0!', '#DIV/0!'], ['=FOO(1)', '#NAME?'], ['=SUM()', '#N/A'],
+    ['=ISERR(1/0)', true], ['=ISERR(1)', false], ['=IF(TRUE(),1,1/0)', 1], ['=IF(FALSE(),1/0,2)', 2],
+    ['=ARGS(1,,2)', 3], ['=ARGS()', 0], ['=SUM(A1:A3*2)', 12], ['=SUM(-A1:A3)', -6], ['=SUM(A1:A3%)', 0.06],
+    ['=SUM({1,2;3,4}+{10;20})', 70], ['=SUM({1,2}+{1,2,3})', '#N/A'], ['={5,6}', 5], ['=SUM(1/{1,0})', '#DIV/0!'],
+    ['=Nome', '#NAME?'], ['=1e308*10', '#NUM!'],
+  ];
+  for (const [f, v] of casos) {
+    pôr(e, 'H1', f);
+    assert.equal(valor(e, 'H1'), v, f);
+  }
+  pôr(e, 'H1', '=FOO(1)');
+  assert.equal(e.getCellValue(pos('H1')).message, 'Function name FOO not recognized.');
+  pôr(e, 'H1', '=SUM()');
+  assert.equal(e.getCellValue(pos('H1')).message, 'Wrong number of arguments.');
+});
+
+test('interseção implícita de intervalos', () => {
+  const e = livro('Planilha1', 'Outra');
+  pôr(e, 'A1', [[10], [20], [30]]);
+  pôr(e, 'B1', [[1, 2, 3]]);
+  const casos = [
+    ['D2', '=A1:A3', 20], ['D5', '=A1:A3', '#VALUE!'], ['C9', '=B1:D1', 2], ['A9', '=B1:D1', '#VALUE!'],
+    ['D1', '=A1:B2', '#VALUE!'], ['D2', '=+A1:A3', 20], ['D3', '=(A1:A3)', 30],
+  ];
+  for (const [onde, f, v] of casos) {
+    pôr(e, onde, f);
+    assert.equal(valor(e, onde), v, `${f} em ${onde}`);
+    pôr(e, onde, null);
+  }
+  pôr(e, 'D3', '=Planilha1!A1:A3', 1);
+  assert.equal(valor(e, 'D3', 1), 30, 'a planilha do intervalo não importa');
+});
+
+test('conteúdos guardados e serializados', () => {
+  const e = livro();
+  const casos = [
+    // content, serialised, value
+    ['=SUM(', '=SUM(', '#ERROR!'], ["'123", "'123", '123'], ["'", "'", ''], ['=', '=', '='], ['abc', 'abc', 'abc'],
+    [12.5, 12.5, 12.5], [true, true, true], [errNA(), '#N/A', '#N/A'], [Infinity, '#NUM!', '#NUM!'],
+    ['=sum( a1 ; 2)', '=sum( a1 ; 2)', '#ERROR!'], ['=sum(a1, 2)', '=SUM(A1,2)', 2], ['=Outra!A1', '=Outra!A1', '#REF!'],
+  ];
+  for (const [c, ser, v] of casos) {
+    pôr(e, 'A2', c);
+    assert.equal(conteudo(e, 'A2'), ser, String(c));
+    assert.equal(valor(e, 'A2'), v, String(c));
+  }
+  pôr(e, 'A2', '=SUM(');
+  assert.match(e.getCellValue(pos('A2')).message, /^Fórmula incompleta/);
+  assert.equal(e.isFormula(0, 1, 0), true);
+  pôr(e, 'A2', '');
+  assert.equal(e.isCellEmpty(pos('A2')), true);
+  assert.equal(conteudo(e, 'A2'), null);
+  assert.equal(e.getCellValue({ sheet: 9, row: 0, col: 0 }), null);
+  assert.equal(e.isCellEmpty({ sheet: 9, row: 0, col: 0 }), true);
+  assert.throws(() => e.setCellContents({ sheet: 9, row: 0, col: 0 }, 1), { message: 'Planilha inexistente: 9' });
+  assert.throws(() => e.getSheetDimensions(9), { message: 'Planilha inexistente: 9' });
+  assert.deepEqual([e.validateFormula('=SUM(A1)'), e.validateFormula('=Qualquer!A1'), e.validateFormula('=SUM(')], [true, true, false]);
+});
+
+test('dimensões, leitura de intervalos e referências em texto', () => {
+  const e = livro();
+  e.setSheetContent(0, [[1, null, 'a'], [], [null, '=A1*2']]);
+  assert.deepEqual(e.getSheetDimensions(0), { width: 3, height: 3 });
+  assert.equal(valor(e, 'B3'), 2);
+  pôr(e, 'B3', null);
+  pôr(e, 'C1', null);
+  assert.deepEqual(e.getSheetDimensions(0), { width: 1, height: 1 });
+  pôr(e, 'E5', 3);
+  pôr(e, 'C2', 'x');
+  const vistos = [];
+  e.each(new RangeRef(0, 0, 0, 1048575, 16383), (v, r, c) => vistos.push([v, r, c]));
+  assert.deepEqual(vistos, [[1, 0, 0], ['x', 1, 2], [3, 4, 4]]);
+  const pequenos = [];
+  e.each(new RangeRef(0, 1, 2, 4, 4), (v, r, c) => pequenos.push([v, r, c]));
+  assert.deepEqual(pequenos, [['x', 1, 2], [3, 4, 4]]);
+  assert.throws(() => e.each(new RangeRef(7, 0, 0, 0, 0), () => {}), { value: '#REF!' });
+  assert.throws(() => e.valueAt(7, 0, 0), { value: '#REF!' });
+  assert.equal(e.usedRows(0), 4);
+  assert.equal(e.usedRows(7), -1);
+  e.addNamedExpression('Faixa', '=$A$1:$B$2');
+  assert.deepEqual({ ...e.parseRef(' ((A2:B3)) ', 0) }, { sheet: 0, r1: 1, c1: 0, r2: 2, c2: 1 });
+  assert.deepEqual({ ...e.parseRef('faixa', 0) }, { sheet: 0, r1: 0, c1: 0, r2: 1, c2: 1 });
+  for (const t of ['A1+1', 'Nada', 'Falta!A1', '=SUM(', '1']) assert.equal(e.parseRef(t, 0), null, t);
+});
+
+test('nomes definidos', () => {
+  const e = livro('Planilha1', 'Dados');
+  pôr(e, 'A1', 10);
+  pôr(e, 'A1', 3, 1);
+  e.addNamedExpression('Taxa', 'A1*2');
+  e.addNamedExpression('Fonte', '=Dados!A1');
+  pôr(e, 'B1', [['=Taxa+1', '=taxa+FONTE', '=SUM(Fonte)', '=Desconhecido']]);
+  assert.deepEqual([valor(e, 'B1'), valor(e, 'C1'), valor(e, 'D1'), valor(e, 'E1')], [21, 23, 3, '#NAME?']);
+  assert.equal(e.getCellValue(pos('E1')).message, 'Name Desconhecido not recognized.');
+  pôr(e, 'A1', 1);
+  assert.equal(valor(e, 'B1'), 3, 'o nome propaga a mudança de sua referência');
+  e.changeNamedExpression('TAXA', '=Dados!A1*10');
+  assert.equal(valor(e, 'B1'), 31);
+  e.addNamedExpression('Desconhecido', '=7');
+  assert.equal(valor(e, 'E1'), 7);
+  assert.deepEqual(e.listNamedExpressions(), ['Taxa', 'Fonte', 'Desconhecido']);
+  assert.equal(e.getNamedExpressionFormula('taxa'), '=Dados!A1*10');
+  assert.deepEqual(e.getNamedExpression('Fonte'), { name: 'Fonte', expression: '=Dados!A1' });
+  assert.equal(e.getNamedExpression('nada'), undefined);
+  assert.throws(() => e.addNamedExpression('fonte', '=1'), { message: 'Nome já definido' });
+  assert.throws(() => e.changeNamedExpression('nada', '=1'), { message: 'Nome inexistente' });
+  assert.throws(() => e.removeNamedExpression('nada'), { message: 'Nome inexistente' });
+  assert.throws(() => e.addNamedExpression('Ruim', '=SUM('), { name: 'FormulaSyntaxError' });
+  assert.equal(e.listNamedExpressions().length, 3);
+  e.removeNamedExpression('Taxa');
+  assert.equal(valor(e, 'B1'), '#NAME?');
+  e.addNamedExpression('X', '=X+1');
+  pôr(e, 'F1', '=X');
+  assert.equal(valor(e, 'F1'), '#ERROR!');
+  assert.equal(e.getCellValue(pos('F1')).message, 'Fórmula muito complexa');
+});
+
+test('planilhas: nomes, ligação tardia, renomear e remover', () => {
+  const e = livro();
+  pôr(e, 'A1', [["='Nova'!A1+1", '=nova!B2', '=SUM(Nova!A1:A3)']]);
+  assert.equal(valor(e, 'A1'), '#REF!');
+  assert.equal(e.getCellValue(pos('A1')).message, 'Planilha não encontrada');
+  assert.equal(e.addSheet('Nova'), 'Nova');
+  assert.deepEqual([valor(e, 'A1'), valor(e, 'B1'), valor(e, 'C1')], [1, 0, 0]);
+  pôr(e, 'A1', 4, 1);
+  assert.deepEqual([valor(e, 'A1'), valor(e, 'C1')], [5, 4], 'fórmula ligada acompanha a nova planilha');
+  assert.equal(e.addSheet(), 'Sheet3');
+  assert.deepEqual([e.getSheetId('NOVA'), e.getSheetId('x'), e.sheetIdByName('x'), e.getSheetName(1), e.sheetCount(), e.sheetIndex(2), e.sheetIndex(9)], [1, undefined, -1, 'Nova', 3, 2, 0]);
+  e.renameSheet(1, 'Dados 2024');
+  assert.equal(conteudo(e, 'A1'), "='Dados 2024'!A1+1");
+  assert.equal(valor(e, 'A1'), 5);
+  assert.throws(() => e.renameSheet(9, 'x'), { message: 'Planilha inexistente' });
+  pôr(e, 'D1', '=Nova!A1');
+  assert.equal(valor(e, 'D1'), '#REF!');
+  e.renameSheet(2, 'Nova');
+  pôr(e, 'A1', 9, 2);
+  assert.equal(valor(e, 'D1'), 9, 'renomear para o nome esperado liga a fórmula');
+  e.addNamedExpression('Lá', "='Dados 2024'!A1");
+  e.removeSheet(1);
+  assert.deepEqual([conteudo(e, 'A1'), conteudo(e, 'C1'), valor(e, 'A1'), valor(e, 'C1')], ['=#REF!+1', '=SUM(#REF!)', '#REF!', '#REF!']);
+  assert.equal(e.getNamedExpressionFormula('Lá'), '=#REF!');
+  assert.equal(e.getSheetName(1), undefined);
+  e.removeSheet(1);
+  assert.equal(e.sheetCount(), 2);
+  const outro = new FormulaEngine();
+  outro.addSheet('a');
+  outro.addSheet('A');
+  assert.equal(outro.sheetIdByName('A'), 0, 'a primeira planilha criada vence');
+});
+
+test('inserir e excluir linhas reescreve referências', () => {
+  const exclusao = [
+    // reference, after deleting rows 6..8
+    ['A3:A4', 'A3:A4'], ['A9:A11', 'A6:A8'], ['A6:A8', '#REF!'], ['A4:A7', 'A4:A5'], ['A7:A10', 'A6:A7'],
+    ['A5', 'A5'], ['A6', '#REF!'], ['$A$9', '$A$6'], ['A:A', 'A:A'], ['3:10', '3:7'], ['6:8', '#REF!'], ['Outra!A9', 'Outra!A9'],
+  ];
+  const insercao = [
+    // reference, after inserting two rows at row 6
+    ['A6', 'A8'], ['A1:A10', 'A1:A12'], ['A1:A5', 'A1:A5'], ['$A$6:B7', '$A$8:B9'], ['A:A', 'A:A'], ['5:6', '5:8'],
+    ['A1048575', '#REF!'], ['Outra!A6', 'Outra!A6'],
+  ];
+  for (const [tabela, mudar] of [[exclusao, (e) => e.removeRows(0, [5, 3])], [insercao, (e) => e.addRows(0, [5, 2])]]) {
+    for (const [ref, esperado] of tabela) {
+      const e = livro('Planilha1', 'Outra');
+      const daOutra = !ref.includes('!');
+      pôr(e, 'Z1', `=ARGS(${ref})`);
+      if (daOutra) pôr(e, 'B1', `=ARGS(Planilha1!${ref})`, 1);
+      mudar(e);
+      assert.equal(conteudo(e, 'Z1'), `=ARGS(${esperado})`, ref);
+      if (daOutra) assert.equal(conteudo(e, 'B1', 1), `=ARGS(${esperado === '#REF!' ? '' : 'Planilha1!'}${esperado})`, `${ref} vista de outra planilha`);
+    }
+  }
+});
+
+test('colunas, valores após mudanças estruturais e desfazer', () => {
+  const e = livro('Planilha1', 'Outra');
+  pôr(e, 'A1', [[1, 2, 3, '=SUM(A1:C1)', '=C1*10', '=ROW()']]);
+  pôr(e, 'A1', '=Planilha1!D1', 1);
+  pôr(e, 'A2', '=SUM(Planilha1!A:A)', 1);
+  e.removeColumns(0, [1, 1]);
+  assert.deepEqual([conteudo(e, 'C1'), conteudo(e, 'D1'), valor(e, 'C1'), valor(e, 'D1')], ['=SUM(A1:B1)', '=B1*10', 4, 30]);
+  assert.equal(conteudo(e, 'A1', 1), '=Planilha1!C1');
+  e.addRows(0, [0, 3]);
+  assert.deepEqual([conteudo(e, 'A4'), valor(e, 'E4'), conteudo(e, 'A2', 1), valor(e, 'A2', 1)], [1, 4, '=SUM(Planilha1!A:A)', 1]);
+  e.removeRows(0, [0, 3]);
+  pôr(e, 'A2', 5);
+  assert.equal(valor(e, 'A2', 1), 6, 'SOMA(A:A) segue a coluna');
+  e.undo();
+  e.undo();
+  assert.deepEqual([conteudo(e, 'E4'), valor(e, 'E4'), valor(e, 'A2', 1)], ['=ROW()', 4, 1]);
+  e.undo();
+  e.undo();
+  assert.deepEqual(
+    ['A1', 'B1', 'C1', 'D1', 'E1', 'F1', 'A10'].map((a) => [conteudo(e, a), valor(e, a)]),
+    [[1, 1], [2, 2], [3, 3], ['=SUM(A1:C1)', 6], ['=C1*10', 30], ['=ROW()', 1], [null, null]]);
+  assert.equal(conteudo(e, 'A1', 1), '=Planilha1!D1');
+  e.redo();
+  assert.deepEqual([conteudo(e, 'D1'), valor(e, 'D1')], ['=B1*10', 30]);
+  for (const f of [() => e.addRows(0, [5, 0]), () => e.removeColumns(0, [5, -1]), () => e.addRows(0, [0, -2])]) {
+    const antes = e.undoStack.length;
+    f();
+    assert.equal(e.undoStack.length, antes, 'contagem zero não faz nada');
+  }
+  assert.throws(() => e.addRows(7, [0, 1]), { message: 'Planilha inexistente: 7' });
+  pôr(e, 'A1048576', 1);
+  assert.throws(() => e.addRows(0, [3, 1]), /sairiam dos limites/);
+  assert.equal(valor(e, 'A1048576'), 1);
+});
+
+test('mover células', () => {
+  const e = livro('Planilha1', 'Outra');
+  pôr(e, 'A1', [[1, 2], [3, 4]]);
+  pôr(e, 'C1', [['velho', 'velho'], ['velho']]);
+  pôr(e, 'F1', [['=A1', '=C1', '=SUM(A1:B2)', '=SUM(A1:C1)', '=A:A']]);
+  pôr(e, 'A5', '=B2*2');
+  e.moveCells({ start: pos('B2'), end: pos('A1') }, pos('C1'));
+  assert.deepEqual(['A1', 'C1', 'D2', 'F1', 'G1', 'H1', 'I1'].map((a) => conteudo(e, a)), [null, 1, 4, '=C1', '=C1', '=SUM(C1:D2)', '=SUM(A1:C1)']);
+  assert.deepEqual(['F1', 'G1', 'H1', 'I1', 'A5'].map((a) => valor(e, a)), [1, 1, 10, 1, 8]);
+  assert.equal(conteudo(e, 'A5'), '=D2*2');
+  e.undo();
+  assert.deepEqual(['A1', 'C1', 'D1', 'F1', 'G1', 'A5'].map((a) => [conteudo(e, a), valor(e, a)]),
+    [[1, 1], ['velho', 'velho'], ['velho', 'velho'], ['=A1', 1], ['=C1', 'velho'], ['=B2*2', 8]]);
+  e.moveCells({ start: pos('A1'), end: pos('A2') }, pos('B3', 1));
+  assert.deepEqual([conteudo(e, 'F1'), conteudo(e, 'B3', 1), valor(e, 'F1')], ['=Outra!B3', 1, 1]);
+  pôr(e, 'B3', 100, 1);
+  assert.equal(valor(e, 'F1'), 100);
+  const antes = e.undoStack.length;
+  e.moveCells({ start: pos('A1'), end: pos('B2') }, pos('A1'));
+  assert.equal(e.undoStack.length, antes);
+  assert.throws(() => e.moveCells({ start: pos('A1'), end: pos('B2') }, pos('XFD1')), /fora dos limites/);
+});
+
+test('desfazer e refazer grupos', () => {
+  const e = livro();
+  pôr(e, 'A1', [[1, '=A1*2']]);
+  pôr(e, 'A1', [['=SUM(', "'x"]]);
+  assert.deepEqual([conteudo(e, 'A1'), conteudo(e, 'B1'), valor(e, 'B1')], ['=SUM(', "'x", 'x']);
+  e.undo();
+  assert.deepEqual([conteudo(e, 'A1'), conteudo(e, 'B1'), valor(e, 'B1')], [1, '=A1*2', 2]);
+  e.redo();
+  assert.deepEqual([conteudo(e, 'A1'), valor(e, 'B1')], ['=SUM(', 'x']);
+  e.undo();
+  e.undo();
+  assert.deepEqual([conteudo(e, 'A1'), conteudo(e, 'B1')], [null, null]);
+  e.undo();
+  e.redo();
+  assert.deepEqual([conteudo(e, 'B1'), valor(e, 'B1')], ['=A1*2', 2]);
+  pôr(e, 'C1', 1);
+  e.redo();
+  assert.equal(conteudo(e, 'A1'), 1, 'uma edição nova esvazia o refazer');
+
+  const n = e.undoStack.length;
+  e.batch(() => {});
+  assert.equal(e.undoStack.length, n + 1, 'lote vazio ainda vira um grupo');
+  pôr(e, 'D1', null);
+  assert.equal(e.undoStack.length, n + 1, 'apagar célula vazia não vira grupo');
+  e.batch(() => { pôr(e, 'A1', 10); e.batch(() => pôr(e, 'A2', 20)); });
+  assert.equal(e.undoStack.length, n + 2, 'lotes aninhados formam um grupo');
+  assert.throws(() => e.batch(() => { pôr(e, 'A1', 30); throw new Error('falhou'); }), { message: 'falhou' });
+  assert.deepEqual([valor(e, 'A1'), valor(e, 'B1')], [30, 60], 'o que o lote fez fica e é recalculado');
+  e.undo();
+  assert.deepEqual([valor(e, 'A1'), valor(e, 'B1')], [10, 20]);
+
+  const f = livro();
+  for (let i = 0; i <= 1000; i++) pôr(f, 'A1', i);
+  assert.equal(f.undoStack.length, 1000);
+  for (let i = 0; i < 1001; i++) f.undo();
+  assert.equal(valor(f, 'A1'), 0, 'o grupo mais antigo não se desfaz');
+  f.clearRedoStack();
+  f.redo();
+  assert.equal(valor(f, 'A1'), 0);
+});
+
+test('voláteis recalculam sempre, com seus dependentes', () => {
+  const e = livro();
+  pôr(e, 'A1', [['=TIQUE()', '=A1*10', '=5']]);
+  const a = valor(e, 'A1');
+  assert.equal(valor(e, 'B1'), a * 10);
+  pôr(e, 'Z9', 1);
+  assert.deepEqual([valor(e, 'A1'), valor(e, 'B1')], [a + 1, (a + 1) * 10]);
+  e.undo();
+  assert.equal(valor(e, 'A1'), a + 2);
+});
+
+test('ROW sem argumento acompanha a posição', () => {
+  const e = livro();
+  pôr(e, 'B2', [['=ROW()', '=ROW(C7)', '=ROW(A1:A3)']]);
+  assert.deepEqual([valor(e, 'B2'), valor(e, 'C2'), valor(e, 'D2')], [2, 7, 1]);
+  e.addRows(0, [0, 1]);
+  assert.deepEqual([valor(e, 'B3'), conteudo(e, 'C3'), valor(e, 'C3')], [3, '=ROW(C8)', 7]);
+});
+
+test('valor do toNumber vindo de célula de erro é repassado', () => {
+  const e = livro();
+  pôr(e, 'A1', [['=1/0', '=ISERR(A1)', '=A1+1']]);
+  assert.deepEqual([valor(e, 'B1'), valor(e, 'C1')], [true, '#DIV/0!']);
+  assert.equal(toNumber(5, e.ctx), 5);
+});

@@ -1,0 +1,3 @@
+export { NomePdf, RefPdf, CadeiaPdf, DicionarioPdf, BrutoPdf, serializarPdf, numeroPdf } from './objetos.js';
+export { AnalisadorPdf } from './analisador.js';
+export { LeitorPdf, LIMITES_LEITOR } from './leitor.js';

@@ -1,0 +1,273 @@
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import JSZip from 'jszip';
+import { DOMParser } from '@xmldom/xmldom';
+import { importDocx, ErroDocx, MENSAGENS_DOCX } from './leitorDocx.js';
+import { formatarNumero } from './numeracao.js';
+
+const FIXTURES = new URL('./fixtures/docx/', import.meta.url);
+const ler = (nome, opcoes = {}) => importDocx(readFileSync(new URL(nome, FIXTURES)), { DOMParser, ...opcoes });
+
+// ---- helpers over the snapshot ----
+
+function textoDe(no) {
+  if (no.type === 'text') return no.text;
+  if (no.type === 'hardBreak') return '\n';
+  if (no.type === 'pageField') return no.attrs.kind === 'total' ? '{total}' : '{página}';
+  return (no.content ?? []).map(textoDe).join('');
+}
+
+const TIPO_FORMATO = { 1: 0, a: 4, A: 3, i: 2, I: 1 };
+
+/** Lines as a plain-text rendering shows them: list items with their labels. */
+function linhas(blocos) {
+  const saida = [];
+  for (const b of blocos) {
+    if (b.type === 'orderedList' || b.type === 'bulletList') {
+      b.content.forEach((item, i) => {
+        const rotulo = b.type === 'bulletList' ? '•' : `${formatarNumero(b.attrs.start + i, TIPO_FORMATO[b.attrs.type ?? '1'])}.`;
+        const [primeiro, ...resto] = item.content;
+        saida.push(`${rotulo} ${textoDe(primeiro)}`);
+        saida.push(...linhas(resto));
+      });
+    } else if (b.type === 'table') {
+      for (const linha of b.content) for (const celula of linha.content) saida.push(...linhas(celula.content));
+    } else if (b.type === 'paragraph' || b.type === 'heading') {
+      saida.push(textoDe(b));
+    } else {
+      saida.push(`[${b.type}]`);
+    }
+  }
+  return saida;
+}
+
+function todos(blocos, tipo, saida = []) {
+  for (const b of blocos ?? []) {
+    if (b.type === tipo) saida.push(b);
+    todos(b.content, tipo, saida);
+  }
+  return saida;
+}
+
+const normalizar = (l) => l.trim().replace(/^[•◦▪■]\s*/, '• ').replace(/\s+/g, ' ');
+const marcasDe = (no) => (no.marks ?? []).map((m) => (m.attrs ? `${m.type}:${JSON.stringify(m.attrs)}` : m.type));
+const tabelaForma = (t) => t.content.map((r) => r.content.map((c) => `${c.attrs.colspan}x${c.attrs.rowspan}`).join(' '));
+
+// ---- fixtures made by LibreOffice and python3-docx ----
+
+test('listas: rótulos e textos iguais aos que o LibreOffice mostra', async () => {
+  for (const nome of ['lo-listas', 'py-listas']) {
+    const { doc } = await ler(`${nome}.docx`);
+    const esperado = readFileSync(new URL(`${nome}.txt`, FIXTURES), 'utf8').replace(/^\uFEFF/, '').split(/\r?\n/).filter((l) => l.trim());
+    assert.deepEqual(linhas(doc.content).map(normalizar), esperado.map(normalizar), nome);
+  }
+});
+
+test('listas: níveis simples viram listas, os demais viram texto com um aviso', async () => {
+  const { doc, warnings } = await ler('lo-listas.docx');
+  const ordenadas = todos(doc.content, 'orderedList').map((l) => [l.attrs.type, l.attrs.start]);
+  assert.deepEqual(ordenadas, [['1', 1], ['a', 1], ['i', 1], ['1', 7], ['1', 8]]);
+  assert.equal(todos(doc.content, 'bulletList').length, 2);
+  assert.deepEqual(warnings, [MENSAGENS_AVISO.numeracao]);
+  const alinea = doc.content.find((b) => textoDe(b).startsWith('a) '));
+  assert.equal(alinea.type, 'paragraph');
+});
+
+const MENSAGENS_AVISO = {
+  numeracao: 'A numeração com formato próprio (como “a)”, “2.1.” ou “Cláusula 1ª”) foi mantida como texto, com os mesmos números do Word: ao incluir ou apagar um item, ela não se renumera sozinha',
+};
+
+test('página, tabelas e cabeçalhos escritos pelo LibreOffice', async () => {
+  const { doc, page, hf, warnings } = await ler('lo-pagina.docx');
+  assert.deepEqual(page, { size: 'carta', landscape: true, margin: 'custom', top: 1.5, bottom: 2, left: 3, right: 2.5 });
+  const tabelas = todos(doc.content, 'table');
+  assert.deepEqual(tabelas.map(tabelaForma), [['2x1 1x2', '1x1 1x1'], ['1x1 1x1'], ['1x1 1x1']]);
+  assert.deepEqual(tabelas.map((t) => t.attrs.borders), ['all', 'none', 'custom']);
+  assert.equal(tabelas[0].content[0].content[0].attrs.shade, '#FFFF00');
+  assert.deepEqual(tabelas[2].content[0].content.map((c) => c.attrs.border), [{ b: [12, 'FF0000'] }, { b: [12, 'FF0000'] }]);
+  assert.equal(hf.diffFirst, true);
+  assert.deepEqual(linhas(hf.header), ['Escritório Modelo']);
+  assert.deepEqual(linhas(hf.footer), ['Página {página} de {total}']);
+  assert.deepEqual(linhas(hf.firstHeader), ['Capa do processo']);
+  assert.deepEqual(linhas(hf.firstFooter), ['Rodapé da capa']);
+  assert.deepEqual(warnings, []);
+});
+
+test('estilos, marcas, campos, links e revisões (python-docx)', async () => {
+  const { doc, page } = await ler('py-estilos.docx');
+  // the first section (ofício) wins over the last one (A4)
+  assert.equal(page.size, 'oficio');
+  const b = doc.content;
+  assert.deepEqual(b.slice(0, 5).map((x) => [x.type, x.attrs.level ?? x.attrs.pStyle ?? null]),
+    [['paragraph', 'title'], ['heading', 1], ['heading', 2], ['heading', 3], ['paragraph', 'quote']]);
+
+  const runs = Object.fromEntries(b[5].content.map((r) => [r.text.trim(), marcasDe(r).filter((m) => !m.startsWith('textStyle'))]));
+  assert.deepEqual(runs, {
+    negrito: ['bold'], 'itálico': ['italic'], sublinhado: ['underline'], tachado: ['strike'], vermelho: [],
+    'Times 14': [], marcado: ['highlight:{"color":"#FFFF00"}'], alto: ['superscript'], baixo: ['subscript'],
+    'VERSAL fonte estranha': [],
+  });
+  const estilo = (texto) => b[5].content.find((r) => r.text.trim() === texto).marks.find((m) => m.type === 'textStyle').attrs;
+  assert.equal(estilo('vermelho').color, '#C00000');
+  assert.deepEqual(estilo('Times 14'), { fontFamily: 'Times New Roman', fontSize: '14pt' });
+  // a font name that carries CSS never reaches a style
+  assert.equal(estilo('VERSAL fonte estranha').fontFamily, b[5].attrs.markFont);
+  assert.doesNotMatch(JSON.stringify(doc), /background:url/);
+
+  const porTexto = (inicio) => b.find((x) => textoDe(x).startsWith(inicio));
+  // w:sym keeps the full character code
+  assert.equal(textoDe(porTexto('Símbolos')), 'Símbolos: \uF0FC\uF0B1');
+  const links = porTexto('Links').content.map((r) => [r.text, r.marks.find((m) => m.type === 'link')?.attrs.href ?? null]);
+  assert.deepEqual(links, [
+    ['Links: ', null], ['site do tribunal', 'https://www.exemplo.com.br/processo'],
+    [' e link perigoso e ', null], ['contato', 'mailto:contato@exemplo.com.br'],
+  ]);
+  assert.equal(textoDe(porTexto('Página no corpo')), 'Página no corpo: 1');
+  assert.equal(textoDe(porTexto('Revisão')), 'Revisão: inserido');
+
+  const formatado = porTexto('Parágrafo formatado').attrs;
+  assert.deepEqual(
+    { ...formatado, markFont: undefined },
+    { textAlign: 'justify', indentLeftCm: 1, indentFirstCm: -0.5, spaceBefore: 6, spaceAfter: 12, lineHeight: 1.5, pborder: { t: [12, '1F3763', 4] }, markFont: undefined },
+  );
+  assert.equal(porTexto('Linha exata').attrs.lineHeight, '14pt');
+  assert.deepEqual([porTexto('Contextual um').attrs.spaceAfter, porTexto('Contextual dois').attrs.spaceBefore], [0, 0]);
+
+  const fim = linhas(b.slice(b.indexOf(porTexto('Antes da quebra'))));
+  assert.deepEqual(fim, ['Antes da quebra', '[pageBreak]', 'depois da quebra', '', '[pageBreak]', 'Segunda seção']);
+});
+
+test('tabelas: mesclagens, sombreamento, tabela aninhada e bordas do estilo (python-docx)', async () => {
+  const { doc } = await ler('py-tabelas.docx');
+  const [grade, interna, simples] = todos(doc.content, 'table');
+  assert.deepEqual(tabelaForma(grade), ['2x1 1x1', '1x1 1x1 1x2', '1x1 1x1']);
+  assert.deepEqual(grade.content[0].content[0].attrs.colwidth, [192, 192]);
+  assert.deepEqual([grade.content[1].content[0].attrs.shade, grade.content[1].content[0].attrs.valign], ['#D9E2F3', 'middle']);
+  assert.deepEqual(linhas(grade.content[2].content[0].content), ['A3', 'interna 1', 'interna 2', '']);
+  assert.deepEqual([grade.attrs.borders, interna.attrs.borders, simples.attrs.borders], ['all', 'none', 'none']);
+});
+
+test('imagens e caixas de texto no corpo (python-docx)', async () => {
+  const { doc, warnings } = await ler('py-imagens.docx');
+  const imagens = todos(doc.content, 'image').map((i) => [i.attrs.src.slice(0, 22), i.attrs.width, i.attrs.height, i.attrs.align]);
+  assert.deepEqual(imagens, [
+    ['data:image/png;base64,', 151, 76, 'center'],
+    // 40 cm wide: scaled down to the text column, keeping the aspect ratio
+    ['data:image/png;base64,', 576, 288, null],
+  ]);
+  assert.deepEqual(linhas(doc.content).slice(-3), ['Antes da caixa ', 'Texto na caixa', ' depois da caixa']);
+  assert.deepEqual(warnings, [
+    'Imagem .tiff não suportada foi ignorada',
+    'Caixas de texto foram convertidas em parágrafos comuns (o texto foi mantido, mas a posição original não)',
+  ]);
+});
+
+test('cabeçalhos e rodapés: timbrado, primeira página, tabulações e campos (python-docx)', async () => {
+  const { hf, warnings } = await ler('py-cabecalhos.docx');
+  assert.equal(hf.diffFirst, true);
+  assert.deepEqual(hf.bg.map((c) => [c.fit, c.pages, c.src.slice(0, 22)]), [['fill', 'rest', 'data:image/png;base64,']]);
+  assert.deepEqual(linhas(hf.header), ['Escritório Modelo Advogados', '[image]', 'OAB/SP 123.456']);
+  // the unsupported picture leaves a blue placeholder of its size
+  const lugar = hf.header[1].attrs;
+  assert.match(lugar.src, /^data:image\/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAAB/);
+  assert.deepEqual([lugar.width, lugar.height], [38, 19]);
+  const [tabela] = hf.footer;
+  assert.equal(tabela.attrs.borders, 'none');
+  const celulas = tabela.content[0].content;
+  assert.deepEqual(celulas.map((c) => c.attrs.colwidth[0]), [224, 176, 176]);
+  assert.deepEqual(celulas.map((c) => c.content[0].attrs.textAlign ?? 'left'), ['left', 'center', 'right']);
+  assert.deepEqual(celulas.map((c) => textoDe(c)), ['Processo nº 0001234-56.2024', 'Confidencial', 'Página {página} de {total}']);
+  assert.deepEqual(linhas(hf.firstHeader), ['Capa']);
+  assert.deepEqual(hf.firstFooter, []);
+  assert.deepEqual(warnings, [
+    'Uma imagem .emf no cabeçalho ou rodapé não é suportada: ficou um espaço vazio no lugar (salve a logomarca como PNG ou JPG e insira de novo)',
+    'Caixas de texto no cabeçalho ou rodapé foram convertidas em parágrafos comuns (o texto foi mantido, mas a posição original não): confira o cabeçalho',
+  ]);
+});
+
+// ---- tiny packages built here, for cases the tools do not write ----
+
+const NS = 'xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"';
+
+async function pacote({ corpo = '<w:p/>', documento, partes = {} } = {}) {
+  const zip = new JSZip();
+  zip.file('word/document.xml', documento ?? `<w:document ${NS}><w:body>${corpo}</w:body></w:document>`);
+  for (const [caminho, texto] of Object.entries(partes)) zip.file(caminho, texto);
+  return zip.generateAsync({ type: 'uint8array', compression: 'DEFLATE' });
+}
+
+const lerPacote = async (opcoes, extra = {}) => importDocx(await pacote(opcoes), { DOMParser, ...extra });
+
+test('tamanho e margens da página', async () => {
+  const casos = [
+    ['<w:pgSz w:w="12240" w:h="15840"/>', { size: 'carta', landscape: false }],
+    ['<w:pgSz w:w="15840" w:h="12240"/>', { size: 'carta', landscape: true }],
+    ['<w:pgSz w:w="11000" w:h="16000"/>', { size: 'custom', landscape: false, customW: 733, customH: 1067 }],
+    ['<w:pgMar w:top="-1134" w:bottom="0" w:left="1701" w:right="567"/>', { top: 2, bottom: 2.54, left: 3, right: 1, margin: 'custom' }],
+  ];
+  for (const [sect, esperado] of casos) {
+    const { page } = await lerPacote({ corpo: `<w:p/><w:sectPr>${sect}</w:sectPr>` });
+    for (const [k, v] of Object.entries(esperado)) assert.equal(page[k], v, `${sect} ${k}`);
+  }
+});
+
+test('corpo só com quebra de página final vira um parágrafo vazio', async () => {
+  const { doc } = await lerPacote({ corpo: '<w:p><w:r><w:br w:type="page"/></w:r></w:p>' });
+  assert.deepEqual(doc.content, [{ type: 'paragraph' }]);
+});
+
+test('cores e alvos de link vindos do arquivo são validados', async () => {
+  const corpo = `<w:p><w:pPr><w:shd w:fill="red;x:y"/></w:pPr>
+    <w:r><w:rPr><w:color w:val="FF0000;background:url(x)"/><w:shd w:fill="00FF00"/></w:rPr><w:t>a</w:t></w:r>
+    <w:r><w:fldChar w:fldCharType="begin"/></w:r><w:r><w:instrText>HYPERLINK "javascript:alert(1)"</w:instrText></w:r>
+    <w:r><w:fldChar w:fldCharType="separate"/></w:r><w:r><w:t>b</w:t></w:r><w:r><w:fldChar w:fldCharType="end"/></w:r>
+    <w:hyperlink r:id="rId9"><w:r><w:t>c</w:t></w:r></w:hyperlink></w:p>`;
+  const rels = `<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">
+    <Relationship Id="rId9" Type="hyperlink" Target="file:///etc/passwd" TargetMode="External"/></Relationships>`;
+  const { doc } = await lerPacote({ corpo, partes: { 'word/_rels/document.xml.rels': rels } });
+  const [p] = doc.content;
+  assert.equal(p.attrs.shade, undefined);
+  assert.deepEqual(p.content.map((r) => [r.text, marcasDe(r).join(' ')]), [
+    ['a', 'textStyle:{"fontSize":"10pt"} highlight:{"color":"#00FF00"}'],
+    ['bc', 'textStyle:{"fontSize":"10pt"}'],
+  ]);
+});
+
+function zipComTamanhoFalso(bytes, tamanho) {
+  // Rewrites the uncompressed size of every central directory entry.
+  const saida = bytes.slice();
+  const dv = new DataView(saida.buffer);
+  for (let i = 0; i + 4 <= saida.length; i++) {
+    if (dv.getUint32(i, true) === 0x02014b50) dv.setUint32(i + 24, tamanho, true);
+  }
+  return saida;
+}
+
+test('entradas malformadas falham com a mensagem certa', async () => {
+  const grande = `<w:document ${NS}><w:body><w:p/>${' '.repeat(2 * 1024 * 1024)}</w:body></w:document>`;
+  const aninhado = `${'<w:sdt><w:sdtContent>'.repeat(100)}<w:p/>${'</w:sdtContent></w:sdt>'.repeat(100)}`;
+  const semDocumento = new JSZip();
+  semDocumento.file('word/styles.xml', '<x/>');
+  const muitas = new JSZip();
+  for (let i = 0; i < 10; i++) muitas.file(`word/p${i}.xml`, '<x/>');
+  muitas.file('word/document.xml', `<w:document ${NS}><w:body/></w:document>`);
+  const casos = [
+    ['zip sem word/document.xml', await semDocumento.generateAsync({ type: 'uint8array' }), {}, 'formato', MENSAGENS_DOCX.naoDocx],
+    ['XML truncado', await pacote({ documento: `<w:document ${NS}><w:body><w:p>` }), {}, 'formato', MENSAGENS_DOCX.semCorpo],
+    ['documento sem w:body', await pacote({ documento: `<w:document ${NS}/>` }), {}, 'formato', MENSAGENS_DOCX.semCorpo],
+    ['parte maior que o limite', await pacote({ documento: grande }), { bytesParte: 1024 * 1024 }, 'limite', MENSAGENS_DOCX.grandeDemais],
+    ['tamanho declarado falso', zipComTamanhoFalso(await pacote({ documento: grande }), 100), { bytesParte: 1024 * 1024 }, 'limite', MENSAGENS_DOCX.grandeDemais],
+    ['partes demais', await muitas.generateAsync({ type: 'uint8array' }), { partes: 5 }, 'limite', MENSAGENS_DOCX.partesDemais],
+    ['aninhamento demais', await pacote({ corpo: aninhado }), {}, 'limite', MENSAGENS_DOCX.aninhamento],
+  ];
+  for (const [nome, bytes, limites, code, message] of casos) {
+    await assert.rejects(importDocx(bytes, { DOMParser, limites }), (e) => {
+      assert.ok(e instanceof ErroDocx, `${nome}: ${e}`);
+      assert.deepEqual([e.code, e.message], [code, message], nome);
+      return true;
+    });
+  }
+  // Not a ZIP at all: the ZIP library's own error reaches the caller.
+  await assert.rejects(importDocx(new TextEncoder().encode('isto não é um zip'), { DOMParser }), (e) => !(e instanceof ErroDocx) && e.message.length > 0);
+});

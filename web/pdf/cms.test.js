@@ -58,12 +58,17 @@ const PERFIS = {
   pades384: { hash: 'SHA-384', anexado: false, atributos: ['contentType', 'messageDigest', 'signingCertificateV2', 'sigPolicyId'], algoritmoAssinatura: OID.sha384WithRSA, politica: POLITICA, estilo: 'der', ordemCertificados: 'caminho' },
 };
 
+// verify at a fixed instant inside the fixtures' validity, whatever the machine's clock says
+const INSTANTE_VERIFICACAO = Math.floor(
+  Math.max(...['raiz', 'intermediaria', 'ecpf', 'ecnpj'].map((n) => lerCertificado(derDe(n)).notBefore.getTime())) / 1000,
+) + 86400;
+
 const documento = utf8('Petição inicial — Excelentíssimo Senhor Doutor Juiz.\n'.repeat(60));
 
 function verificarComOpenssl(p7s, { conteudoSeparado, certfile } = {}) {
   // without the chain inside the signature the intermediate must be trusted as well
   const ancoras = certfile ? arquivo('ancoras.pem', readFileSync(pem('raiz')) + readFileSync(pem(certfile))) : pem('raiz');
-  const args = ['cms', '-verify', '-inform', 'DER', '-in', arquivo('assinatura.p7s', p7s), '-CAfile', ancoras, '-purpose', 'any', '-binary', '-out', join(temp, 'saida.bin')];
+  const args = ['cms', '-verify', '-attime', String(INSTANTE_VERIFICACAO), '-inform', 'DER', '-in', arquivo('assinatura.p7s', p7s), '-CAfile', ancoras, '-purpose', 'any', '-binary', '-out', join(temp, 'saida.bin')];
   if (conteudoSeparado) args.push('-content', arquivo('documento.bin', conteudoSeparado));
   const r = spawnSync('openssl', args);
   assert.equal(r.status, 0, r.stderr.toString());

@@ -457,38 +457,53 @@ export class FormulaEngine {
   // -------------------------------------------------------------------------
   // Dependency index.
 
+  // The single cells (global keys) and the rectangles (nodes by text key) a
+  // formula reads, names followed (each at most once).
   collectDeps(ast) {
-    const cellKeys = new Set();
-    const rects = new Map();
-    const nomesVistos = new Set();
-    const visitar = (node) => walkFormula(node, (n) => {
-      if (n.t === 'ref') {
-        if (!this.sheets.has(n.sheet)) return;
-        if (n.k === 'cell') cellKeys.add(n.sheet * SHEET_SPAN + n.r1 * COLS + n.c1);
-        else {
-          const chave = `${n.sheet}|${n.r1}|${n.c1}|${n.r2}|${n.c2}`;
-          if (!rects.has(chave)) rects.set(chave, n);
+    const cellKeys = [];
+    const rects = [];
+    let nomesVistos = null;
+    const visitar = (n) => {
+      switch (n.t) {
+        case 'ref': {
+          if (!this.sheets.has(n.sheet)) return;
+          if (n.k === 'cell') {
+            const ck = n.sheet * SHEET_SPAN + n.r1 * COLS + n.c1;
+            if (!cellKeys.includes(ck)) cellKeys.push(ck);
+          } else {
+            const chave = `${n.sheet}|${n.r1}|${n.c1}|${n.r2}|${n.c2}`;
+            if (!rects.some((x) => x[0] === chave)) rects.push([chave, n]);
+          }
+          return;
         }
-      } else if (n.t === 'name') {
-        const chave = n.name.toLowerCase();
-        if (nomesVistos.has(chave)) return;
-        nomesVistos.add(chave);
-        const d = this.names.get(chave);
-        if (d) visitar(d.node);
+        case 'name': {
+          const chave = n.name.toLowerCase();
+          if (!nomesVistos) nomesVistos = new Set();
+          if (nomesVistos.has(chave)) return;
+          nomesVistos.add(chave);
+          const d = this.names.get(chave);
+          if (d) visitar(d.node);
+          return;
+        }
+        case 'fn': for (const a of n.args) visitar(a); return;
+        case 'un': case 'pct': case 'paren': visitar(n.x); return;
+        case 'bin': visitar(n.l); visitar(n.r); return;
+        default: return;
       }
-    });
+    };
     visitar(ast);
     return { cellKeys, rects };
   }
 
+  // cellDeps holds a lone dependent as a number and several as a Set.
   register(key, formula) {
     const { cellKeys, rects } = this.collectDeps(formula.ast);
-    const cells = [];
+    const deps = this.cellDeps;
     for (const ck of cellKeys) {
-      let set = this.cellDeps.get(ck);
-      if (!set) { set = new Set(); this.cellDeps.set(ck, set); }
-      set.add(key);
-      cells.push(ck);
+      const atual = deps.get(ck);
+      if (atual === undefined) deps.set(ck, key);
+      else if (typeof atual === 'number') { if (atual !== key) deps.set(ck, new Set([atual, key])); }
+      else atual.add(key);
     }
     const ranges = [];
     for (const [chave, n] of rects) {
@@ -502,7 +517,7 @@ export class FormulaEngine {
       entry.deps.add(key);
       ranges.push(entry);
     }
-    formula.reg = { cells, ranges };
+    formula.reg = { cells: cellKeys, ranges };
     if (formula.vol) this.volatile.add(key);
     if (formula.unresolved) this.unresolved.add(key);
   }
@@ -510,9 +525,16 @@ export class FormulaEngine {
   unregister(key, formula) {
     const reg = formula.reg;
     if (reg) {
+      const deps = this.cellDeps;
       for (const ck of reg.cells) {
-        const set = this.cellDeps.get(ck);
-        if (set) { set.delete(key); if (set.size === 0) this.cellDeps.delete(ck); }
+        const atual = deps.get(ck);
+        if (atual === undefined) continue;
+        if (typeof atual === 'number') { if (atual === key) deps.delete(ck); }
+        else {
+          atual.delete(key);
+          if (atual.size === 1) deps.set(ck, atual.values().next().value);
+          else if (atual.size === 0) deps.delete(ck);
+        }
       }
       for (const entry of reg.ranges) {
         entry.deps.delete(key);
@@ -575,33 +597,33 @@ export class FormulaEngine {
     if (semCells) for (const k of semCells) this.dirty.add(k);
   }
 
-  // The formulas and range entries (as -id) that read a node.
+  // The formulas and range entries (as -id) that read a node: null, a lone
+  // key, or an iterable of keys.
   dependents(node) {
     if (node < 0) {
       const entry = this.entries.get(-node);
       return entry ? entry.deps : null;
     }
+    const diretas = this.cellDeps.get(node);
     const sheetId = Math.floor(node / SHEET_SPAN);
+    const s = this.sheets.get(sheetId);
+    if (s === undefined || (s.blocks.size === 0 && s.longCols.size === 0 && s.wide.size === 0)) return diretas ?? null;
     const local = node - sheetId * SHEET_SPAN;
     const r = Math.floor(local / COLS);
     const c = local - r * COLS;
-    const diretas = this.cellDeps.get(node);
-    const s = this.sheets.get(sheetId);
     let out = null;
-    if (s) {
-      const junta = (set) => {
-        if (!set) return;
-        for (const e of set) {
-          if (r >= e.r1 && r <= e.r2 && c >= e.c1 && c <= e.c2) {
-            if (!out) out = diretas ? [...diretas] : [];
-            out.push(-e.id);
-          }
+    const junta = (set) => {
+      if (!set) return;
+      for (const e of set) {
+        if (r >= e.r1 && r <= e.r2 && c >= e.c1 && c <= e.c2) {
+          if (!out) out = diretas === undefined ? [] : typeof diretas === 'number' ? [diretas] : [...diretas];
+          out.push(-e.id);
         }
-      };
-      if (s.blocks.size) junta(s.blocks.get(c * COLS + Math.floor(r / BLOCK_ROWS)));
-      if (s.longCols.size) junta(s.longCols.get(c));
-      if (s.wide.size) junta(s.wide);
-    }
+      }
+    };
+    if (s.blocks.size) junta(s.blocks.get(c * COLS + Math.floor(r / BLOCK_ROWS)));
+    if (s.longCols.size) junta(s.longCols.get(c));
+    if (s.wide.size) junta(s.wide);
     return out ?? diretas ?? null;
   }
 
@@ -615,33 +637,46 @@ export class FormulaEngine {
     const estado = new Map(); // 1 open, 2 done
     const termino = [];
     const ciclo = new Set();
+    // Explicit stacks: the node, its dependents (null, a lone key or an
+    // iterator) and whether the lone key was already taken.
     const pilhaNo = [];
-    const pilhaIt = [];
+    const pilhaDeps = [];
+    const pilhaUsado = [];
+    const empilhar = (no) => {
+      estado.set(no, 1);
+      pilhaNo.push(no);
+      const d = this.dependents(no);
+      pilhaDeps.push(d === null || d === undefined || typeof d === 'number' ? d : d[Symbol.iterator]());
+      pilhaUsado.push(false);
+    };
     for (const seed of seeds) {
       if (estado.has(seed)) continue;
-      estado.set(seed, 1);
-      pilhaNo.push(seed);
-      pilhaIt.push(this.iterDeps(seed));
+      empilhar(seed);
       while (pilhaNo.length) {
         const topo = pilhaNo.length - 1;
-        const it = pilhaIt[topo];
-        const passo = it ? it.next() : null;
-        if (passo && !passo.done) {
-          const d = passo.value;
-          const st = estado.get(d);
-          if (st === undefined) {
-            estado.set(d, 1);
-            pilhaNo.push(d);
-            pilhaIt.push(this.iterDeps(d));
-          } else if (st === 1) {
+        const deps = pilhaDeps[topo];
+        let prox;
+        if (deps === null || deps === undefined) prox = undefined;
+        else if (typeof deps === 'number') {
+          if (pilhaUsado[topo]) prox = undefined;
+          else { pilhaUsado[topo] = true; prox = deps; }
+        } else {
+          const passo = deps.next();
+          prox = passo.done ? undefined : passo.value;
+        }
+        if (prox !== undefined) {
+          const st = estado.get(prox);
+          if (st === undefined) empilhar(prox);
+          else if (st === 1) {
             for (let k = topo; k >= 0; k--) {
               ciclo.add(pilhaNo[k]);
-              if (pilhaNo[k] === d) break;
+              if (pilhaNo[k] === prox) break;
             }
           }
         } else {
           const no = pilhaNo.pop();
-          pilhaIt.pop();
+          pilhaDeps.pop();
+          pilhaUsado.pop();
           estado.set(no, 2);
           termino.push(no);
         }
@@ -656,11 +691,6 @@ export class FormulaEngine {
       if (ciclo.has(key)) cell.v = errCycle('Referência circular');
       else this.evalCell(key, cell);
     }
-  }
-
-  iterDeps(node) {
-    const deps = this.dependents(node);
-    return deps ? deps[Symbol.iterator]() : null;
   }
 
   evalCell(key, cell) {

@@ -212,6 +212,17 @@ test('tamanho e margens da página', async () => {
   }
 });
 
+test('parágrafo sem w:pStyle segue o estilo de parágrafo padrão do arquivo', async () => {
+  // Word leaves w:pStyle out for "Normal" paragraphs; an office that set Normal to Arial 12 expects Arial 12.
+  const estilos = `<w:styles ${NS}><w:style w:type="paragraph" w:default="1" w:styleId="Normal"><w:name w:val="Normal"/>
+    <w:pPr><w:spacing w:after="240" w:line="360" w:lineRule="auto"/><w:jc w:val="both"/></w:pPr>
+    <w:rPr><w:rFonts w:ascii="Arial" w:hAnsi="Arial"/><w:sz w:val="24"/></w:rPr></w:style></w:styles>`;
+  const { doc } = await lerPacote({ corpo: '<w:p><w:r><w:t>Excelentíssimo</w:t></w:r></w:p>', partes: { 'word/styles.xml': estilos } });
+  const [p] = doc.content;
+  assert.deepEqual(p.attrs, { textAlign: 'justify', spaceBefore: 0, spaceAfter: 12, lineHeight: 1.5, markFont: 'Arial', markSize: 12 });
+  assert.deepEqual(marcasDe(p.content[0]), ['textStyle:{"fontFamily":"Arial","fontSize":"12pt"}']);
+});
+
 test('corpo só com quebra de página final vira um parágrafo vazio', async () => {
   const { doc } = await lerPacote({ corpo: '<w:p><w:r><w:br w:type="page"/></w:r></w:p>' });
   assert.deepEqual(doc.content, [{ type: 'paragraph' }]);
@@ -270,4 +281,19 @@ test('entradas malformadas falham com a mensagem certa', async () => {
   }
   // Not a ZIP at all: the ZIP library's own error reaches the caller.
   await assert.rejects(importDocx(new TextEncoder().encode('isto não é um zip'), { DOMParser }), (e) => !(e instanceof ErroDocx) && e.message.length > 0);
+});
+
+test('o que o leitor produz é aceito pelo esquema do editor', async () => {
+  const { getSchema } = await import('@tiptap/core');
+  const { editorExtensions, pageBreak } = await import('./esquema.js');
+  const esquema = getSchema(editorExtensions({ extras: [pageBreak] }));
+  const nomes = ['lo-listas', 'lo-pagina', 'py-estilos', 'py-tabelas', 'py-listas', 'py-cabecalhos', 'py-imagens'];
+  for (const nome of nomes) {
+    const { doc, hf } = await ler(`${nome}.docx`);
+    assert.doesNotThrow(() => esquema.nodeFromJSON(doc).check(), nome);
+    for (const campo of ['header', 'footer', 'firstHeader', 'firstFooter']) {
+      if (hf[campo].length === 0) continue;
+      assert.doesNotThrow(() => esquema.nodeFromJSON({ type: 'doc', content: hf[campo] }).check(), `${nome} ${campo}`);
+    }
+  }
 });

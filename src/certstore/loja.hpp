@@ -1,0 +1,20 @@
+#pragma once
+// Where the certificates live: the user's NSS shared database (the one
+// Chromium uses on Linux) and the PKCS#11 modules registered in it.
+#include <string>
+
+namespace certstore {
+
+class FornecedorPin;
+
+// What every certificate call needs: the database folder and who answers
+// the tokens' PIN prompts. Owned by the caller; the functions keep nothing.
+struct Loja {
+    std::string pasta;              // NSS database folder; a "sql:" prefix is optional
+    FornecedorPin* pin = nullptr;   // no provider: a PIN prompt counts as cancelled
+};
+
+// The folder named by the setting CORVALINDO_NSSDB, else ~/.pki/nssdb.
+std::string pasta_nssdb_padrao();
+
+}  // namespace certstore

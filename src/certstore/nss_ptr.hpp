@@ -1,0 +1,29 @@
+#pragma once
+// Owners for the NSS handles the certificate code holds.
+#include <memory>
+
+#include <cert.h>
+#include <keyhi.h>
+#include <pk11pub.h>
+
+namespace certstore {
+
+struct LiberaCertificado {
+    void operator()(CERTCertificate* c) const { CERT_DestroyCertificate(c); }
+};
+struct LiberaListaCertificados {
+    void operator()(CERTCertList* l) const { CERT_DestroyCertList(l); }
+};
+struct LiberaChavePrivada {
+    void operator()(SECKEYPrivateKey* k) const { SECKEY_DestroyPrivateKey(k); }
+};
+struct LiberaListaSlots {
+    void operator()(PK11SlotList* l) const { PK11_FreeSlotList(l); }
+};
+
+using CertificadoNss = std::unique_ptr<CERTCertificate, LiberaCertificado>;
+using ListaCertificadosNss = std::unique_ptr<CERTCertList, LiberaListaCertificados>;
+using ChavePrivadaNss = std::unique_ptr<SECKEYPrivateKey, LiberaChavePrivada>;
+using ListaSlotsNss = std::unique_ptr<PK11SlotList, LiberaListaSlots>;
+
+}  // namespace certstore

@@ -1,0 +1,118 @@
+// The GTK PIN dialog, asked from a worker thread while the main thread runs
+// the GTK loop, answered by driving its widgets. Needs a display (Xvfb).
+#include "certstore/dialogo_pin.hpp"
+
+#include <gtk/gtk.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace certstore {
+namespace {
+
+GtkWidget* achar_por_nome(GtkWidget* raiz, const char* nome) {
+    if (g_strcmp0(gtk_widget_get_name(raiz), nome) == 0) return raiz;
+    if (!GTK_IS_CONTAINER(raiz)) return nullptr;
+    GList* filhos = gtk_container_get_children(GTK_CONTAINER(raiz));
+    GtkWidget* achado = nullptr;
+    for (GList* f = filhos; f && !achado; f = f->next) achado = achar_por_nome(GTK_WIDGET(f->data), nome);
+    g_list_free(filhos);
+    return achado;
+}
+
+bool tem_rotulo_com(GtkWidget* raiz, const std::string& trecho) {
+    if (GTK_IS_LABEL(raiz) && std::string(gtk_label_get_text(GTK_LABEL(raiz))).find(trecho) != std::string::npos)
+        return true;
+    if (!GTK_IS_CONTAINER(raiz)) return false;
+    GList* filhos = gtk_container_get_children(GTK_CONTAINER(raiz));
+    bool achou = false;
+    for (GList* f = filhos; f && !achou; f = f->next) achou = tem_rotulo_com(GTK_WIDGET(f->data), trecho);
+    g_list_free(filhos);
+    return achou;
+}
+
+GtkWidget* dialogo_aberto() {
+    GList* janelas = gtk_window_list_toplevels();
+    GtkWidget* achado = nullptr;
+    for (GList* j = janelas; j && !achado; j = j->next) {
+        GtkWidget* w = GTK_WIDGET(j->data);
+        if (gtk_widget_get_visible(w) && g_strcmp0(gtk_widget_get_name(w), "dialogo-pin") == 0) achado = w;
+    }
+    g_list_free(janelas);
+    return achado;
+}
+
+struct Cenario {
+    std::function<void(GtkWidget* dialogo, GtkWidget* campo)> responder;
+    bool respondido = false;
+    bool rotulo_certo = false;
+};
+
+gboolean tentar_responder(gpointer dados) {
+    auto* cenario = static_cast<Cenario*>(dados);
+    GtkWidget* dialogo = dialogo_aberto();
+    if (!dialogo) return G_SOURCE_CONTINUE;
+    cenario->rotulo_certo = tem_rotulo_com(dialogo, "\u201CToken Teste\u201D");
+    cenario->responder(dialogo, achar_por_nome(dialogo, "pin"));
+    cenario->respondido = true;
+    return G_SOURCE_REMOVE;
+}
+
+gboolean sair(gpointer) {
+    gtk_main_quit();
+    return G_SOURCE_REMOVE;
+}
+
+TEST(DialogoPinGtk, RespondeAThreadQueEspera) {
+    if (!gtk_init_check(nullptr, nullptr)) GTEST_SKIP() << "sem display";
+    struct Caso {
+        const char* nome;
+        std::function<void(GtkWidget*, GtkWidget*)> responder;
+        std::optional<std::string> pin;
+    };
+    const Caso casos[] = {
+        {"Assinar", [](GtkWidget* d, GtkWidget* campo) {
+             gtk_entry_set_text(GTK_ENTRY(campo), "1234");
+             gtk_dialog_response(GTK_DIALOG(d), GTK_RESPONSE_OK);
+         }, "1234"},
+        {"Enter no campo", [](GtkWidget*, GtkWidget* campo) {
+             gtk_entry_set_text(GTK_ENTRY(campo), "98 76");
+             gtk_widget_activate(campo);
+         }, "98 76"},
+        {"Cancelar", [](GtkWidget* d, GtkWidget* campo) {
+             gtk_entry_set_text(GTK_ENTRY(campo), "1234");
+             gtk_dialog_response(GTK_DIALOG(d), GTK_RESPONSE_CANCEL);
+         }, std::nullopt},
+        {"fechar a janela", [](GtkWidget* d, GtkWidget*) { gtk_window_close(GTK_WINDOW(d)); }, std::nullopt},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Cenario cenario{c.responder};
+        DialogoPinGtk dialogo;
+        std::optional<Segredo> resposta;
+        std::thread trabalhador([&] {
+            resposta = dialogo.pedir_pin("Token Teste");
+            g_idle_add(sair, nullptr);
+        });
+        const guint espera = g_timeout_add(20, tentar_responder, &cenario);
+        const guint limite = g_timeout_add_seconds(20, sair, nullptr);
+        gtk_main();
+        trabalhador.join();
+        g_source_remove(limite);
+        if (!cenario.respondido) g_source_remove(espera);
+        ASSERT_TRUE(cenario.respondido);
+        EXPECT_TRUE(cenario.rotulo_certo);
+        ASSERT_EQ(resposta.has_value(), c.pin.has_value());
+        if (resposta) {
+            EXPECT_EQ(resposta->texto(), *c.pin);
+        }
+        while (gtk_events_pending()) gtk_main_iteration();
+        EXPECT_EQ(dialogo_aberto(), nullptr) << "the dialog is gone after it answered";
+    }
+}
+
+}  // namespace
+}  // namespace certstore

@@ -68,6 +68,7 @@ const ARVORE = [
   [[0, 0, 612, 792], [10, 10, 600, 780], 180],
   [[0, 0, 842, 595], [20, 20, 822, 575], 90],
 ];
+const A4_LIBREOFFICE = [0, 0, 595.303937007874, 841.889763779528];
 const FIXTURES = [
   ['arvore.pdf', { versao: '1.7', emFluxo: false, tamanho: 12, paginas: ARVORE }],
   ['arvore-objstm.pdf', { versao: '1.7', emFluxo: true, paginas: ARVORE }],
@@ -75,7 +76,8 @@ const FIXTURES = [
   ['arvore-incremental.pdf', { versao: '1.7', emFluxo: false, tamanho: 13, paginas: [[ARVORE[0][0], null, 0], [ARVORE[1][0], [0, 0, 300, 400], 270], ARVORE[2], ARVORE[3]] }],
   ['arvore-hibrida.pdf', { versao: '1.7', emFluxo: false, tamanho: 15, paginas: [ARVORE[0], ARVORE[1], [[0, 0, 100, 200], [10, 10, 600, 780], 0], ARVORE[3]] }],
   ['arvore-objstm-incremental.pdf', { versao: '1.7', emFluxo: true, paginas: ARVORE }],
-  ['carta-libreoffice.pdf', { versao: '1.6', emFluxo: false }],
+  ['carta-libreoffice.pdf', { versao: '1.6', emFluxo: false, paginas: Array(3).fill([A4_LIBREOFFICE, null, 0]) }],
+  ['formatos-libreoffice.pdf', { versao: '1.6', emFluxo: false, paginas: [[A4_LIBREOFFICE, null, 0], [[0, 0, 792, 612], null, 0]] }],
 ];
 
 function pdfinfo(nome) {

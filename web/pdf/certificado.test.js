@@ -67,13 +67,12 @@ test('identity of the fixture certificates', () => {
       emissor: 'AC Teste Corvalindo v5', serie: '06', serieCompleta: '06', oab: null,
     }],
     ['ec', {
-      titular: 'Raiz ECDSA', documento: null, responsavel: null, tipo: '', emissor: 'Raiz ECDSA', serie: null, serieCompleta: null, oab: null,
+      titular: 'Raiz ECDSA', documento: null, responsavel: null, tipo: '', emissor: 'Raiz ECDSA', oab: null,
     }],
   ];
   for (const [arquivo, esperado] of casos) {
     const id = identificarCertificado(cert(arquivo));
     for (const [campo, valor] of Object.entries(esperado)) {
-      if (valor === null && (campo === 'serie' || campo === 'serieCompleta')) continue;
       assert.deepEqual(id[campo], valor, `${arquivo}.${campo}`);
     }
   }

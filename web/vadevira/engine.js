@@ -229,24 +229,25 @@ export class FormulaEngine {
   setCellContents(address, content) {
     const { sheet, row, col } = address;
     this.planilha(sheet);
+    // The whole block is checked first: a column past XFD would fall onto the
+    // next row's keys, so nothing is written when any part lies outside.
+    const linhas = Array.isArray(content) ? content : [content];
+    let largura = 1;
+    for (const l of linhas) if (Array.isArray(l) && l.length > largura) largura = l.length;
+    const ultimaLinha = row + Math.max(linhas.length, 1) - 1;
+    const ultimaColuna = col + largura - 1;
+    if (!(row >= 0 && col >= 0 && ultimaLinha <= LAST_ROW && ultimaColuna <= LAST_COL)) {
+      throw new Error(`Célula fora dos limites da planilha: linha ${ultimaLinha + 1}, coluna ${ultimaColuna + 1}`);
+    }
     this.begin();
     try {
-      if (Array.isArray(content)) {
-        content.forEach((linha, n) => {
-          if (Array.isArray(linha)) linha.forEach((x, m) => this.putChecked(sheet, row + n, col + m, x));
-          else this.putChecked(sheet, row + n, col, linha);
-        });
-      } else this.putChecked(sheet, row, col, content);
+      linhas.forEach((linha, n) => {
+        if (Array.isArray(linha)) linha.forEach((x, m) => this.putContent(sheet, row + n, col + m, x));
+        else this.putContent(sheet, row + n, col, linha);
+      });
     } finally {
       this.end();
     }
-  }
-
-  putChecked(sheet, row, col, content) {
-    if (!(row >= 0 && row <= LAST_ROW && col >= 0 && col <= LAST_COL)) {
-      throw new Error(`Célula fora dos limites da planilha: linha ${row + 1}, coluna ${col + 1}`);
-    }
-    this.putContent(sheet, row, col, content);
   }
 
   setSheetContent(sheetId, rows) {
@@ -1013,6 +1014,10 @@ export class FormulaEngine {
   addColumns(sheetId, [at, count]) { this.shiftAxis(sheetId, 'cols', at, count > 0 ? count : 0); }
   removeColumns(sheetId, [at, count]) { this.shiftAxis(sheetId, 'cols', at, count > 0 ? -count : 0); }
 
+  // Choice: after an insertion or deletion, a formula whose references only
+  // moved (same size, nothing deleted) keeps its value and is not evaluated
+  // again; only resized or deleted references, whole rows or columns across
+  // the axis, and ROW()/COLUMN() without argument are re-evaluated.
   shiftAxis(sheetId, axis, at, delta) {
     const s = this.planilha(sheetId);
     if (!(delta > 0 || delta < 0)) return; // a count of 0 or less does nothing
@@ -1098,6 +1103,11 @@ export class FormulaEngine {
       return novo;
     };
     // Source cells, by position or by walking the sheet, whichever is fewer.
+    // Choice, for moves of any size alike: only positions that held or now
+    // hold a cell are marked dirty (an empty position that stays empty has
+    // nothing new to tell its readers), and the destination's old cells are
+    // dropped while re-keying the sheet's map, one step per existing cell
+    // instead of one per position.
     const area = (r2 - r1 + 1) * (c2 - c1 + 1);
     const origem = [];
     if (area <= src.cells.size) {

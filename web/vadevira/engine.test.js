@@ -143,6 +143,12 @@ test('conteúdos guardados e serializados', () => {
   assert.equal(e.isCellEmpty({ sheet: 9, row: 0, col: 0 }), true);
   assert.throws(() => e.setCellContents({ sheet: 9, row: 0, col: 0 }, 1), { message: 'Planilha inexistente: 9' });
   assert.throws(() => e.getSheetDimensions(9), { message: 'Planilha inexistente: 9' });
+  // A column past XFD would land on the next row's key.
+  pôr(e, 'A2', 1);
+  assert.throws(() => e.setCellContents({ sheet: 0, row: 0, col: 16383 }, [[1, 2]]), /fora dos limites/);
+  assert.equal(e.isCellEmpty({ sheet: 0, row: 0, col: 16383 }), true, 'nada do bloco é gravado');
+  assert.equal(valor(e, 'A2'), 1);
+  assert.throws(() => e.setCellContents({ sheet: 0, row: 1048576, col: 0 }, 1), /fora dos limites/);
   assert.deepEqual([e.validateFormula('=SUM(A1)'), e.validateFormula('=Qualquer!A1'), e.validateFormula('=SUM(')], [true, true, false]);
 });
 

@@ -374,9 +374,12 @@ export class LeitorPdf {
   /** The n-th page (from 1): {num, dic, mediaBox, cropBox, rotacao}. */
   paginaObj(n) {
     let contadas = 0;
+    // A proper tree visits each object once at most; far more visits than the
+    // file has objects means nodes shared over and over (2^n walks for n levels).
+    let visitas = 2 * this.xref.size + 16;
     const ancestrais = new Set();
     const visitar = (ref, herdado, profundidade) => {
-      if (profundidade > this.limites.profundidadePaginas || ancestrais.has(ref.num)) {
+      if (profundidade > this.limites.profundidadePaginas || ancestrais.has(ref.num) || --visitas < 0) {
         throw erroPdf(MENSAGENS.paginasCirculares);
       }
       const no = this.obj(ref.num);

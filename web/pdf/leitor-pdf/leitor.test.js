@@ -366,15 +366,20 @@ test('pages: inheritance, defaults and refusals', () => {
   const niveis = LIMITES_LEITOR.profundidadePaginas + 5;
   for (let i = 0; i < niveis; i++) profunda.obj(2 + i, `<</Type/Pages/Kids[${3 + i} 0 R]>>`);
   profunda.obj(2 + niveis, '<</Type/Page>>');
+  // 40 levels whose nodes list the next level twice: 2^40 leaves without a cycle
+  const compartilhada = new Montador().obj(1, CATALOGO);
+  for (let i = 0; i < 40; i++) compartilhada.obj(2 + i, `<</Type/Pages/Kids[${3 + i} 0 R ${3 + i} 0 R]>>`);
+  compartilhada.obj(42, '<</Type/Page>>');
   const recusas = [
     ['Kids pointing at itself', arvore('<</Type/Pages/Kids[2 0 R]/Count 1>>'), circular],
     ['Kids pointing at an ancestor', arvore('<</Type/Pages/Kids[3 0 R]/Count 1>>', '<</Type/Pages/Kids[4 0 R]>>', '<</Type/Pages/Kids[2 0 R]>>'), circular],
     ['a tree nested without end', abrir(profunda.tabela(`<</Size ${3 + niveis}/Root 1 0 R>>`)), circular],
+    ['nodes shared level after level', abrir(compartilhada.tabela(`<</Size ${4 + 40}/Root 1 0 R>>`)), circular, 1000],
     ['Pages not a reference', abrir(new Montador().obj(1, '<</Type/Catalog/Pages<<>>>>').tabela('<</Size 2/Root 1 0 R>>')), 'PDF sem árvore de páginas.'],
     ['catalog missing', abrir(new Montador().obj(2, '<<>>').tabela('<</Size 3/Root 1 0 R>>')), 'PDF sem catálogo (/Root).'],
   ];
-  for (const [nome, leitor, mensagem] of recusas) {
-    assert.throws(() => leitor.paginaObj(1), { name: 'ErroAssinatura', code: 'pdf', message: mensagem }, nome);
+  for (const [nome, leitor, mensagem, pagina = 1] of recusas) {
+    assert.throws(() => leitor.paginaObj(pagina), { name: 'ErroAssinatura', code: 'pdf', message: mensagem }, nome);
   }
   // the same page twice in one node is not a cycle
   assert.equal(arvore('<</Type/Pages/Kids[3 0 R 3 0 R]/Count 2>>', '<</Type/Page>>').paginaObj(2).num, 3);

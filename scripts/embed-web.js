@@ -12,6 +12,9 @@ import { join, resolve } from 'node:path';
 import { brotliCompressSync, constants } from 'node:zlib';
 
 const EXTENSOES_SCRIPT = ['.js', '.mjs'];
+// Formats that are compressed already: the strongest Brotli level costs
+// seconds on them and gains almost nothing.
+const JA_COMPRIMIDOS = ['.woff2', '.woff', '.png', '.jpg', '.jpeg', '.gif', '.webp', '.zip'];
 
 /** Every file under `pasta` as [path beginning with "/", absolute path], sorted by path bytes. */
 export function listarArquivos(pasta) {
@@ -61,7 +64,7 @@ export function gerar(pastaWeb, saida, canal) {
     const bytes = readFileSync(abs);
     const comprimido = brotliCompressSync(bytes, {
       params: {
-        [constants.BROTLI_PARAM_QUALITY]: 11,
+        [constants.BROTLI_PARAM_QUALITY]: JA_COMPRIMIDOS.some((e) => rel.endsWith(e)) ? 4 : 11,
         [constants.BROTLI_PARAM_SIZE_HINT]: bytes.length,
       },
     });

@@ -1,0 +1,78 @@
+// Starts one of the four real programs for a test or a benchmark, with its
+// own throw-away data folders and the host's diagnostic lines on stdout,
+// and follows what it reports.
+import { spawn } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+export const RAIZ = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
+export const BUILD = process.env.CORVALINDO_BUILD ?? join(RAIZ, 'build');
+
+export const PROGRAMAS = [
+  { codigo: 'zevud', nome: 'Corvalindo Zevud', pagina: 'index.html' },
+  { codigo: 'vadevira', nome: 'Corvalindo Vadevira', pagina: 'vadevira.html' },
+  { codigo: 'slide', nome: 'Corvalindo Slide', pagina: 'slide.html' },
+  { codigo: 'pdf', nome: 'Corvalindo PDF e Selarium', pagina: 'pdf.html' },
+];
+
+/**
+ * Starts build/corvalindo-<codigo>. `esperar(pred, ms)` resolves with the
+ * first diagnostic line (parsed JSON) or stderr line (text) that `pred`
+ * accepts; `fim` resolves with {codigo, sinal} when the process ends.
+ */
+export function iniciarPrograma(codigo, { argumentos = [], ambiente = {} } = {}) {
+  const pasta = mkdtempSync(join(tmpdir(), `corvalindo-${codigo}-`));
+  const env = {
+    ...process.env,
+    CORVALINDO_DIAGNOSTICO: '1',
+    XDG_DATA_HOME: join(pasta, 'dados'),
+    XDG_CACHE_HOME: join(pasta, 'cache'),
+    XDG_CONFIG_HOME: join(pasta, 'config'),
+    GSETTINGS_BACKEND: 'memory',
+    ...ambiente,
+  };
+  for (const [k, v] of Object.entries(env)) if (v === undefined) delete env[k];
+  const inicio = process.hrtime.bigint();
+  const filho = spawn(join(BUILD, `corvalindo-${codigo}`), argumentos, { env, stdio: ['ignore', 'pipe', 'pipe'] });
+  const eventos = [];
+  const esperas = new Set();
+  const registrar = (evento) => {
+    evento.ms = Number(process.hrtime.bigint() - inicio) / 1e6;
+    eventos.push(evento);
+    for (const e of esperas) if (e.pred(evento)) { esperas.delete(e); clearTimeout(e.relogio); e.ok(evento); }
+  };
+  const lerLinhas = (fluxo, tipo) => {
+    let resto = '';
+    fluxo.setEncoding('utf8');
+    fluxo.on('data', (pedaco) => {
+      const linhas = (resto + pedaco).split('\n');
+      resto = linhas.pop();
+      for (const l of linhas) {
+        if (tipo === 'stdout') {
+          try { registrar({ tipo, ...JSON.parse(l) }); continue; } catch { /* not a diagnostic line */ }
+        }
+        registrar({ tipo, texto: l });
+      }
+    });
+  };
+  lerLinhas(filho.stdout, 'stdout');
+  lerLinhas(filho.stderr, 'stderr');
+  const fim = new Promise((ok) => filho.on('exit', (codigoSaida, sinal) => ok({ codigo: codigoSaida, sinal })));
+  fim.then(() => rmSync(pasta, { recursive: true, force: true }));
+
+  function esperar(pred, ms = 20000) {
+    const ja = eventos.find(pred);
+    if (ja) return Promise.resolve(ja);
+    return new Promise((ok, falhar) => {
+      const e = { pred, ok };
+      e.relogio = setTimeout(() => {
+        esperas.delete(e);
+        falhar(new Error(`corvalindo-${codigo}: nada em ${ms} ms; visto:\n${eventos.map((x) => JSON.stringify(x)).join('\n')}`));
+      }, ms);
+      esperas.add(e);
+    });
+  }
+  return { processo: filho, eventos, esperar, fim, encerrar: (sinal = 'SIGTERM') => filho.kill(sinal) };
+}

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <nss.h>
+#include <prerror.h>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <sstream>
 #include <thread>
@@ -258,6 +262,44 @@ TEST_F(LojaReal, CadeiaDoEmissorARaiz) {
     auto invalido = montar_cadeia(loja(), "abc");
     ASSERT_FALSE(invalido);
     EXPECT_EQ(invalido.error(), "Identificação do certificado inválida.");
+}
+
+// Every handle a call takes is released before it answers: NSS, held open
+// around the call by the test, then shuts down without finding anything busy.
+TEST_F(LojaReal, NenhumaReferenciaDoNssSobraDepoisDasChamadas) {
+    const std::string software = id_openssl("assinante");
+    const std::string token = id_openssl("token");
+    const std::string resumo = resumo_b64("SHA-256");
+    struct Caso {
+        const char* nome;
+        std::function<void()> chamada;
+    };
+    const Caso casos[] = {
+        {"listar", [&] { (void)listar_instalados(loja()); }},
+        {"assinar com software", [&] { ASSERT_TRUE(assinar_com_certificado(loja(), software, "SHA-256", resumo)); }},
+        {"assinar no token", [&] {
+             m_pin.roteiro({"1234"});
+             ASSERT_TRUE(assinar_com_certificado(loja(), token, "SHA-256", resumo));
+         }},
+        {"PIN errado", [&] {
+             m_pin.roteiro({"0000"});
+             ASSERT_FALSE(assinar_com_certificado(loja(), token, "SHA-256", resumo));
+         }},
+        {"sem chave", [&] { ASSERT_FALSE(assinar_com_certificado(loja(), id_openssl("alheio"), "SHA-256", resumo)); }},
+        {"não instalado", [&] { ASSERT_FALSE(assinar_com_certificado(loja(), std::string(40, 'f'), "SHA-256", resumo)); }},
+        {"cadeia", [&] { ASSERT_TRUE(montar_cadeia(loja(), token)); }},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        NSSInitParameters parametros{};
+        parametros.length = sizeof parametros;
+        NSSInitContext* contexto = NSS_InitContext(("sql:" + (PASTA / "nssdb").string()).c_str(), "", "", "",
+                                                   &parametros, NSS_INIT_READONLY | NSS_INIT_NOROOTINIT);
+        ASSERT_NE(contexto, nullptr);
+        c.chamada();
+        EXPECT_EQ(NSS_ShutdownContext(contexto), SECSuccess) << "NSS error " << PR_GetError();
+        EXPECT_FALSE(NSS_IsInitialized());
+    }
 }
 
 // A copy of the database changed after the page listed it.

@@ -234,6 +234,12 @@ test('loading: /Prev chains, newest entries and hybrid priority', () => {
   assert.equal(porFluxo.xrefEmFluxo, true);
   assert.deepEqual([...porFluxo.xref.values()].map((e) => e.tipo), [1, 1, 1]);
   assert.equal(porFluxo.paginaObj(1).num, 3);
+
+  // widths that add up to nothing: a billion claimed entries are not recorded
+  const vazio = simples();
+  const offVazio = vazio.tamanho;
+  vazio.obj(4, fluxo('<</Type/XRef/W[0 0 0]/Index[0 1000000000]/Root 1 0 R/Length 0>>', '')).fim(offVazio);
+  assert.equal(abrir(vazio).xref.size, 0);
 });
 
 test('streams: /Length trusted, wrong, missing or pointing at itself', () => {

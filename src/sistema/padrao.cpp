@@ -1,10 +1,15 @@
 #include "sistema/padrao.hpp"
 
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
 
+#include "sistema/erro_sistema.hpp"
 #include "sistema/programa.hpp"
 
 namespace corvalindo_sistema {
@@ -99,6 +104,44 @@ Resultado<std::string> conteudo_desktop(std::string_view codigo, std::string_vie
     for (auto tipo : programa->tipos_mime) texto += std::string(tipo) + ";";
     texto += "\nStartupNotify=true\n";
     return texto;
+}
+
+Resultado<std::filesystem::path> instalar_entrada_desktop(std::string_view codigo, std::string_view executavel) {
+    auto conteudo = conteudo_desktop(codigo, executavel);
+    if (!conteudo) return falha(conteudo.error());
+    auto dados = pasta_dados_usuario();
+    if (!dados) return falha("sem pasta pessoal");
+    std::filesystem::path pasta = *dados / "applications";
+    std::filesystem::path destino = pasta / id_desktop(codigo);
+    if (g_mkdir_with_parents(pasta.c_str(), 0755) != 0) return falha(texto_erro_sistema(errno));
+
+    gchar* atual = nullptr;
+    gsize tamanho = 0;
+    if (g_file_get_contents(destino.c_str(), &atual, &tamanho, nullptr)) {
+        bool igual = std::string_view(atual, tamanho) == *conteudo;
+        g_free(atual);
+        if (igual) return destino;
+    }
+    // Whole or not at all: a desktop reading the folder meanwhile never sees
+    // half an entry.
+    std::string modelo = (pasta / ("." + id_desktop(codigo) + ".XXXXXX")).string();
+    int fd = ::mkostemp(modelo.data(), O_CLOEXEC);
+    if (fd < 0) return falha(texto_erro_sistema(errno));
+    int erro = 0;
+    std::string_view resto = *conteudo;
+    while (!resto.empty() && erro == 0) {
+        ssize_t n = ::write(fd, resto.data(), resto.size());
+        if (n < 0 && errno != EINTR) erro = errno;
+        if (n > 0) resto.remove_prefix(static_cast<std::size_t>(n));
+    }
+    if (erro == 0 && ::fchmod(fd, 0644) != 0) erro = errno;
+    if (::close(fd) != 0 && erro == 0) erro = errno;
+    if (erro == 0 && ::rename(modelo.c_str(), destino.c_str()) != 0) erro = errno;
+    if (erro != 0) {
+        ::unlink(modelo.c_str());
+        return falha(texto_erro_sistema(erro));
+    }
+    return destino;
 }
 
 std::optional<std::string> ext_padrao(std::string_view ext) {

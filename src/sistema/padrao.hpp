@@ -2,6 +2,7 @@
 // The default program for a document type, through the desktop's own
 // registry of applications (GIO: the desktop entries and mimeapps.list), and
 // the desktop entries the four programs install so that they can be chosen.
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,6 +44,13 @@ std::optional<std::string_view> tipo_mime(std::string_view ext);
 // absolute path). Error when the path cannot be written into an Exec line
 // (control characters) or the code is unknown.
 Resultado<std::string> conteudo_desktop(std::string_view codigo, std::string_view executavel);
+
+// Writes the product's desktop entry as "quorvane.<codigo>.desktop" into the
+// applications folder of the user's data folder (created when missing), so
+// that the desktop lists the program for its types and it can be chosen as
+// default. An entry that already has this content is left alone. The path
+// of the entry, or the error.
+Resultado<std::filesystem::path> instalar_entrada_desktop(std::string_view codigo, std::string_view executavel);
 
 // The desktop-entry id of the program that opens the extension's type, or
 // none (extension not allowed, no program for the type).

@@ -43,17 +43,18 @@ std::optional<std::vector<EntradaPasta>> listar_pasta(const fs::path& pasta) {
     return entradas;
 }
 
-std::optional<fs::path> pasta_instalacao_pdf() {
+std::optional<fs::path> pasta_dados_usuario() {
     const char* dados = std::getenv("XDG_DATA_HOME");
-    fs::path base;
-    if (dados && dados[0] == '/') {
-        base = dados;
-    } else {
-        const char* home = std::getenv("HOME");
-        if (!home || !*home) return std::nullopt;
-        base = fs::path(home) / ".local" / "share";
-    }
-    return base / NOME_PRODUTO_PDF;
+    if (dados && dados[0] == '/') return fs::path(dados);
+    const char* home = std::getenv("HOME");
+    if (!home || !*home) return std::nullopt;
+    return fs::path(home) / ".local" / "share";
+}
+
+std::optional<fs::path> pasta_instalacao_pdf() {
+    auto dados = pasta_dados_usuario();
+    if (!dados) return std::nullopt;
+    return *dados / NOME_PRODUTO_PDF;
 }
 
 std::optional<fs::path> pasta_executavel_atual() {

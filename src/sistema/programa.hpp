@@ -32,6 +32,10 @@ std::optional<std::filesystem::path> localizar_executavel(const std::vector<Entr
 // folder cannot be listed. Unreadable entries are skipped.
 std::optional<std::vector<EntradaPasta>> listar_pasta(const std::filesystem::path& pasta);
 
+// The user's data folder: $XDG_DATA_HOME when it is an absolute path, else
+// ~/.local/share; none without either.
+std::optional<std::filesystem::path> pasta_dados_usuario();
+
 // The per-user install folder: "Corvalindo PDF e Selarium" under
 // $XDG_DATA_HOME (an absolute path), else under ~/.local/share; none
 // without either.

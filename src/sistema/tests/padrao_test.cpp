@@ -48,6 +48,24 @@ TEST(Padrao, SemProgramaParaOTipo) {
     EXPECT_EQ(escolha.error(), "O programa não está instalado neste computador.");
 }
 
+TEST(Padrao, InstalarEntrada) {
+    // main() installed the PDF program's entry; installing again keeps it.
+    fs::path entrada = aplicativos() / "quorvane.pdf.desktop";
+    auto antes = fs::last_write_time(entrada);
+    auto instalada = instalar_entrada_desktop("pdf", "/bin/true");
+    ASSERT_TRUE(instalada) << instalada.error();
+    EXPECT_EQ(*instalada, entrada);
+    EXPECT_EQ(fs::last_write_time(entrada), antes);
+    EXPECT_EQ(apoio::ler(entrada), *conteudo_desktop("pdf", "/bin/true"));
+    // A new path replaces the entry.
+    ASSERT_TRUE(instalar_entrada_desktop("pdf", "/usr/bin/true"));
+    EXPECT_EQ(apoio::ler(entrada), *conteudo_desktop("pdf", "/usr/bin/true"));
+    EXPECT_FALSE(instalar_entrada_desktop("texto", "/bin/true"));
+    int arquivos = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(aplicativos())) ++arquivos;
+    EXPECT_EQ(arquivos, 2);  // the two entries, no temporary file left
+}
+
 TEST(Padrao, EntradasDesktop) {
     ASSERT_EQ(programas_desktop().size(), 4u);
     for (const auto& programa : programas_desktop()) {
@@ -105,7 +123,7 @@ int main(int argc, char** argv) {
     ::unsetenv("XDG_CURRENT_DESKTOP");
     // The PDF program's own entry, as the install step writes it, and another
     // reader the user had chosen before.
-    apoio::gravar(aplicativos() / "quorvane.pdf.desktop", *conteudo_desktop("pdf", "/bin/true"));
+    if (!instalar_entrada_desktop("pdf", "/bin/true")) return 1;
     apoio::gravar(aplicativos() / "outro-leitor.desktop",
                   "[Desktop Entry]\nType=Application\nName=Outro leitor\nExec=/bin/true %f\nMimeType=application/pdf;\n");
     apoio::gravar(configuracao() / "mimeapps.list", "[Default Applications]\napplication/pdf=outro-leitor.desktop\n");

@@ -168,7 +168,7 @@ Resultado<std::string> assinar_com_certificado(const Loja& loja, std::string id,
     Apagar apagar_resumo(resumo);
     if (resumo.size() != alg->tamanho) return falha("O resumo tem tamanho incompatível com o algoritmo.");
 
-    auto sessao = SessaoNss::abrir(loja);
+    auto sessao = abrir_repositorio(loja);
     if (!sessao) return falha(sessao.error());
     auto certificado = achar_certificado(*sessao, *impressao);
     if (!certificado) return falha(certificado.error());
@@ -201,7 +201,7 @@ Resultado<std::vector<std::string>> montar_cadeia(const Loja& loja, std::string_
     auto impressao = decodificar_hex(id);
     if (!impressao) return falha("Identificação do certificado inválida.");
     std::vector<std::string> cadeia;
-    auto sessao = SessaoNss::abrir(loja);
+    auto sessao = abrir_repositorio(loja);
     if (!sessao) return cadeia;
     auto certificado = achar_certificado(*sessao, *impressao);
     if (!certificado) return cadeia;

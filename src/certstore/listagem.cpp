@@ -10,7 +10,7 @@ Resultado<std::vector<CertificadoInstalado>> listar_instalados(const Loja& loja)
     std::vector<CopiaCertificado> copias;
     {
         // The store is held only while the certificates are copied.
-        auto sessao = SessaoNss::abrir(loja);
+        auto sessao = abrir_repositorio(loja);
         if (!sessao) return falha(sessao.error());
         copias = enumerar_certificados(*sessao);
     }

@@ -70,7 +70,7 @@ std::string pasta_nssdb_padrao() {
     return std::string(casa ? casa : "") + "/.pki/nssdb";
 }
 
-Resultado<SessaoNss> SessaoNss::abrir(const Loja& loja) {
+Resultado<SessaoNss> abrir_repositorio(const Loja& loja) {
     const std::string pasta = sem_prefixo(loja.pasta);
     std::error_code erro;
     if (pasta.empty() || !std::filesystem::is_directory(pasta, erro)) return SessaoNss(nullptr);

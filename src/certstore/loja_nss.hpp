@@ -38,7 +38,6 @@ struct ContextoSenha {
 // the calls. A database folder without cert9.db is an empty store.
 class SessaoNss {
 public:
-    static Resultado<SessaoNss> abrir(const Loja& loja);
 
     SessaoNss(SessaoNss&& outra) noexcept;
     SessaoNss& operator=(SessaoNss&&) = delete;
@@ -49,9 +48,14 @@ public:
     bool vazia() const { return m_contexto == nullptr; }
 
 private:
+    friend Resultado<SessaoNss> abrir_repositorio(const Loja& loja);
     explicit SessaoNss(NSSInitContext* contexto) : m_contexto(contexto) {}
     NSSInitContext* m_contexto;
 };
+
+// Opens the Loja's database for one call, or the text "Não foi possível
+// abrir o repositório de certificados do Windows." when NSS cannot open it.
+Resultado<SessaoNss> abrir_repositorio(const Loja& loja);
 
 // The certificates that have a private key, each with its DER and whether
 // the key is on a token, in NSS's order. Never logs in.

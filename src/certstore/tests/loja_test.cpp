@@ -353,6 +353,7 @@ TEST(LojaSemBanco, PastaSemBancoEBancoIlegivel) {
 TEST(PastaNssdbPadrao, ConfiguracaoEPastaPessoal) {
     const char* antes = std::getenv("CORVALINDO_NSSDB");
     const std::string guardado = antes ? antes : "";
+    const std::string casa = std::getenv("HOME") ? std::getenv("HOME") : "";
     setenv("HOME", "/home/fulano", 1);
     setenv("CORVALINDO_NSSDB", "/srv/certificados", 1);
     EXPECT_EQ(pasta_nssdb_padrao(), "/srv/certificados");
@@ -361,6 +362,7 @@ TEST(PastaNssdbPadrao, ConfiguracaoEPastaPessoal) {
     unsetenv("CORVALINDO_NSSDB");
     EXPECT_EQ(pasta_nssdb_padrao(), "/home/fulano/.pki/nssdb");
     if (antes) setenv("CORVALINDO_NSSDB", guardado.c_str(), 1);
+    setenv("HOME", casa.c_str(), 1);
 }
 
 // The four commands at once, as the dispatcher's worker pool runs them.

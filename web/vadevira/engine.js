@@ -26,6 +26,13 @@ function novaPlanilha(id, name) {
   return { id, name, cells: new Map(), maxR: -1, maxC: -1, dimsDirty: false, blocks: new Map(), longCols: new Map(), wide: new Set() };
 }
 
+// An EngineCell. `g`, `st` and `cy` are the marks of the recalculation that
+// last visited it (generation, open/done, on a cycle), kept on the cell so
+// that the graph walk needs no map of its own for existing cells.
+function celula(v, f, ap, bad) {
+  return { v, f, ap, bad, g: 0, st: 0, cy: 0 };
+}
+
 function ehEstouroDePilha(e) {
   return e instanceof RangeError && /call stack/i.test(e.message);
 }
@@ -56,6 +63,7 @@ export class FormulaEngine {
     this.replaying = false;
     this.undoLimit = UNDO_LIMIT;
     this.ctx = { eng: this, sheet: 0, r: 0, c: 0 };
+    this.geracao = 0;
     this.nomeDe = (id) => this.getSheetName(id) ?? null;
     this.resolverNome = (nome) => this.sheetIdByName(nome);
   }
@@ -163,19 +171,19 @@ export class FormulaEngine {
 
   makeCell(sheetId, content) {
     if (content === null || content === undefined || content === '') return null;
-    if (typeof content === 'number') return { v: Number.isFinite(content) ? content : errNum(), f: null, ap: false, bad: null };
-    if (typeof content === 'boolean' || content instanceof CellError) return { v: content, f: null, ap: false, bad: null };
+    if (typeof content === 'number') return celula(Number.isFinite(content) ? content : errNum(), null, false, null);
+    if (typeof content === 'boolean' || content instanceof CellError) return celula(content, null, false, null);
     const texto = String(content);
     if (texto.length > 1 && texto[0] === '=') {
       try {
-        return { v: null, f: this.makeFormula(parseFormula(texto, sheetId, this.resolverNome)), ap: false, bad: null };
+        return celula(null, this.makeFormula(parseFormula(texto, sheetId, this.resolverNome)), false, null);
       } catch (e) {
         if (!(e instanceof FormulaSyntaxError)) throw e;
-        return { v: errError(e.message), f: null, ap: false, bad: texto };
+        return celula(errError(e.message), null, false, texto);
       }
     }
-    if (texto[0] === "'") return { v: texto.slice(1), f: null, ap: true, bad: null };
-    return { v: texto, f: null, ap: false, bad: null };
+    if (texto[0] === "'") return celula(texto.slice(1), null, true, null);
+    return celula(texto, null, false, null);
   }
 
   makeFormula(ast) {
@@ -510,7 +518,7 @@ export class FormulaEngine {
     for (const [chave, n] of rects) {
       let entry = this.rangeMap.get(chave);
       if (!entry) {
-        entry = { sheet: n.sheet, r1: n.r1, c1: n.c1, r2: n.r2, c2: n.c2, key: chave, id: this.nextEntry++, deps: new Set() };
+        entry = { sheet: n.sheet, r1: n.r1, c1: n.c1, r2: n.r2, c2: n.c2, key: chave, id: this.nextEntry++, deps: new Set(), g: 0, st: 0 };
         this.rangeMap.set(chave, entry);
         this.entries.set(entry.id, entry);
         this.indexRange(this.sheets.get(n.sheet), entry, true);
@@ -635,24 +643,37 @@ export class FormulaEngine {
     if (this.dirty.size === 0 && this.volatile.size === 0) return;
     const seeds = [...this.dirty, ...this.volatile];
     this.dirty.clear();
-    const estado = new Map(); // 1 open, 2 done
-    const termino = [];
-    const ciclo = new Set();
-    // Explicit stacks: the node, its dependents (null, a lone key or an
-    // iterator) and whether the lone key was already taken.
+    const gen = ++this.geracao;
+    // Visit marks live on cells and range entries (g, st); keys without a
+    // cell (emptied positions) use this map. st: 1 open, 2 done.
+    const soltos = new Map();
+    const terminoNo = [];
+    const terminoRec = [];
+    // Explicit stacks: node, its record, its dependents (null, a lone key or
+    // an iterator) and whether the lone key was already taken.
     const pilhaNo = [];
+    const pilhaRec = [];
     const pilhaDeps = [];
     const pilhaUsado = [];
-    const empilhar = (no) => {
-      estado.set(no, 1);
+    const registro = (no) => {
+      if (no < 0) return this.entries.get(-no) ?? null;
+      const sid = Math.floor(no / SHEET_SPAN);
+      const s = this.sheets.get(sid);
+      return s === undefined ? null : (s.cells.get(no - sid * SHEET_SPAN) ?? null);
+    };
+    const estado = (no, rec) => (rec !== null ? (rec.g === gen ? rec.st : 0) : (soltos.get(no) ?? 0));
+    const empilhar = (no, rec) => {
+      if (rec !== null) { rec.g = gen; rec.st = 1; } else soltos.set(no, 1);
       pilhaNo.push(no);
-      const d = this.dependents(no);
+      pilhaRec.push(rec);
+      const d = no < 0 ? (rec ? rec.deps : null) : this.dependents(no);
       pilhaDeps.push(d === null || d === undefined || typeof d === 'number' ? d : d[Symbol.iterator]());
       pilhaUsado.push(false);
     };
     for (const seed of seeds) {
-      if (estado.has(seed)) continue;
-      empilhar(seed);
+      const recSeed = registro(seed);
+      if (estado(seed, recSeed) !== 0) continue;
+      empilhar(seed, recSeed);
       while (pilhaNo.length) {
         const topo = pilhaNo.length - 1;
         const deps = pilhaDeps[topo];
@@ -666,30 +687,34 @@ export class FormulaEngine {
           prox = passo.done ? undefined : passo.value;
         }
         if (prox !== undefined) {
-          const st = estado.get(prox);
-          if (st === undefined) empilhar(prox);
+          const rec = registro(prox);
+          const st = estado(prox, rec);
+          if (st === 0) empilhar(prox, rec);
           else if (st === 1) {
+            // Back edge: everything on the stack down to that node is a cycle.
             for (let k = topo; k >= 0; k--) {
-              ciclo.add(pilhaNo[k]);
+              const r = pilhaRec[k];
+              if (r !== null && pilhaNo[k] >= 0) r.cy = gen;
               if (pilhaNo[k] === prox) break;
             }
           }
         } else {
           const no = pilhaNo.pop();
+          const rec = pilhaRec.pop();
           pilhaDeps.pop();
           pilhaUsado.pop();
-          estado.set(no, 2);
-          termino.push(no);
+          if (rec !== null) rec.st = 2; else soltos.set(no, 2);
+          terminoNo.push(no);
+          terminoRec.push(rec);
         }
       }
     }
-    for (let i = termino.length - 1; i >= 0; i--) {
-      const key = termino[i];
-      if (key < 0) continue;
-      const sheetId = Math.floor(key / SHEET_SPAN);
-      const cell = this.sheets.get(sheetId)?.cells.get(key - sheetId * SHEET_SPAN);
-      if (!cell || !cell.f) continue;
-      if (ciclo.has(key)) cell.v = errCycle('Referência circular');
+    // Reverse finishing order is a topological order of what was reached.
+    for (let i = terminoNo.length - 1; i >= 0; i--) {
+      const key = terminoNo[i];
+      const cell = terminoRec[i];
+      if (key < 0 || cell === null || !cell.f) continue;
+      if (cell.cy === gen) cell.v = errCycle('Referência circular');
       else this.evalCell(key, cell);
     }
   }

@@ -1039,10 +1039,12 @@ export class FormulaEngine {
   addColumns(sheetId, [at, count]) { this.shiftAxis(sheetId, 'cols', at, count > 0 ? count : 0); }
   removeColumns(sheetId, [at, count]) { this.shiftAxis(sheetId, 'cols', at, count > 0 ? -count : 0); }
 
-  // Choice: after an insertion or deletion, a formula whose references only
-  // moved (same size, nothing deleted) keeps its value and is not evaluated
-  // again; only resized or deleted references, whole rows or columns across
-  // the axis, and ROW()/COLUMN() without argument are re-evaluated.
+  // Choice: after an insertion or deletion every formula whose text changed
+  // (a reference moved, grew, shrank or became #REF!) is evaluated again, as
+  // are whole rows or columns across the axis and ROW()/COLUMN() without
+  // argument. A reference that only moved leaves most values alone, but ROW
+  // and COLUMN of a moved argument report the new position; re-evaluating
+  // costs no more than the index rebuild that every structural change does.
   shiftAxis(sheetId, axis, at, delta) {
     const s = this.planilha(sheetId);
     if (!(delta > 0 || delta < 0)) return; // a count of 0 or less does nothing
@@ -1196,7 +1198,7 @@ export class FormulaEngine {
           const nova = this.makeFormula(ast);
           fch.push([cell, cell.f, nova]);
           touched.push(cell.f, nova);
-          if (nova.unresolved) sem = true;
+          sem = true;
         }
         if (sem) {
           semBefore.add(antes);

@@ -382,7 +382,11 @@ test('ROW sem argumento acompanha a posição', () => {
   pôr(e, 'B2', [['=ROW()', '=ROW(C7)', '=ROW(A1:A3)']]);
   assert.deepEqual([valor(e, 'B2'), valor(e, 'C2'), valor(e, 'D2')], [2, 7, 1]);
   e.addRows(0, [0, 1]);
-  assert.deepEqual([valor(e, 'B3'), conteudo(e, 'C3'), valor(e, 'C3')], [3, '=ROW(C8)', 7]);
+  assert.deepEqual([valor(e, 'B3'), conteudo(e, 'C3'), valor(e, 'C3')], [3, '=ROW(C8)', 8]);
+  e.undo();
+  assert.deepEqual([valor(e, 'B2'), conteudo(e, 'C2'), valor(e, 'C2')], [2, '=ROW(C7)', 7]);
+  e.moveCells({ start: pos('C7'), end: pos('C7') }, pos('E9'));
+  assert.deepEqual([conteudo(e, 'C2'), valor(e, 'C2')], ['=ROW(E9)', 9]);
 });
 
 test('valor do toNumber vindo de célula de erro é repassado', () => {

@@ -251,7 +251,7 @@ Envio enviar(const fs::path& caminho, const std::string& quadro, int espera_ms) 
     if (::connect(fd, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco) != 0) {
         int erro = errno;
         ::close(fd);
-        return (erro == ENOENT || erro == ECONNREFUSED) ? Envio::sem_ouvinte : Envio::falhou;
+        return (erro == ENOENT || erro == ECONNREFUSED || erro == EAGAIN) ? Envio::sem_ouvinte : Envio::falhou;
     }
     // Our arguments go only to a program of the same user.
     if (!par_aceito(fd)) {

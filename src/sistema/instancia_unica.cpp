@@ -144,8 +144,12 @@ bool credencial_aceita(uid_t par, uid_t proprio) { return par == proprio; }
 
 Resultado<fs::path> pasta_instancias() {
     fs::path pasta;
+    // A runtime folder of another user (an environment kept across sudo) is
+    // not ours to create things in.
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && runtime[0] == '/') {
+    struct stat info {};
+    if (runtime && runtime[0] == '/' && ::stat(runtime, &info) == 0 && S_ISDIR(info.st_mode) &&
+        info.st_uid == ::geteuid()) {
         pasta = fs::path(runtime) / "corvalindo";
     } else {
         const char* tmp = std::getenv("TMPDIR");
@@ -153,7 +157,6 @@ Resultado<fs::path> pasta_instancias() {
         pasta = base / ("corvalindo-" + std::to_string(::geteuid()));
     }
     if (::mkdir(pasta.c_str(), 0700) != 0 && errno != EEXIST) return falha(texto_erro_sistema(errno));
-    struct stat info {};
     if (::lstat(pasta.c_str(), &info) != 0) return falha(texto_erro_sistema(errno));
     if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() || (info.st_mode & 077) != 0)
         return falha("pasta de comunicação entre instâncias não é privada: " + pasta.string());

@@ -39,8 +39,8 @@ inline constexpr std::size_t LIMITE_MENSAGEM = 1 << 20;  // bytes of one frame
 inline constexpr std::size_t LIMITE_ARGUMENTOS = 4096;
 
 // The private folder of the sockets: $XDG_RUNTIME_DIR/corvalindo when the
-// runtime folder is set (absolute), else "corvalindo-<uid>" in $TMPDIR or
-// /tmp. Created 0700 when missing; refused unless it is a real folder (no
+// runtime folder is set (absolute) and belongs to this user, else
+// "corvalindo-<uid>" in $TMPDIR or /tmp. Created 0700 when missing; refused unless it is a real folder (no
 // link) owned by this user that nobody else may enter.
 Resultado<std::filesystem::path> pasta_instancias();
 

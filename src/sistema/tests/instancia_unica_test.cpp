@@ -171,6 +171,15 @@ TEST_F(InstanciaUnica, PastaPrivada) {
         ::stat(pasta->c_str(), &info);
         EXPECT_EQ(info.st_mode & 0777, 0700u);
     }
+    if (::geteuid() == 0) {
+        // Another user's runtime folder (kept across sudo) is passed over.
+        fs::create_directories(raiz / "outro");
+        ::chown((raiz / "outro").c_str(), 65534, 65534);
+        apoio::Ambiente alheio("XDG_RUNTIME_DIR", (raiz / "outro").string());
+        apoio::Ambiente tmp("TMPDIR", raiz.caminho().string());
+        EXPECT_EQ(pasta_instancias().value(), raiz / "corvalindo-0");
+        EXPECT_FALSE(fs::exists(raiz / "outro" / "corvalindo"));
+    }
     // A folder others may enter, or a link, is refused: the start runs on its own.
     fs::create_directories(raiz / "corvalindo");
     ::chmod((raiz / "corvalindo").c_str(), 0755);

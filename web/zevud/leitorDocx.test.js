@@ -297,3 +297,47 @@ test('o que o leitor produz é aceito pelo esquema do editor', async () => {
     }
   }
 });
+
+test('nome do estilo decide título e estilo de parágrafo', async () => {
+  const { tipoPorEstilo } = await import('./docx/paragrafo.js');
+  const casos = [
+    [['heading 1'], { heading: 1 }],
+    [['título 2'], { heading: 2 }],
+    [['titulo5'], { heading: 3 }],
+    [['heading 0'], {}],
+    [['title'], { pStyle: 'title' }],
+    [['citação intensa'], { pStyle: 'intense-quote' }],
+    [['citação abnt'], { pStyle: 'abnt' }],
+    [['petição'], { pStyle: 'peticao' }],
+    [['sem espaçamento'], { pStyle: 'nospacing' }],
+    // the leaf wins over what it is based on
+    [['heading 1', 'meu título'], { heading: 1 }],
+    [['quote', 'heading 2'], { heading: 2 }],
+    [['normal'], {}],
+  ];
+  for (const [nomes, esperado] of casos) {
+    assert.deepEqual(tipoPorEstilo(nomes.map((name) => ({ name }))), esperado, nomes.join(' > '));
+  }
+});
+
+test('definição sobreposta de nível: número como texto, sem a fonte de símbolos', async () => {
+  const numeracao = `<w:numbering ${NS}>
+    <w:abstractNum w:abstractNumId="0"><w:lvl w:ilvl="0"><w:start w:val="1"/><w:numFmt w:val="decimal"/><w:lvlText w:val="%1."/></w:lvl></w:abstractNum>
+    <w:num w:numId="1"><w:abstractNumId w:val="0"/>
+      <w:lvlOverride w:ilvl="0"><w:lvl w:ilvl="0"><w:start w:val="3"/><w:numFmt w:val="upperRoman"/><w:lvlText w:val="%1)"/><w:suff w:val="space"/>
+        <w:rPr><w:rFonts w:ascii="Symbol" w:hAnsi="Symbol"/><w:b/></w:rPr></w:lvl></w:lvlOverride></w:num>
+    <w:num w:numId="2"><w:abstractNumId w:val="0"/></w:num></w:numbering>`;
+  const item = (num, texto) => `<w:p><w:pPr><w:numPr><w:ilvl w:val="0"/><w:numId w:val="${num}"/></w:numPr><w:ind w:left="720" w:hanging="360"/></w:pPr><w:r><w:t>${texto}</w:t></w:r></w:p>`;
+  const { doc, warnings } = await lerPacote({
+    corpo: item(1, 'um') + item(1, 'dois') + item(2, 'três'),
+    partes: { 'word/numbering.xml': numeracao },
+  });
+  assert.deepEqual(doc.content.map((b) => [b.type, textoDe(b), b.attrs.indentLeftCm, b.attrs.indentFirstCm]), [
+    ['paragraph', 'III) um', 1.27, -0.63],
+    ['paragraph', 'IV) dois', 1.27, -0.63],
+    // the other numbering id continues the count of the shared definition, in its own format
+    ['paragraph', '5.\ttrês', 1.27, -0.63],
+  ]);
+  assert.deepEqual(marcasDe(doc.content[0].content[0]), ['bold', 'textStyle:{"fontSize":"10pt"}']);
+  assert.equal(warnings.length, 1);
+});

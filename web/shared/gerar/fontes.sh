@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Makes the embedded web fonts (metric-compatible substitutes of the usual
+# Makes the embedded web fonts (web/assets/fonts) (metric-compatible substitutes of the usual
 # office fonts) from Debian's font packages. Run once by hand; the .woff2
 # files it writes are committed. Needs: fonts-crosextra-carlito,
 # fonts-crosextra-caladea, fonts-liberation2, woff2 (woff2_compress).
 set -euo pipefail
-cd "$(dirname "$0")"
+cd "$(dirname "$0")/../../assets/fonts"
 
 command -v woff2_compress >/dev/null || { echo "falta woff2_compress (apt-get install woff2)" >&2; exit 1; }
 

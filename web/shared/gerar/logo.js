@@ -1,9 +1,10 @@
-// Renders logo-corvalindo.svg to the PNG the pages load (logoPrograma).
-// Run once by hand with `node web/assets/gerar-logo.js`; the PNG is committed.
+// Renders logo-corvalindo.svg to the PNG the pages load (logoPrograma,
+// web/assets/logo-corvalindo.png). Run once by hand with
+// `node web/shared/gerar/logo.js`; the PNG is committed.
 import { readFile, writeFile } from 'node:fs/promises';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { abrirNavegador } from '../../tests/harness/navegador.js';
+import { abrirNavegador } from '../../../tests/harness/navegador.js';
 
 const AQUI = dirname(fileURLToPath(import.meta.url));
 const LADO = 256;
@@ -14,7 +15,7 @@ try {
   const pagina = await navegador.newPage({ viewport: { width: LADO, height: LADO } });
   await pagina.setContent(`<style>html,body{margin:0;background:transparent}svg{display:block;width:${LADO}px;height:${LADO}px}</style>${svg}`);
   const png = await pagina.screenshot({ omitBackground: true, clip: { x: 0, y: 0, width: LADO, height: LADO } });
-  await writeFile(join(AQUI, 'logo-corvalindo.png'), png);
+  await writeFile(join(AQUI, '..', '..', 'assets', 'logo-corvalindo.png'), png);
   console.log(`logo-corvalindo.png: ${png.length} bytes`);
 } finally {
   await navegador.close();

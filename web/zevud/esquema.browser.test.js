@@ -50,7 +50,7 @@ after(async () => {
 test('atributos próprios são lidos da marcação da página', async () => {
   const html = `
     <p data-indent="2" data-left-cm="1.5" data-space-after="0" style="--lh:1.5" data-mark-font="Arial" data-pstyle="quote">a</p>
-    <p style="line-height:18pt" data-indent="x" data-space-before="" data-pborder="{quebrado">b</p>
+    <p style="line-height:18pt" data-indent="x" data-space-before="" data-right-cm="abc" data-pborder="{quebrado">b</p>
     <table data-borders="custom"><tr><td data-shade="#ff0" data-valign="middle" data-border='{"t":[8,"FF0000"]}'><p>c</p></td></tr></table>
     <ul style="list-style-type:square"><li><p>d</p></li></ul>
     <p><span data-cs="strong">e</span><span data-field="numpages"></span><span data-field="x"></span></p>
@@ -62,7 +62,7 @@ test('atributos próprios são lidos da marcação da página', async () => {
     [p1.attrs.indent, p1.attrs.indentLeftCm, p1.attrs.spaceAfter, p1.attrs.lineHeight, p1.attrs.markFont, p1.attrs.pStyle],
     [2, 1.5, 0, 1.5, 'Arial', 'quote'],
   );
-  assert.deepEqual([p2.attrs.lineHeight, p2.attrs.indent, p2.attrs.spaceBefore, p2.attrs.pborder], ['18pt', 0, null, null]);
+  assert.deepEqual([p2.attrs.lineHeight, p2.attrs.indent, p2.attrs.spaceBefore, p2.attrs.indentRightCm, p2.attrs.pborder], ['18pt', 0, null, null, null]);
   const celula = tabela.content[0].content[0].attrs;
   assert.deepEqual([tabela.attrs.borders, celula.shade, celula.valign, celula.border], ['custom', '#ff0', 'middle', { t: [8, 'FF0000'] }]);
   assert.equal(lista.attrs.listStyle, 'square');

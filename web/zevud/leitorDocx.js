@@ -148,7 +148,7 @@ export async function importDocx(data, opcoes = {}) {
   const base = {
     pacote, Parser, limites, theme, num, warnings, relsDocumento,
     styles: estilos.styles, defR: estilos.defR, defP: estilos.defP, padraoParagrafo: estilos.padraoParagrafo,
-    contentPx: contentWidthPx(page), lerBlocos,
+    contentPx: contentWidthPx(page), lerBlocos, imagens: new Map(),
   };
 
   const ctxCorpo = contextoDaParte(base, corpo, relsDocumento, null);

@@ -231,9 +231,13 @@ export async function lerDesenho(el, ctx, alinhamentoParagrafo) {
     if (!hf || (ancora && atras)) return [];
     src = PNG_LUGAR;
   } else {
-    const bytes = await ctx.pacote.bytes(caminho);
-    if (!bytes) return [];
-    src = `data:${tipo};base64,${base64(bytes)}`;
+    // A logo repeated on many pages is unpacked and encoded once.
+    if (!ctx.imagens.has(caminho)) {
+      const bytes = await ctx.pacote.bytes(caminho);
+      ctx.imagens.set(caminho, bytes ? `data:${tipo};base64,${base64(bytes)}` : null);
+    }
+    src = ctx.imagens.get(caminho);
+    if (!src) return [];
   }
 
   if (hf && posicao && atras && tipo) {

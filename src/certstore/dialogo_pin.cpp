@@ -72,7 +72,15 @@ std::optional<Segredo> DialogoPinGtk::pedir_pin(std::string_view nome_token) {
     PedidoDialogo pedido;
     pedido.janela = m_janela;
     pedido.nome_token = nome_token;
-    g_main_context_invoke(nullptr, mostrar_dialogo, &pedido);
+    if (g_main_context_is_owner(g_main_context_default())) {
+        // Already on the main thread, inside its loop.
+        mostrar_dialogo(&pedido);
+    } else {
+        // Always through the loop, never g_main_context_invoke: when the
+        // main loop is not running at that instant, invoke would acquire the
+        // context and show the dialog on this thread.
+        g_idle_add(mostrar_dialogo, &pedido);
+    }
     std::unique_lock trava(pedido.mutex);
     pedido.aviso.wait(trava, [&] { return pedido.pronto; });
     return std::move(pedido.resposta);

@@ -13,9 +13,9 @@ public:
     // touched on the main thread.
     explicit DialogoPinGtk(GtkWindow* janela = nullptr) : m_janela(janela) {}
 
-    // Shows the dialog through the default main context and waits. Must not
-    // be called while that context's loop is not running on another thread
-    // (or the caller is the main thread, which shows it at once).
+    // Shows the dialog on the main thread (the one running the default main
+    // context's loop) and waits for the answer. Called on the main thread
+    // itself, it shows the dialog at once.
     std::optional<Segredo> pedir_pin(std::string_view nome_token) override;
 
 private:

@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -47,8 +48,10 @@ GtkWidget* dialogo_aberto() {
 
 struct Cenario {
     std::function<void(GtkWidget* dialogo, GtkWidget* campo)> responder;
+    std::thread::id principal = std::this_thread::get_id();
     bool respondido = false;
     bool rotulo_certo = false;
+    bool na_thread_principal = false;  // the dialog's loop runs on the main thread
 };
 
 gboolean tentar_responder(gpointer dados) {
@@ -56,6 +59,7 @@ gboolean tentar_responder(gpointer dados) {
     GtkWidget* dialogo = dialogo_aberto();
     if (!dialogo) return G_SOURCE_CONTINUE;
     cenario->rotulo_certo = tem_rotulo_com(dialogo, "\u201CToken Teste\u201D");
+    cenario->na_thread_principal = std::this_thread::get_id() == cenario->principal;
     cenario->responder(dialogo, achar_por_nome(dialogo, "pin"));
     cenario->respondido = true;
     return G_SOURCE_REMOVE;
@@ -72,12 +76,15 @@ TEST(DialogoPinGtk, RespondeAThreadQueEspera) {
         const char* nome;
         std::function<void(GtkWidget*, GtkWidget*)> responder;
         std::optional<std::string> pin;
+        bool laco_atrasado = false;  // the request comes before the main loop runs
+    };
+    const auto assinar = [](GtkWidget* d, GtkWidget* campo) {
+        gtk_entry_set_text(GTK_ENTRY(campo), "1234");
+        gtk_dialog_response(GTK_DIALOG(d), GTK_RESPONSE_OK);
     };
     const Caso casos[] = {
-        {"Assinar", [](GtkWidget* d, GtkWidget* campo) {
-             gtk_entry_set_text(GTK_ENTRY(campo), "1234");
-             gtk_dialog_response(GTK_DIALOG(d), GTK_RESPONSE_OK);
-         }, "1234"},
+        {"Assinar", assinar, "1234"},
+        {"pedido antes do laço principal", assinar, "1234", true},
         {"Enter no campo", [](GtkWidget*, GtkWidget* campo) {
              gtk_entry_set_text(GTK_ENTRY(campo), "98 76");
              gtk_widget_activate(campo);
@@ -90,13 +97,17 @@ TEST(DialogoPinGtk, RespondeAThreadQueEspera) {
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
-        Cenario cenario{c.responder};
+        Cenario cenario;
+        cenario.responder = c.responder;
         DialogoPinGtk dialogo;
         std::optional<Segredo> resposta;
         std::thread trabalhador([&] {
             resposta = dialogo.pedir_pin("Token Teste");
             g_idle_add(sair, nullptr);
         });
+        // The dialog must wait for the main thread's loop, not run on the
+        // worker's thread meanwhile.
+        if (c.laco_atrasado) std::this_thread::sleep_for(std::chrono::milliseconds(300));
         const guint espera = g_timeout_add(20, tentar_responder, &cenario);
         const guint limite = g_timeout_add_seconds(20, sair, nullptr);
         gtk_main();
@@ -105,6 +116,7 @@ TEST(DialogoPinGtk, RespondeAThreadQueEspera) {
         if (!cenario.respondido) g_source_remove(espera);
         ASSERT_TRUE(cenario.respondido);
         EXPECT_TRUE(cenario.rotulo_certo);
+        EXPECT_TRUE(cenario.na_thread_principal);
         ASSERT_EQ(resposta.has_value(), c.pin.has_value());
         if (resposta) {
             EXPECT_EQ(resposta->texto(), *c.pin);

@@ -341,3 +341,39 @@ test('definição sobreposta de nível: número como texto, sem a fonte de símb
   assert.deepEqual(marcasDe(doc.content[0].content[0]), ['bold', 'textStyle:{"fontSize":"10pt"}']);
   assert.equal(warnings.length, 1);
 });
+
+const NS_DESENHO = `${NS} xmlns:wp="http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing" xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main" xmlns:wps="http://schemas.microsoft.com/office/word/2010/wordprocessingShape" xmlns:v="urn:schemas-microsoft-com:vml"`;
+const PNG_1PX = Uint8Array.from(atob('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR4nGNgYPhfDwACggF/FjslngAAAABJRU5ErkJggg=='), (c) => c.charCodeAt(0));
+
+async function comCabecalho(conteudo) {
+  const zip = new JSZip();
+  zip.file('word/document.xml', `<w:document ${NS}><w:body><w:p/><w:sectPr><w:headerReference w:type="default" r:id="rIdH"/><w:pgSz w:w="11906" w:h="16838"/></w:sectPr></w:body></w:document>`);
+  zip.file('word/_rels/document.xml.rels', `<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rIdH" Type="header" Target="header1.xml"/></Relationships>`);
+  zip.file('word/header1.xml', `<w:hdr ${NS_DESENHO}>${conteudo}</w:hdr>`);
+  zip.file('word/_rels/header1.xml.rels', `<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rIdI" Type="image" Target="media/logo.png"/></Relationships>`);
+  zip.file('word/media/logo.png', PNG_1PX);
+  return importDocx(await zip.generateAsync({ type: 'uint8array' }), { DOMParser });
+}
+
+test('cabeçalho: formas, WordArt, logotipo flutuante e campo simples', async () => {
+  const ancorada = `<w:r><w:drawing><wp:anchor behindDoc="1"><wp:positionH relativeFrom="page"><wp:posOffset>952500</wp:posOffset></wp:positionH>
+    <wp:positionV relativeFrom="page"><wp:posOffset>476250</wp:posOffset></wp:positionV><wp:extent cx="1905000" cy="952500"/><wp:wrapNone/>
+    <a:graphic><a:graphicData><a:blip r:embed="rIdI"/></a:graphicData></a:graphic></wp:anchor></w:drawing></w:r>`;
+  const casos = [
+    ['forma sem texto', '<w:p><w:r><w:drawing><wp:anchor><a:graphic><a:graphicData><wps:wsp/></a:graphicData></a:graphic></wp:anchor></w:drawing></w:r></w:p>',
+      { avisos: ['Formas no cabeçalho ou rodapé não são suportadas e foram ignoradas'], linhas: [], bg: [] }],
+    ['WordArt', '<w:p><w:r><w:pict><v:shape style="position:absolute"><v:textpath string="SIGILOSO"/></v:shape></w:pict></w:r></w:p>',
+      { avisos: ['Marca d’água de texto (WordArt) no cabeçalho ou rodapé não é suportada e foi ignorada'], linhas: [], bg: [] }],
+    ['logotipo atrás do texto', `<w:p>${ancorada}<w:r><w:t>Advocacia</w:t></w:r></w:p>`,
+      { avisos: [], linhas: ['Advocacia'], bg: [['rect', 100, 50, 200, 100, 'all']] }],
+    ['campo simples de página', '<w:p><w:fldSimple w:instr=" PAGE \\* MERGEFORMAT "><w:r><w:rPr><w:b/></w:rPr><w:t>7</w:t></w:r></w:fldSimple></w:p>',
+      { avisos: [], linhas: ['{página}'], bg: [] }],
+  ];
+  for (const [nome, conteudo, esperado] of casos) {
+    const { hf, warnings } = await comCabecalho(conteudo);
+    assert.deepEqual(warnings, esperado.avisos, nome);
+    assert.deepEqual(linhas(hf.header), esperado.linhas, nome);
+    assert.deepEqual(hf.bg.map((c) => [c.fit, c.x, c.y, c.w, c.h, c.pages]), esperado.bg, nome);
+    if (nome === 'campo simples de página') assert.deepEqual(marcasDe(hf.header[0].content[0]), ['bold', 'textStyle:{"fontSize":"10pt"}']);
+  }
+});

@@ -311,6 +311,9 @@ test('confere com o Calc em pt-BR (fixtures/formatos-calc.json)', () => {
     ['#.##', 1, '1,'], // the decimal comma stays when "#" shows no decimals
     ['dd/mm/yyyy', 60, '29/02/1900'], // day 60 is the fictitious 29/02/1900
     ['hh:mm', 0.99999537, '00:00'], // 23:59:59.6 rounds to the next day's 00:00:00
+    ['dd/mm/yy hh:mm:ss', 45651.999988, '25/12/24 23:59:59'], // seconds are rounded, not cut
+    ['0.##', 3, '3,'],
+    ['dddd, d "de" mmmm "de" yyyy', 1, 'domingo, 1 de janeiro de 1900'], // the Calc counts days before 1900-03-01 one lower
   ];
   assert.ok(calc.length >= 40);
   for (const { codigo, valor, calc: mostrado } of calc) {

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <condition_variable>
@@ -316,6 +317,21 @@ TEST_F(LojaReal, BancoAlteradoDepoisDaListagem) {
     auto cadeia = montar_cadeia(l, id_openssl("alheio"));
     ASSERT_TRUE(cadeia);
     EXPECT_TRUE(cadeia->empty()) << "the issuer is no longer in any store";
+    fs::remove_all(copia);
+}
+
+// A user who also imported the token's certificate into the database sees it
+// once, still as a token certificate.
+TEST_F(LojaReal, CertificadoDoTokenTambemNoBancoApareceUmaVez) {
+    const fs::path copia = PASTA / "copia-token";
+    fs::copy(PASTA / "nssdb", copia, fs::copy_options::recursive);
+    executar("certutil -A -d sql:copia-token -n token-importado -t ,, -i token.der");
+    auto lista = listar_instalados(Loja{copia.string(), &m_pin});
+    ASSERT_TRUE(lista) << lista.error();
+    const std::string id = id_openssl("token");
+    ASSERT_EQ(std::ranges::count_if(*lista, [&](const auto& r) { return r.id == id; }), 1);
+    EXPECT_TRUE(std::ranges::find_if(*lista, [&](const auto& r) { return r.id == id; })->token);
+    EXPECT_TRUE(m_pin.pedidos().empty());
     fs::remove_all(copia);
 }
 

@@ -2,13 +2,13 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { FormulaEngine } from './engine.js';
 import { parseA1 } from './formula.js';
-import { registerFunction, collectNumbers, toNumber, toBoolean, isError, CellError, RangeRef, errNA } from './valores.js';
+import { registerFunction, collectNumbers, toBoolean, isError, CellError, RangeRef, errNA } from './valores.js';
 
 // Only what these tests need; the function library registers the real ones.
 const ordem = [];
 let tique = 0;
 registerFunction('SUM', (args, ctx) => collectNumbers(args, ctx).reduce((a, b) => a + b, 0), { min: 1 });
-registerFunction('REC', ([v, rotulo], ctx) => { ordem.push(rotulo); return v; }, { min: 2, max: 2 });
+registerFunction('REC', ([v, rotulo]) => { ordem.push(rotulo); return v; }, { min: 2, max: 2 });
 registerFunction('IF', ([t, a, b], ctx) => (toBoolean(t(ctx), ctx) ? (a ? a(ctx) : true) : (b ? b(ctx) : false)), { min: 1, max: 3, lazy: true });
 registerFunction('ROW', ([r], ctx) => (r ? r.r1 : ctx.r) + 1, { max: 1, ref: true });
 registerFunction('TIQUE', () => ++tique, { max: 0, vol: true });
@@ -389,9 +389,8 @@ test('ROW sem argumento acompanha a posição', () => {
   assert.deepEqual([conteudo(e, 'C2'), valor(e, 'C2')], ['=ROW(E9)', 9]);
 });
 
-test('valor do toNumber vindo de célula de erro é repassado', () => {
+test('um erro lido de uma célula chega à função como valor', () => {
   const e = livro();
-  pôr(e, 'A1', [['=1/0', '=ISERR(A1)', '=A1+1']]);
-  assert.deepEqual([valor(e, 'B1'), valor(e, 'C1')], [true, '#DIV/0!']);
-  assert.equal(toNumber(5, e.ctx), 5);
+  pôr(e, 'A1', [['=1/0', '=ISERR(A1)', '=A1+1', '=ISERR(B9)']]);
+  assert.deepEqual([valor(e, 'B1'), valor(e, 'C1'), valor(e, 'D1')], [true, '#DIV/0!', false]);
 });

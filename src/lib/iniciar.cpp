@@ -35,7 +35,10 @@ void* rodar_trabalho(void* p) {
 // Exit status of a start-up that cannot go on.
 constexpr int STATUS_FALHA = 101;
 
-[[noreturn]] void encerrar(const std::string& linha) {
+// Writes one line (any line break in the text becomes a space) and ends.
+[[noreturn]] void encerrar(std::string linha) {
+    for (char& c : linha)
+        if (c == '\n' || c == '\r') c = ' ';
     std::fprintf(stderr, "%s\n", linha.c_str());
     std::fflush(stderr);
     std::exit(STATUS_FALHA);

@@ -31,8 +31,9 @@ std::string montar_csp(std::span<const std::string> hashes_script) {
     }
     return "default-src 'self'; " + script +
            "; style-src 'self' 'unsafe-inline'; img-src 'self' data: blob:; font-src 'self' data:;"
-           " media-src 'self' data: blob:; connect-src 'self' https:; worker-src 'self';"
-           " object-src 'none'; base-uri 'self'; form-action 'self'; frame-ancestors 'self'";
+           " media-src 'self' data: blob:; connect-src 'self' https: blob: data:; worker-src 'self';"
+           " frame-src 'self' blob:; object-src 'none'; base-uri 'self'; form-action 'self';"
+           " frame-ancestors 'self'";
 }
 
 bool eh_origem_app(std::string_view uri) {

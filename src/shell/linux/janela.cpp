@@ -189,7 +189,8 @@ private:
         g_signal_connect(conteudo, "script-message-with-reply-received::corvalindo",
                          G_CALLBACK(&Execucao::ao_receber_mensagem), this);
         std::string codigo(codigo_canal());
-        codigo.replace(codigo.find(MARCA_TOKEN), MARCA_TOKEN.size(), m_token);
+        if (auto marca = codigo.find(MARCA_TOKEN); marca != std::string::npos)
+            codigo.replace(marca, MARCA_TOKEN.size(), m_token);
         WebKitUserScript* script = webkit_user_script_new(codigo.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                           WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
         webkit_user_content_manager_add_script(conteudo, script);

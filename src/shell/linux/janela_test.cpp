@@ -1,0 +1,133 @@
+// The real shell under Xvfb with a small test page of its own
+// (src/shell/fixtures/pagina): the page calls commands, listens to an event,
+// probes the scheme and the security settings, reports, and destroys the
+// window, which makes executar() return.
+#include <brotli/encode.h>
+#include <glib.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "shell/shell.hpp"
+
+namespace cs = corvalindo_shell;
+using cs::json;
+
+namespace {
+
+struct Marca {
+    std::string valor;
+};
+
+// Embedded table built at run time from the fixture folder.
+struct TabelaDeTeste {
+    std::vector<std::string> caminhos;
+    std::vector<cs::ArquivoEmbutido> arquivos;
+    std::vector<std::uint8_t> dados;
+
+    explicit TabelaDeTeste(const std::filesystem::path& pasta) {
+        for (const char* nome : {"dados.txt", "index.html", "teste.js"}) caminhos.push_back(std::string("/") + nome);
+        for (const auto& c : caminhos) {
+            std::ifstream f(pasta / c.substr(1), std::ios::binary);
+            std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+            std::vector<std::uint8_t> saida(BrotliEncoderMaxCompressedSize(bytes.size()) + 16);
+            std::size_t tamanho = saida.size();
+            BrotliEncoderCompress(9, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, bytes.size(),
+                                  reinterpret_cast<const std::uint8_t*>(bytes.data()), &tamanho, saida.data());
+            arquivos.push_back({{}, dados.size(), tamanho, bytes.size()});
+            dados.insert(dados.end(), saida.begin(), saida.begin() + static_cast<long>(tamanho));
+        }
+        for (std::size_t i = 0; i < arquivos.size(); ++i) arquivos[i].caminho = caminhos[i];
+    }
+    cs::TabelaEmbutida tabela() const { return {arquivos, dados.data(), {}}; }
+};
+
+TEST(Janela, PaginaDeTesteFazOCircuitoCompleto) {
+    auto pasta_dados = std::filesystem::temp_directory_path() / ("janela_test-" + std::to_string(getpid()));
+    std::filesystem::create_directories(pasta_dados / "dados");
+    std::filesystem::create_directories(pasta_dados / "cache");
+    setenv("XDG_DATA_HOME", (pasta_dados / "dados").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (pasta_dados / "cache").c_str(), 1);
+    setenv("GSETTINGS_BACKEND", "memory", 1);
+
+    TabelaDeTeste fixture(FIXTURES_PAGINA);
+    cs::BuildContext contexto;
+    contexto.versao = "9.9.9";
+    contexto.produto.identificador = "quorvane.teste";
+    contexto.produto.nome_produto = "Teste";
+    cs::ConfigJanela janela;
+    janela.rotulo = "main";
+    janela.titulo = "Teste";
+    janela.pagina = "index.html";
+    janela.largura = 800;
+    janela.altura = 600;
+    contexto.janelas.push_back(janela);
+    contexto.web = fixture.tabela();
+    contexto.permissoes = {{"main"},
+                           {"plugin:app|version", "plugin:event|listen", "plugin:event|emit", "plugin:window|destroy"}};
+
+    json relatorio;
+    bool gancho_rodou = false;
+    cs::Construtor construtor;
+    construtor.gerenciar<Marca>();
+    construtor.gancho_preparacao([&](cs::Aplicativo& app) {
+        // A slow hook: the page's first command must still wait for it.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        app.estado<Marca>()->valor = "preenchido pelo gancho";
+        gancho_rodou = true;
+    });
+    construtor.manipulador_comandos([&](cs::PedidoComando& p) {
+        cs::Aplicativo& app = *p.aplicativo;
+        if (p.comando == "ler_estado") {
+            p.resposta.resolver(app.estado<Marca>()->valor);
+        } else if (p.comando == "eco") {
+            auto texto = cs::ler_texto(p.argumentos, "texto");
+            if (!texto) return p.resposta.rejeitar(texto.error()), true;
+            p.resposta.resolver(*texto);
+        } else if (p.comando == "emitir_eco") {
+            app.emitir("eco", p.argumentos.value("texto", ""));
+            p.resposta.resolver(nullptr);
+        } else if (p.comando == "relatar") {
+            relatorio = p.argumentos;
+            p.resposta.resolver(nullptr);
+        } else {
+            return false;
+        }
+        return true;
+    });
+
+    // A page that never reports must not hang the suite.
+    g_timeout_add_seconds(30, [](gpointer) -> gboolean { std::exit(3); }, nullptr);
+    auto r = std::move(construtor).executar(std::move(contexto));
+    std::filesystem::remove_all(pasta_dados);
+
+    ASSERT_TRUE(r.has_value()) << r.error();
+    EXPECT_TRUE(gancho_rodou);
+    ASSERT_TRUE(relatorio.is_object()) << "a página não relatou";
+    SCOPED_TRACE(relatorio.dump(2));
+    EXPECT_EQ(relatorio["estado"], "preenchido pelo gancho");
+    EXPECT_EQ(relatorio["desconhecido"], json({{"erro", "comando desconhecido: nao_existe"}, {"tipo", "ErroComando"}}));
+    EXPECT_EQ(relatorio["proibido"]["erro"], "operação não permitida: plugin:process|exit");
+    EXPECT_EQ(relatorio["versao"], "9.9.9");
+    EXPECT_EQ(relatorio["argumento"]["erro"], "argumento inválido: texto (esperado texto)");
+    EXPECT_EQ(relatorio["eco"], "ação \"entre aspas\" \u2028");
+    EXPECT_EQ(relatorio["evento"], "olá </script>");
+    EXPECT_EQ(relatorio["seguro"], true);
+    EXPECT_EQ(relatorio["subtle"], "function");
+    EXPECT_EQ(relatorio["armazenamento"], "valor");
+    EXPECT_EQ(relatorio["arquivo"], "conteúdo\n");
+    EXPECT_EQ(relatorio["csp"], true);
+    EXPECT_EQ(relatorio["tipoJs"], "text/javascript; charset=utf-8");
+    EXPECT_EQ(relatorio["ausente"], 404);
+    EXPECT_EQ(relatorio["fora"], 404);
+    EXPECT_EQ(relatorio["inline"], false);
+    EXPECT_EQ(relatorio["violacao"], "script-src-elem");
+    EXPECT_EQ(relatorio["local"], "corvalindo://app/index.html");
+}
+
+}  // namespace

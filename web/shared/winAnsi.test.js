@@ -24,6 +24,7 @@ test('paraWinAnsi converte cada classe de caractere', () => {
     ['letra grega e símbolos viram ?', 'α∑ł', '???'],
     ['fora do plano básico some', 'a😀b𝐀c', 'abc'],
     ['algarismo de outra escrita some', 'a٣b', 'ab'],
+    ['metade de par substituto some', 'a\uD800b\uDC00c', 'abc'],
   ];
   for (const [nome, entrada, esperado] of casos) assert.equal(paraWinAnsi(entrada), esperado, nome);
 });

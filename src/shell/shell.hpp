@@ -119,8 +119,8 @@ using Operacao = std::function<void(Aplicativo&, PedidoComando&)>;
 struct Plugin {
     std::string nome;
     std::map<std::string, Operacao, std::less<>> operacoes;
-    // Runs once on the main thread when the event loop is ready, before the
-    // setup hook. May be empty.
+    // Runs once on the main thread when the event loop is ready, before
+    // window "main" exists (events sent then are lost). May be empty.
     std::function<void(Aplicativo&)> iniciar;
 };
 

@@ -167,10 +167,15 @@ public:
     }
 
 private:
-    // Window "main", its web view and the page, then the plugins' start and
-    // the setup hook: all in one turn of the loop, so no page message can be
+    // The plugins' start, window "main" with its web view and page, then the
+    // setup hook: all in one turn of the loop, so no page message can be
     // answered before the hook has returned.
     void abrir() {
+        // Plugins start before the window exists: a single-instance hand-over
+        // can still end this process without showing anything.
+        for (auto& p : m_plugins)
+            if (p.iniciar) p.iniciar(*this);
+
         const ConfigJanela& cj = m_contexto.janelas.front();
         std::string identificador = m_contexto.produto.identificador;
         char* dados = g_build_filename(g_get_user_data_dir(), identificador.c_str(), nullptr);
@@ -237,8 +242,6 @@ private:
         if (cj.visivel) gtk_widget_show_all(m_janela);
         if (cj.focada) gtk_widget_grab_focus(GTK_WIDGET(m_view));
 
-        for (auto& p : m_plugins)
-            if (p.iniciar) p.iniciar(*this);
         if (m_gancho) m_gancho(*this);
     }
 

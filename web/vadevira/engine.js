@@ -26,11 +26,11 @@ function novaPlanilha(id, name) {
   return { id, name, cells: new Map(), maxR: -1, maxC: -1, dimsDirty: false, blocks: new Map(), longCols: new Map(), wide: new Set() };
 }
 
-// An EngineCell. `g`, `st` and `cy` are the marks of the recalculation that
-// last visited it (generation, open/done, on a cycle), kept on the cell so
-// that the graph walk needs no map of its own for existing cells.
+// An EngineCell. `g`, `ix`, `lo`, `on` and `cy` are the marks of the
+// recalculation that last visited it (see recalc), kept on the cell so that
+// the graph walk needs no map of its own for existing cells.
 function celula(v, f, ap, bad) {
-  return { v, f, ap, bad, g: 0, st: 0, cy: 0 };
+  return { v, f, ap, bad, g: 0, ix: 0, lo: 0, on: false, cy: 0 };
 }
 
 function ehEstouroDePilha(e) {
@@ -518,7 +518,7 @@ export class FormulaEngine {
     for (const [chave, n] of rects) {
       let entry = this.rangeMap.get(chave);
       if (!entry) {
-        entry = { sheet: n.sheet, r1: n.r1, c1: n.c1, r2: n.r2, c2: n.c2, key: chave, id: this.nextEntry++, deps: new Set(), g: 0, st: 0 };
+        entry = { sheet: n.sheet, r1: n.r1, c1: n.c1, r2: n.r2, c2: n.c2, key: chave, id: this.nextEntry++, deps: new Set(), g: 0, ix: 0, lo: 0, on: false, cy: 0 };
         this.rangeMap.set(chave, entry);
         this.entries.set(entry.id, entry);
         this.indexRange(this.sheets.get(n.sheet), entry, true);
@@ -639,44 +639,68 @@ export class FormulaEngine {
   // -------------------------------------------------------------------------
   // Recalculation.
 
+  // Reachable nodes are ordered by Tarjan's strongly connected components:
+  // a component is finished only after every component it reaches, so the
+  // reverse finishing order is a topological order, and the cells of a
+  // component with more than one node (or a node reading itself) are exactly
+  // the cells on a cycle. Marking only the stack between a back edge and the
+  // top, as a plain depth-first walk does, misses cells whose path into the
+  // cycle was closed earlier from another branch, and their values would then
+  // depend on the order of the walk.
   recalc() {
     if (this.dirty.size === 0 && this.volatile.size === 0) return;
     const seeds = [...this.dirty, ...this.volatile];
     this.dirty.clear();
     const gen = ++this.geracao;
-    // Visit marks live on cells and range entries (g, st); keys without a
-    // cell (emptied positions) use this map. st: 1 open, 2 done.
+    // Walk marks live on cells and range entries (g: this walk's number,
+    // ix: visit index, lo: low link, on: on the component stack); keys
+    // without a cell (emptied positions) keep theirs in this map.
     const soltos = new Map();
-    const terminoNo = [];
-    const terminoRec = [];
-    // Explicit stacks: node, its record, its dependents (null, a lone key or
-    // an iterator) and whether the lone key was already taken.
-    const pilhaNo = [];
-    const pilhaRec = [];
-    const pilhaDeps = [];
-    const pilhaUsado = [];
+    const marcas = (no, rec) => {
+      if (rec !== null) return rec.g === gen ? rec : null;
+      return soltos.get(no) ?? null;
+    };
     const registro = (no) => {
       if (no < 0) return this.entries.get(-no) ?? null;
       const sid = Math.floor(no / SHEET_SPAN);
       const s = this.sheets.get(sid);
       return s === undefined ? null : (s.cells.get(no - sid * SHEET_SPAN) ?? null);
     };
-    const estado = (no, rec) => (rec !== null ? (rec.g === gen ? rec.st : 0) : (soltos.get(no) ?? 0));
-    const empilhar = (no, rec) => {
-      if (rec !== null) { rec.g = gen; rec.st = 1; } else soltos.set(no, 1);
+    let contador = 0;
+    const terminoNo = [];
+    const terminoRec = [];
+    const componente = []; // Tarjan's stack of nodes
+    const componenteRec = [];
+    // Walk stacks: node, its marks, its dependents (null, a lone key or an
+    // iterator) and whether the lone key was already taken.
+    const pilhaNo = [];
+    const pilhaM = [];
+    const pilhaDeps = [];
+    const pilhaUsado = [];
+    const visitar = (no, rec) => {
+      let m;
+      if (rec !== null) { m = rec; m.g = gen; } else { m = {}; soltos.set(no, m); }
+      m.ix = contador;
+      m.lo = contador;
+      m.on = true;
+      m.cy = 0;
+      contador++;
+      componente.push(no);
+      componenteRec.push(rec);
       pilhaNo.push(no);
-      pilhaRec.push(rec);
+      pilhaM.push(m);
       const d = no < 0 ? (rec ? rec.deps : null) : this.dependents(no);
       pilhaDeps.push(d === null || d === undefined || typeof d === 'number' ? d : d[Symbol.iterator]());
       pilhaUsado.push(false);
     };
     for (const seed of seeds) {
       const recSeed = registro(seed);
-      if (estado(seed, recSeed) !== 0) continue;
-      empilhar(seed, recSeed);
+      if (marcas(seed, recSeed) !== null) continue;
+      visitar(seed, recSeed);
       while (pilhaNo.length) {
         const topo = pilhaNo.length - 1;
         const deps = pilhaDeps[topo];
+        const m = pilhaM[topo];
         let prox;
         if (deps === null || deps === undefined) prox = undefined;
         else if (typeof deps === 'number') {
@@ -687,29 +711,44 @@ export class FormulaEngine {
           prox = passo.done ? undefined : passo.value;
         }
         if (prox !== undefined) {
+          const no = pilhaNo[topo];
+          if (prox === no) { m.cy = gen; continue; } // reads itself
           const rec = registro(prox);
-          const st = estado(prox, rec);
-          if (st === 0) empilhar(prox, rec);
-          else if (st === 1) {
-            // Back edge: everything on the stack down to that node is a cycle.
-            for (let k = topo; k >= 0; k--) {
-              const r = pilhaRec[k];
-              if (r !== null && pilhaNo[k] >= 0) r.cy = gen;
-              if (pilhaNo[k] === prox) break;
-            }
+          const mp = marcas(prox, rec);
+          if (mp === null) visitar(prox, rec);
+          else if (mp.on && mp.ix < m.lo) m.lo = mp.ix;
+          continue;
+        }
+        const no = pilhaNo.pop();
+        pilhaM.pop();
+        pilhaDeps.pop();
+        pilhaUsado.pop();
+        if (pilhaM.length) {
+          const pai = pilhaM[pilhaM.length - 1];
+          if (m.lo < pai.lo) pai.lo = m.lo;
+        }
+        if (m.lo !== m.ix) continue;
+        // `no` roots a component: take it off the component stack.
+        let tam = 0;
+        const inicio = terminoNo.length;
+        for (;;) {
+          const x = componente.pop();
+          const xr = componenteRec.pop();
+          const xm = xr !== null ? xr : soltos.get(x);
+          xm.on = false;
+          terminoNo.push(x);
+          terminoRec.push(xr);
+          tam++;
+          if (x === no) break;
+        }
+        if (tam > 1) {
+          for (let i = inicio; i < terminoNo.length; i++) {
+            const r = terminoRec[i];
+            if (r !== null && terminoNo[i] >= 0) r.cy = gen;
           }
-        } else {
-          const no = pilhaNo.pop();
-          const rec = pilhaRec.pop();
-          pilhaDeps.pop();
-          pilhaUsado.pop();
-          if (rec !== null) rec.st = 2; else soltos.set(no, 2);
-          terminoNo.push(no);
-          terminoRec.push(rec);
         }
       }
     }
-    // Reverse finishing order is a topological order of what was reached.
     for (let i = terminoNo.length - 1; i >= 0; i--) {
       const key = terminoNo[i];
       const cell = terminoRec[i];

@@ -78,6 +78,26 @@ test('ciclos: direto, próprio, indireto, por intervalo e por nome', () => {
   assert.deepEqual([valor(e, 'A1'), valor(e, 'C1')], [7, 8]);
 });
 
+test('todas as células de um ciclo mostram #CYCLE!, qualquer que seja a ordem', () => {
+  // A1 reads C1:D1; C1 and D1 read A1, and D1 also reads itself: one cycle
+  // with several paths, which a walk may close before reaching every cell;
+  // C1 does not pass the error on, so only its own mark shows the cycle.
+  const conteudos = { A1: '=SUM(C1:D1)', C1: '=ISERR(A1)', D1: '=D1+A1', E1: '=C1' };
+  const ordens = [['A1', 'C1', 'D1'], ['A1', 'D1', 'C1'], ['C1', 'A1', 'D1'], ['C1', 'D1', 'A1'], ['D1', 'A1', 'C1'], ['D1', 'C1', 'A1']];
+  for (const ordem of ordens) {
+    for (const juntas of [true, false]) {
+      const e = livro();
+      pôr(e, 'E1', conteudos.E1);
+      const gravar = () => { for (const a of ordem) pôr(e, a, conteudos[a]); };
+      if (juntas) e.batch(gravar); else gravar();
+      for (const a of ['A1', 'C1', 'D1', 'E1']) assert.equal(valor(e, a), '#CYCLE!', `${a} com ${ordem} ${juntas ? 'num lote' : 'uma a uma'}`);
+      pôr(e, 'B9', 1);
+      e.removeRows(0, [5, 1]);
+      for (const a of ['A1', 'C1', 'D1']) assert.equal(valor(e, a), '#CYCLE!', `${a} após excluir linha, ${ordem}`);
+    }
+  }
+});
+
 test('operadores e valores de fórmulas', () => {
   const e = livro();
   pôr(e, 'A1', [[1], [2], [3]]);
@@ -393,4 +413,62 @@ test('um erro lido de uma célula chega à função como valor', () => {
   const e = livro();
   pôr(e, 'A1', [['=1/0', '=ISERR(A1)', '=A1+1', '=ISERR(B9)']]);
   assert.deepEqual([valor(e, 'B1'), valor(e, 'C1'), valor(e, 'D1')], [true, '#DIV/0!', false]);
+});
+
+// Random edits on a small two-sheet book, with a fixed seed: after every step
+// the values must equal those of a fresh engine loaded with the same contents,
+// and undoing step by step must give back every earlier state exactly.
+test('edições ao acaso: recálculo incremental igual ao completo, desfazer exato', () => {
+  let semente = 20261214;
+  const acaso = (n) => { semente = (semente * 1103515245 + 12345) % 2147483648; return semente % n; };
+  const L = 'ABCDEF';
+  const cel = () => `${L[acaso(6)]}${1 + acaso(8)}`;
+  const conteudoAoAcaso = () => [
+    () => acaso(20), () => null, () => `=${cel()}+${acaso(5)}`, () => `=SUM(${cel()}:${cel()})`,
+    () => `=${cel()}*Outra!${cel()}`, () => `=ROW()+ROW(${cel()})`, () => `=SUM(${L[acaso(6)]}:${L[acaso(6)]})`,
+    () => `=ISERR(${cel()})`,
+  ][acaso(8)]();
+  const retrato = (e) => {
+    const out = [];
+    for (const s of [0, 1]) for (let r = 0; r < 12; r++) for (let c = 0; c < 8; c++) {
+      out.push(`${s}!${r},${c} ${JSON.stringify(e.getCellSerialized({ sheet: s, row: r, col: c }))} ${JSON.stringify(mostrar(e.getCellValue({ sheet: s, row: r, col: c })))}`);
+    }
+    return out;
+  };
+  const refeito = (e) => {
+    const f = livro('Planilha1', 'Outra');
+    for (const s of [0, 1]) {
+      const linhas = [];
+      for (let r = 0; r < 12; r++) { const l = []; for (let c = 0; c < 8; c++) l.push(e.getCellSerialized({ sheet: s, row: r, col: c })); linhas.push(l); }
+      f.setSheetContent(s, linhas);
+    }
+    return retrato(f);
+  };
+  for (let caso = 0; caso < 60; caso++) {
+    const e = livro('Planilha1', 'Outra');
+    const estados = [retrato(e)];
+    for (let passo = 0; passo < 20; passo++) {
+      const s = acaso(4) === 0 ? 1 : 0;
+      const antes = e.undoStack.length;
+      const op = acaso(10);
+      if (op < 5) pôr(e, cel(), conteudoAoAcaso(), s);
+      else if (op === 5) e.addRows(s, [acaso(9), 1 + acaso(2)]);
+      else if (op === 6) e.removeRows(s, [acaso(9), 1 + acaso(2)]);
+      else if (op === 7) e.addColumns(s, [acaso(6), 1]);
+      else if (op === 8) e.removeColumns(s, [acaso(6), 1]);
+      else {
+        const r1 = acaso(6);
+        const c1 = acaso(4);
+        e.moveCells({ start: { sheet: s, row: r1, col: c1 }, end: { sheet: s, row: r1 + acaso(2), col: c1 + acaso(2) } }, { sheet: acaso(3) === 0 ? 1 - s : s, row: acaso(6), col: acaso(4) });
+      }
+      const agora = retrato(e);
+      assert.deepEqual(agora, refeito(e), `caso ${caso}, passo ${passo}`);
+      if (e.undoStack.length > antes) estados.push(agora);
+      else estados[estados.length - 1] = agora;
+    }
+    for (let k = estados.length - 2; k >= 0; k--) {
+      e.undo();
+      assert.deepEqual(retrato(e), estados[k], `caso ${caso}, desfeito até ${k}`);
+    }
+  }
 });

@@ -158,7 +158,7 @@ export function parseFormatCode(code) {
   if (cache.has(texto)) return cache.get(texto);
   const norm = normalizeFormatCode(texto);
   const fc = { sections: dividirSecoes(norm).slice(0, 4).map(lerSecao) };
-  if (cache.size >= LIMITE_CACHE) cache.clear();
+  if (cache.size > LIMITE_CACHE) cache.clear();
   cache.set(texto, fc);
   return fc;
 }

@@ -5,7 +5,7 @@ import {
   formatValue, formatGeneral, parseFormatCode, parseTypedValue, parseLocaleNumber, parseTimeText, parseDateText,
   dateToSerial, serialToDateTime, daysInMonth, formatToDisplay, formatFromDisplay, formatCategory, formatSample,
   increaseDecimals, decreaseDecimals, needsApostrophe, textContent, isDateFormat, isTimeFormat, hasNumberSection,
-  isFractionFormat, isScientificFormat, isGeneralFormat, normalizeFormatCode, CURRENCY_FORMAT, ACCOUNTING_FORMAT,
+  isFractionFormat, isScientificFormat, isGeneralFormat, normalizeFormatCode, CURRENCY_FORMAT, ACCOUNTING_FORMAT, NUMBER_FORMATS,
 } from './formatos.js';
 
 const texto = (v, code, opts) => formatValue(v, code, opts).text;
@@ -250,6 +250,7 @@ test('forma de exibição ida e volta', () => {
     assert.equal(formatFromDisplay(exibido), interno, exibido);
   }
   assert.equal(formatFromDisplay('dd/mm/aa a/p'), 'dd/mm/yy a/p');
+  for (const { code } of NUMBER_FORMATS) assert.equal(formatFromDisplay(formatToDisplay(code)), code, code);
 });
 
 test('categoria e amostra', () => {

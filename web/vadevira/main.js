@@ -1,8 +1,12 @@
+import '../shared/polyfills.js';
+import '../shared/estilo.css';
+import '../shared/moldura.css';
+import { mostrarMolduraInicial } from '../shared/molduraInicial.js';
 import { provarCanal } from '../shared/provaCanal.js';
 
 const app = document.getElementById('app');
-app.textContent = 'Corvalindo Vadevira';
-provarCanal(app).catch((e) => {
+mostrarMolduraInicial(app, 'excel');
+provarCanal(app.querySelector('.statusbar .it')).catch((e) => {
   app.dataset.erro = String(e);
   console.error(`canal: ${e}`);
 });

@@ -59,14 +59,27 @@ export function iniciarPrograma(codigo, { argumentos = [], ambiente = {} } = {})
   };
   lerLinhas(filho.stdout, 'stdout');
   lerLinhas(filho.stderr, 'stderr');
-  const fim = new Promise((ok) => filho.on('exit', (codigoSaida, sinal) => ok({ codigo: codigoSaida, sinal })));
+  const fim = new Promise((ok) => {
+    filho.on('exit', (codigoSaida, sinal) => ok({ codigo: codigoSaida, sinal }));
+    // No executable (native build missing or failed): say so at once.
+    filho.on('error', (e) => {
+      registrar({ tipo: 'erro', texto: e.message });
+      for (const x of esperas) { clearTimeout(x.relogio); x.falhar(new Error(`corvalindo-${codigo}: ${e.message}`)); }
+      esperas.clear();
+      ok({ codigo: null, sinal: null, erro: e.message });
+    });
+  });
   fim.then(() => rmSync(pasta, { recursive: true, force: true }));
 
   function esperar(pred, ms = 20000) {
     const ja = eventos.find(pred);
     if (ja) return Promise.resolve(ja);
     return new Promise((ok, falhar) => {
-      const e = { pred, ok };
+      if (eventos.some((x) => x.tipo === 'erro')) {
+        falhar(new Error(`corvalindo-${codigo}: ${eventos.find((x) => x.tipo === 'erro').texto}`));
+        return;
+      }
+      const e = { pred, ok, falhar };
       e.relogio = setTimeout(() => {
         esperas.delete(e);
         falhar(new Error(`corvalindo-${codigo}: nada em ${ms} ms; visto:\n${eventos.map((x) => JSON.stringify(x)).join('\n')}`));

@@ -119,7 +119,7 @@ test('backstage: Arquivo abre na página inicial, entradas, Voltar e Escape', as
   }));
   let r = await estado();
   assert.equal(r.aberto, true);
-  assert.equal(r.titulo, 'Boa tarde');
+  assert.equal(r.titulo, 'Página Inicial');
   assert.deepEqual(r.nav, ['appname', 'back', 'it', 'it', 'line', 'it', 'sp', 'bs-contatos', 'bs-lift']);
   await p.click('#backstage .it[data-bs=info]');
   assert.equal((await estado()).titulo, 'Informações');

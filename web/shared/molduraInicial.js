@@ -70,7 +70,7 @@ export function mostrarMolduraInicial(raiz, programa) {
     backstage: {
       entradas: [{ id: 'home', rotulo: 'Página Inicial' }, { id: 'info', rotulo: 'Informações' }, { linha: true }, { id: 'account', rotulo: 'Conta' }],
       desenhar: (id, main) => {
-        const titulos = { home: 'Boa tarde', info: 'Informações', account: 'Conta' };
+        const titulos = { home: 'Página Inicial', info: 'Informações', account: 'Conta' };
         main.innerHTML = `<h1>${esc(titulos[id] ?? '')}</h1>`;
       },
     },

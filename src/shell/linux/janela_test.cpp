@@ -4,6 +4,7 @@
 // window, which makes executar() return.
 #include <brotli/encode.h>
 #include <glib.h>
+#include <gtk/gtk.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -64,14 +65,17 @@ TEST(Janela, PaginaDeTesteFazOCircuitoCompleto) {
     janela.rotulo = "main";
     janela.titulo = "Teste";
     janela.pagina = "index.html";
-    janela.largura = 800;
-    janela.altura = 600;
+    janela.largura = 1280;
+    janela.altura = 820;
+    janela.largura_minima = 900;
+    janela.altura_minima = 600;
     contexto.janelas.push_back(janela);
     contexto.web = fixture.tabela();
     contexto.permissoes = {{"main"},
                            {"plugin:app|version", "plugin:event|listen", "plugin:event|emit", "plugin:window|destroy"}};
 
     json relatorio;
+    json janela_vista;
     bool gancho_rodou = false;
     cs::Construtor construtor;
     construtor.gerenciar<Marca>();
@@ -79,6 +83,21 @@ TEST(Janela, PaginaDeTesteFazOCircuitoCompleto) {
         // A slow hook: the page's first command must still wait for it.
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         app.estado<Marca>()->valor = "preenchido pelo gancho";
+        // The hook runs after window "main" was created.
+        GList* janelas = gtk_window_list_toplevels();
+        for (GList* l = janelas; l; l = l->next) {
+            GtkWindow* w = GTK_WINDOW(l->data);
+            if (!gtk_widget_get_visible(GTK_WIDGET(w))) continue;
+            int largura = 0, altura = 0;
+            gtk_window_get_default_size(w, &largura, &altura);
+            janela_vista = {{"titulo", gtk_window_get_title(w)},
+                            {"largura", largura},
+                            {"altura", altura},
+                            {"redimensionavel", static_cast<bool>(gtk_window_get_resizable(w))},
+                            {"decorada", static_cast<bool>(gtk_window_get_decorated(w))},
+                            {"fechavel", static_cast<bool>(gtk_window_get_deletable(w))}};
+        }
+        g_list_free(janelas);
         gancho_rodou = true;
     });
     construtor.manipulador_comandos([&](cs::PedidoComando& p) {
@@ -108,6 +127,12 @@ TEST(Janela, PaginaDeTesteFazOCircuitoCompleto) {
 
     ASSERT_TRUE(r.has_value()) << r.error();
     EXPECT_TRUE(gancho_rodou);
+    EXPECT_EQ(janela_vista, json({{"titulo", "Teste"},
+                                  {"largura", 1280},
+                                  {"altura", 820},
+                                  {"redimensionavel", true},
+                                  {"decorada", true},
+                                  {"fechavel", true}}));
     ASSERT_TRUE(relatorio.is_object()) << "a página não relatou";
     SCOPED_TRACE(relatorio.dump(2));
     EXPECT_EQ(relatorio["estado"], "preenchido pelo gancho");

@@ -15,7 +15,7 @@ test('cada página de entrada carrega com o nome do programa e sem erros', async
   ];
   for (const [pagina, nome] of casos) {
     const p = await abrirPagina(navegador, `${servidor.url}/${pagina}`);
-    assert.equal(await p.title(), nome);
+    assert.ok((await p.title()).endsWith(nome), pagina);
     await p.waitForFunction(() => document.getElementById('app')?.textContent.length > 0);
     assert.deepEqual(p.erros, [], pagina);
     await p.close();

@@ -213,6 +213,7 @@ private:
         g_signal_connect(m_view, "decide-policy", G_CALLBACK(&Execucao::ao_decidir), this);
         g_signal_connect(m_view, "create", G_CALLBACK(&Execucao::ao_criar), this);
         g_signal_connect(m_view, "load-changed", G_CALLBACK(&Execucao::ao_carregar), this);
+        g_signal_connect(m_view, "web-process-terminated", G_CALLBACK(&Execucao::ao_perder_pagina), this);
 
         m_janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
         GtkWindow* w = GTK_WINDOW(m_janela);
@@ -277,6 +278,20 @@ private:
         auto* self = static_cast<Execucao*>(d);
         if (evento == WEBKIT_LOAD_FINISHED)
             diagnostico(self->m_diag, {{"diag", "pagina"}, {"uri", webkit_web_view_get_uri(view)}});
+    }
+
+    // The page's process died (a crash or out of memory): the window would
+    // stay blank. Load the entry page again, so recovery can offer the
+    // autosaved copy; a page that dies again at once is left alone.
+    static void ao_perder_pagina(WebKitWebView* view, WebKitWebProcessTerminationReason motivo, gpointer d) {
+        auto* self = static_cast<Execucao*>(d);
+        diagnostico(self->m_diag, {{"diag", "pagina-perdida"}, {"motivo", static_cast<int>(motivo)}});
+        if (motivo == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+        gint64 agora = g_get_monotonic_time();
+        if (self->m_ultima_recarga != 0 && agora - self->m_ultima_recarga < INTERVALO_MINIMO_RECARGA) return;
+        self->m_ultima_recarga = agora;
+        std::string url = std::string(ORIGEM_APP) + "/" + self->m_contexto.janelas.front().pagina;
+        webkit_web_view_load_uri(view, url.c_str());
     }
 
     static void responder_arquivo(WebKitURISchemeRequest* pedido, int status, std::string corpo,
@@ -389,6 +404,8 @@ private:
     std::string m_token;
     std::string m_csp;
     bool m_diag = false;
+    static constexpr gint64 INTERVALO_MINIMO_RECARGA = 30 * G_USEC_PER_SEC;
+    gint64 m_ultima_recarga = 0;
     WebKitWebContext* m_web = nullptr;
     WebKitWebView* m_view = nullptr;
     GtkWidget* m_janela = nullptr;

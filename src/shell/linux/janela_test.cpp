@@ -149,6 +149,8 @@ TEST(Janela, PaginaDeTesteFazOCircuitoCompleto) {
     EXPECT_EQ(relatorio["csp"], true);
     EXPECT_EQ(relatorio["tipoJs"], "text/javascript; charset=utf-8");
     EXPECT_EQ(relatorio["ausente"], 404);
+    EXPECT_EQ(relatorio["comConsulta"], 200);
+    EXPECT_EQ(relatorio["codificado"], 200);
     EXPECT_EQ(relatorio["fora"], 404);
     EXPECT_EQ(relatorio["inline"], false);
     EXPECT_EQ(relatorio["violacao"], "script-src-elem");

@@ -5,4 +5,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 [ -f dist/web/index.html ] || npm run -s build:web
 cmake -S . -B build -DCMAKE_BUILD_TYPE="${CMAKE_BUILD_TYPE:-RelWithDebInfo}" >/dev/null
-cmake --build build -j "$(nproc)"
+# Keep going past a failing target, so one broken area does not hide the
+# results of the others; the script still fails.
+cmake --build build -j "$(nproc)" -- -k

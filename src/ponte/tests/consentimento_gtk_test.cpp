@@ -1,1 +1,98 @@
+// The consent dialog on a real display: asked from a connection thread,
+// shown on the main thread, answered by its buttons or by closing it.
 #include <gtest/gtest.h>
+
+#include <gtk/gtk.h>
+
+#include <future>
+#include <thread>
+
+#include "ponte/ponte.hpp"
+
+namespace ponte {
+namespace {
+
+using namespace std::chrono_literals;
+
+class DialogoConsentimento : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!gtk_init_check(nullptr, nullptr)) GTEST_SKIP() << "sem display";
+    }
+
+    // Runs the main loop until the dialog shows up (or 10 s pass).
+    GtkWidget* esperar_dialogo() {
+        const auto prazo = Relogio::now() + 10s;
+        while (Relogio::now() < prazo) {
+            while (g_main_context_iteration(nullptr, FALSE)) {
+            }
+            GList* janelas = gtk_window_list_toplevels();
+            GtkWidget* achado = nullptr;
+            for (GList* l = janelas; l; l = l->next) {
+                auto* w = GTK_WIDGET(l->data);
+                if (g_strcmp0(gtk_widget_get_name(w), "consentimento-ponte") == 0 && gtk_widget_get_visible(w))
+                    achado = w;
+            }
+            g_list_free(janelas);
+            if (achado) return achado;
+            std::this_thread::sleep_for(10ms);
+        }
+        return nullptr;
+    }
+
+    // Runs the main loop until the asking thread has its answer.
+    std::optional<bool> resposta(std::future<std::optional<bool>>& futuro) {
+        while (futuro.wait_for(10ms) != std::future_status::ready) {
+            while (g_main_context_iteration(nullptr, FALSE)) {
+            }
+        }
+        return futuro.get();
+    }
+
+    // The button with this label, anywhere inside the dialog.
+    static GtkWidget* botao(GtkWidget* raiz, const char* rotulo) {
+        if (GTK_IS_BUTTON(raiz) && g_strcmp0(gtk_button_get_label(GTK_BUTTON(raiz)), rotulo) == 0) return raiz;
+        if (!GTK_IS_CONTAINER(raiz)) return nullptr;
+        GList* filhos = gtk_container_get_children(GTK_CONTAINER(raiz));
+        GtkWidget* achado = nullptr;
+        for (GList* l = filhos; l && !achado; l = l->next) achado = botao(GTK_WIDGET(l->data), rotulo);
+        g_list_free(filhos);
+        return achado;
+    }
+
+    std::shared_ptr<Consentimento> consentimento = consentimento_gtk();
+};
+
+TEST_F(DialogoConsentimento, PermitirNegarEFechar) {
+    const std::string texto = "O site https://a.example quer usar o certificado digital de:\n\nFULANO\n\nPermitir?";
+    enum class Acao { permitir, negar, fechar };
+    const std::pair<Acao, bool> casos[] = {{Acao::permitir, true}, {Acao::negar, false}, {Acao::fechar, false}};
+    for (const auto& [acao, esperado] : casos) {
+        auto futuro = std::async(std::launch::async, [&] { return consentimento->pedir_consentimento(texto); });
+        GtkWidget* dialogo = esperar_dialogo();
+        ASSERT_TRUE(dialogo);
+
+        EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(dialogo)), "Corvalindo \u2014 permitir o uso do certificado digital");
+        EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(dialogo)), nullptr);
+        EXPECT_FALSE(gtk_window_get_modal(GTK_WINDOW(dialogo)));
+        gchar* mensagem = nullptr;
+        GtkMessageType tipo{};
+        g_object_get(dialogo, "text", &mensagem, "message-type", &tipo, nullptr);
+        EXPECT_STREQ(mensagem, texto.c_str());
+        EXPECT_EQ(tipo, GTK_MESSAGE_WARNING);
+        g_free(mensagem);
+        GtkWidget* permitir = botao(dialogo, "Permitir");
+        GtkWidget* negar = botao(dialogo, "Negar");
+        ASSERT_TRUE(permitir && negar);
+
+        switch (acao) {
+            case Acao::permitir: gtk_button_clicked(GTK_BUTTON(permitir)); break;
+            case Acao::negar: gtk_button_clicked(GTK_BUTTON(negar)); break;
+            case Acao::fechar: gtk_window_close(GTK_WINDOW(dialogo)); break;
+        }
+        EXPECT_EQ(resposta(futuro), std::optional(esperado));
+    }
+}
+
+}  // namespace
+}  // namespace ponte

@@ -7,7 +7,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <poll.h>
+
 #include "roteiro.hpp"
+#include "shell/shell.hpp"
 
 namespace ponte {
 namespace {
@@ -74,6 +77,67 @@ TEST(Portas, PrimeiraLivreDepoisNenhuma) {
 
     for (int fd : outros) ::close(fd);
     ::close(outro);
+}
+
+class AplicativoFalso final : public corvalindo_shell::Aplicativo {
+public:
+    explicit AplicativoFalso(std::string identificador) {
+        m_contexto.produto.identificador = std::move(identificador);
+        m_contexto.produto.nome_produto = "Corvalindo PDF e Selarium";
+        m_contexto.versao = "9.8.7";
+    }
+    const corvalindo_shell::BuildContext& contexto() const override { return m_contexto; }
+    corvalindo_shell::EstadosGerenciados& estados() override { return m_estados; }
+    void emitir(std::string_view, const corvalindo_shell::json&) override {}
+    void destruir_janela() override {}
+
+private:
+    corvalindo_shell::BuildContext m_contexto;
+    corvalindo_shell::EstadosGerenciados m_estados;
+};
+
+bool porta_livre(uint16_t porta) {
+    const int fd = ocupar(porta);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
+
+std::string status_em(uint16_t porta) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in endereco{};
+    endereco.sin_family = AF_INET;
+    endereco.sin_port = htons(porta);
+    endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string resposta;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco) == 0) {
+        const std::string pedido = "GET /ponte/status HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(porta) + "\r\n\r\n";
+        (void)::send(fd, pedido.data(), pedido.size(), MSG_NOSIGNAL);
+        char pedaco[4096];
+        pollfd pfd{fd, POLLIN, 0};
+        while (::poll(&pfd, 1, 5000) > 0) {
+            const ssize_t n = ::recv(fd, pedaco, sizeof pedaco, 0);
+            if (n <= 0) break;
+            resposta.append(pedaco, static_cast<std::size_t>(n));
+        }
+    }
+    ::close(fd);
+    return resposta.substr(resposta.find("\r\n\r\n") + 4);
+}
+
+// Runs after the test above, which leaves 47631 free again.
+TEST(Portas, SoOProgramaPdfIniciaAPonte) {
+    ASSERT_TRUE(porta_livre(47631));
+    for (const char* outro : {"quorvane.zevud", "quorvane.pd", "quorvane.pdf ", "QUORVANE.PDF", ""}) {
+        AplicativoFalso app(outro);
+        ponte::iniciar_ponte(app, std::make_shared<teste::FonteRoteiro>());
+        EXPECT_TRUE(porta_livre(47631)) << outro;
+    }
+    AplicativoFalso pdf("quorvane.pdf");
+    ponte::iniciar_ponte(pdf, std::make_shared<teste::FonteRoteiro>());
+    EXPECT_FALSE(porta_livre(47631));
+    EXPECT_EQ(status_em(47631),
+              R"({"app":"Corvalindo PDF e Selarium","ponte":"corvalindo","protocolo":1,"versao":"9.8.7"})");
 }
 
 }  // namespace

@@ -84,6 +84,8 @@ TEST_F(Rotas, TabelaDoProtocolo) {
          R"({"erro":"Identificação do certificado inválida."})", true},
         {"cadeia com lista", pedido("POST", "/ponte/cadeia", origem, "[1,2]"), 500,
          R"({"erro":"Identificação do certificado inválida."})", true},
+        {"JSON aninhado fundo", pedido("POST", "/ponte/cadeia", origem, std::string(30000, '[') + std::string(30000, ']')),
+         500, R"({"erro":"Identificação do certificado inválida."})", true},
         {"cadeia com id numérico", pedido("POST", "/ponte/cadeia", origem, R"({"id":1})"), 500,
          R"({"erro":"Identificação do certificado inválida."})", true},
         {"cadeia", pedido("POST", "/ponte/cadeia", origem, " {\"id\":\"" + id_a + "\"} \n"), 200,

@@ -48,10 +48,14 @@ gboolean mostrar_dialogo(gpointer dados) {
     gtk_window_set_title(GTK_WINDOW(dialogo), std::string(TITULO_CONSENTIMENTO).c_str());
     gtk_widget_set_name(dialogo, "consentimento-ponte");
     gtk_dialog_add_buttons(GTK_DIALOG(dialogo), "Permitir", PERMITIR, "Negar", NEGAR, nullptr);
+    // The dialog comes up over whatever the user is typing in: a stray Enter
+    // or space must refuse, never allow.
+    gtk_dialog_set_default_response(GTK_DIALOG(dialogo), NEGAR);
     gtk_window_set_keep_above(GTK_WINDOW(dialogo), TRUE);
     gtk_window_set_position(GTK_WINDOW(dialogo), GTK_WIN_POS_CENTER);
     g_signal_connect(dialogo, "response", G_CALLBACK(ao_responder), pedido);
     gtk_widget_show_all(dialogo);
+    gtk_widget_grab_focus(gtk_dialog_get_widget_for_response(GTK_DIALOG(dialogo), NEGAR));
     gtk_window_present(GTK_WINDOW(dialogo));
     return G_SOURCE_REMOVE;
 }

@@ -40,10 +40,17 @@ protected:
         return nullptr;
     }
 
-    // Runs the main loop until the asking thread has its answer.
-    std::optional<bool> resposta(std::future<std::optional<bool>>& futuro) {
+    // Runs the main loop until the asking thread has its answer. A dialog
+    // still open after 5 s fails the test and is answered, so nothing hangs.
+    std::optional<bool> resposta(std::future<std::optional<bool>>& futuro, GtkWidget* dialogo) {
+        const auto prazo = Relogio::now() + 5s;
         while (futuro.wait_for(10ms) != std::future_status::ready) {
             while (g_main_context_iteration(nullptr, FALSE)) {
+            }
+            if (dialogo && Relogio::now() > prazo) {
+                ADD_FAILURE() << "o diálogo não respondeu";
+                gtk_dialog_response(GTK_DIALOG(dialogo), GTK_RESPONSE_NONE);
+                dialogo = nullptr;
             }
         }
         return futuro.get();
@@ -65,8 +72,9 @@ protected:
 
 TEST_F(DialogoConsentimento, PermitirNegarEFechar) {
     const std::string texto = "O site https://a.example quer usar o certificado digital de:\n\nFULANO\n\nPermitir?";
-    enum class Acao { permitir, negar, fechar };
-    const std::pair<Acao, bool> casos[] = {{Acao::permitir, true}, {Acao::negar, false}, {Acao::fechar, false}};
+    enum class Acao { permitir, negar, fechar, tecla };
+    const std::pair<Acao, bool> casos[] = {
+        {Acao::permitir, true}, {Acao::negar, false}, {Acao::fechar, false}, {Acao::tecla, false}};
     for (const auto& [acao, esperado] : casos) {
         auto futuro = std::async(std::launch::async, [&] { return consentimento->pedir_consentimento(texto); });
         GtkWidget* dialogo = esperar_dialogo();
@@ -84,13 +92,16 @@ TEST_F(DialogoConsentimento, PermitirNegarEFechar) {
         GtkWidget* permitir = botao(dialogo, "Permitir");
         GtkWidget* negar = botao(dialogo, "Negar");
         ASSERT_TRUE(permitir && negar);
+        // Keyboard focus and the default answer are on "Negar".
+        EXPECT_EQ(gtk_window_get_focus(GTK_WINDOW(dialogo)), negar);
 
         switch (acao) {
             case Acao::permitir: gtk_button_clicked(GTK_BUTTON(permitir)); break;
             case Acao::negar: gtk_button_clicked(GTK_BUTTON(negar)); break;
             case Acao::fechar: gtk_window_close(GTK_WINDOW(dialogo)); break;
+            case Acao::tecla: gtk_window_activate_default(GTK_WINDOW(dialogo)); break;
         }
-        EXPECT_EQ(resposta(futuro), std::optional(esperado));
+        EXPECT_EQ(resposta(futuro, dialogo), std::optional(esperado));
     }
 }
 

@@ -24,6 +24,14 @@ void Resposta::rejeitar(const std::string& texto) {
     if (auto d = std::exchange(m_destino, nullptr)) d->rejeitar(texto);
 }
 
+void Resposta::resolver_texto_json(std::string_view texto) {
+    auto valor = nlohmann::ordered_json::parse(texto, nullptr, false);
+    if (valor.is_discarded()) return rejeitar("erro interno: resposta que não é JSON");
+    // ASCII only: U+2028/U+2029 and invalid UTF-8 cannot break the page's script.
+    auto seguro = valor.dump(-1, ' ', true, nlohmann::ordered_json::error_handler_t::replace);
+    if (auto d = std::exchange(m_destino, nullptr)) d->resolver_texto(seguro);
+}
+
 void Resposta::responder(const Resultado<json>& resultado) {
     if (resultado)
         resolver(resultado.value());

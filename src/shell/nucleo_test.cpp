@@ -16,6 +16,8 @@ struct Captura : cs::DestinoResposta {
     std::optional<std::string> erro;
     void resolver(const json& v) override { ++respostas, valor = v; }
     void rejeitar(const std::string& t) override { ++respostas, erro = t; }
+    std::optional<std::string> texto;
+    void resolver_texto(const std::string& t) override { ++respostas, texto = t; }
 };
 
 struct AppFalso : cs::Aplicativo {
@@ -151,6 +153,16 @@ TEST(Resposta, UmaSoVezEDescartadaSemRespostaRejeita) {
     auto d = std::make_shared<Captura>();
     { cs::Resposta r(d); }
     EXPECT_EQ(d->erro, std::optional<std::string>("o programa não respondeu a este pedido"));
+}
+
+TEST(Resposta, TextoJsonMantemAOrdemDasChaves) {
+    auto c = std::make_shared<Captura>();
+    cs::Resposta(c).resolver_texto_json(R"({"z": 1, "a": ["ação"], "m": null})");
+    EXPECT_EQ(c->texto, std::optional<std::string>(R"({"z":1,"a":["a\u00e7\u00e3o"],"m":null})"));
+    auto d = std::make_shared<Captura>();
+    cs::Resposta(d).resolver_texto_json("{\"z\": ");
+    EXPECT_EQ(d->respostas, 1);
+    EXPECT_EQ(d->erro, std::optional<std::string>("erro interno: resposta que não é JSON"));
 }
 
 TEST(Argumentos, TextoObrigatorioEOpcional) {

@@ -31,6 +31,9 @@ public:
     virtual ~DestinoResposta() = default;
     virtual void resolver(const json& valor) = 0;
     virtual void rejeitar(const std::string& texto) = 0;
+    // `texto` is valid JSON, already in ASCII. Destinations that can pass
+    // text through keep it as is (key order included); the default parses it.
+    virtual void resolver_texto(const std::string& texto) { resolver(json::parse(texto)); }
 };
 
 // The reply channel of one command: answered exactly once. An answer may come
@@ -47,6 +50,9 @@ public:
 
     void resolver(const json& valor);
     void rejeitar(const std::string& texto);
+    // Answers with JSON text as given, keeping the order of object keys
+    // (json sorts them). Text that is not JSON rejects the call instead.
+    void resolver_texto_json(std::string_view texto);
     // Answers with the value or rejects with the error text.
     void responder(const corvalindo_office_lib::Resultado<json>& resultado);
     bool respondida() const { return !m_destino; }
@@ -110,6 +116,10 @@ public:
     virtual void emitir(std::string_view evento, const json& carga) = 0;
     // Closes window "main" at once (no question to the page); the process ends.
     virtual void destruir_janela() = 0;
+    // Restores window "main" if minimised, shows it and gives it the focus.
+    // For the host itself (a second start), never for the page. Any thread.
+    // Hosts without a window (tests) may leave it as is.
+    virtual void mostrar_janela_principal() {}
 };
 
 // One operation of a plugin ("plugin:<nome>|<op>"). It answers through

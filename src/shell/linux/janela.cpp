@@ -82,8 +82,9 @@ public:
         });
     }
 
-    void resolver(const json& valor) override {
-        auto texto = json_seguro(valor);
+    void resolver(const json& valor) override { resolver_texto(json_seguro(valor)); }
+
+    void resolver_texto(const std::string& texto) override {
         no_thread_principal([this, texto, self = manter()] {
             diagnostico(m_diag, {{"diag", "comando"}, {"comando", m_comando}, {"ok", true}});
             JSCValue* v = jsc_value_new_string(m_contexto, texto.c_str());
@@ -148,6 +149,17 @@ public:
                 return G_SOURCE_REMOVE;
             },
             this);
+    }
+
+    void mostrar_janela_principal() override {
+        no_thread_principal([this] {
+            if (!m_janela) return;
+            GtkWindow* w = GTK_WINDOW(m_janela);
+            gtk_window_deiconify(w);
+            gtk_widget_show_all(m_janela);
+            gtk_window_present(w);
+            if (m_view) gtk_widget_grab_focus(GTK_WIDGET(m_view));
+        });
     }
 
     Resultado<void> rodar() {

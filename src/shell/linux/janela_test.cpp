@@ -77,6 +77,7 @@ TEST(Janela, PaginaDeTesteFazOCircuitoCompleto) {
     json relatorio;
     json janela_vista;
     bool gancho_rodou = false;
+    bool reapareceu = false;
     cs::Construtor construtor;
     construtor.gerenciar<Marca>();
     construtor.gancho_preparacao([&](cs::Aplicativo& app) {
@@ -97,6 +98,10 @@ TEST(Janela, PaginaDeTesteFazOCircuitoCompleto) {
                             {"decorada", static_cast<bool>(gtk_window_get_decorated(w))},
                             {"fechavel", static_cast<bool>(gtk_window_get_deletable(w))}};
         }
+        // A second start brings a hidden window back.
+        for (GList* l = janelas; l; l = l->next) gtk_widget_hide(GTK_WIDGET(l->data));
+        app.mostrar_janela_principal();
+        for (GList* l = janelas; l; l = l->next) reapareceu = reapareceu || gtk_widget_get_visible(GTK_WIDGET(l->data));
         g_list_free(janelas);
         gancho_rodou = true;
     });
@@ -111,6 +116,8 @@ TEST(Janela, PaginaDeTesteFazOCircuitoCompleto) {
         } else if (p.comando == "emitir_eco") {
             app.emitir("eco", p.argumentos.value("texto", ""));
             p.resposta.resolver(nullptr);
+        } else if (p.comando == "ordenado") {
+            p.resposta.resolver_texto_json(R"({"zeta":1,"alfa":"ação"})");
         } else if (p.comando == "relatar") {
             relatorio = p.argumentos;
             p.resposta.resolver(nullptr);
@@ -127,6 +134,7 @@ TEST(Janela, PaginaDeTesteFazOCircuitoCompleto) {
 
     ASSERT_TRUE(r.has_value()) << r.error();
     EXPECT_TRUE(gancho_rodou);
+    EXPECT_TRUE(reapareceu);
     EXPECT_EQ(janela_vista, json({{"titulo", "Teste"},
                                   {"largura", 1280},
                                   {"altura", 820},
@@ -139,6 +147,7 @@ TEST(Janela, PaginaDeTesteFazOCircuitoCompleto) {
     EXPECT_EQ(relatorio["desconhecido"], json({{"erro", "comando desconhecido: nao_existe"}, {"tipo", "ErroComando"}}));
     EXPECT_EQ(relatorio["proibido"]["erro"], "operação não permitida: plugin:process|exit");
     EXPECT_EQ(relatorio["versao"], "9.9.9");
+    EXPECT_EQ(relatorio["ordenado"], "zeta,alfa=ação");
     EXPECT_EQ(relatorio["argumento"]["erro"], "argumento inválido: texto (esperado texto)");
     EXPECT_EQ(relatorio["eco"], "ação \"entre aspas\" \u2028");
     EXPECT_EQ(relatorio["evento"], "olá </script>");

@@ -69,7 +69,14 @@ export function iniciarPrograma(codigo, { argumentos = [], ambiente = {} } = {})
       ok({ codigo: null, sinal: null, erro: e.message });
     });
   });
-  fim.then(() => rmSync(pasta, { recursive: true, force: true }));
+  // WebKit's helper processes may still be writing their shader cache when
+  // the program has ended: retry, and leave a stubborn folder behind rather
+  // than fail the test.
+  fim.then(() => {
+    try {
+      rmSync(pasta, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+    } catch { /* a leftover temporary folder is harmless */ }
+  });
 
   function esperar(pred, ms = 20000) {
     const ja = eventos.find(pred);

@@ -6,6 +6,7 @@ import { cp, mkdir, readFile, rm, writeFile, readdir } from 'node:fs/promises';
 import { existsSync } from 'node:fs';
 import { dirname, join, relative } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { gerarAvisos } from './gerar-avisos.js';
 
 const raiz = join(dirname(fileURLToPath(import.meta.url)), '..');
 const destino = join(raiz, 'dist', 'web');
@@ -34,7 +35,7 @@ async function construir() {
   for (const { pagina, pasta } of PAGINAS) {
     entradas[pagina.replace(/\.html$/, '')] = join(raiz, 'web', pasta, 'main.js');
   }
-  await build({
+  const { metafile } = await build({
     entryPoints: entradas,
     bundle: true,
     splitting: true,
@@ -48,6 +49,7 @@ async function construir() {
     logLevel: 'warning',
     loader: { '.css': 'css', '.svg': 'text' },
     define: { 'process.env.NODE_ENV': '"production"' },
+    metafile: true,
   });
 
   for (const { pagina, pasta } of PAGINAS) {
@@ -57,6 +59,15 @@ async function construir() {
     const origem = join(raiz, de);
     if (existsSync(origem)) await cp(origem, join(destino, para), { recursive: true });
   }
+  // Third-party notices of everything bundled or copied above, for the account page.
+  const { version } = JSON.parse(await readFile(join(raiz, 'package.json'), 'utf8'));
+  await writeFile(join(destino, 'avisos-terceiros.txt'), await gerarAvisos({
+    raiz,
+    metafile,
+    copias: COPIAS.map(([de]) => de).filter((de) => existsSync(join(raiz, de))),
+    avisosExtras: ['web/assets/fonts/LICENCAS.txt'],
+    versao: version,
+  }));
   const arquivos = await listar(destino);
   console.log(`web: ${arquivos.length} arquivos em ${relative(raiz, destino)}`);
 }

@@ -1,0 +1,238 @@
+// Stores of recovery copies: a folder (on this computer or in a folder that a
+// cloud-synchronisation program keeps in step) and the browser's database.
+// Both answer the same operations: origem, descricao(), listar(), gravar(meta,
+// texto), ler(id), remover(id), limparSobras(agora).
+import { idValido, normalizarMeta, separadorDe } from './motor.js';
+
+const UMA_HORA = 3600000;
+export const SEM_NUVEM = 'A pasta de nuvem não está disponível.';
+
+/**
+ * What a file name in a store folder is: {tipo: 'meta'|'dados'|'temp', id,
+ * base} or null for anything else. `base` is the name without ".tmp".
+ */
+export function classificarNome(nome) {
+  let m = /^(.+)\.meta\.json$/.exec(nome);
+  if (m && idValido(m[1])) return { tipo: 'meta', id: m[1], base: nome };
+  m = /^(.+)\.json$/.exec(nome);
+  if (m && idValido(m[1])) return { tipo: 'dados', id: m[1], base: nome };
+  if (nome.endsWith('.tmp')) {
+    const dentro = classificarNome(nome.slice(0, -4));
+    if (dentro && dentro.tipo !== 'temp') return { tipo: 'temp', id: dentro.id, base: dentro.base };
+  }
+  return null;
+}
+
+function exigirId(id) {
+  if (!idValido(id)) throw new Error(`Identificador de cópia inválido: ${String(id).slice(0, 40)}`);
+}
+
+/**
+ * Folder store over a file-system facade with existe, criarPasta, listar ->
+ * [{nome, pasta}], lerTexto, gravarTexto, renomear, remover, modificado.
+ * `raizObrigatoria` names a folder that must exist for the store to work.
+ */
+export class ArmazemArquivos {
+  constructor(fs, pasta, origem = 'local', { raizObrigatoria = '' } = {}) {
+    this.fs = fs;
+    this.pasta = pasta;
+    this.origem = origem;
+    this.raizObrigatoria = raizObrigatoria;
+    this.sep = separadorDe(pasta);
+    this.base = pasta.replace(this.sep === '\\' ? /[\\/]+$/ : /\/+$/, '');
+  }
+
+  descricao() {
+    return this.pasta;
+  }
+
+  caminho(nome) {
+    return `${this.base}${this.sep}${nome}`;
+  }
+
+  async raizPresente() {
+    return !this.raizObrigatoria || this.fs.existe(this.raizObrigatoria);
+  }
+
+  async exigirRaiz() {
+    if (!(await this.raizPresente())) throw new Error(SEM_NUVEM);
+  }
+
+  async arquivos() {
+    const entradas = await this.fs.listar(this.pasta);
+    return entradas.filter((e) => !e.pasta).map((e) => e.nome);
+  }
+
+  async listar() {
+    await this.exigirRaiz();
+    if (!(await this.fs.existe(this.pasta))) return { metas: [], invalidos: 0 };
+    const nomes = new Set(await this.arquivos());
+    const metas = [];
+    let invalidos = 0;
+    for (const nome of nomes) {
+      const c = classificarNome(nome);
+      if (c?.tipo !== 'meta' || !nomes.has(`${c.id}.json`)) continue;
+      let meta = null;
+      try {
+        meta = normalizarMeta(JSON.parse(await this.fs.lerTexto(this.caminho(nome))), c.id);
+      } catch { /* counted below */ }
+      if (meta) metas.push(meta);
+      else invalidos++;
+    }
+    return { metas, invalidos };
+  }
+
+  async gravarAtomico(nome, texto) {
+    const tmp = this.caminho(`${nome}.tmp`);
+    try {
+      await this.fs.gravarTexto(tmp, texto);
+      await this.fs.renomear(tmp, this.caminho(nome));
+    } catch (e) {
+      try { if (await this.fs.existe(tmp)) await this.fs.remover(tmp); } catch { /* left for the clean-up */ }
+      throw e;
+    }
+  }
+
+  /** Data first, then meta: a copy is listed only once it is complete. */
+  async gravar(meta, texto) {
+    exigirId(meta.id);
+    await this.exigirRaiz();
+    await this.fs.criarPasta(this.pasta);
+    await this.gravarAtomico(`${meta.id}.json`, texto);
+    await this.gravarAtomico(`${meta.id}.meta.json`, JSON.stringify(meta));
+  }
+
+  async ler(id) {
+    if (!idValido(id)) return null;
+    const caminho = this.caminho(`${id}.json`);
+    if (!(await this.fs.existe(caminho))) return null;
+    return this.fs.lerTexto(caminho);
+  }
+
+  async remover(id) {
+    exigirId(id);
+    await this.exigirRaiz();
+    for (const nome of [`${id}.meta.json`, `${id}.json`, `${id}.meta.json.tmp`, `${id}.json.tmp`]) {
+      const caminho = this.caminho(nome);
+      if (await this.fs.existe(caminho)) await this.fs.remover(caminho);
+    }
+  }
+
+  /**
+   * Removes temporaries and orphan data or meta files last changed an hour or
+   * more before `agora`; a younger one may be another window's write in
+   * progress. Returns how many files went.
+   */
+  async limparSobras(agora) {
+    if (!(await this.raizPresente()) || !(await this.fs.existe(this.pasta))) return 0;
+    const nomes = new Set(await this.arquivos());
+    let removidos = 0;
+    for (const nome of nomes) {
+      const c = classificarNome(nome);
+      if (!c) continue;
+      const sobra = c.tipo === 'temp'
+        || (c.tipo === 'meta' && !nomes.has(`${c.id}.json`))
+        || (c.tipo === 'dados' && !nomes.has(`${c.id}.meta.json`));
+      if (!sobra) continue;
+      const caminho = this.caminho(nome);
+      let mtime = null;
+      try { mtime = await this.fs.modificado(caminho); } catch { /* stays */ }
+      if (typeof mtime !== 'number' || !Number.isFinite(mtime) || agora - mtime < UMA_HORA) continue;
+      try {
+        await this.fs.remover(caminho);
+        removidos++;
+      } catch { /* next clean-up */ }
+    }
+    return removidos;
+  }
+}
+
+export const NOME_BANCO = 'corvalindo-recuperacao';
+
+function pedido(req) {
+  return new Promise((ok, falha) => {
+    req.onsuccess = () => ok(req.result);
+    req.onerror = () => falha(req.error ?? new Error('Falha no banco de dados do navegador.'));
+  });
+}
+
+function fimTransacao(tx) {
+  return new Promise((ok, falha) => {
+    tx.oncomplete = () => ok();
+    tx.onerror = () => falha(tx.error ?? new Error('Falha no banco de dados do navegador.'));
+    tx.onabort = () => falha(tx.error ?? new Error('Gravação cancelada pelo navegador.'));
+  });
+}
+
+/** Browser store: database "corvalindo-recuperacao", stores "meta" and "dados". */
+export class ArmazemNavegador {
+  constructor(produto, { indexedDB = globalThis.indexedDB } = {}) {
+    this.produto = produto;
+    this.idb = indexedDB;
+    this.origem = 'local';
+  }
+
+  descricao() {
+    return 'Armazenamento do navegador (IndexedDB)';
+  }
+
+  async abrir() {
+    if (!this.idb) throw new Error('Este navegador não oferece armazenamento local (IndexedDB).');
+    const req = this.idb.open(NOME_BANCO, 1);
+    req.onupgradeneeded = () => {
+      const db = req.result;
+      if (!db.objectStoreNames.contains('meta')) db.createObjectStore('meta', { keyPath: 'id' });
+      if (!db.objectStoreNames.contains('dados')) db.createObjectStore('dados');
+    };
+    return pedido(req);
+  }
+
+  async com(lojas, modo, fn) {
+    const db = await this.abrir();
+    try {
+      const tx = db.transaction(lojas, modo);
+      const fim = fimTransacao(tx);
+      const r = await fn(tx);
+      await fim;
+      return r;
+    } finally {
+      db.close();
+    }
+  }
+
+  async listar() {
+    const todos = await this.com(['meta'], 'readonly', (tx) => pedido(tx.objectStore('meta').getAll()));
+    const metas = [];
+    let invalidos = 0;
+    for (const registro of todos) {
+      const meta = normalizarMeta(registro);
+      if (!meta) invalidos++;
+      else if (meta.produto === this.produto) metas.push(meta);
+    }
+    return { metas, invalidos };
+  }
+
+  gravar(meta, texto) {
+    exigirId(meta.id);
+    return this.com(['meta', 'dados'], 'readwrite', (tx) => {
+      tx.objectStore('dados').put(texto, meta.id);
+      tx.objectStore('meta').put(meta);
+    });
+  }
+
+  async ler(id) {
+    const texto = await this.com(['dados'], 'readonly', (tx) => pedido(tx.objectStore('dados').get(id)));
+    return typeof texto === 'string' ? texto : null;
+  }
+
+  remover(id) {
+    return this.com(['meta', 'dados'], 'readwrite', (tx) => {
+      tx.objectStore('dados').delete(id);
+      tx.objectStore('meta').delete(id);
+    });
+  }
+
+  async limparSobras() {
+    return 0;
+  }
+}

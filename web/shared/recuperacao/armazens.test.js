@@ -1,0 +1,134 @@
+import { test, beforeEach, afterEach } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdtemp, mkdir, readdir, readFile, rm, stat, utimes, writeFile } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { ArmazemArquivos, classificarNome, SEM_NUVEM } from './armazens.js';
+import { fsNode } from './testeApoio.js';
+
+const ID = 'mgx0a1b2-0a1b2c3d';
+const ID2 = 'mgx0a1b2-11111111';
+const meta = (id, extra = {}) => ({ v: 1, id, produto: 'zevud', nome: 'Réplica', criadoEm: 1, gravadoEm: 2, tamanho: 2, versao: '1', ...extra });
+
+let raiz, pasta;
+beforeEach(async () => {
+  raiz = await mkdtemp(join(tmpdir(), 'corvalindo-rec-'));
+  pasta = join(raiz, '.corvalindo', 'recuperacao', 'zevud');
+});
+afterEach(() => rm(raiz, { recursive: true, force: true }));
+
+const nomes = async () => (await readdir(pasta)).sort();
+const envelhecer = (nome, ms) => {
+  const t = (Date.now() - ms) / 1000;
+  return utimes(join(pasta, nome), t, t);
+};
+
+test('classificação dos nomes de arquivo', () => {
+  const casos = [
+    [`${ID}.meta.json`, 'meta'], [`${ID}.json`, 'dados'], [`${ID}.json.tmp`, 'temp'], [`${ID}.meta.json.tmp`, 'temp'],
+    [`${ID}.tmp`, null], [`${ID}.json.tmp.tmp`, null], ['x.json', null], ['recuperacao.json', null],
+    [`../${ID}.json`, null], [`${ID.toUpperCase()}.json`, null], ['vivos', null],
+  ];
+  for (const [nome, tipo] of casos) assert.equal(classificarNome(nome)?.tipo ?? null, tipo, nome);
+});
+
+test('gravar, listar, ler e remover numa pasta nova, com permissões privadas', async () => {
+  const a = new ArmazemArquivos(fsNode(), pasta);
+  assert.deepEqual(await a.listar(), { metas: [], invalidos: 0 }, 'pasta ainda não existe');
+  await a.gravar(meta(ID), '{"a":1}');
+  assert.deepEqual(await nomes(), [`${ID}.json`, `${ID}.meta.json`]);
+  assert.deepEqual(await a.listar(), { metas: [meta(ID)], invalidos: 0 });
+  assert.equal(await a.ler(ID), '{"a":1}');
+  assert.equal(await a.ler(ID2), null);
+  assert.equal(await a.ler('../../segredo'), null);
+  assert.equal((await stat(pasta)).mode & 0o777, 0o700);
+  assert.equal((await stat(join(pasta, `${ID}.json`))).mode & 0o777, 0o600);
+  await writeFile(join(pasta, `${ID}.json.tmp`), 'sobra');
+  await a.remover(ID);
+  assert.deepEqual(await nomes(), []);
+  await assert.rejects(a.gravar(meta('../fora'), '{}'), /inválido/);
+});
+
+test('uma pasta com barra no fim dá os mesmos caminhos', async () => {
+  const a = new ArmazemArquivos(fsNode(), `${pasta}/`);
+  await a.gravar(meta(ID), '{}');
+  assert.deepEqual(await nomes(), [`${ID}.json`, `${ID}.meta.json`]);
+});
+
+test('listar: cópias incompletas não aparecem; registros ruins contam como danificados', async () => {
+  const a = new ArmazemArquivos(fsNode(), pasta);
+  await mkdir(pasta, { recursive: true });
+  const arquivos = {
+    [`${ID}.json`]: '{}', [`${ID}.meta.json`]: JSON.stringify(meta(ID, { nome: 'n'.repeat(250) })),
+    [`${ID2}.meta.json`]: JSON.stringify(meta(ID2)),
+    'aaaaaaaa-00000001.json': '{}', 'aaaaaaaa-00000001.meta.json': JSON.stringify(meta(ID)),
+    'aaaaaaaa-00000002.json': '{}', 'aaaaaaaa-00000002.meta.json': '{quebrado',
+    'aaaaaaaa-00000003.json': '{}', 'aaaaaaaa-00000003.meta.json': JSON.stringify({ ...meta('aaaaaaaa-00000003'), produto: 'pdf' }),
+    'aaaaaaaa-00000004.meta.json.tmp': JSON.stringify(meta('aaaaaaaa-00000004')), 'aaaaaaaa-00000004.json': '{}',
+    'leia-me.txt': 'x',
+  };
+  for (const [n, t] of Object.entries(arquivos)) await writeFile(join(pasta, n), t);
+  await mkdir(join(pasta, 'bbbbbbbb-00000005.meta.json'));
+  const r = await a.listar();
+  assert.deepEqual(r.metas.map((m) => m.id), [ID]);
+  assert.equal(r.metas[0].nome.length, 200);
+  assert.equal(r.invalidos, 3, 'id diferente do nome, JSON quebrado, produto desconhecido');
+});
+
+test('limparSobras só apaga temporários e órfãos com uma hora ou mais', async () => {
+  const a = new ArmazemArquivos(fsNode(), pasta);
+  await a.gravar(meta(ID), '{}');
+  const casos = [
+    // name, age in ms, removed?
+    ['aaaaaaaa-00000001.json.tmp', 10 * 60000, false],
+    ['aaaaaaaa-00000002.json.tmp', 61 * 60000, true],
+    ['aaaaaaaa-00000003.meta.json.tmp', 2 * 3600000, true],
+    ['aaaaaaaa-00000004.meta.json', 10 * 60000, false],
+    ['aaaaaaaa-00000005.meta.json', 3 * 3600000, true],
+    ['aaaaaaaa-00000006.json', 5 * 60000, false],
+    ['aaaaaaaa-00000007.json', 3 * 3600000, true],
+    ['nao-e-nosso.tmp', 30 * 86400000, false],
+  ];
+  for (const [nome, idade] of casos) {
+    await writeFile(join(pasta, nome), '{}');
+    await envelhecer(nome, idade);
+  }
+  await envelhecer(`${ID}.json`, 200 * 86400000);
+  await envelhecer(`${ID}.meta.json`, 200 * 86400000);
+  const orfaoListado = await a.listar();
+  assert.deepEqual(orfaoListado.metas.map((m) => m.id), [ID]);
+  assert.equal(orfaoListado.invalidos, 0, 'meta órfão nem aparece nem conta como danificado');
+  assert.equal(await a.limparSobras(Date.now()), 4);
+  const ficou = await nomes();
+  for (const [nome, , removido] of casos) assert.equal(ficou.includes(nome), !removido, nome);
+  assert.ok(ficou.includes(`${ID}.json`) && ficou.includes(`${ID}.meta.json`), 'cópia completa fica');
+  assert.equal(await new ArmazemArquivos(fsNode(), join(raiz, 'nada')).limparSobras(Date.now()), 0);
+});
+
+test('pasta de nuvem obrigatória ausente: listar, gravar e remover falham com a mensagem; limpar não faz nada', async () => {
+  const nuvem = join(raiz, 'Dropbox');
+  const a = new ArmazemArquivos(fsNode(), join(nuvem, 'Corvalindo', 'Recuperacao', 'zevud'), 'nuvem', { raizObrigatoria: nuvem });
+  await assert.rejects(a.listar(), { message: SEM_NUVEM });
+  await assert.rejects(a.gravar(meta(ID), '{}'), { message: SEM_NUVEM });
+  await assert.rejects(a.remover(ID), { message: SEM_NUVEM });
+  assert.equal(await a.limparSobras(Date.now()), 0);
+  await mkdir(nuvem);
+  await a.gravar(meta(ID), '{}');
+  assert.equal((await a.listar()).metas.length, 1);
+});
+
+test('falha ao gravar o registro apaga o temporário e o registro anterior fica', async () => {
+  const base = fsNode();
+  const a = new ArmazemArquivos({ ...base, renomear: async (de, para) => { if (para.endsWith('.meta.json')) throw new Error('disco cheio'); return base.renomear(de, para); } }, pasta);
+  await new ArmazemArquivos(base, pasta).gravar(meta(ID), '{"v":"antigo"}');
+  await assert.rejects(a.gravar(meta(ID, { gravadoEm: 9 }), '{"v":"novo"}'), /disco cheio/);
+  assert.deepEqual(await nomes(), [`${ID}.json`, `${ID}.meta.json`]);
+  assert.equal(JSON.parse(await readFile(join(pasta, `${ID}.meta.json`), 'utf8')).gravadoEm, 2);
+});
+
+test('texto longo gravado em pedaços chega inteiro', async () => {
+  const a = new ArmazemArquivos(fsNode({ peca: 1000 }), pasta);
+  const texto = JSON.stringify({ t: 'ção😀'.repeat(1500) });
+  await a.gravar(meta(ID), texto);
+  assert.equal(await a.ler(ID), texto);
+});

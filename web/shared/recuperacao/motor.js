@@ -1,0 +1,706 @@
+// Recovery engine: decides when an unsaved document is copied, writes the
+// copies to the stores (a folder on this computer, optionally a folder kept
+// in step by a cloud-synchronisation program, or the browser's database),
+// keeps heartbeats of the ids in use and cleans up old copies.
+//
+// Everything that touches time or the outside world comes in through the
+// constructor's options, so the controller runs the same under a fake clock.
+
+export const PRODUTOS = Object.freeze(['zevud', 'vadevira', 'slide']);
+export const SEM_NOME = 'Documento sem nome';
+
+/** Documents whose JSON text is longer than this are not copied at all. */
+export const LIMITE_TEXTO = 80 * 1048576;
+/** Long texts reach the file system in pieces of this many code units. */
+export const PECA_TEXTO = 4194304;
+
+const DIA = 86400000;
+export const RETENCAO_MS = 90 * DIA;
+const BATIDA_INTERVALO = 10000;
+const BATIDA_VIVA = 30000;
+const BATIDA_DESCARTE = 300000;
+const TURNO_MS = 8;
+
+export const AVISOS = Object.freeze({
+  grande: 'Este documento é grande demais para a cópia automática de recuperação. Salve o arquivo com frequência.',
+  local: 'Não foi possível gravar a cópia de recuperação neste computador.',
+  nuvem: 'A pasta de nuvem não está disponível agora. A cópia continua só neste computador e será tentada de novo.',
+});
+
+const ID_VALIDO = /^[0-9a-z]{6,12}-[0-9a-f]{8}$/;
+
+/** True when `texto` has the shape of a recovery id (and so is safe as a file name). */
+export function idValido(texto) {
+  return typeof texto === 'string' && ID_VALIDO.test(texto);
+}
+
+/** A new recovery id: creation time in base 36 (8 characters), "-", 8 random hexadecimal digits. */
+export function novoIdRecuperacao(agora = Date.now()) {
+  const tempo = Math.max(0, Math.floor(agora)).toString(36).padStart(8, '0');
+  let aleatorio = '';
+  const cripto = globalThis.crypto;
+  if (cripto?.getRandomValues) {
+    const bytes = cripto.getRandomValues(new Uint8Array(4));
+    aleatorio = Array.from(bytes, (b) => b.toString(16).padStart(2, '0')).join('');
+  } else {
+    for (let i = 0; i < 8; i++) aleatorio += Math.floor(Math.random() * 16).toString(16);
+  }
+  return `${tempo}-${aleatorio}`;
+}
+
+const finito = (v) => typeof v === 'number' && Number.isFinite(v);
+
+/**
+ * The accepted and normalised meta record of a copy, or null when the record
+ * is refused. `id`, when given, is the id the record must carry (the one in
+ * its file name).
+ */
+export function normalizarMeta(registro, id) {
+  if (registro === null || typeof registro !== 'object' || Array.isArray(registro)) return null;
+  if (registro.v !== 1 || !idValido(registro.id)) return null;
+  if (id != null && registro.id !== id) return null;
+  if (!PRODUTOS.includes(registro.produto) || !finito(registro.gravadoEm)) return null;
+  const meta = {
+    v: 1,
+    id: registro.id,
+    produto: registro.produto,
+    nome: typeof registro.nome === 'string' && registro.nome !== '' ? registro.nome.slice(0, 200) : SEM_NOME,
+    criadoEm: finito(registro.criadoEm) ? registro.criadoEm : registro.gravadoEm,
+    gravadoEm: registro.gravadoEm,
+    tamanho: finito(registro.tamanho) && registro.tamanho >= 0 ? registro.tamanho : 0,
+    versao: typeof registro.versao === 'string' ? registro.versao : '',
+  };
+  if (typeof registro.caminho === 'string' && registro.caminho !== '') meta.caminho = registro.caminho;
+  return meta;
+}
+
+/** The recovery settings with every field in its allowed range. */
+export function normalizarConfig(valor) {
+  const v = valor !== null && typeof valor === 'object' ? valor : {};
+  const local = v.local !== null && typeof v.local === 'object' ? v.local : {};
+  const nuvem = v.nuvem !== null && typeof v.nuvem === 'object' ? v.nuvem : {};
+  let segundos = 20;
+  const n = typeof local.segundos === 'string' && local.segundos.trim() === '' ? NaN : Number(local.segundos);
+  if (Number.isFinite(n) && n > 0) segundos = Math.min(600, Math.max(5, Math.round(n)));
+  const pasta = typeof nuvem.pasta === 'string' ? nuvem.pasta : '';
+  return {
+    local: { ativo: local.ativo !== false, segundos },
+    nuvem: {
+      ativo: nuvem.ativo === true && pasta !== '',
+      pasta,
+      servico: typeof nuvem.servico === 'string' ? nuvem.servico : '',
+    },
+  };
+}
+
+export const CHAVE_CONFIG = 'recuperacao.config.v1';
+export const ARQUIVO_CONFIG = 'recuperacao.json';
+
+/**
+ * Loads the settings: the shared file first (desktop), then the local-storage
+ * copy, then the defaults. `lerCompartilhado` is absent in a browser.
+ */
+export async function carregarConfig({ lerCompartilhado, armazenamento } = {}) {
+  if (lerCompartilhado) {
+    try {
+      const texto = await lerCompartilhado(ARQUIVO_CONFIG);
+      if (typeof texto === 'string' && texto.trim() !== '') return normalizarConfig(JSON.parse(texto));
+    } catch { /* falls back to the local copy */ }
+  }
+  try {
+    const texto = armazenamento?.getItem(CHAVE_CONFIG);
+    if (texto != null) return normalizarConfig(JSON.parse(texto));
+  } catch { /* defaults */ }
+  return normalizarConfig({});
+}
+
+/** Stores the settings in local storage and, on the desktop, in the shared file. */
+export async function gravarConfig(config, { gravarCompartilhado, armazenamento } = {}) {
+  const texto = JSON.stringify(config);
+  try { armazenamento?.setItem(CHAVE_CONFIG, texto); } catch { /* the shared file still holds it */ }
+  if (gravarCompartilhado) {
+    try { await gravarCompartilhado(ARQUIVO_CONFIG, texto); } catch { /* never fatal */ }
+  }
+}
+
+/**
+ * Joins path pieces with the base's separator: a backslash for a Windows base
+ * (drive letter and colon, or any backslash), else "/".
+ */
+export function separadorDe(base) {
+  return /^[A-Za-z]:/.test(base) || base.includes('\\') ? '\\' : '/';
+}
+
+export function juntar(base, ...partes) {
+  const sep = separadorDe(base);
+  const tirar = sep === '\\' ? /[\\/]+$/ : /\/+$/;
+  const tirarInicio = sep === '\\' ? /^[\\/]+/ : /^\/+/;
+  let r = base.replace(tirar, '');
+  for (const p of partes) {
+    const limpa = String(p).replace(tirarInicio, '').replace(tirar, '');
+    r = `${r}${sep}${limpa}`;
+  }
+  return r;
+}
+
+/** Cuts a text into pieces of `n` code units without splitting a surrogate pair. */
+export function partirTexto(texto, n) {
+  if (!(n >= 1)) throw new RangeError(`partirTexto: tamanho de pedaço inválido (${n})`);
+  const pecas = [];
+  let i = 0;
+  while (i < texto.length) {
+    let fim = Math.min(texto.length, i + n);
+    const ultimo = texto.charCodeAt(fim - 1);
+    if (fim < texto.length && ultimo >= 0xd800 && ultimo <= 0xdbff) fim++;
+    pecas.push(texto.slice(i, fim));
+    i = fim;
+  }
+  return pecas;
+}
+
+/**
+ * Writes a text through `escrever(texto)` (replaces the file) and, past one
+ * piece, `acrescentar(texto)` for each further piece, giving the event loop a
+ * turn between pieces.
+ */
+export async function gravarEmPartes(texto, escrever, acrescentar, tamanho = PECA_TEXTO) {
+  if (texto.length <= tamanho) {
+    await escrever(texto);
+    return;
+  }
+  const pecas = partirTexto(texto, tamanho);
+  await escrever(pecas[0]);
+  for (let i = 1; i < pecas.length; i++) {
+    await darVez();
+    await acrescentar(pecas[i]);
+  }
+}
+
+function darVez() {
+  return new Promise((ok) => setTimeout(ok, 0));
+}
+
+const agoraMs = () => (globalThis.performance?.now ? performance.now() : Date.now());
+
+/**
+ * The same text as JSON.stringify for plain data, built while walking the
+ * value and yielding to the event loop whenever more than 8 ms have passed,
+ * so a large document does not freeze the page. Values three or more levels
+ * deep are serialised in one go.
+ */
+export async function serializarCooperativo(valor) {
+  let marca = agoraMs();
+  const talvezCeder = async () => {
+    if (agoraMs() - marca > TURNO_MS) {
+      await darVez();
+      marca = agoraMs();
+    }
+  };
+  const caminho = new Set();
+  async function ser(v, chave, nivel) {
+    if (v !== null && (typeof v === 'object' || typeof v === 'bigint') && typeof v.toJSON === 'function') {
+      v = v.toJSON(chave);
+    }
+    if (v === null || typeof v !== 'object' || nivel >= 3
+      || v instanceof Number || v instanceof String || v instanceof Boolean) {
+      return JSON.stringify(v);
+    }
+    if (caminho.has(v)) throw new TypeError('Converting circular structure to JSON');
+    caminho.add(v);
+    try {
+      if (Array.isArray(v)) {
+        const partes = [];
+        for (let i = 0; i < v.length; i++) {
+          const s = await ser(v[i], String(i), nivel + 1);
+          partes.push(s === undefined ? 'null' : s);
+          await talvezCeder();
+        }
+        return `[${partes.join(',')}]`;
+      }
+      const partes = [];
+      for (const k of Object.keys(v)) {
+        const s = await ser(v[k], k, nivel + 1);
+        if (s !== undefined) partes.push(`${JSON.stringify(k)}:${s}`);
+        await talvezCeder();
+      }
+      return `{${partes.join(',')}}`;
+    } finally {
+      caminho.delete(v);
+    }
+  }
+  const r = await ser(valor, '', 0);
+  return r === undefined ? 'null' : r;
+}
+
+export const relogioPadrao = Object.freeze({
+  agora: () => Date.now(),
+  definir: (fn, ms) => setTimeout(fn, ms),
+  cancelar: (h) => clearTimeout(h),
+  repetir: (fn, ms) => setInterval(fn, ms),
+  parar: (h) => clearInterval(h),
+});
+
+const nada = () => {};
+
+/**
+ * One per page. Options: produto, versao(), obterSnapshot(), nomeDocumento(),
+ * caminhoOriginal(), alterado(), temConteudo(), local(), nuvem(), config(),
+ * aviso(texto), batidas {ler, gravar}, pendencias {ler, gravar}, and
+ * optionally relogio {agora, definir, cancelar, repetir, parar}. The record
+ * operations may answer plain values or promises.
+ */
+export class ControladorRecuperacao {
+  constructor(opcoes) {
+    this.op = opcoes;
+    this.relogio = opcoes.relogio ?? relogioPadrao;
+    const agora = this.relogio.agora();
+    this.id = novoIdRecuperacao(agora);
+    this.criadoEm = agora;
+    this.sujo = false;
+    this.timer = null;
+    this.pendenteDesde = 0;
+    this.cadeia = Promise.resolve();
+    this.geracaoSalva = 0;
+    this.ultimaNuvem = 0;
+    this.nuvemComProblema = false;
+    this.avisouLocal = false;
+    this.avisouNuvem = false;
+    this.avisouGrande = false;
+    this.batida = null;
+    this.diaria = null;
+    // Heartbeat record changes run one after another, apart from the store queue.
+    this.cadeiaBatidas = Promise.resolve();
+  }
+
+  cfg() {
+    try { return normalizarConfig(this.op.config?.()); } catch { return normalizarConfig({}); }
+  }
+
+  lojaLocal(cfg = this.cfg()) {
+    return cfg.local.ativo ? (this.op.local?.() ?? null) : null;
+  }
+
+  lojaNuvem(cfg = this.cfg()) {
+    return cfg.nuvem.ativo ? (this.op.nuvem?.() ?? null) : null;
+  }
+
+  avisar(texto) {
+    try { (this.op.aviso ?? nada)(texto); } catch { /* a notice never stops the work */ }
+  }
+
+  enfileirar(tarefa) {
+    const r = this.cadeia.then(tarefa);
+    this.cadeia = r.catch(nada);
+    return r;
+  }
+
+  cancelarTimer() {
+    if (this.timer != null) this.relogio.cancelar(this.timer);
+    this.timer = null;
+  }
+
+  agendar(ms) {
+    this.cancelarTimer();
+    this.timer = this.relogio.definir(() => {
+      this.timer = null;
+      this.gravarAgora(false);
+    }, ms);
+  }
+
+  editorComMudancas() {
+    try { return Boolean(this.op.alterado()) && Boolean(this.op.temConteudo()); } catch { return false; }
+  }
+
+  alterou() {
+    if (!this.editorComMudancas()) return;
+    this.sujo = true;
+    const cfg = this.cfg();
+    if (!cfg.local.ativo && !cfg.nuvem.ativo) return;
+    const t = cfg.local.segundos * 1000;
+    const agora = this.relogio.agora();
+    if (!this.pendenteDesde) this.pendenteDesde = agora;
+    this.agendar(Math.max(0, Math.min(t, this.pendenteDesde + 3 * t - agora)));
+  }
+
+  /** Writes now when anything is pending; resolves when the queue is idle. */
+  flush(imediato = false) {
+    if (this.sujo || this.timer != null) {
+      this.cancelarTimer();
+      this.gravarAgora(imediato);
+    }
+    return this.ocioso();
+  }
+
+  gravarAgora(imediato = false) {
+    if (!this.editorComMudancas()) {
+      this.sujo = false;
+      return;
+    }
+    const cfg = this.cfg();
+    if (!cfg.local.ativo && !cfg.nuvem.ativo) return;
+    const { id, criadoEm } = this;
+    const geracao = this.geracaoSalva;
+    this.sujo = false;
+    this.pendenteDesde = 0;
+    let snapshot, nome, caminho, texto = null;
+    try {
+      snapshot = this.op.obterSnapshot();
+      nome = this.op.nomeDocumento?.();
+      caminho = this.op.caminhoOriginal?.();
+      if (imediato) texto = JSON.stringify(snapshot) ?? 'null';
+    } catch {
+      return;
+    }
+    this.enfileirar(async () => {
+      if (geracao !== this.geracaoSalva) return;
+      if (texto === null) {
+        try { texto = await serializarCooperativo(snapshot); } catch { return; }
+        if (geracao !== this.geracaoSalva) return;
+      }
+      if (texto.length > LIMITE_TEXTO) {
+        if (!this.avisouGrande) {
+          this.avisouGrande = true;
+          this.avisar(AVISOS.grande);
+        }
+        return;
+      }
+      let versao = '';
+      try { versao = String(this.op.versao?.() ?? ''); } catch { /* empty */ }
+      const meta = {
+        v: 1,
+        id,
+        produto: this.op.produto,
+        nome: typeof nome === 'string' && nome !== '' ? nome : SEM_NOME,
+        criadoEm,
+        gravadoEm: this.relogio.agora(),
+        tamanho: texto.length,
+        versao,
+      };
+      if (typeof caminho === 'string' && caminho !== '') meta.caminho = caminho;
+      const agoraCfg = this.cfg();
+      const local = this.lojaLocal(agoraCfg);
+      if (local) {
+        try {
+          await local.gravar(meta, texto);
+          this.avisouLocal = false;
+        } catch {
+          if (!this.avisouLocal) {
+            this.avisouLocal = true;
+            this.avisar(AVISOS.local);
+          }
+          this.sujo = true;
+        }
+      }
+      const nuvem = this.lojaNuvem(agoraCfg);
+      if (nuvem) {
+        try {
+          await nuvem.gravar(meta, texto);
+          this.ultimaNuvem = this.relogio.agora();
+          this.nuvemComProblema = false;
+          this.avisouNuvem = false;
+          await this.tentarPendentes();
+        } catch {
+          this.nuvemComProblema = true;
+          this.sujo = true;
+          if (!this.avisouNuvem) {
+            this.avisouNuvem = true;
+            this.avisar(AVISOS.nuvem);
+          }
+        }
+      }
+      if (this.sujo && this.timer == null) this.agendar(agoraCfg.local.segundos * 1000);
+    });
+  }
+
+  /** The document was saved to a file: its copy goes away, later changes write under the same id. */
+  salvou() {
+    this.cancelarTimer();
+    this.sujo = false;
+    this.pendenteDesde = 0;
+    this.geracaoSalva++;
+    const id = this.id;
+    return this.enfileirar(async () => {
+      const cfg = this.cfg();
+      try { await this.op.local?.()?.remover(id); } catch { /* cleaned later */ }
+      if (cfg.nuvem.ativo) {
+        await this.juntarPendente(id);
+        await this.tentarPendentes();
+      }
+    });
+  }
+
+  substituido() {
+    this.cancelarTimer();
+    this.sujo = false;
+    this.pendenteDesde = 0;
+    const velho = this.id;
+    const agora = this.relogio.agora();
+    this.id = novoIdRecuperacao(agora);
+    this.criadoEm = agora;
+    this.encerrarBatida(velho);
+    return this.batidaAgora();
+  }
+
+  /** Continue under an earlier id (a restored draft), unless a live window uses it. */
+  usarSessao(id) {
+    return this.mudarBatidas(async () => {
+      if (!idValido(id) || id === this.id) return id === this.id;
+      const vivos = await this.lerVivos();
+      if (vivos.includes(id)) return false;
+      const velho = this.id;
+      this.id = id;
+      const rec = await this.lerBatidas();
+      delete rec[velho];
+      rec[id] = this.relogio.agora();
+      await this.gravarBatidas(rec);
+      return true;
+    });
+  }
+
+  /** Continue under the id of a copy that was just restored. */
+  adotar(meta) {
+    this.cancelarTimer();
+    this.sujo = true;
+    const velho = this.id;
+    this.id = meta.id;
+    this.criadoEm = finito(meta.criadoEm) ? meta.criadoEm : this.relogio.agora();
+    this.pendenteDesde = 0;
+    if (velho !== this.id) this.encerrarBatida(velho);
+    this.batidaAgora();
+    this.alterou();
+  }
+
+  async listar() {
+    const cfg = this.cfg();
+    let invalidos = 0;
+    let nuvemIndisponivel = false;
+    let locais = [];
+    const local = this.op.local?.() ?? null;
+    if (local) {
+      try {
+        const r = await local.listar();
+        locais = r.metas;
+        invalidos += r.invalidos;
+      } catch { /* counts as empty */ }
+    }
+    let remotas = [];
+    const nuvem = this.lojaNuvem(cfg);
+    if (nuvem) {
+      try {
+        const r = await nuvem.listar();
+        remotas = r.metas;
+        invalidos += r.invalidos;
+      } catch {
+        nuvemIndisponivel = true;
+      }
+    }
+    const porId = new Map();
+    for (const meta of locais) porId.set(meta.id, { meta, origem: 'local', fonte: 'local' });
+    for (const meta of remotas) {
+      const daqui = porId.get(meta.id);
+      if (!daqui) porId.set(meta.id, { meta, origem: 'nuvem', fonte: 'nuvem' });
+      else if (meta.gravadoEm > daqui.meta.gravadoEm) porId.set(meta.id, { meta, origem: 'ambos', fonte: 'nuvem' });
+      else porId.set(meta.id, { meta: daqui.meta, origem: 'ambos', fonte: 'local' });
+    }
+    const itens = [...porId.values()].sort((a, b) => b.meta.gravadoEm - a.meta.gravadoEm);
+    return { itens, invalidos, nuvemIndisponivel };
+  }
+
+  /** Reads a listed copy: {ok: true, dados} or {ok: false, motivo}. */
+  async lerItem(item) {
+    const local = this.op.local?.() ?? null;
+    const nuvem = this.lojaNuvem();
+    const ordem = [];
+    if (item.fonte === 'nuvem') {
+      if (nuvem) ordem.push(nuvem);
+      if (item.origem === 'ambos' && local) ordem.push(local);
+    } else {
+      if (local) ordem.push(local);
+      if (item.origem === 'ambos' && nuvem) ordem.push(nuvem);
+    }
+    let motivo = 'arquivo não encontrado';
+    for (const loja of ordem) {
+      let texto;
+      try {
+        texto = await loja.ler(item.meta.id);
+      } catch {
+        motivo = 'não foi possível ler o arquivo';
+        continue;
+      }
+      if (typeof texto !== 'string' || texto.trim() === '') {
+        motivo = 'arquivo vazio';
+        continue;
+      }
+      let dados;
+      try {
+        dados = JSON.parse(texto);
+      } catch {
+        motivo = 'arquivo corrompido';
+        continue;
+      }
+      if (dados === null || typeof dados !== 'object') {
+        motivo = 'conteúdo inesperado';
+        continue;
+      }
+      return { ok: true, dados };
+    }
+    return { ok: false, motivo };
+  }
+
+  /** Deletes a copy from both stores; the one operation that passes a failure on. */
+  excluir(item) {
+    const id = item.meta?.id ?? item.id;
+    return this.enfileirar(async () => {
+      let erro = null;
+      try {
+        await this.op.local?.()?.remover(id);
+      } catch (e) {
+        erro = e;
+      }
+      const nuvem = this.lojaNuvem();
+      if (nuvem) {
+        try {
+          await nuvem.remover(id);
+        } catch (e) {
+          erro ??= e;
+          await this.juntarPendente(id);
+        }
+      }
+      if (erro) throw erro;
+    });
+  }
+
+  /** Removes copies older than 90 days and leftovers; counts per store. */
+  limpar() {
+    return this.enfileirar(async () => {
+      const agora = this.relogio.agora();
+      const contagem = { local: 0, nuvem: 0 };
+      const lojas = [['local', this.op.local?.() ?? null], ['nuvem', this.lojaNuvem()]];
+      for (const [nome, loja] of lojas) {
+        if (!loja) continue;
+        try {
+          const { metas } = await loja.listar();
+          for (const meta of metas) {
+            if (meta.id === this.id || agora - meta.gravadoEm <= RETENCAO_MS) continue;
+            try {
+              await loja.remover(meta.id);
+              contagem[nome]++;
+            } catch { /* next clean-up */ }
+          }
+        } catch { /* store unavailable */ }
+        try { contagem[nome] += await loja.limparSobras(agora); } catch { /* next clean-up */ }
+      }
+      await this.tentarPendentes();
+      return contagem;
+    });
+  }
+
+  async lerPendentes() {
+    try {
+      const v = await this.op.pendencias?.ler();
+      return Array.isArray(v) ? v.filter(idValido) : [];
+    } catch {
+      return [];
+    }
+  }
+
+  async juntarPendente(id) {
+    const lista = await this.lerPendentes();
+    if (lista.includes(id)) return;
+    lista.push(id);
+    try { await this.op.pendencias?.gravar(lista); } catch { /* local storage full or gone */ }
+  }
+
+  /** Removes the cloud copies still waiting; failures stay for the next try. */
+  async tentarPendentes() {
+    const nuvem = this.lojaNuvem();
+    if (!nuvem) return;
+    const lista = await this.lerPendentes();
+    if (lista.length === 0) return;
+    const restantes = [];
+    for (const id of lista) {
+      try { await nuvem.remover(id); } catch { restantes.push(id); }
+    }
+    if (restantes.length !== lista.length) {
+      try { await this.op.pendencias?.gravar(restantes); } catch { /* tried again later */ }
+    }
+  }
+
+  async lerBatidas() {
+    try {
+      const v = await this.op.batidas?.ler();
+      const r = {};
+      if (v && typeof v === 'object' && !Array.isArray(v)) {
+        for (const [id, ms] of Object.entries(v)) if (idValido(id) && finito(ms)) r[id] = ms;
+      }
+      return r;
+    } catch {
+      return {};
+    }
+  }
+
+  async gravarBatidas(rec) {
+    try { await this.op.batidas?.gravar(rec); } catch { /* ignored */ }
+  }
+
+  mudarBatidas(fn) {
+    const r = this.cadeiaBatidas.then(fn);
+    this.cadeiaBatidas = r.catch(nada);
+    return r;
+  }
+
+  /** Ids whose heartbeat lies within 30 s of now, in either direction. */
+  async lerVivos() {
+    const agora = this.relogio.agora();
+    const rec = await this.lerBatidas();
+    return Object.keys(rec).filter((id) => Math.abs(agora - rec[id]) <= BATIDA_VIVA);
+  }
+
+  idsVivos() {
+    return this.mudarBatidas(() => this.lerVivos());
+  }
+
+  batidaAgora() {
+    const id = this.id;
+    return this.mudarBatidas(async () => {
+      const agora = this.relogio.agora();
+      const rec = await this.lerBatidas();
+      for (const k of Object.keys(rec)) if (agora - rec[k] > BATIDA_DESCARTE) delete rec[k];
+      rec[id] = agora;
+      await this.gravarBatidas(rec);
+    });
+  }
+
+  encerrarBatida(id = this.id) {
+    return this.mudarBatidas(async () => {
+      const rec = await this.lerBatidas();
+      if (!(id in rec)) return;
+      delete rec[id];
+      await this.gravarBatidas(rec);
+    });
+  }
+
+  iniciarRotinas() {
+    this.pararRotinas();
+    this.batidaAgora();
+    this.batida = this.relogio.repetir(() => { this.batidaAgora(); }, BATIDA_INTERVALO);
+    this.diaria = this.relogio.repetir(() => { this.limpar(); }, DIA);
+    return this.limpar();
+  }
+
+  pararRotinas() {
+    if (this.batida != null) this.relogio.parar(this.batida);
+    if (this.diaria != null) this.relogio.parar(this.diaria);
+    this.batida = null;
+    this.diaria = null;
+  }
+
+  /** Resolves when every queued store task has ended. */
+  async ocioso() {
+    let c;
+    do {
+      c = this.cadeia;
+      await c;
+    } while (c !== this.cadeia);
+  }
+}

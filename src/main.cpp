@@ -8,4 +8,7 @@ namespace {
 
 }  // namespace
 
-int main() { ponto_de_entrada(); }
+int main(int argc, char** argv) {
+    corvalindo_office_lib::guardar_argumentos(argc, argv);
+    ponto_de_entrada();
+}

@@ -2,6 +2,7 @@
 // The host's start-up and the three hooks it installs into the shell.
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <variant>
 #include <string>
@@ -9,6 +10,10 @@
 
 #include "lib/resultado.hpp"
 #include "shell/shell.hpp"
+
+namespace corvalindo_sistema {
+class InstanciaPrimaria;
+}
 
 namespace corvalindo_office_lib {
 
@@ -31,7 +36,15 @@ void tratar_segunda_instancia(corvalindo_shell::Aplicativo& app, std::vector<std
 
 // Steps 3 to 6 of start-up: plugins in their order (single-instance first,
 // and only in the PDF program), the managed states, the handler and the hook.
-void montar_construtor(corvalindo_shell::Construtor& construtor, const corvalindo_shell::BuildContext& contexto);
+// `primaria`: the listening end of the PDF program's single instance; its
+// second starts reach tratar_segunda_instancia once the loop runs.
+void montar_construtor(corvalindo_shell::Construtor& construtor, const corvalindo_shell::BuildContext& contexto,
+                       std::shared_ptr<corvalindo_sistema::InstanciaPrimaria> primaria = nullptr);
+
+// The process's command line (program path first), kept by the program entry
+// for the setup hook and the single-instance hand-over.
+void guardar_argumentos(int argc, const char* const* argv);
+const std::vector<std::string>& argumentos_processo();
 
 // Why building on the configuration thread failed.
 enum class FalhaThread { criacao, panico };

@@ -4,10 +4,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <filesystem>
+#include <system_error>
 
 #include "lib/aplicativo.hpp"
 #include "lib/estados.hpp"
 #include "shell/seguranca.hpp"
+#include "sistema/instancia_unica.hpp"
 
 namespace corvalindo_office_lib {
 
@@ -31,6 +34,8 @@ void* rodar_trabalho(void* p) {
     }
     return nullptr;
 }
+
+std::vector<std::string> g_argumentos;
 
 // Exit status of a start-up that cannot go on.
 constexpr int STATUS_FALHA = 101;
@@ -60,9 +65,29 @@ std::optional<ErroThread> executar_em_thread(std::size_t pilha, const std::funct
     return std::nullopt;
 }
 
-void montar_construtor(cs::Construtor& construtor, const cs::BuildContext& contexto) {
-    if (cs::registra_instancia_unica(contexto.produto.identificador))
-        construtor.registrar_plugin(cs::plugin_instancia_unica(tratar_segunda_instancia));
+void guardar_argumentos(int argc, const char* const* argv) {
+    g_argumentos.clear();
+    for (int i = 0; i < argc && argv && argv[i]; ++i) g_argumentos.emplace_back(argv[i]);
+}
+
+const std::vector<std::string>& argumentos_processo() { return g_argumentos; }
+
+void montar_construtor(cs::Construtor& construtor, const cs::BuildContext& contexto,
+                       std::shared_ptr<corvalindo_sistema::InstanciaPrimaria> primaria) {
+    if (cs::registra_instancia_unica(contexto.produto.identificador)) {
+        auto plugin = cs::plugin_instancia_unica(tratar_segunda_instancia);
+        if (primaria) {
+            // Hand-overs that arrived meanwhile wait in the listener; from
+            // here on each one runs the callback on the main thread.
+            plugin.iniciar = [anterior = plugin.iniciar, primaria](cs::Aplicativo& app) {
+                if (anterior) anterior(app);
+                primaria->receber([&app](std::vector<std::string> argumentos, std::string pasta) {
+                    tratar_segunda_instancia(app, std::move(argumentos), std::move(pasta));
+                });
+            };
+        }
+        construtor.registrar_plugin(std::move(plugin));
+    }
     for (const char* nome : {"dialog", "fs", "opener", "updater", "process"})
         construtor.registrar_plugin(cs::plugin_vazio(nome));
     construtor.gerenciar<PendingFile>();
@@ -82,8 +107,22 @@ void iniciar_aplicativo() {
     }
     auto contexto = std::get<cs::BuildContext>(std::move(construido));
 
+    // The PDF program runs once per user: a later start hands its command
+    // line to the running one and ends here, before any window exists.
+    std::shared_ptr<corvalindo_sistema::InstanciaPrimaria> primaria;
+    if (cs::registra_instancia_unica(contexto.produto.identificador)) {
+        std::error_code erro;
+        auto pasta = std::filesystem::current_path(erro);
+        auto instancia = corvalindo_sistema::tentar_primaria(contexto.produto.identificador,
+                                                             {argumentos_processo(), erro ? std::string() : pasta.string()});
+        if (std::holds_alternative<corvalindo_sistema::Encaminhada>(instancia)) std::exit(0);
+        if (auto* p = std::get_if<std::unique_ptr<corvalindo_sistema::InstanciaPrimaria>>(&instancia))
+            primaria = std::move(*p);
+        // Neither listening nor forwarding: this start runs on its own.
+    }
+
     cs::Construtor construtor;
-    montar_construtor(construtor, contexto);
+    montar_construtor(construtor, contexto, primaria);
     auto executado = std::move(construtor).executar(std::move(contexto));
     if (!executado) encerrar("erro ao iniciar o aplicativo: " + executado.error());
     std::exit(0);

@@ -1,0 +1,81 @@
+// Build configuration of corvalindo-teste-host: the real start-up, hooks and
+// dispatcher of the four programs, with small test pages (read from
+// teste_host/paginas when the program starts) in place of the front end.
+//   CORVALINDO_TESTE_ID      identifier (default "quorvane.pdf")
+//   CORVALINDO_TESTE_PAGINA  entry page (default "comandos.html")
+#include <brotli/encode.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "shell/contexto.hpp"
+
+namespace corvalindo_shell {
+
+namespace {
+
+struct Tabela {
+    std::vector<std::string> caminhos;
+    std::vector<ArquivoEmbutido> arquivos;
+    std::vector<std::uint8_t> dados;
+};
+
+// Kept for the life of the process: the configuration points into it.
+const Tabela& tabela_de_teste() {
+    static const Tabela tabela = [] {
+        Tabela t;
+        for (const auto& e : std::filesystem::directory_iterator(PAGINAS_TESTE))
+            if (e.is_regular_file()) t.caminhos.push_back("/" + e.path().filename().string());
+        std::sort(t.caminhos.begin(), t.caminhos.end());
+        for (const auto& c : t.caminhos) {
+            std::ifstream f(std::filesystem::path(PAGINAS_TESTE) / c.substr(1), std::ios::binary);
+            std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+            std::vector<std::uint8_t> saida(BrotliEncoderMaxCompressedSize(bytes.size()) + 16);
+            std::size_t tamanho = saida.size();
+            BrotliEncoderCompress(5, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, bytes.size(),
+                                  reinterpret_cast<const std::uint8_t*>(bytes.data()), &tamanho, saida.data());
+            t.arquivos.push_back({{}, t.dados.size(), tamanho, bytes.size()});
+            t.dados.insert(t.dados.end(), saida.begin(), saida.begin() + static_cast<long>(tamanho));
+        }
+        for (std::size_t i = 0; i < t.arquivos.size(); ++i) t.arquivos[i].caminho = t.caminhos[i];
+        return t;
+    }();
+    return tabela;
+}
+
+std::string ambiente(const char* nome, const char* padrao) {
+    const char* v = std::getenv(nome);
+    return v && *v ? v : padrao;
+}
+
+}  // namespace
+
+BuildContext contexto_compilado() {
+    BuildContext c;
+    c.versao = "0.4.20";
+    c.produto.codigo = "teste";
+    c.produto.nome_produto = "Teste do host";
+    c.produto.nome_executavel = "corvalindo-teste-host";
+    c.produto.identificador = ambiente("CORVALINDO_TESTE_ID", "quorvane.pdf");
+    ConfigJanela janela;
+    janela.rotulo = "main";
+    janela.titulo = "Teste do host";
+    janela.pagina = ambiente("CORVALINDO_TESTE_PAGINA", "comandos.html");
+    janela.largura = 1280;
+    janela.altura = 820;
+    janela.largura_minima = 900;
+    janela.altura_minima = 600;
+    c.janelas.push_back(janela);
+    const auto& t = tabela_de_teste();
+    c.web = {t.arquivos, t.dados.data(), {}};
+    c.permissoes = {{"main"},
+                    {"plugin:app|version", "plugin:event|listen", "plugin:event|unlisten", "plugin:window|destroy"}};
+    return c;
+}
+
+}  // namespace corvalindo_shell

@@ -132,3 +132,56 @@ test('texto longo gravado em pedaços chega inteiro', async () => {
   await a.gravar(meta(ID), texto);
   assert.equal(await a.ler(ID), texto);
 });
+
+test('registros em pasta: duas janelas mudam cada uma a sua entrada sem apagar a da outra', async () => {
+  const { registroEmPasta } = await import('./sistema.js');
+  const vivos = join(pasta, 'vivos');
+  const a = registroEmPasta(fsNode(), vivos, { comValor: true });
+  const b = registroEmPasta(fsNode(), vivos, { comValor: true });
+  assert.deepEqual(await a.ler(), {});
+  const ra = await a.ler();
+  const rb = await b.ler();
+  await a.gravar({ ...ra, [ID]: 100 });
+  await b.gravar({ ...rb, [ID2]: 200 });
+  assert.deepEqual(await a.ler(), { [ID]: 100, [ID2]: 200 });
+  await writeFile(join(vivos, '..txt'), '1');
+  await writeFile(join(vivos, 'aaaaaaaa-00000001.txt'), 'lixo');
+  const r = await b.ler();
+  delete r[ID2];
+  await b.gravar(r);
+  assert.deepEqual(await a.ler(), { [ID]: 100 });
+  const pend = registroEmPasta(fsNode(), join(pasta, 'pendentes'), { comValor: false });
+  assert.deepEqual(await pend.ler(), []);
+  await pend.gravar([ID, '../../fora']);
+  assert.deepEqual(await pend.ler(), [ID]);
+  assert.deepEqual(await readdir(join(pasta, 'pendentes')), [`${ID}.txt`]);
+});
+
+test('fachada do sistema sobre o módulo do hospedeiro', async () => {
+  const { criarFsNativo } = await import('./sistema.js');
+  const n = fsNode();
+  const chamadas = [];
+  const host = {
+    fs: {
+      exists: n.existe,
+      mkdir: (c, o) => { chamadas.push(['mkdir', o]); return mkdir(c, { recursive: o.recursive }); },
+      readDir: async (c) => (await n.listar(c)).map((e) => ({ name: e.nome, isDirectory: e.pasta, isFile: !e.pasta })),
+      readTextFile: n.lerTexto,
+      writeTextFile: async (c, t, o) => { chamadas.push(['escrever', t.length, o?.append ?? false]); return (o?.append ? (await import('node:fs/promises')).appendFile : writeFile)(c, t); },
+      rename: n.renomear,
+      remove: n.remover,
+      stat: async (c) => (c.endsWith('sem-data') ? { mtime: null } : { mtime: await n.modificado(c) }),
+    },
+    caminho: { pastaPessoal: async () => `${raiz}/` },
+    dialogo: { pasta: async (o) => `escolhida:${o.titulo}` },
+    opener: { abrirCaminho: async (c) => chamadas.push(['abrir', c]) },
+  };
+  const f = criarFsNativo(host);
+  assert.equal(await f.pastaLocalDoProduto('slide'), `${raiz}/.corvalindo/recuperacao/slide`);
+  assert.equal(await f.escolherPasta('Título'), 'escolhida:Título');
+  const a = new ArmazemArquivos(f.sistemaNativo, await f.pastaLocalDoProduto('zevud'));
+  await a.gravar(meta(ID), '{"x":1}');
+  assert.deepEqual((await a.listar()).metas.map((m) => m.id), [ID]);
+  assert.equal(await f.sistemaNativo.modificado(join(raiz, 'sem-data')), null);
+  assert.deepEqual(chamadas[0], ['mkdir', { recursive: true }]);
+});

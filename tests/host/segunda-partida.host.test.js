@@ -1,0 +1,89 @@
+// A second start of the PDF program hands its command line to the running
+// one and ends; the running page hears "arquivos-pendentes" and takes the
+// queue and the action. The editors start independent processes. Runs the
+// test build of the host (build/corvalindo-teste-host) under Xvfb, each test
+// in its own runtime folder so no real running program is reached.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { BUILD, iniciarPrograma } from './programa.js';
+
+/** Waits for the page's next console line after `marca` not yet in `vistas`, as JSON. */
+function proximaLinha(p, marca, vistas, ms = 30000) {
+  return p.esperar((x) => typeof x.texto === 'string' && x.texto.includes(marca) && !vistas.has(x), ms).then((e) => {
+    vistas.add(e);
+    return JSON.parse(e.texto.slice(e.texto.indexOf(marca) + marca.length));
+  });
+}
+
+/** Runs one more start of the test host to its end: {codigo, saida}. */
+function outraPartida(argumentos, { cwd, ambiente }) {
+  return new Promise((ok, falhar) => {
+    const filho = spawn(join(BUILD, 'corvalindo-teste-host'), argumentos, {
+      cwd,
+      env: { ...process.env, CORVALINDO_DIAGNOSTICO: '1', ...ambiente },
+      stdio: ['ignore', 'pipe', 'pipe'],
+    });
+    let saida = '';
+    filho.stdout.on('data', (d) => { saida += d; });
+    filho.stderr.on('data', (d) => { saida += d; });
+    const relogio = setTimeout(() => { filho.kill('SIGKILL'); falhar(new Error(`a segunda partida não terminou:\n${saida}`)); }, 20000);
+    filho.on('error', falhar);
+    filho.on('exit', (codigo) => { clearTimeout(relogio); ok({ codigo, saida }); });
+  });
+}
+
+function pastasDeTeste() {
+  const pasta = mkdtempSync(join(tmpdir(), 'corvalindo-segunda-'));
+  const execucao = join(pasta, 'run');
+  mkdirSync(execucao, { mode: 0o700 });
+  const trabalho = join(pasta, 'trabalho');
+  mkdirSync(trabalho);
+  return { pasta, execucao, trabalho };
+}
+
+test('segunda partida do PDF: fila, ação, evento e caminho relativo resolvido', { timeout: 120000 }, async () => {
+  const { pasta, execucao, trabalho } = pastasDeTeste();
+  const ambiente = { XDG_RUNTIME_DIR: execucao, CORVALINDO_TESTE_ID: 'quorvane.pdf', CORVALINDO_TESTE_PAGINA: 'segunda.html' };
+  const p = iniciarPrograma('teste-host', { argumentos: ['/docs/primeiro.pdf', '--acao=assinar'], ambiente });
+  const vistas = new Set();
+  try {
+    assert.deepEqual(await proximaLinha(p, 'pronto: ', vistas),
+      { arquivo: '/docs/primeiro.pdf', fila: ['/docs/primeiro.pdf'], acao: 'assinar' });
+
+    const segunda = await outraPartida(['sub/novo.pdf', '/abs/outro.P7S', 'ignorado.xyz', '--acao=lote'], { cwd: trabalho, ambiente });
+    assert.equal(segunda.codigo, 0, segunda.saida);
+    assert.ok(!segunda.saida.includes('"diag":"pagina"'), 'a segunda partida abriu uma janela');
+    assert.deepEqual(await proximaLinha(p, 'pendentes: ', vistas),
+      { payload: null, fila: [join(trabalho, 'sub/novo.pdf'), '/abs/outro.P7S'], acao: 'lote' });
+
+    // Without arguments: nothing queued, the page is still told.
+    const terceira = await outraPartida([], { cwd: trabalho, ambiente });
+    assert.equal(terceira.codigo, 0, terceira.saida);
+    assert.deepEqual(await proximaLinha(p, 'pendentes: ', vistas), { payload: null, fila: [], acao: null });
+  } finally {
+    p.encerrar();
+    rmSync(pasta, { recursive: true, force: true });
+  }
+  assert.deepEqual(await p.fim, { codigo: 0, sinal: null });
+});
+
+test('os editores não encaminham: cada partida é um processo com sua janela', { timeout: 120000 }, async () => {
+  const { pasta, execucao } = pastasDeTeste();
+  const ambiente = { XDG_RUNTIME_DIR: execucao, CORVALINDO_TESTE_ID: 'quorvane.zevud', CORVALINDO_TESTE_PAGINA: 'segunda.html' };
+  const primeira = iniciarPrograma('teste-host', { argumentos: ['a.docx'], ambiente });
+  const segunda = iniciarPrograma('teste-host', { argumentos: ['b.txt'], ambiente });
+  try {
+    assert.deepEqual(await proximaLinha(primeira, 'pronto: ', new Set()), { arquivo: 'a.docx', fila: ['a.docx'], acao: null });
+    assert.deepEqual(await proximaLinha(segunda, 'pronto: ', new Set()), { arquivo: 'b.txt', fila: ['b.txt'], acao: null });
+  } finally {
+    primeira.encerrar();
+    segunda.encerrar();
+    rmSync(pasta, { recursive: true, force: true });
+  }
+  assert.deepEqual(await primeira.fim, { codigo: 0, sinal: null });
+  assert.deepEqual(await segunda.fim, { codigo: 0, sinal: null });
+});

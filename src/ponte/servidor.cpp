@@ -19,8 +19,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A client that keeps sending after the reply gets this long (and this many
-// bytes) to stop before the socket closes, so the reply is not lost to a reset.
+// A client still sending when its reply is written (a refused oversized
+// request) gets this long, and this many bytes, to stop before the socket
+// closes: closing with unread bytes would reset the connection and the
+// client could lose the reply.
 constexpr auto TEMPO_ENCERRAMENTO = 2000ms;
 constexpr std::size_t LIMITE_ENCERRAMENTO = 1 << 20;
 
@@ -40,6 +42,8 @@ private:
 
 struct Contador {
     std::atomic<unsigned> em_servico{0};
+    // Connections past their reply, waiting for their peer to stop sending.
+    std::atomic<unsigned> em_encerramento{0};
 };
 
 struct Conexao {
@@ -94,8 +98,17 @@ std::optional<PedidoPonte> ler_pedido(int fd, const ConfigPonte& config) {
     }
 }
 
-// Half-closes and lets the peer finish sending before the socket closes.
-void encerrar(int fd) {
+// Before the socket closes: when bytes of the peer are still unread,
+// half-close and let the peer finish sending. At most LIMITE_CONEXOES
+// connections wait like this at once; beyond that they close at once.
+void encerrar(int fd, Contador& contador) {
+    char espia;
+    if (::recv(fd, &espia, 1, MSG_PEEK | MSG_DONTWAIT) <= 0) return;
+    struct Espera {
+        Contador& contador;
+        ~Espera() { contador.em_encerramento.fetch_sub(1); }
+    } espera{contador};
+    if (contador.em_encerramento.fetch_add(1) >= LIMITE_CONEXOES) return;
     ::shutdown(fd, SHUT_WR);
     const auto prazo = Relogio::now() + TEMPO_ENCERRAMENTO;
     std::size_t descartados = 0;
@@ -114,7 +127,24 @@ void encerrar(int fd) {
     }
 }
 
-void tratar_conexao(Conexao& conexao) {
+// The connection's slot, released once: after the reply is written, or when
+// the handling ends in any other way.
+class Vaga {
+public:
+    explicit Vaga(Contador& contador) : m_contador(contador) {}
+    Vaga(const Vaga&) = delete;
+    ~Vaga() { liberar(); }
+    void liberar() {
+        if (!m_liberada) m_contador.em_servico.fetch_sub(1);
+        m_liberada = true;
+    }
+
+private:
+    Contador& m_contador;
+    bool m_liberada = false;
+};
+
+void tratar_conexao(Conexao& conexao, Vaga& vaga) {
     const int fd = conexao.socket.fd();
     definir_tempo(fd, SO_RCVTIMEO, conexao.config.tempo_socket);
     definir_tempo(fd, SO_SNDTIMEO, conexao.config.tempo_socket);
@@ -126,17 +156,14 @@ void tratar_conexao(Conexao& conexao) {
         resposta = responder(*conexao.estado, *pedido);
     }
     if (resposta) escrever_resposta(fd, *resposta);
-    encerrar(fd);
+    vaga.liberar();
+    encerrar(fd, *conexao.contador);
 }
 
 void thread_conexao(std::unique_ptr<Conexao> conexao) {
-    // The slot is released however the handling ends.
-    struct Liberar {
-        Contador& contador;
-        ~Liberar() { contador.em_servico.fetch_sub(1); }
-    } liberar{*conexao->contador};
+    Vaga vaga(*conexao->contador);
     try {
-        tratar_conexao(*conexao);
+        tratar_conexao(*conexao, vaga);
     } catch (...) {
         // Unexpected failure: the connection closes without a reply.
     }

@@ -28,6 +28,24 @@ LIABILITY, WHETHER IN AN ACTION OF CONTRACT, TORT OR OTHERWISE, ARISING FROM,
 OUT OF OR IN CONNECTION WITH THE SOFTWARE OR THE USE OR OTHER DEALINGS IN THE
 SOFTWARE.`;
 
+// The ISC text, for packages that declare ISC but ship no licence file.
+const TEXTO_ISC = `Permission to use, copy, modify, and/or distribute this software for any
+purpose with or without fee is hereby granted, provided that the above
+copyright notice and this permission notice appear in all copies.
+
+THE SOFTWARE IS PROVIDED "AS IS" AND THE AUTHOR DISCLAIMS ALL WARRANTIES
+WITH REGARD TO THIS SOFTWARE INCLUDING ALL IMPLIED WARRANTIES OF
+MERCHANTABILITY AND FITNESS. IN NO EVENT SHALL THE AUTHOR BE LIABLE FOR
+ANY SPECIAL, DIRECT, INDIRECT, OR CONSEQUENTIAL DAMAGES OR ANY DAMAGES
+WHATSOEVER RESULTING FROM LOSS OF USE, DATA OR PROFITS, WHETHER IN AN
+ACTION OF CONTRACT, NEGLIGENCE OR OTHER TORTIOUS ACTION, ARISING OUT OF
+OR IN CONNECTION WITH THE USE OR PERFORMANCE OF THIS SOFTWARE.`;
+
+const TEXTOS_PADRAO = [
+  [/^MIT(\/X11)?$/i, 'MIT', TEXTO_MIT],
+  [/^ISC$/i, 'ISC', TEXTO_ISC],
+];
+
 const LINHA = '='.repeat(72);
 
 /**
@@ -64,21 +82,27 @@ async function textosLicenca(pasta) {
 }
 
 /**
- * Describes one installed package: {nome, versao, licenca, origem, texto}.
- * Throws when the package declares no licence and ships no licence text:
- * nothing leaves the build without its terms.
+ * Describes one installed package: {nome, versao, licenca, origem, texto,
+ * semTermos}. A package without a licence file gets the standard text of the
+ * licence it declares (MIT, ISC); one that declares none is marked
+ * `semTermos`, for the build to warn about.
  */
 export async function descreverPacote(pasta) {
   const pkg = JSON.parse(await readFile(join(pasta, 'package.json'), 'utf8'));
   const licenca = licencaDe(pkg);
-  const textos = await textosLicenca(pasta);
-  let texto = textos.join('\n\n');
-  if (!texto && /^MIT$/i.test(licenca)) {
-    const autor = typeof pkg.author === 'string' ? pkg.author : pkg.author?.name;
-    texto = `${autor ? `Autor: ${autor}\n` : ''}(o pacote não traz o arquivo da licença; segue o texto padrão da licença MIT)\n\n${TEXTO_MIT}`;
+  const autor = typeof pkg.author === 'string' ? pkg.author : pkg.author?.name;
+  let texto = (await textosLicenca(pasta)).join('\n\n');
+  let semTermos = false;
+  if (!texto) {
+    const padrao = TEXTOS_PADRAO.find(([re]) => re.test(licenca));
+    if (padrao) {
+      texto = `${autor ? `Autor: ${autor}\n` : ''}(o pacote não traz o arquivo da licença; segue o texto padrão da licença ${padrao[1]})\n\n${padrao[2]}`;
+    } else {
+      semTermos = true;
+      texto = `${autor ? `Autor: ${autor}\n` : ''}(o pacote não traz o texto da licença${licenca ? '' : ' nem a declara'}; consulte a origem)`;
+    }
   }
-  if (!texto) throw new Error(`pacote ${pkg.name}@${pkg.version} (${pasta}) sem texto de licença: confira os termos antes de publicá-lo`);
-  return { nome: pkg.name, versao: pkg.version, licenca: licenca || 'ver texto abaixo', origem: origemDe(pkg), texto };
+  return { nome: pkg.name, versao: pkg.version, licenca: licenca || 'não declarada', origem: origemDe(pkg), texto, semTermos };
 }
 
 /**
@@ -89,9 +113,10 @@ export async function descreverPacote(pasta) {
  * @param {string[]} [opcoes.copias] paths (relative to raiz) of files and folders copied as they are
  * @param {string[]} [opcoes.avisosExtras] text files appended whole (e.g. the fonts' licences)
  * @param {string} [opcoes.versao] the programs' version
+ * @param {(texto: string) => void} [opcoes.avisar] told of packages that ship no licence terms
  * @returns {Promise<string>}
  */
-export async function gerarAvisos({ raiz, metafile = { inputs: {} }, copias = [], avisosExtras = [], versao = '' }) {
+export async function gerarAvisos({ raiz, metafile = { inputs: {} }, copias = [], avisosExtras = [], versao = '', avisar = console.warn }) {
   const pastas = new Set();
   for (const entrada of Object.keys(metafile.inputs ?? {})) {
     const p = pastaDoPacote(entrada);
@@ -116,6 +141,7 @@ export async function gerarAvisos({ raiz, metafile = { inputs: {} }, copias = []
   const porPasta = new Map();
   for (const pasta of [...pastas].sort()) {
     const d = await descreverPacote(pasta);
+    if (d.semTermos) avisar(`avisos-terceiros: ${d.nome}@${d.versao} não traz o texto da licença; confira os termos antes de publicar`);
     const chave = `${d.nome}@${d.versao}`;
     if (!pacotes.has(chave)) pacotes.set(chave, { ...d, arquivos: [] });
     porPasta.set(pasta, pacotes.get(chave));

@@ -61,12 +61,20 @@ test('avisos: pacotes empacotados e copiados, sem repetir um pacote com apelido,
   assert.deepEqual(resumo.match(/^ {2}\S.*$/gm), ['  @esc/nucleo 1.0.0 (MIT)', '  leitor 2.0.0 (Apache-2.0)', '  zipar 3.10.2 (MIT)']);
 });
 
-test('avisos: um pacote sem licença declarada nem texto para a geração', async (t) => {
+test('avisos: pacote sem arquivo de licença recebe o texto padrão da licença declarada, ou um aviso na construção', async (t) => {
   const raiz = await mkdtemp(join(tmpdir(), 'avisos-'));
   t.after(() => rm(raiz, { recursive: true, force: true }));
+  await pacote(raiz, 'node_modules/corrente', { name: 'corrente', version: '0.1.0', license: 'MIT/X11' });
+  await pacote(raiz, 'node_modules/sax', { name: 'sax', version: '5.0.1', license: 'ISC', author: { name: 'Beltrano' } });
   await pacote(raiz, 'node_modules/misterio', { name: 'misterio', version: '0.1.0' });
-  await assert.rejects(
-    gerarAvisos({ raiz, metafile: { inputs: { 'node_modules/misterio/index.js': {} } } }),
-    /misterio@0\.1\.0 .*sem texto de licença/,
-  );
+  const avisos = [];
+  const texto = await gerarAvisos({
+    raiz,
+    metafile: { inputs: { 'node_modules/corrente/index.js': {}, 'node_modules/sax/sax.js': {}, 'node_modules/misterio/index.js': {} } },
+    avisar: (a) => avisos.push(a),
+  });
+  assert.match(texto, /corrente 0\.1\.0\nLicença: MIT\/X11\n[^]*texto padrão da licença MIT\)\n\nPermission is hereby granted/);
+  assert.match(texto, /sax 5\.0\.1\nLicença: ISC\n[^]*Autor: Beltrano\n[^]*Permission to use, copy, modify, and\/or distribute/);
+  assert.match(texto, /misterio 0\.1\.0\nLicença: não declarada\n[^]*nem a declara; consulte a origem\)/);
+  assert.deepEqual(avisos, ['avisos-terceiros: misterio@0.1.0 não traz o texto da licença; confira os termos antes de publicar']);
 });

@@ -17,15 +17,17 @@ namespace cst = corvalindo_sistema;
 
 namespace {
 
-// Window "main": the one top-level window the shell has created when the
-// setup hook runs. Null without a display (tests).
-GtkWindow* janela_principal() {
-    if (!gdk_display_get_default()) return nullptr;
+// Window "main", which the shell has created when the setup hook runs: the
+// top-level window with its title. Null without a display (tests).
+GtkWindow* janela_principal(const cs::BuildContext& contexto) {
+    if (contexto.janelas.empty() || !gdk_display_get_default()) return nullptr;
+    const std::string& titulo = contexto.janelas.front().titulo;
     GtkWindow* achada = nullptr;
     GList* janelas = gtk_window_list_toplevels();
     for (GList* l = janelas; l && !achada; l = l->next) {
         GtkWindow* w = GTK_WINDOW(l->data);
-        if (gtk_window_get_window_type(w) == GTK_WINDOW_TOPLEVEL && !gtk_window_get_transient_for(w)) achada = w;
+        const char* t = gtk_window_get_title(w);
+        if (gtk_window_get_window_type(w) == GTK_WINDOW_TOPLEVEL && t && titulo == t) achada = w;
     }
     g_list_free(janelas);
     return achada;
@@ -36,7 +38,7 @@ GtkWindow* janela_principal() {
 void preparar_aplicativo(cs::Aplicativo& app) {
     const std::string& identificador = app.contexto().produto.identificador;
     // PIN prompts of the certificate commands stay above window "main".
-    usar_certificados(certificados_da_loja(janela_principal()));
+    usar_certificados(certificados_da_loja(janela_principal(app.contexto())));
     if (identificador == cst::IDENTIFICADOR_PDF) ponte::iniciar_ponte(app, ponte::fonte_certstore());
 
     auto linha = cst::ler_linha_comando(argumentos_processo(), identificador);

@@ -1,9 +1,15 @@
 // GTK3 + WebKitGTK 4.1 half of the shell: window "main", the web view, the
 // custom scheme that serves the embedded files, the page channel and the
 // navigation lock.
+#include <fcntl.h>
+#include <gio/gunixinputstream.h>
+#include <gio/gunixoutputstream.h>
 #include <glib-unix.h>
+#include <glib/gstdio.h>
 #include <gtk/gtk.h>
 #include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <webkit2/webkit2.h>
 
 #include <csignal>
@@ -11,6 +17,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "shell/linux/plugins_gtk.hpp"
 #include "shell/seguranca.hpp"
 #include "shell/shell.hpp"
 
@@ -123,8 +130,21 @@ public:
           m_csp(montar_csp(m_contexto.hashes_script)) {
         const char* d = std::getenv("CORVALINDO_DIAGNOSTICO");
         m_diag = d && *d;
+        FonteJanela janela = [this] { return m_janela ? GTK_WINDOW(m_janela) : nullptr; };
+        // A plugin the host registered by name only gets the shell's own
+        // construction, with the build's settings.
+        for (auto& p : m_plugins) {
+            if (!p.operacoes.empty()) continue;
+            auto iniciar = std::move(p.iniciar);
+            if (p.nome == "dialog") p = plugin_dialogo(janela);
+            else if (p.nome == "fs") p = plugin_fs(m_transferencias);
+            else if (p.nome == "opener") p = plugin_opener();
+            else if (p.nome == "updater") p = plugin_atualizador();
+            else if (p.nome == "process") p = plugin_processo([this] { reiniciar(); });
+            p.iniciar = std::move(iniciar);
+        }
         // The shell's own plugins come first; the host's follow in its order.
-        m_plugins.insert(m_plugins.begin(), {plugin_app(), plugin_eventos(), plugin_janela()});
+        m_plugins.insert(m_plugins.begin(), {plugin_app(), plugin_eventos(), plugin_janela_gtk(janela), plugin_caminho()});
     }
 
     const BuildContext& contexto() const override { return m_contexto; }
@@ -175,7 +195,41 @@ public:
         g_unix_signal_add(SIGTERM, &Execucao::ao_sinal, this);
         g_unix_signal_add(SIGINT, &Execucao::ao_sinal, this);
         gtk_main();
+        if (m_reiniciar) iniciar_de_novo();
         return {};
+    }
+
+    // Restart: the window closes as on destroy, and once the event loop has
+    // ended the same program starts again with the same arguments.
+    void reiniciar() {
+        m_reiniciar = true;
+        destruir_janela();
+    }
+
+    static void iniciar_de_novo() {
+        gchar* linha = nullptr;
+        gsize tamanho = 0;
+        std::vector<std::string> argumentos;
+        if (g_file_get_contents("/proc/self/cmdline", &linha, &tamanho, nullptr)) {
+            for (gsize i = 0; i < tamanho;) {
+                std::string a(linha + i);
+                i += a.size() + 1;
+                argumentos.push_back(std::move(a));
+            }
+            g_free(linha);
+        }
+        char* programa = g_file_read_link("/proc/self/exe", nullptr);
+        if (!programa || argumentos.empty()) return g_free(programa);
+        argumentos[0] = programa;
+        g_free(programa);
+        std::vector<char*> argv;
+        for (auto& a : argumentos) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        GError* erro = nullptr;
+        if (!g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, &erro)) {
+            std::fprintf(stderr, "não foi possível reiniciar o programa: %s\n", erro->message);
+            g_error_free(erro);
+        }
     }
 
 private:
@@ -192,6 +246,11 @@ private:
         std::string identificador = m_contexto.produto.identificador;
         char* dados = g_build_filename(g_get_user_data_dir(), identificador.c_str(), nullptr);
         char* cache = g_build_filename(g_get_user_cache_dir(), identificador.c_str(), nullptr);
+        // The web view's storage holds the user's drafts: private to the user.
+        g_mkdir_with_parents(dados, 0700);
+        g_mkdir_with_parents(cache, 0700);
+        g_chmod(dados, 0700);
+        g_chmod(cache, 0700);
         WebKitWebsiteDataManager* gerente = webkit_website_data_manager_new(
             "base-data-directory", dados, "base-cache-directory", cache, nullptr);
         g_free(dados);
@@ -313,7 +372,8 @@ private:
                                                 [](gpointer p) { delete static_cast<std::string*>(p); }, bytes);
         GInputStream* fluxo = g_memory_input_stream_new_from_bytes(gb);
         WebKitURISchemeResponse* resposta = webkit_uri_scheme_response_new(fluxo, static_cast<gint64>(g_bytes_get_size(gb)));
-        webkit_uri_scheme_response_set_status(resposta, status, status == 200 ? "OK" : "Not Found");
+        const char* motivo = status == 200 ? "OK" : status == 404 ? "Not Found" : status == 403 ? "Forbidden" : "Error";
+        webkit_uri_scheme_response_set_status(resposta, status, motivo);
         std::string tipo_texto(tipo);
         webkit_uri_scheme_response_set_content_type(resposta, tipo_texto.c_str());
         SoupMessageHeaders* cabecalhos = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
@@ -328,13 +388,15 @@ private:
         g_bytes_unref(gb);
     }
 
-    // Serves GET requests of the app origin from the embedded table only.
-    // Bulk uploads from the page (POST to this scheme) get their routes here.
+    // Serves GET requests of the app origin from the embedded table, and the
+    // file transfers of the fs plugin under ROTA_TRANSFERENCIA.
     static void ao_pedir_arquivo(WebKitURISchemeRequest* pedido, gpointer d) {
         auto* self = static_cast<Execucao*>(d);
         const char* uri = webkit_uri_scheme_request_get_uri(pedido);
         const char* metodo = webkit_uri_scheme_request_get_http_method(pedido);
         const char* caminho = webkit_uri_scheme_request_get_path(pedido);
+        if (uri && caminho && eh_origem_app(uri) && std::string_view(caminho).rfind(ROTA_TRANSFERENCIA, 0) == 0)
+            return self->transferir(pedido, metodo ? metodo : "GET", std::string_view(caminho).substr(ROTA_TRANSFERENCIA.size()));
         const ArquivoEmbutido* arquivo = nullptr;
         bool get = !metodo || std::string_view(metodo) == "GET" || std::string_view(metodo) == "HEAD";
         if (get && uri && caminho && eh_origem_app(uri)) arquivo = procurar_embutido(self->m_contexto.web, caminho);
@@ -345,6 +407,77 @@ private:
         auto bytes = descomprimir(self->m_contexto.web, *arquivo);
         if (!bytes) return responder_arquivo(pedido, 404, bytes.error(), "text/plain; charset=utf-8", self->m_csp);
         responder_arquivo(pedido, 200, std::move(bytes.value()), tipo_mime(arquivo->caminho), self->m_csp);
+    }
+
+    // One file transfer of the fs plugin: the ticket names the file and the
+    // direction; the page got it through the channel.
+    void transferir(WebKitURISchemeRequest* pedido, std::string_view metodo, std::string_view bilhete) {
+        const char* texto_tipo = "text/plain; charset=utf-8";
+        auto t = m_transferencias->tomar(bilhete);
+        bool ler = metodo == "GET";
+        if (!t || (t->tipo == Transferencia::Tipo::ler) != ler || (!ler && metodo != "POST"))
+            return responder_arquivo(pedido, 403, "transferência recusada: pedido desconhecido ou vencido", texto_tipo, m_csp);
+        if (ler) {
+            int fd = ::open(t->caminho.c_str(), O_RDONLY | O_CLOEXEC);
+            struct stat st {};
+            if (fd < 0 || ::fstat(fd, &st) != 0) {
+                int e = errno;
+                if (fd >= 0) ::close(fd);
+                return responder_arquivo(pedido, 404, erro_arquivo("ler", t->caminho, e), texto_tipo, m_csp);
+            }
+            // Streamed from the file: a large document is never copied whole.
+            GInputStream* fluxo = g_unix_input_stream_new(fd, TRUE);
+            WebKitURISchemeResponse* resposta = webkit_uri_scheme_response_new(fluxo, static_cast<gint64>(st.st_size));
+            webkit_uri_scheme_response_set_status(resposta, 200, "OK");
+            webkit_uri_scheme_response_set_content_type(resposta, "application/octet-stream");
+            SoupMessageHeaders* cabecalhos = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+            soup_message_headers_append(cabecalhos, "Content-Type", "application/octet-stream");
+            soup_message_headers_append(cabecalhos, "Content-Security-Policy", m_csp.c_str());
+            soup_message_headers_append(cabecalhos, "X-Content-Type-Options", "nosniff");
+            soup_message_headers_append(cabecalhos, "Cache-Control", "no-store");
+            webkit_uri_scheme_response_set_http_headers(resposta, cabecalhos);
+            webkit_uri_scheme_request_finish_with_response(pedido, resposta);
+            g_object_unref(resposta);
+            g_object_unref(fluxo);
+            return;
+        }
+        auto gravacao = GravacaoArquivo::abrir(t->caminho, t->anexar);
+        if (!gravacao) return responder_arquivo(pedido, 500, gravacao.error(), texto_tipo, m_csp);
+        GInputStream* corpo = webkit_uri_scheme_request_get_http_body(pedido);
+        if (!corpo) {
+            auto r = (*gravacao)->concluir();
+            return responder_arquivo(pedido, r ? 200 : 500, r ? "" : r.error(), texto_tipo, m_csp);
+        }
+        struct Envio {
+            WebKitURISchemeRequest* pedido;
+            std::unique_ptr<GravacaoArquivo> gravacao;
+            GOutputStream* saida;
+            std::string caminho;
+            std::string csp;
+        };
+        auto* envio = new Envio{WEBKIT_URI_SCHEME_REQUEST(g_object_ref(pedido)), std::move(gravacao.value()), nullptr,
+                                t->caminho, m_csp};
+        envio->saida = g_unix_output_stream_new(envio->gravacao->descritor(), FALSE);
+        g_output_stream_splice_async(
+            envio->saida, corpo, G_OUTPUT_STREAM_SPLICE_CLOSE_SOURCE, G_PRIORITY_DEFAULT, nullptr,
+            [](GObject* origem, GAsyncResult* resultado, gpointer dado) {
+                std::unique_ptr<Envio> e(static_cast<Envio*>(dado));
+                GError* erro = nullptr;
+                gssize n = g_output_stream_splice_finish(G_OUTPUT_STREAM(origem), resultado, &erro);
+                const char* tipo = "text/plain; charset=utf-8";
+                if (n < 0) {
+                    std::string texto = "não foi possível gravar “" + e->caminho + "”: " + erro->message;
+                    g_error_free(erro);
+                    responder_arquivo(e->pedido, 500, texto, tipo, e->csp);
+                } else {
+                    auto r = e->gravacao->concluir();
+                    responder_arquivo(e->pedido, r ? 200 : 500, r ? "" : r.error(), tipo, e->csp);
+                }
+                g_object_unref(e->saida);
+                g_object_unref(e->pedido);
+            },
+            envio);
+        g_object_unref(corpo);
     }
 
     static gboolean ao_receber_mensagem(WebKitUserContentManager*, JSCValue* valor, WebKitScriptMessageReply* reply,
@@ -416,6 +549,8 @@ private:
     std::string m_token;
     std::string m_csp;
     bool m_diag = false;
+    bool m_reiniciar = false;
+    std::shared_ptr<Transferencias> m_transferencias = std::make_shared<Transferencias>();
     static constexpr gint64 INTERVALO_MINIMO_RECARGA = 30 * G_USEC_PER_SEC;
     gint64 m_ultima_recarga = 0;
     WebKitWebContext* m_web = nullptr;

@@ -1,0 +1,124 @@
+#pragma once
+// The shell's plugins that the pages use: file system, paths, opener rules,
+// updater rules. This header holds the platform-free half; the GTK half
+// (dialogs, window, launching, HTTPS, restart) is in src/shell/linux.
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shell/shell.hpp"
+
+namespace corvalindo_shell {
+
+// ---- file bytes through the app scheme -------------------------------------
+
+// Prefix of the scheme path that moves file bytes: "/__fs/<ticket>".
+inline constexpr std::string_view ROTA_TRANSFERENCIA = "/__fs/";
+
+// One pending move of file bytes between the page and a file.
+struct Transferencia {
+    enum class Tipo { ler, gravar };
+    Tipo tipo = Tipo::ler;
+    std::string caminho;
+    bool anexar = false;
+};
+
+// One-time tickets for file transfers. A ticket is handed out only through
+// the page channel (token and permission list checked there), is random,
+// serves one request and expires when unused.
+class Transferencias {
+public:
+    static constexpr std::chrono::seconds VALIDADE{60};
+    std::string emitir(Transferencia t);
+    // The transfer of `bilhete`, taken out of the table; none when unknown,
+    // used or expired.
+    std::optional<Transferencia> tomar(std::string_view bilhete);
+
+private:
+    struct Entrada {
+        Transferencia transferencia;
+        std::chrono::steady_clock::time_point limite;
+    };
+    std::mutex m_trava;
+    std::map<std::string, Entrada, std::less<>> m_pendentes;
+};
+
+// A file being written: replaced whole through a temporary file in the same
+// folder and a rename at the end, or appended to in place. Dropped without
+// concluir(), the temporary is removed and the old file stays as it was.
+class GravacaoArquivo {
+public:
+    static corvalindo_office_lib::Resultado<std::unique_ptr<GravacaoArquivo>> abrir(const std::string& caminho,
+                                                                                   bool anexar);
+    ~GravacaoArquivo();
+    GravacaoArquivo(const GravacaoArquivo&) = delete;
+    GravacaoArquivo& operator=(const GravacaoArquivo&) = delete;
+
+    int descritor() const { return m_fd; }
+    corvalindo_office_lib::Resultado<void> escrever(std::string_view bytes);
+    // Flushes to disk and puts the file in place.
+    corvalindo_office_lib::Resultado<void> concluir();
+
+private:
+    GravacaoArquivo() = default;
+    std::string m_caminho;
+    std::string m_temporario;  // empty when appending
+    int m_fd = -1;
+};
+
+corvalindo_office_lib::Resultado<void> gravar_arquivo(const std::string& caminho, std::string_view bytes, bool anexar);
+
+// The Portuguese text of a failed file operation on `caminho`.
+std::string erro_arquivo(std::string_view acao, std::string_view caminho, int codigo);
+
+// True when `bytes` is well-formed UTF-8.
+bool utf8_valido(std::string_view bytes);
+
+// The user's home folder, or none.
+std::optional<std::string> pasta_pessoal();
+
+// "fs": exists, mkdir, read_dir, read_file, read_text_file, write_file,
+// write_text_file, remove, rename, stat. read_file and write_file answer
+// {bilhete}; the bytes then move through the scheme (ROTA_TRANSFERENCIA).
+Plugin plugin_fs(std::shared_ptr<Transferencias> transferencias);
+
+// ---- paths -----------------------------------------------------------------
+
+// POSIX path texts, in the manner of the usual path helpers of scripts.
+namespace caminhos {
+std::string normalizar(std::string_view p);
+std::string juntar(const std::vector<std::string>& partes);
+std::string resolver(const std::vector<std::string>& partes, std::string_view atual);
+std::string nome_base(std::string_view p, std::string_view extensao = {});
+std::string pasta_de(std::string_view p);
+std::string extensao(std::string_view p);  // with the dot: ".docx"; "" when none
+bool absoluto(std::string_view p);
+}  // namespace caminhos
+
+// "path": basename, dirname, extname, join, normalize, resolve, is_absolute,
+// resolve_directory ("home", "temp", "data", "config", "cache").
+Plugin plugin_caminho();
+
+// ---- opener and updater rules ----------------------------------------------
+
+// Whether the opener may hand `url` to the desktop: its scheme must be one of
+// the configured patterns ("mailto:*", "https://*", ...), letter case ignored.
+bool url_permitida(std::string_view url, const std::vector<std::string>& padroes);
+
+// Compares two version texts "1.2.3" (a leading "v" and a "-pre" suffix
+// allowed; a pre-release sorts before its release). None when either text
+// is not a version.
+std::optional<int> comparar_versoes(std::string_view a, std::string_view b);
+
+// The update the manifest offers over `versao_atual`: {version,
+// currentVersion, date, body}, null when it is not newer, or the error text
+// of a manifest that cannot be read.
+corvalindo_office_lib::Resultado<json> avaliar_manifesto(std::string_view texto, std::string_view versao_atual);
+
+}  // namespace corvalindo_shell

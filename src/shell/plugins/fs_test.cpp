@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "shell/plugins.hpp"
+
+namespace cs = corvalindo_shell;
+using cs::json;
+namespace stdfs = std::filesystem;
+
+namespace {
+
+struct Captura : cs::DestinoResposta {
+    std::optional<json> valor;
+    std::optional<std::string> erro;
+    void resolver(const json& v) override { valor = v; }
+    void rejeitar(const std::string& t) override { erro = t; }
+};
+
+struct AppFalso : cs::Aplicativo {
+    cs::BuildContext c;
+    cs::EstadosGerenciados e;
+    const cs::BuildContext& contexto() const override { return c; }
+    cs::EstadosGerenciados& estados() override { return e; }
+    void emitir(std::string_view, const json&) override {}
+    void destruir_janela() override {}
+};
+
+std::string ler(const stdfs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+struct Fs : ::testing::Test {
+    AppFalso app;
+    std::shared_ptr<cs::Transferencias> bilhetes = std::make_shared<cs::Transferencias>();
+    cs::Plugin fs = cs::plugin_fs(bilhetes);
+    stdfs::path raiz = stdfs::temp_directory_path() / ("fs_test-" + std::to_string(getpid()));
+
+    Fs() { stdfs::create_directories(raiz); }
+    ~Fs() override { stdfs::remove_all(raiz); }
+
+    std::string em(const std::string& nome) const { return (raiz / nome).string(); }
+
+    std::shared_ptr<Captura> chamar(const std::string& op, json a) {
+        auto c = std::make_shared<Captura>();
+        cs::PedidoComando p{"plugin:fs|" + op, std::move(a), cs::Resposta(c), &app};
+        fs.operacoes.at(op)(app, p);
+        return c;
+    }
+    json ok(const std::string& op, json a) {
+        auto c = chamar(op, std::move(a));
+        EXPECT_FALSE(c->erro) << op << ": " << c->erro.value_or("");
+        return c->valor.value_or(json("sem resposta"));
+    }
+    std::string erro(const std::string& op, json a) { return chamar(op, std::move(a))->erro.value_or("(aceito)"); }
+};
+
+TEST_F(Fs, IdaEVoltaDeTexto) {
+    struct Caso {
+        const char* nome;
+        std::vector<std::pair<std::string, bool>> escritas;  // text, append
+        std::string esperado;
+    } casos[] = {
+        {"simples.txt", {{"olá", false}}, "olá"},
+        {"substitui.txt", {{"longo demais", false}, {"curto", false}}, "curto"},
+        {"anexa.txt", {{"a", false}, {"b\n", true}, {"c", true}}, "ab\nc"},
+        {"anexa-novo.txt", {{"criado", true}}, "criado"},
+        {"ação – ç ñ 日本.txt", {{"nome unicode", false}}, "nome unicode"},
+        {".pasta-oculta/.arquivo", {{"ponto", false}}, "ponto"},
+        {"vazio.txt", {{"", false}}, ""},
+    };
+    stdfs::create_directories(raiz / ".pasta-oculta");
+    for (const auto& c : casos) {
+        for (const auto& [texto, anexar] : c.escritas)
+            ok("write_text_file", {{"path", em(c.nome)}, {"contents", texto}, {"options", {{"append", anexar}}}});
+        EXPECT_EQ(ok("read_text_file", {{"path", em(c.nome)}}), json(c.esperado)) << c.nome;
+    }
+    // Whole-file writes leave no temporary behind.
+    std::size_t tmp = 0;
+    for (const auto& e : stdfs::recursive_directory_iterator(raiz)) tmp += e.path().extension() == ".tmp";
+    EXPECT_EQ(tmp, 0u);
+}
+
+TEST_F(Fs, BytesPorBilheteDeUmaSoVez) {
+    std::string bytes;
+    for (int i = 0; i < 512; ++i) bytes.push_back(static_cast<char>(i & 0xFF));
+    auto pedido = ok("write_file", {{"path", em("dados.bin")}});
+    auto t = bilhetes->tomar(pedido["bilhete"].get<std::string>());
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->tipo, cs::Transferencia::Tipo::gravar);
+    ASSERT_TRUE(cs::gravar_arquivo(t->caminho, bytes, t->anexar));
+    EXPECT_EQ(ler(raiz / "dados.bin"), bytes);
+    EXPECT_FALSE(bilhetes->tomar(pedido["bilhete"].get<std::string>())) << "a ticket serves once";
+
+    auto leitura = ok("read_file", {{"path", em("dados.bin")}});
+    auto l = bilhetes->tomar(leitura["bilhete"].get<std::string>());
+    ASSERT_TRUE(l);
+    EXPECT_EQ(l->tipo, cs::Transferencia::Tipo::ler);
+    EXPECT_EQ(l->caminho, em("dados.bin"));
+    EXPECT_FALSE(bilhetes->tomar("0123456789abcdef0123456789abcdef"));
+}
+
+TEST_F(Fs, PastasListagemRenomearExcluirEStat) {
+    ok("mkdir", {{"path", em("a/b/c")}, {"options", {{"recursive", true}}}});
+    ok("mkdir", {{"path", em("a/b/c")}, {"options", {{"recursive", true}}}});  // already there: fine
+    ok("write_text_file", {{"path", em("a/x.txt")}, {"contents", "12345"}});
+    EXPECT_EQ(ok("read_dir", {{"path", em("a")}}),
+              json::parse(R"([{"name":"b","isDirectory":true,"isFile":false,"isSymlink":false},
+                             {"name":"x.txt","isDirectory":false,"isFile":true,"isSymlink":false}])"));
+    auto st = ok("stat", {{"path", em("a/x.txt")}});
+    EXPECT_EQ(st["size"], 5);
+    EXPECT_EQ(st["isFile"], true);
+    EXPECT_NEAR(st["mtime"].get<double>(), static_cast<double>(time(nullptr)) * 1000.0, 60000.0);
+    ok("rename", {{"oldPath", em("a/x.txt")}, {"newPath", em("a/y.txt")}});
+    EXPECT_EQ(ok("exists", {{"path", em("a/x.txt")}}), false);
+    EXPECT_EQ(ok("exists", {{"path", em("a/y.txt")}}), true);
+    EXPECT_EQ(erro("remove", {{"path", em("a")}}), "não foi possível excluir “" + em("a") + "”: a pasta não está vazia");
+    ok("remove", {{"path", em("a")}, {"options", {{"recursive", true}}}});
+    EXPECT_FALSE(stdfs::exists(raiz / "a"));
+}
+
+TEST_F(Fs, ErrosEmPortugues) {
+    std::ofstream(raiz / "arquivo") << "x";
+    std::ofstream(raiz / "latin1.txt") << "ol\xe1";
+    struct Caso {
+        const char* op;
+        json argumentos;
+        std::string erro;
+    } casos[] = {
+        {"read_text_file", {{"path", em("nao-existe")}}, "não foi possível ler “" + em("nao-existe") + "”: arquivo ou pasta não encontrado"},
+        {"read_text_file", {{"path", em("latin1.txt")}}, "não foi possível ler “" + em("latin1.txt") + "” como texto: o conteúdo não está em UTF-8"},
+        {"read_text_file", {{"path", raiz.string()}}, "não foi possível ler “" + raiz.string() + "”: é uma pasta"},
+        {"read_file", {{"path", em("nao-existe")}}, "não foi possível ler “" + em("nao-existe") + "”: arquivo ou pasta não encontrado"},
+        {"write_text_file", {{"path", em("falta/pai.txt")}, {"contents", "x"}}, "não foi possível gravar “" + em("falta/pai.txt") + "”: arquivo ou pasta não encontrado"},
+        {"write_file", {{"path", em("falta/pai.bin")}}, "não foi possível gravar “" + em("falta/pai.bin") + "”: arquivo ou pasta não encontrado"},
+        {"write_file", {{"path", raiz.string()}}, "não foi possível gravar “" + raiz.string() + "”: é uma pasta"},
+        {"mkdir", {{"path", em("falta/sub")}}, "não foi possível criar a pasta “" + em("falta/sub") + "”: arquivo ou pasta não encontrado"},
+        {"mkdir", {{"path", em("arquivo/sub")}, {"options", {{"recursive", true}}}}, "não foi possível criar a pasta “" + em("arquivo/sub") + "”: parte do caminho não é uma pasta"},
+        {"remove", {{"path", em("nao-existe")}, {"options", {{"recursive", true}}}}, "não foi possível excluir “" + em("nao-existe") + "”: arquivo ou pasta não encontrado"},
+        {"exists", {{"path", "relativo/a.txt"}}, "argumento inválido: path (esperado caminho absoluto)"},
+        {"exists", {{"path", em("a") + std::string("\0b", 2)}}, "argumento inválido: path (esperado caminho absoluto)"},
+        {"stat", json::object(), "argumento ausente: path"},
+        {"write_text_file", {{"path", em("n.txt")}, {"contents", 5}}, "argumento inválido: contents (esperado texto)"},
+    };
+    for (const auto& c : casos) EXPECT_EQ(erro(c.op, c.argumentos), c.erro) << c.op << " " << c.argumentos.dump();
+}
+
+TEST_F(Fs, GravacaoFalhaDeixaOArquivoAnteriorIntacto) {
+    std::ofstream(raiz / "doc.docx") << "versão boa";
+    ::chmod((raiz / "doc.docx").c_str(), 0640);
+    {
+        auto g = cs::GravacaoArquivo::abrir(em("doc.docx"), false);
+        ASSERT_TRUE(g);
+        ASSERT_TRUE((*g)->escrever("metade"));
+        // Dropped without concluir(): a failed transfer.
+    }
+    EXPECT_EQ(ler(raiz / "doc.docx"), "versão boa");
+    ASSERT_TRUE(cs::gravar_arquivo(em("doc.docx"), "nova", false));
+    EXPECT_EQ(ler(raiz / "doc.docx"), "nova");
+    struct stat st {};
+    ::stat((raiz / "doc.docx").c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0640u) << "the replaced file keeps its permissions";
+    std::size_t arquivos = 0;
+    for ([[maybe_unused]] const auto& e : stdfs::directory_iterator(raiz)) ++arquivos;
+    EXPECT_EQ(arquivos, 1u);
+}
+
+TEST_F(Fs, DadosDaSuiteNaPastaPessoalSaoPrivados) {
+    std::string casa_antiga = getenv("HOME") ? getenv("HOME") : "";
+    setenv("HOME", raiz.c_str(), 1);
+    ::umask(022);
+    ok("mkdir", {{"path", em(".corvalindo/recuperacao/zevud")}, {"options", {{"recursive", true}}}});
+    ok("write_text_file", {{"path", em(".corvalindo/certificados.json")}, {"contents", "[]\n"}});
+    ok("write_text_file", {{"path", em("documento.txt")}, {"contents", "público"}});
+    setenv("HOME", casa_antiga.c_str(), 1);
+    auto modo = [&](const char* n) {
+        struct stat st {};
+        ::stat((raiz / n).c_str(), &st);
+        return st.st_mode & 0777;
+    };
+    EXPECT_EQ(modo(".corvalindo"), 0700u);
+    EXPECT_EQ(modo(".corvalindo/recuperacao/zevud"), 0700u);
+    EXPECT_EQ(modo(".corvalindo/certificados.json"), 0600u);
+    EXPECT_EQ(modo("documento.txt"), 0644u);
+}
+
+TEST(Utf8, Validacao) {
+    struct Caso {
+        std::string bytes;
+        bool valido;
+    } casos[] = {
+        {"", true}, {"ação", true}, {"\xF0\x9F\x98\x80", true},
+        {"\xC3", false},                  // cut short
+        {"\xC0\xAF", false},              // overlong
+        {"\xED\xA0\x80", false},          // surrogate
+        {"\xF4\x90\x80\x80", false},      // past U+10FFFF
+        {"a\xFF", false},
+    };
+    for (const auto& c : casos) EXPECT_EQ(cs::utf8_valido(c.bytes), c.valido) << testing::PrintToString(c.bytes);
+}
+
+}  // namespace

@@ -121,9 +121,15 @@ void iniciar_aplicativo() {
         // Neither listening nor forwarding: this start runs on its own.
     }
 
-    cs::Construtor construtor;
-    montar_construtor(construtor, contexto, primaria);
-    auto executado = std::move(construtor).executar(std::move(contexto));
+    Resultado<void> executado;
+    {
+        cs::Construtor construtor;
+        montar_construtor(construtor, contexto, primaria);
+        executado = std::move(construtor).executar(std::move(contexto));
+    }
+    // The window is gone: stop listening at once, so a start from now on
+    // runs on its own instead of handing its documents to a closing process.
+    primaria.reset();
     if (!executado) encerrar("erro ao iniciar o aplicativo: " + executado.error());
     std::exit(0);
 }

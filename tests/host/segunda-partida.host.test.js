@@ -66,9 +66,21 @@ test('segunda partida do PDF: fila, ação, evento e caminho relativo resolvido'
     assert.deepEqual(await proximaLinha(p, 'pendentes: ', vistas), { payload: null, fila: [], acao: null });
   } finally {
     p.encerrar();
+  }
+  try {
+    assert.deepEqual(await p.fim, { codigo: 0, sinal: null });
+    // Once it has ended, the next start is the running program again.
+    const depois = iniciarPrograma('teste-host', { argumentos: ['/docs/depois.pdf'], ambiente });
+    try {
+      assert.deepEqual(await proximaLinha(depois, 'pronto: ', new Set()),
+        { arquivo: '/docs/depois.pdf', fila: ['/docs/depois.pdf'], acao: null });
+    } finally {
+      depois.encerrar();
+    }
+    assert.deepEqual(await depois.fim, { codigo: 0, sinal: null });
+  } finally {
     rmSync(pasta, { recursive: true, force: true });
   }
-  assert.deepEqual(await p.fim, { codigo: 0, sinal: null });
 });
 
 test('os editores não encaminham: cada partida é um processo com sua janela', { timeout: 120000 }, async () => {

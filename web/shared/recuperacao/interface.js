@@ -401,7 +401,7 @@ let serieJanela = 1;
 
 /** Shows the recovery list in a window; an open one is replaced. */
 export function abrirJanela(ctx) {
-  document.querySelector('.overlay.rec-janela')?.remove();
+  document.querySelector('.overlay.rec-janela [data-rec-fechar]')?.click();
   const idTitulo = `rec-titulo-${serieJanela++}`;
   const el = h(`<div class="overlay rec-janela">
     <div class="dialog rec-dialog" role="dialog" aria-modal="true" aria-labelledby="${idTitulo}">
@@ -410,15 +410,22 @@ export function abrirJanela(ctx) {
       <div class="df"><button type="button" class="ok" data-rec-fechar>Fechar</button></div>
     </div>
   </div>`);
-  const fechar = () => el.remove();
+  // Escape closes the window wherever the focus is (the list is redrawn under
+  // it), unless a message box stands above it.
+  const aoTeclar = (e) => {
+    if (e.key !== 'Escape' || !el.isConnected) return;
+    const camadas = document.querySelectorAll('.overlay');
+    if (camadas[camadas.length - 1] !== el) return;
+    e.preventDefault();
+    fechar();
+  };
+  const fechar = () => {
+    document.removeEventListener('keydown', aoTeclar);
+    el.remove();
+  };
   el.querySelector('.dh .x').addEventListener('click', fechar);
   el.querySelector('[data-rec-fechar]').addEventListener('click', fechar);
-  el.addEventListener('keydown', (e) => {
-    if (e.key !== 'Escape' || document.querySelector('.overlay.rec-janela ~ .overlay')) return;
-    e.preventDefault();
-    e.stopPropagation();
-    fechar();
-  });
+  document.addEventListener('keydown', aoTeclar);
   document.body.append(el);
   el.querySelector('[data-rec-fechar]').focus();
   desenharLista(el.querySelector('.rec-db'), ctx, { aoAbrir: fechar });

@@ -1,0 +1,214 @@
+// The recovery pages as the desktop host shows them, over a scripted host
+// whose file system lives in the page's memory.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { abrirPaginaTeste } from '../paginaTeste.js';
+
+const ENTRADA = `
+import './estilo.css';
+import './recuperacao/recuperacao.css';
+import { montarDemo } from './recuperacao/demo.js';
+
+const HOME = '/home/ana';
+const pai = (c) => c.slice(0, c.lastIndexOf('/')) || '/';
+const arquivos = new Map();
+const pastas = new Set();
+const compartilhados = new Map();
+const pedidos = [];
+const host = {
+  fs: {
+    exists: async (c) => pastas.has(c) || arquivos.has(c),
+    async mkdir(c) { for (let x = c; x !== '/'; x = pai(x)) pastas.add(x); },
+    async readDir(c) {
+      if (!pastas.has(c)) throw new Error('pasta inexistente: ' + c);
+      const r = [];
+      for (const p of pastas) if (p !== c && pai(p) === c) r.push({ name: p.slice(c.length + 1), isDirectory: true, isFile: false });
+      for (const p of arquivos.keys()) if (pai(p) === c) r.push({ name: p.slice(c.length + 1), isDirectory: false, isFile: true });
+      return r;
+    },
+    async readTextFile(c) {
+      if (!arquivos.has(c)) throw new Error('arquivo inexistente: ' + c);
+      return arquivos.get(c).texto;
+    },
+    async writeTextFile(c, t, { append = false } = {}) {
+      if (!pastas.has(pai(c))) throw new Error('pasta inexistente: ' + pai(c));
+      arquivos.set(c, { texto: (append ? arquivos.get(c)?.texto ?? '' : '') + t, mtime: Date.now() });
+    },
+    async rename(a, b) {
+      if (!arquivos.has(a)) throw new Error('arquivo inexistente: ' + a);
+      arquivos.set(b, arquivos.get(a));
+      arquivos.delete(a);
+    },
+    async remove(c) { if (!arquivos.delete(c)) pastas.delete(c); },
+    stat: async (c) => ({ mtime: arquivos.get(c)?.mtime ?? null }),
+  },
+  caminho: { pastaPessoal: async () => HOME },
+  dialogo: { async pasta(o) { pedidos.push(['pasta', o.titulo]); return window.proximaPasta ?? null; } },
+  opener: { async abrirCaminho(c) { pedidos.push(['abrir', c]); if (window.falharAbrir) throw new Error('sem gerenciador'); } },
+};
+
+/** Fills the scripted host and starts the demo editor in desktop mode. */
+window.iniciar = ({ pastasIniciais = [], arquivosIniciais = {}, config = null } = {}) => {
+  for (const p of [HOME, ...pastasIniciais]) host.fs.mkdir(p);
+  for (const [c, t] of Object.entries(arquivosIniciais)) {
+    host.fs.mkdir(pai(c));
+    arquivos.set(c, { texto: typeof t === 'string' ? t : t.texto, mtime: Date.now() });
+  }
+  if (config) compartilhados.set('recuperacao.json', JSON.stringify(config));
+  localStorage.clear();
+  window.demo = montarDemo({ ambiente: {
+    desktop: true,
+    carregarHost: async () => host,
+    lerCompartilhado: async (n) => compartilhados.get(n)?.trim() ?? null,
+    gravarCompartilhado: async (n, t) => { compartilhados.set(n, t + '\\n'); return true; },
+  } });
+};
+Object.assign(window, { arquivos, pastas, pedidos, compartilhados });
+window.pronto = true;
+`;
+
+const LOCAL = '/home/ana/.corvalindo/recuperacao/zevud';
+const NUVEM = '/home/ana/Dropbox/Corvalindo/Recuperacao/zevud';
+let ctx, p;
+
+before(async () => {
+  ctx = await abrirPaginaTeste(ENTRADA);
+  p = ctx.pagina;
+});
+after(async () => { await ctx?.fechar(); });
+
+async function iniciar(opcoes) {
+  await p.reload();
+  await p.waitForFunction(() => window.pronto === true);
+  await p.evaluate(async (o) => { iniciar(o); await demo.servico.contexto.localPronto(); }, opcoes);
+}
+
+const copia = (pasta, id, nome, gravadoEm) => ({
+  [`${pasta}/${id}.json`]: JSON.stringify({ texto: nome }),
+  [`${pasta}/${id}.meta.json`]: JSON.stringify({ v: 1, id, produto: 'zevud', nome, criadoEm: gravadoEm, gravadoEm, tamanho: 10, versao: '' }),
+});
+
+async function abrirOpcoes() {
+  await p.evaluate(() => {
+    document.getElementById('backstage').classList.add('open');
+    document.querySelector('#backstage .bs-main').replaceChildren();
+    demo.servico.preencherMenu('options');
+  });
+  await p.waitForFunction(() => document.querySelector('.rec-config .rec-caminho')?.textContent);
+}
+
+async function responder(escolha) {
+  const caixa = await p.waitForSelector('.msgbox');
+  const corpo = await caixa.$eval('.db', (e) => e.textContent);
+  await caixa.$eval(`[data-escolha=${escolha}]`, (b) => b.click());
+  await p.waitForFunction(() => !document.querySelector('.msgbox'));
+  return corpo;
+}
+
+test('cópia local em arquivos: dados, registro e batida na pasta do produto, sem temporários', async () => {
+  await iniciar();
+  await p.fill('#doc', 'Contrato de honorários');
+  const nomes = await p.evaluate(async (pasta) => {
+    await demo.servico.guardarAgora();
+    await demo.servico.contexto.controlador.batidaAgora();
+    return [...arquivos.keys()].filter((c) => c.startsWith(pasta)).map((c) => c.slice(pasta.length + 1)
+      .replace(demo.servico.contexto.controlador.id, 'ID')).sort();
+  }, LOCAL);
+  assert.deepEqual(nomes, ['ID.json', 'ID.meta.json', 'vivos/ID.txt']);
+});
+
+test('partida: cópia só na nuvem e recente fica fora da barra mas aparece na lista; id vivo fica fora das duas', async () => {
+  const agora = Date.now();
+  await iniciar({
+    pastasIniciais: ['/home/ana/Dropbox'],
+    config: { nuvem: { ativo: true, pasta: '/home/ana/Dropbox', servico: 'Dropbox' } },
+    arquivosIniciais: {
+      ...copia(LOCAL, 'aaaaaaaa-00000001', 'Local antiga', agora - 3600000),
+      ...copia(NUVEM, 'aaaaaaaa-00000002', 'Nuvem recente', agora - 5 * 60000),
+      ...copia(NUVEM, 'aaaaaaaa-00000003', 'Nuvem antiga', agora - 2 * 3600000),
+      ...copia(LOCAL, 'aaaaaaaa-00000004', 'Em outra janela', agora - 60000),
+      [`${LOCAL}/vivos/aaaaaaaa-00000004.txt`]: String(agora),
+    },
+  });
+  await p.waitForSelector('#recBar', { timeout: 8000 });
+  assert.match(await p.$eval('#recBar .mt', (e) => e.textContent), /anterior: “Local antiga”, “Nuvem antiga”\.$/);
+  await p.click('#recBar [data-recbar=recuperar]');
+  await p.waitForSelector('.rec-janela .rec-item');
+  const linhas = await p.$$eval('.rec-janela .rec-item', (els) => els.map((e) =>
+    `${e.querySelector('.rec-nome').textContent} | ${e.querySelector('.rec-info').textContent.split(' · ').at(-1)}`));
+  assert.deepEqual(linhas, ['Nuvem recente | Pasta de nuvem', 'Local antiga | Este computador', 'Nuvem antiga | Pasta de nuvem']);
+  assert.deepEqual(await p.$$eval('.rec-janela .rec-acoes button', (b) => b.map((x) => x.textContent)),
+    ['Excluir todos', 'Abrir pasta', 'Abrir pasta da nuvem']);
+  await p.click('.rec-janela [data-rec=pasta-nuvem]');
+  await p.evaluate(() => { window.falharAbrir = true; });
+  await p.click('.rec-janela [data-rec=pasta]');
+  await p.waitForFunction(() => demo.toasts.length > 0);
+  assert.deepEqual(await p.evaluate(() => [pedidos.filter((x) => x[0] === 'abrir'), demo.toasts]), [
+    [['abrir', NUVEM], ['abrir', LOCAL]], ['Não foi possível abrir a pasta.'],
+  ]);
+  await p.evaluate(() => { window.falharAbrir = false; });
+
+  // Deleting a copy that is also in the cloud says so, and removes both files.
+  await p.click('.rec-janela .rec-item:nth-child(1) [data-rec=excluir]');
+  assert.match(await responder('excluir'), /nenhum arquivo salvo\. A cópia na pasta de nuvem também será apagada\.$/);
+  await p.waitForFunction(() => document.querySelectorAll('.rec-janela .rec-item').length === 2);
+  assert.equal(await p.evaluate((c) => arquivos.has(c), `${NUVEM}/aaaaaaaa-00000002.json`), false);
+  await p.keyboard.press('Escape');
+  await p.waitForFunction(() => !document.querySelector('.rec-janela'));
+});
+
+test('nuvem nas configurações: confirmação, detecção, pasta escolhida e pasta lembrada sem nova detecção', async () => {
+  await iniciar({ pastasIniciais: ['/home/ana/Dropbox', '/home/ana/OneDrive - Silva Advogados', '/home/ana/Downloads'] });
+  await abrirOpcoes();
+  assert.equal(await p.$eval('.rec-config .rec-caminho', (e) => e.textContent), LOCAL);
+
+  await p.click('.rec-config [data-cfg=nuvem]');
+  assert.match(await responder('cancelar'), /^Os documentos não salvos serão copiados/);
+  assert.equal(await p.$eval('.rec-config [data-cfg=nuvem]', (e) => e.checked), false);
+  assert.equal(await p.$$eval('.rec-config [data-cfg=detectar]', (e) => e.length), 0);
+
+  await p.click('.rec-config [data-cfg=nuvem]');
+  await responder('continuar');
+  await p.waitForSelector('.rec-config .rec-achado');
+  const achados = await p.$$eval('.rec-config .rec-achado', (els) => els.map((e) => e.querySelector('.rec-rotulo').textContent));
+  assert.deepEqual(achados.sort(), ['Dropbox', 'OneDrive (OneDrive - Silva Advogados)']);
+  await p.click('.rec-config .rec-achado:has-text("Dropbox") [data-cfg=usar]');
+  await p.waitForSelector('.rec-config .rec-status');
+  const r = await p.evaluate(() => ({
+    status: document.querySelector('.rec-config .rec-status').textContent,
+    caixa: document.querySelector('.rec-config .rec-caixa').innerText.replace(/\s+/g, ' ').trim(),
+    arquivo: JSON.parse(compartilhados.get('recuperacao.json')).nuvem,
+  }));
+  assert.equal(r.status, 'Pasta de nuvem configurada. As cópias começam na próxima gravação.');
+  assert.equal(r.caixa, `Dropbox /home/ana/Dropbox As cópias vão para: ${NUVEM}`);
+  assert.deepEqual(r.arquivo, { ativo: true, pasta: '/home/ana/Dropbox', servico: 'Dropbox' });
+
+  // A copy now goes to both folders.
+  await p.fill('#doc', 'Notificação extrajudicial');
+  const destinos = await p.evaluate(async () => {
+    await demo.servico.guardarAgora();
+    const id = demo.servico.contexto.controlador.id;
+    return [...arquivos.keys()].filter((c) => c.endsWith(`${id}.json`)).sort();
+  });
+  assert.equal(destinos.length, 2);
+  assert.ok(destinos.some((c) => c.startsWith(NUVEM)));
+
+  // Off keeps the folder; on again asks and uses it without detecting
+  // (drawn afresh, so no rows of the first detection are left).
+  await abrirOpcoes();
+  await p.click('.rec-config [data-cfg=nuvem]');
+  await p.waitForFunction(() => JSON.parse(compartilhados.get('recuperacao.json')).nuvem.ativo === false);
+  assert.equal(await p.evaluate(() => JSON.parse(compartilhados.get('recuperacao.json')).nuvem.pasta), '/home/ana/Dropbox');
+  await p.click('.rec-config [data-cfg=nuvem]');
+  await responder('continuar');
+  await p.waitForFunction(() => JSON.parse(compartilhados.get('recuperacao.json')).nuvem.ativo === true);
+  assert.equal(await p.$$eval('.rec-config .rec-achado', (e) => e.length), 0, 'sem nova detecção');
+
+  // A folder picked by hand that is not there now.
+  await p.evaluate(() => { window.proximaPasta = '/mnt/pendrive'; });
+  await p.click('.rec-config [data-cfg=escolher]');
+  await p.waitForFunction(() => /não está disponível/.test(document.querySelector('.rec-config .rec-status')?.textContent ?? ''));
+  assert.deepEqual(await p.evaluate(() => [pedidos.at(-1), JSON.parse(compartilhados.get('recuperacao.json')).nuvem.servico]),
+    [['pasta', 'Escolha a pasta sincronizada com a nuvem'], 'Pasta escolhida']);
+  assert.equal(await p.$eval('.rec-config .rec-status', (e) => e.textContent), 'A pasta escolhida não está disponível agora.');
+});

@@ -7,6 +7,8 @@ import { tabelaLarguras, textoPdf } from './winAnsi.js';
 import { PaginaPdf, num } from './paginaPdf.js';
 
 export { PaginaPdf } from './paginaPdf.js';
+// The size text the export shows is the file services' one.
+export { tamanhoArquivo } from './io.js';
 export { paraWinAnsi, avisoWinAnsi, larguraTexto, textoPdf } from './winAnsi.js';
 
 /** The standard fonts, in the order that fixes their resource names F1..F12. */
@@ -19,16 +21,6 @@ export const FONTES_PADRAO = Object.freeze([
 /** Deflate (zlib stream) of the bytes at the given level (6 when not given). */
 export function comprimirFlate(bytes, nivel = 6) {
   return pako.deflate(bytes, { level: nivel });
-}
-
-/**
- * A file size for people: "<n> KB" below 1 MiB (at least 1), else "<n,n> MB".
- * @param {number} bytes
- * @returns {string}
- */
-export function tamanhoArquivo(bytes) {
-  if (bytes < 1048576) return `${Math.max(1, Math.round(bytes / 1024))} KB`;
-  return `${(bytes / 1048576).toFixed(1).replace('.', ',')} MB`;
 }
 
 function bytesLatin1(texto) {

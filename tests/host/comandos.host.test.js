@@ -12,7 +12,7 @@ import { join } from 'node:path';
 import { BUILD, RAIZ, iniciarPrograma } from './programa.js';
 
 /** The text after `marca` in the first console line holding it, as JSON. */
-export async function linhaDaPagina(p, marca, ms = 60000) {
+async function linhaDaPagina(p, marca, ms = 60000) {
   const e = await p.esperar((x) => typeof x.texto === 'string' && x.texto.includes(marca), ms);
   return JSON.parse(e.texto.slice(e.texto.indexOf(marca) + marca.length));
 }

@@ -1,0 +1,183 @@
+// The plugins from a page inside the real shell under Xvfb: the fixture page
+// (src/shell/fixtures/plugins) drives web/shared/hospedeiro.js against the
+// build's own permission list (config/comum.json), reports, and closes the
+// window. Dialogs are answered by the test hook compiled into this build.
+//
+// With CORVALINDO_BENCH_FS_MB=<n> it instead writes and reads an n MB file
+// from the page and prints the times (bench/fs/ler-gravar.sh).
+#include <brotli/encode.h>
+#include <glib.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "shell/linux/plugins_gtk.hpp"
+
+namespace cs = corvalindo_shell;
+using cs::json;
+namespace stdfs = std::filesystem;
+
+namespace {
+
+std::string ler(const stdfs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+// Embedded table built at run time: URL path -> file.
+struct TabelaDeTeste {
+    std::vector<std::string> caminhos;
+    std::vector<cs::ArquivoEmbutido> arquivos;
+    std::vector<std::uint8_t> dados;
+
+    explicit TabelaDeTeste(const std::vector<std::pair<std::string, stdfs::path>>& entradas) {
+        for (const auto& [url, arquivo] : entradas) {
+            std::string bytes = ler(arquivo);
+            std::vector<std::uint8_t> saida(BrotliEncoderMaxCompressedSize(bytes.size()) + 16);
+            std::size_t tamanho = saida.size();
+            BrotliEncoderCompress(5, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, bytes.size(),
+                                  reinterpret_cast<const std::uint8_t*>(bytes.data()), &tamanho, saida.data());
+            caminhos.push_back(url);
+            arquivos.push_back({{}, dados.size(), tamanho, bytes.size()});
+            dados.insert(dados.end(), saida.begin(), saida.begin() + static_cast<long>(tamanho));
+        }
+        for (std::size_t i = 0; i < arquivos.size(); ++i) arquivos[i].caminho = caminhos[i];
+    }
+    cs::TabelaEmbutida tabela() const { return {arquivos, dados.data(), {}}; }
+};
+
+std::string bytes_de_teste(std::size_t n) {
+    std::string b(n, '\0');
+    std::uint32_t x = 1;
+    for (std::size_t i = 0; i < n; ++i) {
+        x = x * 1103515245u + 12345u;
+        b[i] = static_cast<char>(x >> 24);
+    }
+    return b;
+}
+
+// Runs the shell with the fixture page; answers the page's report.
+json rodar_pagina(const stdfs::path& pasta, int bench_mb) {
+    stdfs::create_directories(pasta / "dados");
+    stdfs::create_directories(pasta / "cache");
+    stdfs::create_directories(pasta / "arquivos");
+    setenv("XDG_DATA_HOME", (pasta / "dados").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (pasta / "cache").c_str(), 1);
+    setenv("GSETTINGS_BACKEND", "memory", 1);
+    setenv("HOME", (pasta / "arquivos").c_str(), 1);
+
+    // In path order, as the lookup expects.
+    TabelaDeTeste fixture({{"/hospedeiro.js", HOSPEDEIRO_JS},
+                           {"/index.html", stdfs::path(FIXTURES_PLUGINS) / "index.html"},
+                           {"/teste.js", stdfs::path(FIXTURES_PLUGINS) / "teste.js"}});
+    json comum = json::parse(ler(CONFIG_COMUM));
+    cs::BuildContext contexto;
+    contexto.versao = "0.4.20";
+    contexto.produto.identificador = "quorvane.teste";
+    contexto.produto.nome_produto = "Corvalindo Teste";
+    cs::ConfigJanela janela;
+    janela.rotulo = "main";
+    janela.titulo = "Corvalindo Teste";
+    janela.pagina = "index.html";
+    janela.largura = 1000;
+    janela.altura = 700;
+    contexto.janelas.push_back(janela);
+    contexto.web = fixture.tabela();
+    contexto.permissoes.janelas = comum["permissoes"]["janelas"].get<std::vector<std::string>>();
+    contexto.permissoes.operacoes = comum["permissoes"]["operacoes"].get<std::vector<std::string>>();
+    contexto.plugins.urls_opener = comum["opener"]["urls"].get<std::vector<std::string>>();
+    contexto.plugins.escopo_fs = comum["fs"]["escopo"].get<std::vector<std::string>>();
+
+    cs::definir_respondedores_teste([](GtkFileChooser*) { return std::optional<std::vector<std::string>>({"/tmp/escolhido.pdf"}); },
+                                    [](GtkMessageDialog*) { return 1; });
+    json relatorio;
+    cs::Construtor construtor;
+    for (const char* nome : {"dialog", "fs", "opener", "updater", "process"}) construtor.registrar_plugin(cs::plugin_vazio(nome));
+    construtor.manipulador_comandos([&](cs::PedidoComando& p) {
+        if (p.comando == "ambiente") {
+            p.resposta.resolver({{"pasta", (pasta / "arquivos").string()}, {"benchMB", bench_mb}});
+        } else if (p.comando == "relatar") {
+            relatorio = p.argumentos;
+            p.resposta.resolver(nullptr);
+        } else {
+            return false;
+        }
+        return true;
+    });
+    // A page that never reports must not hang the suite.
+    g_timeout_add_seconds(bench_mb > 0 ? 600 : 45, [](gpointer) -> gboolean { std::exit(3); }, nullptr);
+    auto r = std::move(construtor).executar(std::move(contexto));
+    EXPECT_TRUE(r.has_value()) << r.error();
+    return relatorio;
+}
+
+struct Pasta {
+    stdfs::path p = stdfs::temp_directory_path() / ("pagina_plugins_test-" + std::to_string(getpid()));
+    ~Pasta() {
+        std::error_code ec;
+        stdfs::remove_all(p, ec);
+    }
+};
+
+TEST(PaginaNoHospedeiro, UsaOsPluginsPeloCanal) {
+    if (std::getenv("CORVALINDO_BENCH_FS_MB")) GTEST_SKIP() << "modo benchmark";
+    Pasta pasta;
+    json r = rodar_pagina(pasta.p, 0);
+    ASSERT_TRUE(r.is_object()) << "a página não relatou";
+    SCOPED_TRACE(r.dump(2));
+    const std::string base = (pasta.p / "arquivos").string();
+
+    EXPECT_EQ(r["binario"], true);
+    EXPECT_EQ(ler(pasta.p / "arquivos" / "binário ç.bin"), bytes_de_teste(3 * 1024 * 1024 + 7));
+    EXPECT_EQ(r["blob"], 1000);
+    EXPECT_EQ(r["vazio"], 0);
+    EXPECT_EQ(r["anexoBinario"], json({1, 2, 3}));
+    EXPECT_EQ(r["textoGrande"], true);
+    EXPECT_EQ(r["textoAnexado"], "um\ndois\n");
+    EXPECT_EQ(r["pastas"], json::parse(R"({"lista":[{"name":"a.json","isDirectory":false,"isFile":true,"isSymlink":false}],
+                                          "existe":false})"));
+    EXPECT_EQ(r["semPai"]["erro"], "não foi possível gravar “" + base + "/falta/x.bin”: arquivo ou pasta não encontrado");
+    EXPECT_EQ(r["lerAusente"]["erro"], "não foi possível ler “" + base + "/nao-existe.pdf”: arquivo ou pasta não encontrado");
+    EXPECT_EQ(r["bilheteFalso"], 403);
+    EXPECT_EQ(r["bilheteReusado"], 403);
+    EXPECT_EQ(r["bilheteDeLeituraNaoGrava"], 403);
+    EXPECT_EQ(r["naoUtf8"]["erro"], "não foi possível ler “" + base + "/binário ç.bin” como texto: o conteúdo não está em UTF-8");
+
+    for (const char* c : {"plugin:process|exit", "plugin:window|minimize", "plugin:window|maximize", "plugin:window|close",
+                          "plugin:window|show", "plugin:window|hide", "plugin:window|set_title", "plugin:fs|copy_file",
+                          "plugin:shell|execute"})
+        EXPECT_EQ(r["recusas"][c], std::string("operação não permitida: ") + c);
+    for (const char* u : {"file:///etc/passwd", "javascript:alert(1)", "corvalindo://app/index.html"})
+        EXPECT_EQ(r["recusas"][u], "endereço não permitido: só mailto:, tel:, http: e https:") << u;
+    EXPECT_EQ(r["abrirAusente"]["erro"], "não foi possível abrir “" + base + "/nao-existe.pdf”: arquivo ou pasta não encontrado");
+
+    EXPECT_EQ(r["caminhos"], json({{"pessoal", base}, {"junto", base + "/.corvalindo/certificados.json"},
+                                   {"base", "Contrato.docx"}, {"ext", ".docx"}}));
+    EXPECT_EQ(r["app"], json({"Corvalindo Teste", "0.4.20", "quorvane.teste"}));
+    EXPECT_EQ(r["janela"]["titulo"], "Corvalindo Teste");
+    EXPECT_EQ(r["janela"]["visivel"], true);
+    EXPECT_EQ(r["janela"]["tamanho"], json({{"width", 1000}, {"height", 700}}));
+    EXPECT_EQ(r["instalar"]["erro"],
+              "No Linux as atualizações chegam pelo gerenciador de pacotes do sistema; o programa não se atualiza sozinho.");
+    EXPECT_EQ(r["dialogo"], "/tmp/escolhido.pdf");
+    EXPECT_EQ(r["mensagem"], "Não");
+    EXPECT_EQ(r["evento"], json({{"ok", "sim"}}));
+}
+
+TEST(PaginaNoHospedeiro, Bench) {
+    const char* mb = std::getenv("CORVALINDO_BENCH_FS_MB");
+    if (!mb) GTEST_SKIP() << "só com CORVALINDO_BENCH_FS_MB";
+    Pasta pasta;
+    int n = std::max(1, std::atoi(mb));
+    json r = rodar_pagina(pasta.p, n);
+    ASSERT_TRUE(r.is_object()) << "a página não relatou";
+    EXPECT_EQ(r["igual"], true);
+    double gravar = r["gravarMs"].get<double>(), ler_ms = r["lerMs"].get<double>();
+    std::printf("página -> arquivo (writeFile, %d MB): %8.0f ms %8.1f MB/s\n", n, gravar, n / (gravar / 1000.0));
+    std::printf("arquivo -> página (readFile,  %d MB): %8.0f ms %8.1f MB/s\n", n, ler_ms, n / (ler_ms / 1000.0));
+}
+
+}  // namespace

@@ -98,7 +98,7 @@ test('Windows: barra de atualização, dispensada até aparecer versão mais nov
   assert.match(r.novaVersao[1], /\(0\.4\.22\)/);
 });
 
-test('Windows: instalar abre a página de download no navegador do sistema', async () => {
+test('Windows: instalar abre a página de download no navegador do sistema, e diz quando não conseguiu', async () => {
   await abrir('desktop&ua=windows');
   const r = await p.evaluate(async () => {
     roteiro['plugin:updater|check'] = { version: '0.4.21' };
@@ -107,10 +107,16 @@ test('Windows: instalar abre a página de download no navegador do sistema', asy
     await relogio.avancar(10000);
     clicar('#updBar [data-upd="install"]');
     await esperar(); await esperar();
+    roteiro['plugin:opener|open_url'] = { erro: 'nenhum navegador configurado' };
+    clicar('#updBar [data-upd="install"]');
+    await esperar(); await esperar();
     return { url: chamadas.find((c) => c.cmd === 'plugin:opener|open_url')?.args.url, toasts, baixou: contar('plugin:updater|download_and_install'), dialogo: !!document.querySelector('.overlay') };
   });
   assert.equal(r.url, 'https://corvalindo.com.br/baixar/');
-  assert.deepEqual(r.toasts, ['Abrimos a página de download no navegador. Baixe o instalador, salve seus documentos, feche os programas Corvalindo e abra o arquivo baixado.']);
+  assert.deepEqual(r.toasts, [
+    'Abrimos a página de download no navegador. Baixe o instalador, salve seus documentos, feche os programas Corvalindo e abra o arquivo baixado.',
+    'Não foi possível abrir o navegador. Baixe o instalador em https://corvalindo.com.br/baixar/, salve seus documentos, feche os programas Corvalindo e abra o arquivo baixado.',
+  ]);
   assert.equal(r.baixou, 0);
   assert.equal(r.dialogo, false);
 });

@@ -268,8 +268,10 @@ const nomeProduto = (produto) => (Object.hasOwn(nomesProdutos, produto) ? nomesP
  */
 export async function instalarAtualizacao(atualizacao, produto, toast = () => {}) {
   if (sistema() === 'windows') {
-    await abrirNoNavegador(PAGINA_DOWNLOAD);
-    toast('Abrimos a página de download no navegador. Baixe o instalador, salve seus documentos, feche os programas Corvalindo e abra o arquivo baixado.');
+    // Only the system browser opens the page, so say so when it could not.
+    toast(await abrirNoNavegador(PAGINA_DOWNLOAD)
+      ? 'Abrimos a página de download no navegador. Baixe o instalador, salve seus documentos, feche os programas Corvalindo e abra o arquivo baixado.'
+      : `Não foi possível abrir o navegador. Baixe o instalador em ${PAGINA_DOWNLOAD}, salve seus documentos, feche os programas Corvalindo e abra o arquivo baixado.`);
     return;
   }
   const caixa = h(`<div class="overlay">
@@ -284,7 +286,7 @@ export async function instalarAtualizacao(atualizacao, produto, toast = () => {}
   </div>`);
   document.body.append(caixa);
   const texto = caixa.querySelector('#updTxt');
-  const barra = caixa.querySelector('#updFill');
+  const preenchimento = caixa.querySelector('#updFill');
   let total = 0;
   let recebido = 0;
   const aoEvento = (ev) => {
@@ -293,9 +295,9 @@ export async function instalarAtualizacao(atualizacao, produto, toast = () => {}
       total = Number(ev.data?.contentLength) || 0;
     } else if (tipo === 'Progress') {
       recebido += Number(ev.data?.chunkLength) || 0;
-      if (total > 0) barra.style.width = `${Math.min(100, Math.round((recebido / total) * 100))}%`;
+      if (total > 0) preenchimento.style.width = `${Math.min(100, Math.round((recebido / total) * 100))}%`;
     } else if (tipo === 'Finished') {
-      barra.style.width = '100%';
+      preenchimento.style.width = '100%';
       texto.textContent = 'Instalando a atualização…';
     }
   };

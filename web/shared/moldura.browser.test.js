@@ -211,9 +211,17 @@ test('apresentações: rótulo repetido aparece uma vez e o controle é pression
   await q.focus('#cmdSearch');
   await q.keyboard.type('negrito');
   assert.equal(await q.locator('#cmdResults .r').count(), 1);
+  // The delay is measured inside the page, so a slow test machine cannot
+  // make the click look early or late.
+  await q.evaluate(() => {
+    window.instantes = {};
+    document.addEventListener('keydown', (e) => { if (e.key === 'Enter') instantes.tecla = performance.now(); }, true);
+    document.addEventListener('click', () => { instantes.clique ??= performance.now(); }, true);
+  });
   await q.keyboard.press('Enter');
-  assert.deepEqual(await q.evaluate(() => cliques), [], 'ainda não');
   await q.waitForFunction(() => cliques.length === 1);
   assert.deepEqual(await q.evaluate(() => cliques), ['bold']);
+  const atraso = await q.evaluate(() => instantes.clique - instantes.tecla);
+  assert.ok(atraso >= 25, `o controle foi pressionado ${atraso} ms depois da tecla`);
   await q.close();
 });

@@ -2,7 +2,7 @@
 // own throw-away data folders and the host's diagnostic lines on stdout,
 // and follows what it reports.
 import { spawn } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -24,12 +24,17 @@ export const PROGRAMAS = [
  */
 export function iniciarPrograma(codigo, { argumentos = [], ambiente = {} } = {}) {
   const pasta = mkdtempSync(join(tmpdir(), `corvalindo-${codigo}-`));
+  // A private runtime folder per start: the PDF program is single-instance
+  // per user, so a shared one would let another running copy swallow this start.
+  const execucao = join(pasta, 'execucao');
+  mkdirSync(execucao, { mode: 0o700 });
   const env = {
     ...process.env,
     CORVALINDO_DIAGNOSTICO: '1',
     XDG_DATA_HOME: join(pasta, 'dados'),
     XDG_CACHE_HOME: join(pasta, 'cache'),
     XDG_CONFIG_HOME: join(pasta, 'config'),
+    XDG_RUNTIME_DIR: execucao,
     GSETTINGS_BACKEND: 'memory',
     ...ambiente,
   };

@@ -117,7 +117,7 @@ test('cópia local em arquivos: dados, registro e batida na pasta do produto, se
   assert.deepEqual(nomes, ['ID.json', 'ID.meta.json', 'vivos/ID.txt']);
 });
 
-test('partida: cópia só na nuvem e recente fica fora da barra mas aparece na lista; id vivo fica fora das duas', async () => {
+test('partida: cópia só na nuvem e recente fica fora da barra mas aparece na lista', async () => {
   const agora = Date.now();
   await iniciar({
     pastasIniciais: ['/home/ana/Dropbox'],
@@ -126,8 +126,6 @@ test('partida: cópia só na nuvem e recente fica fora da barra mas aparece na l
       ...copia(LOCAL, 'aaaaaaaa-00000001', 'Local antiga', agora - 3600000),
       ...copia(NUVEM, 'aaaaaaaa-00000002', 'Nuvem recente', agora - 5 * 60000),
       ...copia(NUVEM, 'aaaaaaaa-00000003', 'Nuvem antiga', agora - 2 * 3600000),
-      ...copia(LOCAL, 'aaaaaaaa-00000004', 'Em outra janela', agora - 60000),
-      [`${LOCAL}/vivos/aaaaaaaa-00000004.txt`]: String(agora),
     },
   });
   await p.waitForSelector('#recBar', { timeout: 8000 });
@@ -211,4 +209,27 @@ test('nuvem nas configurações: confirmação, detecção, pasta escolhida e pa
   assert.deepEqual(await p.evaluate(() => [pedidos.at(-1), JSON.parse(compartilhados.get('recuperacao.json')).nuvem.servico]),
     [['pasta', 'Escolha a pasta sincronizada com a nuvem'], 'Pasta escolhida']);
   assert.equal(await p.$eval('.rec-config .rec-status', (e) => e.textContent), 'A pasta escolhida não está disponível agora.');
+});
+
+test('partida logo depois de uma queda: a cópia da janela morta é oferecida quando a batida dela vence; a da janela viva não', async () => {
+  const agora = Date.now();
+  await iniciar({
+    arquivosIniciais: {
+      ...copia(LOCAL, 'bbbbbbbb-00000001', 'Da janela que caiu', agora - 30000),
+      [`${LOCAL}/vivos/bbbbbbbb-00000001.txt`]: String(agora - 25000),
+      ...copia(LOCAL, 'bbbbbbbb-00000002', 'Em outra janela aberta', agora - 30000),
+      [`${LOCAL}/vivos/bbbbbbbb-00000002.txt`]: String(agora - 25000),
+    },
+  });
+  // The other window keeps beating.
+  await p.evaluate((c) => setInterval(() => arquivos.set(c, { texto: String(Date.now()), mtime: Date.now() }), 1000),
+    `${LOCAL}/vivos/bbbbbbbb-00000002.txt`);
+  await p.waitForTimeout(2500);
+  assert.equal(await p.$('#recBar'), null, 'ainda não: a batida da janela que caiu tem menos de 30 s');
+  await p.waitForSelector('#recBar', { timeout: 12000 });
+  assert.match(await p.$eval('#recBar .mt', (e) => e.textContent), /anterior: “Da janela que caiu”\.$/);
+  await p.evaluate(() => demo.servico.abrirJanela());
+  await p.waitForSelector('.rec-janela .rec-item');
+  assert.deepEqual(await p.$$eval('.rec-janela .rec-nome', (e) => e.map((x) => x.textContent)), ['Da janela que caiu']);
+  await p.click('.rec-janela [data-rec-fechar]');
 });

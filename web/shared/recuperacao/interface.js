@@ -6,7 +6,7 @@ import { choose, esc, h, icon } from '../uiComum.js';
 import { hospedeiro, isDesktop } from '../io.js';
 import { gravarCompartilhado, lerCompartilhado, versaoPrograma } from '../servicosPrograma.js';
 import {
-  ControladorRecuperacao, carregarConfig, gravarConfig, juntar, normalizarConfig, relogioPadrao,
+  BATIDA_VIVA, ControladorRecuperacao, carregarConfig, gravarConfig, juntar, normalizarConfig, relogioPadrao,
 } from './motor.js';
 import { ArmazemArquivos, ArmazemNavegador } from './armazens.js';
 import { criarFsNativo, registroEmPasta, registroLocal } from './sistema.js';
@@ -435,11 +435,39 @@ export function abrirJanela(ctx) {
 // ---------------------------------------------------------------------------
 // The start-up bar
 
-/** Offers the copies of an earlier session in the bar "recBar" below the ribbon. */
-export async function avisarNaPartida(ctx) {
-  const { itens } = await copiasOferecidas(ctx);
+async function listarOferta(ctx) {
+  const ctl = ctx.controlador;
+  const { itens } = await ctl.listar();
+  const vivas = await ctl.batidasVivas();
   const agora = ctx.relogio.agora();
-  const ofertas = itens.filter((i) => !(i.origem === 'nuvem' && agora - i.meta.gravadoEm < NUVEM_RECENTE_MS));
+  const retidos = [];
+  const ofertas = [];
+  for (const i of itens) {
+    const id = i.meta.id;
+    if (id === ctl.id) continue;
+    if (id in vivas) retidos.push(vivas[id] + BATIDA_VIVA + 1000);
+    else if (!(i.origem === 'nuvem' && agora - i.meta.gravadoEm < NUVEM_RECENTE_MS)) ofertas.push(i);
+  }
+  return { ofertas, retidos };
+}
+
+/**
+ * Offers the copies of an earlier session in the bar "recBar" below the
+ * ribbon. A copy whose window beat lately is held back. When nothing else is
+ * offered, the offer looks again as such heartbeats lapse (for at most the
+ * 30 s a heartbeat stays live): a window killed and started again at once
+ * still offers its copy, while one that is really open keeps beating and
+ * stays out.
+ */
+export async function avisarNaPartida(ctx) {
+  const { relogio } = ctx;
+  const limite = relogio.agora() + BATIDA_VIVA + 1000;
+  let { ofertas, retidos } = await listarOferta(ctx);
+  while (ofertas.length === 0 && retidos.length > 0 && relogio.agora() < limite) {
+    const proximo = Math.min(limite, ...retidos);
+    await esperar(relogio, Math.max(0, proximo - relogio.agora()));
+    ({ ofertas, retidos } = await listarOferta(ctx));
+  }
   document.getElementById('recBar')?.remove();
   if (ofertas.length === 0) return null;
   const barra = h(`<div class="msgbar warn" id="recBar" role="status">

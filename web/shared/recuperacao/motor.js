@@ -17,7 +17,7 @@ export const PECA_TEXTO = 4194304;
 const DIA = 86400000;
 export const RETENCAO_MS = 90 * DIA;
 const BATIDA_INTERVALO = 10000;
-const BATIDA_VIVA = 30000;
+export const BATIDA_VIVA = 30000;
 const BATIDA_DESCARTE = 300000;
 const TURNO_MS = 8;
 
@@ -658,6 +658,15 @@ export class ControladorRecuperacao {
 
   idsVivos() {
     return this.mudarBatidas(() => this.lerVivos());
+  }
+
+  /** The live heartbeats, {id: milliseconds of the last one}. */
+  batidasVivas() {
+    return this.mudarBatidas(async () => {
+      const agora = this.relogio.agora();
+      const rec = await this.lerBatidas();
+      return Object.fromEntries(Object.entries(rec).filter(([, ms]) => Math.abs(agora - ms) <= BATIDA_VIVA));
+    });
   }
 
   batidaAgora() {

@@ -130,6 +130,12 @@ TEST(Janela, PaginaDeTesteFazOCircuitoCompleto) {
     // A page that never reports must not hang the suite.
     g_timeout_add_seconds(30, [](gpointer) -> gboolean { std::exit(3); }, nullptr);
     auto r = std::move(construtor).executar(std::move(contexto));
+    // The web view's storage (the user's drafts) is private to the user.
+    auto modo = [&](const char* pasta) {
+        return std::filesystem::status(pasta_dados / pasta / "quorvane.teste").permissions();
+    };
+    EXPECT_EQ(modo("dados"), std::filesystem::perms::owner_all);
+    EXPECT_EQ(modo("cache"), std::filesystem::perms::owner_all);
     std::filesystem::remove_all(pasta_dados);
 
     ASSERT_TRUE(r.has_value()) << r.error();

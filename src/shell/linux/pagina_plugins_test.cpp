@@ -9,7 +9,9 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -60,7 +62,7 @@ std::string bytes_de_teste(std::size_t n) {
 }
 
 // Runs the shell with the fixture page; answers the page's report.
-json rodar_pagina(const stdfs::path& pasta, int bench_mb) {
+json rodar_pagina(const stdfs::path& pasta, int bench_mb, bool reiniciar = false) {
     stdfs::create_directories(pasta / "dados");
     stdfs::create_directories(pasta / "cache");
     stdfs::create_directories(pasta / "arquivos");
@@ -98,7 +100,7 @@ json rodar_pagina(const stdfs::path& pasta, int bench_mb) {
     for (const char* nome : {"dialog", "fs", "opener", "updater", "process"}) construtor.registrar_plugin(cs::plugin_vazio(nome));
     construtor.manipulador_comandos([&](cs::PedidoComando& p) {
         if (p.comando == "ambiente") {
-            p.resposta.resolver({{"pasta", (pasta / "arquivos").string()}, {"benchMB", bench_mb}});
+            p.resposta.resolver({{"pasta", (pasta / "arquivos").string()}, {"benchMB", bench_mb}, {"reiniciar", reiniciar}});
         } else if (p.comando == "relatar") {
             relatorio = p.argumentos;
             p.resposta.resolver(nullptr);
@@ -165,6 +167,36 @@ TEST(PaginaNoHospedeiro, UsaOsPluginsPeloCanal) {
     EXPECT_EQ(r["dialogo"], "/tmp/escolhido.pdf");
     EXPECT_EQ(r["mensagem"], "Não");
     EXPECT_EQ(r["evento"], json({{"ok", "sim"}}));
+}
+
+// The restarted program: this same binary started again by the shell. It
+// only leaves its arguments where the test said, before any test runs.
+const bool g_reiniciado = [] {
+    if (const char* marca = std::getenv("PAGINA_PLUGINS_REINICIO")) {
+        std::ofstream(marca) << ler("/proc/self/cmdline");
+        std::_Exit(0);
+    }
+    return false;
+}();
+
+// The page asks for a restart: the window closes, the event loop ends, and
+// the same program starts again with the same arguments.
+TEST(PaginaNoHospedeiro, ReiniciarAbreOProgramaDeNovo) {
+    if (std::getenv("CORVALINDO_BENCH_FS_MB")) GTEST_SKIP() << "modo benchmark";
+    Pasta pasta;
+    stdfs::create_directories(pasta.p);
+    std::string marca = (pasta.p / "reiniciado").string();
+    setenv("PAGINA_PLUGINS_REINICIO", marca.c_str(), 1);
+    rodar_pagina(pasta.p, 0, true);
+    unsetenv("PAGINA_PLUGINS_REINICIO");
+    auto fim = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!stdfs::exists(marca) && std::chrono::steady_clock::now() < fim)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // Same arguments; the program itself by its real path.
+    std::string argumentos = ler("/proc/self/cmdline");
+    std::string esperado = stdfs::read_symlink("/proc/self/exe").string() + argumentos.substr(argumentos.find('\0'));
+    EXPECT_EQ(ler(marca), esperado);
 }
 
 TEST(PaginaNoHospedeiro, Bench) {

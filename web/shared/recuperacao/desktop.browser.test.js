@@ -216,17 +216,17 @@ test('partida logo depois de uma queda: a cópia da janela morta é oferecida qu
   await iniciar({
     arquivosIniciais: {
       ...copia(LOCAL, 'bbbbbbbb-00000001', 'Da janela que caiu', agora - 30000),
-      [`${LOCAL}/vivos/bbbbbbbb-00000001.txt`]: String(agora - 25000),
+      [`${LOCAL}/vivos/bbbbbbbb-00000001.txt`]: String(agora - 20000),
       ...copia(LOCAL, 'bbbbbbbb-00000002', 'Em outra janela aberta', agora - 30000),
-      [`${LOCAL}/vivos/bbbbbbbb-00000002.txt`]: String(agora - 25000),
+      [`${LOCAL}/vivos/bbbbbbbb-00000002.txt`]: String(agora - 20000),
     },
   });
   // The other window keeps beating.
   await p.evaluate((c) => setInterval(() => arquivos.set(c, { texto: String(Date.now()), mtime: Date.now() }), 1000),
     `${LOCAL}/vivos/bbbbbbbb-00000002.txt`);
-  await p.waitForTimeout(2500);
+  await p.waitForTimeout(3000);
   assert.equal(await p.$('#recBar'), null, 'ainda não: a batida da janela que caiu tem menos de 30 s');
-  await p.waitForSelector('#recBar', { timeout: 12000 });
+  await p.waitForSelector('#recBar', { timeout: 20000 });
   assert.match(await p.$eval('#recBar .mt', (e) => e.textContent), /anterior: “Da janela que caiu”\.$/);
   await p.evaluate(() => demo.servico.abrirJanela());
   await p.waitForSelector('.rec-janela .rec-item');

@@ -14,7 +14,9 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "shell/linux/plugins_gtk.hpp"
@@ -199,8 +201,9 @@ public:
         return {};
     }
 
-    // Restart: the window closes as on destroy, and once the event loop has
-    // ended the same program starts again with the same arguments.
+    // Restart: the window closes as on destroy, and the same program starts
+    // again with the same arguments once this process has ended, so that
+    // the new one never meets this one (single instance, storage locks).
     void reiniciar() {
         m_reiniciar = true;
         destruir_janela();
@@ -225,11 +228,30 @@ public:
         std::vector<char*> argv;
         for (auto& a : argumentos) argv.push_back(a.data());
         argv.push_back(nullptr);
-        GError* erro = nullptr;
-        if (!g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, &erro)) {
-            std::fprintf(stderr, "não foi possível reiniciar o programa: %s\n", erro->message);
-            g_error_free(erro);
+        // The child waits until this process is gone (the write end of the
+        // pipe closes with it), drops every inherited descriptor and runs
+        // the program. Only async-signal-safe calls after fork().
+        int canal[2];
+        if (::pipe2(canal, O_CLOEXEC) != 0) return;
+        pid_t filho = ::fork();
+        if (filho == 0) {
+            // Nothing of this process stays open in the waiting child.
+            unsigned espera = static_cast<unsigned>(canal[0]);
+            if (espera > 3) ::close_range(3, espera - 1, 0);
+            ::close_range(espera + 1, ~0U, 0);
+            ::setsid();
+            char c;
+            while (::read(canal[0], &c, 1) < 0 && errno == EINTR) {
+            }
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
         }
+        ::close(canal[0]);
+        if (filho < 0) {
+            ::close(canal[1]);
+            std::fprintf(stderr, "não foi possível reiniciar o programa: %s\n", std::strerror(errno));
+        }
+        // canal[1] stays open until this process ends.
     }
 
 private:

@@ -169,34 +169,45 @@ TEST(PaginaNoHospedeiro, UsaOsPluginsPeloCanal) {
     EXPECT_EQ(r["evento"], json({{"ok", "sim"}}));
 }
 
-// The restarted program: this same binary started again by the shell. It
-// only leaves its arguments where the test said, before any test runs.
+// Restart runs over three processes of this binary: the test starts a
+// program whose page asks for a restart; once that program has ended, the
+// shell starts it again, and that start only leaves its arguments in the
+// folder named by PAGINA_PLUGINS_REINICIO, before any test runs.
 const bool g_reiniciado = [] {
-    if (const char* marca = std::getenv("PAGINA_PLUGINS_REINICIO")) {
-        std::ofstream(marca) << ler("/proc/self/cmdline");
+    const char* pasta = std::getenv("PAGINA_PLUGINS_REINICIO");
+    if (pasta && stdfs::exists(stdfs::path(pasta) / "iniciado")) {
+        std::ofstream(stdfs::path(pasta) / "reiniciado") << ler("/proc/self/cmdline");
         std::_Exit(0);
     }
     return false;
 }();
 
-// The page asks for a restart: the window closes, the event loop ends, and
-// the same program starts again with the same arguments.
-TEST(PaginaNoHospedeiro, ReiniciarAbreOProgramaDeNovo) {
+TEST(PaginaNoHospedeiro, ReiniciarAbreOProgramaDeNovoDepoisDeEncerrar) {
     if (std::getenv("CORVALINDO_BENCH_FS_MB")) GTEST_SKIP() << "modo benchmark";
+    if (const char* pasta = std::getenv("PAGINA_PLUGINS_REINICIO")) {
+        // The program whose page asks for the restart.
+        std::ofstream(stdfs::path(pasta) / "iniciado");
+        rodar_pagina(stdfs::path(pasta) / "execucao", 0, true);
+        return;
+    }
     Pasta pasta;
     stdfs::create_directories(pasta.p);
-    std::string marca = (pasta.p / "reiniciado").string();
-    setenv("PAGINA_PLUGINS_REINICIO", marca.c_str(), 1);
-    rodar_pagina(pasta.p, 0, true);
-    unsetenv("PAGINA_PLUGINS_REINICIO");
+    std::string exe = stdfs::read_symlink("/proc/self/exe").string();
+    std::string filtro = "--gtest_filter=PaginaNoHospedeiro.ReiniciarAbreOProgramaDeNovoDepoisDeEncerrar";
+    std::vector<char*> argv{exe.data(), filtro.data(), nullptr};
+    char** ambiente = g_environ_setenv(g_get_environ(), "PAGINA_PLUGINS_REINICIO", pasta.p.c_str(), TRUE);
+    gint status = -1;
+    GError* erro = nullptr;
+    ASSERT_TRUE(g_spawn_sync(nullptr, argv.data(), ambiente, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, nullptr, &status, &erro))
+        << erro->message;
+    g_strfreev(ambiente);
+    EXPECT_TRUE(g_spawn_check_wait_status(status, nullptr));
+    auto marca = pasta.p / "reiniciado";
     auto fim = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!stdfs::exists(marca) && std::chrono::steady_clock::now() < fim)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    // Same arguments; the program itself by its real path.
-    std::string argumentos = ler("/proc/self/cmdline");
-    std::string esperado = stdfs::read_symlink("/proc/self/exe").string() + argumentos.substr(argumentos.find('\0'));
-    EXPECT_EQ(ler(marca), esperado);
+    EXPECT_EQ(ler(marca), exe + '\0' + filtro + '\0');
 }
 
 TEST(PaginaNoHospedeiro, Bench) {

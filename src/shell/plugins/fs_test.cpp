@@ -169,6 +169,14 @@ TEST_F(Fs, GravacaoFalhaDeixaOArquivoAnteriorIntacto) {
     EXPECT_EQ(arquivos, 1u);
 }
 
+TEST_F(Fs, GravarPorAtalhoGravaODestino) {
+    std::ofstream(raiz / "real.txt") << "antes";
+    stdfs::create_symlink(raiz / "real.txt", raiz / "atalho.txt");
+    ok("write_text_file", {{"path", em("atalho.txt")}, {"contents", "depois"}});
+    EXPECT_TRUE(stdfs::is_symlink(raiz / "atalho.txt"));
+    EXPECT_EQ(ler(raiz / "real.txt"), "depois");
+}
+
 TEST_F(Fs, DadosDaSuiteNaPastaPessoalSaoPrivados) {
     std::string casa_antiga = getenv("HOME") ? getenv("HOME") : "";
     setenv("HOME", raiz.c_str(), 1);

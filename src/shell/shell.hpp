@@ -173,7 +173,10 @@ Plugin plugin_app();
 Plugin plugin_eventos();
 Plugin plugin_janela();
 Plugin plugin_instancia_unica(SegundaInstancia callback);
-// A named plugin with no operations yet.
+// A plugin registered by name only. When the application is built, the
+// shell gives "dialog", "fs", "opener", "updater" and "process" their own
+// construction (src/shell/plugins.hpp, src/shell/linux/plugins_gtk.hpp),
+// with the build's plugin settings; "path" and "window" are always there.
 Plugin plugin_vazio(std::string nome);
 
 // Routes one page call: plugin operations pass the permission list first,

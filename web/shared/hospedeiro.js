@@ -139,7 +139,12 @@ export const opener = {
   mostrarNaPasta: (caminho) => invocar('plugin:opener|reveal_item_in_dir', { paths: [String(caminho)] }),
 };
 
-/** Path texts as the host's system writes them. */
+/**
+ * Path texts as the host's system writes them ("/" on Linux), computed
+ * without touching the disk: extname('/a/b.docx') is '.docx' ('' when
+ * none), basename(p, '.docx') drops that ending, join and normalize resolve
+ * "." and "..". pastaPessoal() is the user's home folder.
+ */
 export const caminho = {
   basename: (p, ext) => invocar('plugin:path|basename', { path: p, ext }),
   dirname: (p) => invocar('plugin:path|dirname', { path: p }),

@@ -162,6 +162,14 @@ TEST(PaginaNoHospedeiro, UsaOsPluginsPeloCanal) {
     EXPECT_EQ(r["janela"]["titulo"], "Corvalindo Teste");
     EXPECT_EQ(r["janela"]["visivel"], true);
     EXPECT_EQ(r["janela"]["tamanho"], json({{"width", 1000}, {"height", 700}}));
+    EXPECT_EQ(r["consultas"], json::parse(R"({"get_all_windows":"lista","scale_factor":"number",
+        "inner_position":"object","outer_position":"object","outer_size":"object","is_fullscreen":"boolean",
+        "is_minimized":"boolean","is_maximized":"boolean","is_focused":"boolean","is_decorated":"boolean",
+        "is_resizable":"boolean","is_maximizable":"boolean","is_minimizable":"boolean","is_closable":"boolean",
+        "is_enabled":"boolean","current_monitor":"object","primary_monitor":"object","available_monitors":"lista",
+        "cursor_position":"object","theme":"string","is_always_on_top":"boolean","activity_name":"nulo",
+        "scene_identifier":"nulo"})"));
+    EXPECT_EQ(r["monitorNoPonto"], json({{"width", 1600}, {"height", 1000}}));
     EXPECT_EQ(r["instalar"]["erro"],
               "No Linux as atualizações chegam pelo gerenciador de pacotes do sistema; o programa não se atualiza sozinho.");
     EXPECT_EQ(r["dialogo"], "/tmp/escolhido.pdf");

@@ -13,21 +13,6 @@ import { BUILD, RAIZ, iniciarPrograma } from './programa.js';
 
 const TEXTO = 'Termos em que pede deferimento. Brasília, 14 de dezembro de 2026.';
 
-// The test host takes its pages and permission list from outside only in
-// builds that know these two settings.
-function motivoParaPular() {
-  let binario;
-  try {
-    binario = readFileSync(join(BUILD, 'corvalindo-teste-host'));
-  } catch {
-    return 'build/corvalindo-teste-host não existe';
-  }
-  for (const nome of ['CORVALINDO_TESTE_PAGINAS', 'CORVALINDO_TESTE_PERMISSOES']) {
-    if (!binario.includes(nome)) return `o host de teste ainda não lê ${nome}`;
-  }
-  return false;
-}
-
 const ENTRADA = `
 import { montarDemo } from './web/shared/recuperacao/demo.js';
 import { ganchoRecuperacao } from './web/shared/recuperacao/interface.js';
@@ -81,7 +66,7 @@ const linha = async (p, marca, ms) => {
 };
 
 test('kill -9 com documento não salvo: a cópia fica na pasta privada e volta na partida seguinte', {
-  timeout: 180000, skip: motivoParaPular(),
+  timeout: 180000,
 }, async () => {
   const raiz = mkdtempSync(join(tmpdir(), 'corvalindo-recuperacao-'));
   try {

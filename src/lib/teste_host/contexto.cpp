@@ -3,7 +3,12 @@
 // teste_host/paginas when the program starts) in place of the front end.
 //   CORVALINDO_TESTE_ID      identifier (default "quorvane.pdf")
 //   CORVALINDO_TESTE_PAGINA  entry page (default "comandos.html")
+//   CORVALINDO_TESTE_PAGINAS folder of the pages (default teste_host/paginas)
+//   CORVALINDO_TESTE_PERMISSOES  a configuration JSON whose "permissoes"
+//                            replace the small built-in permission list
 #include <brotli/encode.h>
+
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cstdlib>
@@ -19,6 +24,11 @@ namespace corvalindo_shell {
 
 namespace {
 
+std::string ambiente(const char* nome, const char* padrao) {
+    const char* v = std::getenv(nome);
+    return v && *v ? v : padrao;
+}
+
 struct Tabela {
     std::vector<std::string> caminhos;
     std::vector<ArquivoEmbutido> arquivos;
@@ -29,11 +39,13 @@ struct Tabela {
 const Tabela& tabela_de_teste() {
     static const Tabela tabela = [] {
         Tabela t;
-        for (const auto& e : std::filesystem::directory_iterator(PAGINAS_TESTE))
-            if (e.is_regular_file()) t.caminhos.push_back("/" + e.path().filename().string());
+        const std::filesystem::path pasta = ambiente("CORVALINDO_TESTE_PAGINAS", PAGINAS_TESTE);
+        for (const auto& e : std::filesystem::recursive_directory_iterator(pasta))
+            if (e.is_regular_file())
+                t.caminhos.push_back("/" + std::filesystem::relative(e.path(), pasta).generic_string());
         std::sort(t.caminhos.begin(), t.caminhos.end());
         for (const auto& c : t.caminhos) {
-            std::ifstream f(std::filesystem::path(PAGINAS_TESTE) / c.substr(1), std::ios::binary);
+            std::ifstream f(pasta / c.substr(1), std::ios::binary);
             std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
             std::vector<std::uint8_t> saida(BrotliEncoderMaxCompressedSize(bytes.size()) + 16);
             std::size_t tamanho = saida.size();
@@ -46,11 +58,6 @@ const Tabela& tabela_de_teste() {
         return t;
     }();
     return tabela;
-}
-
-std::string ambiente(const char* nome, const char* padrao) {
-    const char* v = std::getenv(nome);
-    return v && *v ? v : padrao;
 }
 
 }  // namespace
@@ -75,6 +82,12 @@ BuildContext contexto_compilado() {
     c.web = {t.arquivos, t.dados.data(), {}};
     c.permissoes = {{"main"},
                     {"plugin:app|version", "plugin:event|listen", "plugin:event|unlisten", "plugin:window|destroy"}};
+    const std::string arquivo_permissoes = ambiente("CORVALINDO_TESTE_PERMISSOES", "");
+    if (!arquivo_permissoes.empty()) {
+        std::ifstream f(arquivo_permissoes);
+        const auto j = nlohmann::json::parse(f);
+        c.permissoes.operacoes = j.at("permissoes").at("operacoes").get<decltype(c.permissoes.operacoes)>();
+    }
     return c;
 }
 

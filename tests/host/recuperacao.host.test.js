@@ -9,7 +9,7 @@ import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, wr
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { build } from 'esbuild';
-import { BUILD, RAIZ, iniciarPrograma } from './programa.js';
+import { RAIZ, iniciarPrograma } from './programa.js';
 
 const TEXTO = 'Termos em que pede deferimento. Brasília, 14 de dezembro de 2026.';
 

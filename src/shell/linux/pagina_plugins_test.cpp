@@ -155,6 +155,7 @@ TEST(PaginaNoHospedeiro, UsaOsPluginsPeloCanal) {
     for (const char* u : {"file:///etc/passwd", "javascript:alert(1)", "corvalindo://app/index.html"})
         EXPECT_EQ(r["recusas"][u], "endereço não permitido: só mailto:, tel:, http: e https:") << u;
     EXPECT_EQ(r["abrirAusente"]["erro"], "não foi possível abrir “" + base + "/nao-existe.pdf”: arquivo ou pasta não encontrado");
+    EXPECT_EQ(r["mostrarAusente"]["erro"], "não foi possível abrir “" + base + "/nao-existe.pdf”: arquivo ou pasta não encontrado");
 
     EXPECT_EQ(r["caminhos"], json({{"pessoal", base}, {"junto", base + "/.corvalindo/certificados.json"},
                                    {"base", "Contrato.docx"}, {"ext", ".docx"}}));

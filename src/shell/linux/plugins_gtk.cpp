@@ -281,27 +281,48 @@ Plugin plugin_opener() {
             if (primeiro.empty()) primeiro = *c;
             uris.push_back(uri_de_arquivo(*c));
         }
+        // Asked without blocking the window: the service may take a while
+        // to start, or not answer at all.
+        struct Pedido {
+            Resposta resposta;
+            std::string pasta;
+        };
+        auto* espera = new Pedido{std::move(pedido.resposta), caminhos::pasta_de(primeiro)};
+        GVariantBuilder lista;
+        g_variant_builder_init(&lista, G_VARIANT_TYPE("as"));
+        for (const auto& u : uris) g_variant_builder_add(&lista, "s", u.c_str());
+        GVariant* parametros = g_variant_ref_sink(g_variant_new("(ass)", &lista, ""));
         GDBusConnection* barramento = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-        bool mostrado = false;
-        if (barramento) {
-            GVariantBuilder lista;
-            g_variant_builder_init(&lista, G_VARIANT_TYPE("as"));
-            for (const auto& u : uris) g_variant_builder_add(&lista, "s", u.c_str());
-            GVariant* r = g_dbus_connection_call_sync(barramento, "org.freedesktop.FileManager1",
-                                                      "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1",
-                                                      "ShowItems", g_variant_new("(ass)", &lista, ""), nullptr,
-                                                      G_DBUS_CALL_FLAGS_NONE, 3000, nullptr, nullptr);
-            if (r) {
-                mostrado = true;
+        auto sem_servico = [](Pedido* e) {
+            auto r = abrir_endereco(uri_de_arquivo(e->pasta));
+            if (r) e->resposta.resolver(nullptr);
+            else e->resposta.rejeitar(r.error());
+            delete e;
+        };
+        if (!barramento) {
+            g_variant_unref(parametros);
+            return sem_servico(espera);
+        }
+        g_dbus_connection_call(
+            barramento, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1",
+            "ShowItems", parametros, nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr,
+            +[](GObject* origem, GAsyncResult* resultado, gpointer dado) {
+                auto* e = static_cast<Pedido*>(dado);
+                GVariant* r = g_dbus_connection_call_finish(G_DBUS_CONNECTION(origem), resultado, nullptr);
+                if (!r) {
+                    auto aberto = abrir_endereco(uri_de_arquivo(e->pasta));
+                    if (aberto) e->resposta.resolver(nullptr);
+                    else e->resposta.rejeitar(aberto.error());
+                    delete e;
+                    return;
+                }
                 g_variant_unref(r);
-            }
-            g_object_unref(barramento);
-        }
-        if (!mostrado) {
-            auto r = abrir_endereco(uri_de_arquivo(caminhos::pasta_de(primeiro)));
-            if (!r) return pedido.resposta.rejeitar(r.error());
-        }
-        pedido.resposta.resolver(nullptr);
+                e->resposta.resolver(nullptr);
+                delete e;
+            },
+            espera);
+        g_variant_unref(parametros);
+        g_object_unref(barramento);
     };
     return p;
 }

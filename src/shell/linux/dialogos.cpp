@@ -187,7 +187,7 @@ void responder_mensagem(EsperaMensagem& espera, int resposta) {
     espera.resposta.resolver(nullptr);
 }
 
-void mostrar_mensagem(FonteJanela& janela, PedidoComando& pedido) {
+void mostrar_mensagem(FonteJanela& janela, Aplicativo& app, PedidoComando& pedido) {
     const json& a = pedido.argumentos;
     auto texto = ler_texto(a, "message");
     if (!texto) return pedido.resposta.rejeitar(texto.error());
@@ -215,7 +215,8 @@ void mostrar_mensagem(FonteJanela& janela, PedidoComando& pedido) {
     // The message goes in as plain text: no markup from the page.
     GtkWidget* caixa = gtk_message_dialog_new(pai, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
                                               gtipo, GTK_BUTTONS_NONE, "%s", texto->c_str());
-    gtk_window_set_title(GTK_WINDOW(caixa), titulo->value_or("").c_str());
+    // Untitled boxes carry the program's name, as its other windows do.
+    gtk_window_set_title(GTK_WINDOW(caixa), titulo->value_or(app.contexto().produto.nome_produto).c_str());
     for (std::size_t i = 0; i < botoes.size(); ++i)
         gtk_dialog_add_button(GTK_DIALOG(caixa), rotulo_literal(botoes[i]).c_str(), static_cast<int>(i));
     gtk_dialog_set_default_response(GTK_DIALOG(caixa), 0);
@@ -252,7 +253,9 @@ Plugin plugin_dialogo(FonteJanela janela) {
     Plugin p{"dialog", {}, {}};
     p.operacoes["open"] = [janela](Aplicativo&, PedidoComando& pedido) mutable { abrir_seletor(janela, pedido, false); };
     p.operacoes["save"] = [janela](Aplicativo&, PedidoComando& pedido) mutable { abrir_seletor(janela, pedido, true); };
-    p.operacoes["message"] = [janela](Aplicativo&, PedidoComando& pedido) mutable { mostrar_mensagem(janela, pedido); };
+    p.operacoes["message"] = [janela](Aplicativo& app, PedidoComando& pedido) mutable {
+        mostrar_mensagem(janela, app, pedido);
+    };
     return p;
 }
 

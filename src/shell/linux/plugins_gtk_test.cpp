@@ -153,6 +153,7 @@ TEST_F(Gtk, SeletorRecebeOQueAPaginaPediu) {
 
 TEST_F(Gtk, CaixaDeMensagemComBotoesProprios) {
     AppFalso app;
+    app.c.produto.nome_produto = "Corvalindo Zevud";
     auto p = cs::plugin_dialogo(nullptr);
     std::string texto, titulo;
     std::vector<std::string> rotulos;
@@ -198,7 +199,7 @@ TEST_F(Gtk, CaixaDeMensagemComBotoesProprios) {
         EXPECT_EQ(rotulos, c.rotulos);
         EXPECT_EQ(tipo, c.tipo);
     }
-    EXPECT_EQ(titulo, "");
+    EXPECT_EQ(titulo, "Corvalindo Zevud");  // the last box had no title of its own
     EXPECT_EQ(chamar(app, p, "message", {{"message", "x"}, {"kind", "pergunta"}})->erro,
               std::optional<std::string>("argumento inválido: kind (esperado info, warning ou error)"));
     EXPECT_EQ(chamar(app, p, "message", {{"message", "x"}, {"buttons", json::array()}})->erro,

@@ -80,6 +80,12 @@ std::string erro_arquivo(std::string_view acao, std::string_view caminho, int co
 // True when `bytes` is well-formed UTF-8.
 bool utf8_valido(std::string_view bytes);
 
+// Whether a normalised absolute path lies in the fs scope (glob patterns:
+// "**" any run of characters, "*" and "?" within one name). An empty scope
+// allows nothing.
+bool padrao_casa(std::string_view padrao, std::string_view caminho);
+bool no_escopo(std::string_view caminho, const std::vector<std::string>& escopo);
+
 // The user's home folder, or none.
 std::optional<std::string> pasta_pessoal();
 

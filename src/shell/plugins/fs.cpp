@@ -172,13 +172,48 @@ Resultado<void> conferir_destino(const std::string& caminho) {
 
 using Corpo = std::function<Resultado<json>(const json&)>;
 
+// Every path an operation names must lie in the build's fs scope.
 Operacao operacao(Corpo corpo) {
-    return [corpo = std::move(corpo)](Aplicativo&, PedidoComando& pedido) {
+    return [corpo = std::move(corpo)](Aplicativo& app, PedidoComando& pedido) {
+        const auto& escopo = app.contexto().plugins.escopo_fs;
+        for (const char* nome : {"path", "oldPath", "newPath"}) {
+            auto it = pedido.argumentos.find(nome);
+            if (it == pedido.argumentos.end() || !it->is_string()) continue;
+            const auto& caminho = it->get_ref<const std::string&>();
+            if (caminhos::absoluto(caminho) && !no_escopo(caminhos::normalizar(caminho), escopo))
+                return pedido.resposta.rejeitar("caminho fora do escopo permitido: " + caminho);
+        }
         pedido.resposta.responder(corpo(pedido.argumentos));
     };
 }
 
 }  // namespace
+
+bool padrao_casa(std::string_view padrao, std::string_view caminho) {
+    // "**" crosses folders, "*" and "?" stay inside one name; a leading dot
+    // need not be matched literally.
+    if (padrao.empty()) return caminho.empty();
+    if (padrao.substr(0, 2) == "**") {
+        auto resto = padrao.substr(2);
+        for (std::size_t i = 0; i <= caminho.size(); ++i)
+            if (padrao_casa(resto, caminho.substr(i))) return true;
+        return false;
+    }
+    if (padrao.front() == '*') {
+        for (std::size_t i = 0; i <= caminho.size(); ++i) {
+            if (padrao_casa(padrao.substr(1), caminho.substr(i))) return true;
+            if (i < caminho.size() && caminho[i] == '/') break;
+        }
+        return false;
+    }
+    if (caminho.empty()) return false;
+    if (padrao.front() == '?' ? caminho.front() == '/' : padrao.front() != caminho.front()) return false;
+    return padrao_casa(padrao.substr(1), caminho.substr(1));
+}
+
+bool no_escopo(std::string_view caminho, const std::vector<std::string>& escopo) {
+    return std::any_of(escopo.begin(), escopo.end(), [&](const std::string& p) { return padrao_casa(p, caminho); });
+}
 
 std::string erro_arquivo(std::string_view acao, std::string_view caminho, int codigo) {
     return "não foi possível " + std::string(acao) + " “" + std::string(caminho) + "”: " + texto_do_sistema(codigo);

@@ -23,6 +23,7 @@ struct Captura : cs::DestinoResposta {
 struct AppFalso : cs::Aplicativo {
     cs::BuildContext c;
     cs::EstadosGerenciados e;
+    AppFalso() { c.plugins.escopo_fs = {"**"}; }
     const cs::BuildContext& contexto() const override { return c; }
     cs::EstadosGerenciados& estados() override { return e; }
     void emitir(std::string_view, const json&) override {}
@@ -194,6 +195,30 @@ TEST_F(Fs, DadosDaSuiteNaPastaPessoalSaoPrivados) {
     EXPECT_EQ(modo(".corvalindo/recuperacao/zevud"), 0700u);
     EXPECT_EQ(modo(".corvalindo/certificados.json"), 0600u);
     EXPECT_EQ(modo("documento.txt"), 0644u);
+}
+
+TEST_F(Fs, EscopoDaConfiguracao) {
+    app.c.plugins.escopo_fs = {raiz.string() + "/permitida/**"};
+    EXPECT_EQ(ok("exists", {{"path", em("permitida/x/.y")}}), false);
+    EXPECT_EQ(erro("exists", {{"path", em("outra")}}), "caminho fora do escopo permitido: " + em("outra"));
+    EXPECT_EQ(erro("exists", {{"path", em("permitida/../outra")}}), "caminho fora do escopo permitido: " + em("permitida/../outra"));
+    EXPECT_EQ(erro("rename", {{"oldPath", em("permitida/a")}, {"newPath", em("b")}}), "caminho fora do escopo permitido: " + em("b"));
+    app.c.plugins.escopo_fs = {};
+    EXPECT_EQ(erro("exists", {{"path", "/tmp"}}), "caminho fora do escopo permitido: /tmp");
+
+    struct Caso {
+        const char* padrao;
+        const char* caminho;
+        bool casa;
+    } casos[] = {
+        {"**", "/home/ana/.corvalindo/a.json", true},
+        {"/home/*/doc.pdf", "/home/ana/doc.pdf", true},
+        {"/home/*/doc.pdf", "/home/ana/x/doc.pdf", false},
+        {"/home/ana/*", "/home/ana/.oculto", true},
+        {"/home/ana/?.txt", "/home/ana/a.txt", true},
+        {"/home/ana/?.txt", "/home/ana/ab.txt", false},
+    };
+    for (const auto& c : casos) EXPECT_EQ(cs::padrao_casa(c.padrao, c.caminho), c.casa) << c.padrao << " " << c.caminho;
 }
 
 TEST(Utf8, Validacao) {

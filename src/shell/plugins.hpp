@@ -81,8 +81,8 @@ std::string erro_arquivo(std::string_view acao, std::string_view caminho, int co
 bool utf8_valido(std::string_view bytes);
 
 // Whether a normalised absolute path lies in the fs scope (glob patterns:
-// "**" any run of characters, "*" and "?" within one name). An empty scope
-// allows nothing.
+// "**" any run of characters, "*" and "?" within one name). no_escopo()
+// of an empty list is false; the fs plugin checks only a configured scope.
 bool padrao_casa(std::string_view padrao, std::string_view caminho);
 bool no_escopo(std::string_view caminho, const std::vector<std::string>& escopo);
 

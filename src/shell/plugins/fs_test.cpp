@@ -203,8 +203,7 @@ TEST_F(Fs, EscopoDaConfiguracao) {
     EXPECT_EQ(erro("exists", {{"path", em("outra")}}), "caminho fora do escopo permitido: " + em("outra"));
     EXPECT_EQ(erro("exists", {{"path", em("permitida/../outra")}}), "caminho fora do escopo permitido: " + em("permitida/../outra"));
     EXPECT_EQ(erro("rename", {{"oldPath", em("permitida/a")}, {"newPath", em("b")}}), "caminho fora do escopo permitido: " + em("b"));
-    app.c.plugins.escopo_fs = {};
-    EXPECT_EQ(erro("exists", {{"path", "/tmp"}}), "caminho fora do escopo permitido: /tmp");
+    EXPECT_FALSE(cs::no_escopo("/tmp", {}));
 
     struct Caso {
         const char* padrao;

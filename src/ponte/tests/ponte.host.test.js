@@ -7,7 +7,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFile, spawnSync } from 'node:child_process';
 import { promisify } from 'node:util';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { verify, X509Certificate } from 'node:crypto';
@@ -26,27 +26,42 @@ let porta;
 let navegador;
 let pagina;
 
-async function status(p) {
+// The ids listed by the bridge on port `p`, or nothing.
+async function idsListados(p) {
   try {
-    const r = await fetch(`http://127.0.0.1:${p}/ponte/status`, { signal: AbortSignal.timeout(1000) });
-    return await r.json();
+    const r = await fetch(`http://127.0.0.1:${p}/ponte/listar`, {
+      method: 'POST',
+      headers: { Origin: ORIGEM },
+      signal: AbortSignal.timeout(2000),
+    });
+    return (await r.json()).map((c) => c.id);
   } catch {
-    return null;
+    return [];
   }
 }
 
 before(async () => {
-  for (const p of PORTAS) assert.equal(await status(p), null, `já há uma ponte na porta ${p}`);
   pasta = mkdtempSync(join(tmpdir(), 'ponte-host-'));
   const pki = spawnSync('bash', [join(RAIZ, 'src', 'certstore', 'tests', 'pki.sh'), pasta], { stdio: 'ignore' });
   assert.equal(pki.status, 0, 'pki.sh falhou');
+  // Other tests may run the PDF program at the same time: this program's
+  // bridge is the one that lists this database's fresh certificate.
+  const nosso = new X509Certificate(readFileSync(join(pasta, 'assinante.der'))).fingerprint.replaceAll(':', '').toLowerCase();
+  const runtime = join(pasta, 'runtime');
+  mkdirSync(runtime, { mode: 0o700 });
   programa = iniciarPrograma('pdf', {
-    ambiente: { CORVALINDO_NSSDB: join(pasta, 'nssdb'), SOFTHSM2_CONF: join(pasta, 'softhsm2.conf') },
+    ambiente: {
+      CORVALINDO_NSSDB: join(pasta, 'nssdb'),
+      SOFTHSM2_CONF: join(pasta, 'softhsm2.conf'),
+      // A runtime folder of its own, so a PDF program of another test does
+      // not take this start as its second one.
+      XDG_RUNTIME_DIR: runtime,
+    },
   });
   const prazo = Date.now() + 30000;
   while (!porta && Date.now() < prazo) {
     for (const p of PORTAS) {
-      if ((await status(p))?.app === 'Corvalindo PDF e Selarium') porta = p;
+      if (!porta && (await idsListados(p)).includes(nosso)) porta = p;
     }
     if (!porta) await new Promise((ok) => setTimeout(ok, 200));
   }

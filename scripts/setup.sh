@@ -11,6 +11,7 @@ PACOTES=(
   xvfb xauth xdotool chromium
   fonts-liberation fonts-liberation2 fonts-crosextra-carlito fonts-crosextra-caladea
   qpdf poppler-utils openssl softhsm2 opensc curl ca-certificates
+  clang libclang-rt-14-dev
 )
 
 faltam=()

@@ -4,8 +4,10 @@
 //   CORVALINDO_TESTE_ID      identifier (default "quorvane.pdf")
 //   CORVALINDO_TESTE_PAGINA  entry page (default "comandos.html")
 //   CORVALINDO_TESTE_PAGINAS folder of the pages (default teste_host/paginas)
-//   CORVALINDO_TESTE_PERMISSOES  a configuration JSON whose "permissoes"
-//                            replace the small built-in permission list
+//   CORVALINDO_TESTE_PERMISSOES  a configuration JSON (config/comum.json)
+//                            whose "permissoes" replace the small built-in
+//                            permission list, and whose "fs" scope and
+//                            "opener" addresses apply as in the programs
 #include <brotli/encode.h>
 
 #include <nlohmann/json.hpp>
@@ -87,6 +89,11 @@ BuildContext contexto_compilado() {
         std::ifstream f(arquivo_permissoes);
         const auto j = nlohmann::json::parse(f);
         c.permissoes.operacoes = j.at("permissoes").at("operacoes").get<decltype(c.permissoes.operacoes)>();
+        if (j.contains("fs")) {
+            c.plugins.escopo_fs = j["fs"].value("escopo", std::vector<std::string>{});
+            c.plugins.fs_exigir_ponto_inicial_literal = j["fs"].value("exigir_ponto_inicial_literal", false);
+        }
+        if (j.contains("opener")) c.plugins.urls_opener = j["opener"].value("urls", std::vector<std::string>{});
     }
     return c;
 }

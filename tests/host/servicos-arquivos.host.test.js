@@ -18,9 +18,8 @@ const DOCUMENTO = Buffer.concat([
 ]);
 
 const ENTRADA = (c) => `
-import { readPath, saveFile } from './web/shared/io.js';
+import { abrirNoNavegador, readPath, saveFile } from './web/shared/io.js';
 import { invocar, opener } from './web/shared/hospedeiro.js';
-import { abrirNoNavegador } from './web/shared/io.js';
 import { gravarCompartilhado, lerCompartilhado } from './web/shared/servicosPrograma.js';
 const C = ${JSON.stringify(c)};
 const diga = (marca, valor) => console.info('resultado ' + marca + ': ' + JSON.stringify(valor));
@@ -96,6 +95,7 @@ diga('fim', true);
 `;
 
 let raiz;
+let fora;
 let casa;
 let c;
 let programa;
@@ -104,7 +104,7 @@ const resultados = {};
 before(async () => {
   raiz = mkdtempSync(join(tmpdir(), 'corvalindo-arquivos-'));
   // Outside the fs scope given to the host below.
-  const fora = mkdtempSync(join(tmpdir(), 'corvalindo-fora-'));
+  fora = mkdtempSync(join(tmpdir(), 'corvalindo-fora-'));
   casa = join(raiz, 'casa');
   const paginas = join(raiz, 'paginas');
   const docs = join(raiz, 'Meus documentos');
@@ -175,12 +175,12 @@ before(async () => {
     const m = typeof e.texto === 'string' && /resultado (\w+): (.*)$/.exec(e.texto);
     if (m) resultados[m[1]] = JSON.parse(m[2]);
   }
-  rmSync(fora, { recursive: true, force: true });
   c.foraExistia = existsSync(c.fora);
 });
 
 after(async () => {
   if (programa) await programa.fim;
+  if (fora) rmSync(fora, { recursive: true, force: true });
   if (raiz) rmSync(raiz, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
 });
 

@@ -3,6 +3,7 @@
 #include "certstore/base64.hpp"
 #include "certstore/der.hpp"
 #include "certstore/unicode.hpp"
+#include "sistema/minusculas.hpp"
 
 #include <glib.h>
 
@@ -56,7 +57,7 @@ std::string sha1_hex(std::span<const uint8_t> dados) {
 
 bool token_pelo_provedor(std::u16string_view nome) {
     nome = nome.substr(0, std::min(nome.find(u'\0'), LIMITE_NOME_PROVEDOR));
-    const std::string baixo = minusculas(utf16_para_utf8(nome));
+    const std::string baixo = corvalindo_sistema::minusculas(utf16_para_utf8(nome));
     if (baixo.find("smart card") != std::string::npos || baixo.find("smartcard") != std::string::npos ||
         baixo.find("token") != std::string::npos)
         return true;

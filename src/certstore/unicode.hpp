@@ -1,6 +1,7 @@
 #pragma once
 // Text conversions the certificate code needs: lenient decoding of the string
-// types found in certificates, Unicode white-space trimming and lower-casing.
+// types found in certificates and Unicode white-space trimming (on the shared
+// primitives of sistema/utf8.hpp).
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -27,8 +28,5 @@ std::string latin1_para_utf8(std::span<const uint8_t> octetos);
 
 // The text without Unicode white space (White_Space property) at both ends.
 std::string_view aparar_espacos(std::string_view texto);
-
-// Full Unicode lower-casing of valid UTF-8 text.
-std::string minusculas(std::string_view texto);
 
 }  // namespace certstore

@@ -5,101 +5,27 @@
 #include <nlohmann/json.hpp>
 
 #include "ponte/ponte.hpp"
+#include "sistema/utf8.hpp"
 
 namespace ponte {
 
 namespace {
 
+using corvalindo_sistema::acrescentar_utf8;
+using corvalindo_sistema::espaco_unicode;
+using corvalindo_sistema::proximo_utf8;
+using corvalindo_sistema::SUBSTITUTO;
+using corvalindo_sistema::utf8_tolerante;
+
 constexpr std::string_view FIM_CABECA = "\r\n\r\n";
-constexpr std::string_view SUBSTITUTO = "\xEF\xBF\xBD";  // U+FFFD
 
-void anexar_utf8(std::string& saida, char32_t c) {
-    if (c < 0x80) {
-        saida += static_cast<char>(c);
-    } else if (c < 0x800) {
-        saida += static_cast<char>(0xC0 | (c >> 6));
-        saida += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        saida += static_cast<char>(0xE0 | (c >> 12));
-        saida += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        saida += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        saida += static_cast<char>(0xF0 | (c >> 18));
-        saida += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        saida += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        saida += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-// Decodes one character at `i`. On an invalid sequence gives nothing and
-// sets `usados` to the length of its longest valid prefix (at least 1), so
-// that one U+FFFD stands for it.
-std::optional<char32_t> decodificar(std::string_view s, std::size_t i, std::size_t& usados) {
-    const auto b0 = static_cast<unsigned char>(s[i]);
-    usados = 1;
-    if (b0 < 0x80) return b0;
-    std::size_t n;
-    char32_t c;
-    unsigned char menor = 0x80, maior = 0xBF;
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-        n = 2, c = b0 & 0x1F;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        n = 3, c = b0 & 0x0F;
-        if (b0 == 0xE0) menor = 0xA0;
-        if (b0 == 0xED) maior = 0x9F;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        n = 4, c = b0 & 0x07;
-        if (b0 == 0xF0) menor = 0x90;
-        if (b0 == 0xF4) maior = 0x8F;
-    } else {
-        return std::nullopt;
-    }
-    for (std::size_t k = 1; k < n; ++k) {
-        if (i + k >= s.size()) return std::nullopt;
-        const auto b = static_cast<unsigned char>(s[i + k]);
-        const unsigned char lo = k == 1 ? menor : 0x80;
-        const unsigned char hi = k == 1 ? maior : 0xBF;
-        if (b < lo || b > hi) return std::nullopt;
-        c = (c << 6) | (b & 0x3F);
-        usados = k + 1;
-    }
-    usados = n;
-    return c;
-}
-
-// Calls `f` for every character of a valid UTF-8 text.
+// Calls `f` for every character of a text, U+FFFD for each invalid sequence.
 template <class F>
 void cada_caractere(std::string_view s, F&& f) {
-    for (std::size_t i = 0; i < s.size();) {
-        std::size_t usados;
-        auto c = decodificar(s, i, usados);
-        f(c.value_or(0xFFFD));
-        i += usados;
-    }
-}
-
-bool espaco_unicode(char32_t c) {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-           c == 0x3000;
+    for (std::size_t i = 0; i < s.size();) f(proximo_utf8(s, i).value_or(SUBSTITUTO));
 }
 
 }  // namespace
-
-std::string utf8_com_substituicao(std::string_view bytes) {
-    std::string saida;
-    saida.reserve(bytes.size());
-    for (std::size_t i = 0; i < bytes.size();) {
-        std::size_t usados;
-        if (decodificar(bytes, i, usados)) {
-            saida.append(bytes.substr(i, usados));
-        } else {
-            saida.append(SUBSTITUTO);
-        }
-        i += usados;
-    }
-    return saida;
-}
 
 // Case mapping: ASCII and Latin-1 in full, plus every other character whose
 // mapping ends in ASCII (the long s, dotless i and the Latin ligatures upward;
@@ -113,8 +39,8 @@ std::string maiusculas(std::string_view texto) {
             case 0x017F: saida += 'S'; return;
             case 0x0131: saida += 'I'; return;
             case 0x00DF: saida += "SS"; return;
-            case 0x00B5: anexar_utf8(saida, 0x039C); return;
-            case 0x00FF: anexar_utf8(saida, 0x0178); return;
+            case 0x00B5: acrescentar_utf8(saida, 0x039C); return;
+            case 0x00FF: acrescentar_utf8(saida, 0x0178); return;
             case 0xFB00: saida += "FF"; return;
             case 0xFB01: saida += "FI"; return;
             case 0xFB02: saida += "FL"; return;
@@ -125,7 +51,7 @@ std::string maiusculas(std::string_view texto) {
             default: break;
         }
         if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7)) c -= 0x20;
-        anexar_utf8(saida, c);
+        acrescentar_utf8(saida, c);
     });
     return saida;
 }
@@ -136,12 +62,12 @@ std::string minusculas(std::string_view texto) {
     cada_caractere(texto, [&](char32_t c) {
         switch (c) {
             case 0x212A: saida += 'k'; return;
-            case 0x212B: anexar_utf8(saida, 0xE5); return;
+            case 0x212B: acrescentar_utf8(saida, 0xE5); return;
             case 0x0130: saida += "i\xCC\x87"; return;
             default: break;
         }
         if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) c += 0x20;
-        anexar_utf8(saida, c);
+        acrescentar_utf8(saida, c);
     });
     return saida;
 }
@@ -149,13 +75,11 @@ std::string minusculas(std::string_view texto) {
 std::string aparar(std::string_view texto) {
     std::size_t inicio = texto.size(), fim = 0;
     for (std::size_t i = 0; i < texto.size();) {
-        std::size_t usados;
-        auto c = decodificar(texto, i, usados).value_or(0xFFFD);
-        if (!espaco_unicode(c)) {
-            if (inicio == texto.size()) inicio = i;
-            fim = i + usados;
+        const std::size_t antes = i;
+        if (!espaco_unicode(proximo_utf8(texto, i).value_or(SUBSTITUTO))) {
+            if (inicio == texto.size()) inicio = antes;
+            fim = i;
         }
-        i += usados;
     }
     if (inicio == texto.size()) return {};
     return std::string(texto.substr(inicio, fim - inicio));
@@ -198,7 +122,7 @@ LeitorPedido::Estado LeitorPedido::fim() {
 
 LeitorPedido::Estado LeitorPedido::concluir_cabeca(std::size_t fim_cabeca) {
     m_cabeca_lida = true;
-    const std::string cabeca = utf8_com_substituicao(std::string_view(m_buffer).substr(0, fim_cabeca));
+    const std::string cabeca = utf8_tolerante(std::string_view(m_buffer).substr(0, fim_cabeca));
     m_pedido.corpo = m_buffer.substr(fim_cabeca + FIM_CABECA.size());
     m_buffer.clear();
     m_buffer.shrink_to_fit();

@@ -102,7 +102,6 @@ private:
 };
 
 // Helpers of the parser, exposed for their tests.
-std::string utf8_com_substituicao(std::string_view bytes);
 std::string maiusculas(std::string_view texto);
 std::string minusculas(std::string_view texto);
 std::string aparar(std::string_view texto);

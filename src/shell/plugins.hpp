@@ -77,9 +77,6 @@ corvalindo_office_lib::Resultado<void> gravar_arquivo(const std::string& caminho
 // The Portuguese text of a failed file operation on `caminho`.
 std::string erro_arquivo(std::string_view acao, std::string_view caminho, int codigo);
 
-// True when `bytes` is well-formed UTF-8.
-bool utf8_valido(std::string_view bytes);
-
 // Whether a normalised absolute path lies in the fs scope (glob patterns:
 // "**" any run of characters, "*" and "?" within one name). no_escopo()
 // of an empty list is false; the fs plugin checks only a configured scope.

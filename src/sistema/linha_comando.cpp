@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "sistema/utf8.hpp"
+#include "sistema/minusculas.hpp"
 
 namespace corvalindo_sistema {
 

@@ -7,6 +7,7 @@
 
 #include <glib.h>
 
+#include "sistema/minusculas.hpp"
 #include "sistema/utf8.hpp"
 
 namespace corvalindo_sistema {

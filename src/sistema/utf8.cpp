@@ -1,62 +1,80 @@
 #include "sistema/utf8.hpp"
 
-#include <glib.h>
-
 namespace corvalindo_sistema {
 
-bool utf8_valido(std::string_view texto) {
-    const auto* p = reinterpret_cast<const unsigned char*>(texto.data());
-    const auto* fim = p + texto.size();
-    while (p < fim) {
-        unsigned char c = *p;
-        if (c < 0x80) {
-            ++p;
-            continue;
-        }
-        int extra;
-        unsigned char min2 = 0x80, max2 = 0xBF;  // allowed range of the second byte
-        if (c >= 0xC2 && c <= 0xDF) {
-            extra = 1;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            extra = 2;
-            if (c == 0xE0) min2 = 0xA0;        // overlong
-            else if (c == 0xED) max2 = 0x9F;   // surrogates
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            extra = 3;
-            if (c == 0xF0) min2 = 0x90;        // overlong
-            else if (c == 0xF4) max2 = 0x8F;   // above U+10FFFF
-        } else {
-            return false;
-        }
-        if (fim - p <= extra) return false;
-        if (p[1] < min2 || p[1] > max2) return false;
-        for (int i = 2; i <= extra; ++i)
-            if ((p[i] & 0xC0) != 0x80) return false;
-        p += extra + 1;
+void acrescentar_utf8(std::string& saida, char32_t c) {
+    if (c < 0x80) {
+        saida += static_cast<char>(c);
+    } else if (c < 0x800) {
+        saida += static_cast<char>(0xC0 | (c >> 6));
+        saida += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        saida += static_cast<char>(0xE0 | (c >> 12));
+        saida += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        saida += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        saida += static_cast<char>(0xF0 | (c >> 18));
+        saida += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        saida += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        saida += static_cast<char>(0x80 | (c & 0x3F));
     }
+}
+
+std::optional<char32_t> proximo_utf8(std::string_view bytes, std::size_t& i) {
+    const auto b0 = static_cast<unsigned char>(bytes[i++]);
+    if (b0 < 0x80) return b0;
+    int faltam;
+    char32_t c;
+    // Allowed range of the second byte: the first byte's rule against
+    // overlong forms, surrogates and code points above U+10FFFF.
+    unsigned char menor = 0x80, maior = 0xBF;
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        faltam = 1;
+        c = b0 & 0x1F;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        if (b0 == 0xE0) menor = 0xA0;
+        if (b0 == 0xED) maior = 0x9F;
+        faltam = 2;
+        c = b0 & 0x0F;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        if (b0 == 0xF0) menor = 0x90;
+        if (b0 == 0xF4) maior = 0x8F;
+        faltam = 3;
+        c = b0 & 0x07;
+    } else {
+        return std::nullopt;
+    }
+    while (faltam-- > 0) {
+        if (i >= bytes.size()) return std::nullopt;
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b < menor || b > maior) return std::nullopt;
+        c = (c << 6) | (b & 0x3F);
+        ++i;
+        menor = 0x80;
+        maior = 0xBF;
+    }
+    return c;
+}
+
+bool utf8_valido(std::string_view bytes) {
+    std::size_t i = 0;
+    while (i < bytes.size())
+        if (!proximo_utf8(bytes, i)) return false;
     return true;
 }
 
-std::string minusculas(std::string_view texto) {
-    if (!utf8_valido(texto)) {
-        std::string resultado(texto);
-        for (char& c : resultado)
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        return resultado;
-    }
-    // GLib stops at a NUL, so each piece between NULs is lowered on its own.
-    std::string resultado;
-    std::size_t inicio = 0;
-    while (true) {
-        auto nul = texto.find('\0', inicio);
-        auto pedaco = texto.substr(inicio, nul == std::string_view::npos ? std::string_view::npos : nul - inicio);
-        gchar* baixo = g_utf8_strdown(pedaco.data(), static_cast<gssize>(pedaco.size()));
-        resultado += baixo;
-        g_free(baixo);
-        if (nul == std::string_view::npos) return resultado;
-        resultado += '\0';
-        inicio = nul + 1;
-    }
+std::string utf8_tolerante(std::string_view bytes) {
+    std::string saida;
+    saida.reserve(bytes.size());
+    std::size_t i = 0;
+    while (i < bytes.size()) acrescentar_utf8(saida, proximo_utf8(bytes, i).value_or(SUBSTITUTO));
+    return saida;
+}
+
+bool espaco_unicode(char32_t c) {
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
+           c == 0x205F || c == 0x3000;
 }
 
 }  // namespace corvalindo_sistema

@@ -168,10 +168,5 @@ TEST(Unicode, AparaEspacosUnicode) {
     for (const auto& [entrada, esperado] : casos) EXPECT_EQ(aparar_espacos(entrada), esperado) << entrada;
 }
 
-TEST(Unicode, MinusculasCompletas) {
-    EXPECT_EQ(minusculas("MICROSOFT Ção"), "microsoft ção");
-    EXPECT_EQ(minusculas("TO\u212AEN"), "token");  // the Kelvin sign lower-cases to k
-}
-
 }  // namespace
 }  // namespace certstore

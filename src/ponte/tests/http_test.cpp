@@ -153,24 +153,6 @@ TEST(LeitorPedido, LimiteDaCabeca) {
     }
 }
 
-TEST(Utf8, SubstituicaoDeSequenciasInvalidas) {
-    struct Caso {
-        std::string entrada, saida;
-    };
-    const std::string R = "\xEF\xBF\xBD";
-    const Caso casos[] = {
-        {"ação", "ação"},
-        {"a\xFF" "b", "a" + R + "b"},
-        {"\xE2\x82", R},                   // truncated: one replacement
-        {"\xE2\x82" "a", R + "a"},
-        {"\xED\xA0\x80", R + R + R},       // surrogate
-        {"\xC0\xAF", R + R},               // overlong
-        {"\xF4\x90\x80\x80", R + R + R + R},
-        {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
-    };
-    for (const auto& caso : casos) EXPECT_EQ(utf8_com_substituicao(caso.entrada), caso.saida);
-}
-
 TEST(Resposta, CabecaSemOrigem) {
     const auto resposta = resposta_erro(429, "Muitas conexões.");
     EXPECT_EQ(resposta.corpo, "{\"erro\":\"Muitas conexões.\"}");

@@ -15,6 +15,7 @@
 #include <pwd.h>
 
 #include "shell/plugins.hpp"
+#include "sistema/utf8.hpp"
 
 namespace corvalindo_shell {
 
@@ -221,33 +222,6 @@ std::string erro_arquivo(std::string_view acao, std::string_view caminho, int co
     return "não foi possível " + std::string(acao) + " “" + std::string(caminho) + "”: " + texto_do_sistema(codigo);
 }
 
-bool utf8_valido(std::string_view s) {
-    std::size_t i = 0;
-    const auto* b = reinterpret_cast<const unsigned char*>(s.data());
-    while (i < s.size()) {
-        unsigned char c = b[i];
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t n;
-        unsigned minimo;
-        unsigned cp;
-        if (c >= 0xC2 && c <= 0xDF) n = 1, minimo = 0x80, cp = c & 0x1F;
-        else if (c >= 0xE0 && c <= 0xEF) n = 2, minimo = 0x800, cp = c & 0x0F;
-        else if (c >= 0xF0 && c <= 0xF4) n = 3, minimo = 0x10000, cp = c & 0x07;
-        else return false;
-        if (s.size() - i <= n) return false;  // cut short
-        for (std::size_t k = 1; k <= n; ++k) {
-            if ((b[i + k] & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (b[i + k] & 0x3F);
-        }
-        if (cp < minimo || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-        i += n + 1;
-    }
-    return true;
-}
-
 std::optional<std::string> pasta_pessoal() {
     const char* casa = std::getenv("HOME");
     if (casa && *casa == '/') return caminhos::normalizar(casa);
@@ -395,7 +369,7 @@ Plugin plugin_fs(std::shared_ptr<Transferencias> transferencias) {
         if (!c) return falha(c.error());
         auto bytes = ler_inteiro(*c);
         if (!bytes) return falha(bytes.error());
-        if (!utf8_valido(*bytes))
+        if (!corvalindo_sistema::utf8_valido(*bytes))
             return falha("não foi possível ler “" + *c + "” como texto: o conteúdo não está em UTF-8");
         return json(std::move(bytes.value()));
     });

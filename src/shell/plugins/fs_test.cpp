@@ -220,19 +220,4 @@ TEST_F(Fs, EscopoDaConfiguracao) {
     for (const auto& c : casos) EXPECT_EQ(cs::padrao_casa(c.padrao, c.caminho), c.casa) << c.padrao << " " << c.caminho;
 }
 
-TEST(Utf8, Validacao) {
-    struct Caso {
-        std::string bytes;
-        bool valido;
-    } casos[] = {
-        {"", true}, {"ação", true}, {"\xF0\x9F\x98\x80", true},
-        {"\xC3", false},                  // cut short
-        {"\xC0\xAF", false},              // overlong
-        {"\xED\xA0\x80", false},          // surrogate
-        {"\xF4\x90\x80\x80", false},      // past U+10FFFF
-        {"a\xFF", false},
-    };
-    for (const auto& c : casos) EXPECT_EQ(cs::utf8_valido(c.bytes), c.valido) << testing::PrintToString(c.bytes);
-}
-
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "shell/apoio_test.hpp"
 #include "shell/shell.hpp"
 
 namespace cs = corvalindo_shell;
@@ -9,23 +10,11 @@ using cs::json;
 
 namespace {
 
-// Records how a call was answered.
-struct Captura : cs::DestinoResposta {
-    int respostas = 0;
-    std::optional<json> valor;
-    std::optional<std::string> erro;
-    void resolver(const json& v) override { ++respostas, valor = v; }
-    void rejeitar(const std::string& t) override { ++respostas, erro = t; }
-    std::optional<std::string> texto;
-    void resolver_texto(const std::string& t) override { ++respostas, texto = t; }
-};
+using cs::teste::Captura;
 
-struct AppFalso : cs::Aplicativo {
-    cs::BuildContext c;
-    cs::EstadosGerenciados e;
-    std::vector<std::pair<std::string, json>> emitidos;
-    int destruicoes = 0;
-    AppFalso() {
+// The application the routing tests run against.
+struct AppRota : cs::teste::AppFalso {
+    AppRota() {
         c.versao = "0.4.20";
         c.produto.nome_produto = "Corvalindo PDF e Selarium";
         c.produto.identificador = "quorvane.pdf";
@@ -34,14 +23,10 @@ struct AppFalso : cs::Aplicativo {
                                   "plugin:event|emit",    "plugin:event|listen", "plugin:window|destroy",
                                   "plugin:dialog|open",   "plugin:teste|falha"};
     }
-    const cs::BuildContext& contexto() const override { return c; }
-    cs::EstadosGerenciados& estados() override { return e; }
-    void emitir(std::string_view evento, const json& carga) override { emitidos.emplace_back(evento, carga); }
-    void destruir_janela() override { ++destruicoes; }
 };
 
 struct Rota : ::testing::Test {
-    AppFalso app;
+    AppRota app;
     std::vector<cs::Plugin> plugins{cs::plugin_app(), cs::plugin_eventos(), cs::plugin_janela(),
                                     cs::plugin_vazio("dialog")};
     std::vector<std::string> vistos;  // names the handler saw

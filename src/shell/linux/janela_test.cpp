@@ -2,7 +2,6 @@
 // (src/shell/fixtures/pagina): the page calls commands, listens to an event,
 // probes the scheme and the security settings, reports, and destroys the
 // window, which makes executar() return.
-#include <brotli/encode.h>
 #include <glib.h>
 #include <gtk/gtk.h>
 #include <gtest/gtest.h>
@@ -14,6 +13,7 @@
 #include <iterator>
 #include <thread>
 
+#include "shell/linux/pagina_apoio_test.hpp"
 #include "shell/shell.hpp"
 
 namespace cs = corvalindo_shell;
@@ -25,51 +25,19 @@ struct Marca {
     std::string valor;
 };
 
-// Embedded table built at run time from the fixture folder.
-struct TabelaDeTeste {
-    std::vector<std::string> caminhos;
-    std::vector<cs::ArquivoEmbutido> arquivos;
-    std::vector<std::uint8_t> dados;
-
-    explicit TabelaDeTeste(const std::filesystem::path& pasta) {
-        for (const char* nome : {"dados.txt", "index.html", "teste.js"}) caminhos.push_back(std::string("/") + nome);
-        for (const auto& c : caminhos) {
-            std::ifstream f(pasta / c.substr(1), std::ios::binary);
-            std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-            std::vector<std::uint8_t> saida(BrotliEncoderMaxCompressedSize(bytes.size()) + 16);
-            std::size_t tamanho = saida.size();
-            BrotliEncoderCompress(9, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, bytes.size(),
-                                  reinterpret_cast<const std::uint8_t*>(bytes.data()), &tamanho, saida.data());
-            arquivos.push_back({{}, dados.size(), tamanho, bytes.size()});
-            dados.insert(dados.end(), saida.begin(), saida.begin() + static_cast<long>(tamanho));
-        }
-        for (std::size_t i = 0; i < arquivos.size(); ++i) arquivos[i].caminho = caminhos[i];
-    }
-    cs::TabelaEmbutida tabela() const { return {arquivos, dados.data(), {}}; }
-};
+using cs::teste::TabelaDeTeste;
 
 TEST(Janela, PaginaDeTesteFazOCircuitoCompleto) {
     auto pasta_dados = std::filesystem::temp_directory_path() / ("janela_test-" + std::to_string(getpid()));
-    std::filesystem::create_directories(pasta_dados / "dados");
-    std::filesystem::create_directories(pasta_dados / "cache");
-    setenv("XDG_DATA_HOME", (pasta_dados / "dados").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (pasta_dados / "cache").c_str(), 1);
-    setenv("GSETTINGS_BACKEND", "memory", 1);
+    cs::teste::preparar_pastas(pasta_dados);
 
-    TabelaDeTeste fixture(FIXTURES_PAGINA);
-    cs::BuildContext contexto;
-    contexto.versao = "9.9.9";
-    contexto.produto.identificador = "quorvane.teste";
-    contexto.produto.nome_produto = "Teste";
-    cs::ConfigJanela janela;
-    janela.rotulo = "main";
-    janela.titulo = "Teste";
-    janela.pagina = "index.html";
-    janela.largura = 1280;
-    janela.altura = 820;
-    janela.largura_minima = 900;
-    janela.altura_minima = 600;
-    contexto.janelas.push_back(janela);
+    const std::filesystem::path pagina = FIXTURES_PAGINA;
+    TabelaDeTeste fixture({{"/dados.txt", pagina / "dados.txt"},
+                           {"/index.html", pagina / "index.html"},
+                           {"/teste.js", pagina / "teste.js"}});
+    cs::BuildContext contexto = cs::teste::contexto_de_teste("9.9.9", "Teste", 1280, 820);
+    contexto.janelas[0].largura_minima = 900;
+    contexto.janelas[0].altura_minima = 600;
     contexto.web = fixture.tabela();
     contexto.permissoes = {{"main"},
                            {"plugin:app|version", "plugin:event|listen", "plugin:event|emit", "plugin:window|destroy"}};

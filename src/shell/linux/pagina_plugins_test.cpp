@@ -5,7 +5,6 @@
 //
 // With CORVALINDO_BENCH_FS_MB=<n> it instead writes and reads an n MB file
 // from the page and prints the times (bench/fs/ler-gravar.sh).
-#include <brotli/encode.h>
 #include <glib.h>
 #include <gtest/gtest.h>
 
@@ -16,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "shell/linux/pagina_apoio_test.hpp"
 #include "shell/linux/plugins_gtk.hpp"
 
 namespace cs = corvalindo_shell;
@@ -24,32 +24,8 @@ namespace stdfs = std::filesystem;
 
 namespace {
 
-std::string ler(const stdfs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
-
-// Embedded table built at run time: URL path -> file.
-struct TabelaDeTeste {
-    std::vector<std::string> caminhos;
-    std::vector<cs::ArquivoEmbutido> arquivos;
-    std::vector<std::uint8_t> dados;
-
-    explicit TabelaDeTeste(const std::vector<std::pair<std::string, stdfs::path>>& entradas) {
-        for (const auto& [url, arquivo] : entradas) {
-            std::string bytes = ler(arquivo);
-            std::vector<std::uint8_t> saida(BrotliEncoderMaxCompressedSize(bytes.size()) + 16);
-            std::size_t tamanho = saida.size();
-            BrotliEncoderCompress(5, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, bytes.size(),
-                                  reinterpret_cast<const std::uint8_t*>(bytes.data()), &tamanho, saida.data());
-            caminhos.push_back(url);
-            arquivos.push_back({{}, dados.size(), tamanho, bytes.size()});
-            dados.insert(dados.end(), saida.begin(), saida.begin() + static_cast<long>(tamanho));
-        }
-        for (std::size_t i = 0; i < arquivos.size(); ++i) arquivos[i].caminho = caminhos[i];
-    }
-    cs::TabelaEmbutida tabela() const { return {arquivos, dados.data(), {}}; }
-};
+using cs::teste::ler;
+using cs::teste::TabelaDeTeste;
 
 std::string bytes_de_teste(std::size_t n) {
     std::string b(n, '\0');
@@ -63,12 +39,8 @@ std::string bytes_de_teste(std::size_t n) {
 
 // Runs the shell with the fixture page; answers the page's report.
 json rodar_pagina(const stdfs::path& pasta, int bench_mb, bool reiniciar = false) {
-    stdfs::create_directories(pasta / "dados");
-    stdfs::create_directories(pasta / "cache");
+    cs::teste::preparar_pastas(pasta);
     stdfs::create_directories(pasta / "arquivos");
-    setenv("XDG_DATA_HOME", (pasta / "dados").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (pasta / "cache").c_str(), 1);
-    setenv("GSETTINGS_BACKEND", "memory", 1);
     setenv("HOME", (pasta / "arquivos").c_str(), 1);
 
     // In path order, as the lookup expects.
@@ -76,17 +48,7 @@ json rodar_pagina(const stdfs::path& pasta, int bench_mb, bool reiniciar = false
                            {"/index.html", stdfs::path(FIXTURES_PLUGINS) / "index.html"},
                            {"/teste.js", stdfs::path(FIXTURES_PLUGINS) / "teste.js"}});
     json comum = json::parse(ler(CONFIG_COMUM));
-    cs::BuildContext contexto;
-    contexto.versao = "0.4.20";
-    contexto.produto.identificador = "quorvane.teste";
-    contexto.produto.nome_produto = "Corvalindo Teste";
-    cs::ConfigJanela janela;
-    janela.rotulo = "main";
-    janela.titulo = "Corvalindo Teste";
-    janela.pagina = "index.html";
-    janela.largura = 1000;
-    janela.altura = 700;
-    contexto.janelas.push_back(janela);
+    cs::BuildContext contexto = cs::teste::contexto_de_teste("0.4.20", "Corvalindo Teste", 1000, 700);
     contexto.web = fixture.tabela();
     contexto.permissoes.janelas = comum["permissoes"]["janelas"].get<std::vector<std::string>>();
     contexto.permissoes.operacoes = comum["permissoes"]["operacoes"].get<std::vector<std::string>>();

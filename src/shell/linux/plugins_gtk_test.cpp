@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 
+#include "shell/apoio_test.hpp"
 #include "shell/linux/plugins_gtk.hpp"
 
 namespace cs = corvalindo_shell;
@@ -14,22 +15,10 @@ using cs::json;
 
 namespace {
 
-struct Captura : cs::DestinoResposta {
-    std::optional<json> valor;
-    std::optional<std::string> erro;
-    void resolver(const json& v) override { valor = v; }
-    void rejeitar(const std::string& t) override { erro = t; }
-    bool respondida() const { return valor || erro; }
-};
+using cs::teste::Captura;
 
-struct AppFalso : cs::Aplicativo {
-    cs::BuildContext c;
-    cs::EstadosGerenciados e;
+struct AppFalso : cs::teste::AppFalso {
     AppFalso() { c.versao = "0.4.20"; }
-    const cs::BuildContext& contexto() const override { return c; }
-    cs::EstadosGerenciados& estados() override { return e; }
-    void emitir(std::string_view, const json&) override {}
-    void destruir_janela() override {}
 };
 
 // Runs the main loop until the call is answered (or 20 s).

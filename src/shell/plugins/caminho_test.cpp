@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "shell/apoio_test.hpp"
 #include "shell/plugins.hpp"
 
 namespace cs = corvalindo_shell;
@@ -40,21 +41,8 @@ TEST(Caminhos, Operacoes) {
     EXPECT_EQ(c::resolver({"/tmp", "/etc", "a"}, "/home/ana"), "/etc/a");
 }
 
-struct Captura : cs::DestinoResposta {
-    std::optional<json> valor;
-    std::optional<std::string> erro;
-    void resolver(const json& v) override { valor = v; }
-    void rejeitar(const std::string& t) override { erro = t; }
-};
-
-struct AppFalso : cs::Aplicativo {
-    cs::BuildContext c;
-    cs::EstadosGerenciados e;
-    const cs::BuildContext& contexto() const override { return c; }
-    cs::EstadosGerenciados& estados() override { return e; }
-    void emitir(std::string_view, const json&) override {}
-    void destruir_janela() override {}
-};
+using cs::teste::AppFalso;
+using cs::teste::Captura;
 
 TEST(PluginCaminho, PastaPessoalEArgumentos) {
     AppFalso app;

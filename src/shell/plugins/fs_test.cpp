@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "shell/apoio_test.hpp"
 #include "shell/plugins.hpp"
 
 namespace cs = corvalindo_shell;
@@ -13,27 +14,14 @@ namespace stdfs = std::filesystem;
 
 namespace {
 
-struct Captura : cs::DestinoResposta {
-    std::optional<json> valor;
-    std::optional<std::string> erro;
-    void resolver(const json& v) override { valor = v; }
-    void rejeitar(const std::string& t) override { erro = t; }
-};
+using cs::teste::Captura;
 
-struct AppFalso : cs::Aplicativo {
-    cs::BuildContext c;
-    cs::EstadosGerenciados e;
+// Every path is in scope unless a test narrows it.
+struct AppFalso : cs::teste::AppFalso {
     AppFalso() { c.plugins.escopo_fs = {"**"}; }
-    const cs::BuildContext& contexto() const override { return c; }
-    cs::EstadosGerenciados& estados() override { return e; }
-    void emitir(std::string_view, const json&) override {}
-    void destruir_janela() override {}
 };
 
-std::string ler(const stdfs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
+using cs::teste::ler;
 
 struct Fs : ::testing::Test {
     AppFalso app;

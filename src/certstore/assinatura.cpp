@@ -3,6 +3,7 @@
 #include "certstore/base64.hpp"
 #include "certstore/loja_nss.hpp"
 #include "certstore/unicode.hpp"
+#include "sistema/hex.hpp"
 
 #include <cryptohi.h>
 #include <prerror.h>
@@ -73,13 +74,6 @@ private:
     Buffer& m_buffer;
 };
 
-int valor_hex(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 }  // namespace
 
 std::optional<std::vector<uint8_t>> decodificar_hex(std::string_view texto) {
@@ -88,8 +82,8 @@ std::optional<std::vector<uint8_t>> decodificar_hex(std::string_view texto) {
     std::vector<uint8_t> octetos;
     octetos.reserve(texto.size() / 2);
     for (size_t i = 0; i < texto.size(); i += 2) {
-        const int alto = valor_hex(texto[i]);
-        const int baixo = valor_hex(texto[i + 1]);
+        const int alto = corvalindo_sistema::valor_hex(texto[i]);
+        const int baixo = corvalindo_sistema::valor_hex(texto[i + 1]);
         if (alto < 0 || baixo < 0) return std::nullopt;
         octetos.push_back(static_cast<uint8_t>(alto << 4 | baixo));
     }

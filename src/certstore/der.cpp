@@ -123,15 +123,4 @@ std::string nome_comum(Octetos nome) {
     return resultado;
 }
 
-std::string hex_minusculo(Octetos octetos) {
-    static constexpr char DIGITOS[] = "0123456789abcdef";
-    std::string saida;
-    saida.reserve(octetos.size() * 2);
-    for (uint8_t b : octetos) {
-        saida += DIGITOS[b >> 4];
-        saida += DIGITOS[b & 0x0F];
-    }
-    return saida;
-}
-
 }  // namespace certstore

@@ -6,6 +6,8 @@
 #include <span>
 #include <string>
 
+#include "sistema/hex.hpp"
+
 namespace certstore {
 
 using Octetos = std::span<const uint8_t>;
@@ -42,6 +44,6 @@ int64_t dias_desde_1970(int64_t ano, int64_t mes, int64_t dia);
 std::string nome_comum(Octetos nome);
 
 // Two lower-case hexadecimal digits per octet.
-std::string hex_minusculo(Octetos octetos);
+using corvalindo_sistema::hex_minusculo;
 
 }  // namespace certstore

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ponte/ponte.hpp"
+#include "sistema/hex.hpp"
 
 namespace ponte {
 
@@ -78,13 +79,7 @@ Resultado<std::string> gerar_codigo_sessao() {
         if (n <= 0) return falha(std::string(ERRO_ALEATORIO));
         lidos += static_cast<std::size_t>(n);
     }
-    static constexpr char HEX[] = "0123456789abcdef";
-    std::string codigo;
-    codigo.reserve(64);
-    for (unsigned char b : bytes) {
-        codigo += HEX[b >> 4];
-        codigo += HEX[b & 0x0F];
-    }
+    std::string codigo = corvalindo_sistema::hex_minusculo(bytes);
     explicit_bzero(bytes, sizeof bytes);
     return codigo;
 }

@@ -6,18 +6,15 @@
 #include <array>
 #include <utility>
 
+#include "sistema/hex.hpp"
+
 namespace corvalindo_shell {
 
 using corvalindo_office_lib::falha;
 
 namespace {
 
-int valor_hex(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
+using corvalindo_sistema::valor_hex;
 
 // Extension (lower case, without the dot) -> Content-Type. Module scripts are
 // refused by the web view unless served with a JavaScript type.

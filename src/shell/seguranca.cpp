@@ -1,7 +1,12 @@
 #include "shell/seguranca.hpp"
 
+#include <sys/random.h>
+
 #include <algorithm>
 #include <array>
+#include <vector>
+
+#include "sistema/hex.hpp"
 
 namespace corvalindo_shell {
 
@@ -64,5 +69,15 @@ bool operacao_permitida(const ListaPermissoes& lista, std::string_view janela, s
 }
 
 bool registra_instancia_unica(std::string_view identificador) { return identificador == "quorvane.pdf"; }
+
+std::string hex_aleatorio(std::size_t bytes) {
+    std::vector<uint8_t> b(bytes);
+    std::size_t lidos = 0;
+    while (lidos < b.size()) {
+        auto n = getrandom(b.data() + lidos, b.size() - lidos, 0);
+        if (n > 0) lidos += static_cast<std::size_t>(n);
+    }
+    return corvalindo_sistema::hex_minusculo(b);
+}
 
 }  // namespace corvalindo_shell

@@ -1,6 +1,7 @@
 #pragma once
-// Pure rules of the shell's security: the content-security policy of the
-// pages, where navigation may go, and which operations the page may call.
+// Rules of the shell's security: the content-security policy of the pages,
+// where navigation may go, which operations the page may call, and the
+// random tokens.
 #include <span>
 #include <string>
 #include <string_view>
@@ -41,5 +42,9 @@ bool operacao_permitida(const ListaPermissoes& lista, std::string_view janela, s
 // The one rule for the single-instance plugin: only the PDF program, whose
 // identifier must match over its whole length.
 bool registra_instancia_unica(std::string_view identificador);
+
+// `bytes` bytes from the kernel's random source as lower-case hex: the page
+// channel's token, transfer tickets, temporary names.
+std::string hex_aleatorio(std::size_t bytes);
 
 }  // namespace corvalindo_shell

@@ -7,7 +7,6 @@
 #include <glib-unix.h>
 #include <glib/gstdio.h>
 #include <gtk/gtk.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <webkit2/webkit2.h>
@@ -49,22 +48,6 @@ void no_thread_principal(std::function<void()> f) {
 std::string json_seguro(const json& valor) {
     // ASCII only: U+2028/U+2029 and invalid UTF-8 cannot break the script text.
     return valor.dump(-1, ' ', true, json::error_handler_t::replace);
-}
-
-std::string token_aleatorio() {
-    unsigned char bytes[32];
-    std::size_t lidos = 0;
-    while (lidos < sizeof bytes) {
-        auto n = getrandom(bytes + lidos, sizeof bytes - lidos, 0);
-        if (n > 0) lidos += static_cast<std::size_t>(n);
-    }
-    static constexpr char HEX[] = "0123456789abcdef";
-    std::string token;
-    for (unsigned char b : bytes) {
-        token.push_back(HEX[b >> 4]);
-        token.push_back(HEX[b & 15]);
-    }
-    return token;
 }
 
 // Lines for the host tests and for diagnosing a user's machine; written only
@@ -128,7 +111,7 @@ public:
           m_plugins(c.plugins()),
           m_manipulador(c.manipulador()),
           m_gancho(c.gancho()),
-          m_token(token_aleatorio()),
+          m_token(hex_aleatorio(32)),
           m_csp(montar_csp(m_contexto.hashes_script)) {
         const char* d = std::getenv("CORVALINDO_DIAGNOSTICO");
         m_diag = d && *d;

@@ -3,7 +3,6 @@
 // failed write never leaves a half-written document behind.
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +14,7 @@
 #include <pwd.h>
 
 #include "shell/plugins.hpp"
+#include "shell/seguranca.hpp"
 #include "sistema/utf8.hpp"
 
 namespace corvalindo_shell {
@@ -22,22 +22,6 @@ namespace corvalindo_shell {
 using corvalindo_office_lib::Resultado;
 
 namespace {
-
-std::string hex_aleatorio(std::size_t bytes) {
-    std::string hex;
-    static constexpr char DIGITOS[] = "0123456789abcdef";
-    std::vector<unsigned char> b(bytes);
-    std::size_t lidos = 0;
-    while (lidos < b.size()) {
-        auto n = getrandom(b.data() + lidos, b.size() - lidos, 0);
-        if (n > 0) lidos += static_cast<std::size_t>(n);
-    }
-    for (unsigned char c : b) {
-        hex.push_back(DIGITOS[c >> 4]);
-        hex.push_back(DIGITOS[c & 15]);
-    }
-    return hex;
-}
 
 std::string texto_do_sistema(int codigo) {
     switch (codigo) {

@@ -2,13 +2,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
 
+#include "sistema/arquivo.hpp"
 #include "sistema/erro_sistema.hpp"
 #include "sistema/programa.hpp"
 
@@ -124,23 +122,7 @@ Resultado<std::filesystem::path> instalar_entrada_desktop(std::string_view codig
     }
     // Whole or not at all: a desktop reading the folder meanwhile never sees
     // half an entry.
-    std::string modelo = (pasta / ("." + id_desktop(codigo) + ".XXXXXX")).string();
-    int fd = ::mkostemp(modelo.data(), O_CLOEXEC);
-    if (fd < 0) return falha(texto_erro_sistema(errno));
-    int erro = 0;
-    std::string_view resto = *conteudo;
-    while (!resto.empty() && erro == 0) {
-        ssize_t n = ::write(fd, resto.data(), resto.size());
-        if (n < 0 && errno != EINTR) erro = errno;
-        if (n > 0) resto.remove_prefix(static_cast<std::size_t>(n));
-    }
-    if (erro == 0 && ::fchmod(fd, 0644) != 0) erro = errno;
-    if (::close(fd) != 0 && erro == 0) erro = errno;
-    if (erro == 0 && ::rename(modelo.c_str(), destino.c_str()) != 0) erro = errno;
-    if (erro != 0) {
-        ::unlink(modelo.c_str());
-        return falha(texto_erro_sistema(erro));
-    }
+    if (auto r = substituir_arquivo(destino, *conteudo, 0644, false); !r) return falha(r.error());
     return destino;
 }
 

@@ -60,6 +60,7 @@ TEST(Padrao, InstalarEntrada) {
     // A new path replaces the entry.
     ASSERT_TRUE(instalar_entrada_desktop("pdf", "/usr/bin/true"));
     EXPECT_EQ(apoio::ler(entrada), *conteudo_desktop("pdf", "/usr/bin/true"));
+    EXPECT_EQ(fs::status(entrada).permissions(), fs::perms(0644));  // not the temporary file's 0600
     EXPECT_FALSE(instalar_entrada_desktop("texto", "/bin/true"));
     int arquivos = 0;
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(aplicativos())) ++arquivos;

@@ -2,7 +2,7 @@
 // a certificate: holder, CPF/CNPJ, responsible person, type and class, OAB.
 
 import {
-  ErroAssinatura, OID, NOMES_OID, ler, filhos, conteudo, lerOid, lerZevud, lerData, inteiroBytes,
+  ErroAssinatura, OID, NOMES_OID, ler, filhos, conteudo, lerOid, lerTexto, lerData, inteiroBytes,
   igual, latin1, hex,
 } from './der.js';
 
@@ -57,7 +57,7 @@ function lerNome(no) {
       const [tipo, valor] = filhos(exigirTag(atv, 0x30));
       exigirTag(tipo, 0x06);
       exigir(valor);
-      atributos.push({ oid: lerOid(tipo), valor: lerZevud(valor) });
+      atributos.push({ oid: lerOid(tipo), valor: lerTexto(valor) });
     }
   }
   return atributos;
@@ -77,7 +77,7 @@ function lerOutrosNomes(extnValue) {
     if (envelope) {
       exigir(envelope.tag === 0xa0);
       const [dentro] = filhos(envelope);
-      if (dentro) valor = dentro.tag === 0x04 ? latin1(conteudo(dentro)) : lerZevud(dentro);
+      if (dentro) valor = dentro.tag === 0x04 ? latin1(conteudo(dentro)) : lerTexto(dentro);
     }
     lista.push({ oid: lerOid(tipo), valor });
   }

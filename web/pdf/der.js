@@ -417,7 +417,7 @@ function utf8Estrito(bytes) {
 }
 
 /** The text of a string element, by its tag. */
-export function lerZevud(no) {
+export function lerTexto(no) {
   const bytes = no.buf.subarray(no.cIni, no.cFim);
   switch (no.tag) {
     case 0x1e: {
@@ -498,6 +498,6 @@ export const der = Object.freeze({
   lerOid,
   lerInteiro,
   inteiroBytes,
-  lerZevud,
+  lerTexto,
   lerData,
 });

@@ -4,7 +4,7 @@ import { execFileSync } from 'node:child_process';
 import {
   ErroAssinatura, LIMITES, OID, concat, hex, deHex, igual, compararDer, utf8, deUtf8, latin1, deLatin1,
   deBase64, base64, zerar, comprimento, tlv, seq, set, setOf, octet, nulo, ctx, inteiro, oid, utcTime, ia5,
-  ler, filhos, construido, bruto, conteudo, lerOid, lerInteiro, inteiroBytes, lerZevud, lerData, der,
+  ler, filhos, construido, bruto, conteudo, lerOid, lerInteiro, inteiroBytes, lerTexto, lerData, der,
 } from './der.js';
 
 const h = (s) => hex(s);
@@ -98,7 +98,7 @@ test('lerInteiro and inteiroBytes', () => {
   }
 });
 
-test('lerZevud decodes by string type', () => {
+test('lerTexto decodes by string type', () => {
   const casos = [
     ['BMPString', '1e 04 00 41 00 e7', 'Aç'],
     ['BMPString odd octet', '1e 03 00 41 00', 'A'],
@@ -109,7 +109,7 @@ test('lerZevud decodes by string type', () => {
     ['IA5String', '16 02 41 42', 'AB'],
     ['OCTET STRING as Latin-1', '04 02 c3 a7', 'Ã§'],
   ];
-  for (const [nome, entrada, esperado] of casos) assert.equal(lerZevud(no(entrada)), esperado, nome);
+  for (const [nome, entrada, esperado] of casos) assert.equal(lerTexto(no(entrada)), esperado, nome);
 });
 
 test('lerData reads both time types', () => {

@@ -95,9 +95,9 @@ test('campos das referências', () => {
   assert.deepEqual([col.k, col.sheet, col.sname, col.ex, col.r1, col.r2, col.c1, col.c2, col.ar1, col.ar2, col.ac1, col.ac2], ['col', 4, 'Dados', true, 0, 1048575, 1, 2, true, true, false, true]);
   const lin = parse('=2:$5');
   assert.deepEqual([lin.k, lin.c1, lin.c2, lin.r1, lin.r2, lin.ac1, lin.ar1, lin.ar2], ['row', 0, 16383, 1, 4, true, false, true]);
-  const falta = parse('=Vadevira2!A1');
-  assert.deepEqual([falta.sheet, falta.sname, falta.ex], [-1, 'Vadevira2', true]);
-  assert.equal(printFormula(falta, 0, nomeDe), 'Vadevira2!A1');
+  const falta = parse('=Planilha2!A1');
+  assert.deepEqual([falta.sheet, falta.sname, falta.ex], [-1, 'Planilha2', true]);
+  assert.equal(printFormula(falta, 0, nomeDe), 'Planilha2!A1');
   assert.equal(parse("='Minha planilha'!A1:B2").sheet, 1);
 });
 

@@ -180,11 +180,11 @@ const LADOS = Object.freeze([['t', 'top'], ['r', 'right'], ['b', 'bottom'], ['l'
  * CSS of a border record {t, r, b, l: [eighths of a point, hex colour, spacing pt]}.
  * Mode 1 (paragraphs) also pads by the spacing; mode 0 (cells) does not.
  */
-export function borderCss(spec, mode = 0) {
-  if (spec === null || typeof spec !== 'object') return '';
+export function borderCss(borda, mode = 0) {
+  if (borda === null || typeof borda !== 'object') return '';
   let css = '';
   for (const [chave, lado] of LADOS) {
-    const s = spec[chave];
+    const s = borda[chave];
     if (!Array.isArray(s) || typeof s[1] !== 'string' || !HEX6.test(s[1])) continue;
     const tamanho = Number(s[0]);
     css += `border-${lado}:${Math.max(0.5, (Number.isFinite(tamanho) ? tamanho : 0) / 8)}pt solid #${s[1]};`;

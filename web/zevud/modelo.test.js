@@ -109,7 +109,7 @@ test('borderCss desenha só lados válidos, com mínimo de 0,5pt e recuo até 31
     [null, 0, ''],
     [{ t: [4, '000000;x:y'] }, 0, ''],
   ];
-  for (const [spec, modo, esperado] of casos) assert.equal(borderCss(spec, modo), esperado, JSON.stringify(spec));
+  for (const [borda, modo, esperado] of casos) assert.equal(borderCss(borda, modo), esperado, JSON.stringify(borda));
 });
 
 test('recuo esquerdo efetivo e fator de linha', () => {

@@ -168,9 +168,12 @@ LeitorPedido::Estado LeitorPedido::verificar_corpo() {
     return m_estado;
 }
 
+std::string escrever_json(const nlohmann::json& valor) {
+    return valor.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 RespostaPonte resposta_erro(uint16_t status, std::string_view texto, std::optional<std::string> origem) {
-    nlohmann::json corpo = {{"erro", texto}};
-    return {corpo.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), status, std::move(origem)};
+    return {escrever_json({{"erro", texto}}), status, std::move(origem)};
 }
 
 namespace {

@@ -74,6 +74,9 @@ struct RespostaPonte {
 
 RespostaPonte resposta_erro(uint16_t status, std::string_view texto, std::optional<std::string> origem = std::nullopt);
 
+// A reply body: compact JSON, invalid UTF-8 in texts replaced by U+FFFD.
+std::string escrever_json(const nlohmann::json& valor);
+
 // The reply as it goes on the wire: head (each line ended by CR LF, then an
 // empty line) and body.
 std::string cabeca_resposta(const RespostaPonte& resposta);

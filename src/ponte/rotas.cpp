@@ -9,10 +9,6 @@ namespace {
 
 using json = nlohmann::json;
 
-std::string escrever_json(const json& valor) {
-    return valor.dump(-1, ' ', false, json::error_handler_t::replace);
-}
-
 const std::string* cabecalho(const PedidoPonte& pedido, const std::string& nome) {
     auto it = pedido.cabecalhos.find(nome);
     return it == pedido.cabecalhos.end() ? nullptr : &it->second;

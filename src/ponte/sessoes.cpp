@@ -18,10 +18,6 @@ using json = nlohmann::json;
 
 constexpr std::string_view ERRO_ALEATORIO = "O sistema não conseguiu gerar um código aleatório.";
 
-std::string escrever_json(const json& valor) {
-    return valor.dump(-1, ' ', false, json::error_handler_t::replace);
-}
-
 // The date part of "AAAA-MM-DDTHH:MM:SSZ": its first 10 bytes when they end
 // a character, else the whole text.
 std::string_view data_validade(std::string_view valido_ate) {

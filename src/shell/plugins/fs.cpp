@@ -118,19 +118,27 @@ Resultado<void> criar_pasta(const std::string& caminho, bool recursivo) {
     }
 }
 
+// The names in a folder, without "." and "..", in the order the system
+// gives; none (errno set) when the folder cannot be opened.
+std::optional<std::vector<std::string>> nomes_na_pasta(const std::string& pasta) {
+    DIR* d = ::opendir(pasta.c_str());
+    if (!d) return std::nullopt;
+    std::vector<std::string> nomes;
+    while (dirent* e = ::readdir(d)) {
+        std::string_view n = e->d_name;
+        if (n != "." && n != "..") nomes.emplace_back(n);
+    }
+    ::closedir(d);
+    return nomes;
+}
+
 Resultado<void> remover_tudo(const std::string& caminho) {
     struct stat st {};
     if (::lstat(caminho.c_str(), &st) != 0) return falha(erro_arquivo("excluir", caminho, errno));
     if (S_ISDIR(st.st_mode)) {
-        DIR* d = ::opendir(caminho.c_str());
-        if (!d) return falha(erro_arquivo("excluir", caminho, errno));
-        std::vector<std::string> nomes;
-        while (dirent* e = ::readdir(d)) {
-            std::string_view n = e->d_name;
-            if (n != "." && n != "..") nomes.emplace_back(n);
-        }
-        ::closedir(d);
-        for (const auto& n : nomes) {
+        auto nomes = nomes_na_pasta(caminho);
+        if (!nomes) return falha(erro_arquivo("excluir", caminho, errno));
+        for (const auto& n : *nomes) {
             auto r = remover_tudo(caminho + "/" + n);
             if (!r) return r;
         }
@@ -315,17 +323,11 @@ Plugin plugin_fs(std::shared_ptr<Transferencias> transferencias) {
     p.operacoes["read_dir"] = operacao([](const json& a) -> Resultado<json> {
         auto c = ler_caminho(a);
         if (!c) return falha(c.error());
-        DIR* d = ::opendir(c->c_str());
-        if (!d) return falha(erro_arquivo("listar a pasta", *c, errno));
-        std::vector<std::string> nomes;
-        while (dirent* e = ::readdir(d)) {
-            std::string_view n = e->d_name;
-            if (n != "." && n != "..") nomes.emplace_back(n);
-        }
-        ::closedir(d);
-        std::sort(nomes.begin(), nomes.end());
+        auto nomes = nomes_na_pasta(*c);
+        if (!nomes) return falha(erro_arquivo("listar a pasta", *c, errno));
+        std::sort(nomes->begin(), nomes->end());
         json lista = json::array();
-        for (const auto& n : nomes) {
+        for (const auto& n : *nomes) {
             std::string caminho = *c + (c->back() == '/' ? "" : "/") + n;
             struct stat l {}, st {};
             bool ligacao = ::lstat(caminho.c_str(), &l) == 0 && S_ISLNK(l.st_mode);

@@ -187,6 +187,43 @@ test('links take the slide colour and stay underlined; filtered ones draw as tex
   assert.equal(r.texto, 'Acórdão e e-mail e perigo')
 })
 
+test('damaged text bodies parse in the browser to paragraphs, spans and links only', async () => {
+  const r = await p.evaluate(() => {
+    const pres = window.newPres()
+    pres.theme.minor = "Calibri'; background:url(//x.invalid/a)"
+    pres.theme.colors.tx1 = 'red;background-image:url(//x.invalid/b)'
+    const tx = {
+      base: { c: '#000"><img src=x onerror="window.invadido=1">', f: '</style><script>window.invadido=2</script>', szs: 'x', sz: NaN, lh: Infinity },
+      paras: [
+        { lvl: '"><svg onload="window.invadido=3">', bu: 'c:"><b>', sn: 'a', runs: [
+          { t: '<img src=x onerror="window.invadido=4">', c: '#fff" onclick="x', hl: 'url(//x.invalid/c)', f: 'A\\\\";x:y', sz: Infinity },
+          { t: 'link', href: 'https://x.invalid/"onmouseover="window.invadido=5' },
+          { t: 'outro', href: '  javascript:window.invadido=6' },
+          { t: '', fld: 'slidenum' },
+        ] },
+        { bu: 'n:1.', sn: 1e15, runs: [{ t: 'x' }] },
+      ],
+    }
+    const palco = document.getElementById('palco')
+    palco.innerHTML = window.slide(pres, { els: [{ id: 'e1', x: 0, y: 0, w: 600, h: 300, tx }] }, Infinity)
+    const nos = [...palco.querySelectorAll('.pm *')]
+    return {
+      tags: [...new Set(nos.map((n) => n.tagName))].sort(),
+      atributos: [...new Set(nos.flatMap((n) => [...n.attributes].map((a) => a.name)))].sort(),
+      estilos: nos.map((n) => n.getAttribute('style') ?? '').join(' '),
+      hrefs: [...palco.querySelectorAll('a')].map((a) => a.href),
+      invadido: window.invadido ?? null,
+      texto: palco.querySelector('.pm').textContent,
+    }
+  })
+  assert.deepEqual(r.tags, ['A', 'P'], 'the damaged run sets nothing valid: bare text')
+  assert.deepEqual(r.atributos, ['data-bk', 'data-bl', 'data-lvl', 'href', 'rel', 'style', 'target'])
+  assert.doesNotMatch(r.estilos, /url\(|NaN|Infinity|red|background-image/)
+  assert.deepEqual(r.hrefs, ['https://x.invalid/%22onmouseover=%22window.invadido=5'])
+  assert.equal(r.invadido, null)
+  assert.match(r.texto, /^<img src=x onerror="window.invadido=4">linkoutrox$/)
+})
+
 test('new presentations from every template and layout draw their text as the layouts say', async () => {
   const r = await p.evaluate(async () => {
     const palco = document.getElementById('palco')

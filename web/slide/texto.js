@@ -147,7 +147,7 @@ export function listLabels(body, paras) {
       if (formatos.get(L) !== formato) contadores.set(L, 0)
       formatos.set(L, formato)
       const atual = contadores.get(L) ?? 0
-      const inicio = Number.isInteger(para.sn) ? para.sn - 1 : 0
+      const inicio = Number.isInteger(para?.sn) ? para.sn - 1 : 0
       const valor = (atual !== 0 ? atual : inicio) + 1
       contadores.set(L, valor)
       return numberLabel(formato, valor)

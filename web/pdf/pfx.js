@@ -75,11 +75,14 @@ const PBE_PKCS12 = Object.freeze({
 const HASHES_ASSINATURA = Object.freeze(['SHA-1', 'SHA-256', 'SHA-384', 'SHA-512']);
 
 // Iteration counts come from the file: a crafted one must not hold the page
-// for hours. Real files are a few kilobytes with a handful of bags.
+// for hours, nor may a file repeat a costly derivation for part after part.
+// Real files are a few kilobytes with a handful of bags and one or two
+// encrypted parts.
 export const LIMITES = Object.freeze({
   iteracoes: 10_000_000,
   arquivo: 4 * 1024 * 1024,
   itens: 1000,
+  partesCifradas: 8,
 });
 
 export const ORIGEM_PFX = 'Arquivo .pfx/.p12 (A1)';
@@ -146,8 +149,8 @@ function lerIteracoes(no) {
 // The contents of an implicitly tagged OCTET STRING: primitive, or its
 // pieces joined when constructed.
 function octetosImplicitos(no) {
-  if (no.tag & 0x20) return concat(...filhos(no).map((f) => conteudo(exigir(f, f.tag === 0x24 ? 0x24 : 0x04))));
-  return conteudo(no);
+  if (!(no.tag & 0x20)) return conteudo(no);
+  return concat(...filhos(no).map((pedaco) => conteudo(exigir(pedaco, pedaco.tag === 0x24 ? 0x24 : 0x04))));
 }
 
 // ------------------------------------------------------------- derivations
@@ -381,11 +384,16 @@ function lerSafeContents(bytes, bolsas) {
 // decrypted buffer, so the caller can overwrite them once the bags are used.
 async function lerBolsas(autenticados, senha, senhaBytes, abertos) {
   const bolsas = [];
-  const informacoes = filhos(exigir(ler(autenticados), 0x30));
+  const informacoes = filhos(exigir(ler(autenticados), 0x30)).map((info) => {
+    const [tipo, envelope] = filhos(exigir(info, 0x30));
+    return { tipo: lerOid(exigir(tipo, 0x06)), envelope };
+  });
   if (informacoes.length > LIMITES.itens) throw erro('formato', MENSAGENS.itens);
-  for (const info of informacoes) {
-    const [tipoNo, envelope] = filhos(exigir(info, 0x30));
-    const tipo = lerOid(exigir(tipoNo, 0x06));
+  // counted before the first derivation, so a crafted file fails at once
+  if (informacoes.filter((i) => i.tipo === OIDS_PKCS12.encryptedData).length > LIMITES.partesCifradas) {
+    throw erro('formato', MENSAGENS.itens);
+  }
+  for (const { tipo, envelope } of informacoes) {
     if (tipo === OIDS_PKCS12.data) {
       lerSafeContents(conteudo(exigir(filhos(exigir(envelope, 0xa0))[0], 0x04)), bolsas);
     } else if (tipo === OIDS_PKCS12.encryptedData) {

@@ -243,10 +243,11 @@ test('schemes and structures the reader does not take', async () => {
 
 // An encryptedData ContentInfo under `algoritmo` holding junk: only the
 // parameters are ever looked at when they are refused.
-function comCifrado(algoritmo) {
+function parteCifrada(algoritmo) {
   const eci = seq(oid(OID.data), algoritmo, tlv(0x80, new Uint8Array(64)));
-  return montarPfx(seq(seq(oid(OIDS_PKCS12.encryptedData), ctx(0, seq(inteiro(0), eci)))));
+  return seq(oid(OIDS_PKCS12.encryptedData), ctx(0, seq(inteiro(0), eci)));
 }
+const comCifrado = (algoritmo) => montarPfx(seq(parteCifrada(algoritmo)));
 
 test('hostile files fail fast', async () => {
   const pfx = oficina.pfx();
@@ -265,6 +266,7 @@ test('hostile files fail fast', async () => {
     ['PBKDF2 iterations', comCifrado(pbkdf2(inteiro(0xffffffff))), MSG.iteracoes],
     ['PBKDF2 key length of 2^31', comCifrado(seq(oid(OIDS_PKCS12.pbes2), seq(seq(oid(OIDS_PKCS12.pbkdf2), seq(sal8, inteiro(1), inteiro(2 ** 31))), seq(oid(OIDS_PKCS12.aes256), octet(new Uint8Array(16)))))), 'Não foi possível ler o conteúdo do certificado (formato inesperado).'],
     ['too many bags', muitasBolsas, 'O arquivo de certificado tem itens demais.'],
+    ['too many encrypted parts', montarPfx(seq(...Array(LIMITES.partesCifradas + 1).fill(parteCifrada(seq(oid(OIDS_PKCS12.pbe3des), seq(sal8, inteiro(LIMITES.iteracoes))))))), 'O arquivo de certificado tem itens demais.'],
     ['nested too deep', aninhado, MSG.naoEhPfx],
     ['larger than any certificate file', concat(pfx, new Uint8Array(LIMITES.arquivo)), 'O arquivo é grande demais para ser um certificado digital (.pfx ou .p12).'],
   ];

@@ -34,7 +34,17 @@ export const POLITICAS = Object.freeze({
   'pades-adrb-1.3': politica('2.16.76.1.7.1.11.1.3', '23e4be4b9b362172e4ebb0e72b86a133ece5aad843d8651c6e38a0ba3f08fc60', '/PA_PAdES_AD_RB_v1_3.der'),
 });
 
-const ATRIBUTOS_CADES = Object.freeze(['contentType', 'signingTime', 'cmsAlgorithmProtection', 'messageDigest', 'sigPolicyId', 'signingCertificateV2']);
+// The CAdES AD-RB signature of the SERPRO signer's "Assinar arquivo", detached or attached.
+const CMS_SERPRO_ARQUIVO = Object.freeze({
+  hash: 'SHA-256',
+  atributos: Object.freeze(['contentType', 'signingTime', 'cmsAlgorithmProtection', 'messageDigest', 'sigPolicyId', 'signingCertificateV2']),
+  algoritmoAssinatura: OID.sha256WithRSA,
+  politica: POLITICAS['cades-adrb-2.4'],
+  estilo: 'ber-indefinido',
+  ordemCertificados: 'caminho',
+  semCadeia: true,
+  resumoSemNulo: true,
+});
 
 function congelar(perfil) {
   if (perfil.pdf) Object.freeze(perfil.pdf);
@@ -93,17 +103,7 @@ export const PERFIS = Object.freeze([
     tipo: 'p7s',
     confirmado: true,
     sufixo: '.p7s',
-    cms: {
-      hash: 'SHA-256',
-      anexado: false,
-      atributos: ATRIBUTOS_CADES,
-      algoritmoAssinatura: OID.sha256WithRSA,
-      politica: POLITICAS['cades-adrb-2.4'],
-      estilo: 'ber-indefinido',
-      ordemCertificados: 'caminho',
-      semCadeia: true,
-      resumoSemNulo: true,
-    },
+    cms: { ...CMS_SERPRO_ARQUIVO, anexado: false },
   },
   {
     id: 'serpro-arquivo-anexado',
@@ -115,17 +115,7 @@ export const PERFIS = Object.freeze([
     confirmado: false,
     sufixo: '.p7s',
     coassinaP7s: true,
-    cms: {
-      hash: 'SHA-256',
-      anexado: true,
-      atributos: ATRIBUTOS_CADES,
-      algoritmoAssinatura: OID.sha256WithRSA,
-      politica: POLITICAS['cades-adrb-2.4'],
-      estilo: 'ber-indefinido',
-      ordemCertificados: 'caminho',
-      semCadeia: true,
-      resumoSemNulo: true,
-    },
+    cms: { ...CMS_SERPRO_ARQUIVO, anexado: true },
   },
   {
     id: 'pdf-tjrj',

@@ -187,9 +187,15 @@ export function derivarPkcs12(resumo, senha, sal, iteracoes, id, tamanho) {
   }
 }
 
+// Block size of each HMAC digest: RFC 2104 pads a shorter key with zeros to
+// this size, so the empty password and one of that many zero bytes give the
+// same PBKDF2 output.
+const BLOCO_HMAC = Object.freeze({ 'SHA-1': 64, 'SHA-256': 64, 'SHA-384': 128, 'SHA-512': 128 });
+
 async function pbkdf2(nome, senha, sal, iteracoes, tamanho) {
   const subtle = plataforma();
-  const senhaUtf8 = utf8(senha);
+  // WebKit refuses a PBKDF2 key of no bytes: the empty password goes as its zero-filled equal
+  const senhaUtf8 = senha.length > 0 ? utf8(senha) : new Uint8Array(BLOCO_HMAC[nome]);
   try {
     const base = await subtle.importKey('raw', senhaUtf8, 'PBKDF2', false, ['deriveBits']);
     return new Uint8Array(await subtle.deriveBits({ name: 'PBKDF2', hash: nome, salt: sal, iterations: iteracoes }, base, tamanho * 8));

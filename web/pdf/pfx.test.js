@@ -2,9 +2,10 @@ import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
+import { createCipheriv, pbkdf2Sync } from 'node:crypto';
 import { join } from 'node:path';
 import { ErroAssinatura, OID, ler, filhos, bruto, conteudo, lerOid, concat, seq, set, octet, ctx, inteiro, oid, nulo, tlv, deHex, utf8, hex, igual } from './der.js';
-import { abrirPfx, lerPfx, derivarPkcs12, senhaBmp, PARAMETROS_KDF, OIDS_PKCS12, LIMITES } from './pfx.js';
+import { abrirPfx, lerPfx, derivarPkcs12, decifrarPbe, senhaBmp, PARAMETROS_KDF, OIDS_PKCS12, LIMITES } from './pfx.js';
 import { criarOficina, autenticadosDe, comMacData, juntarPfx, montarPfx } from './fixtures/pfx-openssl.js';
 
 const oficina = criarOficina();
@@ -316,6 +317,25 @@ test('the PKCS#12 derivation agrees with openssl', () => {
   }
   assert.equal(hex(senhaBmp('A𝄞')), '0041d834dd1e0000');
   assert.equal(hex(senhaBmp('')), '');
+});
+
+test('PBES2 with every PBKDF2 digest, empty password included, agrees with node:crypto', async () => {
+  const prfs = { 'SHA-1': [OIDS_PKCS12.hmacSha1, 'sha1'], 'SHA-256': [OIDS_PKCS12.hmacSha256, 'sha256'], 'SHA-384': [OIDS_PKCS12.hmacSha384, 'sha384'], 'SHA-512': [OIDS_PKCS12.hmacSha512, 'sha512'] };
+  const sal = deHex('0011223344556677');
+  const iv = deHex('000102030405060708090a0b0c0d0e0f');
+  const claro = utf8('conteúdo cifrado de teste');
+  for (const [nome, [oidPrf, digest]] of Object.entries(prfs)) {
+    for (const senha of ['', 'segredo']) {
+      const chave = pbkdf2Sync(senha, sal, 1000, 32, digest);
+      const cifra = createCipheriv('aes-256-cbc', chave, iv);
+      const cifrado = new Uint8Array(Buffer.concat([cifra.update(claro), cifra.final()]));
+      const algoritmo = ler(seq(oid(OIDS_PKCS12.pbes2), seq(
+        seq(oid(OIDS_PKCS12.pbkdf2), seq(octet(sal), inteiro(1000), seq(oid(oidPrf), nulo()))),
+        seq(oid(OIDS_PKCS12.aes256), octet(iv)),
+      )));
+      assert.equal(hex(await decifrarPbe(algoritmo, cifrado, senha, new Uint8Array(0))), hex(claro), `${nome} '${senha}'`);
+    }
+  }
 });
 
 test('without WebCrypto nothing is attempted', async () => {

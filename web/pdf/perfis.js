@@ -34,9 +34,11 @@ export const POLITICAS = Object.freeze({
   'pades-adrb-1.3': politica('2.16.76.1.7.1.11.1.3', '23e4be4b9b362172e4ebb0e72b86a133ece5aad843d8651c6e38a0ba3f08fc60', '/PA_PAdES_AD_RB_v1_3.der'),
 });
 
-// The CAdES AD-RB signature of the SERPRO signer's "Assinar arquivo", detached or attached.
-const CMS_SERPRO_ARQUIVO = Object.freeze({
+// The CAdES AD-RB signature of the SERPRO signer; "Assinar arquivo" writes
+// these attributes, detached or attached, and "Assinar PDF" fewer of them.
+const CMS_SERPRO = Object.freeze({
   hash: 'SHA-256',
+  anexado: false,
   atributos: Object.freeze(['contentType', 'signingTime', 'cmsAlgorithmProtection', 'messageDigest', 'sigPolicyId', 'signingCertificateV2']),
   algoritmoAssinatura: OID.sha256WithRSA,
   politica: POLITICAS['cades-adrb-2.4'],
@@ -103,7 +105,7 @@ export const PERFIS = Object.freeze([
     tipo: 'p7s',
     confirmado: true,
     sufixo: '.p7s',
-    cms: { ...CMS_SERPRO_ARQUIVO, anexado: false },
+    cms: { ...CMS_SERPRO },
   },
   {
     id: 'serpro-arquivo-anexado',
@@ -115,7 +117,7 @@ export const PERFIS = Object.freeze([
     confirmado: false,
     sufixo: '.p7s',
     coassinaP7s: true,
-    cms: { ...CMS_SERPRO_ARQUIVO, anexado: true },
+    cms: { ...CMS_SERPRO, anexado: true },
   },
   {
     id: 'pdf-tjrj',
@@ -158,17 +160,7 @@ export const PERFIS = Object.freeze([
       nomeCampo: 'Signature',
       reservaMinima: 9472,
     },
-    cms: {
-      hash: 'SHA-256',
-      anexado: false,
-      atributos: ['contentType', 'messageDigest', 'sigPolicyId', 'signingCertificateV2'],
-      algoritmoAssinatura: OID.sha256WithRSA,
-      politica: POLITICAS['cades-adrb-2.4'],
-      estilo: 'ber-indefinido',
-      ordemCertificados: 'caminho',
-      semCadeia: true,
-      resumoSemNulo: true,
-    },
+    cms: { ...CMS_SERPRO, atributos: ['contentType', 'messageDigest', 'sigPolicyId', 'signingCertificateV2'] },
   },
   {
     id: 'pdf-adobe',

@@ -64,11 +64,12 @@ try {
     if (r.status !== 0) throw new Error(r.stderr.toString());
   });
 
+  const linha = (rotulo, ms, extra = '') => console.log(`  ${rotulo.padEnd(58)} ${ms.toFixed(1).padStart(8)} ms${extra}`);
   console.log(`PKCS#12 e .p7s destacado de ${MB} MB (mediana de ${VEZES}):`);
-  console.log(`  abrir o .pfx (PBES2, 2048 iterações)     ${abrir.toFixed(1)} ms   (openssl pkcs12: ${opensslPfx.toFixed(1)} ms)`);
-  console.log(`  assinar ${MB} MB com "serpro-arquivo"     ${assinar.toFixed(1)} ms`);
-  console.log(`  abrir + assinar                          ${total.toFixed(1)} ms`);
-  console.log(`  openssl cms -sign dos mesmos bytes       ${openssl.toFixed(1)} ms   (razão ${(total / openssl).toFixed(2)}×)`);
+  linha('abrir o .pfx (PBES2, 2048 iterações)', abrir, `   (openssl pkcs12: ${opensslPfx.toFixed(1)} ms)`);
+  linha(`assinar ${MB} MB com "serpro-arquivo"`, assinar);
+  linha('abrir + assinar', total);
+  linha('openssl cms -sign dos mesmos bytes', openssl, `   (razão ${(total / openssl).toFixed(2)}×)`);
 
   // current export tools write hundreds of thousands of iterations
   const casos = [
@@ -78,7 +79,7 @@ try {
   for (const [nome, args] of casos) {
     const arquivo = oficina.pfx({ args: [...args, '-iter', '600000'] });
     const ms = await medir(async () => (await abrirPfx(arquivo, SENHA)).liberar(), 3);
-    console.log(`  abrir com 600.000 iterações (${nome})   ${ms.toFixed(1)} ms`);
+    linha(`abrir com 600.000 iterações (${nome})`, ms);
   }
 } finally {
   oficina.fechar();

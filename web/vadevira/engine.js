@@ -3,9 +3,9 @@
 // entries with a per-sheet range index), recalculation in dependency order
 // with cycle detection, defined names, sheet add/rename/remove, structural
 // changes with reference rewriting, and undo groups.
-import { parseFormula, printFormula, mapRefs, walkFormula, FormulaSyntaxError } from './formula.js';
+import { parseFormula, printFormula, mapRefs, walkFormula, binaryChain, FormulaSyntaxError } from './formula.js';
 import {
-  CellError, RangeRef, ArrayValue, MISSING, LAST_ROW, LAST_COL, getFunction, functionNames,
+  CellError, RangeRef, ArrayValue, ElementWiseValue, MISSING, LAST_ROW, LAST_COL, getFunction, functionNames,
   errRef, errName, errNA, errNum, errDivZero, errError, errCycle,
   toScalar, toNumber, valueText, compareValues, round15,
 } from './valores.js';
@@ -16,6 +16,7 @@ const UNDO_LIMIT = 1000;
 const BLOCK_ROWS = 64;
 const LONG_BLOCKS = 16; // more blocks than this: indexed per column
 const WIDE_COLS = 64; // c2 - c1 above this: kept in the sheet's linear list
+const LONG_CHAIN = 64; // binary chains longer than this are evaluated in a loop
 
 export const cellKey = (row, col) => row * COLS + col;
 export const globalKey = (sheet, row, col) => sheet * SHEET_SPAN + row * COLS + col;
@@ -178,6 +179,9 @@ export class FormulaEngine {
       try {
         return celula(null, this.makeFormula(parseFormula(texto, sheetId, this.resolverNome)), false, null);
       } catch (e) {
+        // The parser bounds nesting; a stack that is smaller still gives the
+        // same answer instead of an exception out of the engine.
+        if (ehEstouroDePilha(e)) return celula(errError('Fórmula muito complexa'), null, false, texto);
         if (!(e instanceof FormulaSyntaxError)) throw e;
         return celula(errError(e.message), null, false, texto);
       }
@@ -258,30 +262,49 @@ export class FormulaEngine {
     }
   }
 
+  // Loading is all or nothing: the new cells are built apart and only then
+  // take the old ones' place, so a failure leaves the sheet as it was.
   setSheetContent(sheetId, rows) {
     const s = this.planilha(sheetId);
-    const base = sheetId * SHEET_SPAN;
-    for (const [k, cell] of s.cells) {
-      if (cell.f) this.unregister(base + k, cell.f);
-      this.dirty.add(base + k);
-    }
-    s.cells = new Map();
-    s.maxR = -1;
-    s.maxC = -1;
-    s.dimsDirty = false;
+    const cells = new Map();
+    let maxR = -1;
+    let maxC = -1;
     for (let r = 0; r < rows.length; r++) {
       const linha = rows[r];
       if (!linha) continue;
       for (let c = 0; c < linha.length; c++) {
         const cell = this.makeCell(sheetId, linha[c]);
         if (!cell) continue;
-        const k = r * COLS + c;
-        s.cells.set(k, cell);
-        if (r > s.maxR) s.maxR = r;
-        if (c > s.maxC) s.maxC = c;
+        cells.set(r * COLS + c, cell);
+        if (r > maxR) maxR = r;
+        if (c > maxC) maxC = c;
+      }
+    }
+    this.trocarCelulas(s, cells, maxR, maxC);
+  }
+
+  trocarCelulas(s, cells, maxR, maxC) {
+    const base = s.id * SHEET_SPAN;
+    const antigas = s.cells;
+    const dims = [s.maxR, s.maxC, s.dimsDirty];
+    try {
+      for (const [k, cell] of antigas) {
+        if (cell.f) this.unregister(base + k, cell.f);
+        this.dirty.add(base + k);
+      }
+      s.cells = cells;
+      s.maxR = maxR;
+      s.maxC = maxC;
+      s.dimsDirty = false;
+      for (const [k, cell] of cells) {
         if (cell.f) this.register(base + k, cell.f);
         this.dirty.add(base + k);
       }
+    } catch (e) {
+      s.cells = antigas;
+      [s.maxR, s.maxC, s.dimsDirty] = dims;
+      this.fullRegister();
+      throw e;
     }
     this.recalc();
   }
@@ -331,7 +354,7 @@ export class FormulaEngine {
       parseFormula(text, 0, (nome) => { const id = this.sheetIdByName(nome); return id < 0 ? 0 : id; });
       return true;
     } catch (e) {
-      if (e instanceof FormulaSyntaxError) return false;
+      if (e instanceof FormulaSyntaxError || ehEstouroDePilha(e)) return false;
       throw e;
     }
   }
@@ -453,6 +476,11 @@ export class FormulaEngine {
   }
 
   aposMudarNomes() {
+    this.marcarUsosDeNomes();
+    this.recalc();
+  }
+
+  marcarUsosDeNomes() {
     this.fullRegister();
     for (const s of this.sheets.values()) {
       const base = s.id * SHEET_SPAN;
@@ -460,7 +488,6 @@ export class FormulaEngine {
         if (cell.f && cell.f.usesNames) { cell.f.fn = null; this.dirty.add(base + k); }
       }
     }
-    this.recalc();
   }
 
   // -------------------------------------------------------------------------
@@ -469,39 +496,39 @@ export class FormulaEngine {
   // The single cells (global keys) and the rectangles (nodes by text key) a
   // formula reads, names followed (each at most once).
   collectDeps(ast) {
-    const cellKeys = [];
-    const rects = [];
+    const cellKeys = new Set();
+    const rects = new Map();
     let nomesVistos = null;
-    const visitar = (n) => {
+    // An explicit stack: a sum of thousands of cells is a chain that deep.
+    const pilha = [ast];
+    while (pilha.length) {
+      const n = pilha.pop();
       switch (n.t) {
         case 'ref': {
-          if (!this.sheets.has(n.sheet)) return;
-          if (n.k === 'cell') {
-            const ck = n.sheet * SHEET_SPAN + n.r1 * COLS + n.c1;
-            if (!cellKeys.includes(ck)) cellKeys.push(ck);
-          } else {
+          if (!this.sheets.has(n.sheet)) break;
+          if (n.k === 'cell') cellKeys.add(n.sheet * SHEET_SPAN + n.r1 * COLS + n.c1);
+          else {
             const chave = `${n.sheet}|${n.r1}|${n.c1}|${n.r2}|${n.c2}`;
-            if (!rects.some((x) => x[0] === chave)) rects.push([chave, n]);
+            if (!rects.has(chave)) rects.set(chave, n);
           }
-          return;
+          break;
         }
         case 'name': {
           const chave = n.name.toLowerCase();
           if (!nomesVistos) nomesVistos = new Set();
-          if (nomesVistos.has(chave)) return;
+          if (nomesVistos.has(chave)) break;
           nomesVistos.add(chave);
           const d = this.names.get(chave);
-          if (d) visitar(d.node);
-          return;
+          if (d) pilha.push(d.node);
+          break;
         }
-        case 'fn': for (const a of n.args) visitar(a); return;
-        case 'un': case 'pct': case 'paren': visitar(n.x); return;
-        case 'bin': visitar(n.l); visitar(n.r); return;
-        default: return;
+        case 'fn': for (let i = n.args.length - 1; i >= 0; i--) pilha.push(n.args[i]); break;
+        case 'un': case 'pct': case 'paren': pilha.push(n.x); break;
+        case 'bin': pilha.push(n.r, n.l); break;
+        default: break;
       }
-    };
-    visitar(ast);
-    return { cellKeys, rects };
+    }
+    return { cellKeys: [...cellKeys], rects };
   }
 
   // cellDeps holds a lone dependent as a number and several as a Set.
@@ -777,8 +804,7 @@ export class FormulaEngine {
 
   finalize(v, ctx) {
     let x = v;
-    if (x instanceof RangeRef) x = toScalar(x, ctx);
-    else if (x instanceof ArrayValue) x = x.rows && x.cols ? x.data[0][0] : null;
+    if (x instanceof RangeRef || x instanceof ArrayValue) x = toScalar(x, ctx);
     if (x === null || x === undefined || x === MISSING) return 0;
     if (typeof x === 'number' && !Number.isFinite(x)) return errNum();
     return x;
@@ -820,7 +846,9 @@ export class FormulaEngine {
         return (ctx) => {
           const v = x(ctx);
           if (typeof v === 'number') return -v;
-          if (v instanceof RangeRef || v instanceof ArrayValue) return this.mapElements(v, (e) => -toNumber(e, ctx), ctx);
+          if (v instanceof RangeRef || v instanceof ArrayValue) {
+            return new ElementWiseValue(() => this.mapElements(v, (e) => -toNumber(e, ctx)).data, (c) => -toNumber(v, c));
+          }
           return -toNumber(v, ctx);
         };
       }
@@ -828,7 +856,9 @@ export class FormulaEngine {
         const x = this.compile(node.x, false);
         return (ctx) => {
           const v = x(ctx);
-          if (v instanceof RangeRef || v instanceof ArrayValue) return this.mapElements(v, (e) => toNumber(e, ctx) / 100, ctx);
+          if (v instanceof RangeRef || v instanceof ArrayValue) {
+            return new ElementWiseValue(() => this.mapElements(v, (e) => toNumber(e, ctx) / 100).data, (c) => toNumber(v, c) / 100);
+          }
           return toNumber(v, ctx) / 100;
         };
       }
@@ -864,6 +894,8 @@ export class FormulaEngine {
   }
 
   compileBin(node) {
+    const { chain, bottom } = binaryChain(node);
+    if (chain.length > LONG_CHAIN) return this.compileChain(chain, bottom);
     const l = this.compile(node.l, false);
     const r = this.compile(node.r, false);
     const op = node.op;
@@ -884,36 +916,91 @@ export class FormulaEngine {
     };
   }
 
+  // A long chain such as A1+A2+…+A5000 runs in one loop: nested closures
+  // would exhaust the call stack. The order is the same: the left operand
+  // first, then the right one, then the operator, from the bottom up.
+  compileChain(chain, bottom) {
+    const primeiro = this.compile(bottom, false);
+    const ops = [];
+    const operandos = [];
+    for (let k = chain.length - 1; k >= 0; k--) {
+      ops.push(OPERADORES[chain[k].op]);
+      operandos.push(this.compile(chain[k].r, false));
+    }
+    const n = ops.length;
+    const multiplo = (v) => v instanceof RangeRef || v instanceof ArrayValue;
+    return (ctx) => {
+      let a = primeiro(ctx);
+      for (let k = 0; k < n; k++) {
+        const b = operandos[k](ctx);
+        if (!multiplo(a) && !multiplo(b)) { a = ops[k](toScalar(a, ctx), toScalar(b, ctx), ctx); continue; }
+        // From the first range or array on, the operators only combine
+        // values, so the remaining operands are read now, in order, and
+        // the chain becomes one element-wise value folded in a loop.
+        const vals = [a, b];
+        for (let j = k + 1; j < n; j++) vals.push(operandos[j](ctx));
+        const desde = k;
+        return new ElementWiseValue(() => {
+          let acc = vals[0];
+          for (let j = 1; j < vals.length; j++) {
+            const op = ops[desde + j - 1];
+            acc = this.broadcastOperands(acc, vals[j], (x, y) => op(x, y, ctx));
+          }
+          return acc.data;
+        }, (c) => {
+          let acc = toScalar(vals[0], c);
+          for (let j = 1; j < vals.length; j++) acc = ops[desde + j - 1](acc, toScalar(vals[j], c), c);
+          return acc;
+        });
+      }
+      return a;
+    };
+  }
+
   aplicar(escalar, a, b, ctx) {
     if (a instanceof RangeRef || a instanceof ArrayValue || b instanceof RangeRef || b instanceof ArrayValue) {
-      return this.broadcastOperands(a, b, (x, y) => escalar(x, y, ctx), ctx);
+      // Single-value context: each operand reduced to its single value
+      // (implicit intersection, see ElementWiseValue); as an array only
+      // when a function reads it so.
+      return new ElementWiseValue(
+        () => this.broadcastOperands(a, b, (x, y) => escalar(x, y, ctx)).data,
+        (c) => { const x = toScalar(a, c); return escalar(x, toScalar(b, c), c); });
     }
     const x = toScalar(a, ctx);
     const y = toScalar(b, ctx);
     return escalar(x, y, ctx);
   }
 
+  // A grid view of an operand. `rows` and `cols` are its size; a range is
+  // computed only over the part of it that the sheet uses (`usoR`, `usoC`)
+  // and reads as empty beyond, so that =SUM(1:5000+1) builds no 16,384
+  // columns of nothing.
   operandView(v) {
     if (v instanceof RangeRef) {
       const s = this.sheets.get(v.sheet);
       if (!s) throw errRef(MSG_SEM_PLANILHA);
-      const rows = Math.max(0, Math.min(v.rows, s.maxR - v.r1 + 1));
-      return { rows, cols: v.cols, at: (i, j) => this.valueAt(v.sheet, v.r1 + i, v.c1 + j) };
+      if (s.dimsDirty) this.recalcularDimensoes(s);
+      const usoR = Math.max(0, Math.min(v.rows, s.maxR - v.r1 + 1));
+      const usoC = Math.max(0, Math.min(v.cols, s.maxC - v.c1 + 1));
+      return { rows: v.rows, cols: v.cols, usoR, usoC, at: (i, j) => this.valueAt(v.sheet, v.r1 + i, v.c1 + j) };
     }
-    if (v instanceof ArrayValue) return { rows: v.rows, cols: v.cols, at: (i, j) => v.data[i][j] };
+    if (v instanceof ArrayValue) return { rows: v.rows, cols: v.cols, usoR: v.rows, usoC: v.cols, at: (i, j) => v.data[i][j] };
     const x = v === MISSING ? null : v;
-    return { rows: 1, cols: 1, at: () => x };
+    return { rows: 1, cols: 1, usoR: 1, usoC: 1, at: () => x };
   }
 
   broadcastOperands(a, b, op) {
     const va = this.operandView(a);
     const vb = this.operandView(b);
-    const rows = Math.max(va.rows, vb.rows);
-    const cols = Math.max(va.cols, vb.cols);
+    // A side of one row or column is repeated, so it counts by its own extent.
+    const ext = (vw, n, uso) => (n === 1 ? 1 : uso);
+    const rows = Math.max(ext(va, va.rows, va.usoR), ext(vb, vb.rows, vb.usoR));
+    const cols = Math.max(ext(va, va.cols, va.usoC), ext(vb, vb.cols, vb.usoC));
     const ler = (vw, i, j) => {
       const ii = vw.rows === 1 ? 0 : i;
       const jj = vw.cols === 1 ? 0 : j;
       if (ii >= vw.rows || jj >= vw.cols) return NA_FORA;
+      if (ii >= vw.usoR || jj >= vw.usoC) return null;
       return vw.at(ii, jj);
     };
     const data = [];
@@ -937,12 +1024,14 @@ export class FormulaEngine {
 
   mapElements(v, fn) {
     const vw = this.operandView(v);
+    const rows = vw.rows === 1 ? 1 : vw.usoR;
+    const cols = vw.cols === 1 ? 1 : vw.usoC;
     const data = [];
-    for (let i = 0; i < vw.rows; i++) {
+    for (let i = 0; i < rows; i++) {
       const linha = [];
-      for (let j = 0; j < vw.cols; j++) {
+      for (let j = 0; j < cols; j++) {
         try {
-          linha.push(fn(vw.at(i, j)));
+          linha.push(fn(i < vw.usoR && j < vw.usoC ? vw.at(i, j) : null));
         } catch (e) {
           if (!(e instanceof CellError)) throw e;
           linha.push(e);
@@ -1053,21 +1142,30 @@ export class FormulaEngine {
   // Sheet binding.
 
   resolveUnresolved() {
+    const ligar = (ref) => {
+      if (ref.sheet !== -1) return ref;
+      const id = this.sheetIdByName(ref.sname);
+      return id < 0 ? ref : { ...ref, sheet: id };
+    };
     for (const key of [...this.unresolved]) {
       const sheetId = Math.floor(key / SHEET_SPAN);
       const cell = this.sheets.get(sheetId)?.cells.get(key - sheetId * SHEET_SPAN);
       if (!cell || !cell.f || !cell.f.unresolved) { this.unresolved.delete(key); continue; }
-      const ast = mapRefs(cell.f.ast, (ref) => {
-        if (ref.sheet !== -1) return ref;
-        const id = this.sheetIdByName(ref.sname);
-        return id < 0 ? ref : { ...ref, sheet: id };
-      });
+      const ast = mapRefs(cell.f.ast, ligar);
       if (ast === cell.f.ast) continue;
       this.unregister(key, cell.f);
       cell.f = this.makeFormula(ast);
       this.register(key, cell.f);
       this.dirty.add(key);
     }
+    // Names wait for their sheets too; the formulas that use them then read
+    // the new references and must be registered under them.
+    let nomes = false;
+    for (const d of this.names.values()) {
+      const node = mapRefs(d.node, ligar);
+      if (node !== d.node) { d.node = node; d.cv = null; d.cr = null; nomes = true; }
+    }
+    if (nomes) this.marcarUsosDeNomes();
   }
 
   // -------------------------------------------------------------------------
@@ -1259,7 +1357,13 @@ export class FormulaEngine {
     return { mapsBefore, mapsAfter, fch, nch, touched, sem: { before: semBefore, after: semAfter }, dirtyKeys };
   }
 
+  // Pending marks name positions, and this change moves what stands on
+  // them: a group such as {B5 := "=A1*2"; insert rows above B5} is first
+  // brought up to date where its marks still mean what they meant, and then
+  // the change marks what it needs on its own side. Undo and redo replay a
+  // group's steps one by one and pass here the same way.
   applyState(change, lado) {
+    if (this.dirty.size) this.recalc();
     const depois = lado === 'after';
     const mapas = depois ? change.mapsAfter : change.mapsBefore;
     for (const [id, mapa] of mapas) {

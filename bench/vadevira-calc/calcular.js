@@ -1,19 +1,24 @@
-// Recalculation figures of the spreadsheet engine on three workloads:
+// Recalculation figures of the spreadsheet engine on these workloads:
 //   (a) a chain of 100,000 formulas, each reading the one before; change the head;
 //   (b) 10,000 SUMs over 100-cell ranges; change one input;
-//   (c) load and calculate 200,000 cells (half numbers, half formulas).
-// Prints times (median of the repetitions) and heap growth.
-//   node --expose-gc bench/vadevira-calc/calcular.js [repetições]
+//   (c) load and calculate 200,000 cells (half numbers, half formulas);
+//   (d) wide ranges: 10,000 rows of 70 numbers with a row total in each row;
+//   (e) whole rows as operands: =SUM(1:5000+1) and =1:5000+1 over 5,000 filled rows;
+//   (f) 20,000 running totals =SUM($A$1:A<n>); change A1;
+//   (g) 1,000 × SUM(A:A) over 40,000 rows; change A1;
+//   (h) 200,000 plain numbers (heap of a cell without formula);
+//   (i) a sparse sheet: a few cells far apart, one at XFD1048576, loaded and saved.
+// Prints times (median of the repetitions), heap growth and heap per cell.
+//   node --expose-gc bench/vadevira-calc/calcular.js [repetições] [carga…]
+// With names of workloads (a … i) only those run.
 import { FormulaEngine } from '../../web/vadevira/engine.js';
-import { registerFunction, collectNumbers } from '../../web/vadevira/valores.js';
+import { registerFunction, sumNumbers } from '../../web/vadevira/valores.js';
 
 const REPETICOES = Number(process.argv[2] ?? 5);
+const ESCOLHIDAS = new Set(process.argv.slice(3));
+const roda = (letra) => ESCOLHIDAS.size === 0 || ESCOLHIDAS.has(letra);
 
-registerFunction('SUM', (args, ctx) => {
-  let s = 0;
-  for (const n of collectNumbers(args, ctx)) s += n;
-  return s;
-}, { min: 1 });
+registerFunction('SUM', (args, ctx) => sumNumbers(args, ctx), { min: 1 });
 
 const gc = globalThis.gc ?? (() => {});
 const heapMB = () => process.memoryUsage().heapUsed / 1048576;
@@ -21,7 +26,8 @@ const agora = () => performance.now();
 const mediana = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const fmt = (ms) => `${ms.toFixed(1)} ms`;
 
-function medir(nome, preparar, mudar) {
+function medir(nome, preparar, mudar, celulas) {
+  if (!roda(nome[1])) return;
   const cargas = [];
   const mudancas = [];
   let memoria = 0;
@@ -41,7 +47,8 @@ function medir(nome, preparar, mudar) {
     if (i === 0) console.log(`  conferência: ${conferir}`);
     eng.destroy();
   }
-  console.log(`${nome}\n  carregar e calcular: ${fmt(mediana(cargas))}\n  mudança e recálculo: ${fmt(mediana(mudancas))}\n  memória retida: ${memoria.toFixed(1)} MB`);
+  const porCelula = celulas ? `\n  memória por célula: ${(memoria * 1024 / celulas).toFixed(2)} KB (${celulas} células)` : '';
+  console.log(`${nome}\n  carregar e calcular: ${fmt(mediana(cargas))}\n  mudança e recálculo: ${fmt(mediana(mudancas))}\n  memória retida: ${memoria.toFixed(1)} MB${porCelula}`);
 }
 
 console.log(`Node ${process.version}, ${REPETICOES} repetições (mediana)`);
@@ -56,7 +63,7 @@ medir('(a) cadeia de 100.000 fórmulas', () => {
 }, (eng, i) => {
   eng.setCellContents({ sheet: 0, row: 0, col: 0 }, 10 + i);
   return `A100000 = ${eng.getCellValue({ sheet: 0, row: 99999, col: 0 })}`;
-});
+}, 100000);
 
 medir('(b) 10.000 SOMAs de 100 células', () => {
   const eng = new FormulaEngine();
@@ -68,7 +75,7 @@ medir('(b) 10.000 SOMAs de 100 células', () => {
 }, (eng, i) => {
   eng.setCellContents({ sheet: 0, row: 5000, col: 0 }, 1000 + i);
   return `B5001 = ${eng.getCellValue({ sheet: 0, row: 5000, col: 1 })}`;
-});
+}, 20099);
 
 medir('(c) 200.000 células (100.000 números, 100.000 fórmulas)', () => {
   const eng = new FormulaEngine();
@@ -86,4 +93,76 @@ medir('(c) 200.000 células (100.000 números, 100.000 fórmulas)', () => {
 }, (eng, i) => {
   eng.setCellContents({ sheet: 0, row: 19999, col: 0 }, i);
   return `J20000 = ${eng.getCellValue({ sheet: 0, row: 19999, col: 9 })}`;
-});
+}, 200000);
+
+medir('(d) 10.000 linhas × 70 colunas com total por linha', () => {
+  const eng = new FormulaEngine();
+  eng.addSheet('Planilha1');
+  const linhas = [];
+  for (let r = 0; r < 10000; r++) {
+    const linha = [];
+    for (let c = 0; c < 70; c++) linha.push(r + c);
+    linha.push(`=SUM(A${r + 1}:BR${r + 1})`);
+    linhas.push(linha);
+  }
+  eng.setSheetContent(0, linhas);
+  return eng;
+}, (eng, i) => {
+  eng.setCellContents({ sheet: 0, row: 4999, col: 30 }, 1000 + i);
+  return `BS5000 = ${eng.getCellValue({ sheet: 0, row: 4999, col: 70 })}`;
+}, 710000);
+
+medir('(e) linhas inteiras como operandos: =SUM(1:5000+1) e =1:5000+1', () => {
+  const eng = new FormulaEngine();
+  eng.addSheet('Planilha1');
+  const linhas = [];
+  for (let r = 0; r < 5000; r++) linhas.push([r, 1, 2, 3, 4]);
+  linhas.push(['=SUM(1:5000+1)', '=1:5000+1']);
+  eng.setSheetContent(0, linhas);
+  return eng;
+}, (eng, i) => {
+  eng.setCellContents({ sheet: 0, row: 0, col: 0 }, 10 + i);
+  const v = (c) => { const x = eng.getCellValue({ sheet: 0, row: 5000, col: c }); return x && x.value ? x.value : x; };
+  return `A5001 = ${v(0)}, B5001 = ${v(1)}`;
+}, 25002);
+
+medir('(f) 20.000 totais acumulados =SUM($A$1:A<n>)', () => {
+  const eng = new FormulaEngine();
+  eng.addSheet('Planilha1');
+  const linhas = [];
+  for (let r = 0; r < 20000; r++) linhas.push([r % 7, `=SUM($A$1:A${r + 1})`]);
+  eng.setSheetContent(0, linhas);
+  return eng;
+}, (eng, i) => {
+  eng.setCellContents({ sheet: 0, row: 0, col: 0 }, 100 + i);
+  return `B20000 = ${eng.getCellValue({ sheet: 0, row: 19999, col: 1 })}`;
+}, 40000);
+
+medir('(g) 1.000 × SUM(A:A) sobre 40.000 linhas', () => {
+  const eng = new FormulaEngine();
+  eng.addSheet('Planilha1');
+  const linhas = [];
+  for (let r = 0; r < 40000; r++) linhas.push(r < 1000 ? [r % 13, '=SUM(A:A)'] : [r % 13]);
+  eng.setSheetContent(0, linhas);
+  return eng;
+}, (eng, i) => {
+  eng.setCellContents({ sheet: 0, row: 0, col: 0 }, 100 + i);
+  return `B1000 = ${eng.getCellValue({ sheet: 0, row: 999, col: 1 })}`;
+}, 41000);
+
+medir('(h) 200.000 números', () => {
+  const eng = new FormulaEngine();
+  eng.addSheet('Planilha1');
+  const linhas = [];
+  for (let r = 0; r < 20000; r++) {
+    const linha = [];
+    for (let c = 0; c < 10; c++) linha.push(r * 10 + c + 0.5);
+    linhas.push(linha);
+  }
+  eng.setSheetContent(0, linhas);
+  return eng;
+}, (eng, i) => {
+  eng.setCellContents({ sheet: 0, row: 0, col: 0 }, i);
+  return `A1 = ${eng.getCellValue({ sheet: 0, row: 0, col: 0 })}`;
+}, 200000);
+

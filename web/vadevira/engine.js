@@ -16,6 +16,7 @@ const UNDO_LIMIT = 1000;
 const BLOCK_ROWS = 64;
 const LONG_BLOCKS = 16; // more blocks than this: indexed per column
 const WIDE_COLS = 64; // c2 - c1 above this: kept in the sheet's linear list
+const PREFIXO_MIN = 32; // shorter ranges are simply read
 const LONG_CHAIN = 64; // binary chains longer than this are evaluated in a loop
 
 export const cellKey = (row, col) => row * COLS + col;
@@ -24,8 +25,18 @@ export const globalKey = (sheet, row, col) => sheet * SHEET_SPAN + row * COLS + 
 const MSG_SEM_PLANILHA = 'Planilha inexistente';
 
 function novaPlanilha(id, name) {
-  return { id, name, cells: new Map(), maxR: -1, maxC: -1, dimsDirty: false, blocks: new Map(), longCols: new Map(), wide: new Set() };
+  return {
+    id, name, cells: new Map(), maxR: -1, maxC: -1, dimsDirty: false,
+    // Range index (see indexRange) and the groups of ranges that share a start.
+    blocks: new Map(), longCols: new Map(), wideRows: new Map(), wideBlocks: new Map(), wide: new Set(), grupos: new Map(),
+    // Running sums of single columns (see rangeNumberSum): column → start row → PrefixSum.
+    prefixos: new Map(),
+  };
 }
+
+// Ranges of one sheet with the same first row and columns form a group,
+// ordered by last row; the key packs r1, c1 and c2 into one number.
+const chaveGrupo = (r1, c1, c2) => r1 * 268435456 + c1 * COLS + c2;
 
 // An EngineCell. `g`, `ix`, `lo`, `on` and `cy` are the marks of the
 // recalculation that last visited it (see recalc), kept on the cell so that
@@ -65,6 +76,7 @@ export class FormulaEngine {
     this.undoLimit = UNDO_LIMIT;
     this.ctx = { eng: this, sheet: 0, r: 0, c: 0 };
     this.geracao = 0;
+    this.prefixosVivos = 0; // running sums in existence (see rangeNumberSum)
     this.nomeDe = (id) => this.getSheetName(id) ?? null;
     this.resolverNome = (nome) => this.sheetIdByName(nome);
   }
@@ -221,6 +233,7 @@ export class FormulaEngine {
       s.cells.delete(key);
       s.dimsDirty = true;
     }
+    if (s.prefixos.size) { const r = Math.floor(key / COLS); this.invalidarPrefixos(s, r, key - r * COLS); }
     this.dirty.add(gk);
   }
 
@@ -285,6 +298,7 @@ export class FormulaEngine {
 
   trocarCelulas(s, cells, maxR, maxC) {
     const base = s.id * SHEET_SPAN;
+    s.prefixos.clear();
     const antigas = s.cells;
     const dims = [s.maxR, s.maxC, s.dimsDirty];
     try {
@@ -545,10 +559,10 @@ export class FormulaEngine {
     for (const [chave, n] of rects) {
       let entry = this.rangeMap.get(chave);
       if (!entry) {
-        entry = { sheet: n.sheet, r1: n.r1, c1: n.c1, r2: n.r2, c2: n.c2, key: chave, id: this.nextEntry++, deps: new Set(), g: 0, ix: 0, lo: 0, on: false, cy: 0 };
+        entry = { sheet: n.sheet, r1: n.r1, c1: n.c1, r2: n.r2, c2: n.c2, o1: n.r1, prox: null, key: chave, id: this.nextEntry++, deps: new Set(), g: 0, ix: 0, lo: 0, on: false, cy: 0 };
         this.rangeMap.set(chave, entry);
         this.entries.set(entry.id, entry);
-        this.indexRange(this.sheets.get(n.sheet), entry, true);
+        this.juntarAoGrupo(this.sheets.get(n.sheet), entry);
       }
       entry.deps.add(key);
       ranges.push(entry);
@@ -578,7 +592,7 @@ export class FormulaEngine {
           this.rangeMap.delete(entry.key);
           this.entries.delete(entry.id);
           const s = this.sheets.get(entry.sheet);
-          if (s) this.indexRange(s, entry, false);
+          if (s) this.tirarDoGrupo(s, entry);
         }
       }
       formula.reg = null;
@@ -587,6 +601,60 @@ export class FormulaEngine {
     this.unresolved.delete(key);
   }
 
+  // Ranges that share a start (running totals $A$1:A1, $A$1:A2, …) are
+  // chained: each is indexed only over the rows the previous one lacks
+  // (o1..r2) and is a dependent of the previous one (prox). A cell then
+  // reaches one range of the group, and the chain carries the change on,
+  // instead of every cell reaching every longer range.
+  juntarAoGrupo(sheet, entry) {
+    const gk = chaveGrupo(entry.r1, entry.c1, entry.c2);
+    let g = sheet.grupos.get(gk);
+    if (!g) { g = []; sheet.grupos.set(gk, g); }
+    let i = g.length;
+    if (i && g[i - 1].r2 > entry.r2) {
+      let lo = 0;
+      while (lo < i) { const m = (lo + i) >> 1; if (g[m].r2 < entry.r2) lo = m + 1; else i = m; }
+    }
+    const prev = i > 0 ? g[i - 1] : null;
+    const next = i < g.length ? g[i] : null;
+    entry.o1 = prev ? prev.r2 + 1 : entry.r1;
+    entry.prox = next;
+    if (prev) prev.prox = entry;
+    g.splice(i, 0, entry);
+    this.indexRange(sheet, entry, true);
+    if (next) {
+      this.indexRange(sheet, next, false);
+      next.o1 = entry.r2 + 1;
+      this.indexRange(sheet, next, true);
+    }
+  }
+
+  tirarDoGrupo(sheet, entry) {
+    const gk = chaveGrupo(entry.r1, entry.c1, entry.c2);
+    const g = sheet.grupos.get(gk);
+    this.indexRange(sheet, entry, false);
+    if (!g) return;
+    const i = g.indexOf(entry);
+    if (i < 0) return;
+    const prev = i > 0 ? g[i - 1] : null;
+    const next = i + 1 < g.length ? g[i + 1] : null;
+    g.splice(i, 1);
+    if (g.length === 0) sheet.grupos.delete(gk);
+    if (prev) prev.prox = next;
+    entry.prox = null;
+    if (next) {
+      this.indexRange(sheet, next, false);
+      next.o1 = prev ? prev.r2 + 1 : next.r1;
+      this.indexRange(sheet, next, true);
+    }
+  }
+
+  // Where a range's own rows o1..r2 are filed, so that a changed cell finds
+  // the ranges holding it without scanning them all: narrow ranges (65
+  // columns at most) per column and 64-row block, or per column alone when
+  // they span more than 17 blocks; wide ones per row when they span at most
+  // 64 rows, per block when at most 17 blocks, and in one list otherwise
+  // (whole rows of many thousands of lines).
   indexRange(sheet, entry, add) {
     const mexer = (mapa, chave) => {
       let set = mapa.get(chave);
@@ -598,12 +666,16 @@ export class FormulaEngine {
         if (set.size === 0) mapa.delete(chave);
       }
     };
+    const r1 = entry.o1;
+    const b1 = Math.floor(r1 / BLOCK_ROWS);
+    const b2 = Math.floor(entry.r2 / BLOCK_ROWS);
     if (entry.c2 - entry.c1 > WIDE_COLS) {
-      if (add) sheet.wide.add(entry); else sheet.wide.delete(entry);
+      if (entry.r2 - r1 < BLOCK_ROWS) for (let r = r1; r <= entry.r2; r++) mexer(sheet.wideRows, r);
+      else if (b2 - b1 <= LONG_BLOCKS) for (let b = b1; b <= b2; b++) mexer(sheet.wideBlocks, b);
+      else if (add) sheet.wide.add(entry);
+      else sheet.wide.delete(entry);
       return;
     }
-    const b1 = Math.floor(entry.r1 / BLOCK_ROWS);
-    const b2 = Math.floor(entry.r2 / BLOCK_ROWS);
     if (b2 - b1 > LONG_BLOCKS) {
       for (let c = entry.c1; c <= entry.c2; c++) mexer(sheet.longCols, c);
       return;
@@ -622,7 +694,10 @@ export class FormulaEngine {
     for (const s of this.sheets.values()) {
       s.blocks.clear();
       s.longCols.clear();
+      s.wideRows.clear();
+      s.wideBlocks.clear();
       s.wide.clear();
+      s.grupos.clear();
     }
     for (const s of this.sheets.values()) {
       const base = s.id * SHEET_SPAN;
@@ -643,7 +718,7 @@ export class FormulaEngine {
     const diretas = this.cellDeps.get(node);
     const sheetId = Math.floor(node / SHEET_SPAN);
     const s = this.sheets.get(sheetId);
-    if (s === undefined || (s.blocks.size === 0 && s.longCols.size === 0 && s.wide.size === 0)) return diretas ?? null;
+    if (s === undefined || s.grupos.size === 0) return diretas ?? null;
     const local = node - sheetId * SHEET_SPAN;
     const r = Math.floor(local / COLS);
     const c = local - r * COLS;
@@ -651,14 +726,17 @@ export class FormulaEngine {
     const junta = (set) => {
       if (!set) return;
       for (const e of set) {
-        if (r >= e.r1 && r <= e.r2 && c >= e.c1 && c <= e.c2) {
+        if (r >= e.o1 && r <= e.r2 && c >= e.c1 && c <= e.c2) {
           if (!out) out = diretas === undefined ? [] : typeof diretas === 'number' ? [diretas] : [...diretas];
           out.push(-e.id);
         }
       }
     };
-    if (s.blocks.size) junta(s.blocks.get(c * COLS + Math.floor(r / BLOCK_ROWS)));
+    const bloco = Math.floor(r / BLOCK_ROWS);
+    if (s.blocks.size) junta(s.blocks.get(c * COLS + bloco));
     if (s.longCols.size) junta(s.longCols.get(c));
+    if (s.wideRows.size) junta(s.wideRows.get(r));
+    if (s.wideBlocks.size) junta(s.wideBlocks.get(bloco));
     if (s.wide.size) junta(s.wide);
     return out ?? diretas ?? null;
   }
@@ -699,11 +777,13 @@ export class FormulaEngine {
     const componente = []; // Tarjan's stack of nodes
     const componenteRec = [];
     // Walk stacks: node, its marks, its dependents (null, a lone key or an
-    // iterator) and whether the lone key was already taken.
+    // iterator), whether the lone key was already taken, and the next range
+    // of a range's group still to visit (0 for none).
     const pilhaNo = [];
     const pilhaM = [];
     const pilhaDeps = [];
     const pilhaUsado = [];
+    const pilhaProx = [];
     const visitar = (no, rec) => {
       let m;
       if (rec !== null) { m = rec; m.g = gen; } else { m = {}; soltos.set(no, m); }
@@ -719,6 +799,7 @@ export class FormulaEngine {
       const d = no < 0 ? (rec ? rec.deps : null) : this.dependents(no);
       pilhaDeps.push(d === null || d === undefined || typeof d === 'number' ? d : d[Symbol.iterator]());
       pilhaUsado.push(false);
+      pilhaProx.push(no < 0 && rec !== null && rec.prox !== null ? -rec.prox.id : 0);
     };
     for (const seed of seeds) {
       const recSeed = registro(seed);
@@ -737,6 +818,7 @@ export class FormulaEngine {
           const passo = deps.next();
           prox = passo.done ? undefined : passo.value;
         }
+        if (prox === undefined && pilhaProx[topo] !== 0) { prox = pilhaProx[topo]; pilhaProx[topo] = 0; }
         if (prox !== undefined) {
           const no = pilhaNo[topo];
           if (prox === no) { m.cy = gen; continue; } // reads itself
@@ -750,6 +832,7 @@ export class FormulaEngine {
         pilhaM.pop();
         pilhaDeps.pop();
         pilhaUsado.pop();
+        pilhaProx.pop();
         if (pilhaM.length) {
           const pai = pilhaM[pilhaM.length - 1];
           if (m.lo < pai.lo) pai.lo = m.lo;
@@ -780,8 +863,10 @@ export class FormulaEngine {
       const key = terminoNo[i];
       const cell = terminoRec[i];
       if (key < 0 || cell === null || !cell.f) continue;
-      if (cell.cy === gen) cell.v = errCycle('Referência circular');
-      else this.evalCell(key, cell);
+      if (cell.cy === gen) {
+        cell.v = errCycle('Referência circular');
+        if (this.prefixosVivos) this.valorMudou(key);
+      } else this.evalCell(key, cell);
     }
   }
 
@@ -799,6 +884,87 @@ export class FormulaEngine {
       if (e instanceof CellError) cell.v = e;
       else if (ehEstouroDePilha(e)) cell.v = errError('Fórmula muito complexa');
       else cell.v = errError(e && e.message ? e.message : String(e));
+    }
+    if (this.prefixosVivos) this.valorMudou(key);
+  }
+
+  // -------------------------------------------------------------------------
+  // Running sums of single columns.
+
+  /**
+   * The sum of the numbers of a range, added one by one in reading order
+   * from 0 (exactly what adding the numbers `each` visits gives); the first
+   * error in reading order is thrown; texts, booleans and empty cells are
+   * skipped. A one-column range whose start other ranges share (running
+   * totals) or that several formulas read (SUM(A:A)) is read from a running
+   * sum of its column kept between evaluations, so each such SUM costs one
+   * step instead of one per row.
+   */
+  rangeNumberSum(range) {
+    const s = this.sheets.get(range.sheet);
+    if (!s) throw errRef(MSG_SEM_PLANILHA);
+    if (range.c1 === range.c2) {
+      if (s.dimsDirty) this.recalcularDimensoes(s);
+      const r2 = Math.min(range.r2, s.maxR);
+      if (r2 - range.r1 >= PREFIXO_MIN && this.prefixoCompensa(s, range)) return this.somaPrefixo(s, range.c1, range.r1, r2);
+    }
+    let t = 0;
+    this.each(range, (v) => {
+      if (typeof v === 'number') t += v;
+      else if (v instanceof CellError) throw v;
+    });
+    return t;
+  }
+
+  prefixoCompensa(s, range) {
+    const g = s.grupos.get(chaveGrupo(range.r1, range.c1, range.c2));
+    return g !== undefined && (g.length > 1 || g[0].deps.size > 1);
+  }
+
+  somaPrefixo(s, c, r1, r2) {
+    let porInicio = s.prefixos.get(c);
+    if (!porInicio) { porInicio = new Map(); s.prefixos.set(c, porInicio); }
+    let p = porInicio.get(r1);
+    if (!p) { p = { somas: [], erro: -1 }; porInicio.set(r1, p); this.prefixosVivos++; }
+    const fim = r2 - r1;
+    const somas = p.somas;
+    let i = somas.length;
+    if (i <= fim) {
+      let acc = i ? somas[i - 1] : 0;
+      const cells = s.cells;
+      for (let k = (r1 + i) * COLS + c; i <= fim; i++, k += COLS) {
+        const cell = cells.get(k);
+        if (cell !== undefined) {
+          const v = cell.v;
+          if (typeof v === 'number') acc += v;
+          else if (v instanceof CellError && p.erro < 0) p.erro = i;
+        }
+        somas.push(acc);
+      }
+    }
+    if (p.erro >= 0 && p.erro <= fim) throw s.cells.get((r1 + p.erro) * COLS + c).v;
+    return somas[fim];
+  }
+
+  valorMudou(key) {
+    const sheetId = Math.floor(key / SHEET_SPAN);
+    const s = this.sheets.get(sheetId);
+    if (!s || s.prefixos.size === 0) return;
+    const local = key - sheetId * SHEET_SPAN;
+    const r = Math.floor(local / COLS);
+    this.invalidarPrefixos(s, r, local - r * COLS);
+  }
+
+  // A changed cell cuts the running sums of its column back to the rows
+  // above it; they grow again on the next reading.
+  invalidarPrefixos(s, r, c) {
+    const porInicio = s.prefixos.get(c);
+    if (!porInicio) return;
+    for (const [inicio, p] of porInicio) {
+      if (inicio > r) continue;
+      const n = r - inicio;
+      if (p.somas.length > n) p.somas.length = n;
+      if (p.erro >= n) p.erro = -1;
     }
   }
 
@@ -1370,6 +1536,7 @@ export class FormulaEngine {
       const s = this.sheets.get(id);
       if (!s) continue;
       s.cells = mapa;
+      s.prefixos.clear();
       this.recalcularDimensoes(s);
     }
     for (const [cell, antes, apos] of change.fch) cell.f = depois ? apos : antes;

@@ -2,12 +2,13 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { FormulaEngine } from './engine.js';
 import { parseA1 } from './formula.js';
-import { registerFunction, collectNumbers, toBoolean, toScalar, isError, CellError, RangeRef, errNA } from './valores.js';
+import { registerFunction, collectNumbers, sumNumbers, toBoolean, toScalar, isError, CellError, RangeRef, errNA } from './valores.js';
 
 // Only what these tests need; the function library registers the real ones.
 const ordem = [];
 let tique = 0;
-registerFunction('SUM', (args, ctx) => collectNumbers(args, ctx).reduce((a, b) => a + b, 0), { min: 1 });
+registerFunction('SUM', (args, ctx) => sumNumbers(args, ctx), { min: 1 });
+registerFunction('PLAIN', (args, ctx) => collectNumbers(args, ctx).reduce((a, b) => a + b, 0), { min: 1 });
 registerFunction('REC', ([v, rotulo]) => { ordem.push(rotulo); return v; }, { min: 2, max: 2 });
 registerFunction('IF', ([t, a, b], ctx) => (toBoolean(t(ctx), ctx) ? (a ? a(ctx) : true) : (b ? b(ctx) : false)), { min: 1, max: 3, lazy: true });
 registerFunction('ROW', ([r], ctx) => (r ? r.r1 : ctx.r) + 1, { max: 1, ref: true });
@@ -508,6 +509,48 @@ test('carregar uma planilha é tudo ou nada', () => {
   const funda = '=' + '('.repeat(1100) + '1' + ')'.repeat(1100);
   e.setSheetContent(0, [[1, funda], ['=A1+1']]);
   assert.deepEqual([valor(e, 'A1'), valor(e, 'B1'), valor(e, 'A2'), conteudo(e, 'B1')], [1, '#ERROR!', 2, funda]);
+});
+
+test('somas correntes de uma coluna são iguais à soma célula a célula', () => {
+  // Running totals and whole-column sums read the column's kept running
+  // sums; PLAIN adds the same numbers one by one.
+  let semente = 7;
+  const acaso = (n) => { semente = (semente * 1103515245 + 12345) % 2147483648; return Math.floor(semente / 65536) % n; };
+  const N = 120;
+  const e = livro();
+  const linhas = [];
+  for (let r = 0; r < N; r++) linhas.push([r * 0.1, `=SUM($A$1:A${r + 1})`, `=PLAIN($A$1:A${r + 1})`, r < 3 ? '=SUM(A:A)+SUM(A5:A200)' : null, r < 3 ? '=PLAIN(A:A)+PLAIN(A5:A200)' : null]);
+  e.setSheetContent(0, linhas);
+  const conferir = (quando) => {
+    const { height } = e.getSheetDimensions(0);
+    for (let r = 0; r < height; r++) {
+      for (const [c, d] of [[1, 2], [3, 4]]) {
+        const a = mostrar(e.getCellValue({ sheet: 0, row: r, col: c }));
+        const b = mostrar(e.getCellValue({ sheet: 0, row: r, col: d }));
+        assert.equal(a, b, `${quando}: linha ${r + 1}, colunas ${c} e ${d}`);
+      }
+    }
+  };
+  conferir('carga');
+  // A formula high in the column that reads a cell further down changes
+  // after the sums above that cell were kept.
+  pôr(e, 'A2', '=A100*2');
+  pôr(e, 'A100', 1000);
+  conferir('fórmula acima da mudança');
+  assert.equal(valor(e, 'B100'), valor(e, 'C100'));
+  // A cell of A reads only running totals above it: one below would close
+  // a cycle, where SUM (on it) and PLAIN (off it) rightly differ.
+  const conteudos = [() => acaso(1000) / 7, () => null, () => 'texto', () => '=1/0', () => `=A${1 + acaso(N)}*2`, () => true, (r) => `=B${1 + acaso(r)}`];
+  for (let passo = 0; passo < 150; passo++) {
+    const op = acaso(12);
+    const r = 2 + acaso(N - 1);
+    if (op < 8) pôr(e, `A${r}`, conteudos[acaso(conteudos.length)](r - 1));
+    else if (op === 8) e.addRows(0, [acaso(N), 1 + acaso(3)]);
+    else if (op === 9) e.removeRows(0, [3 + acaso(N), 1 + acaso(3)]);
+    else if (op === 10) e.undo();
+    else e.batch(() => { pôr(e, `A${1 + acaso(N)}`, acaso(50)); e.addRows(0, [acaso(N), 1]); pôr(e, `A${1 + acaso(N)}`, '=1/0'); });
+    conferir(`passo ${passo}`);
+  }
 });
 
 // Random edits on a small two-sheet book, with a fixed seed: a step is one

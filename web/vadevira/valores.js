@@ -360,6 +360,25 @@ export function flattenValues(v, ctx, keepEmpty = false) {
   return out;
 }
 
+/**
+ * The sum of the numbers of the arguments by the rule of SUM (collectNumbers),
+ * added one by one in reading order from 0. A range that comes while the sum
+ * is still 0 is added by the engine's `rangeNumberSum`, which gives the same
+ * number and may keep running sums for ranges that share a start.
+ */
+export function sumNumbers(args, ctx) {
+  let s = 0;
+  for (const a of args) {
+    if (a === MISSING) continue;
+    if (a instanceof RangeRef && s === 0 && ctx.eng.rangeNumberSum) {
+      s = ctx.eng.rangeNumberSum(a);
+      continue;
+    }
+    for (const n of collectNumbers([a], ctx)) s += n;
+  }
+  return s;
+}
+
 /** The numbers of the arguments, by the rule of SUM and its relatives. */
 export function collectNumbers(args, ctx, options = {}) {
   const out = [];

@@ -16,6 +16,8 @@ const UNDO_LIMIT = 1000;
 const BLOCK_ROWS = 64;
 const LONG_BLOCKS = 16; // more blocks than this: indexed per column
 const WIDE_COLS = 64; // c2 - c1 above this: kept in the sheet's linear list
+const MAX_FORMAS = 100000; // kept closures by shape; the store starts over beyond
+const MAX_CHAVE_FORMA = 4000; // longer formulas keep a closure of their own
 const PREFIXO_MIN = 32; // shorter ranges are simply read
 const LONG_CHAIN = 64; // binary chains longer than this are evaluated in a loop
 
@@ -38,12 +40,30 @@ function novaPlanilha(id, name) {
 // ordered by last row; the key packs r1, c1 and c2 into one number.
 const chaveGrupo = (r1, c1, c2) => r1 * 268435456 + c1 * COLS + c2;
 
-// An EngineCell. `g`, `ix`, `lo`, `on` and `cy` are the marks of the
-// recalculation that last visited it (see recalc), kept on the cell so that
-// the graph walk needs no map of its own for existing cells.
-function celula(v, f, ap, bad) {
-  return { v, f, ap, bad, g: 0, ix: 0, lo: 0, on: false, cy: 0 };
+// What a sheet's cell map holds: a plain value (number, text, boolean or
+// CellError) is stored as itself, which is most cells of a workbook and
+// costs no record; a formula, a text typed with an apostrophe and an
+// unparsable formula are an EngineCell. `g`, `ix`, `lo`, `on` and `cy` are
+// the marks of the recalculation that last visited it (see recalc), kept on
+// the cell so that the graph walk needs no map of its own.
+class Celula {
+  constructor(v, f, ap, bad) {
+    this.v = v;
+    this.f = f;
+    this.ap = ap;
+    this.bad = bad;
+    this.g = 0;
+    this.ix = 0;
+    this.lo = 0;
+    this.on = false;
+    this.cy = 0;
+  }
 }
+
+const celula = (v, f, ap, bad) => new Celula(v, f, ap, bad);
+
+/** The value of what a cell map holds at a position (never undefined). */
+const valorDe = (x) => (x instanceof Celula ? x.v : x);
 
 function ehEstouroDePilha(e) {
   return e instanceof RangeError && /call stack/i.test(e.message);
@@ -77,6 +97,8 @@ export class FormulaEngine {
     this.ctx = { eng: this, sheet: 0, r: 0, c: 0 };
     this.geracao = 0;
     this.prefixosVivos = 0; // running sums in existence (see rangeNumberSum)
+    this.fnPorForma = new Map(); // shape of a formula → its closure (see compilarFormula)
+    this.origem = null; // the formula's cell while one is being compiled
     this.nomeDe = (id) => this.getSheetName(id) ?? null;
     this.resolverNome = (nome) => this.sheetIdByName(nome);
   }
@@ -152,6 +174,7 @@ export class FormulaEngine {
 
   destroy() {
     this.sheets.clear();
+    this.fnPorForma.clear();
     this.order = [];
     this.names.clear();
     this.cellDeps.clear();
@@ -184,8 +207,8 @@ export class FormulaEngine {
 
   makeCell(sheetId, content) {
     if (content === null || content === undefined || content === '') return null;
-    if (typeof content === 'number') return celula(Number.isFinite(content) ? content : errNum(), null, false, null);
-    if (typeof content === 'boolean' || content instanceof CellError) return celula(content, null, false, null);
+    if (typeof content === 'number') return Number.isFinite(content) ? content : errNum();
+    if (typeof content === 'boolean' || content instanceof CellError) return content;
     const texto = String(content);
     if (texto.length > 1 && texto[0] === '=') {
       try {
@@ -199,7 +222,7 @@ export class FormulaEngine {
       }
     }
     if (texto[0] === "'") return celula(texto.slice(1), null, true, null);
-    return celula(texto, null, false, null);
+    return texto;
   }
 
   makeFormula(ast) {
@@ -221,15 +244,15 @@ export class FormulaEngine {
     if (!s) return;
     const gk = sheetId * SHEET_SPAN + key;
     const velha = s.cells.get(key);
-    if (velha && velha.f) this.unregister(gk, velha.f);
-    if (cell) {
+    if (velha instanceof Celula && velha.f) this.unregister(gk, velha.f);
+    if (cell !== null) {
       s.cells.set(key, cell);
       const r = Math.floor(key / COLS);
       const c = key - r * COLS;
       if (r > s.maxR) s.maxR = r;
       if (c > s.maxC) s.maxC = c;
       if (cell.f) this.register(gk, cell.f);
-    } else if (velha) {
+    } else if (velha !== undefined) {
       s.cells.delete(key);
       s.dimsDirty = true;
     }
@@ -242,7 +265,7 @@ export class FormulaEngine {
     const key = row * COLS + col;
     const velha = s.cells.get(key) ?? null;
     const nova = this.makeCell(sheetId, content);
-    if (!velha && !nova) return;
+    if (velha === null && nova === null) return;
     this.rawPut(sheetId, key, nova);
     this.record({ undo: () => this.rawPut(sheetId, key, velha), redo: () => this.rawPut(sheetId, key, nova) });
   }
@@ -287,7 +310,7 @@ export class FormulaEngine {
       if (!linha) continue;
       for (let c = 0; c < linha.length; c++) {
         const cell = this.makeCell(sheetId, linha[c]);
-        if (!cell) continue;
+        if (cell === null) continue;
         cells.set(r * COLS + c, cell);
         if (r > maxR) maxR = r;
         if (c > maxC) maxC = c;
@@ -325,12 +348,13 @@ export class FormulaEngine {
 
   getCellValue({ sheet, row, col }) {
     const cell = this.sheets.get(sheet)?.cells.get(row * COLS + col);
-    return cell ? cell.v : null;
+    return cell === undefined ? null : valorDe(cell);
   }
 
   getCellSerialized({ sheet, row, col }) {
     const cell = this.sheets.get(sheet)?.cells.get(row * COLS + col);
-    if (!cell) return null;
+    if (cell === undefined) return null;
+    if (!(cell instanceof Celula)) return cell instanceof CellError ? cell.value : cell;
     if (cell.f) return '=' + printFormula(cell.f.ast, sheet, this.nomeDe);
     if (cell.bad !== null) return cell.bad;
     if (cell.ap) return "'" + cell.v;
@@ -380,7 +404,7 @@ export class FormulaEngine {
     const s = this.sheets.get(sheet);
     if (!s) throw errRef(MSG_SEM_PLANILHA);
     const cell = s.cells.get(row * COLS + col);
-    return cell === undefined ? null : cell.v;
+    return cell === undefined ? null : valorDe(cell);
   }
 
   usedRows(sheet) {
@@ -390,7 +414,7 @@ export class FormulaEngine {
 
   isFormula(sheet, row, col) {
     const cell = this.sheets.get(sheet)?.cells.get(row * COLS + col);
-    return !!cell && (cell.f !== null || cell.bad !== null);
+    return cell instanceof Celula && (cell.f !== null || cell.bad !== null);
   }
 
   each(range, visit) {
@@ -406,14 +430,16 @@ export class FormulaEngine {
         const base = r * COLS;
         for (let c = range.c1; c <= c2; c++) {
           const cell = cells.get(base + c);
-          if (cell !== undefined && cell.v !== null) visit(cell.v, r, c);
+          if (cell === undefined) continue;
+          const v = valorDe(cell);
+          if (v !== null) visit(v, r, c);
         }
       }
       return;
     }
     const achadas = [];
     for (const [k, cell] of cells) {
-      if (cell.v === null) continue;
+      if (valorDe(cell) === null) continue;
       const r = Math.floor(k / COLS);
       const c = k - r * COLS;
       if (r >= range.r1 && r <= r2 && c >= range.c1 && c <= c2) achadas.push(k);
@@ -421,7 +447,7 @@ export class FormulaEngine {
     achadas.sort((a, b) => a - b);
     for (const k of achadas) {
       const r = Math.floor(k / COLS);
-      visit(cells.get(k).v, r, k - r * COLS);
+      visit(valorDe(cells.get(k)), r, k - r * COLS);
     }
   }
 
@@ -555,28 +581,36 @@ export class FormulaEngine {
       else if (typeof atual === 'number') { if (atual !== key) deps.set(ck, new Set([atual, key])); }
       else atual.add(key);
     }
-    const ranges = [];
+    // What the formula is registered under, kept small: the lone cell key
+    // (the commonest case), or one list of cell keys and range entries.
+    const reg = rects.size === 0 && cellKeys.length === 1 ? cellKeys[0] : cellKeys;
     for (const [chave, n] of rects) {
       let entry = this.rangeMap.get(chave);
       if (!entry) {
-        entry = { sheet: n.sheet, r1: n.r1, c1: n.c1, r2: n.r2, c2: n.c2, o1: n.r1, prox: null, key: chave, id: this.nextEntry++, deps: new Set(), g: 0, ix: 0, lo: 0, on: false, cy: 0 };
+        entry = { sheet: n.sheet, r1: n.r1, c1: n.c1, r2: n.r2, c2: n.c2, o1: n.r1, prox: null, key: chave, id: this.nextEntry++, deps: null, g: 0, ix: 0, lo: 0, on: false, cy: 0 };
         this.rangeMap.set(chave, entry);
         this.entries.set(entry.id, entry);
         this.juntarAoGrupo(this.sheets.get(n.sheet), entry);
       }
-      entry.deps.add(key);
-      ranges.push(entry);
+      // A lone reader is kept as its key, several in a Set.
+      const atual = entry.deps;
+      if (atual === null) entry.deps = key;
+      else if (typeof atual === 'number') { if (atual !== key) entry.deps = new Set([atual, key]); }
+      else atual.add(key);
+      cellKeys.push(entry);
     }
-    formula.reg = { cells: cellKeys, ranges };
+    formula.reg = reg;
     if (formula.vol) this.volatile.add(key);
     if (formula.unresolved) this.unresolved.add(key);
   }
 
   unregister(key, formula) {
     const reg = formula.reg;
-    if (reg) {
+    if (reg !== null) {
       const deps = this.cellDeps;
-      for (const ck of reg.cells) {
+      const itens = typeof reg === 'number' ? [reg] : reg;
+      for (const ck of itens) {
+        if (typeof ck !== 'number') continue;
         const atual = deps.get(ck);
         if (atual === undefined) continue;
         if (typeof atual === 'number') { if (atual === key) deps.delete(ck); }
@@ -586,9 +620,16 @@ export class FormulaEngine {
           else if (atual.size === 0) deps.delete(ck);
         }
       }
-      for (const entry of reg.ranges) {
-        entry.deps.delete(key);
-        if (entry.deps.size === 0 && this.rangeMap.get(entry.key) === entry) {
+      for (const entry of itens) {
+        if (typeof entry === 'number') continue;
+        const atual = entry.deps;
+        if (typeof atual === 'number') { if (atual === key) entry.deps = null; }
+        else if (atual !== null) {
+          atual.delete(key);
+          if (atual.size === 1) entry.deps = atual.values().next().value;
+          else if (atual.size === 0) entry.deps = null;
+        }
+        if (entry.deps === null && this.rangeMap.get(entry.key) === entry) {
           this.rangeMap.delete(entry.key);
           this.entries.delete(entry.id);
           const s = this.sheets.get(entry.sheet);
@@ -769,7 +810,9 @@ export class FormulaEngine {
       if (no < 0) return this.entries.get(-no) ?? null;
       const sid = Math.floor(no / SHEET_SPAN);
       const s = this.sheets.get(sid);
-      return s === undefined ? null : (s.cells.get(no - sid * SHEET_SPAN) ?? null);
+      if (s === undefined) return null;
+      const x = s.cells.get(no - sid * SHEET_SPAN);
+      return x instanceof Celula ? x : null;
     };
     let contador = 0;
     const terminoNo = [];
@@ -801,10 +844,10 @@ export class FormulaEngine {
       pilhaUsado.push(false);
       pilhaProx.push(no < 0 && rec !== null && rec.prox !== null ? -rec.prox.id : 0);
     };
-    for (const seed of seeds) {
-      const recSeed = registro(seed);
-      if (marcas(seed, recSeed) !== null) continue;
-      visitar(seed, recSeed);
+    const percorrer = (raiz) => {
+      const recRaiz = registro(raiz);
+      if (marcas(raiz, recRaiz) !== null) return;
+      visitar(raiz, recRaiz);
       while (pilhaNo.length) {
         const topo = pilhaNo.length - 1;
         const deps = pilhaDeps[topo];
@@ -858,6 +901,16 @@ export class FormulaEngine {
           }
         }
       }
+    };
+    // A seed that holds no formula (a value, an emptied position) is never
+    // anybody's dependent and needs no evaluation: its readers are the roots.
+    for (const seed of seeds) {
+      const rec = registro(seed);
+      if (rec !== null && rec.f) { percorrer(seed); continue; }
+      const d = this.dependents(seed);
+      if (d === null || d === undefined) continue;
+      if (typeof d === 'number') percorrer(d);
+      else for (const x of d) percorrer(x);
     }
     for (let i = terminoNo.length - 1; i >= 0; i--) {
       const key = terminoNo[i];
@@ -878,7 +931,7 @@ export class FormulaEngine {
     ctx.r = Math.floor(local / COLS);
     ctx.c = local - ctx.r * COLS;
     try {
-      if (!cell.f.fn) cell.f.fn = this.compile(cell.f.ast, false);
+      if (!cell.f.fn) cell.f.fn = this.compilarFormula(cell.f.ast, ctx.r, ctx.c);
       cell.v = this.finalize(cell.f.fn(ctx), ctx);
     } catch (e) {
       if (e instanceof CellError) cell.v = e;
@@ -918,7 +971,7 @@ export class FormulaEngine {
 
   prefixoCompensa(s, range) {
     const g = s.grupos.get(chaveGrupo(range.r1, range.c1, range.c2));
-    return g !== undefined && (g.length > 1 || g[0].deps.size > 1);
+    return g !== undefined && (g.length > 1 || (g[0].deps !== null && typeof g[0].deps !== 'number'));
   }
 
   somaPrefixo(s, c, r1, r2) {
@@ -935,14 +988,14 @@ export class FormulaEngine {
       for (let k = (r1 + i) * COLS + c; i <= fim; i++, k += COLS) {
         const cell = cells.get(k);
         if (cell !== undefined) {
-          const v = cell.v;
+          const v = valorDe(cell);
           if (typeof v === 'number') acc += v;
           else if (v instanceof CellError && p.erro < 0) p.erro = i;
         }
         somas.push(acc);
       }
     }
-    if (p.erro >= 0 && p.erro <= fim) throw s.cells.get((r1 + p.erro) * COLS + c).v;
+    if (p.erro >= 0 && p.erro <= fim) throw valorDe(s.cells.get((r1 + p.erro) * COLS + c));
     return somas[fim];
   }
 
@@ -1039,24 +1092,76 @@ export class FormulaEngine {
     }
   }
 
+  // Formulas that differ only in where they stand (=A1+1 in B1, =A2+1 in
+  // B2, a column of copied running totals) share one closure: a reference
+  // is compiled relative to the evaluating cell where it was written
+  // relative and fixed where absolute, and closures are kept by that shape.
+  compilarFormula(ast, r, c) {
+    const chave = formaRelativa(ast, r, c);
+    let fn = chave === null ? undefined : this.fnPorForma.get(chave);
+    if (fn === undefined) {
+      this.origem = { r, c };
+      try {
+        fn = this.compile(ast, false);
+      } finally {
+        this.origem = null;
+      }
+      if (chave !== null) {
+        if (this.fnPorForma.size >= MAX_FORMAS) this.fnPorForma.clear();
+        this.fnPorForma.set(chave, fn);
+      }
+    }
+    return fn;
+  }
+
   compileRef(node, asRef) {
     const sheet = node.sheet;
     if (sheet === -1) return () => { throw errRef('Planilha não encontrada'); };
+    const o = this.origem;
+    // Relative coordinates: an offset from the evaluating cell (ctx.r, ctx.c).
+    const rel1 = o !== null && !node.ar1;
+    const relC1 = o !== null && !node.ac1;
+    const rel2 = o !== null && !node.ar2;
+    const relC2 = o !== null && !node.ac2;
     if (node.k === 'cell') {
-      if (asRef) {
-        const rr = new RangeRef(sheet, node.r1, node.c1, node.r1, node.c1);
-        return () => rr;
+      if (!rel1 && !relC1) {
+        if (asRef) {
+          const rr = new RangeRef(sheet, node.r1, node.c1, node.r1, node.c1);
+          return () => rr;
+        }
+        const key = node.r1 * COLS + node.c1;
+        return () => {
+          const s = this.sheets.get(sheet);
+          if (s === undefined) throw errRef(MSG_SEM_PLANILHA);
+          const cell = s.cells.get(key);
+          return cell === undefined ? null : cell instanceof Celula ? cell.v : cell;
+        };
       }
-      const key = node.r1 * COLS + node.c1;
-      return () => {
+      const dr = rel1 ? node.r1 - o.r : node.r1;
+      const dc = relC1 ? node.c1 - o.c : node.c1;
+      if (asRef) {
+        return (ctx) => {
+          const r = rel1 ? ctx.r + dr : dr;
+          const c = relC1 ? ctx.c + dc : dc;
+          return new RangeRef(sheet, r, c, r, c);
+        };
+      }
+      return (ctx) => {
         const s = this.sheets.get(sheet);
         if (s === undefined) throw errRef(MSG_SEM_PLANILHA);
-        const cell = s.cells.get(key);
-        return cell === undefined ? null : cell.v;
+        const cell = s.cells.get((rel1 ? ctx.r + dr : dr) * COLS + (relC1 ? ctx.c + dc : dc));
+        return cell === undefined ? null : cell instanceof Celula ? cell.v : cell;
       };
     }
-    const rr = new RangeRef(sheet, node.r1, node.c1, node.r2, node.c2);
-    return () => rr;
+    if (!rel1 && !relC1 && !rel2 && !relC2) {
+      const rr = new RangeRef(sheet, node.r1, node.c1, node.r2, node.c2);
+      return () => rr;
+    }
+    const r1 = rel1 ? node.r1 - o.r : node.r1;
+    const c1 = relC1 ? node.c1 - o.c : node.c1;
+    const r2 = rel2 ? node.r2 - o.r : node.r2;
+    const c2 = relC2 ? node.c2 - o.c : node.c2;
+    return (ctx) => new RangeRef(sheet, rel1 ? ctx.r + r1 : r1, relC1 ? ctx.c + c1 : c1, rel2 ? ctx.r + r2 : r2, relC2 ? ctx.c + c2 : c2);
   }
 
   compileBin(node) {
@@ -1537,6 +1642,9 @@ export class FormulaEngine {
       if (!s) continue;
       s.cells = mapa;
       s.prefixos.clear();
+      // Closures read relative references from where the cell stands, and
+      // the cells of this sheet may stand elsewhere now.
+      for (const cell of mapa.values()) if (cell instanceof Celula && cell.f) cell.f.fn = null;
       this.recalcularDimensoes(s);
     }
     for (const [cell, antes, apos] of change.fch) cell.f = depois ? apos : antes;
@@ -1558,6 +1666,53 @@ export class FormulaEngine {
 }
 
 const NA_FORA = Symbol('fora');
+
+// The shape of a formula at (r0, c0), as a text key: everything its closure
+// depends on, with each relative coordinate as an offset from the cell and
+// each absolute one as itself. null for a formula too long to be worth a key.
+function formaRelativa(ast, r0, c0) {
+  const partes = [];
+  let tamanho = 0;
+  const coord = (abs, v, o) => (abs ? '$' + v : String(v - o));
+  const p = (n) => {
+    if (tamanho > MAX_CHAVE_FORMA) return;
+    tamanho += 2;
+    switch (n.t) {
+      case 'num': partes.push('n' + n.v); break;
+      case 'str': partes.push('s' + JSON.stringify(n.v)); tamanho += n.v.length; break;
+      case 'bool': partes.push(n.v ? 'T' : 'F'); break;
+      case 'err': partes.push('e' + n.v.value + JSON.stringify(n.v.message)); break;
+      case 'miss': partes.push('m'); break;
+      case 'paren': partes.push('('); p(n.x); partes.push(')'); break;
+      case 'un': partes.push('u' + n.op); p(n.x); break;
+      case 'pct': partes.push('%'); p(n.x); break;
+      case 'name': partes.push('N' + JSON.stringify(n.name)); break;
+      case 'fn':
+        partes.push('f' + n.name + '/' + n.args.length);
+        for (const a of n.args) p(a);
+        break;
+      case 'arr': {
+        const t = JSON.stringify(n.rows.map((row) => row.map((x) => (x.t === 'err' ? 'e' + x.v.value : x.t === 'num' ? x.v : x.t === 'bool' ? (x.v ? 'T' : 'F') : 's' + x.v))));
+        partes.push('a' + t);
+        tamanho += t.length;
+        break;
+      }
+      case 'bin': {
+        const { chain, bottom } = binaryChain(n);
+        partes.push('b' + chain.length);
+        p(bottom);
+        for (let k = chain.length - 1; k >= 0; k--) { partes.push(chain[k].op); p(chain[k].r); }
+        break;
+      }
+      case 'ref':
+        partes.push(`r${n.k}${n.sheet}:${coord(n.ar1, n.r1, r0)},${coord(n.ac1, n.c1, c0)},${coord(n.ar2, n.r2, r0)},${coord(n.ac2, n.c2, c0)}`);
+        break;
+      default: partes.push('?' + n.t); break;
+    }
+  };
+  p(ast);
+  return tamanho > MAX_CHAVE_FORMA ? null : partes.join(' ');
+}
 
 function aritmetica(op) {
   return (a, b, ctx) => {

@@ -23,8 +23,11 @@ registerFunction('SUM', (args, ctx) => sumNumbers(args, ctx), { min: 1 });
 const gc = globalThis.gc ?? (() => {});
 const heapMB = () => process.memoryUsage().heapUsed / 1048576;
 const agora = () => performance.now();
-const mediana = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
-const fmt = (ms) => `${ms.toFixed(1)} ms`;
+const cpu = () => { const u = process.cpuUsage(); return (u.user + u.system) / 1000; };
+// Wall time, and the process's CPU time beside it: on a shared machine the
+// wall time also counts the turns other processes take.
+const fmt = ([ms, cpuMs]) => `${ms.toFixed(1)} ms (CPU ${cpuMs.toFixed(1)} ms)`;
+const medianaPar = (xs) => [...xs].sort((a, b) => a[0] - b[0])[Math.floor(xs.length / 2)];
 
 function medir(nome, preparar, mudar, celulas) {
   if (!roda(nome[1])) return;
@@ -34,21 +37,25 @@ function medir(nome, preparar, mudar, celulas) {
   for (let i = 0; i < REPETICOES; i++) {
     gc();
     const antes = heapMB();
+    const c0 = cpu();
     const t0 = agora();
     const eng = preparar();
     const t1 = agora();
+    const c1 = cpu();
     gc();
     memoria = heapMB() - antes;
+    const c2 = cpu();
     const t2 = agora();
     const conferir = mudar(eng, i);
     const t3 = agora();
-    cargas.push(t1 - t0);
-    mudancas.push(t3 - t2);
+    const c3 = cpu();
+    cargas.push([t1 - t0, c1 - c0]);
+    mudancas.push([t3 - t2, c3 - c2]);
     if (i === 0) console.log(`  conferência: ${conferir}`);
     eng.destroy();
   }
   const porCelula = celulas ? `\n  memória por célula: ${(memoria * 1024 / celulas).toFixed(2)} KB (${celulas} células)` : '';
-  console.log(`${nome}\n  carregar e calcular: ${fmt(mediana(cargas))}\n  mudança e recálculo: ${fmt(mediana(mudancas))}\n  memória retida: ${memoria.toFixed(1)} MB${porCelula}`);
+  console.log(`${nome}\n  carregar e calcular: ${fmt(medianaPar(cargas))}\n  mudança e recálculo: ${fmt(medianaPar(mudancas))}\n  memória retida: ${memoria.toFixed(1)} MB${porCelula}`);
 }
 
 console.log(`Node ${process.version}, ${REPETICOES} repetições (mediana)`);
@@ -166,3 +173,13 @@ medir('(h) 200.000 números', () => {
   return `A1 = ${eng.getCellValue({ sheet: 0, row: 0, col: 0 })}`;
 }, 200000);
 
+medir('(i) planilha esparsa: A1, SM500001, XFD1048576; mudar A1 e gravar', () => {
+  const eng = new FormulaEngine();
+  eng.addSheet('Planilha1');
+  eng.setSheetCells(0, [[0, 0, 5], [500000, 506, '=A1*2'], [1048575, 16383, '=SUM(A:A)+SM500001']]);
+  return eng;
+}, (eng, i) => {
+  eng.setCellContents({ sheet: 0, row: 0, col: 0 }, 6 + i);
+  const gravadas = eng.getSheetCells(0);
+  return `${gravadas.length} células gravadas, XFD1048576 = ${eng.getCellValue({ sheet: 0, row: 1048575, col: 16383 })}`;
+});

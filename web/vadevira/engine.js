@@ -319,6 +319,46 @@ export class FormulaEngine {
     this.trocarCelulas(s, cells, maxR, maxC);
   }
 
+  /**
+   * Replaces a whole sheet from its cells alone, [row, col, content] each,
+   * in any order (the last content of a position wins), as setSheetContent
+   * does: a sheet with a few cells far apart, one at XFD1048576, loads
+   * without rows of the sheet's width or height. All or nothing.
+   */
+  setSheetCells(sheetId, cells) {
+    const s = this.planilha(sheetId);
+    const mapa = new Map();
+    let maxR = -1;
+    let maxC = -1;
+    for (const [r, c, content] of cells) {
+      if (!(Number.isInteger(r) && Number.isInteger(c) && r >= 0 && c >= 0 && r <= LAST_ROW && c <= LAST_COL)) {
+        throw new Error(`Célula fora dos limites da planilha: linha ${r + 1}, coluna ${c + 1}`);
+      }
+      const cell = this.makeCell(sheetId, content);
+      const k = r * COLS + c;
+      if (cell === null) { mapa.delete(k); continue; }
+      mapa.set(k, cell);
+      if (r > maxR) maxR = r;
+      if (c > maxC) maxC = c;
+    }
+    this.trocarCelulas(s, mapa, maxR, maxC);
+  }
+
+  /**
+   * The cells of a sheet in reading order, [row, col, content] each, with
+   * the content as getCellSerialized gives it: what saving a sheet needs,
+   * at the cost of its cells and not of its width and height.
+   */
+  getSheetCells(sheetId) {
+    const s = this.planilha(sheetId);
+    const chaves = [...s.cells.keys()].sort((a, b) => a - b);
+    return chaves.map((k) => {
+      const r = Math.floor(k / COLS);
+      const c = k - r * COLS;
+      return [r, c, this.getCellSerialized({ sheet: sheetId, row: r, col: c })];
+    });
+  }
+
   trocarCelulas(s, cells, maxR, maxC) {
     const base = s.id * SHEET_SPAN;
     s.prefixos.clear();

@@ -511,6 +511,24 @@ test('carregar uma planilha é tudo ou nada', () => {
   assert.deepEqual([valor(e, 'A1'), valor(e, 'B1'), valor(e, 'A2'), conteudo(e, 'B1')], [1, '#ERROR!', 2, funda]);
 });
 
+test('planilha esparsa: carregar e gravar só as células que existem', () => {
+  const e = livro('Planilha1', 'Outra');
+  const celulas = [[0, 0, 5], [4999, 2, '=A1*2'], [1048575, 16383, 7], [9, 1, '=SUM(A:A)+XFD1048576'], [20, 20, "'007"], [20, 20, null], [3, 3, 'x']];
+  e.setSheetCells(0, celulas);
+  assert.deepEqual(e.getSheetDimensions(0), { width: 16384, height: 1048576 });
+  assert.deepEqual([valor(e, 'C5000'), valor(e, 'B10'), valor(e, 'XFD1048576')], [10, 12, 7]);
+  assert.deepEqual(e.getSheetCells(0), [[0, 0, 5], [3, 3, 'x'], [9, 1, '=SUM(A:A)+XFD1048576'], [4999, 2, '=A1*2'], [1048575, 16383, 7]]);
+  pôr(e, 'XFD1048576', 8);
+  assert.equal(valor(e, 'B10'), 13);
+  // Saved and loaded again on the other sheet, formulas and all.
+  e.setSheetCells(1, e.getSheetCells(0));
+  assert.deepEqual(e.getSheetCells(1), e.getSheetCells(0));
+  assert.equal(valor(e, 'B10', 1), 13);
+  // A position outside the sheet refuses the whole load.
+  assert.throws(() => e.setSheetCells(1, [[0, 0, 1], [0, 16384, 2]]), /fora dos limites/);
+  assert.equal(valor(e, 'B10', 1), 13);
+});
+
 test('somas correntes de uma coluna são iguais à soma célula a célula', () => {
   // Running totals and whole-column sums read the column's kept running
   // sums; PLAIN adds the same numbers one by one.

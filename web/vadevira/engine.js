@@ -359,23 +359,26 @@ export class FormulaEngine {
     });
   }
 
+  // Marks what a load changes: the new formulas, and the formulas of other
+  // sheets that read this one (its readers on this sheet are replaced).
+  // Marking each plain cell as well would cost a set entry per cell for
+  // nothing.
   trocarCelulas(s, cells, maxR, maxC) {
     const base = s.id * SHEET_SPAN;
     s.prefixos.clear();
     const antigas = s.cells;
     const dims = [s.maxR, s.maxC, s.dimsDirty];
     try {
-      for (const [k, cell] of antigas) {
-        if (cell.f) this.unregister(base + k, cell.f);
-        this.dirty.add(base + k);
-      }
+      for (const [k, cell] of antigas) if (cell instanceof Celula && cell.f) this.unregister(base + k, cell.f);
       s.cells = cells;
       s.maxR = maxR;
       s.maxC = maxC;
       s.dimsDirty = false;
       for (const [k, cell] of cells) {
-        if (cell.f) this.register(base + k, cell.f);
-        this.dirty.add(base + k);
+        if (cell instanceof Celula && cell.f) {
+          this.register(base + k, cell.f);
+          this.dirty.add(base + k);
+        }
       }
     } catch (e) {
       s.cells = antigas;
@@ -383,7 +386,24 @@ export class FormulaEngine {
       this.fullRegister();
       throw e;
     }
+    for (const o of this.sheets.values()) {
+      if (o === s) continue;
+      const baseO = o.id * SHEET_SPAN;
+      for (const [k, cell] of o.cells) {
+        if (cell instanceof Celula && cell.f && this.lePlanilha(cell.f, s.id)) this.dirty.add(baseO + k);
+      }
+    }
     this.recalc();
+  }
+
+  lePlanilha(f, sheetId) {
+    const reg = f.reg;
+    if (reg === null) return false;
+    if (typeof reg === 'number') return Math.floor(reg / SHEET_SPAN) === sheetId;
+    for (const x of reg) {
+      if (typeof x === 'number' ? Math.floor(x / SHEET_SPAN) === sheetId : x.sheet === sheetId) return true;
+    }
+    return false;
   }
 
   getCellValue({ sheet, row, col }) {

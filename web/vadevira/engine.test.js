@@ -497,6 +497,16 @@ test('fórmulas fundas ou longas nunca derrubam o motor', () => {
   assert.equal(valor(e, 'C2'), 150000);
 });
 
+test('carregar uma planilha recalcula quem a lê nas outras', () => {
+  const e = livro('Planilha1', 'Outra');
+  e.addNamedExpression('Faixa', '=Planilha1!B1:B3');
+  pôr(e, 'A1', [['=Planilha1!A1*2', '=SUM(Planilha1!A1:A3)', '=SUM(Faixa)', '=A1+1']], 1);
+  e.setSheetContent(0, [[1, 10], [2, 20], [3]]);
+  assert.deepEqual(['A1', 'B1', 'C1', 'D1'].map((a) => valor(e, a, 1)), [2, 6, 30, 3]);
+  e.setSheetCells(0, [[0, 0, 5], [2, 1, '=A1*100']]);
+  assert.deepEqual(['A1', 'B1', 'C1', 'D1'].map((a) => valor(e, a, 1)), [10, 5, 500, 11]);
+});
+
 test('carregar uma planilha é tudo ou nada', () => {
   const e = livro();
   e.setSheetContent(0, [[1, '=A1*2'], [3]]);

@@ -15,6 +15,8 @@ const SHEET_SPAN = 20000000000;
 const UNDO_LIMIT = 1000;
 const BLOCK_ROWS = 64;
 const LONG_BLOCKS = 16; // more blocks than this: indexed per column
+const TRECHO_ROWS = 1024; // long narrow ranges are filed per stretch of rows…
+const LONG_TRECHOS = 64; // …unless they span more stretches than this
 const WIDE_COLS = 64; // c2 - c1 above this: kept in the sheet's linear list
 const MAX_FORMAS = 100000; // kept closures by shape; the store starts over beyond
 const MAX_CHAVE_FORMA = 4000; // longer formulas keep a closure of their own
@@ -29,8 +31,9 @@ const MSG_SEM_PLANILHA = 'Planilha inexistente';
 function novaPlanilha(id, name) {
   return {
     id, name, cells: new Map(), maxR: -1, maxC: -1, dimsDirty: false,
+    ordem: null, // the keys of `cells`, sorted, while the set of cells stays (see each)
     // Range index (see indexRange) and the groups of ranges that share a start.
-    blocks: new Map(), longCols: new Map(), wideRows: new Map(), wideBlocks: new Map(), wide: new Set(), grupos: new Map(),
+    blocks: new Map(), longTrechos: new Map(), longCols: new Map(), wideRows: new Map(), wideBlocks: new Map(), wide: new Set(), grupos: new Map(),
     // Running sums of single columns (see rangeNumberSum): column → start row → PrefixSum.
     prefixos: new Map(),
   };
@@ -246,6 +249,7 @@ export class FormulaEngine {
     const velha = s.cells.get(key);
     if (velha instanceof Celula && velha.f) this.unregister(gk, velha.f);
     if (cell !== null) {
+      if (velha === undefined) s.ordem = null;
       s.cells.set(key, cell);
       const r = Math.floor(key / COLS);
       const c = key - r * COLS;
@@ -253,6 +257,7 @@ export class FormulaEngine {
       if (c > s.maxC) s.maxC = c;
       if (cell.f) this.register(gk, cell.f);
     } else if (velha !== undefined) {
+      s.ordem = null;
       s.cells.delete(key);
       s.dimsDirty = true;
     }
@@ -371,6 +376,7 @@ export class FormulaEngine {
     try {
       for (const [k, cell] of antigas) if (cell instanceof Celula && cell.f) this.unregister(base + k, cell.f);
       s.cells = cells;
+      s.ordem = null;
       s.maxR = maxR;
       s.maxC = maxC;
       s.dimsDirty = false;
@@ -382,6 +388,7 @@ export class FormulaEngine {
       }
     } catch (e) {
       s.cells = antigas;
+      s.ordem = null;
       [s.maxR, s.maxC, s.dimsDirty] = dims;
       this.fullRegister();
       throw e;
@@ -497,18 +504,29 @@ export class FormulaEngine {
       }
       return;
     }
-    const achadas = [];
-    for (const [k, cell] of cells) {
-      if (valorDe(cell) === null) continue;
+    // A range larger than what the sheet holds: its cells in reading order,
+    // from the sheet's keys kept sorted between changes of its cell set.
+    const ordem = this.chavesOrdenadas(s);
+    const inicio = range.r1 * COLS + range.c1;
+    let lo = 0;
+    let hi = ordem.length;
+    while (lo < hi) { const m = (lo + hi) >> 1; if (ordem[m] < inicio) lo = m + 1; else hi = m; }
+    const fim = r2 * COLS + c2;
+    for (let i = lo; i < ordem.length && ordem[i] <= fim; i++) {
+      const k = ordem[i];
       const r = Math.floor(k / COLS);
       const c = k - r * COLS;
-      if (r >= range.r1 && r <= r2 && c >= range.c1 && c <= c2) achadas.push(k);
+      if (c < range.c1 || c > c2) continue;
+      const cell = cells.get(k);
+      if (cell === undefined) continue;
+      const v = valorDe(cell);
+      if (v !== null) visit(v, r, c);
     }
-    achadas.sort((a, b) => a - b);
-    for (const k of achadas) {
-      const r = Math.floor(k / COLS);
-      visit(valorDe(cells.get(k)), r, k - r * COLS);
-    }
+  }
+
+  chavesOrdenadas(s) {
+    if (s.ordem === null) s.ordem = Float64Array.from(s.cells.keys()).sort();
+    return s.ordem;
   }
 
   parseRef(text, sheet) {
@@ -752,8 +770,9 @@ export class FormulaEngine {
 
   // Where a range's own rows o1..r2 are filed, so that a changed cell finds
   // the ranges holding it without scanning them all: narrow ranges (65
-  // columns at most) per column and 64-row block, or per column alone when
-  // they span more than 17 blocks; wide ones per row when they span at most
+  // columns at most) per column and 64-row block, or per column and
+  // 1,024-row stretch when they span more than 17 blocks, or per column
+  // alone beyond 65 stretches; wide ones per row when they span at most
   // 64 rows, per block when at most 17 blocks, and in one list otherwise
   // (whole rows of many thousands of lines).
   indexRange(sheet, entry, add) {
@@ -778,7 +797,13 @@ export class FormulaEngine {
       return;
     }
     if (b2 - b1 > LONG_BLOCKS) {
-      for (let c = entry.c1; c <= entry.c2; c++) mexer(sheet.longCols, c);
+      // Long: per column and stretch of 1,024 rows, so that a cell meets
+      // only the long ranges over its own stretch; the longest (whole
+      // columns and the like) per column alone.
+      const t1 = Math.floor(r1 / TRECHO_ROWS);
+      const t2 = Math.floor(entry.r2 / TRECHO_ROWS);
+      if (t2 - t1 > LONG_TRECHOS) for (let c = entry.c1; c <= entry.c2; c++) mexer(sheet.longCols, c);
+      else for (let c = entry.c1; c <= entry.c2; c++) for (let t = t1; t <= t2; t++) mexer(sheet.longTrechos, c * 1024 + t);
       return;
     }
     for (let c = entry.c1; c <= entry.c2; c++) {
@@ -794,6 +819,7 @@ export class FormulaEngine {
     this.unresolved.clear();
     for (const s of this.sheets.values()) {
       s.blocks.clear();
+      s.longTrechos.clear();
       s.longCols.clear();
       s.wideRows.clear();
       s.wideBlocks.clear();
@@ -835,6 +861,7 @@ export class FormulaEngine {
     };
     const bloco = Math.floor(r / BLOCK_ROWS);
     if (s.blocks.size) junta(s.blocks.get(c * COLS + bloco));
+    if (s.longTrechos.size) junta(s.longTrechos.get(c * 1024 + Math.floor(r / TRECHO_ROWS)));
     if (s.longCols.size) junta(s.longCols.get(c));
     if (s.wideRows.size) junta(s.wideRows.get(r));
     if (s.wideBlocks.size) junta(s.wideBlocks.get(bloco));
@@ -1701,6 +1728,7 @@ export class FormulaEngine {
       const s = this.sheets.get(id);
       if (!s) continue;
       s.cells = mapa;
+      s.ordem = null;
       s.prefixos.clear();
       // Closures read relative references from where the cell stands, and
       // the cells of this sheet may stand elsewhere now.

@@ -539,6 +539,36 @@ test('planilha esparsa: carregar e gravar só as células que existem', () => {
   assert.equal(valor(e, 'B10', 1), 13);
 });
 
+test('intervalos longos, largos e maiores que a planilha acompanham suas células', () => {
+  // The formulas stand in column CA, outside every range they read.
+  const e = livro();
+  const formulas = [
+    '=PLAIN(A100:A3000)', '=PLAIN(A2000:A70000)', '=PLAIN(A:A)', '=PLAIN(B1:C5000)', '=PLAIN(A1:BZ2)',
+    '=PLAIN(A1:BZ500)', '=PLAIN(A1:BZ100000)', '=PLAIN(1:2)', '=PLAIN(A1:G1000000)',
+  ];
+  pôr(e, 'CA10', formulas.map((f) => [f]));
+  const somas = (l0) => formulas.map((_, i) => valor(e, `CA${l0 + i}`));
+  const casos = [
+    // cell, value, the nine sums after it
+    ['A100', 1, [1, 0, 1, 0, 0, 1, 1, 0, 1]],
+    ['A3000', 2, [3, 2, 3, 0, 0, 1, 3, 0, 3]],
+    ['A70000', 4, [3, 6, 7, 0, 0, 1, 7, 0, 7]],
+    ['C4999', 8, [3, 6, 7, 8, 0, 1, 15, 0, 15]],
+    ['BZ2', 16, [3, 6, 7, 8, 16, 17, 31, 16, 15]],
+    ['A1048575', 32, [3, 6, 39, 8, 16, 17, 31, 16, 15]],
+    ['A2000', 64, [67, 70, 103, 8, 16, 17, 95, 16, 79]],
+    ['A3000', null, [65, 68, 101, 8, 16, 17, 93, 16, 77]],
+  ];
+  for (const [a, v, esperado] of casos) {
+    pôr(e, a, v);
+    assert.deepEqual(somas(10), esperado, `${a} := ${v}`);
+  }
+  e.addRows(0, [0, 1]);
+  assert.deepEqual(somas(11), [65, 68, 101, 8, 16, 17, 93, 16, 77], 'após inserir uma linha no alto');
+  pôr(e, 'A2', 1000);
+  assert.deepEqual(somas(11), [65, 68, 1101, 8, 1016, 1017, 1093, 1016, 1077]);
+});
+
 test('somas correntes de uma coluna são iguais à soma célula a célula', () => {
   // Running totals and whole-column sums read the column's kept running
   // sums; PLAIN adds the same numbers one by one.

@@ -60,33 +60,34 @@ function medir(nome, preparar, mudar, celulas) {
 
 console.log(`Node ${process.version}, ${REPETICOES} repetições (mediana)`);
 
-medir('(a) cadeia de 100.000 fórmulas', () => {
+// An engine with one sheet loaded from rows.
+function carregar(linhas) {
   const eng = new FormulaEngine();
   eng.addSheet('Planilha1');
+  eng.setSheetContent(0, linhas);
+  return eng;
+}
+
+// Changes one cell and reads another back, for the check line.
+function mudarE(eng, [row, col], valor, [lr, lc], nome) {
+  eng.setCellContents({ sheet: 0, row, col }, valor);
+  const v = eng.getCellValue({ sheet: 0, row: lr, col: lc });
+  return `${nome} = ${v && v.value ? v.value : v}`;
+}
+
+medir('(a) cadeia de 100.000 fórmulas', () => {
   const linhas = [[1]];
   for (let r = 1; r < 100000; r++) linhas.push([`=A${r}+1`]);
-  eng.setSheetContent(0, linhas);
-  return eng;
-}, (eng, i) => {
-  eng.setCellContents({ sheet: 0, row: 0, col: 0 }, 10 + i);
-  return `A100000 = ${eng.getCellValue({ sheet: 0, row: 99999, col: 0 })}`;
-}, 100000);
+  return carregar(linhas);
+}, (eng, i) => mudarE(eng, [0, 0], 10 + i, [99999, 0], 'A100000'), 100000);
 
 medir('(b) 10.000 SOMAs de 100 células', () => {
-  const eng = new FormulaEngine();
-  eng.addSheet('Planilha1');
   const linhas = [];
   for (let r = 0; r < 10099; r++) linhas.push([r + 1, r < 10000 ? `=SUM(A${r + 1}:A${r + 100})` : null]);
-  eng.setSheetContent(0, linhas);
-  return eng;
-}, (eng, i) => {
-  eng.setCellContents({ sheet: 0, row: 5000, col: 0 }, 1000 + i);
-  return `B5001 = ${eng.getCellValue({ sheet: 0, row: 5000, col: 1 })}`;
-}, 20099);
+  return carregar(linhas);
+}, (eng, i) => mudarE(eng, [5000, 0], 1000 + i, [5000, 1], 'B5001'), 20099);
 
 medir('(c) 200.000 células (100.000 números, 100.000 fórmulas)', () => {
-  const eng = new FormulaEngine();
-  eng.addSheet('Planilha1');
   const linhas = [];
   for (let r = 0; r < 20000; r++) {
     const linha = [];
@@ -95,16 +96,10 @@ medir('(c) 200.000 células (100.000 números, 100.000 fórmulas)', () => {
     linha.push(`=A${n}+B${n}`, `=C${n}*D${n}`, `=F${n}-G${n}/2`, `=E${n}*1.5+F${n}`, `=SUM(A${n}:E${n})`);
     linhas.push(linha);
   }
-  eng.setSheetContent(0, linhas);
-  return eng;
-}, (eng, i) => {
-  eng.setCellContents({ sheet: 0, row: 19999, col: 0 }, i);
-  return `J20000 = ${eng.getCellValue({ sheet: 0, row: 19999, col: 9 })}`;
-}, 200000);
+  return carregar(linhas);
+}, (eng, i) => mudarE(eng, [19999, 0], i, [19999, 9], 'J20000'), 200000);
 
 medir('(d) 10.000 linhas × 70 colunas com total por linha', () => {
-  const eng = new FormulaEngine();
-  eng.addSheet('Planilha1');
   const linhas = [];
   for (let r = 0; r < 10000; r++) {
     const linha = [];
@@ -112,21 +107,14 @@ medir('(d) 10.000 linhas × 70 colunas com total por linha', () => {
     linha.push(`=SUM(A${r + 1}:BR${r + 1})`);
     linhas.push(linha);
   }
-  eng.setSheetContent(0, linhas);
-  return eng;
-}, (eng, i) => {
-  eng.setCellContents({ sheet: 0, row: 4999, col: 30 }, 1000 + i);
-  return `BS5000 = ${eng.getCellValue({ sheet: 0, row: 4999, col: 70 })}`;
-}, 710000);
+  return carregar(linhas);
+}, (eng, i) => mudarE(eng, [4999, 30], 1000 + i, [4999, 70], 'BS5000'), 710000);
 
 medir('(e) linhas inteiras como operandos: =SUM(1:5000+1) e =1:5000+1', () => {
-  const eng = new FormulaEngine();
-  eng.addSheet('Planilha1');
   const linhas = [];
   for (let r = 0; r < 5000; r++) linhas.push([r, 1, 2, 3, 4]);
   linhas.push(['=SUM(1:5000+1)', '=1:5000+1']);
-  eng.setSheetContent(0, linhas);
-  return eng;
+  return carregar(linhas);
 }, (eng, i) => {
   eng.setCellContents({ sheet: 0, row: 0, col: 0 }, 10 + i);
   const v = (c) => { const x = eng.getCellValue({ sheet: 0, row: 5000, col: c }); return x && x.value ? x.value : x; };
@@ -134,44 +122,26 @@ medir('(e) linhas inteiras como operandos: =SUM(1:5000+1) e =1:5000+1', () => {
 }, 25002);
 
 medir('(f) 20.000 totais acumulados =SUM($A$1:A<n>)', () => {
-  const eng = new FormulaEngine();
-  eng.addSheet('Planilha1');
   const linhas = [];
   for (let r = 0; r < 20000; r++) linhas.push([r % 7, `=SUM($A$1:A${r + 1})`]);
-  eng.setSheetContent(0, linhas);
-  return eng;
-}, (eng, i) => {
-  eng.setCellContents({ sheet: 0, row: 0, col: 0 }, 100 + i);
-  return `B20000 = ${eng.getCellValue({ sheet: 0, row: 19999, col: 1 })}`;
-}, 40000);
+  return carregar(linhas);
+}, (eng, i) => mudarE(eng, [0, 0], 100 + i, [19999, 1], 'B20000'), 40000);
 
 medir('(g) 1.000 × SUM(A:A) sobre 40.000 linhas', () => {
-  const eng = new FormulaEngine();
-  eng.addSheet('Planilha1');
   const linhas = [];
   for (let r = 0; r < 40000; r++) linhas.push(r < 1000 ? [r % 13, '=SUM(A:A)'] : [r % 13]);
-  eng.setSheetContent(0, linhas);
-  return eng;
-}, (eng, i) => {
-  eng.setCellContents({ sheet: 0, row: 0, col: 0 }, 100 + i);
-  return `B1000 = ${eng.getCellValue({ sheet: 0, row: 999, col: 1 })}`;
-}, 41000);
+  return carregar(linhas);
+}, (eng, i) => mudarE(eng, [0, 0], 100 + i, [999, 1], 'B1000'), 41000);
 
 medir('(h) 200.000 números', () => {
-  const eng = new FormulaEngine();
-  eng.addSheet('Planilha1');
   const linhas = [];
   for (let r = 0; r < 20000; r++) {
     const linha = [];
     for (let c = 0; c < 10; c++) linha.push(r * 10 + c + 0.5);
     linhas.push(linha);
   }
-  eng.setSheetContent(0, linhas);
-  return eng;
-}, (eng, i) => {
-  eng.setCellContents({ sheet: 0, row: 0, col: 0 }, i);
-  return `A1 = ${eng.getCellValue({ sheet: 0, row: 0, col: 0 })}`;
-}, 200000);
+  return carregar(linhas);
+}, (eng, i) => mudarE(eng, [0, 0], i, [0, 0], 'A1'), 200000);
 
 medir('(i) planilha esparsa: A1, SM500001, XFD1048576; mudar A1 e gravar', () => {
   const eng = new FormulaEngine();

@@ -14,10 +14,10 @@ const COLS = 16384;
 const SHEET_SPAN = 20000000000;
 const UNDO_LIMIT = 1000;
 const BLOCK_ROWS = 64;
-const LONG_BLOCKS = 16; // more blocks than this: indexed per column
+const LONG_BLOCKS = 16; // more blocks than this: filed per stretch of rows (see indexRange)
 const TRECHO_ROWS = 1024; // long narrow ranges are filed per stretch of rows…
 const LONG_TRECHOS = 64; // …unless they span more stretches than this
-const WIDE_COLS = 64; // c2 - c1 above this: kept in the sheet's linear list
+const WIDE_COLS = 64; // c2 - c1 above this: a wide range, filed by rows (see indexRange)
 const MAX_FORMAS = 100000; // kept closures by shape; the store starts over beyond
 const MAX_CHAVE_FORMA = 4000; // longer formulas keep a closure of their own
 const PREFIXO_MIN = 32; // shorter ranges are simply read
@@ -356,8 +356,7 @@ export class FormulaEngine {
    */
   getSheetCells(sheetId) {
     const s = this.planilha(sheetId);
-    const chaves = [...s.cells.keys()].sort((a, b) => a - b);
-    return chaves.map((k) => {
+    return Array.from(this.chavesOrdenadas(s), (k) => {
       const r = Math.floor(k / COLS);
       const c = k - r * COLS;
       return [r, c, this.getCellSerialized({ sheet: sheetId, row: r, col: c })];

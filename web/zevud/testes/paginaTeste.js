@@ -1,0 +1,99 @@
+// Test and benchmark page of the page view (never bundled into the
+// programs): mounts the main editor on a snapshot or a DOCX and reports
+// where the pages break. Exposed on `window.zevud`.
+import { criarEditorPaginado } from '../editorPaginado.js';
+import { importDocx } from '../leitorDocx.js';
+
+const ESQUELETO = '<div id="docCol"><div id="scroll"><div id="sizer"><div id="pageWrap"><div id="editor"></div></div></div></div></div>';
+
+const quadro = () => new Promise((ok) => requestAnimationFrame(() => ok()));
+const pausa = (ms) => new Promise((ok) => setTimeout(ok, ms));
+
+function criarTeste(raiz) {
+  const atual = { vista: null };
+
+  function montar(snapshot) {
+    atual.vista?.destroy();
+    raiz.innerHTML = ESQUELETO;
+    atual.vista = criarEditorPaginado(document.getElementById('editor'), { snapshot });
+    return atual.vista;
+  }
+
+  /** Resolves once the pages stopped moving: no relayout waiting, same page count and height for 3 frames. */
+  async function esperarLayout() {
+    const { vista } = atual;
+    let estavel = 0;
+    let antes = '';
+    for (let i = 0; i < 600 && estavel < 3; i++) {
+      await quadro();
+      if (vista.relayoutPendente()) {
+        estavel = 0;
+        await pausa(20);
+        continue;
+      }
+      const agora = `${vista.pageCount()}|${vista.editor.view.dom.offsetHeight}`;
+      estavel = agora === antes ? estavel + 1 : 0;
+      antes = agora;
+    }
+  }
+
+  /** Up to 24 characters of text from `pos` on, inside the first text block that has any. */
+  function textoDesde(doc, pos) {
+    let texto = null;
+    doc.nodesBetween(pos, doc.content.size, (no, p) => {
+      if (texto !== null) return false;
+      if (!no.isTextblock) return true;
+      const de = Math.max(pos, p + 1);
+      const t = doc.textBetween(de, Math.min(p + no.nodeSize - 1, de + 24), ' ', ' ');
+      if (t.trim() !== '') texto = t;
+      return false;
+    });
+    return texto;
+  }
+
+  /** Text of the first line of each page's body (up to 24 characters). */
+  function inicios() {
+    const { view } = atual.vista.editor;
+    const dom = view.dom;
+    const cabecalho = dom.querySelector('.rm-first-page-header').getBoundingClientRect();
+    const breakers = [...dom.querySelectorAll('[data-rm-pagination] .breaker')];
+    const topos = [cabecalho.bottom, ...breakers.slice(0, -1).map((b) => b.getBoundingClientRect().bottom)];
+    const esquerda = dom.getBoundingClientRect().left + parseFloat(getComputedStyle(dom).paddingLeft) + 2;
+    return topos.map((topo) => {
+      const achado = view.posAtCoords({ left: esquerda, top: topo + 3 });
+      return achado ? textoDesde(view.state.doc, achado.pos) : null;
+    });
+  }
+
+  /** Where the pages break and how tall the page parts are. */
+  function relatorio() {
+    const { vista } = atual;
+    const dom = vista.editor.view.dom;
+    const primeiro = dom.querySelector('.rm-first-page-header').getBoundingClientRect();
+    const breakers = [...dom.querySelectorAll('[data-rm-pagination] .breaker')].map((b) => {
+      const r = b.getBoundingClientRect();
+      return { top: r.top - dom.getBoundingClientRect().top, height: r.height };
+    });
+    return {
+      paginas: vista.pageCount(),
+      inicios: inicios(),
+      metricas: vista.estado.m,
+      conteudoPrimeira: dom.style.getPropertyValue('--rm-page-content-first'),
+      conteudoGeral: dom.style.getPropertyValue('--rm-page-content-general'),
+      cabecalhoPrimeira: primeiro.height,
+      breakers,
+      contagens: vista.documentCounts(),
+      altas: dom.querySelectorAll('tr.tbl-tall').length,
+    };
+  }
+
+  async function lerDocx(bytes) {
+    return importDocx(bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes));
+  }
+
+  return { montar, esperarLayout, relatorio, lerDocx, vista: () => atual.vista };
+}
+
+window.zevud = criarTeste(document.getElementById('app'));
+await document.fonts.ready;
+window.pronto = true;

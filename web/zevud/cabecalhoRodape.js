@@ -131,7 +131,9 @@ export function measureBlocks(schema, blocks, kind, contentWidth, { medidor, cac
   const largura = Math.max(LARGURA_MINIMA, Math.round(contentWidth));
   medidor.style.width = `${largura}px`;
   medidor.innerHTML = raiz('', largura, blocksToHtml(schema, blocks, kind, cache));
-  const altura = medidor.getBoundingClientRect().height;
+  // Whole pixels, as the pagination measures them: both then compute the
+  // same content heights.
+  const altura = Math.round(medidor.getBoundingClientRect().height);
   medidor.replaceChildren();
   return altura;
 }

@@ -4,7 +4,7 @@
 // tables, counts and printing. Hooks of the parts that come later (search,
 // keys, pictures, zoom, ribbon, header/footer editor, multi-page view)
 // arrive in `ganchos` and do nothing until given.
-import { Editor } from '@tiptap/core';
+import { Editor, getSchema } from '@tiptap/core';
 import { PaginationPlus } from 'tiptap-pagination-plus';
 import { editorExtensions, pageBreak } from './esquema.js';
 import {
@@ -19,6 +19,9 @@ import { insertTable, tableFlow } from './fluxoTabelas.js';
 import { beginPrint, printDoc } from './impressao.js';
 import './documento.css';
 import './paginas.css';
+
+/** Header/footer heights remembered by their blocks and width. */
+const MEDIDAS_GUARDADAS = 16;
 
 const GANCHOS_VAZIOS = Object.freeze({
   /** Extension of the search (find and replace), placed before the pagination. */
@@ -78,16 +81,61 @@ export function criarEditorPaginado(elemento, { snapshot = null, ganchos = {} } 
   const documento = elemento.ownerDocument;
   const cache = new ImageUrlCache({ emUso: (url) => enderecoEmUso(documento, url) });
   const enderecoImagem = (src) => cache.imageUrlFor(src);
-  const medicao = { elemento: null };
-  const medidor = () => {
+  const medicao = { elemento: null, alturas: new Map() };
+  // Measuring reads the layout of the whole page; blocks measured before
+  // at the same width are not measured again.
+  function medir(schema, blocos, kind, largura) {
+    const chave = `${kind}|${largura}|${JSON.stringify(blocos)}`;
+    const vista = medicao.alturas.get(chave);
+    if (vista !== undefined) return vista;
     medicao.elemento ??= criarMedidor(documento);
-    return medicao.elemento;
-  };
+    const altura = measureBlocks(schema, blocos, kind, largura, { medidor: medicao.elemento, cache });
+    if (medicao.alturas.size >= MEDIDAS_GUARDADAS) medicao.alturas.delete(medicao.alturas.keys().next().value);
+    medicao.alturas.set(chave, altura);
+    return altura;
+  }
+
+  /**
+   * Pagination settings of the live records (sizes, margins, header and
+   * footer markup) and the header/footer metrics behind them.
+   */
+  function paginacao(schema) {
+    const { w, h } = pageSizePx(page);
+    const largura = contentWidthPx(page);
+    const m = headerFooterMetrics(hf, page, (blocos, kind) => medir(schema, blocos, kind, largura));
+    return {
+      m,
+      opcoes: {
+        pageWidth: w,
+        pageHeight: h,
+        marginTop: m.mTop,
+        marginBottom: m.mBottom,
+        marginLeft: Math.round(page.left * PX_PER_CM),
+        marginRight: Math.round(page.right * PX_PER_CM),
+        contentMarginTop: m.cmTopRest,
+        contentMarginBottom: m.cmBotRest,
+        headerLeft: headerFooterHtml(schema, hf, 'header', largura, cache),
+        footerLeft: headerFooterHtml(schema, hf, 'footer', largura, cache),
+      },
+    };
+  }
 
   const atualizar = (dom) => refreshPageLayout(dom, estado, enderecoImagem);
   const extras = [pageBreak, tableFlow];
   if (g.extensaoBusca) extras.push(g.extensaoBusca);
-  extras.push(PaginationPlus.configure(PAGINACAO_INICIAL), hfLayout.configure({ atualizar }));
+  // The pagination starts with the live records' settings, and the element
+  // already has the page's width: the first page count is then close to the
+  // final one, and the document is not laid out again for settings that
+  // only arrive later.
+  const inicial = paginacao(getSchema(editorExtensions({ extras })));
+  updateLayoutState(estado, { m: inicial.m, pageW: inicial.opcoes.pageWidth, pageH: inicial.opcoes.pageHeight, bg: hf.bg });
+  Object.assign(elemento.style, {
+    boxSizing: 'border-box',
+    width: `${inicial.opcoes.pageWidth + 2}px`,
+    paddingLeft: `${inicial.opcoes.marginLeft}px`,
+    paddingRight: `${inicial.opcoes.marginRight}px`,
+  });
+  extras.push(PaginationPlus.configure({ ...PAGINACAO_INICIAL, ...inicial.opcoes }), hfLayout.configure({ atualizar }));
 
   const aceitarImagem = (transferencia) => {
     const arquivo = g.insertImageFile ? primeiroArquivoImagem(transferencia) : null;
@@ -117,16 +165,13 @@ export function criarEditorPaginado(elemento, { snapshot = null, ganchos = {} } 
 
   /** Sends the live header/footer set and margins to the pagination; redraws unless `refresh` is false. */
   function applyHeaderFooter(refresh = true) {
-    const largura = contentWidthPx(page);
-    const { schema } = editor;
-    const m = headerFooterMetrics(hf, page,
-      (blocos, kind) => measureBlocks(schema, blocos, kind, largura, { medidor: medidor(), cache }));
+    const { m, opcoes } = paginacao(editor.schema);
     updateLayoutState(estado, { m, bg: hf.bg });
     editor.chain()
-      .updateMargins({ top: m.mTop, bottom: m.mBottom, left: Math.round(page.left * PX_PER_CM), right: Math.round(page.right * PX_PER_CM) })
-      .updateContentMargins({ top: m.cmTopRest, bottom: m.cmBotRest })
-      .updateHeaderContent(headerFooterHtml(schema, hf, 'header', largura, cache), '')
-      .updateFooterContent(headerFooterHtml(schema, hf, 'footer', largura, cache), '')
+      .updateMargins({ top: opcoes.marginTop, bottom: opcoes.marginBottom, left: opcoes.marginLeft, right: opcoes.marginRight })
+      .updateContentMargins({ top: opcoes.contentMarginTop, bottom: opcoes.contentMarginBottom })
+      .updateHeaderContent(opcoes.headerLeft, '')
+      .updateFooterContent(opcoes.footerLeft, '')
       .setMeta('preventDispatch', true)
       .run();
     if (refresh) refreshPagination();
@@ -151,11 +196,21 @@ export function criarEditorPaginado(elemento, { snapshot = null, ganchos = {} } 
   editor.on('transaction', () => agendador.scheduleRelayout());
   const observador = new ResizeObserver(() => agendador.scheduleRelayout(0, true));
   observador.observe(dom);
-  applyPageSetup();
-  agendador.scheduleRelayout();
+  // The pagination writes its creation settings into the editor element
+  // when the editor reports "create" (a task after mounting): the live
+  // records are applied after that.
+  const pronta = new Promise((ok) => {
+    editor.once('create', () => {
+      applyPageSetup();
+      agendador.scheduleRelayout();
+      ok();
+    });
+  });
 
   return {
     editor,
+    /** Resolves once the live page setup and header/footer set are applied. */
+    pronta,
     page,
     hf,
     estado,

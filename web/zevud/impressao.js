@@ -13,12 +13,13 @@ export function regrasImpressao(w, h, paginas) {
   html, body, #app, .workspace, #docCol, #scroll {
     height: auto !important; overflow: visible !important; display: block !important; background: #fff !important;
   }
+  body { margin: 0 !important; }
   .titlebar, .tabs, .ribbon, .statusbar, #findPane, .backstage, .toast, .ruler, .msgbar, #updBar, #padraoBar, .recbar {
     display: none !important;
   }
   #sizer { margin: 0 !important; width: ${w}px !important; height: auto !important; }
   #pageWrap { transform: none !important; }
-  #editor { height: ${paginas * h}px !important; min-height: 0 !important; border: 0 !important; margin: 0 !important; overflow: hidden !important; }
+  #editor { width: ${w}px !important; height: ${paginas * h}px !important; min-height: 0 !important; border: 0 !important; margin: 0 !important; overflow: hidden !important; }
   #editor .rm-pagination-gap { height: 0 !important; border: 0 !important; }
   #editor .page-break { border-top: 0 !important; }
   #editor .page-break::after { display: none !important; }

@@ -80,7 +80,9 @@ export function refreshPageLayout(dom, estado, enderecoImagem = (s) => s) {
   const paginas = pageCount(dom);
   const ultimo = dom.querySelector('[data-rm-pagination]')?.lastElementChild?.querySelector('.breaker');
   if (ultimo) {
-    const minimo = `${ultimo.offsetTop + ultimo.offsetHeight + 2}px`;
+    // Written as the pagination writes it, so the two writes agree and
+    // neither invalidates the layout of the other.
+    const minimo = `calc(${ultimo.offsetTop + ultimo.offsetHeight}px + 2px)`;
     if (s.minHeight !== minimo) s.minHeight = minimo;
   }
   const total = String(paginas);

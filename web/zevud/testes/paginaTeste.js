@@ -12,16 +12,17 @@ const pausa = (ms) => new Promise((ok) => setTimeout(ok, ms));
 function criarTeste(raiz) {
   const atual = { vista: null };
 
-  function montar(snapshot) {
+  async function montar(snapshot) {
     atual.vista?.destroy();
     raiz.innerHTML = ESQUELETO;
     atual.vista = criarEditorPaginado(document.getElementById('editor'), { snapshot });
-    return atual.vista;
+    await atual.vista.pronta;
   }
 
   /** Resolves once the pages stopped moving: no relayout waiting, same page count and height for 3 frames. */
   async function esperarLayout() {
     const { vista } = atual;
+    await vista.pronta;
     let estavel = 0;
     let antes = '';
     for (let i = 0; i < 600 && estavel < 3; i++) {

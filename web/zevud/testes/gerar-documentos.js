@@ -79,9 +79,12 @@ function tabela(nome, rnd) {
  * Flat ODT text of `secoes` sections. With `quebras`, every section after
  * the first starts on a new page and is shorter than a page.
  */
+/** The letterhead picture: a red square. */
+const TIMBRE = png(40, 40, [200, 30, 30]);
+
 function fodt({ secoes, quebras, frasesPorSecao, semente }) {
   const rnd = aleatorio(semente);
-  const timbrado = png(40, 40, [200, 30, 30]).toString('base64');
+  const timbrado = TIMBRE.toString('base64');
   const corpo = [];
   for (let s = 1; s <= secoes; s++) {
     corpo.push(paragrafo(`Seção ${s}`, s > 1 && quebras ? 'TituloQuebra' : 'Titulo'));
@@ -160,6 +163,7 @@ try {
     const total = Number(/^Pages:\s+(\d+)/m.exec(info)[1]);
     console.log(`${nome}.docx: ${total} páginas no LibreOffice`);
     if (!paginas) continue;
+    writeFileSync(join(destino, 'timbre.png'), TIMBRE);
     const inicios = [];
     for (let n = 1; n <= total; n++) {
       const texto = execFileSync('pdftotext', ['-f', String(n), '-l', String(n), '-enc', 'UTF-8', join(temp, `${nome}.pdf`), '-'], { encoding: 'utf8' });

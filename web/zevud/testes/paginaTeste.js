@@ -52,18 +52,51 @@ function criarTeste(raiz) {
     return texto;
   }
 
-  /** Text of the first line of each page's body (up to 24 characters). */
-  function inicios() {
-    const { view } = atual.vista.editor;
-    const dom = view.dom;
+  /** Top (viewport px) of each page's body: below the first header, then below each breaker. */
+  function toposDosCorpos(dom) {
     const cabecalho = dom.querySelector('.rm-first-page-header').getBoundingClientRect();
     const breakers = [...dom.querySelectorAll('[data-rm-pagination] .breaker')];
-    const topos = [cabecalho.bottom, ...breakers.slice(0, -1).map((b) => b.getBoundingClientRect().bottom)];
+    return [cabecalho.bottom, ...breakers.slice(0, -1).map((b) => b.getBoundingClientRect().bottom)];
+  }
+
+  /**
+   * Per page: the text of the first body line (up to 24 characters) and
+   * that line's top measured from the top of the page.
+   */
+  function primeirasLinhas() {
+    const { view } = atual.vista.editor;
+    const { estado } = atual.vista;
+    const dom = view.dom;
+    const topoEditor = dom.getBoundingClientRect().top + dom.clientTop;
     const esquerda = dom.getBoundingClientRect().left + parseFloat(getComputedStyle(dom).paddingLeft) + 2;
-    return topos.map((topo) => {
+    return toposDosCorpos(dom).map((topo, i) => {
       const achado = view.posAtCoords({ left: esquerda, top: topo + 3 });
-      return achado ? textoDesde(view.state.doc, achado.pos) : null;
+      if (!achado) return { texto: null, topo: null };
+      const texto = textoDesde(view.state.doc, achado.pos);
+      const inicio = primeiraPosicaoDeTexto(view.state.doc, achado.pos);
+      const linha = inicio === null ? null : view.coordsAtPos(inicio).top - topoEditor - i * (estado.pageH + estado.gap);
+      return { texto, topo: linha };
     });
+  }
+
+  function primeiraPosicaoDeTexto(doc, pos) {
+    let achada = null;
+    doc.nodesBetween(pos, doc.content.size, (no, p) => {
+      if (achada !== null) return false;
+      if (no.isText && no.text.trim() !== '') achada = Math.max(pos, p);
+      return achada === null;
+    });
+    return achada;
+  }
+
+  /** Table rows whose box crosses a page boundary (a breaker). */
+  function linhasPartidas() {
+    const dom = atual.vista.editor.view.dom;
+    const breakers = [...dom.querySelectorAll('[data-rm-pagination] .breaker')].map((b) => b.getBoundingClientRect());
+    return [...dom.querySelectorAll('.tbl-flow tr:not(.tbl-tall)')].filter((tr) => {
+      const r = tr.getBoundingClientRect();
+      return breakers.some((b) => r.top < b.bottom - 0.5 && r.bottom > b.top + 0.5);
+    }).map((tr) => tr.textContent.slice(0, 12));
   }
 
   /** Where the pages break and how tall the page parts are. */
@@ -75,9 +108,12 @@ function criarTeste(raiz) {
       const r = b.getBoundingClientRect();
       return { top: r.top - dom.getBoundingClientRect().top, height: r.height };
     });
+    const linhas = primeirasLinhas();
     return {
       paginas: vista.pageCount(),
-      inicios: inicios(),
+      inicios: linhas.map((l) => l.texto),
+      corpos: linhas.map((l) => (l.topo === null ? null : Math.round(l.topo))),
+      partidas: linhasPartidas(),
       metricas: vista.estado.m,
       conteudoPrimeira: dom.style.getPropertyValue('--rm-page-content-first'),
       conteudoGeral: dom.style.getPropertyValue('--rm-page-content-general'),

@@ -2,6 +2,7 @@
 // programs): mounts the main editor on a snapshot or a DOCX and reports
 // where the pages break. Exposed on `window.zevud`.
 import { criarEditorPaginado } from '../editorPaginado.js';
+import { TextSelection } from '@tiptap/pm/state';
 import { importDocx } from '../leitorDocx.js';
 
 const ESQUELETO = '<div id="docCol"><div id="scroll"><div id="sizer"><div id="pageWrap"><div id="editor"></div></div></div></div></div>';
@@ -19,37 +20,66 @@ function criarTeste(raiz) {
     await atual.vista.pronta;
   }
 
-  /** Resolves once the pages stopped moving: no relayout waiting, same page count and height for 3 frames. */
+  /**
+   * Resolves once the pages stopped moving (no relayout waiting, same page
+   * count and height for 3 frames) with the time of the last movement.
+   */
   async function esperarLayout() {
     const { vista } = atual;
     await vista.pronta;
     let estavel = 0;
     let antes = '';
+    let ultimaMudanca = performance.now();
     for (let i = 0; i < 600 && estavel < 3; i++) {
       await quadro();
       if (vista.relayoutPendente()) {
         estavel = 0;
+        ultimaMudanca = performance.now();
         await pausa(20);
         continue;
       }
       const agora = `${vista.pageCount()}|${vista.editor.view.dom.offsetHeight}`;
-      estavel = agora === antes ? estavel + 1 : 0;
+      if (agora === antes) {
+        estavel++;
+      } else {
+        estavel = 0;
+        ultimaMudanca = performance.now();
+      }
       antes = agora;
     }
+    return ultimaMudanca;
   }
 
-  /** Up to 24 characters of text from `pos` on, inside the first text block that has any. */
-  function textoDesde(doc, pos) {
-    let texto = null;
-    doc.nodesBetween(pos, doc.content.size, (no, p) => {
-      if (texto !== null) return false;
-      if (!no.isTextblock) return true;
-      const de = Math.max(pos, p + 1);
-      const t = doc.textBetween(de, Math.min(p + no.nodeSize - 1, de + 24), ' ', ' ');
-      if (t.trim() !== '') texto = t;
-      return false;
-    });
-    return texto;
+  /** ms from the DOCX bytes to the document read and to the pages laid out, and the page count. */
+  async function medirCarga(bytes) {
+    const inicio = performance.now();
+    const snapshot = await lerDocx(bytes);
+    const lido = performance.now();
+    await montar(snapshot);
+    const fim = await esperarLayout();
+    return { ler: lido - inicio, paginar: fim - lido, total: fim - inicio, paginas: atual.vista.pageCount() };
+  }
+
+  /** Puts the caret at the start of a line of page `n`, with that page on screen. */
+  async function prepararDigitacao(n) {
+    const { view } = atual.vista.editor;
+    scrollTo(0, toposDosCorpos(view.dom)[n - 1] + scrollY - 100);
+    await quadro();
+    const esquerda = view.dom.getBoundingClientRect().left + parseFloat(getComputedStyle(view.dom).paddingLeft) + 2;
+    const alvo = view.posAtCoords({ left: esquerda, top: toposDosCorpos(view.dom)[n - 1] + 30 });
+    view.dispatch(view.state.tr.setSelection(TextSelection.create(view.state.doc, alvo.pos)));
+    await esperarLayout();
+  }
+
+  /** Types one character at the caret: ms of the transaction with its layout, and until the pages settle. */
+  async function digitar() {
+    const { view } = atual.vista.editor;
+    const inicio = performance.now();
+    view.dispatch(view.state.tr.insertText('x'));
+    void view.dom.offsetHeight;
+    const transacao = performance.now() - inicio;
+    const fim = await esperarLayout();
+    return { transacao, ateAssentar: fim - inicio, pagina: atual.vista.currentPage() };
   }
 
   /** Top (viewport px) of each page's body: below the first header, then below each breaker. */
@@ -128,7 +158,7 @@ function criarTeste(raiz) {
     return importDocx(bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes));
   }
 
-  return { montar, esperarLayout, relatorio, lerDocx, vista: () => atual.vista };
+  return { montar, esperarLayout, relatorio, lerDocx, medirCarga, prepararDigitacao, digitar, vista: () => atual.vista };
 }
 
 window.zevud = criarTeste(document.getElementById('app'));

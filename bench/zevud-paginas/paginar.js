@@ -7,13 +7,13 @@
 //
 //   node bench/zevud-paginas/paginar.js [repetições]
 import { spawnSync } from 'node:child_process';
-import { copyFileSync, cpSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { build } from 'esbuild';
 import { abrirPaginaTeste } from '../../web/shared/paginaTeste.js';
-import { RAIZ, iniciarPrograma } from '../../tests/host/programa.js';
+import { iniciarPrograma } from '../../tests/host/programa.js';
+import { montarPaginaHost } from '../../tests/host/paginaHost.js';
 
 const AQUI = dirname(fileURLToPath(import.meta.url));
 const DOCX = join(AQUI, 'cem-paginas.docx');
@@ -50,7 +50,7 @@ const mb = ({ rss, pss }) => `RSS ${rss.toFixed(0)} MB, PSS ${pss.toFixed(0)} MB
 function trabalho(eventos) {
   const principal = eventos.find((e) => e.ph === 'M' && e.name === 'thread_name' && e.args?.name === 'CrRendererMain');
   return eventos
-    .filter((e) => e.ph === 'X' && e.name === 'RunTask' && principal && e.pid === principal.pid && e.tid === principal.tid)
+    .filter((e) => e.ph === 'X' && e.name === 'ThreadControllerImpl::RunTask' && principal && e.pid === principal.pid && e.tid === principal.tid)
     .reduce((soma, e) => soma + e.dur / 1000, 0);
 }
 
@@ -117,15 +117,7 @@ async function host() {
   try {
     const paginas = join(raiz, 'paginas');
     mkdirSync(paginas);
-    await build({
-      stdin: { contents: ENTRADA, resolveDir: RAIZ, sourcefile: 'bench.js', loader: 'js' },
-      bundle: true, format: 'esm', outfile: join(paginas, 'bench.js'), loader: { '.css': 'css' }, logLevel: 'error',
-    });
-    cpSync(join(RAIZ, 'web', 'assets', 'fonts'), join(paginas, 'assets', 'fonts'), { recursive: true });
-    copyFileSync(DOCX, join(paginas, 'cem-paginas.docx'));
-    writeFileSync(join(paginas, 'bench.html'), `<!doctype html><html lang="pt-BR"><head><meta charset="utf-8"><title>Bench</title>
-<link rel="stylesheet" href="assets/fonts/fontes.css"><link rel="stylesheet" href="bench.css"><script type="module" src="bench.js"></script>
-</head><body><div id="app"></div></body></html>`);
+    await montarPaginaHost(paginas, { nome: 'bench', entrada: ENTRADA, arquivos: [DOCX] });
     const p = iniciarPrograma('teste-host', {
       ambiente: {
         HOME: join(raiz, 'casa'),

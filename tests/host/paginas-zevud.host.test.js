@@ -4,12 +4,12 @@
 // a screenshot of each page goes to test-results/.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { copyFileSync, cpSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { build } from 'esbuild';
 import { RAIZ, iniciarPrograma } from './programa.js';
 import { capturarTela } from './captura.js';
+import { montarPaginaHost } from './paginaHost.js';
 
 const FIXTURES = join(RAIZ, 'web', 'zevud', 'testes', 'fixtures');
 
@@ -38,7 +38,7 @@ try {
   }
   diga('fim', true);
 } catch (e) {
-  diga('resultado', { falha: String(e && e.stack || e) });
+  diga('resultado', { falha: String(e) + ' ' + (e && e.stack) });
 }
 `;
 
@@ -54,19 +54,13 @@ before(async () => {
   mkdirSync(paginas);
   mkdirSync(marcas);
   mkdirSync(execucao, { mode: 0o700 });
-  await build({
-    stdin: { contents: ENTRADA(marcas), resolveDir: RAIZ, sourcefile: 'paginas.js', loader: 'js' },
-    bundle: true,
-    format: 'esm',
-    outfile: join(paginas, 'paginas.js'),
-    loader: { '.css': 'css' },
-    logLevel: 'error',
+  await montarPaginaHost(paginas, {
+    nome: 'paginas',
+    titulo: 'Páginas',
+    entrada: ENTRADA(marcas),
+    arquivos: [join(FIXTURES, 'tres-paginas.docx')],
+    corpo: '<div id="app"></div>',
   });
-  cpSync(join(RAIZ, 'web', 'assets', 'fonts'), join(paginas, 'assets', 'fonts'), { recursive: true });
-  copyFileSync(join(FIXTURES, 'tres-paginas.docx'), join(paginas, 'tres-paginas.docx'));
-  writeFileSync(join(paginas, 'paginas.html'), `<!doctype html><html lang="pt-BR"><head><meta charset="utf-8">
-<title>Páginas</title><link rel="stylesheet" href="assets/fonts/fontes.css"><link rel="stylesheet" href="paginas.css">
-<script type="module" src="paginas.js"></script></head><body style="background:#e6e6e6"><div id="app"></div></body></html>`);
 
   const p = iniciarPrograma('teste-host', {
     ambiente: {

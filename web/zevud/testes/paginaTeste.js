@@ -82,6 +82,20 @@ function criarTeste(raiz) {
     return { transacao, ateAssentar: fim - inicio, pagina: atual.vista.currentPage() };
   }
 
+  /** Up to 24 characters of text from `pos` on, inside the first text block that has any. */
+  function textoDesde(doc, pos) {
+    let texto = null;
+    doc.nodesBetween(pos, doc.content.size, (no, p) => {
+      if (texto !== null) return false;
+      if (!no.isTextblock) return true;
+      const de = Math.max(pos, p + 1);
+      const t = doc.textBetween(de, Math.min(p + no.nodeSize - 1, de + 24), ' ', ' ');
+      if (t.trim() !== '') texto = t;
+      return false;
+    });
+    return texto;
+  }
+
   /** Top (viewport px) of each page's body: below the first header, then below each breaker. */
   function toposDosCorpos(dom) {
     const cabecalho = dom.querySelector('.rm-first-page-header').getBoundingClientRect();

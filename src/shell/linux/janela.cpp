@@ -21,6 +21,7 @@
 #include "shell/linux/plugins_gtk.hpp"
 #include "shell/seguranca.hpp"
 #include "shell/shell.hpp"
+#include "sistema/erro_sistema.hpp"
 
 namespace corvalindo_shell {
 
@@ -43,6 +44,17 @@ void no_thread_principal(std::function<void()> f) {
             return G_SOURCE_REMOVE;
         },
         dado, [](gpointer d) { delete static_cast<std::function<void()>*>(d); });
+}
+
+// The X server time of an X11 startup token ("..._TIME<n>"), so the window
+// is presented as of the user's action; the current time for any other.
+guint32 momento_do_token(const std::string& token) {
+    auto marca = token.rfind("_TIME");
+    if (marca == std::string::npos) return GDK_CURRENT_TIME;
+    char* fim = nullptr;
+    unsigned long long t = std::strtoull(token.c_str() + marca + 5, &fim, 10);
+    if (fim == token.c_str() + marca + 5 || *fim != '\0' || t > 0xFFFFFFFFull) return GDK_CURRENT_TIME;
+    return static_cast<guint32>(t);
 }
 
 std::string json_seguro(const json& valor) {
@@ -129,7 +141,8 @@ public:
             p.iniciar = std::move(iniciar);
         }
         // The shell's own plugins come first; the host's follow in its order.
-        m_plugins.insert(m_plugins.begin(), {plugin_app(), plugin_eventos(), plugin_janela_gtk(janela), plugin_caminho()});
+        m_plugins.insert(m_plugins.begin(),
+                         {plugin_app(), plugin_eventos(m_ouvintes), plugin_janela_gtk(janela), plugin_caminho()});
     }
 
     const BuildContext& contexto() const override { return m_contexto; }
@@ -156,16 +169,22 @@ public:
             this);
     }
 
-    void mostrar_janela_principal() override {
-        no_thread_principal([this] {
+    void mostrar_janela_principal(std::string_view token_ativacao) override {
+        no_thread_principal([this, token = std::string(token_ativacao)] {
             if (!m_janela) return;
+            diagnostico(m_diag, {{"diag", "apresentar"}, {"token", token}});
             GtkWindow* w = GTK_WINDOW(m_janela);
             gtk_window_deiconify(w);
             gtk_widget_show_all(m_janela);
-            gtk_window_present(w);
+            // The token tells the desktop that the user asked for this
+            // window now (X11 startup notification or Wayland activation).
+            if (!token.empty()) gtk_window_set_startup_id(w, token.c_str());
+            gtk_window_present_with_time(w, momento_do_token(token));
             if (m_view) gtk_widget_grab_focus(GTK_WIDGET(m_view));
         });
     }
+
+    void* janela_nativa() override { return m_janela; }
 
     Resultado<void> rodar() {
         if (!gtk_init_check(nullptr, nullptr))
@@ -311,11 +330,11 @@ private:
         definir_icone(w);
         gtk_container_add(GTK_CONTAINER(m_janela), GTK_WIDGET(m_view));
         g_signal_connect(m_janela, "destroy", G_CALLBACK(&Execucao::ao_destruir), this);
+        g_signal_connect(m_janela, "delete-event", G_CALLBACK(&Execucao::ao_pedir_fechamento), this);
         if (cj.maximizada) gtk_window_maximize(w);
         if (cj.tela_cheia) gtk_window_fullscreen(w);
 
-        std::string url = std::string(ORIGEM_APP) + "/" + cj.pagina;
-        webkit_web_view_load_uri(m_view, url.c_str());
+        carregar_entrada();
         if (cj.visivel) gtk_widget_show_all(m_janela);
         if (cj.focada) gtk_widget_grab_focus(GTK_WIDGET(m_view));
 
@@ -334,13 +353,61 @@ private:
         g_object_unref(leitor);
     }
 
+    // SIGTERM and SIGINT end the program as before: the window goes without
+    // asking the page (the system is shutting down or the user said so).
     static gboolean ao_sinal(gpointer d) {
         auto* self = static_cast<Execucao*>(d);
         if (self->m_janela)
-            gtk_window_close(GTK_WINDOW(self->m_janela));
+            gtk_widget_destroy(self->m_janela);
         else
             gtk_main_quit();
         return G_SOURCE_CONTINUE;
+    }
+
+    // The title bar's close, Alt+F4 or the desktop's delete request. TRUE
+    // keeps the window; FALSE lets GTK destroy it.
+    static gboolean ao_pedir_fechamento(GtkWidget*, GdkEvent*, gpointer d) {
+        auto* self = static_cast<Execucao*>(d);
+        auto decisao = self->m_guarda.pedir(self->m_ouvintes->ouve(EVENTO_PEDIDO_FECHAMENTO),
+                                            GuardaFechamento::Relogio::now());
+        static constexpr const char* NOMES[] = {"fechar", "avisar", "aguardar", "forcar"};
+        diagnostico(self->m_diag, {{"diag", "fechamento"}, {"decisao", NOMES[static_cast<int>(decisao)]}});
+        switch (decisao) {
+            case DecisaoFechamento::fechar:
+                return FALSE;
+            case DecisaoFechamento::avisar_pagina:
+                self->avisar_fechamento();
+                return TRUE;
+            case DecisaoFechamento::aguardar:
+                return TRUE;
+            case DecisaoFechamento::forcar:
+                // The page's process does not run its scripts (hung, or
+                // stopped): end it, or a stopped one would outlive us.
+                if (self->m_view) webkit_web_view_terminate_web_process(self->m_view);
+                self->destruir_janela();
+                return TRUE;
+        }
+        return TRUE;
+    }
+
+    // Sends the close request to the page. The script's completion is the
+    // page's answer: it ran, so the page took the event and decides.
+    void avisar_fechamento() {
+        if (!m_view) return;
+        std::string script = "window.__corvalindo__&&window.__corvalindo__.__receber(" +
+                             json_seguro(std::string(EVENTO_PEDIDO_FECHAMENTO)) + ",null)";
+        webkit_web_view_evaluate_javascript(
+            m_view, script.c_str(), -1, nullptr, nullptr, nullptr,
+            [](GObject* origem, GAsyncResult* resultado, gpointer d) {
+                auto* self = static_cast<Execucao*>(d);
+                GError* erro = nullptr;
+                JSCValue* valor = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(origem), resultado, &erro);
+                if (valor) g_object_unref(valor);
+                if (erro) return g_error_free(erro);
+                self->m_guarda.pagina_respondeu();
+                diagnostico(self->m_diag, {{"diag", "fechamento-recebido"}});
+            },
+            this);
     }
 
     static void ao_destruir(GtkWidget*, gpointer d) {
@@ -352,8 +419,28 @@ private:
 
     static void ao_carregar(WebKitWebView* view, WebKitLoadEvent evento, gpointer d) {
         auto* self = static_cast<Execucao*>(d);
+        if (evento == WEBKIT_LOAD_COMMITTED) {
+            // Another document is in the window: the old page's listeners
+            // went with it.
+            self->m_ouvintes->limpar();
+            self->m_guarda.nova_pagina();
+            // The window shows only the program's own pages. A page that
+            // sent the top frame elsewhere (about:blank, a blob: address)
+            // would leave a blank window that refuses every command.
+            const char* uri = webkit_web_view_get_uri(view);
+            if (!uri || !eh_origem_app(uri)) {
+                diagnostico(self->m_diag, {{"diag", "navegacao-recusada"}, {"uri", uri ? uri : ""}});
+                self->carregar_entrada();
+            }
+            return;
+        }
         if (evento == WEBKIT_LOAD_FINISHED)
             diagnostico(self->m_diag, {{"diag", "pagina"}, {"uri", webkit_web_view_get_uri(view)}});
+    }
+
+    void carregar_entrada() {
+        std::string url = std::string(ORIGEM_APP) + "/" + m_contexto.janelas.front().pagina;
+        if (m_view) webkit_web_view_load_uri(m_view, url.c_str());
     }
 
     // The page's process died (a crash or out of memory): the window would
@@ -362,12 +449,13 @@ private:
     static void ao_perder_pagina(WebKitWebView* view, WebKitWebProcessTerminationReason motivo, gpointer d) {
         auto* self = static_cast<Execucao*>(d);
         diagnostico(self->m_diag, {{"diag", "pagina-perdida"}, {"motivo", static_cast<int>(motivo)}});
+        self->m_ouvintes->limpar();
+        self->m_guarda.nova_pagina();
         if (motivo == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
         gint64 agora = g_get_monotonic_time();
         if (self->m_ultima_recarga != 0 && agora - self->m_ultima_recarga < INTERVALO_MINIMO_RECARGA) return;
         self->m_ultima_recarga = agora;
-        std::string url = std::string(ORIGEM_APP) + "/" + self->m_contexto.janelas.front().pagina;
-        webkit_web_view_load_uri(view, url.c_str());
+        self->carregar_entrada();
     }
 
     static void responder_arquivo(WebKitURISchemeRequest* pedido, int status, std::string corpo,
@@ -423,13 +511,17 @@ private:
         if (!t || (t->tipo == Transferencia::Tipo::ler) != ler || (!ler && metodo != "POST"))
             return responder_arquivo(pedido, 403, "transferência recusada: pedido desconhecido ou vencido", texto_tipo, m_csp);
         if (ler) {
-            int fd = ::open(t->caminho.c_str(), O_RDONLY | O_CLOEXEC);
+            // Never waits on the file (a FIFO put there since the ticket was
+            // handed out is refused, not read).
+            std::string erro;
+            int fd = abrir_documento(t->caminho, erro);
             struct stat st {};
-            if (fd < 0 || ::fstat(fd, &st) != 0) {
-                int e = errno;
-                if (fd >= 0) ::close(fd);
-                return responder_arquivo(pedido, 404, erro_arquivo("ler", t->caminho, e), texto_tipo, m_csp);
+            if (fd >= 0 && ::fstat(fd, &st) != 0) {
+                erro = erro_arquivo("ler", t->caminho, errno);
+                ::close(fd);
+                fd = -1;
             }
+            if (fd < 0) return responder_arquivo(pedido, 404, erro, texto_tipo, m_csp);
             // Streamed from the file: a large document is never copied whole.
             GInputStream* fluxo = g_unix_input_stream_new(fd, TRUE);
             WebKitURISchemeResponse* resposta = webkit_uri_scheme_response_new(fluxo, static_cast<gint64>(st.st_size));
@@ -471,7 +563,7 @@ private:
                 gssize n = g_output_stream_splice_finish(G_OUTPUT_STREAM(origem), resultado, &erro);
                 const char* tipo = "text/plain; charset=utf-8";
                 if (n < 0) {
-                    std::string texto = "não foi possível gravar “" + e->caminho + "”: " + erro->message;
+                    std::string texto = erro_arquivo("gravar", e->caminho, corvalindo_sistema::texto_erro_glib(erro));
                     g_error_free(erro);
                     responder_arquivo(e->pedido, 500, texto, tipo, e->csp);
                 } else {
@@ -556,6 +648,8 @@ private:
     bool m_diag = false;
     bool m_reiniciar = false;
     std::shared_ptr<Transferencias> m_transferencias = std::make_shared<Transferencias>();
+    std::shared_ptr<OuvintesPagina> m_ouvintes = std::make_shared<OuvintesPagina>();
+    GuardaFechamento m_guarda;
     static constexpr gint64 INTERVALO_MINIMO_RECARGA = 30 * G_USEC_PER_SEC;
     gint64 m_ultima_recarga = 0;
     WebKitWebContext* m_web = nullptr;

@@ -68,7 +68,8 @@ test('os doze comandos respondem da página na janela real', { timeout: 180000 }
     assert.deepEqual(r.arquivo, { ok: '/docs/Petição.PDF' });
     assert.deepEqual(r.arquivoDeNovo, { ok: null });
     assert.deepEqual(r.acao, { ok: 'lote' });
-    assert.deepEqual(r.fila, { ok: ['/docs/Petição.PDF', 'anexo.docx'] });
+    // A relative document is resolved against the folder the program started in.
+    assert.deepEqual(r.fila, { ok: ['/docs/Petição.PDF', join(process.cwd(), 'anexo.docx')] });
     assert.deepEqual(r.filaDeNovo, { ok: [] });
 
     // Shared settings.

@@ -275,12 +275,23 @@ private:
         g_mkdir_with_parents(cache, 0700);
         g_chmod(dados, 0700);
         g_chmod(cache, 0700);
+        // Memory settings of a document editor: caches are released early
+        // (from a third of 1 GiB on, urgently from half), a process is never
+        // killed for its size (it holds the user's document), and nothing is
+        // kept for going back and forth between pages.
+        WebKitMemoryPressureSettings* pressao = webkit_memory_pressure_settings_new();
+        webkit_memory_pressure_settings_set_memory_limit(pressao, LIMITE_MEMORIA_MB);
+        webkit_memory_pressure_settings_set_kill_threshold(pressao, 0);
+        webkit_website_data_manager_set_memory_pressure_settings(pressao);
         WebKitWebsiteDataManager* gerente = webkit_website_data_manager_new(
             "base-data-directory", dados, "base-cache-directory", cache, nullptr);
         g_free(dados);
         g_free(cache);
-        m_web = webkit_web_context_new_with_website_data_manager(gerente);
+        m_web = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", gerente,
+                                                "memory-pressure-settings", pressao, nullptr));
+        webkit_memory_pressure_settings_free(pressao);
         g_object_unref(gerente);
+        webkit_web_context_set_cache_model(m_web, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
         webkit_web_context_register_uri_scheme(m_web, std::string(ESQUEMA_APP).c_str(), &Execucao::ao_pedir_arquivo,
                                                this, nullptr);
 
@@ -299,6 +310,9 @@ private:
         WebKitSettings* ajustes = webkit_settings_new();
         webkit_settings_set_enable_javascript(ajustes, TRUE);
         webkit_settings_set_javascript_can_open_windows_automatically(ajustes, FALSE);
+        // Pages of documents and forms need no GPU compositing; without it
+        // the page process is about 100 MB smaller (bench/memoria/pss.js).
+        webkit_settings_set_hardware_acceleration_policy(ajustes, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
         if (m_diag) webkit_settings_set_enable_write_console_messages_to_stdout(ajustes, TRUE);
 
         m_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_web, "user-content-manager",
@@ -651,6 +665,7 @@ private:
     std::shared_ptr<OuvintesPagina> m_ouvintes = std::make_shared<OuvintesPagina>();
     GuardaFechamento m_guarda;
     static constexpr gint64 INTERVALO_MINIMO_RECARGA = 30 * G_USEC_PER_SEC;
+    static constexpr guint LIMITE_MEMORIA_MB = 1024;
     gint64 m_ultima_recarga = 0;
     WebKitWebContext* m_web = nullptr;
     WebKitWebView* m_view = nullptr;

@@ -104,14 +104,20 @@ bool no_escopo_fisico(const std::string& caminho, const std::vector<std::string>
 // The user's home folder, or none.
 std::optional<std::string> pasta_pessoal();
 
-// Runs a read of the fs plugin away from the main thread.
+// Runs file work (reads of the fs plugin, file transfers) away from the
+// main thread.
 using ExecutorLeitura = std::function<void(std::function<void()>)>;
+
+// `threads` worker threads that run file work in arrival order. Work still
+// queued when the last copy goes (the program ends) is dropped.
+ExecutorLeitura executor_de_arquivos(unsigned threads);
+inline constexpr unsigned THREADS_ARQUIVOS = 2;
 
 // "fs": exists, mkdir, read_dir, read_file, read_text_file, write_file,
 // write_text_file, remove, rename, stat. read_file and write_file answer
 // {bilhete}; the bytes then move through the scheme (ROTA_TRANSFERENCIA).
-// read_file and read_text_file run through `executor` (empty: two reader
-// threads of the plugin's own).
+// read_file and read_text_file run through `executor` (empty: threads of
+// the plugin's own).
 Plugin plugin_fs(std::shared_ptr<Transferencias> transferencias, ExecutorLeitura executor = {});
 
 // ---- paths -----------------------------------------------------------------

@@ -114,23 +114,33 @@ int abrir_para_leitura(const std::string& caminho, std::size_t limite, RecusaLei
 }
 
 Resultado<std::string> ler_descritor(int fd, std::size_t limite) {
+    auto falhar = [fd](int e) -> Resultado<std::string> {
+        ::close(fd);
+        return falha(texto_erro_sistema(e));
+    };
+    // The size the file has now is read straight into the result (one copy
+    // from the kernel); whatever comes after it (a file that grew, or one
+    // whose size the system does not know) in blocks, up to the limit.
     struct stat st {};
-    std::string bytes;
-    if (::fstat(fd, &st) == 0 && st.st_size > 0) bytes.reserve(static_cast<std::size_t>(st.st_size));
+    std::size_t esperado = ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
+    if (esperado > limite) return falhar(EFBIG);
+    std::string bytes(esperado, '\0');
+    std::size_t lidos = 0;
+    while (lidos < esperado) {
+        ssize_t n = ::read(fd, bytes.data() + lidos, esperado - lidos);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return falhar(errno);
+        if (n == 0) break;
+        lidos += static_cast<std::size_t>(n);
+    }
+    bytes.resize(lidos);
     char bloco[1 << 16];
     for (;;) {
         ssize_t n = ::read(fd, bloco, sizeof bloco);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            int e = errno;
-            ::close(fd);
-            return falha(texto_erro_sistema(e));
-        }
+        if (n < 0) return falhar(errno);
         if (n == 0) break;
-        if (bytes.size() + static_cast<std::size_t>(n) > limite) {
-            ::close(fd);
-            return falha(texto_erro_sistema(EFBIG));
-        }
+        if (bytes.size() + static_cast<std::size_t>(n) > limite) return falhar(EFBIG);
         bytes.append(bloco, static_cast<std::size_t>(n));
     }
     ::close(fd);

@@ -52,6 +52,10 @@ corvalindo_office_lib::Resultado<void> substituir_arquivo(const std::filesystem:
 // the errno value on failure, else 0.
 int escrever_tudo(int fd, std::string_view dados);
 
+// Block size of file reads and writes: large enough that a 100 MB document
+// moves in a hundred system calls.
+inline constexpr std::size_t BLOCO_ARQUIVO = std::size_t{1} << 20;
+
 // Why a file cannot be read as a document.
 enum class RecusaLeitura { nenhuma, nao_regular, grande_demais };
 

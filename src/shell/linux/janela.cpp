@@ -134,7 +134,7 @@ public:
             if (!p.operacoes.empty()) continue;
             auto iniciar = std::move(p.iniciar);
             if (p.nome == "dialog") p = plugin_dialogo(janela);
-            else if (p.nome == "fs") p = plugin_fs(m_transferencias);
+            else if (p.nome == "fs") p = plugin_fs(m_transferencias, m_arquivos);
             else if (p.nome == "opener") p = plugin_opener();
             else if (p.nome == "updater") p = plugin_atualizador();
             else if (p.nome == "process") p = plugin_processo([this] { reiniciar(); });
@@ -473,7 +473,8 @@ private:
     }
 
     static void responder_arquivo(WebKitURISchemeRequest* pedido, int status, std::string corpo,
-                                  std::string_view tipo, const std::string& csp) {
+                                  std::string_view tipo, const std::string& csp,
+                                  const char* cache = "no-cache") {
         auto* bytes = new std::string(std::move(corpo));
         GBytes* gb = g_bytes_new_with_free_func(bytes->data(), bytes->size(),
                                                 [](gpointer p) { delete static_cast<std::string*>(p); }, bytes);
@@ -487,7 +488,7 @@ private:
         soup_message_headers_append(cabecalhos, "Content-Type", tipo_texto.c_str());
         soup_message_headers_append(cabecalhos, "Content-Security-Policy", csp.c_str());
         soup_message_headers_append(cabecalhos, "X-Content-Type-Options", "nosniff");
-        soup_message_headers_append(cabecalhos, "Cache-Control", "no-cache");
+        soup_message_headers_append(cabecalhos, "Cache-Control", cache);
         webkit_uri_scheme_response_set_http_headers(resposta, cabecalhos);  // takes ownership
         webkit_uri_scheme_request_finish_with_response(pedido, resposta);
         g_object_unref(resposta);
@@ -517,78 +518,65 @@ private:
     }
 
     // One file transfer of the fs plugin: the ticket names the file and the
-    // direction; the page got it through the channel.
+    // direction; the page got it through the channel. The file work runs on
+    // the file threads and the answer goes out from the main thread.
+    //
+    // Bytes move in large blocks: WebKit reads a response in 8 KB pieces, and
+    // from a file stream each piece costs a trip through a thread (the
+    // stream cannot be polled), which held reads under 100 MB/s. A response
+    // held in memory is handed over without those trips; the file is read
+    // into it once, in 1 MiB blocks. The request body is drained the same
+    // way (a splice moves 8 KB at a time).
     void transferir(WebKitURISchemeRequest* pedido, std::string_view metodo, std::string_view bilhete) {
         const char* texto_tipo = "text/plain; charset=utf-8";
         auto t = m_transferencias->tomar(bilhete);
         bool ler = metodo == "GET";
         if (!t || (t->tipo == Transferencia::Tipo::ler) != ler || (!ler && metodo != "POST"))
             return responder_arquivo(pedido, 403, "transferência recusada: pedido desconhecido ou vencido", texto_tipo, m_csp);
+        auto* pedido_ref = WEBKIT_URI_SCHEME_REQUEST(g_object_ref(pedido));
+        // Answered on the main thread, once, whatever happened to the work.
+        auto responder = [pedido_ref, csp = m_csp](int status, std::string corpo, bool binario) {
+            no_thread_principal([=, corpo = std::move(corpo)]() mutable {
+                responder_arquivo(pedido_ref, status, std::move(corpo),
+                                  binario ? "application/octet-stream" : "text/plain; charset=utf-8", csp,
+                                  binario ? "no-store" : "no-cache");
+                g_object_unref(pedido_ref);
+            });
+        };
         if (ler) {
-            // Never waits on the file (a FIFO put there since the ticket was
-            // handed out is refused, not read).
-            std::string erro;
-            int fd = abrir_documento(t->caminho, erro);
-            struct stat st {};
-            if (fd >= 0 && ::fstat(fd, &st) != 0) {
-                erro = erro_arquivo("ler", t->caminho, errno);
-                ::close(fd);
-                fd = -1;
-            }
-            if (fd < 0) return responder_arquivo(pedido, 404, erro, texto_tipo, m_csp);
-            // Streamed from the file: a large document is never copied whole.
-            GInputStream* fluxo = g_unix_input_stream_new(fd, TRUE);
-            WebKitURISchemeResponse* resposta = webkit_uri_scheme_response_new(fluxo, static_cast<gint64>(st.st_size));
-            webkit_uri_scheme_response_set_status(resposta, 200, "OK");
-            webkit_uri_scheme_response_set_content_type(resposta, "application/octet-stream");
-            SoupMessageHeaders* cabecalhos = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-            soup_message_headers_append(cabecalhos, "Content-Type", "application/octet-stream");
-            soup_message_headers_append(cabecalhos, "Content-Security-Policy", m_csp.c_str());
-            soup_message_headers_append(cabecalhos, "X-Content-Type-Options", "nosniff");
-            soup_message_headers_append(cabecalhos, "Cache-Control", "no-store");
-            webkit_uri_scheme_response_set_http_headers(resposta, cabecalhos);
-            webkit_uri_scheme_request_finish_with_response(pedido, resposta);
-            g_object_unref(resposta);
-            g_object_unref(fluxo);
+            m_arquivos([caminho = t->caminho, responder] {
+                // Never waits on the file (a FIFO put there since the ticket
+                // was handed out is refused, not read).
+                std::string erro;
+                int fd = abrir_documento(caminho, erro);
+                if (fd < 0) return responder(404, erro, false);
+                auto bytes = corvalindo_sistema::ler_descritor(fd, LIMITE_LEITURA);
+                if (!bytes) return responder(500, erro_arquivo("ler", caminho, bytes.error()), false);
+                responder(200, std::move(bytes.value()), true);
+            });
             return;
         }
-        auto gravacao = GravacaoArquivo::abrir(t->caminho, t->anexar);
-        if (!gravacao) return responder_arquivo(pedido, 500, gravacao.error(), texto_tipo, m_csp);
         GInputStream* corpo = webkit_uri_scheme_request_get_http_body(pedido);
-        if (!corpo) {
-            auto r = (*gravacao)->concluir();
-            return responder_arquivo(pedido, r ? 200 : 500, r ? "" : r.error(), texto_tipo, m_csp);
-        }
-        struct Envio {
-            WebKitURISchemeRequest* pedido;
-            std::unique_ptr<GravacaoArquivo> gravacao;
-            GOutputStream* saida;
-            std::string caminho;
-            std::string csp;
-        };
-        auto* envio = new Envio{WEBKIT_URI_SCHEME_REQUEST(g_object_ref(pedido)), std::move(gravacao.value()), nullptr,
-                                t->caminho, m_csp};
-        envio->saida = g_unix_output_stream_new(envio->gravacao->descritor(), FALSE);
-        g_output_stream_splice_async(
-            envio->saida, corpo, G_OUTPUT_STREAM_SPLICE_CLOSE_SOURCE, G_PRIORITY_DEFAULT, nullptr,
-            [](GObject* origem, GAsyncResult* resultado, gpointer dado) {
-                std::unique_ptr<Envio> e(static_cast<Envio*>(dado));
+        m_arquivos([caminho = t->caminho, anexar = t->anexar, corpo, responder] {
+            auto gravacao = GravacaoArquivo::abrir(caminho, anexar);
+            Resultado<void> r = gravacao ? Resultado<void>{} : falha(gravacao.error());
+            std::vector<char> bloco(corvalindo_sistema::BLOCO_ARQUIVO);
+            while (r && corpo) {
                 GError* erro = nullptr;
-                gssize n = g_output_stream_splice_finish(G_OUTPUT_STREAM(origem), resultado, &erro);
-                const char* tipo = "text/plain; charset=utf-8";
+                gssize n = g_input_stream_read(corpo, bloco.data(), bloco.size(), nullptr, &erro);
                 if (n < 0) {
-                    std::string texto = erro_arquivo("gravar", e->caminho, corvalindo_sistema::texto_erro_glib(erro));
+                    r = falha(erro_arquivo("gravar", caminho, corvalindo_sistema::texto_erro_glib(erro)));
                     g_error_free(erro);
-                    responder_arquivo(e->pedido, 500, texto, tipo, e->csp);
+                } else if (n == 0) {
+                    break;
                 } else {
-                    auto r = e->gravacao->concluir();
-                    responder_arquivo(e->pedido, r ? 200 : 500, r ? "" : r.error(), tipo, e->csp);
+                    r = (*gravacao)->escrever(std::string_view(bloco.data(), static_cast<std::size_t>(n)));
                 }
-                g_object_unref(e->saida);
-                g_object_unref(e->pedido);
-            },
-            envio);
-        g_object_unref(corpo);
+            }
+            if (corpo) g_object_unref(corpo);
+            if (r) r = (*gravacao)->concluir();
+            responder(r ? 200 : 500, r ? std::string() : r.error(), false);
+        });
     }
 
     static gboolean ao_receber_mensagem(WebKitUserContentManager*, JSCValue* valor, WebKitScriptMessageReply* reply,
@@ -662,6 +650,7 @@ private:
     bool m_diag = false;
     bool m_reiniciar = false;
     std::shared_ptr<Transferencias> m_transferencias = std::make_shared<Transferencias>();
+    ExecutorLeitura m_arquivos = executor_de_arquivos(THREADS_ARQUIVOS);
     std::shared_ptr<OuvintesPagina> m_ouvintes = std::make_shared<OuvintesPagina>();
     GuardaFechamento m_guarda;
     static constexpr gint64 INTERVALO_MINIMO_RECARGA = 30 * G_USEC_PER_SEC;

@@ -151,7 +151,6 @@ private:
     std::shared_ptr<Estado> m_estado;
 };
 
-constexpr unsigned THREADS_LEITURA = 2;
 
 Resultado<void> criar_pasta(const std::string& caminho, bool recursivo) {
     mode_t modo = dado_privado(caminho) ? 0700 : 0777;
@@ -406,12 +405,14 @@ Resultado<void> gravar_arquivo(const std::string& caminho, std::string_view byte
     return (*g)->concluir();
 }
 
+ExecutorLeitura executor_de_arquivos(unsigned threads) {
+    auto leitores = std::make_shared<Leitores>(threads);
+    return [leitores](std::function<void()> tarefa) { leitores->enviar(std::move(tarefa)); };
+}
+
 Plugin plugin_fs(std::shared_ptr<Transferencias> transferencias, ExecutorLeitura executor) {
     Plugin p{"fs", {}, {}};
-    if (!executor) {
-        auto leitores = std::make_shared<Leitores>(THREADS_LEITURA);
-        executor = [leitores](std::function<void()> tarefa) { leitores->enviar(std::move(tarefa)); };
-    }
+    if (!executor) executor = executor_de_arquivos(THREADS_ARQUIVOS);
     p.operacoes["exists"] = operacao([](const json& a) -> Resultado<json> {
         auto c = ler_caminho(a);
         if (!c) return falha(c.error());

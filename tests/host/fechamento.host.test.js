@@ -33,7 +33,7 @@ function hostDeTeste(pagina) {
 }
 
 test('página que segura o fechamento: a janela e o processo ficam; SIGTERM ainda fecha', { timeout: 60000 }, async () => {
-  const p = hostDeTeste('fechar-segura.html');
+  const p = hostDeTeste('fechar.html?segura');
   const vistas = new Set();
   try {
     await linhaDaPagina(p, 'pronto: fechar', { vistas });
@@ -51,7 +51,7 @@ test('página que segura o fechamento: a janela e o processo ficam; SIGTERM aind
 });
 
 test('página que libera o fechamento: a janela fecha', { timeout: 60000 }, async () => {
-  const p = hostDeTeste('fechar-libera.html');
+  const p = hostDeTeste('fechar.html');
   try {
     await linhaDaPagina(p, 'pronto: fechar');
     pedirFechamento(p);
@@ -75,7 +75,7 @@ test('sem ouvinte (o programa PDF) o fechamento é imediato', { timeout: 60000 }
 });
 
 test('página parada (SIGSTOP) não prende a janela: o segundo pedido 5 s depois fecha', { timeout: 60000 }, async () => {
-  const p = hostDeTeste('fechar-segura.html');
+  const p = hostDeTeste('fechar.html?segura');
   let pagina;
   try {
     await linhaDaPagina(p, 'pronto: fechar');

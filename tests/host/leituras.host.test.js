@@ -10,7 +10,7 @@ import { execFileSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, rmSync, symlinkSync, truncateSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { RAIZ, iniciarPrograma, linhaDaPagina } from './programa.js';
+import { RAIZ, iniciarPrograma, linhaEFim } from './programa.js';
 
 test('FIFO, /dev/zero e arquivo grande respondem erros e a janela segue respondendo', { timeout: 120000 }, async () => {
   const pasta = mkdtempSync(join(tmpdir(), 'corvalindo-leituras-'));
@@ -32,13 +32,8 @@ test('FIFO, /dev/zero e arquivo grande respondem erros e a janela segue responde
         CORVALINDO_TESTE_PERMISSOES: join(RAIZ, 'config', 'comum.json'),
       },
     });
-    let r;
-    try {
-      r = await linhaDaPagina(p, 'resultado: ');
-    } finally {
-      p.encerrar();
-    }
-    assert.deepEqual(await p.fim, { codigo: 0, sinal: null });
+    const { linha: r, fim } = await linhaEFim(p, 'resultado: ');
+    assert.deepEqual(fim, { codigo: 0, sinal: null });
 
     const naoComum = 'não é um arquivo comum (uma pasta especial, um dispositivo ou um canal)';
     const erro = (caminho, motivo) => ({ erro: `não foi possível ler “${caminho}”: ${motivo}` });

@@ -124,3 +124,14 @@ export async function linhaDaPagina(p, marca, { ms = 60000, vistas = new Set() }
   const texto = e.texto.slice(e.texto.indexOf(marca) + marca.length);
   try { return JSON.parse(texto); } catch { return texto; }
 }
+
+/** Waits for the page's line after `marca`, then ends the program: {linha, fim}. */
+export async function linhaEFim(p, marca, opcoes) {
+  let linha;
+  try {
+    linha = await linhaDaPagina(p, marca, opcoes);
+  } finally {
+    p.encerrar();
+  }
+  return { linha, fim: await p.fim };
+}

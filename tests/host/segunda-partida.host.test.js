@@ -145,3 +145,21 @@ test('documento relativo da primeira partida chega absoluto nos quatro programas
     rmSync(pasta, { recursive: true, force: true });
   }
 });
+
+test('pasta de instâncias aberta a outros: o PDF segue sozinho e diz por quê', { timeout: 60000 }, async () => {
+  const { pasta, execucao } = pastasDeTeste();
+  mkdirSync(join(execucao, 'corvalindo'), { mode: 0o755 });
+  chmodSync(join(execucao, 'corvalindo'), 0o755);
+  const p = iniciarPrograma('teste-host', {
+    ambiente: { XDG_RUNTIME_DIR: execucao, CORVALINDO_TESTE_ID: 'quorvane.pdf', CORVALINDO_TESTE_PAGINA: 'segunda.html' },
+  });
+  try {
+    const aviso = await p.esperar((e) => e.tipo === 'stderr' && e.texto.startsWith('aviso: sem instância única'));
+    assert.match(aviso.texto, /pasta de comunicação entre instâncias não é privada/);
+    await proximaLinha(p, 'pronto: ', new Set());
+  } finally {
+    p.encerrar();
+    rmSync(pasta, { recursive: true, force: true });
+  }
+  assert.deepEqual(await p.fim, { codigo: 0, sinal: null });
+});

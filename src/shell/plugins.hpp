@@ -106,11 +106,11 @@ std::optional<std::string> pasta_pessoal();
 
 // Runs file work (reads of the fs plugin, file transfers) away from the
 // main thread.
-using ExecutorLeitura = std::function<void(std::function<void()>)>;
+using ExecutorArquivos = std::function<void(std::function<void()>)>;
 
 // `threads` worker threads that run file work in arrival order. Work still
 // queued when the last copy goes (the program ends) is dropped.
-ExecutorLeitura executor_de_arquivos(unsigned threads);
+ExecutorArquivos executor_de_arquivos(unsigned threads);
 inline constexpr unsigned THREADS_ARQUIVOS = 2;
 
 // "fs": exists, mkdir, read_dir, read_file, read_text_file, write_file,
@@ -118,7 +118,7 @@ inline constexpr unsigned THREADS_ARQUIVOS = 2;
 // {bilhete}; the bytes then move through the scheme (ROTA_TRANSFERENCIA).
 // read_file and read_text_file run through `executor` (empty: threads of
 // the plugin's own).
-Plugin plugin_fs(std::shared_ptr<Transferencias> transferencias, ExecutorLeitura executor = {});
+Plugin plugin_fs(std::shared_ptr<Transferencias> transferencias, ExecutorArquivos executor = {});
 
 // ---- paths -----------------------------------------------------------------
 

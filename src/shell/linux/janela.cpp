@@ -650,7 +650,7 @@ private:
     bool m_diag = false;
     bool m_reiniciar = false;
     std::shared_ptr<Transferencias> m_transferencias = std::make_shared<Transferencias>();
-    ExecutorLeitura m_arquivos = executor_de_arquivos(THREADS_ARQUIVOS);
+    ExecutorArquivos m_arquivos = executor_de_arquivos(THREADS_ARQUIVOS);
     std::shared_ptr<OuvintesPagina> m_ouvintes = std::make_shared<OuvintesPagina>();
     GuardaFechamento m_guarda;
     static constexpr gint64 INTERVALO_MINIMO_RECARGA = 30 * G_USEC_PER_SEC;

@@ -105,22 +105,23 @@ std::string resolver_fisico(const std::string& caminho, bool seguir_ultimo, int 
     return junto;
 }
 
-// Reads of the fs plugin run on these threads, never on the main thread.
+// File work of the fs plugin (reads, transfers) runs on these threads, never
+// on the main thread.
 // Work still queued when the plugin goes (the program ends) is dropped; a
 // read under way finishes on its own.
-class Leitores {
+class ThreadsArquivos {
 public:
-    explicit Leitores(unsigned threads) : m_estado(std::make_shared<Estado>()) {
-        for (unsigned i = 0; i < threads; ++i) std::thread(&Leitores::rodar, m_estado).detach();
+    explicit ThreadsArquivos(unsigned threads) : m_estado(std::make_shared<Estado>()) {
+        for (unsigned i = 0; i < threads; ++i) std::thread(&ThreadsArquivos::rodar, m_estado).detach();
     }
-    ~Leitores() {
+    ~ThreadsArquivos() {
         std::lock_guard trava(m_estado->mutex);
         m_estado->parando = true;
         m_estado->fila.clear();
         m_estado->aviso.notify_all();
     }
-    Leitores(const Leitores&) = delete;
-    Leitores& operator=(const Leitores&) = delete;
+    ThreadsArquivos(const ThreadsArquivos&) = delete;
+    ThreadsArquivos& operator=(const ThreadsArquivos&) = delete;
 
     void enviar(std::function<void()> tarefa) {
         std::lock_guard trava(m_estado->mutex);
@@ -254,7 +255,7 @@ Operacao operacao(Corpo corpo, Alvo alvo = Alvo::destino_do_atalho) {
 
 // The same, with the work on a reader thread: a slow or stuck file never
 // holds the window.
-Operacao operacao_fora(ExecutorLeitura executor, Corpo corpo) {
+Operacao operacao_fora(ExecutorArquivos executor, Corpo corpo) {
     return [executor = std::move(executor), corpo = std::move(corpo)](Aplicativo& app, PedidoComando& pedido) {
         if (auto recusa = fora_do_escopo(app, pedido.argumentos, Alvo::destino_do_atalho))
             return pedido.resposta.rejeitar(*recusa);
@@ -405,12 +406,12 @@ Resultado<void> gravar_arquivo(const std::string& caminho, std::string_view byte
     return (*g)->concluir();
 }
 
-ExecutorLeitura executor_de_arquivos(unsigned threads) {
-    auto leitores = std::make_shared<Leitores>(threads);
-    return [leitores](std::function<void()> tarefa) { leitores->enviar(std::move(tarefa)); };
+ExecutorArquivos executor_de_arquivos(unsigned quantidade) {
+    auto threads = std::make_shared<ThreadsArquivos>(quantidade);
+    return [threads](std::function<void()> tarefa) { threads->enviar(std::move(tarefa)); };
 }
 
-Plugin plugin_fs(std::shared_ptr<Transferencias> transferencias, ExecutorLeitura executor) {
+Plugin plugin_fs(std::shared_ptr<Transferencias> transferencias, ExecutorArquivos executor) {
     Plugin p{"fs", {}, {}};
     if (!executor) executor = executor_de_arquivos(THREADS_ARQUIVOS);
     p.operacoes["exists"] = operacao([](const json& a) -> Resultado<json> {

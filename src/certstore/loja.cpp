@@ -9,12 +9,17 @@
 #include <pk11pub.h>
 #include <secmod.h>
 
+#include <prinit.h>
+
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <memory>
 
 namespace certstore {
 
@@ -70,26 +75,153 @@ std::string pasta_nssdb_padrao() {
     return std::string(casa ? casa : "") + "/.pki/nssdb";
 }
 
-Resultado<SessaoNss> abrir_repositorio(const Loja& loja) {
-    const std::string pasta = sem_prefixo(loja.pasta);
-    std::error_code erro;
-    if (pasta.empty() || !std::filesystem::is_directory(pasta, erro)) return SessaoNss(nullptr);
-    if (!std::filesystem::exists(std::filesystem::path(pasta) / "cert9.db", erro)) return SessaoNss(nullptr);
+namespace {
 
-    NSSInitParameters parametros{};
-    parametros.length = sizeof parametros;
-    // Read-only: the database belongs to the user's browser as well.
-    NSSInitContext* contexto = NSS_InitContext(("sql:" + pasta).c_str(), "", "", "", &parametros,
-                                               NSS_INIT_READONLY | NSS_INIT_NOROOTINIT);
-    if (!contexto) return falha(ERRO_ABRIR_REPOSITORIO);
-    PK11_SetPasswordFunc(responder_senha);
-    return SessaoNss(contexto);
+// What tells that the database was replaced, or that a module was registered
+// or removed (modutil rewrites pkcs11.txt): NSS then has to be opened again.
+// Certificates and keys added to the database need nothing of the kind.
+struct ArquivosDoBanco {
+    ino_t cert9 = 0, key4 = 0, pkcs11 = 0;
+    off_t tamanho_pkcs11 = -1;
+    timespec alterado_pkcs11{};
+
+    bool operator==(const ArquivosDoBanco& o) const {
+        return cert9 == o.cert9 && key4 == o.key4 && pkcs11 == o.pkcs11 && tamanho_pkcs11 == o.tamanho_pkcs11 &&
+               alterado_pkcs11.tv_sec == o.alterado_pkcs11.tv_sec &&
+               alterado_pkcs11.tv_nsec == o.alterado_pkcs11.tv_nsec;
+    }
+};
+
+ArquivosDoBanco arquivos_do_banco(const std::string& pasta) {
+    ArquivosDoBanco a;
+    struct stat info;
+    if (::stat((pasta + "/cert9.db").c_str(), &info) == 0) a.cert9 = info.st_ino;
+    if (::stat((pasta + "/key4.db").c_str(), &info) == 0) a.key4 = info.st_ino;
+    if (::stat((pasta + "/pkcs11.txt").c_str(), &info) == 0) {
+        a.pkcs11 = info.st_ino;
+        a.tamanho_pkcs11 = info.st_size;
+        a.alterado_pkcs11 = info.st_mtim;
+    }
+    return a;
 }
 
-SessaoNss::SessaoNss(SessaoNss&& outra) noexcept : m_contexto(std::exchange(outra.m_contexto, nullptr)) {}
+bool tem_banco(const std::string& pasta) {
+    std::error_code erro;
+    return !pasta.empty() && std::filesystem::is_directory(pasta, erro) &&
+           std::filesystem::exists(std::filesystem::path(pasta) / "cert9.db", erro);
+}
 
-SessaoNss::~SessaoNss() {
-    if (m_contexto) NSS_ShutdownContext(m_contexto);
+}  // namespace
+
+// The process's NSS: initialised by the first call that needs it, one
+// caller at a time (concurrent first calls into NSPR and NSS crash), then
+// shared by every call. Calls hold it shared; opening, reopening and
+// closing hold it alone, so they never pull NSS from under a call.
+class AmbienteNss {
+public:
+    // Never destroyed: NSS is not shut down at exit (see fechar_repositorio).
+    static AmbienteNss& processo() {
+        static AmbienteNss* const ambiente = new AmbienteNss;
+        return *ambiente;
+    }
+
+    Resultado<SessaoNss> abrir(const std::string& pasta) {
+        const ArquivosDoBanco arquivos = arquivos_do_banco(pasta);
+        for (;;) {
+            bool so_os_arquivos = false;
+            {
+                std::shared_lock uso(m_uso);
+                if (m_contexto && m_pasta == pasta) {
+                    if (m_arquivos == arquivos) return SessaoNss(std::move(uso));
+                    so_os_arquivos = true;
+                }
+            }
+            std::unique_lock sozinho(m_uso, std::defer_lock);
+            if (so_os_arquivos) {
+                if (!sozinho.try_lock()) {
+                    // Another call holds NSS, perhaps for minutes behind a
+                    // PIN prompt: this one goes on with what is open, and a
+                    // later call reopens it.
+                    std::shared_lock uso(m_uso);
+                    if (m_contexto && m_pasta == pasta) return SessaoNss(std::move(uso));
+                    continue;
+                }
+            } else {
+                sozinho.lock();
+            }
+            if (!m_contexto || m_pasta != pasta || !(m_arquivos == arquivos)) {
+                encerrar();
+                if (!iniciar(pasta, arquivos)) return falha(ERRO_ABRIR_REPOSITORIO);
+            }
+        }
+    }
+
+    bool fechar() {
+        std::unique_lock sozinho(m_uso);
+        return encerrar();
+    }
+
+    // The lock of one slot's logins. Taken by calls that hold NSS shared.
+    std::mutex& trava_login(PK11SlotInfo* slot) {
+        std::lock_guard trava(m_mutex_logins);
+        auto& mutex = m_logins[slot];
+        if (!mutex) mutex = std::make_unique<std::mutex>();
+        return *mutex;
+    }
+
+private:
+    AmbienteNss() = default;
+
+    // With m_uso held alone.
+    bool iniciar(const std::string& pasta, const ArquivosDoBanco& arquivos) {
+        static std::once_flag nspr;
+        std::call_once(nspr, [] { PR_Init(PR_USER_THREAD, PR_PRIORITY_NORMAL, 0); });
+        NSSInitParameters parametros{};
+        parametros.length = sizeof parametros;
+        // Read-only: the database belongs to the user's browser as well.
+        m_contexto = NSS_InitContext(("sql:" + pasta).c_str(), "", "", "", &parametros,
+                                     NSS_INIT_READONLY | NSS_INIT_NOROOTINIT);
+        if (!m_contexto) return false;
+        PK11_SetPasswordFunc(responder_senha);
+        m_pasta = pasta;
+        m_arquivos = arquivos;
+        return true;
+    }
+
+    // With m_uso held alone, so no call holds a handle or a login lock.
+    bool encerrar() {
+        if (!m_contexto) return true;
+        const bool limpo = NSS_ShutdownContext(m_contexto) == SECSuccess;
+        m_contexto = nullptr;
+        m_pasta.clear();
+        m_logins.clear();
+        return limpo;
+    }
+
+    std::shared_mutex m_uso;
+    NSSInitContext* m_contexto = nullptr;
+    std::string m_pasta;
+    ArquivosDoBanco m_arquivos;
+
+    std::mutex m_mutex_logins;
+    std::map<PK11SlotInfo*, std::unique_ptr<std::mutex>> m_logins;
+};
+
+Resultado<SessaoNss> abrir_repositorio(const Loja& loja) {
+    const std::string pasta = sem_prefixo(loja.pasta);
+    if (!tem_banco(pasta)) return SessaoNss();
+    return AmbienteNss::processo().abrir(pasta);
+}
+
+bool fechar_repositorio() { return AmbienteNss::processo().fechar(); }
+
+LoginNss::LoginNss(const SessaoNss&, PK11SlotInfo* slot) : m_slot(PK11_ReferenceSlot(slot)) {
+    if (PK11_NeedLogin(m_slot)) m_trava = std::unique_lock(AmbienteNss::processo().trava_login(m_slot));
+}
+
+LoginNss::~LoginNss() {
+    if (m_trava.owns_lock() && PK11_IsLoggedIn(m_slot, nullptr)) PK11_Logout(m_slot);
+    PK11_FreeSlot(m_slot);
 }
 
 std::u16string nome_provedor_do_slot(PK11SlotInfo* slot) {
@@ -118,19 +250,49 @@ std::u16string nome_provedor_do_certificado(CERTCertificate* certificado) {
 std::vector<CopiaCertificado> enumerar_certificados(const SessaoNss& sessao) {
     std::vector<CopiaCertificado> copias;
     if (sessao.vazia()) return copias;
+    auto copiar = [&](CERTCertificate* certificado, std::u16string_view provedor) {
+        const SECItem& der = certificado->derCert;
+        if (!der.data || der.len == 0) return;
+        copias.push_back({std::vector<uint8_t>(der.data, der.data + der.len), token_pelo_provedor(provedor)});
+    };
     ContextoSenha sem_login;
+    // The certificates NSS pairs with a key it can see without a login.
     ListaCertificadosNss lista(PK11_ListCerts(PK11CertListUser, &sem_login));
-    if (!lista) return copias;
-    for (CERTCertListNode* no = CERT_LIST_HEAD(lista.get()); !CERT_LIST_END(no, lista.get());
-         no = CERT_LIST_NEXT(no)) {
-        const SECItem& der = no->cert->derCert;
-        if (!der.data || der.len == 0) continue;
-        CopiaCertificado copia;
-        copia.der.assign(der.data, der.data + der.len);
-        copia.token = token_pelo_provedor(nome_provedor_do_certificado(no->cert));
-        copias.push_back(std::move(copia));
+    if (lista) {
+        for (CERTCertListNode* no = CERT_LIST_HEAD(lista.get()); !CERT_LIST_END(no, lista.get());
+             no = CERT_LIST_NEXT(no))
+            copiar(no->cert, nome_provedor_do_certificado(no->cert));
+    }
+    // A smart card keeps its private keys as private objects, seen only
+    // after a login, and often no public key beside them: every certificate
+    // on a token that needs a login counts as one with its key (a CA
+    // certificate is left out later, as everywhere). Repeats go later.
+    ListaSlotsNss tokens(PK11_GetAllTokens(CKM_INVALID_MECHANISM, PR_FALSE, PR_TRUE, &sem_login));
+    if (tokens) {
+        for (PK11SlotListElement* e = tokens->head; e; e = e->next) {
+            if (PK11_IsInternal(e->slot) || !PK11_NeedLogin(e->slot)) continue;
+            ListaCertificadosNss do_token(PK11_ListCertsInSlot(e->slot));
+            if (!do_token) continue;
+            const std::u16string provedor = nome_provedor_do_slot(e->slot);
+            for (CERTCertListNode* no = CERT_LIST_HEAD(do_token.get()); !CERT_LIST_END(no, do_token.get());
+                 no = CERT_LIST_NEXT(no))
+                copiar(no->cert, provedor);
+        }
     }
     return copias;
+}
+
+std::vector<SlotNss> slots_do_certificado(CERTCertificate* certificado) {
+    std::vector<SlotNss> tokens, internos;
+    ListaSlotsNss slots(PK11_GetAllSlotsForCert(certificado, nullptr));
+    if (slots) {
+        for (PK11SlotListElement* e = slots->head; e; e = e->next)
+            (PK11_IsInternal(e->slot) ? internos : tokens).emplace_back(PK11_ReferenceSlot(e->slot));
+    }
+    if (tokens.empty() && internos.empty() && certificado->slot)
+        tokens.emplace_back(PK11_ReferenceSlot(certificado->slot));
+    for (auto& s : internos) tokens.push_back(std::move(s));
+    return tokens;
 }
 
 Resultado<CertificadoNss> achar_certificado(const SessaoNss& sessao, std::span<const uint8_t> impressao) {

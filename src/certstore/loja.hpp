@@ -8,7 +8,8 @@ namespace certstore {
 class FornecedorPin;
 
 // What every certificate call needs: the database folder and who answers
-// the tokens' PIN prompts. Owned by the caller; the functions keep nothing.
+// the tokens' PIN prompts. Owned by the caller; the functions keep nothing
+// of it.
 struct Loja {
     std::string pasta;              // NSS database folder; a "sql:" prefix is optional
     FornecedorPin* pin = nullptr;   // no provider: a PIN prompt counts as cancelled
@@ -16,5 +17,12 @@ struct Loja {
 
 // The folder named by the setting CORVALINDO_NSSDB, else ~/.pki/nssdb.
 std::string pasta_nssdb_padrao();
+
+// Shuts the process's NSS down once no call holds it (waiting for those
+// that do); the next call opens it again. True when NSS was not open, or
+// shut down with nothing left in use. The program never needs it: NSS stays
+// initialised until the process ends, and is deliberately not shut down at
+// exit (a token module such as SoftHSM2 may have torn itself down by then).
+bool fechar_repositorio();
 
 }  // namespace certstore

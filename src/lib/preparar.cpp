@@ -38,7 +38,7 @@ GtkWindow* janela_principal(const cs::BuildContext& contexto) {
 void preparar_aplicativo(cs::Aplicativo& app) {
     const std::string& identificador = app.contexto().produto.identificador;
     // PIN prompts of the certificate commands stay above window "main".
-    usar_certificados(certificados_da_loja(janela_principal(app.contexto())));
+    instalar_certificados(app, certificados_da_loja(janela_principal(app.contexto())));
     if (identificador == cst::IDENTIFICADOR_PDF) ponte::iniciar_ponte(app, ponte::fonte_certstore());
 
     auto linha = cst::ler_linha_comando(argumentos_processo(), identificador);

@@ -174,9 +174,9 @@ Resultado<std::string> assinar_com_certificado(const Loja& loja, std::string id,
     // Declared before the key, so the key is gone before the logout.
     std::optional<LoginNss> login;
     ChavePrivadaNss chave;
-    for (const auto& slot : slots_do_certificado(certificado->get())) {
+    for (const auto& slot : certificado->slots) {
         login.emplace(*sessao, slot.get());
-        chave.reset(PK11_FindPrivateKeyFromCert(slot.get(), certificado->get(), &contexto));
+        chave.reset(PK11_FindPrivateKeyFromCert(slot.get(), certificado->certificado.get(), &contexto));
         if (chave || contexto.cancelado || contexto.pin_errado) break;
         login.reset();
     }
@@ -208,7 +208,7 @@ Resultado<std::vector<std::string>> montar_cadeia(const Loja& loja, std::string_
     auto certificado = achar_certificado(*sessao, *impressao);
     if (!certificado) return cadeia;
 
-    CertificadoNss atual(CERT_DupCertificate(certificado->get()));
+    CertificadoNss atual = std::move(certificado->certificado);
     std::vector<std::string> vistos{sha1_hex({atual->derCert.data, atual->derCert.len})};
     for (int passo = 0; passo < LIMITE_CADEIA; ++passo) {
         CertificadoNss emissor(CERT_FindCertIssuer(atual.get(), PR_Now(), certUsageAnyCA));

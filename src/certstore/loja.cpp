@@ -19,6 +19,8 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <optional>
+#include <set>
 #include <memory>
 
 namespace certstore {
@@ -233,16 +235,26 @@ std::u16string nome_provedor_do_slot(PK11SlotInfo* slot) {
 
 namespace {
 
-// Where the key of a user certificate lives: a token when any slot other than
-// NSS's internal one holds the certificate.
-std::u16string nome_provedor_do_certificado(CERTCertificate* certificado) {
-    ListaSlotsNss slots(PK11_GetAllSlotsForCert(certificado, nullptr));
-    if (slots) {
-        for (PK11SlotListElement* e = slots->head; e; e = e->next)
-            if (!PK11_IsInternal(e->slot)) return nome_provedor_do_slot(e->slot);
-    }
-    if (certificado->slot) return nome_provedor_do_slot(certificado->slot);
-    return NOME_PROVEDOR_SOFTWARE;
+// Every present slot, NSS's own database included.
+ListaSlotsNss todos_os_slots() { return ListaSlotsNss(PK11_GetAllTokens(CKM_INVALID_MECHANISM, PR_FALSE, PR_TRUE, nullptr)); }
+
+// One attribute of a PKCS#11 object, read as it is.
+std::optional<std::vector<uint8_t>> atributo(PK11GenericObject* objeto, CK_ATTRIBUTE_TYPE tipo) {
+    SECItem item{};
+    if (PK11_ReadRawAttribute(PK11_TypeGeneric, objeto, tipo, &item) != SECSuccess) return std::nullopt;
+    std::vector<uint8_t> valor(item.data, item.data + item.len);
+    SECITEM_FreeItem(&item, PR_FALSE);
+    return valor;
+}
+
+// Calls `f` for every object of the class that the slot shows without a
+// login. Read straight from the slot's objects, which is what a listing
+// needs and costs a fraction of NSS's certificate lookups.
+template <class F>
+void cada_objeto(PK11SlotInfo* slot, CK_OBJECT_CLASS classe, F&& f) {
+    PK11GenericObject* objetos = PK11_FindGenericObjects(slot, classe);
+    for (PK11GenericObject* o = objetos; o; o = PK11_GetNextGenericObject(o)) f(o);
+    if (objetos) PK11_DestroyGenericObjects(objetos);
 }
 
 }  // namespace
@@ -250,64 +262,65 @@ std::u16string nome_provedor_do_certificado(CERTCertificate* certificado) {
 std::vector<CopiaCertificado> enumerar_certificados(const SessaoNss& sessao) {
     std::vector<CopiaCertificado> copias;
     if (sessao.vazia()) return copias;
-    auto copiar = [&](CERTCertificate* certificado, std::u16string_view provedor) {
-        const SECItem& der = certificado->derCert;
-        if (!der.data || der.len == 0) return;
-        copias.push_back({std::vector<uint8_t>(der.data, der.data + der.len), token_pelo_provedor(provedor)});
-    };
-    ContextoSenha sem_login;
-    // The certificates NSS pairs with a key it can see without a login.
-    ListaCertificadosNss lista(PK11_ListCerts(PK11CertListUser, &sem_login));
-    if (lista) {
-        for (CERTCertListNode* no = CERT_LIST_HEAD(lista.get()); !CERT_LIST_END(no, lista.get());
-             no = CERT_LIST_NEXT(no))
-            copiar(no->cert, nome_provedor_do_certificado(no->cert));
-    }
-    // A smart card keeps its private keys as private objects, seen only
-    // after a login, and often no public key beside them: every certificate
-    // on a token that needs a login counts as one with its key (a CA
-    // certificate is left out later, as everywhere). Repeats go later.
-    ListaSlotsNss tokens(PK11_GetAllTokens(CKM_INVALID_MECHANISM, PR_FALSE, PR_TRUE, &sem_login));
-    if (tokens) {
-        for (PK11SlotListElement* e = tokens->head; e; e = e->next) {
-            if (PK11_IsInternal(e->slot) || !PK11_NeedLogin(e->slot)) continue;
-            ListaCertificadosNss do_token(PK11_ListCertsInSlot(e->slot));
-            if (!do_token) continue;
-            const std::u16string provedor = nome_provedor_do_slot(e->slot);
-            for (CERTCertListNode* no = CERT_LIST_HEAD(do_token.get()); !CERT_LIST_END(no, do_token.get());
-                 no = CERT_LIST_NEXT(no))
-                copiar(no->cert, provedor);
+    ListaSlotsNss slots = todos_os_slots();
+    if (!slots) return copias;
+    for (PK11SlotListElement* e = slots->head; e; e = e->next) {
+        PK11SlotInfo* slot = e->slot;
+        // A smart card keeps its private keys as private objects, seen only
+        // after a login, and often no public key beside them: every
+        // certificate on a token that needs a login counts as one with its
+        // key (a CA certificate is left out later, as everywhere).
+        const bool chaves_ocultas = !PK11_IsInternal(slot) && PK11_NeedLogin(slot);
+        // Elsewhere a certificate has its key when a key object carries the
+        // certificate's CKA_ID: a private key, or where those need a login
+        // (NSS's database with a password), the public key beside it.
+        std::set<std::vector<uint8_t>> chaves;
+        if (!chaves_ocultas) {
+            const CK_OBJECT_CLASS classe = PK11_NeedLogin(slot) ? CKO_PUBLIC_KEY : CKO_PRIVATE_KEY;
+            cada_objeto(slot, classe, [&](PK11GenericObject* o) {
+                if (auto id = atributo(o, CKA_ID); id && !id->empty()) chaves.insert(std::move(*id));
+            });
+            if (chaves.empty()) continue;
         }
+        const bool token = token_pelo_provedor(nome_provedor_do_slot(slot));
+        cada_objeto(slot, CKO_CERTIFICATE, [&](PK11GenericObject* o) {
+            if (!chaves_ocultas) {
+                auto id = atributo(o, CKA_ID);
+                if (!id || !chaves.contains(*id)) return;
+            }
+            auto der = atributo(o, CKA_VALUE);
+            if (der && !der->empty()) copias.push_back({std::move(*der), token});
+        });
     }
     return copias;
 }
 
-std::vector<SlotNss> slots_do_certificado(CERTCertificate* certificado) {
-    std::vector<SlotNss> tokens, internos;
-    ListaSlotsNss slots(PK11_GetAllSlotsForCert(certificado, nullptr));
-    if (slots) {
-        for (PK11SlotListElement* e = slots->head; e; e = e->next)
-            (PK11_IsInternal(e->slot) ? internos : tokens).emplace_back(PK11_ReferenceSlot(e->slot));
-    }
-    if (tokens.empty() && internos.empty() && certificado->slot)
-        tokens.emplace_back(PK11_ReferenceSlot(certificado->slot));
-    for (auto& s : internos) tokens.push_back(std::move(s));
-    return tokens;
-}
-
-Resultado<CertificadoNss> achar_certificado(const SessaoNss& sessao, std::span<const uint8_t> impressao) {
+Resultado<CertificadoAchado> achar_certificado(const SessaoNss& sessao, std::span<const uint8_t> impressao) {
     if (sessao.vazia()) return falha(ERRO_NAO_INSTALADO);
     const std::string procurado = hex_minusculo(impressao);
-    ContextoSenha sem_login;
-    ListaCertificadosNss lista(PK11_ListCerts(PK11CertListAll, &sem_login));
-    if (!lista) return falha(ERRO_NAO_INSTALADO);
-    for (CERTCertListNode* no = CERT_LIST_HEAD(lista.get()); !CERT_LIST_END(no, lista.get());
-         no = CERT_LIST_NEXT(no)) {
-        const SECItem& der = no->cert->derCert;
-        if (!der.data || der.len == 0) continue;
-        if (sha1_hex({der.data, der.len}) == procurado) return CertificadoNss(CERT_DupCertificate(no->cert));
+    ListaSlotsNss slots = todos_os_slots();
+    if (!slots) return falha(ERRO_NAO_INSTALADO);
+    std::optional<std::vector<uint8_t>> der;
+    std::vector<SlotNss> tokens, internos;
+    for (PK11SlotListElement* e = slots->head; e; e = e->next) {
+        bool neste = false;
+        cada_objeto(e->slot, CKO_CERTIFICATE, [&](PK11GenericObject* o) {
+            if (neste) return;
+            auto valor = atributo(o, CKA_VALUE);
+            if (!valor || valor->empty() || (der ? *valor != *der : sha1_hex(*valor) != procurado)) return;
+            der = std::move(valor);
+            neste = true;
+        });
+        if (neste) (PK11_IsInternal(e->slot) ? internos : tokens).emplace_back(PK11_ReferenceSlot(e->slot));
     }
-    return falha(ERRO_NAO_INSTALADO);
+    if (!der) return falha(ERRO_NAO_INSTALADO);
+    // NSS's own record of the certificate (the one it already holds, when it
+    // does), with no login: asking a token for it by its encoding would.
+    SECItem item{siBuffer, der->data(), static_cast<unsigned>(der->size())};
+    CertificadoNss certificado(CERT_NewTempCertificate(CERT_GetDefaultCertDB(), &item, nullptr, PR_FALSE, PR_TRUE));
+    if (!certificado) return falha(ERRO_NAO_INSTALADO);
+    for (auto& s : internos) tokens.push_back(std::move(s));
+    return CertificadoAchado{std::move(certificado), std::move(tokens)};
 }
 
 }  // namespace certstore

@@ -71,9 +71,16 @@ Resultado<SessaoNss> abrir_repositorio(const Loja& loja);
 // certificate counts as one with its key.
 std::vector<CopiaCertificado> enumerar_certificados(const SessaoNss& sessao);
 
+// An installed certificate and the slots that hold it, where its key is
+// looked for in this order: tokens first, NSS's own database last.
+struct CertificadoAchado {
+    CertificadoNss certificado;
+    std::vector<SlotNss> slots;
+};
+
 // The certificate whose SHA-1 thumbprint is `impressao`, or the
 // not-installed text. Never logs in.
-Resultado<CertificadoNss> achar_certificado(const SessaoNss& sessao, std::span<const uint8_t> impressao);
+Resultado<CertificadoAchado> achar_certificado(const SessaoNss& sessao, std::span<const uint8_t> impressao);
 
 // A login to one token for the length of one call. Logins to a token that
 // needs one are taken one call at a time (a second signature waits, then
@@ -91,10 +98,6 @@ private:
     PK11SlotInfo* m_slot;
     std::unique_lock<std::mutex> m_trava;
 };
-
-// The slots that hold the certificate, where its key is looked for in this
-// order: tokens first, NSS's own database last.
-std::vector<SlotNss> slots_do_certificado(CERTCertificate* certificado);
 
 // The provider name the layer reports for a key's slot (see
 // token_pelo_provedor).

@@ -121,7 +121,8 @@ bool tem_banco(const std::string& pasta) {
 // closing hold it alone, so they never pull NSS from under a call.
 class AmbienteNss {
 public:
-    // Never destroyed: NSS is not shut down at exit (see fechar_repositorio).
+    // Never destroyed: exit handlers do not shut NSS down (see
+    // fechar_repositorio_se_livre).
     static AmbienteNss& processo() {
         static AmbienteNss* const ambiente = new AmbienteNss;
         return *ambiente;
@@ -161,6 +162,11 @@ public:
     bool fechar() {
         std::unique_lock sozinho(m_uso);
         return encerrar();
+    }
+
+    bool fechar_se_livre() {
+        std::unique_lock sozinho(m_uso, std::try_to_lock);
+        return sozinho.owns_lock() && encerrar();
     }
 
     // The lock of one slot's logins. Taken by calls that hold NSS shared.
@@ -216,6 +222,8 @@ Resultado<SessaoNss> abrir_repositorio(const Loja& loja) {
 }
 
 bool fechar_repositorio() { return AmbienteNss::processo().fechar(); }
+
+bool fechar_repositorio_se_livre() { return AmbienteNss::processo().fechar_se_livre(); }
 
 LoginNss::LoginNss(const SessaoNss&, PK11SlotInfo* slot) : m_slot(PK11_ReferenceSlot(slot)) {
     if (PK11_NeedLogin(m_slot)) m_trava = std::unique_lock(AmbienteNss::processo().trava_login(m_slot));

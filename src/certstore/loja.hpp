@@ -20,9 +20,14 @@ std::string pasta_nssdb_padrao();
 
 // Shuts the process's NSS down once no call holds it (waiting for those
 // that do); the next call opens it again. True when NSS was not open, or
-// shut down with nothing left in use. The program never needs it: NSS stays
-// initialised until the process ends, and is deliberately not shut down at
-// exit (a token module such as SoftHSM2 may have torn itself down by then).
+// shut down with nothing left in use. For tests.
 bool fechar_repositorio();
+
+// Shuts the process's NSS down now if no call holds it, so that the token
+// modules are finalised while the program can still end them in order: a
+// module such as SoftHSM2 left loaded may crash in its own teardown at exit.
+// False, with NSS left as it is, while a call holds it (a PIN prompt may be
+// open); the program then ends with NSS open. Run when the program ends.
+bool fechar_repositorio_se_livre();
 
 }  // namespace certstore

@@ -8,6 +8,7 @@
 
 #include "certstore/comandos.hpp"
 #include "certstore/dialogo_pin.hpp"
+#include "certstore/loja.hpp"
 #include "lib/aplicativo.hpp"
 #include "lib/estados.hpp"
 #include "sistema/comandos.hpp"
@@ -140,7 +141,15 @@ EstadoCertificados::EstadoCertificados() : EstadoCertificados(certificados_da_lo
 
 EstadoCertificados::EstadoCertificados(std::shared_ptr<ComandosCertificado> certificados, unsigned leitura,
                                        unsigned assinatura)
-    : m_certificados(std::move(certificados)), m_leitura(leitura), m_assinatura(assinatura) {}
+    : m_certificados(std::move(certificados)),
+      m_leitura(std::make_unique<PoolTrabalho>(leitura)),
+      m_assinatura(std::make_unique<PoolTrabalho>(assinatura)) {}
+
+EstadoCertificados::~EstadoCertificados() {
+    m_leitura.reset();
+    m_assinatura.reset();
+    certstore::fechar_repositorio_se_livre();
+}
 
 void EstadoCertificados::usar(std::shared_ptr<ComandosCertificado> certificados) {
     std::lock_guard trava(m_mutex);

@@ -43,19 +43,25 @@ public:
     explicit EstadoCertificados(std::shared_ptr<ComandosCertificado> certificados,
                                 unsigned leitura = TRABALHADORES_LEITURA,
                                 unsigned assinatura = TRABALHADORES_ASSINATURA);
+    // The application ends: both pools stop (a call still running is not
+    // waited for), then the certificate store is shut down if no call
+    // holds it, so token modules are finalised before the exit.
+    ~EstadoCertificados();
+    EstadoCertificados(const EstadoCertificados&) = delete;
+    EstadoCertificados& operator=(const EstadoCertificados&) = delete;
 
     void usar(std::shared_ptr<ComandosCertificado> certificados);
     std::shared_ptr<ComandosCertificado> certificados() const;
     // Work that never asks for a PIN.
-    PoolTrabalho& leitura() { return m_leitura; }
+    PoolTrabalho& leitura() { return *m_leitura; }
     // Work that may ask for one.
-    PoolTrabalho& assinatura() { return m_assinatura; }
+    PoolTrabalho& assinatura() { return *m_assinatura; }
 
 private:
     mutable std::mutex m_mutex;
     std::shared_ptr<ComandosCertificado> m_certificados;
-    PoolTrabalho m_leitura;
-    PoolTrabalho m_assinatura;
+    std::unique_ptr<PoolTrabalho> m_leitura;
+    std::unique_ptr<PoolTrabalho> m_assinatura;
 };
 
 // Gives the application its certificate state, running these commands.

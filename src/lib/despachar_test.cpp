@@ -81,7 +81,9 @@ protected:
         cs::PedidoComando pedido{comando, std::move(argumentos), cs::Resposta(destino), &app};
         bool tratado = cl::despachar(pedido, &estado);
         // A name the dispatcher does not take is left for the shell to answer.
-        if (!tratado) EXPECT_FALSE(pedido.resposta.respondida()) << comando;
+        if (!tratado) {
+            EXPECT_FALSE(pedido.resposta.respondida()) << comando;
+        }
         return {tratado, destino};
     }
 

@@ -250,6 +250,9 @@ TEST_F(LojaReal, PromptsAbertosNaoPrendemAsOutrasChamadas) {
               "[\"" + b64_openssl("intermediaria.der") + "\",\"" + b64_openssl("raiz.der") + "\"]");
     auto software = assinar_com_certificado(loja(), id_openssl("assinante"), "SHA-256", resumo);
     ASSERT_TRUE(software) << software.error();
+    // The end of the program leaves NSS alone while a call holds it.
+    EXPECT_FALSE(fechar_repositorio_se_livre());
+    EXPECT_TRUE(NSS_IsInitialized());
     {
         std::lock_guard trava(m);
         soltar = true;
@@ -257,6 +260,8 @@ TEST_F(LojaReal, PromptsAbertosNaoPrendemAsOutrasChamadas) {
     aviso.notify_all();
     for (auto& a : assinaturas) EXPECT_TRUE(a.get());
     EXPECT_EQ(m_pin.pedidos().size(), 4u);
+    EXPECT_TRUE(fechar_repositorio_se_livre());
+    EXPECT_FALSE(NSS_IsInitialized());
 }
 
 TEST_F(LojaReal, FalhasDoPin) {

@@ -53,6 +53,33 @@ private:
     std::vector<std::vector<std::string>> m_chamadas;
 };
 
+// Holds the calls that reach it until it opens, counting those held.
+struct Porteira {
+    void esperar() {
+        std::unique_lock trava(m_mutex);
+        ++m_esperando;
+        m_aviso.notify_all();
+        m_aviso.wait(trava, [&] { return m_aberta; });
+    }
+    void ate_esperarem(int quantos) {
+        std::unique_lock trava(m_mutex);
+        m_aviso.wait(trava, [&] { return m_esperando >= quantos; });
+    }
+    void abrir() {
+        {
+            std::lock_guard trava(m_mutex);
+            m_aberta = true;
+        }
+        m_aviso.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_aviso;
+    int m_esperando = 0;
+    bool m_aberta = false;
+};
+
 class Despachar : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -262,12 +289,9 @@ TEST_F(Despachar, FalhaDoTrabalhoDaOTextoDeFalhaInterna) {
 }
 
 TEST_F(Despachar, TarefasNaFilaQuandoOPoolParaRecebemFalhaInterna) {
-    std::mutex m;
-    std::condition_variable aviso;
-    bool soltar = false;
+    Porteira porteira;
     dupla->trabalho = [&](const std::vector<std::string>&) -> cl::Resultado<std::string> {
-        std::unique_lock trava(m);
-        aviso.wait(trava, [&] { return soltar; });
+        porteira.esperar();
         return std::string("[]");
     };
     std::vector<std::shared_ptr<DestinoTeste>> destinos;
@@ -280,18 +304,14 @@ TEST_F(Despachar, TarefasNaFilaQuandoOPoolParaRecebemFalhaInterna) {
             destinos.push_back(destino);
         }
         // The first call runs; the other two still wait in the queue.
-        while (dupla->chamadas().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        porteira.ate_esperarem(1);
     }
     // The pool is gone without waiting for the running call (an exit does
     // not wait for a PIN prompt); the queued ones got their failure text.
     EXPECT_EQ(destinos[1]->agora(), rejeitou("Falha interna ao listar os certificados."));
     EXPECT_EQ(destinos[2]->agora(), rejeitou("Falha interna ao listar os certificados."));
     EXPECT_FALSE(destinos[0]->agora().has_value());
-    {
-        std::lock_guard trava(m);
-        soltar = true;
-    }
-    aviso.notify_all();
+    porteira.abrir();
     // The running call still answers, on its own worker.
     EXPECT_EQ(destinos[0]->esperar(), resolveu(json::array()));
 }
@@ -299,37 +319,24 @@ TEST_F(Despachar, TarefasNaFilaQuandoOPoolParaRecebemFalhaInterna) {
 // Signatures waiting on their PIN prompts fill none of the workers that
 // listings, chains and the diagnosis run on.
 TEST_F(Despachar, AssinaturasNoPinNaoPrendemAListagem) {
-    std::mutex m;
-    std::condition_variable aviso;
-    int no_pin = 0;
-    bool soltar = false;
+    Porteira pin;
     dupla->trabalho = [&](const std::vector<std::string>& c) -> cl::Resultado<std::string> {
         if (c[0] != "assinar") return std::string(c[0] == "listar" ? "[]" : "[\"QQ==\"]");
-        std::unique_lock trava(m);
-        ++no_pin;
-        aviso.notify_all();
-        aviso.wait(trava, [&] { return soltar; });
+        pin.esperar();
         return json(c[1]).dump();
     };
     const int assinaturas = static_cast<int>(cl::TRABALHADORES_LEITURA);
     std::vector<Chamada> pendentes;
     for (int i = 0; i < assinaturas; ++i)
         pendentes.push_back(chamar("assinar_resumo", {{"id", std::to_string(i)}, {"algoritmo", "SHA-256"}, {"resumoB64", "x"}}));
-    {
-        std::unique_lock trava(m);
-        aviso.wait(trava, [&] { return no_pin == assinaturas; });
-    }
+    pin.ate_esperarem(assinaturas);
     for (int i = 0; i < 2 * assinaturas; ++i) {
         EXPECT_EQ(resposta("listar_certificados"), (cl::teste::Resposta{true, "[]"}));
         EXPECT_EQ(resposta("cadeia_certificados", {{"id", "ab"}}), (cl::teste::Resposta{true, "[\"QQ==\"]"}));
         EXPECT_EQ(resposta("diagnostico_certificados"), resolveu(""));
     }
     for (const auto& p : pendentes) EXPECT_FALSE(p.destino->agora().has_value());
-    {
-        std::lock_guard trava(m);
-        soltar = true;
-    }
-    aviso.notify_all();
+    pin.abrir();
     for (int i = 0; i < assinaturas; ++i) EXPECT_EQ(pendentes[i].destino->esperar(), resolveu(std::to_string(i)));
 }
 

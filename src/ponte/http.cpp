@@ -1,4 +1,5 @@
 // Reading one request and writing the head of one reply.
+#include <algorithm>
 #include <charconv>
 #include <string>
 
@@ -22,18 +23,13 @@ std::string aparar(std::string_view texto) { return std::string(certstore::apara
 
 std::string maiusculas(std::string_view texto) {
     const std::string valido = corvalindo_sistema::utf8_tolerante(texto);
-    // GLib stops at a NUL, so each piece between NULs is raised on its own.
-    std::string saida;
-    for (std::size_t inicio = 0;;) {
-        const auto nul = valido.find('\0', inicio);
-        const auto pedaco = std::string_view(valido).substr(inicio, nul == std::string::npos ? nul : nul - inicio);
-        gchar* alto = g_utf8_strup(pedaco.data(), static_cast<gssize>(pedaco.size()));
-        saida += alto;
-        g_free(alto);
-        if (nul == std::string::npos) return saida;
-        saida += '\0';
-        inicio = nul + 1;
-    }
+    // GLib stops at a NUL; what follows one (never part of a method we
+    // compare with) is kept as it is.
+    gchar* alto = g_utf8_strup(valido.c_str(), -1);
+    std::string saida = alto;
+    g_free(alto);
+    saida.append(valido, std::min(valido.find('\0'), valido.size()));
+    return saida;
 }
 
 uint64_t ler_tamanho_declarado(std::string_view valor) {

@@ -7,9 +7,8 @@
 
 #include <cert.h>
 #include <pk11pub.h>
-#include <secmod.h>
-
 #include <prinit.h>
+#include <secmod.h>
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -19,9 +18,9 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
-#include <memory>
 
 namespace certstore {
 
@@ -244,7 +243,9 @@ std::u16string nome_provedor_do_slot(PK11SlotInfo* slot) {
 namespace {
 
 // Every present slot, NSS's own database included.
-ListaSlotsNss todos_os_slots() { return ListaSlotsNss(PK11_GetAllTokens(CKM_INVALID_MECHANISM, PR_FALSE, PR_TRUE, nullptr)); }
+ListaSlotsNss todos_os_slots() {
+    return ListaSlotsNss(PK11_GetAllTokens(CKM_INVALID_MECHANISM, PR_FALSE, PR_TRUE, nullptr));
+}
 
 // One attribute of a PKCS#11 object, read as it is.
 std::optional<std::vector<uint8_t>> atributo(PK11GenericObject* objeto, CK_ATTRIBUTE_TYPE tipo) {

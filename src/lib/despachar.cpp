@@ -95,6 +95,7 @@ void agendar_certificado(cs::PedidoComando& pedido, EstadoCertificados* estado) 
     using Saida = Resultado<std::string>;
     const auto certificados = estado ? estado->certificados() : nullptr;
     PoolTrabalho* leitura = estado ? &estado->leitura() : nullptr;
+    PoolTrabalho* assinatura = estado ? &estado->assinatura() : nullptr;
     if (nome == "listar_certificados") {
         agendar(leitura, std::move(pedido.resposta), certstore::FALHA_INTERNA_LISTAR, false,
                 [certificados]() -> Saida { return certificados->listar(); });
@@ -102,8 +103,7 @@ void agendar_certificado(cs::PedidoComando& pedido, EstadoCertificados* estado) 
         agendar(leitura, std::move(pedido.resposta), certstore::FALHA_INTERNA_CADEIA, false,
                 [certificados, id = texto(args, "id")]() mutable -> Saida { return certificados->cadeia(std::move(id)); });
     } else if (nome == "assinar_resumo") {
-        agendar(estado ? &estado->assinatura() : nullptr, std::move(pedido.resposta), certstore::FALHA_INTERNA_ASSINAR,
-                false,
+        agendar(assinatura, std::move(pedido.resposta), certstore::FALHA_INTERNA_ASSINAR, false,
                 [certificados, id = texto(args, "id"), algoritmo = texto(args, "algoritmo"),
                  resumo = texto(args, "resumoB64")]() mutable -> Saida {
                     return certificados->assinar(std::move(id), std::move(algoritmo), std::move(resumo));

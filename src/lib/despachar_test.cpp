@@ -328,7 +328,8 @@ TEST_F(Despachar, AssinaturasNoPinNaoPrendemAListagem) {
     const int assinaturas = static_cast<int>(cl::TRABALHADORES_LEITURA);
     std::vector<Chamada> pendentes;
     for (int i = 0; i < assinaturas; ++i)
-        pendentes.push_back(chamar("assinar_resumo", {{"id", std::to_string(i)}, {"algoritmo", "SHA-256"}, {"resumoB64", "x"}}));
+        pendentes.push_back(
+            chamar("assinar_resumo", {{"id", std::to_string(i)}, {"algoritmo", "SHA-256"}, {"resumoB64", "x"}}));
     pin.ate_esperarem(assinaturas);
     for (int i = 0; i < 2 * assinaturas; ++i) {
         EXPECT_EQ(resposta("listar_certificados"), (cl::teste::Resposta{true, "[]"}));

@@ -383,7 +383,8 @@ TEST_F(LojaReal, NenhumaReferenciaDoNssSobraDepoisDasChamadas) {
              ASSERT_FALSE(assinar_com_certificado(loja(), token, "SHA-256", resumo));
          }},
         {"sem chave", [&] { ASSERT_FALSE(assinar_com_certificado(loja(), id_openssl("alheio"), "SHA-256", resumo)); }},
-        {"não instalado", [&] { ASSERT_FALSE(assinar_com_certificado(loja(), std::string(40, 'f'), "SHA-256", resumo)); }},
+        {"não instalado",
+         [&] { ASSERT_FALSE(assinar_com_certificado(loja(), std::string(40, 'f'), "SHA-256", resumo)); }},
         {"cadeia", [&] { ASSERT_TRUE(montar_cadeia(loja(), token)); }},
     };
     for (const auto& c : casos) {
@@ -423,7 +424,8 @@ TEST_F(LojaReal, BancoAlteradoEnquantoOProgramaRoda) {
     // A key made and its certificate imported by certutil, as a user
     // installs a new certificate.
     gravar(PASTA / "ruido.bin", std::string(2048, 'r') + std::to_string(getpid()));
-    gravar(PASTA / "novo.ext", "keyUsage=critical,digitalSignature,nonRepudiation\nbasicConstraints=critical,CA:FALSE\n");
+    gravar(PASTA / "novo.ext",
+           "keyUsage=critical,digitalSignature,nonRepudiation\nbasicConstraints=critical,CA:FALSE\n");
     executar("certutil -R -d sql:copia -s 'CN=NOVO IMPORTADO:12312312312,O=ICP-Brasil,C=BR' -k rsa -g 2048 "
              "-z ruido.bin -a -o novo.csr >/dev/null 2>&1");
     executar("openssl x509 -req -in novo.csr -CA intermediaria.pem -CAkey intermediaria.key -set_serial 0x10 "

@@ -10,6 +10,7 @@
 #include <prinit.h>
 #include <secmod.h>
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -106,6 +107,20 @@ ArquivosDoBanco arquivos_do_banco(const std::string& pasta) {
     return a;
 }
 
+// SQLite's own count of the commits that changed a database file (the file
+// change counter of its header), or nothing when it cannot be read or the
+// database keeps a write-ahead log, where that count is not kept.
+std::optional<uint32_t> contador_de_alteracoes(const std::string& arquivo) {
+    if (::access((arquivo + "-wal").c_str(), F_OK) == 0) return std::nullopt;
+    const int fd = ::open(arquivo.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    uint8_t b[4];
+    const ssize_t lidos = ::pread(fd, b, sizeof b, 24);
+    ::close(fd);
+    if (lidos != sizeof b) return std::nullopt;
+    return uint32_t{b[0]} << 24 | uint32_t{b[1]} << 16 | uint32_t{b[2]} << 8 | b[3];
+}
+
 bool tem_banco(const std::string& pasta) {
     std::error_code erro;
     return !pasta.empty() && std::filesystem::is_directory(pasta, erro) &&
@@ -168,6 +183,28 @@ public:
         return sozinho.owns_lock() && encerrar();
     }
 
+    // The certificates with their keys in NSS's own database, as `ler`
+    // reads them, kept while the database files' change counters stay the
+    // same: a commit by any program changes them, so the next call reads the
+    // database again. Read before the database is, so a change made meanwhile
+    // is seen by the next call. With NSS held shared.
+    template <class Ler>
+    std::vector<CopiaCertificado> copias_do_banco(Ler&& ler) {
+        const auto cert9 = contador_de_alteracoes(m_pasta + "/cert9.db");
+        const auto key4 = contador_de_alteracoes(m_pasta + "/key4.db");
+        const bool pode_guardar = cert9 && key4;
+        if (pode_guardar) {
+            std::lock_guard trava(m_mutex_copias);
+            if (m_copias && m_copias->cert9 == *cert9 && m_copias->key4 == *key4) return m_copias->copias;
+        }
+        std::vector<CopiaCertificado> copias = ler();
+        if (pode_guardar) {
+            std::lock_guard trava(m_mutex_copias);
+            m_copias = CopiasGuardadas{*cert9, *key4, copias};
+        }
+        return copias;
+    }
+
     // The lock of one slot's logins. Taken by calls that hold NSS shared.
     std::mutex& trava_login(PK11SlotInfo* slot) {
         std::lock_guard trava(m_mutex_logins);
@@ -202,6 +239,7 @@ private:
         m_contexto = nullptr;
         m_pasta.clear();
         m_logins.clear();
+        m_copias.reset();
         return limpo;
     }
 
@@ -212,6 +250,13 @@ private:
 
     std::mutex m_mutex_logins;
     std::map<PK11SlotInfo*, std::unique_ptr<std::mutex>> m_logins;
+
+    struct CopiasGuardadas {
+        uint32_t cert9, key4;
+        std::vector<CopiaCertificado> copias;
+    };
+    std::mutex m_mutex_copias;
+    std::optional<CopiasGuardadas> m_copias;
 };
 
 Resultado<SessaoNss> abrir_repositorio(const Loja& loja) {
@@ -256,6 +301,24 @@ std::optional<std::vector<uint8_t>> atributo(PK11GenericObject* objeto, CK_ATTRI
     return valor;
 }
 
+// The CKA_ID and the CKA_VALUE of a certificate object, read together (each
+// read is a query of the database).
+std::optional<std::pair<std::vector<uint8_t>, std::vector<uint8_t>>> id_e_valor(PK11GenericObject* objeto) {
+    PLArenaPool* arena = PORT_NewArena(2048);
+    if (!arena) return std::nullopt;
+    CK_ATTRIBUTE modelo[] = {{CKA_ID, nullptr, 0}, {CKA_VALUE, nullptr, 0}};
+    std::optional<std::pair<std::vector<uint8_t>, std::vector<uint8_t>>> lido;
+    if (PK11_ReadRawAttributes(arena, PK11_TypeGeneric, objeto, modelo, 2) == SECSuccess) {
+        auto octetos = [](const CK_ATTRIBUTE& a) {
+            const auto* p = static_cast<const uint8_t*>(a.pValue);
+            return p ? std::vector<uint8_t>(p, p + a.ulValueLen) : std::vector<uint8_t>();
+        };
+        lido.emplace(octetos(modelo[0]), octetos(modelo[1]));
+    }
+    PORT_FreeArena(arena, PR_FALSE);
+    return lido;
+}
+
 // Calls `f` for every object of the class that the slot shows without a
 // login. Read straight from the slot's objects, which is what a listing
 // needs and costs a fraction of NSS's certificate lookups.
@@ -268,38 +331,55 @@ void cada_objeto(PK11SlotInfo* slot, CK_OBJECT_CLASS classe, F&& f) {
 
 }  // namespace
 
+namespace {
+
+// The certificates of one slot that have their keys.
+std::vector<CopiaCertificado> copias_do_slot(PK11SlotInfo* slot) {
+    std::vector<CopiaCertificado> copias;
+    // A smart card keeps its private keys as private objects, seen only
+    // after a login, and often no public key beside them: every certificate
+    // on a token that needs a login counts as one with its key (a CA
+    // certificate is left out later, as everywhere).
+    const bool chaves_ocultas = !PK11_IsInternal(slot) && PK11_NeedLogin(slot);
+    // Elsewhere a certificate has its key when a key object carries the
+    // certificate's CKA_ID: a private key, or where those need a login
+    // (NSS's database with a password), the public key beside it.
+    std::set<std::vector<uint8_t>> chaves;
+    if (!chaves_ocultas) {
+        const CK_OBJECT_CLASS classe = PK11_NeedLogin(slot) ? CKO_PUBLIC_KEY : CKO_PRIVATE_KEY;
+        cada_objeto(slot, classe, [&](PK11GenericObject* o) {
+            if (auto id = atributo(o, CKA_ID); id && !id->empty()) chaves.insert(std::move(*id));
+        });
+        if (chaves.empty()) return copias;
+    }
+    const bool token = token_pelo_provedor(nome_provedor_do_slot(slot));
+    cada_objeto(slot, CKO_CERTIFICATE, [&](PK11GenericObject* o) {
+        std::optional<std::vector<uint8_t>> der;
+        if (chaves_ocultas) {
+            der = atributo(o, CKA_VALUE);
+        } else if (auto lido = id_e_valor(o); lido && chaves.contains(lido->first)) {
+            der = std::move(lido->second);
+        }
+        if (der && !der->empty()) copias.push_back({std::move(*der), token});
+    });
+    return copias;
+}
+
+// The certificates with their keys of the database's own slot, read or kept.
+std::vector<CopiaCertificado> copias_do_banco(PK11SlotInfo* slot) {
+    return AmbienteNss::processo().copias_do_banco([slot] { return copias_do_slot(slot); });
+}
+
+}  // namespace
+
 std::vector<CopiaCertificado> enumerar_certificados(const SessaoNss& sessao) {
     std::vector<CopiaCertificado> copias;
     if (sessao.vazia()) return copias;
     ListaSlotsNss slots = todos_os_slots();
     if (!slots) return copias;
     for (PK11SlotListElement* e = slots->head; e; e = e->next) {
-        PK11SlotInfo* slot = e->slot;
-        // A smart card keeps its private keys as private objects, seen only
-        // after a login, and often no public key beside them: every
-        // certificate on a token that needs a login counts as one with its
-        // key (a CA certificate is left out later, as everywhere).
-        const bool chaves_ocultas = !PK11_IsInternal(slot) && PK11_NeedLogin(slot);
-        // Elsewhere a certificate has its key when a key object carries the
-        // certificate's CKA_ID: a private key, or where those need a login
-        // (NSS's database with a password), the public key beside it.
-        std::set<std::vector<uint8_t>> chaves;
-        if (!chaves_ocultas) {
-            const CK_OBJECT_CLASS classe = PK11_NeedLogin(slot) ? CKO_PUBLIC_KEY : CKO_PRIVATE_KEY;
-            cada_objeto(slot, classe, [&](PK11GenericObject* o) {
-                if (auto id = atributo(o, CKA_ID); id && !id->empty()) chaves.insert(std::move(*id));
-            });
-            if (chaves.empty()) continue;
-        }
-        const bool token = token_pelo_provedor(nome_provedor_do_slot(slot));
-        cada_objeto(slot, CKO_CERTIFICATE, [&](PK11GenericObject* o) {
-            if (!chaves_ocultas) {
-                auto id = atributo(o, CKA_ID);
-                if (!id || !chaves.contains(*id)) return;
-            }
-            auto der = atributo(o, CKA_VALUE);
-            if (der && !der->empty()) copias.push_back({std::move(*der), token});
-        });
+        auto do_slot = PK11_IsInternalKeySlot(e->slot) ? copias_do_banco(e->slot) : copias_do_slot(e->slot);
+        for (auto& c : do_slot) copias.push_back(std::move(c));
     }
     return copias;
 }
@@ -311,7 +391,18 @@ Resultado<CertificadoAchado> achar_certificado(const SessaoNss& sessao, std::spa
     if (!slots) return falha(ERRO_NAO_INSTALADO);
     std::optional<std::vector<uint8_t>> der;
     std::vector<SlotNss> tokens, internos;
-    for (PK11SlotListElement* e = slots->head; e; e = e->next) {
+    // A certificate with its key in NSS's own database is among the copies a
+    // listing keeps; every other one is looked for object by object.
+    for (PK11SlotListElement* e = slots->head; e && !der; e = e->next) {
+        if (!PK11_IsInternalKeySlot(e->slot)) continue;
+        for (auto& c : copias_do_banco(e->slot)) {
+            if (sha1_hex(c.der) != procurado) continue;
+            der = std::move(c.der);
+            internos.emplace_back(PK11_ReferenceSlot(e->slot));
+            break;
+        }
+    }
+    for (PK11SlotListElement* e = slots->head; e && internos.empty(); e = e->next) {
         bool neste = false;
         cada_objeto(e->slot, CKO_CERTIFICATE, [&](PK11GenericObject* o) {
             if (neste) return;

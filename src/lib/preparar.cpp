@@ -17,7 +17,7 @@ namespace cst = corvalindo_sistema;
 void preparar_aplicativo(cs::Aplicativo& app) {
     const std::string& identificador = app.contexto().produto.identificador;
     // PIN prompts of the certificate commands stay above window "main".
-    usar_certificados(certificados_da_loja(static_cast<GtkWindow*>(app.janela_nativa())));
+    instalar_certificados(app, certificados_da_loja(static_cast<GtkWindow*>(app.janela_nativa())));
     if (identificador == cst::IDENTIFICADOR_PDF) ponte::iniciar_ponte(app, ponte::fonte_certstore());
     // Recovery copies of unsaved documents live in the shared folder.
     cst::proteger_pasta_compartilhada();

@@ -42,6 +42,33 @@ export function filho(el, nome) {
   return null;
 }
 
+/**
+ * Children with the local name, also those wrapped in content controls
+ * (w:sdt) or custom XML (w:customXml), in document order. Rows of a
+ * repeating section and cells of a bound table come wrapped like this.
+ */
+export function filhosAtravessando(el, nome, profundidadeMaxima) {
+  const saida = [];
+  const visitar = (pai, profundidade) => {
+    if (profundidade > profundidadeMaxima) throw new ErroDocx('limite', MENSAGENS.aninhamento);
+    for (const c of filhos(pai)) {
+      if (c.localName === nome) saida.push(c);
+      else if (c.localName === 'sdt') visitar(filho(c, 'sdtContent'), profundidade + 1);
+      else if (c.localName === 'customXml') visitar(c, profundidade + 1);
+    }
+  };
+  visitar(el, 0);
+  return saida;
+}
+
+/**
+ * The branch of an mc:AlternateContent to read as text: its fall-back,
+ * which every consumer understands, else its first choice.
+ */
+export function ramoAlternativo(el) {
+  return filho(el, 'Fallback') ?? filho(el, 'Choice');
+}
+
 /** Descendant elements with the local name, in document order. */
 export function descendentes(el, nome) {
   return el ? Array.from(el.getElementsByTagNameNS('*', nome)) : [];

@@ -5,6 +5,7 @@ import JSZip from 'jszip';
 import { DOMParser } from '@xmldom/xmldom';
 import { importDocx, ErroDocx, MENSAGENS_DOCX } from './leitorDocx.js';
 import { formatarNumero } from './numeracao.js';
+import { NS, pacote, casosHostis } from './fixtures/hostis.js';
 
 const FIXTURES = new URL('./fixtures/docx/', import.meta.url);
 const ler = (nome, opcoes = {}) => importDocx(readFileSync(new URL(nome, FIXTURES)), { DOMParser, ...opcoes });
@@ -188,16 +189,7 @@ test('cabeçalhos e rodapés: timbrado, primeira página, tabulações e campos 
 
 // ---- tiny packages built here, for cases the tools do not write ----
 
-const NS = 'xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"';
-
-async function pacote({ corpo = '<w:p/>', documento, partes = {} } = {}) {
-  const zip = new JSZip();
-  zip.file('word/document.xml', documento ?? `<w:document ${NS}><w:body>${corpo}</w:body></w:document>`);
-  for (const [caminho, texto] of Object.entries(partes)) zip.file(caminho, texto);
-  return zip.generateAsync({ type: 'uint8array', compression: 'DEFLATE' });
-}
-
-const lerPacote = async (opcoes, extra = {}) => importDocx(await pacote(opcoes), { DOMParser, ...extra });
+const lerPacote = async (opcoes, extra = {}) => importDocx(pacote(opcoes), { DOMParser, ...extra });
 
 test('tamanho e margens da página', async () => {
   const casos = [
@@ -245,78 +237,8 @@ test('cores e alvos de link vindos do arquivo são validados', async () => {
   ]);
 });
 
-function zipComTamanhoFalso(bytes, tamanho) {
-  // Rewrites the uncompressed size of every central directory entry.
-  const saida = bytes.slice();
-  const dv = new DataView(saida.buffer);
-  for (let i = 0; i + 4 <= saida.length; i++) {
-    if (dv.getUint32(i, true) === 0x02014b50) dv.setUint32(i + 24, tamanho, true);
-  }
-  return saida;
-}
-
-function marcarCifrado(bytes) {
-  // Sets the "encrypted" flag of every local and central directory entry.
-  const saida = bytes.slice();
-  const dv = new DataView(saida.buffer);
-  for (let i = 0; i + 4 <= saida.length; i++) {
-    const assinatura = dv.getUint32(i, true);
-    if (assinatura === 0x04034b50) dv.setUint16(i + 6, dv.getUint16(i + 6, true) | 1, true);
-    if (assinatura === 0x02014b50) dv.setUint16(i + 8, dv.getUint16(i + 8, true) | 1, true);
-  }
-  return saida;
-}
-
-/** A compound file (the container of .doc and of Word's password-protected .docx) holding one stream name. */
-function arquivoComposto(nomeFluxo) {
-  const bytes = new Uint8Array(1536);
-  bytes.set([0xd0, 0xcf, 0x11, 0xe0, 0xa1, 0xb1, 0x1a, 0xe1]);
-  bytes.set([...nomeFluxo].flatMap((c) => [c.charCodeAt(0), 0]), 1024);
-  return bytes;
-}
-
-const BOMBA_ENTIDADES = `<?xml version="1.0"?><!DOCTYPE w:document [<!ENTITY a "aaaaaaaaaa">${
-  Array.from({ length: 8 }, (_, i) => `<!ENTITY ${'b'.repeat(i + 1)} "${`&${i === 0 ? 'a' : 'b'.repeat(i)};`.repeat(10)}">`).join('')
-}]><w:document ${NS}><w:body><w:p><w:r><w:t>&bbbbbbbb;</w:t></w:r></w:p></w:body></w:document>`;
-
-/** Cases of hostile or broken input: [name, bytes or a value, limits, code, message]. */
-export async function casosHostis() {
-  const grande = `<w:document ${NS}><w:body><w:p/>${' '.repeat(2 * 1024 * 1024)}</w:body></w:document>`;
-  const aninhado = `${'<w:sdt><w:sdtContent>'.repeat(100)}<w:p/>${'</w:sdtContent></w:sdt>'.repeat(100)}`;
-  const semDocumento = new JSZip();
-  semDocumento.file('word/styles.xml', '<x/>');
-  const muitas = new JSZip();
-  for (let i = 0; i < 10; i++) muitas.file(`word/p${i}.xml`, '<x/>');
-  muitas.file('word/document.xml', `<w:document ${NS}><w:body/></w:document>`);
-  const valido = await pacote();
-  const M = MENSAGENS_DOCX;
-  return [
-    ['arquivo vazio', new Uint8Array(0), {}, 'formato', M.vazio],
-    ['texto com a extensão trocada', new TextEncoder().encode('Excelentíssimo Senhor Juiz,\nisto não é um zip'), {}, 'formato', M.naoZip],
-    ['zip truncado', valido.subarray(0, valido.length - 30), {}, 'formato', M.naoZip],
-    ['zip com o diretório danificado', (() => { const b = valido.slice(); b.fill(0x55, 0, 60); return b; })(), {}, 'danificado', M.danificado],
-    ['zip cifrado', marcarCifrado(valido), {}, 'cifrado', M.cifrado],
-    ['.docx protegido por senha (arquivo composto)', arquivoComposto('EncryptedPackage'), {}, 'cifrado', M.cifrado],
-    ['.doc com a extensão trocada', arquivoComposto('WordDocument'), {}, 'formato', M.formatoAntigo],
-    ['entrada que não é um arquivo (texto)', 'PK\u0003\u0004', {}, 'entrada', M.entrada],
-    ['entrada que não é um arquivo (null)', null, {}, 'entrada', M.entrada],
-    ['zip sem word/document.xml', await semDocumento.generateAsync({ type: 'uint8array' }), {}, 'formato', M.naoDocx],
-    ['XML truncado', await pacote({ documento: `<w:document ${NS}><w:body><w:p>` }), {}, 'formato', M.semCorpo],
-    ['documento sem w:body', await pacote({ documento: `<w:document ${NS}/>` }), {}, 'formato', M.semCorpo],
-    ['bomba de entidades no documento', await pacote({ documento: BOMBA_ENTIDADES }), {}, 'formato', M.dtd],
-    ['DOCTYPE nos estilos', await pacote({ partes: { 'word/styles.xml': `<!DOCTYPE x SYSTEM "file:///etc/passwd"><w:styles ${NS}/>` } }), {}, 'formato', M.dtd],
-    ['DOCTYPE nas relações', await pacote({ partes: { 'word/_rels/document.xml.rels': '<!doctype Relationships><Relationships/>' } }), {}, 'formato', M.dtd],
-    ['parte XML maior que o limite', await pacote({ documento: grande }), { bytesXml: 1024 * 1024 }, 'limite', M.grandeDemais],
-    ['tamanho declarado falso', zipComTamanhoFalso(await pacote({ documento: grande }), 100), { bytesXml: 1024 * 1024 }, 'limite', M.grandeDemais],
-    ['elementos demais numa parte', await pacote({ corpo: '<w:p/>'.repeat(5000) }), { marcasXml: 4000 }, 'limite', M.elementosDemais],
-    ['parágrafos demais', await pacote({ corpo: '<w:p/>'.repeat(500) + '<w:tbl><w:tr><w:tc><w:p/><w:p/></w:tc></w:tr></w:tbl>' }), { blocos: 400 }, 'limite', M.blocosDemais],
-    ['partes demais', await muitas.generateAsync({ type: 'uint8array' }), { partes: 5 }, 'limite', M.partesDemais],
-    ['aninhamento demais', await pacote({ corpo: aninhado }), {}, 'limite', M.aninhamento],
-  ];
-}
-
 test('entradas hostis ou danificadas falham com a frase certa, em português', async () => {
-  for (const [nome, bytes, limites, code, message] of await casosHostis()) {
+  for (const [nome, bytes, limites, code, message] of casosHostis()) {
     await assert.rejects(importDocx(bytes, { DOMParser, limites }), (e) => {
       assert.ok(e instanceof ErroDocx, `${nome}: ${e}`);
       assert.deepEqual([e.code, e.message], [code, message], nome);
@@ -326,7 +248,7 @@ test('entradas hostis ou danificadas falham com a frase certa, em português', a
 });
 
 test('um Blob também é aceito como arquivo', async () => {
-  const { doc } = await importDocx(new Blob([await pacote({ corpo: '<w:p><w:r><w:t>olá</w:t></w:r></w:p>' })]), { DOMParser });
+  const { doc } = await importDocx(new Blob([pacote({ corpo: '<w:p><w:r><w:t>olá</w:t></w:r></w:p>' })]), { DOMParser });
   assert.equal(textoDe(doc.content[0]), 'olá');
 });
 

@@ -3,7 +3,7 @@
 // reader's limits, and finds relationships. Every failure of the ZIP
 // library or of the XML parser becomes an ErroDocx.
 import JSZip from 'jszip';
-import { analisarXml, filhos, atributoSimples } from './xml.js';
+import { analisarXml, aninhadoDemais, filhos, atributoSimples } from './xml.js';
 import { ErroDocx, MENSAGENS } from './erros.js';
 
 export { ErroDocx, MENSAGENS };
@@ -18,10 +18,11 @@ const MIB = 1024 * 1024;
  */
 export const LIMITES = Object.freeze({
   partes: 10_000,
-  bytesParte: 128 * MIB,
+  bytesParte: 64 * MIB,
   bytesTotal: 512 * MIB,
   bytesXml: 32 * MIB,
   marcasXml: 1_500_000,
+  aninhamentoXml: 1_000,
   blocos: 200_000,
   profundidade: 64,
 });
@@ -178,13 +179,15 @@ export class Pacote {
    * An XML part parsed with the given DOMParser class; null when missing
    * or not well-formed. A part that declares a DOCTYPE is refused before
    * it reaches the parser: the web view's parser expands the entities of
-   * an internal subset without bound, and OOXML never declares one.
+   * an internal subset without bound, and OOXML never declares one. So is
+   * a part nested deeper than any document needs.
    */
   async xml(caminho, Parser) {
     const b = await this.#extrair(caminho, this.#limites.bytesXml, this.#limites.marcasXml);
     if (b === null) return null;
     const texto = decodificar(b);
     if (/<!DOCTYPE/i.test(texto)) throw new ErroDocx('formato', MENSAGENS.dtd);
+    if (aninhadoDemais(texto, this.#limites.aninhamentoXml)) throw new ErroDocx('limite', MENSAGENS.aninhamento);
     return analisarXml(texto, Parser);
   }
 

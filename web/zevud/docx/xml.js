@@ -23,6 +23,37 @@ export function analisarXml(texto, Parser) {
   return doc;
 }
 
+/**
+ * Whether the elements of XML text nest deeper than `limite`, found
+ * without building a tree: a parser given a hundred thousand nested
+ * elements takes seconds (Node's, many) before it fails. Comments, CDATA
+ * and processing instructions are skipped.
+ */
+export function aninhadoDemais(texto, limite) {
+  // The rest of a start tag, up to its ">": quoted attribute values may hold ">".
+  const restoDaMarca = /(?:[^"'>]|"[^"]*"|'[^']*')*>/y;
+  let profundidade = 0;
+  for (let i = texto.indexOf('<'); i >= 0;) {
+    const c = texto.charCodeAt(i + 1);
+    let fim;
+    if (c === 0x2f) { // "</": an end tag
+      profundidade--;
+      fim = i + 1;
+    } else if (c === 0x21 || c === 0x3f) { // "<!" or "<?"
+      const fecho = texto.startsWith('<!--', i) ? '-->' : texto.startsWith('<![CDATA[', i) ? ']]>' : '>';
+      fim = texto.indexOf(fecho, i + 2);
+      if (fim < 0) return false;
+    } else {
+      restoDaMarca.lastIndex = i + 1;
+      if (!restoDaMarca.test(texto)) return false;
+      fim = restoDaMarca.lastIndex - 1;
+      if (texto.charCodeAt(fim - 1) !== 0x2f && ++profundidade > limite) return true;
+    }
+    i = texto.indexOf('<', fim + 1);
+  }
+  return false;
+}
+
 /** Element children, all of them or those with the given local name. */
 export function filhos(el, nome) {
   const saida = [];

@@ -5,7 +5,8 @@ import JSZip from 'jszip';
 import { DOMParser } from '@xmldom/xmldom';
 import { importDocx, ErroDocx, MENSAGENS_DOCX } from './leitorDocx.js';
 import { formatarNumero } from './numeracao.js';
-import { NS, pacote, casosHostis } from './fixtures/hostis.js';
+import { NS, NS_RELACOES, pacote, casosHostis } from './fixtures/hostis.js';
+import { AVISOS_OMITIDOS } from './docx/omitidos.js';
 
 const FIXTURES = new URL('./fixtures/docx/', import.meta.url);
 const ler = (nome, opcoes = {}) => importDocx(readFileSync(new URL(nome, FIXTURES)), { DOMParser, ...opcoes });
@@ -75,9 +76,8 @@ test('listas: níveis simples viram listas, os demais viram texto com um aviso',
   assert.equal(alinea.type, 'paragraph');
 });
 
-const MENSAGENS_AVISO = {
-  numeracao: 'A numeração com formato próprio (como “a)”, “2.1.” ou “Cláusula 1ª”) foi mantida como texto, com os mesmos números do Word: ao incluir ou apagar um item, ela não se renumera sozinha',
-};
+const AVISO_NUMERACAO = 'A numeração com formato próprio (como “a)”, “2.1.” ou “Cláusula 1ª”) foi mantida como texto, com os mesmos números do Word: ao incluir ou apagar um item, ela não se renumera sozinha';
+const MENSAGENS_AVISO = { numeracao: AVISO_NUMERACAO };
 
 test('página, tabelas e cabeçalhos escritos pelo LibreOffice', async () => {
   const { doc, page, hf, warnings } = await ler('lo-pagina.docx');
@@ -187,6 +187,48 @@ test('cabeçalhos e rodapés: timbrado, primeira página, tabulações e campos 
   ]);
 });
 
+test('notas, comentários, revisões e páginas pares são avisados; títulos sem rótulo não viram lista (LibreOffice)', async () => {
+  const { doc, hf, warnings } = await ler('lo-omitidos.docx');
+  assert.deepEqual(linhas(doc.content), [
+    'Dos fatos', 'Conforme a jurisprudência e a doutrina, o pedido procede.', 'Do prazo', 'O prazo é de quinze dias.', 'Segundo comentário no fim.',
+  ]);
+  // LibreOffice numbers every heading with an outline level of format "none"
+  assert.deepEqual(doc.content.map((b) => b.attrs.level ?? b.type), [1, 'paragraph', 2, 'paragraph', 'paragraph']);
+  assert.deepEqual(linhas(hf.header), ['Cabeçalho das páginas ímpares']);
+  assert.deepEqual(warnings, [
+    AVISOS_OMITIDOS.paginasPares,
+    'O documento tem 2 notas de rodapé, que não foram abertas (este editor não tem notas de rodapé): ao salvar o documento por aqui, elas se perdem',
+    'O documento tem 1 nota de fim, que não foi aberta (este editor não tem notas de fim): ao salvar o documento por aqui, ela se perde',
+    'O documento tem 2 comentários, que não foram abertos (este editor não tem comentários): ao salvar o documento por aqui, eles se perdem',
+    'As alterações controladas do documento foram aceitas ao abrir (1 inserção e 1 exclusão): o texto aparece como ficaria depois de aceitá-las, sem as marcas de revisão',
+  ]);
+});
+
+test('controles de conteúdo, lacunas da grade, conteúdo alternativo, objetos e símbolos (python-docx)', async () => {
+  const { doc, warnings } = await ler('py-controles.docx');
+  const [partes, grade] = todos(doc.content, 'table');
+  // rows of a repeating section and a cell inside a content control are all there
+  assert.deepEqual(partes.content.map((r) => r.content.map(textoDe)), [['Nome', 'Papel'], ['Maria Souza', 'Autora'], ['José Lima', 'Réu']]);
+  assert.ok(linhas(doc.content).includes('Parágrafo dentro de XML próprio'));
+  // w:gridBefore and w:gridAfter leave empty cells, so that B2 stays under B1 and C1 spans two rows
+  assert.deepEqual(tabelaForma(grade), ['1x1 1x1 1x2', '1x1 1x1', '1x1 1x1 1x1']);
+  assert.deepEqual(grade.content.map((r) => r.content.map(textoDe)), [['A1', 'B1', 'C1'], ['', 'B2'], ['A3', 'B3', '']]);
+  assert.deepEqual([grade.content[1].content[0].attrs.border, grade.content[2].content[2].attrs.border], [undefined, undefined]);
+
+  const porTexto = (inicio) => doc.content.find((x) => textoDe(x).startsWith(inicio));
+  assert.equal(textoDe(porTexto('Alternativas')), 'Alternativas: reserva e ⚖');
+  const objeto = doc.content[doc.content.indexOf(porTexto('Planilha incorporada')) + 1];
+  assert.deepEqual([objeto.type, objeto.attrs.width, objeto.attrs.height], ['image', 96, 72]);
+
+  const simbolos = porTexto('Marcado');
+  assert.equal(textoDe(simbolos), 'Marcado: ☑ sim ☐ não ☒ αβγ ☑ ☑ \uf0e0');
+  // a character without a Unicode twin keeps its symbol font; the others lose it
+  const fontes = simbolos.content.map((r) => r.marks?.find((m) => m.type === 'textStyle')?.attrs.fontFamily ?? null);
+  assert.deepEqual(fontes, ['Cambria', null, 'Wingdings']);
+  assert.deepEqual(todos(doc.content, 'bulletList').map((l) => l.attrs.listStyle), ['circle', 'square']);
+  assert.deepEqual(warnings, [AVISOS_OMITIDOS.objetoImagem, AVISOS_OMITIDOS.equacoes]);
+});
+
 // ---- tiny packages built here, for cases the tools do not write ----
 
 const lerPacote = async (opcoes, extra = {}) => importDocx(pacote(opcoes), { DOMParser, ...extra });
@@ -235,6 +277,55 @@ test('cores e alvos de link vindos do arquivo são validados', async () => {
     ['a', 'textStyle:{"fontSize":"10pt"} highlight:{"color":"#00FF00"}'],
     ['bc', 'textStyle:{"fontSize":"10pt"}'],
   ]);
+});
+
+const NUMERACAO_SEM_ROTULO = `<w:numbering ${NS}>
+  <w:abstractNum w:abstractNumId="0">
+    <w:lvl w:ilvl="0"><w:start w:val="1"/><w:numFmt w:val="none"/><w:suff w:val="nothing"/><w:lvlText w:val=""/></w:lvl>
+    <w:lvl w:ilvl="1"><w:start w:val="1"/><w:numFmt w:val="none"/><w:lvlText w:val="%2"/></w:lvl>
+    <w:lvl w:ilvl="2"><w:start w:val="1"/><w:numFmt w:val="decimal"/><w:lvlText w:val="%3)"/></w:lvl></w:abstractNum>
+  <w:num w:numId="1"><w:abstractNumId w:val="0"/></w:num></w:numbering>`;
+const numerado = (nivel, texto) => `<w:p><w:pPr><w:numPr><w:ilvl w:val="${nivel}"/><w:numId w:val="1"/></w:numPr></w:pPr><w:r><w:t>${texto}</w:t></w:r></w:p>`;
+const RELS_PARES = `<Relationships ${NS_RELACOES}><Relationship Id="rIdP" Type="header" Target="par.xml"/><Relationship Id="rIdT" Type="aFChunk" Target="trecho.htm"/></Relationships>`;
+const SECAO_PARES = '<w:sectPr><w:headerReference w:type="even" r:id="rIdP"/></w:sectPr>';
+const AJUSTES_PARES = `<w:settings ${NS}><w:evenAndOddHeaders/></w:settings>`;
+const desenho = (conteudo) => `<w:p><w:r><w:drawing xmlns:wp="urn:wp" xmlns:a="urn:a" xmlns:wps="urn:wps"><wp:anchor><a:graphic><a:graphicData>${conteudo}</a:graphicData></a:graphic></wp:anchor></w:drawing></w:r></w:p>`;
+const simbolo = (fonte, codigo) => `<w:p><w:r><w:sym w:font="${fonte}" w:char="${codigo}"/></w:r></w:p>`;
+
+// [name, package options, lines of the body, warnings]
+const CASOS_PEQUENOS = [
+  ['nível "none" sem rótulo: parágrafo comum, sem aviso; o nível com rótulo ainda conta',
+    { corpo: numerado(0, 'Capítulo') + numerado(1, 'Seção') + numerado(2, 'item') + numerado(2, 'item'), partes: { 'word/numbering.xml': NUMERACAO_SEM_ROTULO } },
+    ['Capítulo', 'Seção', '1)\titem', '2)\titem'], [AVISO_NUMERACAO]],
+  ['w:sym: Wingdings e Symbol viram Unicode; o código baixo vale o mesmo; outra fonte guarda o código todo',
+    { corpo: simbolo('Wingdings', 'F0FE') + simbolo('Symbol', '00B1') + simbolo('Wingdings 2', 'F052') + simbolo('Webdings', 'F021') + simbolo('Arial', '2022') + simbolo('Symbol', 'zz') },
+    ['☑', '±', '☑', '\uf021', '•', ''], []],
+  ['linha excluída por revisão some; conteúdo alternativo de bloco é lido pela reserva',
+    { corpo: '<w:tbl><w:tr><w:tc><w:p><w:r><w:t>fica</w:t></w:r></w:p></w:tc></w:tr><w:tr><w:trPr><w:del w:id="1" w:author="A"/></w:trPr><w:tc><w:p><w:r><w:t>sai</w:t></w:r></w:p></w:tc></w:tr></w:tbl>'
+      + '<mc:AlternateContent xmlns:mc="http://schemas.openxmlformats.org/markup-compatibility/2006"><mc:Choice Requires="w99"><w:p><w:r><w:t>novo</w:t></w:r></w:p></mc:Choice><mc:Fallback><w:p><w:r><w:t>reserva</w:t></w:r></w:p></mc:Fallback></mc:AlternateContent>' },
+    ['fica', 'reserva'], [AVISOS_OMITIDOS.revisoes(['1 exclusão'])]],
+  ['forma sem texto no corpo é avisada',
+    { corpo: desenho('<wps:wsp/>') }, [''], [AVISOS_OMITIDOS.formasCorpo]],
+  ['trecho incorporado (w:altChunk) é avisado e não lido',
+    { corpo: '<w:p/><w:altChunk r:id="rIdT"/>', partes: { 'word/_rels/document.xml.rels': RELS_PARES, 'word/trecho.htm': '<!DOCTYPE html><p>x</p>' } },
+    [''], [AVISOS_OMITIDOS.trechoIncorporado]],
+  ['cabeçalho de páginas pares com conteúdo e ligado nos ajustes é avisado',
+    { corpo: `<w:p/>${SECAO_PARES}`, partes: { 'word/_rels/document.xml.rels': RELS_PARES, 'word/par.xml': `<w:hdr ${NS}><w:p><w:r><w:t>par</w:t></w:r></w:p></w:hdr>`, 'word/settings.xml': AJUSTES_PARES } },
+    [''], [AVISOS_OMITIDOS.paginasPares]],
+  ['cabeçalho de páginas pares que o Word não mostra (sem w:evenAndOddHeaders) não é avisado',
+    { corpo: `<w:p/>${SECAO_PARES}`, partes: { 'word/_rels/document.xml.rels': RELS_PARES, 'word/par.xml': `<w:hdr ${NS}><w:p><w:r><w:t>par</w:t></w:r></w:p></w:hdr>` } },
+    [''], []],
+  ['cabeçalho de páginas pares vazio não é avisado',
+    { corpo: `<w:p/>${SECAO_PARES}`, partes: { 'word/_rels/document.xml.rels': RELS_PARES, 'word/par.xml': `<w:hdr ${NS}><w:p/></w:hdr>`, 'word/settings.xml': AJUSTES_PARES } },
+    [''], []],
+];
+
+test('casos pequenos: o que cada um lê e avisa', async () => {
+  for (const [nome, opcoes, esperado, avisos] of CASOS_PEQUENOS) {
+    const { doc, warnings } = await lerPacote(opcoes);
+    assert.deepEqual(linhas(doc.content), esperado, nome);
+    assert.deepEqual(warnings, avisos, nome);
+  }
 });
 
 test('entradas hostis ou danificadas falham com a frase certa, em português', async () => {

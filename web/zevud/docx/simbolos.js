@@ -76,7 +76,7 @@ export function textoDaFonte(texto, fonte) {
   let resto = false;
   let saida = '';
   for (const c of texto) {
-    const u = caractereDaFonte(c.codePointAt(0), fonte);
+    const u = /\s/.test(c) ? c : caractereDaFonte(c.codePointAt(0), fonte);
     if (u === null) resto = true;
     saida += u ?? c;
   }

@@ -297,6 +297,13 @@ const CASOS_PEQUENOS = [
   ['nível "none" sem rótulo: parágrafo comum, sem aviso; o nível com rótulo ainda conta',
     { corpo: numerado(0, 'Capítulo') + numerado(1, 'Seção') + numerado(2, 'item') + numerado(2, 'item'), partes: { 'word/numbering.xml': NUMERACAO_SEM_ROTULO } },
     ['Capítulo', 'Seção', '1)\titem', '2)\titem'], [AVISO_NUMERACAO]],
+  ['título numerado com "%1." fica título, com o número como texto (um item de lista só guarda parágrafos)',
+    { corpo: '<w:p><w:pPr><w:pStyle w:val="T1"/><w:numPr><w:ilvl w:val="0"/><w:numId w:val="1"/></w:numPr></w:pPr><w:r><w:t>Dos fatos</w:t></w:r></w:p>',
+      partes: {
+        'word/styles.xml': `<w:styles ${NS}><w:style w:type="paragraph" w:styleId="T1"><w:name w:val="heading 1"/></w:style></w:styles>`,
+        'word/numbering.xml': `<w:numbering ${NS}><w:abstractNum w:abstractNumId="0"><w:lvl w:ilvl="0"><w:numFmt w:val="decimal"/><w:lvlText w:val="%1."/></w:lvl></w:abstractNum><w:num w:numId="1"><w:abstractNumId w:val="0"/></w:num></w:numbering>`,
+      } },
+    ['1.\tDos fatos'], [AVISO_NUMERACAO]],
   ['w:sym: Wingdings e Symbol viram Unicode; o código baixo vale o mesmo; outra fonte guarda o código todo',
     { corpo: simbolo('Wingdings', 'F0FE') + simbolo('Symbol', '00B1') + simbolo('Wingdings 2', 'F052') + simbolo('Webdings', 'F021') + simbolo('Arial', '2022') + simbolo('Symbol', 'zz') },
     ['☑', '±', '☑', '\uf021', '•', ''], []],
@@ -324,6 +331,7 @@ test('casos pequenos: o que cada um lê e avisa', async () => {
   for (const [nome, opcoes, esperado, avisos] of CASOS_PEQUENOS) {
     const { doc, warnings } = await lerPacote(opcoes);
     assert.deepEqual(linhas(doc.content), esperado, nome);
+    assert.equal(todos(doc.content, 'listItem').some((i) => i.content[0].type !== 'paragraph'), false, nome);
     assert.deepEqual(warnings, avisos, nome);
   }
 });

@@ -101,7 +101,8 @@ export async function lerParagrafo(p, ctx) {
     const registro = definicao?.registro ?? null;
     // A level without a label leaves the paragraph as it is (its number still counts).
     const vazio = semRotulo(registro, ctx.contador.nivelDe(numId, nivel) ? nivel : 0);
-    const comoTexto = !vazio && ctx.numComoTexto.has(ctx.num.nums.get(numId));
+    // A list item holds paragraphs only: a numbered heading keeps its number as text.
+    const comoTexto = !vazio && (ctx.numComoTexto.has(ctx.num.nums.get(numId)) || Boolean(tipo.heading));
     numeracao = { nivel, registro, comoTexto, vazio };
   }
 

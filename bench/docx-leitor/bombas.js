@@ -1,5 +1,5 @@
 // The DOCX reader against its bombs (an entity bomb, 100 MB packed into a
-// few hundred kB, a 600 MB picture, deep nesting, thousands of parts):
+// few hundred kB, a 100 MB picture, deep nesting, thousands of parts):
 // time to the refusal and peak memory. In Node each bomb runs in a fresh
 // process (peak resident memory of the whole process, and its growth over
 // a process that read a one-paragraph document); in the real web view

@@ -2,11 +2,11 @@
 // a page of the test build of the host (build/corvalindo-teste-host) reads
 // each file with `importDocx` and the web view's own XML parser, and
 // reports what came back. Used by the reader's host test and benchmark.
-import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { build } from 'esbuild';
-import { RAIZ, iniciarPrograma } from './programa.js';
+import { RAIZ, iniciarPrograma, processosDePagina } from './programa.js';
 
 const ENTRADA = `
 import { importDocx } from './web/zevud/leitorDocx.js';
@@ -32,28 +32,16 @@ for (const [i, c] of casos.entries()) {
 diga('resultado', resultados);
 `;
 
-/** Peak resident memory (VmHWM, kB) of the web view's process among the descendants of `pid`. */
+/** Peak resident memory (VmHWM, kB) of the page process of the program `pid`, or null. */
 function memoriaDaPagina(pid) {
-  const processos = [];
-  for (const nome of readdirSync('/proc')) {
-    if (!/^\d+$/.test(nome)) continue;
+  const picos = processosDePagina(pid).map((p) => {
     try {
-      const status = readFileSync(`/proc/${nome}/status`, 'utf8');
-      processos.push({
-        pid: Number(nome),
-        pai: Number(/^PPid:\s+(\d+)/m.exec(status)?.[1]),
-        nome: /^Name:\s+(.*)$/m.exec(status)?.[1] ?? '',
-        pico: Number(/^VmHWM:\s+(\d+)/m.exec(status)?.[1] ?? 0),
-      });
-    } catch { /* ended meanwhile */ }
-  }
-  const descendentes = new Set([pid]);
-  for (let mudou = true; mudou;) {
-    mudou = false;
-    for (const p of processos) if (descendentes.has(p.pai) && !descendentes.has(p.pid)) { descendentes.add(p.pid); mudou = true; }
-  }
-  const web = processos.filter((p) => descendentes.has(p.pid) && /WebProces/.test(p.nome));
-  return web.length > 0 ? Math.max(...web.map((p) => p.pico)) : null;
+      return Number(/^VmHWM:\s+(\d+)/m.exec(readFileSync(`/proc/${p}/status`, 'utf8'))?.[1] ?? 0);
+    } catch {
+      return 0;
+    }
+  });
+  return picos.length > 0 ? Math.max(...picos) : null;
 }
 
 /**

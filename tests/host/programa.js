@@ -2,7 +2,7 @@
 // own throw-away data folders and the host's diagnostic lines on stdout,
 // and follows what it reports.
 import { spawn } from 'node:child_process';
-import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -100,4 +100,18 @@ export function iniciarPrograma(codigo, { argumentos = [], ambiente = {} } = {})
     });
   }
   return { processo: filho, eventos, esperar, fim, encerrar: (sinal = 'SIGTERM') => filho.kill(sinal) };
+}
+
+/** Pids of the WebKit page processes started by `pid`. */
+export function processosDePagina(pid) {
+  const achados = [];
+  for (const nome of readdirSync('/proc')) {
+    if (!/^\d+$/.test(nome)) continue;
+    try {
+      const stat = readFileSync(`/proc/${nome}/stat`, 'utf8');
+      const [, comm, resto] = stat.match(/^\d+ \((.*)\) (.*)$/s);
+      if (Number(resto.split(' ')[1]) === pid && comm.startsWith('WebKitWebProces')) achados.push(Number(nome));
+    } catch { /* gone meanwhile */ }
+  }
+  return achados;
 }

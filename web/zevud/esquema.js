@@ -225,7 +225,7 @@ function decorarFatores(conjunto, doc, de, ate) {
   doc.nodesBetween(de, ate, (no, pos) => {
     if (!BLOCOS_TEXTO.includes(no.type.name)) return true;
     const fim = pos + no.nodeSize;
-    saida = saida.remove(saida.find(pos, fim, (spec) => spec.fatorFonte).filter((d) => d.from === pos));
+    saida = saida.remove(saida.find(pos, fim, (marca) => marca.fatorFonte).filter((d) => d.from === pos));
     const k = fatorDoBloco(no);
     if (k !== FATOR_PADRAO) saida = saida.add(doc, [Decoration.node(pos, fim, { style: `--fk:${k}` }, { fatorFonte: true })]);
     return false;

@@ -3,7 +3,7 @@
 // files and objects, equations, shapes) is counted in each part read and
 // named in the warnings the user sees, so that nothing is lost without a
 // word.
-import { descendentes, atributo } from './xml.js';
+import { atributo } from './xml.js';
 
 function plural(n, um, varios) {
   return `${n} ${n === 1 ? um : varios}`;
@@ -48,15 +48,31 @@ export function novaContagem() {
   return { notasRodape: 0, notasFim: 0, comentarios: new Set(), insercoes: 0, exclusoes: 0, movimentacoes: 0, formatacao: 0 };
 }
 
-/** Adds to `contagem` the notes, comments and tracked changes of the part under `raiz`. */
+// Local name -> the count it adds to.
+const CONTADOS = new Map([
+  ['footnoteReference', 'notasRodape'],
+  ['endnoteReference', 'notasFim'],
+  ['commentReference', 'comentarios'],
+  ['commentRangeStart', 'comentarios'],
+  ...REVISOES.flatMap(([chave, nomes]) => nomes.map((nome) => [nome, chave])),
+]);
+
+/**
+ * Adds to `contagem` the notes, comments and tracked changes of the part
+ * under `raiz`, in one walk of its tree (without recursion: the tree may
+ * be deep).
+ */
 export function contarOmitidos(raiz, contagem) {
-  contagem.notasRodape += descendentes(raiz, 'footnoteReference').length;
-  contagem.notasFim += descendentes(raiz, 'endnoteReference').length;
-  for (const nome of ['commentReference', 'commentRangeStart']) {
-    for (const el of descendentes(raiz, nome)) contagem.comentarios.add(atributo(el, 'id') ?? el);
-  }
-  for (const [chave, nomes] of REVISOES) {
-    for (const nome of nomes) contagem[chave] += descendentes(raiz, nome).length;
+  for (let no = raiz.firstChild; no;) {
+    if (no.nodeType === 1) {
+      const chave = CONTADOS.get(no.localName);
+      if (chave === 'comentarios') contagem.comentarios.add(atributo(no, 'id') ?? no);
+      else if (chave) contagem[chave]++;
+      if (no.firstChild) { no = no.firstChild; continue; }
+    }
+    while (no !== raiz && !no.nextSibling) no = no.parentNode;
+    if (no === raiz) break;
+    no = no.nextSibling;
   }
 }
 

@@ -189,17 +189,16 @@ function emitirParagrafo(itens, attrs, tipo, numeracao, par, numId, direto, reso
   let conteudo = itens.map(({ no }) => no);
   let lista = null;
   if (numeracao) {
+    // A level without a label still counts, so that the levels below it restart.
     const r = ctx.contador.proximo(numId, numeracao.nivel);
-    if (numeracao.vazio) {
-      // counted above; nothing to show
-    } else if (numeracao.comoTexto) {
+    if (numeracao.comoTexto) {
       const sufixo = numeracao.registro?.depois === 'space' ? ' ' : numeracao.registro?.depois === 'nothing' ? '' : '\t';
       const props = sobrepor(par.base, lerRPr(direto.rPr, ctx.theme), numeracao.registro?.r);
       if (ehFonteDeSimbolos(props.font)) delete props.font;
       const texto = (r?.texto ?? '') + sufixo;
       if (texto !== '') conteudo = [{ type: 'text', text: texto, marks: marcas({ ...props, vanish: false, caps: false }, par, null) }, ...conteudo];
       ctx.warnings.add(AVISO_NUMERACAO_TEXTO);
-    } else {
+    } else if (!numeracao.vazio) {
       const item = tipoDoItem(numeracao.registro);
       lista = { numId, nivel: numeracao.nivel, ...item, valor: r?.valor ?? numeracao.registro?.start ?? 1 };
     }

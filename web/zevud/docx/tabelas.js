@@ -38,7 +38,7 @@ export async function lerTabela(tbl, ctx) {
   // Rows and cells may come wrapped in content controls; a row deleted by a tracked change is gone.
   const linhasXml = filhosAtravessando(tbl, 'tr', maximo)
     .filter((tr) => !filho(filho(tr, 'trPr'), 'del'))
-    .map((tr) => ({ tr, celulas: filhosAtravessando(tr, 'tc', maximo), ...vaosDaLinha(tr) }));
+    .map((tr) => ({ celulas: filhosAtravessando(tr, 'tc', maximo), ...vaosDaLinha(tr) }));
   let colunas = grade.length;
   if (colunas === 0) {
     for (const { celulas, antes, depois } of linhasXml) {
@@ -60,7 +60,7 @@ export async function lerTabela(tbl, ctx) {
     // (w:gridBefore, w:gridAfter) get an empty cell without borders, so that
     // every cell lands in its own column.
     const vao = (span) => {
-      const no = celulaVazia(span, grade.slice(coluna, coluna + span));
+      const no = { type: 'tableCell', attrs: { colspan: span, rowspan: 1, colwidth: larguras(grade, coluna, span), shade: null, valign: null }, content: [{ type: 'paragraph' }] };
       celulas.push({ no, linha: indiceLinha, ultimaLinha: indiceLinha, coluna, colspan: span, proprias: SEM_BORDAS });
       linha.content.push(no);
       for (let k = coluna; k < coluna + span; k++) abertas.delete(k);
@@ -82,8 +82,7 @@ export async function lerTabela(tbl, ctx) {
       let conteudo = await ctx.lerBlocos(tc, interno);
       if (conteudo.length === 0) conteudo = [{ type: 'paragraph' }];
       if (!ctx.hf && conteudo[conteudo.length - 1].type !== 'paragraph') conteudo.push({ type: 'paragraph' });
-      const cobertas = grade.slice(coluna, coluna + colspan);
-      const colwidth = cobertas.length === colspan && cobertas.every((w) => w > 0) ? cobertas : null;
+      const colwidth = larguras(grade, coluna, colspan);
       const va = valorDe(tcPr, 'vAlign');
       const shd = filho(tcPr, 'shd');
       const no = {
@@ -125,9 +124,10 @@ function vaosDaLinha(tr) {
   return { antes: vao('gridBefore'), depois: vao('gridAfter') };
 }
 
-function celulaVazia(colspan, cobertas) {
-  const colwidth = cobertas.length === colspan && cobertas.every((w) => w > 0) ? cobertas : null;
-  return { type: 'tableCell', attrs: { colspan, rowspan: 1, colwidth, shade: null, valign: null }, content: [{ type: 'paragraph' }] };
+/** The grid widths a cell covers, when all are known and positive; else null. */
+function larguras(grade, coluna, colspan) {
+  const cobertas = grade.slice(coluna, coluna + colspan);
+  return cobertas.length === colspan && cobertas.every((w) => w > 0) ? cobertas : null;
 }
 
 function ladoDe(proprias, chave, padrao) {

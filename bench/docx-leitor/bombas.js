@@ -3,8 +3,8 @@
 // time to the refusal and peak memory. In Node each bomb runs in a fresh
 // process (peak resident memory of the whole process, and its growth over
 // a process that read a one-paragraph document); in the real web view
-// (when the native build exists) all run in one page, and the page
-// process's peak is printed next to that of a page that read nothing.
+// (when the native build exists) each runs in a window of its own, and the
+// page process's peak is printed next to that of a page that read nothing.
 //
 //   node bench/docx-leitor/bombas.js
 import { spawnSync } from 'node:child_process';
@@ -72,12 +72,12 @@ if (process.argv[2] === '--janela') {
 async function medirNaJanela() {
   const { lerNaJanela } = await import('../../tests/host/docxNaJanela.js');
   const vazia = await lerNaJanela([]);
-  const janela = await lerNaJanela(lista.map((b) => ({ arquivo: b.dados })));
-  console.log(`\nweb view (WebKitGTK), todas numa página: pico do processo da página ${MB(janela.picoKb)}, `
-    + `página que não leu nada ${MB(vazia.picoKb)}; páginas perdidas: ${janela.eventos.filter((e) => e.diag === 'pagina-perdida').length}`);
-  console.log('bomba\tms\trecusa');
-  for (const [i, b] of lista.entries()) {
-    const r = janela.resultados[i];
-    console.log(`${b.nome}\t${r.ms}\t${r.ok ? 'abriu' : r.code}`);
+  console.log(`\nweb view (WebKitGTK), uma janela por bomba; processo da página que não leu nada: ${MB(vazia.picoKb)}`);
+  console.log('bomba\tms\tpico da página\tacima da página vazia\trecusa\tpáginas perdidas');
+  for (const b of lista) {
+    const janela = await lerNaJanela([{ arquivo: b.dados }]);
+    const [r] = janela.resultados;
+    const perdidas = janela.eventos.filter((e) => e.diag === 'pagina-perdida').length;
+    console.log(`${b.nome}\t${r.ms}\t${MB(janela.picoKb)}\t${MB(janela.picoKb - vazia.picoKb)}\t${r.ok ? 'abriu' : r.code}\t${perdidas}`);
   }
 }

@@ -83,7 +83,10 @@ export async function lerNaJanela(casos, { ms = 120000 } = {}) {
       },
     });
     try {
-      const e = await p.esperar((x) => typeof x.texto === 'string' && x.texto.includes('resultado: '), ms);
+      // A program that ends first (no display, a crash) fails the read at once.
+      const terminou = p.fim.then((fim) => { throw new Error(`corvalindo-teste-host terminou antes do resultado: ${JSON.stringify(fim)}`); });
+      terminou.catch(() => {}); // once the result has come, the end is expected
+      const e = await Promise.race([p.esperar((x) => typeof x.texto === 'string' && x.texto.includes('resultado: '), ms), terminou]);
       const resultados = JSON.parse(e.texto.slice(e.texto.indexOf('resultado: ') + 'resultado: '.length));
       return { resultados, eventos: p.eventos, picoKb: memoriaDaPagina(p.processo.pid) };
     } finally {

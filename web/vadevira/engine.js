@@ -1466,6 +1466,35 @@ export class FormulaEngine {
     }
   }
 
+  /**
+   * batch, all or nothing: when fn throws, what it changed is taken back and
+   * no group is recorded, so both stacks stay as they were (the workbook's
+   * journal pairs each of its steps with one group and relies on this).
+   * Inside another batch it is a plain part of that batch.
+   */
+  atomicBatch(fn) {
+    if (this.depth > 0 || this.replaying) return this.batch(fn);
+    this.begin(true);
+    const g = this.cur;
+    let r;
+    try {
+      r = fn();
+    } catch (e) {
+      this.depth = 0;
+      this.cur = null;
+      this.replaying = true;
+      try {
+        for (let i = g.ops.length - 1; i >= 0; i--) g.ops[i].undo();
+      } finally {
+        this.replaying = false;
+      }
+      this.recalc();
+      throw e;
+    }
+    this.end();
+    return r;
+  }
+
   undo() {
     const g = this.undoStack.pop();
     if (!g) return;

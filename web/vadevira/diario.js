@@ -36,6 +36,39 @@ export class Journal {
     this.push({ undo: () => aplicar(tinha, antes), redo: () => aplicar(value !== undefined, value) });
   }
 
+  /**
+   * mapSet of keys[i] to values[i] for every i, recorded as one operation:
+   * what a style patch over many cells needs, without a record per cell.
+   */
+  mapSetMany(map, keys, values, after) {
+    const n = keys.length;
+    if (n === 0) return;
+    const tinha = new Uint8Array(n);
+    const antes = new Array(n);
+    const aplicar = () => {
+      for (let i = 0; i < n; i++) {
+        const v = values[i];
+        if (v === undefined) map.delete(keys[i]);
+        else map.set(keys[i], v);
+      }
+      if (after) after();
+    };
+    for (let i = 0; i < n; i++) {
+      if (map.has(keys[i])) { tinha[i] = 1; antes[i] = map.get(keys[i]); }
+    }
+    aplicar();
+    this.push({
+      undo: () => {
+        for (let i = n - 1; i >= 0; i--) {
+          if (tinha[i]) map.set(keys[i], antes[i]);
+          else map.delete(keys[i]);
+        }
+        if (after) after();
+      },
+      redo: aplicar,
+    });
+  }
+
   /** Adds `key` to `set` or takes it out; records only when membership changes. */
   setToggle(set, key, on, after) {
     if (set.has(key) === on) return;

@@ -107,25 +107,36 @@ export class BookModel {
       }
       return novo;
     };
-    const jr = this.jr;
+    // Each part collects its writes first and records them as one operation.
+    const escrever = (map, chaves, valores) => this.jr.mapSetMany(map, chaves, valores);
+    const linhasDeEstilo = (map, de, ate) => {
+      const chaves = [];
+      const valores = [];
+      for (let i = de; i <= ate; i++) { chaves.push(i); valores.push(merged(map.get(i) ?? 0)); }
+      escrever(map, chaves, valores);
+    };
     const entradasOnde = (teste) => {
-      for (const [k, id] of [...sheet.cells]) if (teste(keyRow(k), keyCol(k))) jr.mapSet(sheet.cells, k, merged(id));
+      const chaves = [];
+      const valores = [];
+      for (const [k, id] of sheet.cells) if (teste(keyRow(k), keyCol(k))) { chaves.push(k); valores.push(merged(id)); }
+      escrever(sheet.cells, chaves, valores);
     };
     for (const bruto of ranges) {
       const g = normalizeRange(bruto);
       if (isWholeColumns(g) && isWholeRows(g)) {
-        const n = Math.max(this.dims(sheet).cols + 50, 60);
-        for (let c = 0; c < n; c++) jr.mapSet(sheet.colStyle, c, merged(sheet.colStyle.get(c) ?? 0));
+        linhasDeEstilo(sheet.colStyle, 0, Math.max(this.dims(sheet).cols + 50, 60) - 1);
         entradasOnde(() => true);
       } else if (isWholeColumns(g)) {
-        for (let c = g.c1; c <= g.c2; c++) jr.mapSet(sheet.colStyle, c, merged(sheet.colStyle.get(c) ?? 0));
+        linhasDeEstilo(sheet.colStyle, g.c1, g.c2);
         entradasOnde((r, c) => c >= g.c1 && c <= g.c2);
       } else if (isWholeRows(g)) {
-        for (let r = g.r1; r <= g.r2; r++) jr.mapSet(sheet.rowStyle, r, merged(sheet.rowStyle.get(r) ?? 0));
+        linhasDeEstilo(sheet.rowStyle, g.r1, g.r2);
         entradasOnde((r) => r >= g.r1 && r <= g.r2);
       } else {
         const largura = g.c2 - g.c1 + 1;
         const r2 = (g.r2 - g.r1 + 1) * largura > MAX_PATCH_CELLS ? g.r1 + Math.floor(MAX_PATCH_CELLS / largura) - 1 : g.r2;
+        const chaves = [];
+        const valores = [];
         for (let r = g.r1; r <= r2; r++) {
           for (let c = g.c1; c <= g.c2; c++) {
             const k = cellKey(r, c);
@@ -133,9 +144,11 @@ export class BookModel {
             const novo = merged(cur);
             if (novo === cur && !sheet.cells.has(k)) continue;
             const solto = novo === 0 && !sheet.rowStyle.has(r) && !sheet.colStyle.has(c);
-            jr.mapSet(sheet.cells, k, solto ? undefined : novo);
+            chaves.push(k);
+            valores.push(solto ? undefined : novo);
           }
         }
+        escrever(sheet.cells, chaves, valores);
       }
     }
     this.markDirty();

@@ -1482,22 +1482,14 @@ export class FormulaEngine {
     } catch (e) {
       this.depth = 0;
       this.cur = null;
-      this.replaying = true;
-      try {
-        for (let i = g.ops.length - 1; i >= 0; i--) g.ops[i].undo();
-      } finally {
-        this.replaying = false;
-      }
-      this.recalc();
+      this.desfazerGrupo(g);
       throw e;
     }
     this.end();
     return r;
   }
 
-  undo() {
-    const g = this.undoStack.pop();
-    if (!g) return;
+  desfazerGrupo(g) {
     this.replaying = true;
     try {
       for (let i = g.ops.length - 1; i >= 0; i--) g.ops[i].undo();
@@ -1505,6 +1497,12 @@ export class FormulaEngine {
       this.replaying = false;
     }
     this.recalc();
+  }
+
+  undo() {
+    const g = this.undoStack.pop();
+    if (!g) return;
+    this.desfazerGrupo(g);
     this.redoStack.push(g);
   }
 

@@ -1466,9 +1466,30 @@ export class FormulaEngine {
     }
   }
 
-  undo() {
-    const g = this.undoStack.pop();
-    if (!g) return;
+  /**
+   * batch, all or nothing: when fn throws, what it changed is taken back and
+   * no group is recorded, so both stacks stay as they were (the workbook's
+   * journal pairs each of its steps with one group and relies on this).
+   * Inside another batch it is a plain part of that batch.
+   */
+  atomicBatch(fn) {
+    if (this.depth > 0 || this.replaying) return this.batch(fn);
+    this.begin(true);
+    const g = this.cur;
+    let r;
+    try {
+      r = fn();
+    } catch (e) {
+      this.depth = 0;
+      this.cur = null;
+      this.desfazerGrupo(g);
+      throw e;
+    }
+    this.end();
+    return r;
+  }
+
+  desfazerGrupo(g) {
     this.replaying = true;
     try {
       for (let i = g.ops.length - 1; i >= 0; i--) g.ops[i].undo();
@@ -1476,6 +1497,12 @@ export class FormulaEngine {
       this.replaying = false;
     }
     this.recalc();
+  }
+
+  undo() {
+    const g = this.undoStack.pop();
+    if (!g) return;
+    this.desfazerGrupo(g);
     this.redoStack.push(g);
   }
 

@@ -3,7 +3,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import {
   ErroAssinatura, LIMITES, OID, concat, hex, deHex, igual, compararDer, utf8, deUtf8, latin1, deLatin1,
-  deBase64, base64, zerar, comprimento, tlv, seq, set, setOf, octet, nulo, ctx, inteiro, oid, utcTime, ia5,
+  deBase64, bytesParaB64, zerar, comprimento, tlv, seq, set, setOf, octet, nulo, ctx, inteiro, oid, utcTime, ia5,
   ler, filhos, construido, bruto, conteudo, lerOid, lerInteiro, inteiroBytes, lerTexto, lerData, der,
 } from './der.js';
 
@@ -155,8 +155,8 @@ test('byte and text helpers', () => {
   }
   for (const n of [0, 1, 2, 3, 4, 5, 255]) {
     const bytes = Uint8Array.from({ length: n }, (_, i) => (i * 37 + 200) & 0xff);
-    assert.equal(base64(bytes), Buffer.from(bytes).toString('base64'));
-    assert.ok(igual(deBase64(base64(bytes)), bytes));
+    assert.equal(bytesParaB64(bytes), Buffer.from(bytes).toString('base64'));
+    assert.ok(igual(deBase64(bytesParaB64(bytes)), bytes));
   }
   assert.ok(compararDer(deHex('0102'), deHex('010200')) < 0);
   assert.ok(compararDer(deHex('01ff'), deHex('02')) < 0);

@@ -2,7 +2,7 @@
 // own throw-away data folders and the host's diagnostic lines on stdout,
 // and follows what it reports.
 import { spawn } from 'node:child_process';
-import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -100,4 +100,44 @@ export function iniciarPrograma(codigo, { argumentos = [], ambiente = {} } = {})
     });
   }
   return { processo: filho, eventos, esperar, fim, encerrar: (sinal = 'SIGTERM') => filho.kill(sinal) };
+}
+
+/**
+ * Bundles `codigo` (a module whose imports resolve from the repository) into
+ * a page under `pasta`, opens it in the test build of the host as the PDF
+ * program, and gives the JSON value that the page prints to the console
+ * after "resultado: ".
+ */
+export async function resultadoDePagina(pasta, codigo, { ms = 60000 } = {}) {
+  const { build } = await import('esbuild');
+  const paginas = join(pasta, 'paginas');
+  const execucao = join(pasta, 'run');
+  mkdirSync(paginas);
+  mkdirSync(execucao, { mode: 0o700 });
+  await build({
+    stdin: { contents: codigo, resolveDir: RAIZ, sourcefile: 'pagina.js', loader: 'js' },
+    bundle: true,
+    format: 'esm',
+    outfile: join(paginas, 'pagina.js'),
+    logLevel: 'error',
+  });
+  writeFileSync(join(paginas, 'pagina.html'), `<!doctype html><html lang="pt-BR"><head><meta charset="utf-8">
+<title>Teste</title><script type="module" src="pagina.js"></script></head><body></body></html>`);
+  const p = iniciarPrograma('teste-host', {
+    ambiente: {
+      HOME: join(pasta, 'casa'),
+      XDG_RUNTIME_DIR: execucao,
+      CORVALINDO_TESTE_ID: 'quorvane.pdf',
+      CORVALINDO_TESTE_PAGINAS: paginas,
+      CORVALINDO_TESTE_PAGINA: 'pagina.html',
+      CORVALINDO_TESTE_PERMISSOES: join(RAIZ, 'config', 'comum.json'),
+    },
+  });
+  try {
+    const e = await p.esperar((x) => typeof x.texto === 'string' && x.texto.includes('resultado: '), ms);
+    return JSON.parse(e.texto.slice(e.texto.indexOf('resultado: ') + 'resultado: '.length));
+  } finally {
+    p.encerrar();
+    await p.fim;
+  }
 }

@@ -20,43 +20,21 @@ export function tentar(f) {
 
 const falhaPdf = (erro) => ({ erro, codigo: 'pdf', tipo: 'ErroAssinatura' });
 const dez = (n) => String(n).padStart(10, '0');
-const ENTRADAS_SIMPLES = (m) => `xref\n0 4\n0000000000 65535 f \n${[1, 2, 3].map((n) => `${dez(m.offsets[n])} 00000 n \n`).join('')}`;
 
-// a table whose trailer names `proxima` as /XRefStm; the offset is padded so
-// the table's length is known before the offset is
-function tabelaApontando(m, proxima, entradas = '') {
-  return `xref\n${entradas}trailer\n<</Size 4/Root 1 0 R/XRefStm ${dez(proxima)}>>\n`;
-}
-
-function xrefStmProprio() {
+// `quantas` tables, each naming the next through /XRefStm; the last names the
+// table at index `volta`, or none when it is null; startxref names the first.
+// Offsets are padded to ten digits, so each table's length is known first.
+function tabelasEmCadeia(quantas, volta) {
   const m = simples();
-  const inicio = m.tamanho;
-  m.texto(tabelaApontando(m, inicio, ENTRADAS_SIMPLES(m).slice(5)));
-  return m.fim(inicio).bytes();
-}
-
-function xrefStmPingPong() {
-  const m = simples();
-  const a = m.tamanho;
-  const textoA = (b) => tabelaApontando(m, b, ENTRADAS_SIMPLES(m).slice(5));
-  const b = a + textoA(0).length;
-  m.texto(textoA(b)).texto(tabelaApontando(m, a));
-  return m.fim(a).bytes();
-}
-
-// tables that each name the next through /XRefStm, thousands deep
-function xrefStmCorrente() {
-  const m = simples();
-  const inicio = m.tamanho;
-  const primeira = (proxima) => tabelaApontando(m, proxima, ENTRADAS_SIMPLES(m).slice(5));
-  let pos = inicio + primeira(0).length;
-  m.texto(primeira(pos));
-  for (let i = 0; i < ELOS; i++) {
-    const texto = tabelaApontando(m, 0);
-    pos += texto.length;
-    m.texto(tabelaApontando(m, pos));
-  }
-  return m.fim(inicio).bytes();
+  const entradas = `0 4\n0000000000 65535 f \n${[1, 2, 3].map((n) => `${dez(m.offsets[n])} 00000 n \n`).join('')}`;
+  const texto = (i, proxima) => {
+    const xrefStm = proxima === undefined ? '' : `/XRefStm ${dez(proxima)}`;
+    return `xref\n${i === 0 ? entradas : ''}trailer\n<</Size 4/Root 1 0 R${xrefStm}>>\n`;
+  };
+  const offsets = [m.tamanho];
+  for (let i = 0; i + 1 < quantas; i++) offsets.push(offsets[i] + texto(i, 0).length);
+  for (let i = 0; i < quantas; i++) m.texto(texto(i, i + 1 < quantas ? offsets[i + 1] : offsets[volta]));
+  return m.fim(offsets[0]).bytes();
 }
 
 // streams whose /Length names the next stream, and so on
@@ -129,19 +107,19 @@ const todosOsObjetos = (leitor, de, ate, aceito) => {
 export const CASOS_HOSTIS = [
   {
     nome: '/XRefStm naming its own table',
-    arquivo: xrefStmProprio,
+    arquivo: () => tabelasEmCadeia(1, 0),
     ler: (l) => [l.buf.length < 400, l.totalPaginas()],
     esperado: [true, 1],
   },
   {
     nome: 'two tables naming each other through /XRefStm',
-    arquivo: xrefStmPingPong,
+    arquivo: () => tabelasEmCadeia(2, 0),
     ler: (l) => l.totalPaginas(),
     esperado: 1,
   },
   {
     nome: `${ELOS} tables chained through /XRefStm`,
-    arquivo: xrefStmCorrente,
+    arquivo: () => tabelasEmCadeia(ELOS, null),
     ler: (l) => [l.secoesLidas.size, l.totalPaginas()],
     esperado: [2, 1],
   },

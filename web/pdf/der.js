@@ -216,7 +216,8 @@ export function comprimento(n) {
 }
 
 export function tlv(tag, conteudoBytes) {
-  return concat(Uint8Array.of(tag), comprimento(conteudoBytes.length), conteudoBytes);
+  const corpo = comoBytes(conteudoBytes);
+  return concat(Uint8Array.of(tag), comprimento(corpo.length), corpo);
 }
 
 export function seq(...elementos) {

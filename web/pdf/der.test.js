@@ -196,6 +196,7 @@ test('byte inputs take any BufferSource', () => {
     assert.equal(hex(concat(fonte, Uint8Array.of(1))), hex(bytes) + '01', nome);
     assert.ok(igual(fonte, bytes) && compararDer(fonte, bytes) === 0, nome);
     assert.equal(h(inteiro(fonte)), h(inteiro(bytes)), nome);
+    assert.equal(h(octet(fonte)), '04' + h(comprimento(bytes.length)) + hex(bytes), nome);
   }
   const no30 = ler(buffer.slice(1, 6));
   assert.deepEqual([no30.tag, no30.cIni, no30.fim, lerInteiro(filhos(no30)[0])], [0x30, 2, 5, 5]);

@@ -32,9 +32,6 @@ const ehDigito = (b) => b >= 0x30 && b <= 0x39;
 const POTENCIAS = [1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16,
   1e17, 1e18, 1e19, 1e20, 1e21, 1e22];
 
-// Result of `numeroEm` besides its value: whether the token had no decimal point.
-let ultimoInteiro = false;
-
 /**
  * The number spelled by the bytes [inicio, fim): an optional sign, then digits
  * with an optional point and optional digits, or a point and digits. NaN when
@@ -62,10 +59,14 @@ function numeroEm(b, inicio, fim) {
     }
   }
   if (digitos === 0) return NaN;
-  ultimoInteiro = !ponto;
   if (digitos > 15) return Number(latin1(b.subarray(inicio, fim)));
   const valor = casas ? mantissa / POTENCIAS[casas] : mantissa;
   return negativo ? -valor : valor;
+}
+
+function temPonto(b, inicio, fim) {
+  for (let i = inicio; i < fim; i++) if (b[i] === C.ponto) return true;
+  return false;
 }
 
 function palavra(b, inicio, fim, texto) {
@@ -234,7 +235,7 @@ export class AnalisadorPdf {
     if (fim === inicio) throw erroPdf(MENSAGENS_ANALISADOR.sintaxe);
     this.pos = fim;
     const n = numeroEm(b, inicio, fim);
-    if (!Number.isNaN(n)) return ultimoInteiro ? this.talvezReferencia(n) : n;
+    if (!Number.isNaN(n)) return temPonto(b, inicio, fim) ? n : this.talvezReferencia(n);
     if (palavra(b, inicio, fim, 'true')) return true;
     if (palavra(b, inicio, fim, 'false')) return false;
     if (palavra(b, inicio, fim, 'null')) return null;

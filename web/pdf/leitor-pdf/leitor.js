@@ -39,16 +39,16 @@ const MENSAGENS = Object.freeze({
 });
 
 const ENDSTREAM = [...'endstream'].map((c) => c.charCodeAt(0));
+const STARTXREF = [...'startxref'].map((c) => c.charCodeAt(0));
 const MEDIA_PADRAO = Object.freeze([0, 0, 595, 842]);
 const HERDAVEIS = ['MediaBox', 'CropBox', 'Rotate', 'Resources'];
 
+// Whether the bytes at `pos` spell `agulha`.
 function ha(bytes, agulha, pos) {
   if (pos < 0 || pos + agulha.length > bytes.length) return false;
   for (let k = 0; k < agulha.length; k++) if (bytes[pos + k] !== agulha[k]) return false;
   return true;
 }
-
-const STARTXREF = [...'startxref'].map((c) => c.charCodeAt(0));
 
 function inflar(dados, limite) {
   const partes = [];
@@ -78,7 +78,6 @@ function inflar(dados, limite) {
 
 const numero = (v) => (typeof v === 'number' ? v : NaN);
 const comoLista = (v) => (v === undefined || v === null ? [] : Array.isArray(v) ? v : [v]);
-
 
 export class LeitorPdf {
   /**

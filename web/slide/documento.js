@@ -81,12 +81,23 @@ export function criarSlideStore({ agora = () => Date.now() } = {}) {
    * nothing leaves no step and emits nothing; `coalesce` merges it into the
    * previous step of the same label made less than 900 ms before; `before` is
    * the snapshot the step goes back to (the beforeCommit hook is then skipped).
-   * Returns true; an exception from `change` reaches the caller with no step made.
+   * Returns true. A change that throws is undone whole (document, current
+   * slide and selection as they were just before it ran) and the exception
+   * reaches the caller, with no step made and no event.
    */
   function commit(label, change, { coalesce = false, before } = {}) {
     if (before == null) stateHooks.beforeCommit()
-    const antes = before ?? serialize()
-    change()
+    const docAtual = serialize()
+    const antes = before ?? docAtual
+    // `before` may predate the change (typing since editing began): a failed
+    // change goes back to the document as it was when it started, not to that.
+    const reserva = { doc: docAtual, cur: S.cur, sel: [...S.sel] }
+    try {
+      change()
+    } catch (erro) {
+      repor(reserva)
+      throw erro
+    }
     if (serialize() === antes) return true
     const agoraMs = agora()
     const topo = desfazer.at(-1)
@@ -111,15 +122,21 @@ export function criarSlideStore({ agora = () => Date.now() } = {}) {
     emit('change', '')
   }
 
+  // Puts back the document of a snapshot; the media map stays as it is.
+  function repor({ doc, cur, sel }) {
+    const dados = JSON.parse(doc)
+    S.pres.w = dados.w
+    S.pres.h = dados.h
+    S.pres.theme = dados.theme
+    S.pres.slides = dados.slides
+    S.cur = cur
+    S.sel = [...sel]
+  }
+
   function restaurar(entrada) {
-    const doc = JSON.parse(entrada.doc)
-    S.pres.w = doc.w
-    S.pres.h = doc.h
-    S.pres.theme = doc.theme
-    S.pres.slides = doc.slides
+    repor(entrada)
     const total = S.pres.slides.length
     S.cur = total === 0 ? 0 : Math.min(Math.max(entrada.cur, 0), total - 1)
-    S.sel = [...entrada.sel]
     S.dirty = true
     S.editing = null
     S.cell = null
@@ -200,8 +217,10 @@ export function criarSlideStore({ agora = () => Date.now() } = {}) {
   /**
    * Makes slide `index` (clamped) current, emitting "leave" first when it changes, and
    * "select"; unless `keep`, the slide selection becomes that slide alone.
+   * An index that is not a finite number is ignored.
    */
   function gotoSlide(index, keep = false) {
+    if (typeof index !== 'number' || !Number.isFinite(index)) return
     const total = S.pres.slides.length
     const destino = total === 0 ? 0 : Math.min(Math.max(index, 0), total - 1)
     if (destino !== S.cur) {

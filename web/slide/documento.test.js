@@ -231,10 +231,41 @@ test('quiet marks the document changed without an undo step', () => {
   assert.deepEqual([S.dirty, loja.canUndo(), eventos], [true, false, [['change', '']]])
 })
 
-test('a change that throws leaves no step and no event', () => {
+test('a change that throws is rolled back whole: no step, no event, not dirty', () => {
   const { loja, S, eventos } = novaLoja()
-  assert.throws(() => loja.commit('Mover', () => { S.pres.slides[0].els[0].x = 8; throw new Error('falhou') }), /falhou/)
-  assert.deepEqual([loja.canUndo(), S.dirty, eventos], [false, false, []])
+  S.pres.slides[0].els.push({ ...newShape('rect', 0, 0, 5, 5), id: 'e9' })
+  loja.setSel(['e0', 'e9'])
+  eventos.length = 0
+  const antes = loja.serialize()
+  const pres = S.pres
+  // Deletes the first of two selected elements, moves to another slide, then fails.
+  const falha = new Error('falhou')
+  assert.throws(() => loja.commit('Excluir', () => {
+    S.pres.slides[0].els.splice(0, 1)
+    S.pres.theme.colors.accent1 = '#000000'
+    S.sel = ['e9']
+    S.cur = 1
+    throw falha
+  }), (e) => e === falha)
+  assert.equal(loja.serialize(), antes)
+  assert.equal(S.pres, pres, 'the same presentation record')
+  assert.deepEqual([S.cur, S.sel, S.dirty, loja.canUndo(), eventos], [0, ['e0', 'e9'], false, false, []])
+
+  // The next commit works from the restored document.
+  loja.commit('Mover', () => { S.pres.slides[0].els[1].x = 40 })
+  loja.undo()
+  assert.equal(loja.serialize(), antes)
+
+  // Typing: `before` predates the text typed since editing began; a failing
+  // change keeps that text, as the document was when the change started.
+  const inicioDaEdicao = loja.serialize()
+  S.pres.slides[0].els[0].tx.paras = [{ runs: [{ t: 'digitado' }] }]
+  const digitado = loja.serialize()
+  assert.throws(() => loja.commit('Digitar Texto', () => { S.pres.slides = []; throw new Error('x') }, { before: inicioDaEdicao }), /x/)
+  assert.equal(loja.serialize(), digitado)
+  assert.equal(loja.canRedo(), true, 'the history is untouched')
+
+  eventos.length = 0
   assert.throws(() => loja.quiet(() => { throw new Error('falhou') }), /falhou/)
   assert.deepEqual(eventos, [])
 })
@@ -299,6 +330,15 @@ test('gotoSlide', () => {
   const vazia = novaLoja(0)
   vazia.loja.gotoSlide(3)
   assert.deepEqual([vazia.S.cur, vazia.S.slideSel], [0, [0]])
+
+  // Indices that are not finite numbers are ignored: nothing changes, nothing is emitted.
+  const { loja, S, eventos } = novaLoja(4)
+  loja.gotoSlide(2)
+  eventos.length = 0
+  for (const indice of [NaN, Infinity, -Infinity, undefined, null, '1', [1]]) {
+    loja.gotoSlide(indice)
+    assert.deepEqual([S.cur, S.slideSel, S.anchor, eventos], [2, [2], 2, []], String(indice))
+  }
 })
 
 test('loadPres takes the document over and resets the history', () => {

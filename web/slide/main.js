@@ -1,3 +1,4 @@
 import { iniciarPagina } from '../shared/paginaInicial.js';
+import './texto.css';
 
 iniciarPagina('ppt', 'slide');

@@ -4,6 +4,7 @@
 // go through its JSON text (undo snapshots, drafts, recovery copies, clipboard).
 
 import { resolveColor, tintShade, defaultThemeColors } from './cores.js'
+import { bodyFromText } from './texto.js'
 
 export {
   defaultThemeColors, hexToRgb, rgbToHex, tintShade, rgbToHsl, hslToRgb, resolveColor,
@@ -54,18 +55,11 @@ export function deepCopy(valor) {
   return JSON.parse(JSON.stringify(valor))
 }
 
-// The text body of a new element: one paragraph per line of `texto`, a run
-// per non-empty line, with the element's own body fields laid over.
-function corpoDeTexto(texto, campos) {
-  const paras = String(texto).split('\n').map((linha) => ({ runs: linha === '' ? [] : [{ t: linha }] }))
-  return { paras, ...campos }
-}
-
 /** A text box: a rectangle without fill or outline, text anchored at the top, 18 pt. */
 export function newTextBox(x, y, w, h, text = '') {
   return {
     id: uid(), type: 'shape', x, y, w, h, geom: 'rect', fill: null, ln: null,
-    tx: corpoDeTexto(text, { anchor: 't', ins: [...DEFAULT_INSETS], wrap: true, base: { sz: 18 } }),
+    tx: bodyFromText(text, { anchor: 't', ins: [...DEFAULT_INSETS], wrap: true, base: { sz: 18 } }),
   }
 }
 
@@ -110,6 +104,15 @@ export function newTable(rows, cols, x, y, width) {
     cells: Array.from({ length: rows }, () => Array.from({ length: cols }, celula)),
     style: { head: true, band: true, first: false, look: 'medium' },
   }
+}
+
+/** Freezes a record and everything in it; returns the record. For built-in tables of data. */
+export function congelar(valor) {
+  if (valor && typeof valor === 'object') {
+    for (const v of Object.values(valor)) congelar(v)
+    Object.freeze(valor)
+  }
+  return valor
 }
 
 /** A deep copy of an element under a new element id ("e" prefix). */

@@ -1,0 +1,193 @@
+// Drawing text bodies: the inline styles of paragraphs and runs, the HTML of
+// a body with its bullets, numbers, fields and links, the font fallback
+// stacks, and the shrink pass that scales a body's text down until it fits
+// its box. Every view of a slide draws text through here, so it looks the same
+// on the canvas, in thumbnails, in the show and on paper.
+
+import { esc } from '../shared/marcacao.js'
+import { resolveColor } from './cores.js'
+import { corLiteral, familiaSegura, linkSeguro } from './filtros.js'
+import {
+  isBodyEmpty, listLabels, nivelDe, resolveFont, resolveParagraph, rotuloEGlifo, runTemConteudo,
+} from './texto.js'
+
+const ALINHAMENTO_CSS = Object.freeze({ l: 'left', c: 'center', r: 'right', j: 'justify' })
+
+// Fallback families after a family, for machines without it.
+const RESERVAS = Object.freeze({
+  'calibri': ['Carlito', "'Segoe UI'"],
+  'calibri light': ["'Segoe UI Light'", 'Carlito', 'Calibri'],
+  'cambria': ['Caladea', 'Georgia'],
+  'century gothic': ["'URW Gothic'", "'Avant Garde'"],
+  'palatino linotype': ['Palatino', "'Book Antiqua'"],
+  'trebuchet ms': ["'Lucida Grande'"],
+})
+
+const SERIFADAS = /^(?:times|georgia|cambria|garamond|palatino|book|century schoolbook)/i
+const MONOESPACADAS = /consolas|courier|mono/i
+
+// Size of a super- or subscript without a size of its own: 0.66 x 18 pt.
+const FATOR_DE_INDICE = 0.66
+const TAMANHO_PADRAO = 18
+
+// Shrinking: steps of 0.05 down to 0.3, at most 14 steps; half a pixel of slack.
+const PASSO_DE_ESCALA = 0.05
+const ESCALA_MINIMA = 0.3
+const PASSOS_DE_ESCALA = 14
+const FOLGA_PX = 0.5
+
+const arred = (v, casas) => Math.round(v * 10 ** casas) / 10 ** casas
+const tamanho = (pt) => `calc(${pt}pt * var(--fs,1))`
+
+/** The CSS font-family value of a family: the family, its fallbacks and a generic family. */
+export function fontStack(familia) {
+  const nome = familiaSegura(familia)
+  const base = nome ?? ''
+  const generica = SERIFADAS.test(base) ? 'serif' : MONOESPACADAS.test(base) ? 'monospace' : 'sans-serif'
+  // A name that could not be written safely leaves only the generic family.
+  if (!nome) return generica
+  return [`'${nome}'`, ...(RESERVAS[nome.toLowerCase()] ?? []), generica].join(',')
+}
+
+// A model colour as CSS: resolved against the theme; black when the result is
+// not a plain colour (a damaged literal or theme entry).
+function corCss(ref, theme) {
+  return corLiteral(resolveColor(ref, theme)) ?? '#000000'
+}
+
+/** The paragraph's inline CSS from its effective formatting. */
+export function paraStyle(body, para, theme) {
+  const r = resolveParagraph(body, para)
+  return `text-align:${ALINHAMENTO_CSS[r.al]};` +
+    `line-height:${arred(r.lh * 1.2, 3)};` +
+    `margin:${r.sb}pt 0 ${r.sa}pt;` +
+    `padding-left:${r.ml}px;` +
+    `text-indent:${-r.ind}px;` +
+    `font-size:${tamanho(r.sz)};` +
+    `color:${corCss(r.c, theme)};` +
+    `font-family:${fontStack(resolveFont(r.f, theme))};` +
+    `--bw:${r.ind > 0 ? `${r.ind}px` : 'auto'};` +
+    (r.b ? 'font-weight:700;' : '') +
+    (r.i ? 'font-style:italic;' : '')
+}
+
+/** The run's inline CSS: only what the run sets itself ("" when nothing). */
+export function runStyle(run, theme) {
+  let css = ''
+  const familia = run.f ? familiaSegura(resolveFont(run.f, theme)) : null
+  if (familia) css += `font-family:${fontStack(familia)};`
+  const sz = typeof run.sz === 'number' && Number.isFinite(run.sz) ? run.sz : undefined
+  if (sz !== undefined) css += `font-size:${tamanho(sz)};`
+  const cor = corLiteral(run.c)
+  if (cor) css += `color:${cor};`
+  if (run.b === true) css += 'font-weight:700;'
+  if (run.i === true) css += 'font-style:italic;'
+  const tracos = []
+  if (run.u === true || linkSeguro(run.href)) tracos.push('underline')
+  if (run.s === true) tracos.push('line-through')
+  if (tracos.length > 0) css += `text-decoration:${tracos.join(' ')};`
+  const realce = corLiteral(run.hl)
+  if (realce) css += `background:${realce};`
+  if (run.va === 'sup' || run.va === 'sub') {
+    const indice = arred(FATOR_DE_INDICE * (sz ?? TAMANHO_PADRAO), 3)
+    css += `vertical-align:${run.va === 'sup' ? 'super' : 'sub'};font-size:${tamanho(indice)};`
+  }
+  return css
+}
+
+/** A date in the Brazilian short form, dd/mm/yyyy. */
+export function dataCurta(data = new Date()) {
+  const dois = (n) => String(n).padStart(2, '0')
+  return `${dois(data.getDate())}/${dois(data.getMonth() + 1)}/${data.getFullYear()}`
+}
+
+function runHtml(run, theme, numeroDoSlide) {
+  let texto
+  if (run.fld === 'slidenum') texto = Number.isFinite(numeroDoSlide) ? String(numeroDoSlide) : ''
+  else if (run.fld === 'datetime') texto = typeof run.t === 'string' && run.t !== '' ? run.t : dataCurta()
+  else texto = typeof run.t === 'string' ? run.t : ''
+  const conteudo = texto.split('\n').map(esc).join('<br>')
+  const estilo = runStyle(run, theme)
+  const atributoDeEstilo = estilo ? ` style="${esc(estilo)}"` : ''
+  const alvo = linkSeguro(run.href)
+  if (alvo) return `<a href="${esc(alvo)}" target="_blank" rel="noopener noreferrer"${atributoDeEstilo}>${conteudo}</a>`
+  if (estilo) return `<span${atributoDeEstilo}>${conteudo}</span>`
+  return conteudo
+}
+
+// The bullet's size and colour follow the paragraph's first run that shows something.
+function estiloDoMarcador(body, para) {
+  const primeiro = (para.runs ?? []).find(runTemConteudo)
+  const sz = typeof primeiro?.sz === 'number' && Number.isFinite(primeiro.sz) ? primeiro.sz : resolveParagraph(body, para).sz
+  const cor = corLiteral(primeiro?.c)
+  return `--bsz:${tamanho(sz)};` + (cor ? `--bc:${cor};` : '')
+}
+
+function paraHtml(body, para, theme, numeroDoSlide, rotulo, comoDica) {
+  let estilo = paraStyle(body, para, theme)
+  let marcador = ''
+  if (rotulo != null) {
+    estilo += estiloDoMarcador(body, para)
+    marcador = ` data-bl="${esc(rotulo)}" data-bk="${rotuloEGlifo(rotulo) ? 's' : 'n'}"`
+  }
+  const runs = Array.isArray(para.runs) ? para.runs : []
+  const conteudo = runs.some(runTemConteudo) ? runs.map((run) => runHtml(run, theme, numeroDoSlide)).join('') : '<br>'
+  const classe = comoDica ? ' class="prompt"' : ''
+  return `<p${classe} style="${esc(estilo)}"${marcador} data-lvl="${nivelDe(para)}">${conteudo}</p>`
+}
+
+/**
+ * The body's HTML, one `p` per paragraph. With a prompt and an empty body,
+ * the prompt is drawn instead as one paragraph of class "prompt" in the first
+ * paragraph's style (with its bullet, if any).
+ */
+export function bodyHtml(body, theme, numeroDoSlide = 1, prompt) {
+  const paras = Array.isArray(body?.paras) ? body.paras : []
+  if (prompt && isBodyEmpty(body)) {
+    const dica = { ...(paras[0] ?? {}), runs: [{ t: String(prompt) }] }
+    return paraHtml(body, dica, theme, numeroDoSlide, listLabels(body, [dica])[0], true)
+  }
+  const rotulos = listLabels(body, paras)
+  return paras.map((para, i) => paraHtml(body, para ?? {}, theme, numeroDoSlide, rotulos[i], false)).join('')
+}
+
+const px = (valor) => parseFloat(valor) || 0
+
+// The height the text may take: the box's inner height less its padding,
+// which is the computed height of a content-box box.
+function espacoDoTexto(caixa) {
+  const estilo = getComputedStyle(caixa)
+  const altura = px(estilo.height)
+  if (estilo.boxSizing !== 'border-box') return altura
+  return altura - px(estilo.paddingTop) - px(estilo.paddingBottom) - px(estilo.borderTopWidth) - px(estilo.borderBottomWidth)
+}
+
+function escalaAtual(caixa) {
+  const s = parseFloat(caixa.style.getPropertyValue('--fs'))
+  return Number.isFinite(s) && s > 0 && s < 1 ? s : 1
+}
+
+/**
+ * Scales down the text of every shrinking text box under `raiz` (`.tb` with
+ * data-auto "1" whose first child is the `.pm` block) until it fits the box:
+ * from the box's current scale in steps of 0.05, at most 14, never below 0.3.
+ * Only the drawn page changes. Sizes are read from computed styles, so a
+ * scaled or rotated slide measures the same as an upright one at 100 %.
+ */
+export function shrinkToFit(raiz) {
+  if (!raiz?.querySelectorAll) return
+  for (const caixa of raiz.querySelectorAll('.tb[data-auto="1"]')) {
+    const bloco = caixa.firstElementChild
+    if (!bloco?.classList.contains('pm')) continue
+    const espaco = espacoDoTexto(caixa)
+    const cabe = () => px(getComputedStyle(bloco).height) <= espaco + FOLGA_PX
+    let s = escalaAtual(caixa)
+    caixa.style.setProperty('--fs', String(s))
+    if (cabe()) continue
+    for (let passo = 0; passo < PASSOS_DE_ESCALA && s > ESCALA_MINIMA; passo++) {
+      s = Math.max(ESCALA_MINIMA, arred(s - PASSO_DE_ESCALA, 2))
+      caixa.style.setProperty('--fs', s.toFixed(2))
+      if (cabe()) break
+    }
+  }
+}

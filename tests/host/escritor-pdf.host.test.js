@@ -9,7 +9,7 @@ import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { resultadoDePagina } from './programa.js';
+import { resultadoDePagina } from './paginaHost.js';
 
 const LINHAS = [
   'Excelentíssimo Senhor Doutor Juiz de Direito da Vara Cível',

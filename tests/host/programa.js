@@ -2,7 +2,7 @@
 // own throw-away data folders and the host's diagnostic lines on stdout,
 // and follows what it reports.
 import { spawn } from 'node:child_process';
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -18,11 +18,12 @@ export const PROGRAMAS = [
 ];
 
 /**
- * Starts build/corvalindo-<codigo>. `esperar(pred, ms)` resolves with the
- * first diagnostic line (parsed JSON) or stderr line (text) that `pred`
- * accepts; `fim` resolves with {codigo, sinal} when the process ends.
+ * Starts build/corvalindo-<codigo> in the folder `pasta` (default: this
+ * process's). `esperar(pred, ms)` resolves with the first diagnostic line
+ * (parsed JSON) or stderr line (text) that `pred` accepts; `fim` resolves
+ * with {codigo, sinal} when the process ends.
  */
-export function iniciarPrograma(codigo, { argumentos = [], ambiente = {} } = {}) {
+export function iniciarPrograma(codigo, { argumentos = [], ambiente = {}, pasta: cwd } = {}) {
   const pasta = mkdtempSync(join(tmpdir(), `corvalindo-${codigo}-`));
   // A private runtime folder per start: the PDF program is single-instance
   // per user, so a shared one would let another running copy swallow this start.
@@ -40,7 +41,7 @@ export function iniciarPrograma(codigo, { argumentos = [], ambiente = {} } = {})
   };
   for (const [k, v] of Object.entries(env)) if (v === undefined) delete env[k];
   const inicio = process.hrtime.bigint();
-  const filho = spawn(join(BUILD, `corvalindo-${codigo}`), argumentos, { env, stdio: ['ignore', 'pipe', 'pipe'] });
+  const filho = spawn(join(BUILD, `corvalindo-${codigo}`), argumentos, { cwd, env, stdio: ['ignore', 'pipe', 'pipe'] });
   const eventos = [];
   const esperas = new Set();
   const registrar = (evento) => {
@@ -102,42 +103,35 @@ export function iniciarPrograma(codigo, { argumentos = [], ambiente = {} } = {})
   return { processo: filho, eventos, esperar, fim, encerrar: (sinal = 'SIGTERM') => filho.kill(sinal) };
 }
 
-/**
- * Bundles `codigo` (a module whose imports resolve from the repository) into
- * a page under `pasta`, opens it in the test build of the host as the PDF
- * program, and gives the JSON value that the page prints to the console
- * after "resultado: ".
- */
-export async function resultadoDePagina(pasta, codigo, { ms = 60000 } = {}) {
-  const { build } = await import('esbuild');
-  const paginas = join(pasta, 'paginas');
-  const execucao = join(pasta, 'run');
-  mkdirSync(paginas);
-  mkdirSync(execucao, { mode: 0o700 });
-  await build({
-    stdin: { contents: codigo, resolveDir: RAIZ, sourcefile: 'pagina.js', loader: 'js' },
-    bundle: true,
-    format: 'esm',
-    outfile: join(paginas, 'pagina.js'),
-    logLevel: 'error',
-  });
-  writeFileSync(join(paginas, 'pagina.html'), `<!doctype html><html lang="pt-BR"><head><meta charset="utf-8">
-<title>Teste</title><script type="module" src="pagina.js"></script></head><body></body></html>`);
-  const p = iniciarPrograma('teste-host', {
-    ambiente: {
-      HOME: join(pasta, 'casa'),
-      XDG_RUNTIME_DIR: execucao,
-      CORVALINDO_TESTE_ID: 'quorvane.pdf',
-      CORVALINDO_TESTE_PAGINAS: paginas,
-      CORVALINDO_TESTE_PAGINA: 'pagina.html',
-      CORVALINDO_TESTE_PERMISSOES: join(RAIZ, 'config', 'comum.json'),
-    },
-  });
+/** Pids of the WebKit page processes started by `pid`. */
+export function processosDePagina(pid) {
+  const achados = [];
+  for (const nome of readdirSync('/proc')) {
+    if (!/^\d+$/.test(nome)) continue;
+    try {
+      const stat = readFileSync(`/proc/${nome}/stat`, 'utf8');
+      const [, comm, resto] = stat.match(/^\d+ \((.*)\) (.*)$/s);
+      if (Number(resto.split(' ')[1]) === pid && comm.startsWith('WebKitWebProces')) achados.push(Number(nome));
+    } catch { /* gone meanwhile */ }
+  }
+  return achados;
+}
+
+/** The text after `marca` in the first console line holding it (not in `vistas`), as JSON when it parses. */
+export async function linhaDaPagina(p, marca, { ms = 60000, vistas = new Set() } = {}) {
+  const e = await p.esperar((x) => typeof x.texto === 'string' && x.texto.includes(marca) && !vistas.has(x), ms);
+  vistas.add(e);
+  const texto = e.texto.slice(e.texto.indexOf(marca) + marca.length);
+  try { return JSON.parse(texto); } catch { return texto; }
+}
+
+/** Waits for the page's line after `marca`, then ends the program: {linha, fim}. */
+export async function linhaEFim(p, marca, opcoes) {
+  let linha;
   try {
-    const e = await p.esperar((x) => typeof x.texto === 'string' && x.texto.includes('resultado: '), ms);
-    return JSON.parse(e.texto.slice(e.texto.indexOf('resultado: ') + 'resultado: '.length));
+    linha = await linhaDaPagina(p, marca, opcoes);
   } finally {
     p.encerrar();
-    await p.fim;
   }
+  return { linha, fim: await p.fim };
 }

@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { resultadoDePagina } from '../../../tests/host/programa.js';
+import { resultadoDePagina } from '../../../tests/host/paginaHost.js';
 import { CASOS_HOSTIS } from './hostis.js';
 
 const ENTRADA = `

@@ -2,7 +2,7 @@
 // a certificate: holder, CPF/CNPJ, responsible person, type and class, OAB.
 
 import {
-  ErroAssinatura, OID, NOMES_OID, ler, filhos, conteudo, lerOid, lerTexto, lerData, inteiroBytes,
+  ErroAssinatura, OID, NOMES_OID, ler, exigir, filhos, conteudo, lerOid, lerTexto, lerData, inteiroBytes,
   igual, latin1, hex, comoBytes,
 } from './der.js';
 
@@ -40,13 +40,6 @@ const ICP = Object.freeze({
   responsavelDados: '2.16.76.1.3.4',
 });
 const PREFIXO_OAB = '2.16.76.1.4.2.1.';
-
-// The element must be there (and carry `tag` when one is given); the reader
-// turns the failure into its one message.
-function exigir(no, tag) {
-  if (!no || (tag !== undefined && no.tag !== tag)) throw new Error('estrutura inesperada');
-  return no;
-}
 
 function lerNome(no) {
   const atributos = [];

@@ -365,6 +365,15 @@ function lerNo(buf, inicio, fim, profundidade) {
   return { tag, ini: inicio, cIni: pos, cFim: pos + tamanho, fim: pos + tamanho, indefinido: false, buf };
 }
 
+/**
+ * A structure check of a reader: the node when it is there (with `tag` when
+ * one is given), else a plain Error that the reader turns into its own message.
+ */
+export function exigir(no, tag) {
+  if (!no || (tag !== undefined && no.tag !== tag)) throw new Error('estrutura inesperada');
+  return no;
+}
+
 /** The elements inside a node, each bounded by the node's content end. */
 export function filhos(no) {
   const lista = [];
@@ -530,6 +539,7 @@ export const der = Object.freeze({
   utcTime,
   ia5,
   ler,
+  exigir,
   filhos,
   construido,
   bruto,

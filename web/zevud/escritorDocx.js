@@ -1,0 +1,117 @@
+// Writer of the word processor's document snapshot into a WordprocessingML
+// package (.docx), with warnings for what could not be written.
+import { Document, Packer, Paragraph, PageOrientation } from 'docx';
+import { defaultPageSetup, pageSizePx, contentWidthPx, normalizeHeaderFooter } from './modelo.js';
+import { estilosDeParagrafo, padroesDoDocumento, definicoesDeNumeracao } from './escritaDocx/estilos.js';
+import { escreverBlocos } from './escritaDocx/blocos.js';
+import { escreverCabecalhos, temPrimeiraPagina } from './escritaDocx/cabecalhos.js';
+import { prepararImagem, converterComCanvas } from './escritaDocx/imagens.js';
+import { TWIPS_POR_PX, TWIPS_POR_CM, numeroFinito, textoXml } from './escritaDocx/valores.js';
+
+export { AVISOS as AVISOS_DOCX } from './escritaDocx/valores.js';
+export { converterComCanvas } from './escritaDocx/imagens.js';
+
+const CRIADOR = 'Corvalindo Zevud';
+const IMAGEM_NO_CORPO = 160;
+
+/** The page record over the defaults; margins that are not finite non-negative numbers take the default. */
+function paginaValida(page) {
+  const p = { ...defaultPageSetup(), ...(page && typeof page === 'object' ? page : {}) };
+  const padrao = defaultPageSetup();
+  for (const lado of ['top', 'bottom', 'left', 'right']) {
+    const v = numeroFinito(p[lado]);
+    p[lado] = v !== null && v >= 0 ? v : padrao[lado];
+  }
+  return p;
+}
+
+/** Every picture source of the blocks (image blocks at any depth). */
+function fontesDeImagens(blocos, saida) {
+  const pilha = Array.isArray(blocos) ? [...blocos] : [];
+  while (pilha.length > 0) {
+    const no = pilha.pop();
+    if (no?.type === 'image' && typeof no.attrs?.src === 'string') saida.set(no.attrs.src, exibicaoDe(no.attrs));
+    if (Array.isArray(no?.content)) pilha.push(...no.content);
+  }
+}
+
+function exibicaoDe(attrs) {
+  const largura = numeroFinito(attrs.width);
+  const altura = numeroFinito(attrs.height);
+  return largura > 0 && altura > 0 ? { largura, altura } : null;
+}
+
+/** Pictures of the snapshot ready to write: src -> {tipo, bytes, largura, altura} or null. */
+async function prepararImagens(doc, hf, paginaPx, converter) {
+  const fontes = new Map();
+  fontesDeImagens(doc.content, fontes);
+  for (const campo of ['header', 'footer', 'firstHeader', 'firstFooter']) fontesDeImagens(hf[campo], fontes);
+  for (const camada of hf.bg) if (!fontes.has(camada.src)) fontes.set(camada.src, { largura: paginaPx.w, altura: paginaPx.h });
+  const imagens = new Map();
+  await Promise.all([...fontes].map(async ([src, exibicao]) => {
+    imagens.set(src, await prepararImagem(src, converter, exibicao));
+  }));
+  return imagens;
+}
+
+/**
+ * Writes a document snapshot {doc, page, hf} as a .docx package.
+ * Returns {blob, warnings}: warnings are the distinct sentences about
+ * content that could not be written, in first-seen order. Content that
+ * cannot be written never throws; failures of the docx library pass to
+ * the caller. `opcoes.converterImagem(src, exibicao)` draws SVG and WebP
+ * pictures into PNG (default: the page's canvas, `converterComCanvas`);
+ * where there is none those pictures are dropped with a warning.
+ */
+export async function exportDocx(snapshot, titulo = 'Documento', opcoes = {}) {
+  const converter = opcoes.converterImagem === undefined ? converterComCanvas : opcoes.converterImagem;
+  const page = paginaValida(snapshot?.page);
+  const contentPx = contentWidthPx(page);
+  const paginaPx = pageSizePx(page);
+  const hf = normalizeHeaderFooter(snapshot?.hf, contentPx);
+  const doc = snapshot?.doc && typeof snapshot.doc === 'object' ? snapshot.doc : { type: 'doc', content: [] };
+  const avisos = new Set();
+  const ctx = {
+    contentPx, paginaPx, avisos, imgAfter: IMAGEM_NO_CORPO, nivelLista: -1,
+    contagem: { orderedInstances: 0 }, listasComInicio: new Map(),
+    imagens: await prepararImagens(doc, hf, paginaPx, converter),
+  };
+
+  const corpo = escreverBlocos(doc.content, ctx);
+  if (corpo.length === 0) corpo.push(new Paragraph({}));
+  const { headers, footers } = escreverCabecalhos(hf, ctx);
+
+  const largura = Math.min(paginaPx.w, paginaPx.h);
+  const altura = Math.max(paginaPx.w, paginaPx.h);
+  const cm = (v) => Math.round(v * TWIPS_POR_CM);
+  const secao = {
+    properties: {
+      titlePage: temPrimeiraPagina(hf),
+      page: {
+        size: {
+          width: Math.round(largura * TWIPS_POR_PX),
+          height: Math.round(altura * TWIPS_POR_PX),
+          orientation: page.landscape ? PageOrientation.LANDSCAPE : PageOrientation.PORTRAIT,
+        },
+        margin: {
+          top: cm(page.top), bottom: cm(page.bottom), left: cm(page.left), right: cm(page.right),
+          header: cm(hf.headerDist), footer: cm(hf.footerDist),
+        },
+      },
+    },
+    children: corpo,
+  };
+  if (headers) secao.headers = headers;
+  if (footers) secao.footers = footers;
+
+  const documento = new Document({
+    creator: CRIADOR,
+    lastModifiedBy: CRIADOR,
+    title: textoXml(String(titulo ?? ''), avisos),
+    styles: { default: { document: padroesDoDocumento() }, paragraphStyles: estilosDeParagrafo() },
+    numbering: { config: definicoesDeNumeracao(ctx.listasComInicio) },
+    sections: [secao],
+  });
+  const blob = await Packer.toBlob(documento);
+  return { blob, warnings: [...avisos] };
+}

@@ -1,7 +1,7 @@
 // Writer of the word processor's document snapshot into a WordprocessingML
 // package (.docx), with warnings for what could not be written.
 import { Document, Packer, Paragraph, PageOrientation } from 'docx';
-import { defaultPageSetup, pageSizePx, contentWidthPx, normalizeHeaderFooter } from './modelo.js';
+import { defaultPageSetup, pageSizePx, contentWidthPx, normalizeHeaderFooter, placeBackground } from './modelo.js';
 import { estilosDeParagrafo, padroesDoDocumento, definicoesDeNumeracao } from './escritaDocx/estilos.js';
 import { escreverBlocos } from './escritaDocx/blocos.js';
 import { escreverCabecalhos, temPrimeiraPagina } from './escritaDocx/cabecalhos.js';
@@ -25,14 +25,24 @@ function paginaValida(page) {
   return p;
 }
 
-/** Every picture source of the blocks (image blocks at any depth). */
+/**
+ * Adds the picture sources of the blocks (image blocks at any depth) to
+ * `saida`, with the largest size each is shown at (null when never given):
+ * a vector picture is drawn once, at that size.
+ */
 function fontesDeImagens(blocos, saida) {
   const pilha = Array.isArray(blocos) ? [...blocos] : [];
   while (pilha.length > 0) {
     const no = pilha.pop();
-    if (no?.type === 'image' && typeof no.attrs?.src === 'string') saida.set(no.attrs.src, exibicaoDe(no.attrs));
+    if (no?.type === 'image' && typeof no.attrs?.src === 'string') anotarFonte(saida, no.attrs.src, exibicaoDe(no.attrs));
     if (Array.isArray(no?.content)) pilha.push(...no.content);
   }
+}
+
+function anotarFonte(fontes, src, exibicao) {
+  const antes = fontes.get(src) ?? null;
+  if (!antes || !exibicao) fontes.set(src, antes ?? exibicao);
+  else fontes.set(src, { largura: Math.max(antes.largura, exibicao.largura), altura: Math.max(antes.altura, exibicao.altura) });
 }
 
 function exibicaoDe(attrs) {
@@ -46,7 +56,10 @@ async function prepararImagens(doc, hf, paginaPx, converter) {
   const fontes = new Map();
   fontesDeImagens(doc.content, fontes);
   for (const campo of ['header', 'footer', 'firstHeader', 'firstFooter']) fontesDeImagens(hf[campo], fontes);
-  for (const camada of hf.bg) if (!fontes.has(camada.src)) fontes.set(camada.src, { largura: paginaPx.w, altura: paginaPx.h });
+  for (const camada of hf.bg) {
+    const caixa = placeBackground(camada, paginaPx.w, paginaPx.h);
+    anotarFonte(fontes, camada.src, { largura: numeroFinito(caixa.w) ?? paginaPx.w, altura: numeroFinito(caixa.h) ?? paginaPx.h });
+  }
   const imagens = new Map();
   await Promise.all([...fontes].map(async ([src, exibicao]) => {
     imagens.set(src, await prepararImagem(src, converter, exibicao));
@@ -86,7 +99,7 @@ export async function exportDocx(snapshot, titulo = 'Documento', opcoes = {}) {
   const cm = (v) => Math.round(v * TWIPS_POR_CM);
   const secao = {
     properties: {
-      titlePage: temPrimeiraPagina(hf),
+      titlePage: temPrimeiraPagina(hf) || undefined,
       page: {
         size: {
           width: Math.round(largura * TWIPS_POR_PX),

@@ -1,6 +1,6 @@
 // The style set, document defaults and list numbering definitions written
 // into every package.
-import { AlignmentType, LevelFormat, BorderStyle } from 'docx';
+import { AlignmentType, LevelFormat, BorderStyle, LineRuleType } from 'docx';
 
 /** Heading looks by level: font, size (half-points), colour and space before (twips). */
 export const ASPECTOS_TITULO = Object.freeze({
@@ -32,25 +32,25 @@ function estiloTitulo(nivel) {
 export function estilosDeParagrafo() {
   return [
     estiloTitulo(1), estiloTitulo(2), estiloTitulo(3),
-    { ...BASE, id: 'Title', name: 'Title', next: 'Normal', run: { font: 'Calibri Light', size: 56 }, paragraph: { spacing: { after: 0, line: 240 } } },
+    { ...BASE, id: 'Title', name: 'Title', next: 'Normal', run: { font: 'Calibri Light', size: 56 }, paragraph: { spacing: { after: 0, line: 240, lineRule: LineRuleType.AUTO } } },
     { ...BASE, id: 'Subtitle', name: 'Subtitle', next: 'Normal', run: { color: '5A5A5A', characterSpacing: 15 } },
-    { ...BASE, id: 'NoSpacing', name: 'No Spacing', paragraph: { spacing: { before: 0, after: 0, line: 240 } } },
+    { ...BASE, id: 'NoSpacing', name: 'No Spacing', paragraph: { spacing: { before: 0, after: 0, line: 240, lineRule: LineRuleType.AUTO } } },
     { ...BASE, id: 'Quote', name: 'Quote', next: 'Normal', run: { italics: true, color: '404040' }, paragraph: { ...CITACAO } },
     {
       ...BASE, id: 'IntenseQuote', name: 'Intense Quote', next: 'Normal', run: { italics: true, color: '4472C4' },
       paragraph: { ...CITACAO, border: { top: { ...LINHA_INTENSA }, bottom: { ...LINHA_INTENSA } } },
     },
-    { ...BASE, id: 'CitacaoABNT', name: 'Citação ABNT', run: { size: 20 }, paragraph: { alignment: AlignmentType.JUSTIFIED, indent: { left: 2268 }, spacing: { line: 240 } } },
+    { ...BASE, id: 'CitacaoABNT', name: 'Citação ABNT', run: { size: 20 }, paragraph: { alignment: AlignmentType.JUSTIFIED, indent: { left: 2268 }, spacing: { line: 240, lineRule: LineRuleType.AUTO } } },
     {
       ...BASE, id: 'Peticao', name: 'Petição', run: { font: 'Times New Roman', size: 24 },
-      paragraph: { alignment: AlignmentType.JUSTIFIED, indent: { firstLine: 1418 }, spacing: { line: 360 } },
+      paragraph: { alignment: AlignmentType.JUSTIFIED, indent: { firstLine: 1418 }, spacing: { line: 360, lineRule: LineRuleType.AUTO } },
     },
   ];
 }
 
 /** Document defaults: Calibri 11 pt, 8 pt after, line 1.08. */
 export function padroesDoDocumento() {
-  return { run: { font: 'Calibri', size: 22 }, paragraph: { spacing: { after: 160, line: 259 } } };
+  return { run: { font: 'Calibri', size: 22 }, paragraph: { spacing: { after: 160, line: 259, lineRule: LineRuleType.AUTO } } };
 }
 
 const FORMATO_POR_TIPO = Object.freeze({

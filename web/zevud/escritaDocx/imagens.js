@@ -96,9 +96,10 @@ async function canvasParaPng(canvas) {
 
 /**
  * Draws an SVG or WebP picture (a data URL) into PNG bytes on the page's
- * canvas. `exibicao` {largura, altura} is the size it is shown at: a
- * vector picture is drawn at twice that size so it stays sharp in print.
- * Returns {bytes, largura, altura} (natural size in px), or null when the
+ * canvas, keeping its aspect ratio. `exibicao` {largura, altura} is the
+ * largest box it is shown in: a vector picture is drawn at twice the scale
+ * that box needs, so it stays sharp in print. Returns {bytes, largura,
+ * altura} (natural size in px, null when unknown), or null when the
  * environment has no canvas or the picture cannot be drawn.
  */
 export async function converterComCanvas(src, exibicao = null) {
@@ -107,11 +108,12 @@ export async function converterComCanvas(src, exibicao = null) {
   try {
     const { desenho, largura, altura } = await carregarImagem(src);
     const natural = largura > 0 && altura > 0 ? { largura, altura } : null;
-    let alvo = natural ?? { ...TAMANHO_PADRAO };
-    if (/^data:image\/svg/i.test(src) && exibicao) alvo = { largura: exibicao.largura * 2, altura: exibicao.altura * 2 };
-    const escala = Math.min(1, LADO_MAXIMO / Math.max(alvo.largura, alvo.altura));
-    const w = Math.max(1, Math.round(alvo.largura * escala));
-    const h = Math.max(1, Math.round(alvo.altura * escala));
+    const base = natural ?? { ...TAMANHO_PADRAO };
+    let escala = 1;
+    if (/^data:image\/svg/i.test(src) && exibicao) escala = Math.max(1, 2 * Math.max(exibicao.largura / base.largura, exibicao.altura / base.altura));
+    escala = Math.min(escala, LADO_MAXIMO / Math.max(base.largura, base.altura));
+    const w = Math.max(1, Math.round(base.largura * escala));
+    const h = Math.max(1, Math.round(base.altura * escala));
     const canvas = novoCanvas(w, h);
     canvas.getContext('2d').drawImage(desenho, 0, 0, w, h);
     desenho.close?.();

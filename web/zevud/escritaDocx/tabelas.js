@@ -101,8 +101,9 @@ export function escreverTabela(no, ctx, escreverBlocos) {
 }
 
 function escreverCelula(celula, { colspan, rowspan, largura, modo }, ctx, escreverBlocos) {
-  const filhos = escreverBlocos(celula.content, ctx);
-  if (filhos.length === 0 || !(filhos[filhos.length - 1] instanceof Paragraph)) filhos.push(new Paragraph({}));
+  const blocos = Array.isArray(celula.content) ? celula.content : [];
+  const filhos = escreverBlocos(blocos, ctx);
+  if (filhos.length === 0 || blocos[blocos.length - 1]?.type !== 'paragraph') filhos.push(new Paragraph({}));
   const opcoes = {
     children: filhos,
     width: { size: largura, type: WidthType.DXA },

@@ -6,12 +6,15 @@ import { estilosDeParagrafo, padroesDoDocumento, definicoesDeNumeracao } from '.
 import { escreverBlocos } from './escritaDocx/blocos.js';
 import { escreverCabecalhos, temPrimeiraPagina } from './escritaDocx/cabecalhos.js';
 import { prepararImagem, converterComCanvas } from './escritaDocx/imagens.js';
-import { TWIPS_POR_PX, TWIPS_POR_CM, numeroFinito, textoXml } from './escritaDocx/valores.js';
+import {
+  TWIPS_POR_PX, TWIPS_POR_CM, ErroEscritaDocx, MENSAGEM_FALHA, numeroFinito, inteiroEntre, textoXml,
+} from './escritaDocx/valores.js';
 
-export { AVISOS as AVISOS_DOCX } from './escritaDocx/valores.js';
+export { AVISOS as AVISOS_DOCX, ErroEscritaDocx } from './escritaDocx/valores.js';
 export { converterComCanvas } from './escritaDocx/imagens.js';
 
 const CRIADOR = 'Corvalindo Zevud';
+const TWIPS_PAGINA_MAXIMO = 31680;
 const IMAGEM_NO_CORPO = 160;
 
 /** The page record over the defaults; margins that are not finite non-negative numbers take the default. */
@@ -71,10 +74,11 @@ async function prepararImagens(doc, hf, paginaPx, converter) {
  * Writes a document snapshot {doc, page, hf} as a .docx package.
  * Returns {blob, warnings}: warnings are the distinct sentences about
  * content that could not be written, in first-seen order. Content that
- * cannot be written never throws; failures of the docx library pass to
- * the caller. `opcoes.converterImagem(src, exibicao)` draws SVG and WebP
- * pictures into PNG (default: the page's canvas, `converterComCanvas`);
- * where there is none those pictures are dropped with a warning.
+ * cannot be written never throws; a failure of the docx library rejects
+ * with an ErroEscritaDocx whose `cause` is the library's error.
+ * `opcoes.converterImagem(src, exibicao)` draws SVG and WebP pictures into
+ * PNG (default: the page's canvas, `converterComCanvas`); where there is
+ * none those pictures are dropped with a warning.
  */
 export async function exportDocx(snapshot, titulo = 'Documento', opcoes = {}) {
   const converter = opcoes.converterImagem === undefined ? converterComCanvas : opcoes.converterImagem;
@@ -83,27 +87,38 @@ export async function exportDocx(snapshot, titulo = 'Documento', opcoes = {}) {
   const paginaPx = pageSizePx(page);
   const hf = normalizeHeaderFooter(snapshot?.hf, contentPx);
   const doc = snapshot?.doc && typeof snapshot.doc === 'object' ? snapshot.doc : { type: 'doc', content: [] };
-  const avisos = new Set();
-  const ctx = {
-    contentPx, paginaPx, avisos, imgAfter: IMAGEM_NO_CORPO, nivelLista: -1,
-    contagem: { orderedInstances: 0 }, listasComInicio: new Map(),
-    imagens: await prepararImagens(doc, hf, paginaPx, converter),
-  };
+  try {
+    const ctx = {
+      contentPx, paginaPx, avisos: new Set(), imgAfter: IMAGEM_NO_CORPO, nivelLista: -1,
+      contagem: { orderedInstances: 0 }, listasComInicio: new Map(),
+      imagens: await prepararImagens(doc, hf, paginaPx, converter),
+    };
+    return await empacotar(doc, page, hf, paginaPx, ctx, titulo);
+  } catch (e) {
+    if (e instanceof ErroEscritaDocx) throw e;
+    throw new ErroEscritaDocx('biblioteca', MENSAGEM_FALHA, { cause: e });
+  }
+}
 
+/** Builds the document object of the docx library and packs it. */
+async function empacotar(doc, page, hf, paginaPx, ctx, titulo) {
+  const { avisos } = ctx;
   const corpo = escreverBlocos(doc.content, ctx);
   if (corpo.length === 0) corpo.push(new Paragraph({}));
   const { headers, footers } = escreverCabecalhos(hf, ctx);
 
   const largura = Math.min(paginaPx.w, paginaPx.h);
   const altura = Math.max(paginaPx.w, paginaPx.h);
-  const cm = (v) => Math.round(v * TWIPS_POR_CM);
+  // Word's pages and margins stay within 22 inches.
+  const cm = (v) => inteiroEntre(v * TWIPS_POR_CM, 0, TWIPS_PAGINA_MAXIMO);
+  const lado = (px) => inteiroEntre(px * TWIPS_POR_PX, TWIPS_POR_PX, TWIPS_PAGINA_MAXIMO);
   const secao = {
     properties: {
       titlePage: temPrimeiraPagina(hf) || undefined,
       page: {
         size: {
-          width: Math.round(largura * TWIPS_POR_PX),
-          height: Math.round(altura * TWIPS_POR_PX),
+          width: lado(largura),
+          height: lado(altura),
           orientation: page.landscape ? PageOrientation.LANDSCAPE : PageOrientation.PORTRAIT,
         },
         margin: {

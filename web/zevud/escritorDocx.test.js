@@ -3,7 +3,7 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import JSZip from 'jszip';
 import { DOMParser } from '@xmldom/xmldom';
-import { exportDocx, AVISOS_DOCX } from './escritorDocx.js';
+import { exportDocx, AVISOS_DOCX, ErroEscritaDocx } from './escritorDocx.js';
 import { importDocx } from './leitorDocx.js';
 import { linkSeguro } from './docx/paragrafo.js';
 import { corDocx, alvoDeLink, textoXml } from './escritaDocx/valores.js';
@@ -295,9 +295,12 @@ test('figuras: formatos, tamanho natural, redução à coluna e avisos', async (
     imagem(PNG, { align: 'center' }), imagem(`data:image/JPEG;base64,${Buffer.from(jpeg).toString('base64')}`, { width: 'x' }),
     imagem('https://exemplo.com.br/logo.png'), imagem('data:image/tiff;base64,AAAA'), imagem('data:image/png;base64,@@@'),
     imagem('data:image/svg+xml;base64,PHN2Zy8+'), imagem(PNG, { width: 3000, height: 1000 }),
+    // bytes that are no picture are dropped; a mislabelled PNG is written as PNG
+    imagem('data:image/png;base64,AAAAAAAA'), imagem(PNG.replace('image/png', 'image/jpeg'), { width: 8 }),
   ]));
   const extents = Array.from(documento.getElementsByTagName('wp:extent')).map((e) => [e.getAttribute('cx') / 9525, e.getAttribute('cy') / 9525]);
-  assert.deepEqual(extents, [[4, 2], [70, 50], [602, 201]]);
+  assert.deepEqual(extents, [[4, 2], [70, 50], [602, 201], [8, 4]]);
+  assert.deepEqual(Object.keys(partes).filter((n) => n.startsWith('word/media/')).map((n) => n.split('.').pop()).sort(), ['jpg', 'png']);
   assert.deepEqual(attrs(el(paragrafos(documento)[0], 'jc'), 'val'), ['center']);
   assert.deepEqual(attrs(el(paragrafos(documento)[0], 'spacing'), 'after'), ['160']);
   assert.ok(Object.keys(partes).some((n) => /^word\/media\/.*\.jpg$/.test(n)));
@@ -426,10 +429,27 @@ test('nada não finito nem aninhamento sem fim chega ao arquivo', async () => {
   const { partes, warnings } = await pacote(snap([
     p([t('x', m('textStyle', { fontSize: Infinity }))], { spaceBefore: Infinity, indentLeftCm: Number.NaN, lineHeight: -2, markSize: 'NaN' }),
     h(Number.NaN, 'título'), tabela('all', [celula('a', { colspan: Infinity, colwidth: [Number.NaN] })]),
-    imagem(PNG, { width: -5, height: Infinity }), ol({ start: Number.NaN }, 'a'), fundo,
-  ], { hf: { bg: [{ src: PNG, fit: 'rect', x: Number.NaN, y: Infinity, w: 'x', h: 10 }] } }));
+    imagem(PNG, { width: -5, height: Infinity }), imagem(PNG, { width: 1, height: 1e12 }), ol({ start: Number.NaN }, 'a'), fundo,
+    tabela('all'),
+  ], {
+    page: { size: 'custom', customW: 1e9, customH: 5, top: 1e9 },
+    hf: { bg: [{ src: PNG, fit: 'rect', x: Number.NaN, y: Infinity, w: 'x', h: 10 }, { src: PNG, fit: 'rect', x: -1e30, y: 1e30, w: 1e30, h: 1e30 }] },
+  }));
   for (const [nome, texto] of Object.entries(partes)) assert.doesNotMatch(texto, /NaN|Infinity/, nome);
   assert.deepEqual(warnings, ['Um trecho com listas ou tabelas aninhadas demais não foi gravado']);
+  const documento = new DOMParser().parseFromString(partes['word/document.xml'], 'application/xml');
+  // drawings, pages and margins stay within what Word opens; a table without rows is not written
+  const extensoes = Array.from(documento.getElementsByTagName('wp:extent')).map((e) => Number(e.getAttribute('cy')));
+  assert.ok(extensoes.every((v) => v <= 2147483647), String(extensoes));
+  assert.deepEqual(attrs(el(documento, 'pgSz'), 'w', 'h'), ['75', '31680']);
+  assert.deepEqual(attrs(el(documento, 'pgMar'), 'top'), ['31680']);
+  assert.equal(els(documento, 'tbl').length, 1);
+});
+
+test('uma falha dentro da gravação chega como ErroEscritaDocx com frase em português', async () => {
+  const content = new Proxy([], { get: (alvo, chave) => (chave === Symbol.iterator ? () => { throw new Error('internal failure'); } : alvo[chave]) });
+  await assert.rejects(exportDocx({ doc: { type: 'doc', content } }), (e) => e instanceof ErroEscritaDocx
+    && e.code === 'biblioteca' && e.message === 'Não foi possível gravar o documento no formato do Word (.docx).' && e.cause.message === 'internal failure');
 });
 
 // ---- outside checks, made by gerar.sh and committed ----

@@ -186,8 +186,10 @@ export function escreverBloco(no, ctx, profundidade = 0) {
     case 'bulletList':
     case 'orderedList':
       return escreverLista(no, ctx, profundidade);
-    case 'table':
-      return [escreverTabela(no, ctx, (blocos, c) => escreverBlocos(blocos, c, profundidade + 1))];
+    case 'table': {
+      const tabela = escreverTabela(no, ctx, (blocos, c) => escreverBlocos(blocos, c, profundidade + 1));
+      return tabela ? [tabela] : [];
+    }
     case 'image':
       return escreverImagem(no, ctx);
     case 'pageBreak':

@@ -7,15 +7,11 @@ import {
 } from 'docx';
 import { isEmptyBlocks, placeBackground, backgroundOnPage } from '../modelo.js';
 import { escreverBlocos } from './blocos.js';
-import { AVISOS, EMU_POR_PX, numeroFinito } from './valores.js';
+import { AVISOS, EMU_POR_PX, pxDeDesenho } from './valores.js';
 
 /** Whether the first page takes parts of its own: a different first page, or a layer on the first page or the others only. */
 export function temPrimeiraPagina(hf) {
   return Boolean(hf.diffFirst) || hf.bg.some((l) => l.pages !== 'all');
-}
-
-function pxFinito(v) {
-  return Math.round(numeroFinito(v) ?? 0);
 }
 
 function figuraDaCamada(camada, indice, pagina, ctx) {
@@ -25,15 +21,15 @@ function figuraDaCamada(camada, indice, pagina, ctx) {
     return null;
   }
   const caixa = placeBackground(camada, pagina.w, pagina.h);
-  const largura = Math.max(1, pxFinito(caixa.w));
-  const altura = Math.max(1, pxFinito(caixa.h));
+  const largura = pxDeDesenho(caixa.w, 1);
+  const altura = pxDeDesenho(caixa.h, 1);
   return new ImageRun({
     type: imagem.tipo,
     data: imagem.bytes,
     transformation: { width: largura, height: altura },
     floating: {
-      horizontalPosition: { relative: HorizontalPositionRelativeFrom.PAGE, offset: pxFinito(caixa.x) * EMU_POR_PX },
-      verticalPosition: { relative: VerticalPositionRelativeFrom.PAGE, offset: pxFinito(caixa.y) * EMU_POR_PX },
+      horizontalPosition: { relative: HorizontalPositionRelativeFrom.PAGE, offset: pxDeDesenho(caixa.x) * EMU_POR_PX },
+      verticalPosition: { relative: VerticalPositionRelativeFrom.PAGE, offset: pxDeDesenho(caixa.y) * EMU_POR_PX },
       behindDocument: true,
       allowOverlap: true,
       lockAnchor: false,

@@ -2,6 +2,8 @@
 // JPEG, GIF and BMP are decoded as they are; SVG and WebP are drawn on a
 // canvas into PNG; anything else cannot be written.
 
+import { PX_MAXIMO_DESENHO } from './valores.js';
+
 const DATA_URL = /^data:([a-z0-9.+-]+\/[a-z0-9.+-]+)((?:;[^,;]*)*?)(;base64)?,(.*)$/is;
 const TIPOS_DIRETOS = Object.freeze({ 'image/png': 'png', 'image/jpg': 'jpg', 'image/jpeg': 'jpg', 'image/gif': 'gif', 'image/bmp': 'bmp' });
 const TIPOS_CONVERTIDOS = new Set(['image/svg+xml', 'image/webp']);
@@ -59,6 +61,15 @@ export function tamanhoNatural(b, tipo) {
   else if (tipo === 'bmp' && b.length >= 26) t = { largura: Math.abs(i32le(b, 18)), altura: Math.abs(i32le(b, 22)) };
   else if (tipo === 'jpg' && b.length >= 4 && b[0] === 0xff && b[1] === 0xd8) t = tamanhoJpeg(b);
   return t && t.largura > 0 && t.altura > 0 ? t : null;
+}
+
+/** The picture type ("png", "jpg", "gif", "bmp") that the file's first bytes announce, or null. */
+export function tipoPelosBytes(b) {
+  if (b.length >= 8 && b[0] === 0x89 && b[1] === 0x50 && b[2] === 0x4e && b[3] === 0x47) return 'png';
+  if (b.length >= 3 && b[0] === 0xff && b[1] === 0xd8 && b[2] === 0xff) return 'jpg';
+  if (b.length >= 6 && b[0] === 0x47 && b[1] === 0x49 && b[2] === 0x46 && b[3] === 0x38) return 'gif';
+  if (b.length >= 26 && b[0] === 0x42 && b[1] === 0x4d) return 'bmp';
+  return null;
 }
 
 async function bytesDoBlob(blob) {
@@ -135,9 +146,11 @@ export async function prepararImagem(src, converter, exibicao = null) {
   const direto = TIPOS_DIRETOS[url.mime];
   if (direto && url.base64) {
     const bytes = bytesDeBase64(url.dados);
-    if (!bytes || bytes.length === 0) return null;
-    const natural = tamanhoNatural(bytes, direto);
-    return { tipo: direto, bytes, largura: natural?.largura ?? null, altura: natural?.altura ?? null };
+    // The package names a picture's type by its file name, so the type comes from the bytes, not the label.
+    const tipo = bytes ? tipoPelosBytes(bytes) : null;
+    if (!tipo) return null;
+    const natural = tamanhoNatural(bytes, tipo);
+    return { tipo, bytes, largura: natural?.largura ?? null, altura: natural?.altura ?? null };
   }
   if (!TIPOS_CONVERTIDOS.has(url.mime) || typeof converter !== 'function') return null;
   const png = await converter(src, exibicao);
@@ -151,6 +164,7 @@ function positivoOuNulo(v) {
 
 /** Display size in px of a picture: the given sides, the missing ones from the natural size, at most `larguraMaxima` wide. */
 export function tamanhoDeExibicao(largura, altura, natural, larguraMaxima) {
+  const maximo = PX_MAXIMO_DESENHO;
   const nw = natural?.largura ?? TAMANHO_PADRAO.largura;
   const nh = natural?.altura ?? TAMANHO_PADRAO.altura;
   let w = largura ?? nw;
@@ -159,5 +173,5 @@ export function tamanhoDeExibicao(largura, altura, natural, larguraMaxima) {
     h = (h * larguraMaxima) / w;
     w = larguraMaxima;
   }
-  return { largura: Math.max(1, Math.round(w)), altura: Math.max(1, Math.round(h)) };
+  return { largura: Math.min(maximo, Math.max(1, Math.round(w))), altura: Math.min(maximo, Math.max(1, Math.round(h))) };
 }

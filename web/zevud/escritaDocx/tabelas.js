@@ -62,7 +62,7 @@ function bordasDaCelula(modo, celula) {
 const twips = (px) => Math.round(px * TWIPS_POR_PX);
 
 /**
- * A table; `escreverBlocos(blocos, ctx)` writes a cell's blocks. Row spans
+ * A table, or null when it has no cells; `escreverBlocos(blocos, ctx)` writes a cell's blocks. Row spans
  * are written on the spanning cell; the library adds the continuation
  * cells of the rows below.
  */
@@ -90,6 +90,8 @@ export function escreverTabela(no, ctx, escreverBlocos) {
     });
     if (celulas.length > 0) linhas.push(new TableRow({ children: celulas }));
   });
+  // Word refuses a table without rows.
+  if (linhas.length === 0) return null;
   const bordasTabela = modo === 'all' ? LINHA_SIMPLES : SEM_LINHA;
   return new Table({
     rows: linhas,

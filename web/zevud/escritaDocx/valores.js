@@ -14,6 +14,25 @@ export const LINHA = 240;
 /** EMU per CSS px. */
 export const EMU_POR_PX = 9525;
 
+/** A failure of the writer; `message` is shown to the user unchanged, `cause` keeps the library's own error. */
+export class ErroEscritaDocx extends Error {
+  constructor(code, message, opcoes) {
+    super(message, opcoes);
+    this.name = 'ErroEscritaDocx';
+    this.code = code;
+  }
+}
+
+export const MENSAGEM_FALHA = 'Não foi possível gravar o documento no formato do Word (.docx).';
+
+/** Largest position or size of a drawing in px: Word refuses drawings past 2147483647 EMU (225457 px). */
+export const PX_MAXIMO_DESENHO = 200_000;
+
+/** A drawing coordinate in px: finite, rounded, within Word's limits. */
+export function pxDeDesenho(valor, minimo = -PX_MAXIMO_DESENHO) {
+  return inteiroEntre(numeroFinito(valor) ?? 0, minimo, PX_MAXIMO_DESENHO);
+}
+
 /** Warning sentences of the writer, shown once each after saving. */
 export const AVISOS = Object.freeze({
   imagem: 'Uma imagem de formato não suportado foi ignorada',

@@ -3,45 +3,22 @@
 // browser's own XML parser.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtemp, rm, writeFile } from 'node:fs/promises';
-import { tmpdir } from 'node:os';
-import { join, dirname } from 'node:path';
+import { dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { build } from 'esbuild';
-import { servirWeb, abrirNavegador, abrirPagina } from '../../tests/harness/navegador.js';
+import { abrirModuloDeTeste } from '../../tests/harness/navegador.js';
 
-const aqui = dirname(fileURLToPath(import.meta.url));
-let pasta, servidor, navegador, pagina;
+let aberto, pagina;
 
 before(async () => {
-  pasta = await mkdtemp(join(tmpdir(), 'zevud-escritor-'));
-  await build({
-    stdin: {
-      contents: `
-        import { exportDocx } from './escritorDocx.js';
-        import { importDocx } from './leitorDocx.js';
-        window.exportDocx = exportDocx;
-        window.importDocx = importDocx;`,
-      resolveDir: aqui,
-      loader: 'js',
-    },
-    bundle: true,
-    format: 'esm',
-    outfile: join(pasta, 'teste.js'),
-    logLevel: 'error',
-  });
-  await writeFile(join(pasta, 'index.html'), '<!doctype html><meta charset="utf-8"><script type="module" src="teste.js"></script>');
-  servidor = await servirWeb({ pasta });
-  navegador = await abrirNavegador();
-  pagina = await abrirPagina(navegador, `${servidor.url}/index.html`);
-  await pagina.waitForFunction(() => typeof window.exportDocx === 'function');
+  aberto = await abrirModuloDeTeste(`
+    import { exportDocx } from './escritorDocx.js';
+    import { importDocx } from './leitorDocx.js';
+    window.exportDocx = exportDocx;
+    window.importDocx = importDocx;`, dirname(fileURLToPath(import.meta.url)));
+  ({ pagina } = aberto);
 });
 
-after(async () => {
-  await navegador?.close();
-  await servidor?.fechar();
-  if (pasta) await rm(pasta, { recursive: true, force: true });
-});
+after(async () => aberto?.fechar());
 
 test('SVG e WebP viram PNG no canvas da página e voltam como figuras', async () => {
   const r = await pagina.evaluate(async () => {

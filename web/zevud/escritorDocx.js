@@ -7,14 +7,13 @@ import { escreverBlocos } from './escritaDocx/blocos.js';
 import { escreverCabecalhos, temPrimeiraPagina } from './escritaDocx/cabecalhos.js';
 import { prepararImagem, converterComCanvas } from './escritaDocx/imagens.js';
 import {
-  TWIPS_POR_PX, TWIPS_POR_CM, ErroEscritaDocx, MENSAGEM_FALHA, numeroFinito, inteiroEntre, textoXml,
+  TWIPS_POR_PX, TWIPS_POR_CM, TWIPS_MAXIMO, ErroEscritaDocx, MENSAGEM_FALHA, numeroFinito, inteiroEntre, textoXml,
 } from './escritaDocx/valores.js';
 
 export { AVISOS as AVISOS_DOCX, ErroEscritaDocx } from './escritaDocx/valores.js';
 export { converterComCanvas } from './escritaDocx/imagens.js';
 
 const CRIADOR = 'Corvalindo Zevud';
-const TWIPS_PAGINA_MAXIMO = 31680;
 const IMAGEM_NO_CORPO = 160;
 
 /** The page record over the defaults; margins that are not finite non-negative numbers take the default. */
@@ -110,8 +109,8 @@ async function empacotar(doc, page, hf, paginaPx, ctx, titulo) {
   const largura = Math.min(paginaPx.w, paginaPx.h);
   const altura = Math.max(paginaPx.w, paginaPx.h);
   // Word's pages and margins stay within 22 inches.
-  const cm = (v) => inteiroEntre(v * TWIPS_POR_CM, 0, TWIPS_PAGINA_MAXIMO);
-  const lado = (px) => inteiroEntre(px * TWIPS_POR_PX, TWIPS_POR_PX, TWIPS_PAGINA_MAXIMO);
+  const cm = (v) => inteiroEntre(v * TWIPS_POR_CM, 0, TWIPS_MAXIMO);
+  const lado = (px) => inteiroEntre(px * TWIPS_POR_PX, TWIPS_POR_PX, TWIPS_MAXIMO);
   const secao = {
     properties: {
       titlePage: temPrimeiraPagina(hf) || undefined,

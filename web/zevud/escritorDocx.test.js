@@ -49,6 +49,16 @@ const paragrafos = (d) => els(d, 'body').flatMap((b) => Array.from(b.childNodes)
 
 // ---- round trips ----
 
+test('a primeira coisa do processo: várias gravações ao mesmo tempo dão o que cada uma dá sozinha', async () => {
+  const documentos = Object.values(DOCUMENTOS).map((construir) => construir());
+  const juntas = await Promise.all(documentos.map((d) => escrever(d)));
+  for (const [i, d] of documentos.entries()) {
+    const sozinha = await escrever(d);
+    assert.deepEqual(fatosDoDocumento(await ler(juntas[i].bytes)), fatosDoDocumento(await ler(sozinha.bytes)), String(i));
+    assert.deepEqual(juntas[i].warnings, sozinha.warnings);
+  }
+});
+
 test('ida e volta: os documentos de teste do leitor mantêm textos, rótulos, tabelas, estilos, cabeçalhos e figuras', async () => {
   for (const nome of ['lo-listas', 'py-listas', 'py-tabelas', 'py-estilos', 'py-cabecalhos', 'py-imagens', 'lo-pagina']) {
     const lido = await ler(readFileSync(new URL(`${nome}.docx`, LEITOR)));

@@ -7,7 +7,7 @@ import { conteudoInline, propriedadesBase } from './inline.js';
 import { escreverTabela } from './tabelas.js';
 import { tamanhoDeExibicao } from './imagens.js';
 import {
-  AVISOS, TWIPS_POR_CM, TWIPS_POR_PT, LINHA, corDocx, ladoDeBorda, numeroFinito, inteiroEntre,
+  AVISOS, TWIPS_POR_CM, TWIPS_POR_PT, TWIPS_MAXIMO, LINHA, corDocx, ladoDeBorda, numeroFinito, inteiroEntre,
 } from './valores.js';
 
 /** Nesting of lists, quotes and tables beyond which content is not written. */
@@ -17,8 +17,6 @@ export const AVISO_ANINHAMENTO = 'Um trecho com listas ou tabelas aninhadas dema
 const ALINHAMENTOS = Object.freeze({
   left: AlignmentType.LEFT, center: AlignmentType.CENTER, right: AlignmentType.RIGHT, justify: AlignmentType.JUSTIFIED,
 });
-// Word's largest spacing and indent values (ST_TwipsMeasure and ST_SignedTwipsMeasure stay far below these).
-const TWIPS_MAXIMO = 31680;
 
 function nivelDoTitulo(no) {
   const n = Math.round(numeroFinito(no.attrs?.level) ?? 1);
@@ -50,14 +48,14 @@ function espacamento(no) {
     before: twipsDePt(antes ?? padrao.antes),
     after: twipsDePt(depois ?? padrao.depois),
   };
-  const linha = a.lineHeight;
-  const exata = typeof linha === 'string' && /pt\s*$/i.test(linha) ? numeroFinito(linha) : null;
-  if (exata !== null && exata > 0) {
-    s.line = twipsDePt(exata);
+  // "14pt" is an exact height; a plain number is a multiple of the line.
+  const emPt = typeof a.lineHeight === 'string' && /pt\s*$/i.test(a.lineHeight);
+  const valor = numeroFinito(a.lineHeight);
+  if (emPt && valor > 0) {
+    s.line = twipsDePt(valor);
     s.lineRule = LineRuleType.EXACT;
   } else {
-    const multiplo = typeof linha === 'string' && /pt\s*$/i.test(linha) ? null : numeroFinito(linha);
-    s.line = inteiroEntre((multiplo !== null && multiplo > 0 ? multiplo : padrao.linha) * LINHA, 1, TWIPS_MAXIMO);
+    s.line = inteiroEntre((!emPt && valor > 0 ? valor : padrao.linha) * LINHA, 1, TWIPS_MAXIMO);
     s.lineRule = LineRuleType.AUTO;
   }
   return s;

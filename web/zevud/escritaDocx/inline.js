@@ -76,7 +76,7 @@ function propriedadesDasMarcas(marcas, base, avisos) {
 }
 
 function hrefDe(no) {
-  const link = (no.marks ?? []).find((m) => m?.type === 'link');
+  const link = Array.isArray(no.marks) ? no.marks.find((m) => m?.type === 'link') : null;
   return link ? link.attrs?.href ?? null : null;
 }
 

@@ -11,6 +11,8 @@ export const TWIPS_POR_CM = 567;
 export const TWIPS_POR_PT = 20;
 /** A line in proportional line spacing. */
 export const LINHA = 240;
+/** Largest page side, margin, spacing or indent in twips (22 inches), as Word keeps them. */
+export const TWIPS_MAXIMO = 31680;
 /** EMU per CSS px. */
 export const EMU_POR_PX = 9525;
 

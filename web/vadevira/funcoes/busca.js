@@ -1,0 +1,279 @@
+// The searches of the lookup functions over one row or one column, and the
+// index that lets many lookups into the same cells share one reading.
+//
+// A vector is {n, at(k)}: n positions read through `at`. Read from a range
+// it also carries `chave`, which names the cells it reads; the searches then
+// keep, per engine and per recalculation, an index of those cells (built at
+// the second search of the same cells in one recalculation), so that 10,000
+// VLOOKUPs into one table read the table once. Every indexed answer is the
+// answer of the plain scan below: approximate searches find the last
+// qualifying position also on unsorted data.
+import { RangeRef, compareText, compareValues, wildcardRegex } from '../valores.js';
+
+const MIN_INDICE = 64; // shorter vectors are simply scanned
+const MAX_INDICES = 32; // vectors followed per engine; the oldest is dropped beyond
+
+/** A one-column vector: column j of a range view, over its used rows. */
+export function columnVector(v, vista, j) {
+  const at = (k) => vista.at(k, j);
+  if (!(v instanceof RangeRef)) return { n: vista.used, at };
+  return {
+    n: vista.used, at, chave: `${v.sheet}|c|${v.c1 + j}|${v.r1}|${vista.used}`,
+    formula: (eng, k) => eng.isFormula(v.sheet, v.r1 + k, v.c1 + j),
+  };
+}
+
+/** A one-row vector: row i of a range view, over all its columns. */
+export function rowVector(v, vista, i) {
+  const at = (k) => vista.at(i, k);
+  if (!(v instanceof RangeRef)) return { n: vista.cols, at };
+  return {
+    n: vista.cols, at, chave: `${v.sheet}|r|${v.r1 + i}|${v.c1}|${vista.cols}`,
+    formula: (eng, k) => eng.isFormula(v.sheet, v.r1 + i, v.c1 + k),
+  };
+}
+
+function tipoDe(v) {
+  const t = typeof v;
+  return t === 'number' || t === 'string' || t === 'boolean' ? t : null;
+}
+
+const temCuringa = (s) => /[*?~]/.test(s);
+
+/**
+ * The exact-match predicate: a text matches texts equal to it ignoring case
+ * (accents count) or, with wildcards allowed and "*", "?" or "~" in it, the
+ * texts its pattern matches; empty matches only empty cells; any other
+ * value matches an identical value (the number 1 not the text 1).
+ */
+export function exactMatcher(valor, curingas) {
+  if (typeof valor === 'string') {
+    if (curingas && temCuringa(valor)) {
+      const re = wildcardRegex(valor);
+      return (v) => typeof v === 'string' && re.test(v);
+    }
+    const alvo = valor.toLowerCase();
+    return (v) => typeof v === 'string' && v.toLowerCase() === alvo;
+  }
+  if (valor === null || valor === undefined) return (v) => v === null || v === undefined;
+  return (v) => v === valor;
+}
+
+// ---------------------------------------------------------------------------
+// The plain scans. Each gives a position or -1.
+
+function exatoLinear(vetor, valor, curingas, reverso) {
+  const casa = exactMatcher(valor, curingas);
+  if (reverso) {
+    for (let k = vetor.n - 1; k >= 0; k--) if (casa(vetor.at(k))) return k;
+  } else {
+    for (let k = 0; k < vetor.n; k++) if (casa(vetor.at(k))) return k;
+  }
+  return -1;
+}
+
+// The last position holding a value of the lookup value's kind that is no
+// greater (ascending) or no smaller (descending) than it.
+function aproxLinear(vetor, valor, descendente) {
+  const tipo = tipoDe(valor);
+  if (tipo === null) return -1;
+  let ultimo = -1;
+  for (let k = 0; k < vetor.n; k++) {
+    const v = vetor.at(k);
+    if (tipoDe(v) !== tipo) continue;
+    const c = compareValues(v, valor);
+    if (descendente ? c >= 0 : c <= 0) ultimo = k;
+  }
+  return ultimo;
+}
+
+// XMATCH's next smaller (-1) or next larger (1): values of another kind are
+// skipped, an equal value ends the search, the first in visiting order wins ties.
+function vizinhoLinear(vetor, valor, modo, reverso) {
+  const tipo = tipoDe(valor);
+  if (tipo === null) return -1;
+  let melhor = -1;
+  let melhorValor = null;
+  const n = vetor.n;
+  for (let i = 0; i < n; i++) {
+    const k = reverso ? n - 1 - i : i;
+    const v = vetor.at(k);
+    if (tipoDe(v) !== tipo) continue;
+    const c = compareValues(v, valor);
+    if (c === 0) return k;
+    if (modo < 0 ? c > 0 : c < 0) continue;
+    if (melhor < 0 || (modo < 0 ? compareValues(v, melhorValor) > 0 : compareValues(v, melhorValor) < 0)) {
+      melhor = k;
+      melhorValor = v;
+    }
+  }
+  return melhor;
+}
+
+// ---------------------------------------------------------------------------
+// The index of one vector's cells, valid for one recalculation. Cells that
+// hold a value cannot change during a recalculation; cells that hold a
+// formula can (they may be evaluated after the index was built), so they are
+// kept apart (`vivos`) and read again at every search.
+
+function comparador(tipo) {
+  if (tipo === 'number') return (a, b) => (a < b ? -1 : a > b ? 1 : 0);
+  if (tipo === 'string') return compareText;
+  return (a, b) => (a === b ? 0 : a ? 1 : -1);
+}
+
+class IndiceVetor {
+  constructor(vetor, eng) {
+    const n = vetor.n;
+    this.valores = new Array(n);
+    this.vivos = [];
+    for (let k = 0; k < n; k++) {
+      this.valores[k] = vetor.at(k);
+      if (vetor.formula(eng, k)) this.vivos.push(k);
+    }
+    this.ehVivo = new Set(this.vivos);
+    this.primeiros = null;
+    this.ultimos = null;
+    this.ordenados = new Map();
+  }
+
+  // Exact keys: texts lower-cased behind a mark, other values as themselves.
+  static chave(v) { return typeof v === 'string' ? '\u0001' + v.toLowerCase() : v ?? null; }
+
+  exato(valor, reverso) {
+    if (this.primeiros === null) {
+      this.primeiros = new Map();
+      this.ultimos = new Map();
+      this.valores.forEach((v, k) => {
+        if (this.ehVivo.has(k)) return;
+        const ch = IndiceVetor.chave(v);
+        if (!this.primeiros.has(ch)) this.primeiros.set(ch, k);
+        this.ultimos.set(ch, k);
+      });
+    }
+    return (reverso ? this.ultimos : this.primeiros).get(IndiceVetor.chave(valor)) ?? -1;
+  }
+
+  // The values of one kind in order, with their positions: sorted by value
+  // and then position (already so when the data is sorted), and the largest
+  // position up to (prefMax) and from (sufMax) each place.
+  ordenado(tipo) {
+    let o = this.ordenados.get(tipo);
+    if (o) return o;
+    const cmp = comparador(tipo);
+    let pos = [];
+    this.valores.forEach((v, k) => { if (typeof v === tipo && !this.ehVivo.has(k)) pos.push(k); });
+    let emOrdem = true;
+    for (let i = 1; i < pos.length && emOrdem; i++) emOrdem = cmp(this.valores[pos[i - 1]], this.valores[pos[i]]) <= 0;
+    if (!emOrdem) pos = pos.sort((a, b) => cmp(this.valores[a], this.valores[b]) || a - b);
+    const vals = pos.map((k) => this.valores[k]);
+    const prefMax = new Array(pos.length);
+    const sufMax = new Array(pos.length);
+    for (let i = 0, m = -1; i < pos.length; i++) prefMax[i] = m = Math.max(m, pos[i]);
+    for (let i = pos.length - 1, m = -1; i >= 0; i--) sufMax[i] = m = Math.max(m, pos[i]);
+    o = { cmp, pos, vals, prefMax, sufMax };
+    this.ordenados.set(tipo, o);
+    return o;
+  }
+
+  aprox(valor, descendente) {
+    const tipo = tipoDe(valor);
+    if (tipo === null) return -1;
+    const o = this.ordenado(tipo);
+    if (descendente) {
+      const i = limite(o, valor, false);
+      return i < o.pos.length ? o.sufMax[i] : -1;
+    }
+    const i = limite(o, valor, true);
+    return i > 0 ? o.prefMax[i - 1] : -1;
+  }
+
+  vizinho(valor, modo, reverso) {
+    const tipo = tipoDe(valor);
+    if (tipo === null) return -1;
+    const o = this.ordenado(tipo);
+    const lb = limite(o, valor, false);
+    const ub = limite(o, valor, true);
+    if (lb < ub) return reverso ? o.pos[ub - 1] : o.pos[lb];
+    if (modo < 0) {
+      if (lb === 0) return -1;
+      return reverso ? o.pos[lb - 1] : o.pos[limite(o, o.vals[lb - 1], false)];
+    }
+    if (ub === o.pos.length) return -1;
+    return reverso ? o.pos[limite(o, o.vals[ub], true) - 1] : o.pos[ub];
+  }
+}
+
+// The first place in sorted order whose value is greater than (acima) or
+// not less than the given one.
+function limite(o, valor, acima) {
+  let lo = 0;
+  let hi = o.vals.length;
+  while (lo < hi) {
+    const m = (lo + hi) >> 1;
+    const c = o.cmp(o.vals[m], valor);
+    if (acima ? c <= 0 : c < 0) lo = m + 1;
+    else hi = m;
+  }
+  return lo;
+}
+
+// Indexes per engine, emptied at each new recalculation (the engine's
+// `geracao` counts them: no cell value changes between two of them).
+const indicesPorMotor = new WeakMap();
+
+function indiceDe(vetor, ctx) {
+  const eng = ctx.eng;
+  if (vetor.chave === undefined || vetor.n < MIN_INDICE || typeof eng.geracao !== 'number') return null;
+  let loja = indicesPorMotor.get(eng);
+  if (!loja || loja.geracao !== eng.geracao) {
+    loja = { geracao: eng.geracao, mapa: new Map() };
+    indicesPorMotor.set(eng, loja);
+  }
+  const visto = loja.mapa.get(vetor.chave);
+  if (visto instanceof IndiceVetor) return visto;
+  if (visto === undefined) {
+    // The first search of these cells in this recalculation scans them.
+    if (loja.mapa.size >= MAX_INDICES) loja.mapa.delete(loja.mapa.keys().next().value);
+    loja.mapa.set(vetor.chave, 1);
+    return null;
+  }
+  const indice = new IndiceVetor(vetor, eng);
+  loja.mapa.set(vetor.chave, indice);
+  return indice;
+}
+
+// An index's answer among the cells holding values, merged with the cells
+// holding formulas by the plain scan over just those positions.
+function comVivos(indice, vetor, candidato, scan) {
+  if (indice.vivos.length === 0) return candidato;
+  const posicoes = candidato < 0 ? indice.vivos : [...new Set([candidato, ...indice.vivos])].sort((a, b) => a - b);
+  const k = scan({ n: posicoes.length, at: (i) => vetor.at(posicoes[i]) });
+  return k < 0 ? -1 : posicoes[k];
+}
+
+/** Position of the first (or, reversed, last) exact match; wildcards only when allowed. */
+export function findExact(vetor, valor, ctx, { curingas = false, reverso = false } = {}) {
+  const scan = (v) => exatoLinear(v, valor, curingas, reverso);
+  if (curingas && typeof valor === 'string' && temCuringa(valor)) return scan(vetor);
+  const indice = indiceDe(vetor, ctx);
+  if (indice === null) return scan(vetor);
+  return comVivos(indice, vetor, indice.exato(valor, reverso), scan);
+}
+
+/** The approximate match (`approxIndex`): the last qualifying position. */
+export function findApprox(vetor, valor, ctx, descendente = false) {
+  const scan = (v) => aproxLinear(v, valor, descendente);
+  const indice = indiceDe(vetor, ctx);
+  if (indice === null) return scan(vetor);
+  return comVivos(indice, vetor, indice.aprox(valor, descendente), scan);
+}
+
+/** XMATCH's search: match_mode 0, 2 (wildcards), -1 (next smaller), 1 (next larger); reversed for search_mode -1. */
+export function xsearch(vetor, valor, ctx, modo, reverso) {
+  if (modo !== -1 && modo !== 1) return findExact(vetor, valor, ctx, { curingas: modo === 2, reverso });
+  const scan = (v) => vizinhoLinear(v, valor, modo, reverso);
+  const indice = indiceDe(vetor, ctx);
+  if (indice === null) return scan(vetor);
+  return comVivos(indice, vetor, indice.vizinho(valor, modo, reverso), scan);
+}

@@ -12,6 +12,7 @@ import { RangeRef, compareText, compareValues, wildcardRegex } from '../valores.
 
 const MIN_INDICE = 64; // shorter vectors are simply scanned
 const MAX_INDICES = 32; // vectors followed per engine; the oldest is dropped beyond
+const MAX_POSICOES = 4000000; // positions indexed per engine; the indexes start over beyond
 
 /** A one-column vector: column j of a range view, over its used rows. */
 export function columnVector(v, vista, j) {
@@ -127,31 +128,46 @@ class IndiceVetor {
     const n = vetor.n;
     this.valores = new Array(n);
     this.vivos = [];
+    this.vazios = [-1, -1]; // first and last empty position
     for (let k = 0; k < n; k++) {
-      this.valores[k] = vetor.at(k);
+      const v = vetor.at(k);
+      this.valores[k] = v;
       if (vetor.formula(eng, k)) this.vivos.push(k);
+      else if (v === null) {
+        if (this.vazios[0] < 0) this.vazios[0] = k;
+        this.vazios[1] = k;
+      }
     }
     this.ehVivo = new Set(this.vivos);
-    this.primeiros = null;
-    this.ultimos = null;
+    this.textos = [null, null]; // lower-cased text → first position, → last position
     this.ordenados = new Map();
   }
 
-  // Exact keys: texts lower-cased behind a mark, other values as themselves.
-  static chave(v) { return typeof v === 'string' ? '\u0001' + v.toLowerCase() : v ?? null; }
-
+  // Numbers and booleans are found in their sorted order, where equal values
+  // lie together by position; texts, which match ignoring case, by a map.
   exato(valor, reverso) {
-    if (this.primeiros === null) {
-      this.primeiros = new Map();
-      this.ultimos = new Map();
-      this.valores.forEach((v, k) => {
-        if (this.ehVivo.has(k)) return;
-        const ch = IndiceVetor.chave(v);
-        if (!this.primeiros.has(ch)) this.primeiros.set(ch, k);
-        this.ultimos.set(ch, k);
-      });
+    if (valor === null || valor === undefined) return this.vazios[reverso ? 1 : 0];
+    if (typeof valor !== 'string') {
+      const o = this.ordenado(typeof valor);
+      const lb = limite(o, valor, false);
+      if (lb === o.pos.length || o.cmp(o.vals[lb], valor) !== 0) return -1;
+      return reverso ? o.pos[limite(o, valor, true) - 1] : o.pos[lb];
     }
-    return (reverso ? this.ultimos : this.primeiros).get(IndiceVetor.chave(valor)) ?? -1;
+    const lado = reverso ? 1 : 0;
+    let mapa = this.textos[lado];
+    if (mapa === null) {
+      mapa = new Map();
+      const { valores, ehVivo } = this;
+      // Walking backwards, the last setting of a key is its first position.
+      const n = valores.length;
+      for (let i = 0; i < n; i++) {
+        const k = reverso ? i : n - 1 - i;
+        const v = valores[k];
+        if (typeof v === 'string' && !(ehVivo.size && ehVivo.has(k))) mapa.set(v.toLowerCase(), k);
+      }
+      this.textos[lado] = mapa;
+    }
+    return mapa.get(valor.toLowerCase()) ?? -1;
   }
 
   // The values of one kind in order, with their positions: sorted by value
@@ -162,7 +178,7 @@ class IndiceVetor {
     if (o) return o;
     const cmp = comparador(tipo);
     let pos = [];
-    this.valores.forEach((v, k) => { if (typeof v === tipo && !this.ehVivo.has(k)) pos.push(k); });
+    this.valores.forEach((v, k) => { if (typeof v === tipo && !(this.ehVivo.size && this.ehVivo.has(k))) pos.push(k); });
     let emOrdem = true;
     for (let i = 1; i < pos.length && emOrdem; i++) emOrdem = cmp(this.valores[pos[i - 1]], this.valores[pos[i]]) <= 0;
     if (!emOrdem) pos = pos.sort((a, b) => cmp(this.valores[a], this.valores[b]) || a - b);
@@ -218,8 +234,9 @@ function limite(o, valor, acima) {
   return lo;
 }
 
-// Indexes per engine, emptied at each new recalculation (the engine's
-// `geracao` counts them: no cell value changes between two of them).
+// Indexes per engine, held weakly and emptied at each new recalculation (the
+// engine's `geracao` counts them: no cell holding a value changes between two
+// of them), bounded in vectors and in positions.
 const indicesPorMotor = new WeakMap();
 
 function indiceDe(vetor, ctx) {
@@ -227,19 +244,28 @@ function indiceDe(vetor, ctx) {
   if (vetor.chave === undefined || vetor.n < MIN_INDICE || typeof eng.geracao !== 'number') return null;
   let loja = indicesPorMotor.get(eng);
   if (!loja || loja.geracao !== eng.geracao) {
-    loja = { geracao: eng.geracao, mapa: new Map() };
+    loja = { geracao: eng.geracao, mapa: new Map(), posicoes: 0 };
     indicesPorMotor.set(eng, loja);
   }
   const visto = loja.mapa.get(vetor.chave);
   if (visto instanceof IndiceVetor) return visto;
   if (visto === undefined) {
     // The first search of these cells in this recalculation scans them.
-    if (loja.mapa.size >= MAX_INDICES) loja.mapa.delete(loja.mapa.keys().next().value);
+    if (loja.mapa.size >= MAX_INDICES) {
+      const [chave, antigo] = loja.mapa.entries().next().value;
+      if (antigo instanceof IndiceVetor) loja.posicoes -= antigo.valores.length;
+      loja.mapa.delete(chave);
+    }
     loja.mapa.set(vetor.chave, 1);
     return null;
   }
+  if (loja.posicoes + vetor.n > MAX_POSICOES) {
+    for (const [chave, x] of loja.mapa) if (x instanceof IndiceVetor) loja.mapa.delete(chave);
+    loja.posicoes = 0;
+  }
   const indice = new IndiceVetor(vetor, eng);
   loja.mapa.set(vetor.chave, indice);
+  loja.posicoes += vetor.n;
   return indice;
 }
 

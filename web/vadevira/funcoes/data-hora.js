@@ -130,6 +130,8 @@ export function addWorkdays(inicio, dias, mascara, feriados) {
   let d = Math.floor(inicio);
   const n = Math.abs(Math.trunc(dias));
   if (n === 0) return d;
+  // More working days than the calendar has days leaves it at once.
+  if (n >= PRIMEIRO_FORA) throw errNum('Data inválida');
   const passo = dias > 0 ? 1 : -1;
   const uteis = [...feriados].filter((f) => !mascara[diaDaSemana(f)]);
   // Walk n working days ignoring holidays, then as many more as there were

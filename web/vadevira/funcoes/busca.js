@@ -15,22 +15,22 @@ const MAX_INDICES = 32; // vectors followed per engine; the oldest is dropped be
 const MAX_POSICOES = 4000000; // positions indexed per engine; the indexes start over beyond
 
 /** A one-column vector: column j of a range view, over its used rows. */
-export function columnVector(v, vista, j) {
-  const at = (k) => vista.at(k, j);
-  if (!(v instanceof RangeRef)) return { n: vista.used, at };
-  return {
-    n: vista.used, at, chave: `${v.sheet}|c|${v.c1 + j}|${v.r1}|${vista.used}`,
-    formula: (eng, k) => eng.isFormula(v.sheet, v.r1 + k, v.c1 + j),
-  };
-}
+export const columnVector = (v, vista, j) => vetorDaVista(v, vista, 'c', j);
 
 /** A one-row vector: row i of a range view, over all its columns. */
-export function rowVector(v, vista, i) {
-  const at = (k) => vista.at(i, k);
-  if (!(v instanceof RangeRef)) return { n: vista.cols, at };
+export const rowVector = (v, vista, i) => vetorDaVista(v, vista, 'r', i);
+
+// Along a column ('c', column `fixo` of the view) or a row ('r', row `fixo`).
+function vetorDaVista(v, vista, eixo, fixo) {
+  const coluna = eixo === 'c';
+  const n = coluna ? vista.used : vista.cols;
+  const at = coluna ? (k) => vista.at(k, fixo) : (k) => vista.at(fixo, k);
+  if (!(v instanceof RangeRef)) return { n, at };
+  const { sheet, r1, c1 } = v;
   return {
-    n: vista.cols, at, chave: `${v.sheet}|r|${v.r1 + i}|${v.c1}|${vista.cols}`,
-    formula: (eng, k) => eng.isFormula(v.sheet, v.r1 + i, v.c1 + k),
+    n, at,
+    chave: coluna ? `${sheet}|c|${c1 + fixo}|${r1}|${n}` : `${sheet}|r|${r1 + fixo}|${c1}|${n}`,
+    formula: coluna ? (eng, k) => eng.isFormula(sheet, r1 + k, c1 + fixo) : (eng, k) => eng.isFormula(sheet, r1 + fixo, c1 + k),
   };
 }
 

@@ -112,28 +112,22 @@ function localizar([achar, texto, inicio], ctx) {
   return m.index + i;
 }
 
-function caractere([v], ctx) {
-  const n = pisoDe(v, ctx);
-  if (n < 1 || n > 255) throw errValue('Código de caractere inválido');
-  return String.fromCharCode(n);
+// CHAR and UNICHAR: the character of a code from 1 to `maximo`.
+function deCodigo(maximo, criar) {
+  return ([v], ctx) => {
+    const n = pisoDe(v, ctx);
+    if (n < 1 || n > maximo) throw errValue('Código de caractere inválido');
+    return criar(n);
+  };
 }
 
-function codigo([v], ctx) {
-  const texto = toText(v, ctx);
-  if (texto === '') throw errValue('Texto vazio');
-  return texto.charCodeAt(0);
-}
-
-function unicar([v], ctx) {
-  const n = pisoDe(v, ctx);
-  if (n < 1 || n > 1114111) throw errValue('Código de caractere inválido');
-  return String.fromCodePoint(n);
-}
-
-function unicode([v], ctx) {
-  const texto = toText(v, ctx);
-  if (texto === '') throw errValue('Texto vazio');
-  return texto.codePointAt(0);
+// CODE and UNICODE: the code of the first character.
+function codigoDo(ler) {
+  return ([v], ctx) => {
+    const texto = toText(v, ctx);
+    if (texto === '') throw errValue('Texto vazio');
+    return ler(texto);
+  };
 }
 
 function valor([v], ctx) {
@@ -331,10 +325,10 @@ const FUNCOES = [
   { nome: 'SUBSTITUTE', min: 3, max: 4, calcular: substituir },
   { nome: 'FIND', min: 2, max: 3, calcular: procurar },
   { nome: 'SEARCH', min: 2, max: 3, calcular: localizar },
-  { nome: 'CHAR', min: 1, max: 1, calcular: caractere },
-  { nome: 'CODE', min: 1, max: 1, calcular: codigo },
-  { nome: 'UNICHAR', min: 1, max: 1, calcular: unicar },
-  { nome: 'UNICODE', min: 1, max: 1, calcular: unicode },
+  { nome: 'CHAR', min: 1, max: 1, calcular: deCodigo(255, (n) => String.fromCharCode(n)) },
+  { nome: 'CODE', min: 1, max: 1, calcular: codigoDo((s) => s.charCodeAt(0)) },
+  { nome: 'UNICHAR', min: 1, max: 1, calcular: deCodigo(1114111, (n) => String.fromCodePoint(n)) },
+  { nome: 'UNICODE', min: 1, max: 1, calcular: codigoDo((s) => s.codePointAt(0)) },
   { nome: 'VALUE', min: 1, max: 1, calcular: valor },
   { nome: 'TEXT', min: 2, max: 2, calcular: texto },
   { nome: 'FIXED', min: 1, max: 3, calcular: fixo },

@@ -47,7 +47,7 @@ const temCuringa = (s) => /[*?~]/.test(s);
  * texts its pattern matches; empty matches only empty cells; any other
  * value matches an identical value (the number 1 not the text 1).
  */
-export function exactMatcher(valor, curingas) {
+function exactMatcher(valor, curingas) {
   if (typeof valor === 'string') {
     if (curingas && temCuringa(valor)) {
       const re = wildcardRegex(valor);

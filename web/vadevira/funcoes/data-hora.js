@@ -3,10 +3,10 @@
 // 29 February 1900, the time of day a fraction.
 import {
   MISSING, CellError, registerFunction, errNum, errValue,
-  toNumber, toInteger, toText, toBoolean, optNumber, flattenValues,
+  toNumber, toInteger, toText, optNumber, flattenValues,
 } from '../valores.js';
 import { dateToSerial, serialToDateTime, daysInMonth, parseTypedValue } from '../formatos.js';
-import { scalarOrThrow, finiteOrNum, omitted } from './coercoes.js';
+import { scalarOrThrow, finiteOrNum, omitted, optBoolean } from './coercoes.js';
 
 const PRIMEIRO_FORA = 2958466; // first day number after 31/12/9999
 
@@ -347,7 +347,7 @@ const FUNCOES = [
   { nome: 'DAYS', min: 2, max: 2, calcular: ([fim, ini], ctx) => Math.floor(toNumber(fim, ctx)) - Math.floor(toNumber(ini, ctx)) },
   {
     nome: 'DAYS360', min: 2, max: 3,
-    calcular: ([ini, fim, europeu], ctx) => days360(dataDe(ini, ctx), dataDe(fim, ctx), !omitted(europeu) && toBoolean(europeu, ctx)),
+    calcular: ([ini, fim, europeu], ctx) => days360(dataDe(ini, ctx), dataDe(fim, ctx), optBoolean(europeu, ctx, false)),
   },
   { nome: 'EDATE', min: 2, max: 2, calcular: dataMes },
   { nome: 'EOMONTH', min: 2, max: 2, calcular: fimMes },

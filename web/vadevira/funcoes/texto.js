@@ -6,7 +6,7 @@ import {
   toNumber, toText, toBoolean, optNumber, textToNumber, valueText, wildcardRegex,
 } from '../valores.js';
 import { formatValue, formatFromDisplay } from '../formatos.js';
-import { MAX_TEXTO, scalarOrThrow, checkLength, tooLong, omitted } from './coercoes.js';
+import { MAX_TEXTO, scalarOrThrow, checkLength, tooLong, omitted, optBoolean } from './coercoes.js';
 
 const MAX_CASAS_FIXED = 127;
 const LIMITE_CACHE_FORMATOS = 500;
@@ -173,7 +173,7 @@ function texto([v, formato], ctx) {
 function fixo([v, casas, semSeparadores], ctx) {
   const x = toNumber(v, ctx);
   const d = Math.max(0, Math.floor(optNumber(casas, ctx, 2)));
-  const sem = !omitted(semSeparadores) && toBoolean(semSeparadores, ctx);
+  const sem = optBoolean(semSeparadores, ctx, false);
   if (d > MAX_CASAS_FIXED) throw errValue('Número de casas decimais acima de 127');
   const codigo = (sem ? '0' : '#,##0') + (d > 0 ? '.' + '0'.repeat(d) : '');
   return formatValue(x, codigo).text;

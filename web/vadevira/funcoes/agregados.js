@@ -1,9 +1,10 @@
 // Aggregates and counts: AVERAGE, MAX, MIN and their A forms, MEDIAN,
 // MODE, COUNT, COUNTA, COUNTBLANK and SUBTOTAL.
 import {
-  RangeRef, ArrayValue, MISSING, CellError, registerFunction, registerAlias, toInteger, collectNumbers, textToNumber,
+  RangeRef, ArrayValue, MISSING, CellError, registerFunction, registerAlias, toInteger, textToNumber,
   errNum, errNA, errDivZero, errValue,
 } from '../valores.js';
+import { numerosDe } from './numeros.js';
 import { finiteOrNum, produto } from './matematica.js';
 import { media, variancia } from './estatistica.js';
 
@@ -28,15 +29,15 @@ function menor(ns) {
   return m;
 }
 
-registerFunction('AVERAGE', (args, ctx) => mediaOuDiv0(collectNumbers(args, ctx)), { min: 1 });
-registerFunction('AVERAGEA', (args, ctx) => mediaOuDiv0(collectNumbers(args, ctx, COMO_TEXTO)), { min: 1 });
-registerFunction('MAX', (args, ctx) => maior(collectNumbers(args, ctx)), { min: 1 });
-registerFunction('MIN', (args, ctx) => menor(collectNumbers(args, ctx)), { min: 1 });
-registerFunction('MAXA', (args, ctx) => maior(collectNumbers(args, ctx, COMO_TEXTO)), { min: 1 });
-registerFunction('MINA', (args, ctx) => menor(collectNumbers(args, ctx, COMO_TEXTO)), { min: 1 });
+registerFunction('AVERAGE', (args, ctx) => mediaOuDiv0(numerosDe(args, ctx)), { min: 1 });
+registerFunction('AVERAGEA', (args, ctx) => mediaOuDiv0(numerosDe(args, ctx, COMO_TEXTO)), { min: 1 });
+registerFunction('MAX', (args, ctx) => maior(numerosDe(args, ctx)), { min: 1 });
+registerFunction('MIN', (args, ctx) => menor(numerosDe(args, ctx)), { min: 1 });
+registerFunction('MAXA', (args, ctx) => maior(numerosDe(args, ctx, COMO_TEXTO)), { min: 1 });
+registerFunction('MINA', (args, ctx) => menor(numerosDe(args, ctx, COMO_TEXTO)), { min: 1 });
 
 registerFunction('MEDIAN', (args, ctx) => {
-  const ns = collectNumbers(args, ctx);
+  const ns = numerosDe(args, ctx);
   const n = ns.length;
   if (n === 0) throw errNum();
   ns.sort((a, b) => a - b);
@@ -51,7 +52,7 @@ function numerosDaModa(args, ctx) {
   for (const a of args) {
     if (a === MISSING) continue;
     if (a instanceof CellError) throw a;
-    if (a instanceof RangeRef || a instanceof ArrayValue) { for (const x of collectNumbers([a], ctx)) out.push(x); }
+    if (a instanceof RangeRef || a instanceof ArrayValue) { for (const x of numerosDe([a], ctx)) out.push(x); }
     else if (typeof a === 'number') out.push(a);
   }
   return out;
@@ -109,7 +110,7 @@ registerFunction('COUNTBLANK', ([a], ctx) => {
 registerFunction('SUBTOTAL', (args, ctx) => {
   let f = toInteger(args[0], ctx);
   const refs = args.slice(1);
-  const ns = collectNumbers(refs, ctx);
+  const ns = numerosDe(refs, ctx);
   if (f >= 101 && f <= 111) f -= 100;
   switch (f) {
     case 1: return mediaOuDiv0(ns);

@@ -2,13 +2,12 @@
 // deviations, means, percentiles and quartiles, and the least-squares line
 // through pairs of values.
 import {
-  RangeRef, ArrayValue, MISSING, CellError, registerFunction, registerAlias, toNumber, optNumber, collectNumbers,
+  RangeRef, ArrayValue, MISSING, CellError, registerFunction, registerAlias, toNumber, optNumber,
   errNum, errNA, errDivZero,
 } from '../valores.js';
+import { numerosDe } from './numeros.js';
 import { finiteOrNum } from './matematica.js';
 import { dimensoes } from './intervalos.js';
-
-const numerosDe = (args, ctx) => collectNumbers(args, ctx);
 
 export function media(ns) {
   let s = 0;

@@ -3,9 +3,10 @@
 // combinations, GCD and LCM, sums and products, random numbers and Roman
 // numerals.
 import {
-  registerFunction, toNumber, toInteger, toText, optNumber, collectNumbers, sumNumbers, round15,
+  registerFunction, toNumber, toInteger, toText, optNumber, sumNumbers, round15,
   errNum, errDivZero, errValue,
 } from '../valores.js';
+import { numerosDe } from './numeros.js';
 
 /** A result that a cell may hold: #NUM! for what is not finite, and no -0. */
 export function finiteOrNum(x) {
@@ -242,7 +243,7 @@ registerFunction('COMBIN', ([a, b], ctx) => {
 }, { min: 2, max: 2 });
 
 function inteirosNaoNegativos(args, ctx) {
-  const ns = collectNumbers(args, ctx).map(Math.floor);
+  const ns = numerosDe(args, ctx).map(Math.floor);
   for (const n of ns) if (n < 0) throw errNum();
   return ns;
 }
@@ -267,7 +268,7 @@ registerFunction('SUM', (args, ctx) => finiteOrNum(round15(sumNumbers(args, ctx)
 
 registerFunction('SUMSQ', (args, ctx) => {
   let s = 0;
-  for (const x of collectNumbers(args, ctx)) s += x * x;
+  for (const x of numerosDe(args, ctx)) s += x * x;
   return finiteOrNum(s);
 }, { min: 1 });
 
@@ -279,7 +280,7 @@ export function produto(ns) {
   return finiteOrNum(p);
 }
 
-registerFunction('PRODUCT', (args, ctx) => produto(collectNumbers(args, ctx)), { min: 1 });
+registerFunction('PRODUCT', (args, ctx) => produto(numerosDe(args, ctx)), { min: 1 });
 
 registerFunction('RAND', () => Math.random(), { min: 0, max: 0, vol: true });
 

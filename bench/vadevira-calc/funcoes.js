@@ -4,7 +4,7 @@
 //   (b) 1,000 SUMIFS with two criteria over 100,000 rows; change an
 //       amount, then a criterion value of the data, then one formula's
 //       criterion cell;
-//   (c) STDEV over 1,000,000 numbers; change one of them.
+//   (c) STDEV over 1,000,000 numbers: enter it, then change one of them.
 // Prints times (median of the repetitions) of loading and calculating,
 // and of each change with its recalculation.
 //   node --expose-gc bench/vadevira-calc/funcoes.js [repetições] [carga…]
@@ -102,8 +102,9 @@ medir('(b) 1.000 SUMIFS com dois critérios sobre 100.000 linhas', () => {
 medir('(c) STDEV sobre 1.000.000 números', () => {
   const linhas = [];
   for (let r = 0; r < 1000000; r++) linhas.push([((r * 7919) % 10007) / 7]);
-  linhas[0].push('=STDEV(A1:A1000000)');
   return carregar(linhas);
 }, [
+  // The first evaluation also reads the column into the engine's list.
+  ['escrever =STDEV(A1:A1000000) e calcular', (eng) => mudarE(eng, [0, 1], '=STDEV(A1:A1000000)', [0, 1], 'B1')],
   ['mudar A500000 e recalcular', (eng, i) => mudarE(eng, [499999, 0], 3 + i, [0, 1], 'B1')],
 ]);

@@ -83,7 +83,7 @@ test('fórmulas que partilham intervalos dão o mesmo que a leitura célula a c�
   const acaso = (n) => { semente = (semente * 1103515245 + 12345) % 2147483648; return Math.floor((semente / 2147483648) * n); };
   const valores = [1, 2, 2.5, '1', '2', ' 2 ', 'a', 'A', 'ab', 'b', '', null, true, false, '=1/0', -1, 0, '1,5', '25/12/2024', 45651];
   const criterios = [1, 2, '1', '>1', '<=2', '<>1', 'a', 'A*', '?', '<>a*', '', '<>', '=', true, 'FALSO', '>=a', '=2', 0, 45651, '25/12/2024', '*'];
-  const N = 120;
+  const N = 1100; // long enough for the engine's column lists
   const linhas = [];
   for (let r = 0; r < N; r++) linhas.push([valores[acaso(valores.length)], valores[acaso(valores.length)], acaso(100) - 20]);
   const p = planilha(linhas);

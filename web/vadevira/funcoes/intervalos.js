@@ -8,6 +8,7 @@ import {
   RangeRef, ArrayValue, ElementWiseValue, MISSING, LAST_ROW, LAST_COL, CellError, errRef, errValue, textToNumber,
 } from '../valores.js';
 import { globalKey } from '../engine.js';
+import { colunaLonga } from './numeros.js';
 
 /** A range or array argument, else #VALUE! "Esperado um intervalo". */
 export function requireRange(v) {
@@ -43,15 +44,17 @@ export function gridView(v, ctx) {
     // column past XFD would fall onto the next row's keys).
     const ru = Math.max(0, Math.min(v.rows, height - v.r1, LAST_ROW - v.r1 + 1));
     const cu = Math.max(0, Math.min(v.cols, width - v.c1, LAST_COL - v.c1 + 1));
-    const leitura = leituraComum(v, ru, cu, ctx);
+    // A long column is read from the engine's kept list of its values.
+    const coluna = colunaLonga(v, ctx) ? ctx.eng.columnValues(v.sheet, v.c1, v.r1 + ru - 1) : null;
+    const leitura = leituraComum(v, ru, cu, ctx, coluna);
     if (leitura !== null) {
-      const vals = leitura.vals;
-      return { rows: v.rows, cols: v.cols, ru, cu, leitura, elastico: false, at: (i, j) => vals[i * cu + j] };
+      const { vals, base } = leitura;
+      return { rows: v.rows, cols: v.cols, ru, cu, leitura, elastico: false, at: (i, j) => vals[base + i * cu + j] };
     }
     const eng = ctx.eng;
     return {
       rows: v.rows, cols: v.cols, ru, cu, leitura: null, elastico: false,
-      at: (i, j) => eng.valueAt(v.sheet, v.r1 + i, v.c1 + j),
+      at: coluna !== null ? (i) => coluna[v.r1 + i] : (i, j) => eng.valueAt(v.sheet, v.r1 + i, v.c1 + j),
     };
   }
   if (v instanceof ArrayValue) {
@@ -102,7 +105,7 @@ export function mesmoTamanho(views) {
 
 const porMotor = new WeakMap();
 
-function leituraComum(v, ru, cu, ctx) {
+function leituraComum(v, ru, cu, ctx, coluna) {
   const eng = ctx.eng;
   const gen = eng.geracao;
   const mapa = eng.rangeMap;
@@ -121,11 +124,17 @@ function leituraComum(v, ru, cu, ctx) {
   const l = c.leituras.get(chave);
   if (l === undefined) { c.leituras.set(chave, null); return null; }
   if (l !== null) return l;
-  const vals = new Array(ru * cu);
-  for (let i = 0; i < ru; i++) {
-    for (let j = 0; j < cu; j++) vals[i * cu + j] = eng.valueAt(v.sheet, v.r1 + i, v.c1 + j);
+  // The values of box position p (i × cu + j) are vals[base + p].
+  let vals = coluna;
+  let base = v.r1;
+  if (vals === null) {
+    vals = new Array(ru * cu);
+    base = 0;
+    for (let i = 0; i < ru; i++) {
+      for (let j = 0; j < cu; j++) vals[i * cu + j] = eng.valueAt(v.sheet, v.r1 + i, v.c1 + j);
+    }
   }
-  const nova = { ru, cu, vals, numeros: null, textos: null, textosNumericos: null, booleanos: null, memo: new Map() };
+  const nova = { ru, cu, n: ru * cu, vals, base, numeros: null, textos: null, textosNumericos: null, booleanos: null, memo: new Map() };
   c.leituras.set(chave, nova);
   return nova;
 }
@@ -133,10 +142,10 @@ function leituraComum(v, ru, cu, ctx) {
 // Positions (i × cu + j) of the values of a kept range, by value, built on
 // first use: numbers, texts in lower case, texts by the number they read as,
 // booleans.
-function agrupar(vals, chaveDe) {
+function agrupar({ vals, base, n }, chaveDe) {
   const m = new Map();
-  for (let p = 0; p < vals.length; p++) {
-    const k = chaveDe(vals[p]);
+  for (let p = 0; p < n; p++) {
+    const k = chaveDe(vals[base + p]);
     if (k === undefined) continue;
     const lista = m.get(k);
     if (lista === undefined) m.set(k, [p]);
@@ -148,18 +157,18 @@ function agrupar(vals, chaveDe) {
 const SEM = [];
 
 function porNumero(l, n) {
-  if (l.numeros === null) l.numeros = agrupar(l.vals, (v) => (typeof v === 'number' ? v : undefined));
+  if (l.numeros === null) l.numeros = agrupar(l, (v) => (typeof v === 'number' ? v : undefined));
   return l.numeros.get(n) ?? SEM;
 }
 
 function porTexto(l, t) {
-  if (l.textos === null) l.textos = agrupar(l.vals, (v) => (typeof v === 'string' ? v.toLowerCase() : undefined));
+  if (l.textos === null) l.textos = agrupar(l, (v) => (typeof v === 'string' ? v.toLowerCase() : undefined));
   return l.textos.get(t) ?? SEM;
 }
 
 function porTextoNumerico(l, n) {
   if (l.textosNumericos === null) {
-    l.textosNumericos = agrupar(l.vals, (v) => {
+    l.textosNumericos = agrupar(l, (v) => {
       if (typeof v !== 'string') return undefined;
       const x = textToNumber(v);
       return x === null ? undefined : x;
@@ -169,7 +178,7 @@ function porTextoNumerico(l, n) {
 }
 
 function porBooleano(l, b) {
-  if (l.booleanos === null) l.booleanos = agrupar(l.vals, (v) => (typeof v === 'boolean' ? v : undefined));
+  if (l.booleanos === null) l.booleanos = agrupar(l, (v) => (typeof v === 'boolean' ? v : undefined));
   return l.booleanos.get(b) ?? SEM;
 }
 
@@ -218,8 +227,8 @@ export function posicoesAceitas(l, criterio, pred) {
   let lista = l.memo.get(chave);
   if (lista === undefined) {
     lista = [];
-    const vals = l.vals;
-    for (let p = 0; p < vals.length; p++) if (pred(vals[p])) lista.push(p);
+    const { vals, base, n } = l;
+    for (let p = 0; p < n; p++) if (pred(vals[base + p])) lista.push(p);
     l.memo.set(chave, lista);
   }
   return lista;

@@ -1116,7 +1116,20 @@ export class FormulaEngine {
     if (!vals) { vals = []; s.colunas.set(c, vals); this.prefixosVivos++; }
     const fim = Math.min(r2, s.maxR);
     const cells = s.cells;
-    for (let r = vals.length, k = r * COLS + c; r <= fim; r++, k += COLS) {
+    const ini = vals.length;
+    if (fim < ini) return vals;
+    if (fim - ini >= 4096 && cells.size <= 8 * (fim - ini + 1)) {
+      // Many rows: walking the sheet's cells once costs less than looking
+      // each row up.
+      vals.length = fim + 1;
+      for (const [k, x] of cells) {
+        const r = Math.floor(k / COLS);
+        if (r >= ini && r <= fim && k - r * COLS === c) vals[r] = valorDe(x);
+      }
+      for (let r = ini; r <= fim; r++) if (vals[r] === undefined) vals[r] = null;
+      return vals;
+    }
+    for (let r = ini, k = r * COLS + c; r <= fim; r++, k += COLS) {
       const x = cells.get(k);
       vals.push(x === undefined ? null : valorDe(x));
     }

@@ -12,7 +12,7 @@ import { variancia } from './estatistica.js';
 test('colunas longas lidas da lista guardada acompanham todas as mudanças', () => {
   let semente = 11;
   const acaso = (n) => { semente = (semente * 1103515245 + 12345) % 2147483648; return Math.floor((semente / 2147483648) * n); };
-  const N = 1500;
+  const N = 5000; // long enough for the list to be read by walking the sheet's cells
   const linhas = [];
   for (let r = 0; r < N; r++) linhas.push([r % 50 === 0 ? `=B${r + 1}*2` : r * 0.5, r]);
   const p = planilha(linhas);

@@ -4,16 +4,11 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
-import { planilha } from './planilha-de-teste.js';
-import { CellError } from '../valores.js';
+import { calcularCasos } from './planilha-de-teste.js';
 
 const dir = new URL('./fixtures/', import.meta.url);
 const entrada = JSON.parse(readFileSync(new URL('casos-conferencia.json', dir), 'utf8'));
 const resultados = JSON.parse(readFileSync(new URL('conferencia.json', dir), 'utf8'));
-const COLUNA_FORMULAS = 9; // J, as in the generator
-
-// A value as the generator writes it: errors as {erro}.
-const comoArquivo = (v) => (v instanceof CellError ? { erro: v.value } : v);
 
 function iguais(nosso, deles) {
   if (typeof nosso === 'number' && typeof deles === 'number') {
@@ -24,16 +19,9 @@ function iguais(nosso, deles) {
   return JSON.stringify(nosso) === JSON.stringify(deles);
 }
 
-/** Our value of every case, computed where the generator put it. */
-export function calcularCasos() {
-  const p = planilha(entrada.dados);
-  entrada.casos.forEach((c, i) => p.eng.setCellContents({ sheet: 0, row: i, col: COLUNA_FORMULAS }, c.f));
-  return entrada.casos.map((_, i) => comoArquivo(p.eng.getCellValue({ sheet: 0, row: i, col: COLUNA_FORMULAS })));
-}
-
 test('conferência com o LibreOffice Calc e o Gnumeric', () => {
   assert.equal(resultados.casos.length, entrada.casos.length, 'conferencia.json acompanha os casos: gere-o de novo');
-  const nossos = calcularCasos();
+  const nossos = calcularCasos(entrada);
   const falhas = [];
   entrada.casos.forEach((caso, i) => {
     const r = resultados.casos[i];

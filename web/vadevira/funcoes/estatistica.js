@@ -94,27 +94,19 @@ registerFunction('AVEDEV', (args, ctx) => {
   return finiteOrNum(s / ns.length);
 }, { min: 1 });
 
-registerFunction('GEOMEAN', (args, ctx) => {
-  const ns = numerosDe(args, ctx);
+// GEOMEAN and HARMEAN: means of positive numbers, from the sum of a term of each.
+function mediaDePositivos(ns, termo, resultado) {
   if (ns.length === 0) throw errNum();
   let s = 0;
   for (const x of ns) {
     if (x <= 0) throw errNum();
-    s += Math.log(x);
+    s += termo(x);
   }
-  return finiteOrNum(Math.exp(s / ns.length));
-}, { min: 1 });
+  return finiteOrNum(resultado(s, ns.length));
+}
 
-registerFunction('HARMEAN', (args, ctx) => {
-  const ns = numerosDe(args, ctx);
-  if (ns.length === 0) throw errNum();
-  let s = 0;
-  for (const x of ns) {
-    if (x <= 0) throw errNum();
-    s += 1 / x;
-  }
-  return finiteOrNum(ns.length / s);
-}, { min: 1 });
+registerFunction('GEOMEAN', (args, ctx) => mediaDePositivos(numerosDe(args, ctx), Math.log, (s, n) => Math.exp(s / n)), { min: 1 });
+registerFunction('HARMEAN', (args, ctx) => mediaDePositivos(numerosDe(args, ctx), (x) => 1 / x, (s, n) => n / s), { min: 1 });
 
 /** The k-th percentile of the numbers, inclusive (k in 0..1) or exclusive. */
 export function percentileOf(numeros, k, exclusive) {

@@ -48,3 +48,17 @@ export function conferirTabela(assert, p, casos, tolerancia = 1e-12) {
     } else assert.deepEqual(v, esperado, formula);
   }
 }
+
+/**
+ * The value of every case of the cross-check table ({dados, casos}), each
+ * formula written in column J of its own row as the generator writes it;
+ * errors as {erro}, as the generator writes them.
+ */
+export function calcularCasos({ dados, casos }) {
+  const p = planilha(dados);
+  casos.forEach((c, i) => p.eng.setCellContents({ sheet: 0, row: i, col: 9 }, c.f));
+  return casos.map((_, i) => {
+    const v = p.eng.getCellValue({ sheet: 0, row: i, col: 9 });
+    return v instanceof CellError ? { erro: v.value } : v;
+  });
+}

@@ -1136,6 +1136,22 @@ export class FormulaEngine {
     return vals;
   }
 
+  /**
+   * The number of the running recalculation when the formula being
+   * evaluated is registered under exactly this range, else null. Such a
+   * formula runs after every cell of the range that this recalculation
+   * evaluates, so the range's values stay as it reads them until the
+   * recalculation ends, and whatever is read from them may be kept under
+   * that number for the other readers of the same range.
+   */
+  stableRangeRead(range, ctx) {
+    const entry = this.rangeMap.get(`${range.sheet}|${range.r1}|${range.c1}|${range.r2}|${range.c2}`);
+    if (entry === undefined) return null;
+    const eu = ctx.sheet * SHEET_SPAN + ctx.r * COLS + ctx.c;
+    const deps = entry.deps;
+    return deps === eu || (deps instanceof Set && deps.has(eu)) ? this.geracao : null;
+  }
+
   corrigirColuna(s, key) {
     const r = Math.floor(key / COLS);
     const vals = s.colunas.get(key - r * COLS);

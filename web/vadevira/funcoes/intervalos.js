@@ -7,7 +7,6 @@
 import {
   RangeRef, ArrayValue, ElementWiseValue, MISSING, LAST_ROW, LAST_COL, CellError, errRef, errValue, textToNumber,
 } from '../valores.js';
-import { globalKey } from '../engine.js';
 import { colunaLonga } from './numeros.js';
 
 /** A range or array argument, else #VALUE! "Esperado um intervalo". */
@@ -94,28 +93,21 @@ export function mesmoTamanho(views) {
 // Values of a range read once per recalculation.
 //
 // Within one recalculation the engine evaluates a formula only after every
-// cell it depends on, so the values of a range that the formula depends on
-// are final when the formula reads them, and stay so until the
-// recalculation ends. A range's values read by such a formula can thus be
-// kept for every other formula of the same recalculation that depends on
-// the same range. A formula that reads a range it is not registered under
-// (a sum range extended past what was written, a range made by a function)
-// reads it directly. The first reading of a range in a recalculation is
-// direct too: only a range read twice is kept.
+// cell it depends on, so a range's values read by a formula registered
+// under that range can be kept for every other formula of the same
+// recalculation registered under it (stableRangeRead). A formula that reads
+// a range it is not registered under (a sum range extended past what was
+// written, a range made by a function) reads it directly. The first reading
+// of a range in a recalculation is direct too: only a range read twice is
+// kept.
 
 const porMotor = new WeakMap();
 
 function leituraComum(v, ru, cu, ctx, coluna) {
   const eng = ctx.eng;
-  const gen = eng.geracao;
-  const mapa = eng.rangeMap;
-  if (typeof gen !== 'number' || !(mapa instanceof Map)) return null;
+  const gen = typeof eng.stableRangeRead === 'function' ? eng.stableRangeRead(v, ctx) : null;
+  if (gen === null) return null;
   const chave = `${v.sheet}|${v.r1}|${v.c1}|${v.r2}|${v.c2}`;
-  const entry = mapa.get(chave);
-  if (entry === undefined) return null;
-  const eu = globalKey(ctx.sheet, ctx.r, ctx.c);
-  const deps = entry.deps;
-  if (!(deps === eu || (deps instanceof Set && deps.has(eu)))) return null;
   let c = porMotor.get(eng);
   if (c === undefined || c.gen !== gen) {
     c = { gen, leituras: new Map() };

@@ -112,7 +112,7 @@ registerFunction('HARMEAN', (args, ctx) => mediaDePositivos(numerosDe(args, ctx)
 export function percentileOf(numeros, k, exclusive) {
   const n = numeros.length;
   if (n === 0) throw errNum();
-  const x = [...numeros].sort(ascendente);
+  const x = Float64Array.from(numeros).sort();
   if (!exclusive) {
     if (!(k >= 0 && k <= 1)) throw errNum();
     const h = k * (n - 1);

@@ -8,7 +8,7 @@ import {
   RangeRef, CellError, LAST_ROW, LAST_COL, registerFunction, toScalar, makeCriterion, round15,
   errNA, errValue, errDivZero,
 } from '../valores.js';
-import { requireRange, gridView, valorEm, mesmoTamanho, posicoesIguais, posicoesAceitas } from './intervalos.js';
+import { requireRange, gridView, valorEm, mesmoTamanho, posicoesIguais, posicoesAceitas, marcasIguais } from './intervalos.js';
 import { finiteOrNum } from './matematica.js';
 
 const MSG_TAMANHOS = 'Intervalos de tamanhos diferentes';
@@ -65,13 +65,21 @@ export function scanCriteria(valores, pares, ctx, visit) {
     }
   }
   if (lista !== null) {
+    // The other criteria: marks of a kept range where its index answers
+    // them, else the predicate on the value.
+    const marcas = alvos.map((w, k) => (k !== guia && w.leitura !== null ? marcasIguais(w.leitura, pares[k].criterio) : null));
     const cu = alvos[guia].cu;
     for (let x = 0; x < lista.length; x++) {
       const p = lista[x];
       const i = cu === 1 ? p : Math.floor(p / cu);
       const j = cu === 1 ? 0 : p - i * cu;
       let ok = true;
-      for (let k = 0; k < n && ok; k++) if (k !== guia) ok = preds[k](valorEm(alvos[k], i, j));
+      for (let k = 0; k < n && ok; k++) {
+        if (k === guia) continue;
+        const m = marcas[k];
+        if (m === null) ok = preds[k](valorEm(alvos[k], i, j));
+        else { const w = alvos[k]; ok = i < w.ru && j < w.cu && m[i * w.cu + j] === 1; }
+      }
       if (ok) visit(i, j);
     }
   } else {

@@ -126,7 +126,9 @@ function leituraComum(v, ru, cu, ctx, coluna) {
       for (let j = 0; j < cu; j++) vals[i * cu + j] = eng.valueAt(v.sheet, v.r1 + i, v.c1 + j);
     }
   }
-  const nova = { ru, cu, n: ru * cu, vals, base, numeros: null, textos: null, textosNumericos: null, booleanos: null, memo: new Map() };
+  const nova = {
+    ru, cu, n: ru * cu, vals, base, numeros: null, textos: null, textosNumericos: null, booleanos: null, memo: new Map(), bytesMarcas: 0,
+  };
   c.leituras.set(chave, nova);
   return nova;
 }
@@ -213,9 +215,35 @@ export function posicoesIguais(l, criterio) {
   return porTexto(l, operando.toLowerCase());
 }
 
+// Marks kept per range for the equalities tested at other ranges' positions,
+// up to this many bytes in all.
+const LIMITE_MARCAS = 16 * 1024 * 1024;
+
+/**
+ * A mark per position of a kept range (1 where an equality criterion
+ * accepts the value), kept per criterion, so that the criteria which do not
+ * drive a scan are tested by reading a byte; null when the index does not
+ * answer the criterion or the range keeps too many marks already.
+ */
+export function marcasIguais(l, criterio) {
+  const chave = 'm' + typeof criterio + ':' + String(criterio);
+  let m = l.memo.get(chave);
+  if (m !== undefined) return m;
+  if (l.bytesMarcas + l.n > LIMITE_MARCAS) return null;
+  const ps = posicoesIguais(l, criterio);
+  m = null;
+  if (ps !== null) {
+    m = new Uint8Array(l.n);
+    for (let x = 0; x < ps.length; x++) m[ps[x]] = 1;
+    l.bytesMarcas += l.n;
+  }
+  l.memo.set(chave, m);
+  return m;
+}
+
 /** The positions of a kept range that a predicate accepts, kept per criterion. */
 export function posicoesAceitas(l, criterio, pred) {
-  const chave = typeof criterio + ':' + String(criterio);
+  const chave = 'p' + typeof criterio + ':' + String(criterio);
   let lista = l.memo.get(chave);
   if (lista === undefined) {
     lista = [];

@@ -18,13 +18,11 @@ export function requireRange(v) {
 
 // Rows and columns of a sheet that hold cells (the sheet's height and width).
 export function dimensoes(eng, sheet) {
-  let d;
   try {
-    d = eng.getSheetDimensions(sheet);
+    return eng.getSheetDimensions(sheet);
   } catch {
     throw errRef('Planilha inexistente');
   }
-  return d;
 }
 
 /**

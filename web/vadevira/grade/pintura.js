@@ -1,0 +1,270 @@
+// Painting of the opaque base canvas: per pane the grid lines, fills,
+// borders, cell texts with their overflow into empty neighbours, and the
+// filter buttons. Only lines in view are visited. Methods of GridView.
+import { cellKey, rangeContains } from '../folha.js';
+import { wrapLines } from './texto.js';
+import { COR, METRICA } from './tema.js';
+
+const LARGURA_BORDA = { thick: 3, double: 3, medium: 2 };
+const TRACO_BORDA = { dashed: [4, 2], dotted: [1, 1.5], hair: [1, 1] };
+const LADOS = [['bt', 'h', 0], ['bb', 'h', 1], ['bl', 'v', 0], ['br', 'v', 1]];
+const SEM_TRACO = [];
+
+const intercepta = (m, r1, r2, c1, c2) => m.r1 <= r2 && r1 <= m.r2 && m.c1 <= c2 && c1 <= m.c2;
+const vazio = (v) => v === null || v === undefined || v === '';
+
+// One border line along an edge: {s, c} at the rounded edge (plus half a
+// pixel for odd widths), never clipped to the cell.
+function linhaBorda(ctx, b, horizontal, fixo, de, ate) {
+  const largura = LARGURA_BORDA[b.s] ?? 1;
+  const p = Math.round(fixo) + (largura % 2 ? 0.5 : 0);
+  const tracar = (cor, l) => {
+    ctx.strokeStyle = cor;
+    ctx.lineWidth = l;
+    ctx.beginPath();
+    if (horizontal) { ctx.moveTo(de, p); ctx.lineTo(ate, p); } else { ctx.moveTo(p, de); ctx.lineTo(p, ate); }
+    ctx.stroke();
+  };
+  ctx.setLineDash(TRACO_BORDA[b.s] ?? SEM_TRACO);
+  tracar(b.c ?? '#000000', largura);
+  if (b.s === 'double') tracar('#ffffff', 1);
+  ctx.setLineDash(SEM_TRACO);
+}
+
+export const metodosPintura = {
+  /** Paints the base canvas now: every pane, then remembers the model version painted. */
+  paint() {
+    if (this.tabelaEstilos !== this.wb.styles) {
+      // A new style table (a new workbook): ids no longer mean the same styles.
+      this.tabelaEstilos = this.wb.styles;
+      this.fontCache.clear();
+      this.dispCache.clear();
+    }
+    this.hdrW = this.computeHdrW();
+    const ctx = this.ctxBase;
+    ctx.setTransform(this.dpr, 0, 0, this.dpr, 0, 0);
+    ctx.fillStyle = '#ffffff';
+    ctx.fillRect(0, 0, this.w, this.h);
+    this.filterBtns = [];
+    for (const pane of this.panes()) this.paintPane(ctx, pane);
+    this.paintedVersion = this.wb.version;
+  },
+
+  /** Edges on device pixels. */
+  snap(v) { return Math.round(v * this.dpr) / this.dpr; },
+
+  // The lines of a segment with room on screen: {i, p (screen start), t (size)}.
+  linhasDoSegmento(seg, sizes) {
+    const out = [];
+    let p = this.pos(seg, sizes, seg.from);
+    for (let i = seg.from; i <= seg.to; i++) {
+      const t = sizes.eff(i) * this.zoom;
+      if (t > 0) out.push({ i, p, t });
+      p += t;
+    }
+    return out;
+  },
+
+  paintPane(ctx, pane) {
+    const s = this.sheet;
+    const { rows: rs, cols: cs } = pane;
+    if (cs.hi - cs.lo <= 0 || rs.hi - rs.lo <= 0) return;
+    ctx.save();
+    ctx.beginPath();
+    ctx.rect(cs.lo, rs.lo, cs.hi - cs.lo, rs.hi - rs.lo);
+    ctx.clip();
+    const linhas = this.linhasDoSegmento(rs, s.rowH);
+    const colunas = this.linhasDoSegmento(cs, s.colW);
+    const merges = s.merges.filter((m) => intercepta(m, rs.from, rs.to, cs.from, cs.to));
+    const cobertas = new Set();
+    for (const m of merges) {
+      for (const l of linhas) {
+        if (l.i < m.r1 || l.i > m.r2) continue;
+        for (const c of colunas) if (c.i >= m.c1 && c.i <= m.c2) cobertas.add(cellKey(l.i, c.i));
+      }
+    }
+    if (s.showGrid && linhas.length && colunas.length) this.pintarGrade(ctx, linhas, colunas);
+
+    const filtro = s.filter;
+    const temRegras = s.condFormats.length > 0;
+    const itens = [];
+    for (const l of linhas) {
+      const naLinhaDoFiltro = filtro && l.i === filtro.r1;
+      for (let j = 0; j < colunas.length; j++) {
+        const col = colunas[j];
+        const k = cellKey(l.i, col.i);
+        if (cobertas.size && cobertas.has(k)) continue;
+        const sid = this.wb.styleIdAt(s, l.i, col.i);
+        const v = this.wb.value(s, l.i, col.i);
+        if (sid === 0 && vazio(v) && !naLinhaDoFiltro) continue;
+        itens.push({ r: l.i, c: col.i, j, x: col.p, y: l.p, w: col.t, h: l.t, sid, v, cf: temRegras ? this.cfAt(s, l.i, col.i, v) : null, merge: null });
+      }
+    }
+    for (const m of merges) {
+      const q = this.rectIn(pane, m);
+      const sid = this.wb.styleIdAt(s, m.r1, m.c1);
+      const v = this.wb.value(s, m.r1, m.c1);
+      itens.push({ r: m.r1, c: m.c1, j: -1, x: q.x, y: q.y, w: q.w, h: q.h, sid, v, cf: temRegras ? this.cfAt(s, m.r1, m.c1, v) : null, merge: m });
+    }
+
+    for (const it of itens) this.pintarFundo(ctx, it);
+    for (const it of itens) if (it.sid !== 0) this.pintarBordas(ctx, it);
+    for (const it of itens) if (it.w >= 3 && it.h >= 3) this.drawText(ctx, it, pane, colunas, cobertas);
+    if (filtro) for (const it of itens) this.pintarBotaoFiltro(ctx, it, filtro);
+    ctx.restore();
+  },
+
+  pintarGrade(ctx, linhas, colunas) {
+    const um = 1 / this.dpr;
+    const x0 = colunas[0].p;
+    const x1 = colunas[colunas.length - 1].p + colunas[colunas.length - 1].t;
+    const y0 = linhas[0].p;
+    const y1 = linhas[linhas.length - 1].p + linhas[linhas.length - 1].t;
+    ctx.fillStyle = COR.grade;
+    for (const l of linhas) ctx.fillRect(x0, this.snap(l.p + l.t) - um, x1 - x0, um);
+    for (const c of colunas) ctx.fillRect(this.snap(c.p + c.t) - um, y0, um, y1 - y0);
+  },
+
+  pintarFundo(ctx, it) {
+    const bg = it.cf?.bg ?? this.wb.style(it.sid).bg;
+    if (!bg && !it.merge) return;
+    const x1 = this.snap(it.x);
+    const y1 = this.snap(it.y);
+    let x2 = this.snap(it.x + it.w);
+    let y2 = this.snap(it.y + it.h);
+    if (!bg) {
+      // A merge without fill hides the grid lines inside it, not its own edges.
+      x2 -= 1 / this.dpr;
+      y2 -= 1 / this.dpr;
+    }
+    ctx.fillStyle = bg ?? '#ffffff';
+    ctx.fillRect(x1, y1, x2 - x1, y2 - y1);
+  },
+
+  pintarBordas(ctx, it) {
+    const st = this.wb.style(it.sid);
+    for (const [chave, direcao, fim] of LADOS) {
+      const b = st[chave];
+      if (!b) continue;
+      if (direcao === 'h') linhaBorda(ctx, b, true, it.y + fim * it.h, it.x, it.x + it.w);
+      else linhaBorda(ctx, b, false, it.x + fim * it.w, it.y, it.y + it.h);
+    }
+  },
+
+  // Whether the cell holds nothing and belongs to no merge in view.
+  celulaVazia(r, c, cobertas) {
+    if (cobertas.size && cobertas.has(cellKey(r, c))) return false;
+    if (this.sheet.merges.length && this.sheet.mergeAt(r, c)) return false;
+    return vazio(this.wb.value(this.sheet, r, c));
+  },
+
+  // How far text may spill from column index j in direction dir (+1 right, -1 left).
+  transbordo(it, pane, colunas, cobertas, dir, necessario) {
+    const limite = necessario + METRICA.margem * this.zoom;
+    let soma = 0;
+    let j = it.j + dir;
+    while (soma < limite && j >= 0 && j < colunas.length) {
+      if (!this.celulaVazia(it.r, colunas[j].i, cobertas)) return soma;
+      soma += colunas[j].t;
+      j += dir;
+    }
+    if (soma < limite && (j < 0 || j >= colunas.length)) {
+      const ultima = dir > 0 ? colunas[colunas.length - 1]?.i ?? it.c : colunas[0]?.i ?? it.c;
+      if (ultima === (dir > 0 ? pane.cols.to : pane.cols.from)) return limite;
+    }
+    return soma;
+  },
+
+  /** The text of one cell item: alignment, number fit, wrapping, overflow, underline. */
+  drawText(ctx, it, pane, colunas, cobertas) {
+    const st = this.wb.style(it.sid);
+    const z = this.zoom;
+    const S = (st.fs ?? 11) * METRICA.pontoParaPixel * z;
+    const P = METRICA.margem * z;
+    const font = this.fontFor(it.sid);
+    const budget = Math.max(1, Math.floor((it.w - 2 * P) / this.textWidth(font, '0')));
+    const disp = this.exibicao(it.r, it.c, it.sid, budget);
+    if (!disp.text) return;
+    const ha = st.ha === 'centerAcross' ? 'center' : st.ha ?? disp.align;
+    const cor = disp.color ?? it.cf?.fc ?? st.fc ?? '#000000';
+    const I = (st.ind ?? 0) * METRICA.recuo * z;
+    let uma = disp.text.includes('\n') ? disp.text.replace(/\n/g, ' ') : disp.text;
+    let W = this.textWidth(font, uma);
+    const A = it.w - 2 * P - (ha === 'left' || ha === 'right' ? I : 0);
+    if (disp.numeric && W > A + 0.5 && this.formatoNumerico(it.sid)) {
+      uma = '#'.repeat(Math.max(1, Math.floor(A / this.textWidth(font, '#'))));
+      W = this.textWidth(font, uma);
+    }
+    const quebra = st.wrap && typeof it.v === 'string';
+    const linhas = quebra ? wrapLines((t) => this.textWidth(font, t), disp.text, Math.max(10, it.w - 2 * P)) : [uma];
+    const L = METRICA.entrelinha * S;
+    const B = linhas.length * L;
+    let topo;
+    if (st.va === 'top') topo = it.y + 2 * z;
+    else if (st.va === 'middle') topo = it.y + (it.h - B) / 2;
+    else topo = it.y + it.h - B - z;
+
+    let esq = 0;
+    let dir = 0;
+    if (!disp.numeric && !it.merge && !quebra && linhas.length === 1 && W > A && it.j >= 0) {
+      const necessario = ha === 'center' ? (W - A) / 2 : W - A;
+      if (ha !== 'right') dir = this.transbordo(it, pane, colunas, cobertas, 1, necessario);
+      if (ha === 'right' || ha === 'center') esq = this.transbordo(it, pane, colunas, cobertas, -1, necessario);
+    }
+    const recortar = linhas.length > 1 || W > A + 0.5 || B > it.h + 1;
+    if (recortar) {
+      ctx.save();
+      ctx.beginPath();
+      ctx.rect(it.x - esq, it.y, it.w + esq + dir, it.h);
+      ctx.clip();
+    }
+    ctx.font = font;
+    ctx.fillStyle = cor;
+    ctx.textBaseline = 'alphabetic';
+    for (let i = 0; i < linhas.length; i++) {
+      const linha = linhas[i];
+      const lw = linhas.length === 1 ? W : this.textWidth(font, linha);
+      let x;
+      if (ha === 'center') x = it.x + (it.w - lw) / 2;
+      else if (ha === 'right') x = it.x + it.w - P - I - lw;
+      else x = it.x + P + I;
+      const base = topo + i * L + 0.93 * S + (L - S) / 2 - 0.09 * S;
+      ctx.fillText(linha, x, base);
+      const espessura = Math.max(1, S / 14);
+      if (st.u) ctx.fillRect(x, base + 0.1 * S, lw, espessura);
+      if (st.st) ctx.fillRect(x, base - 0.28 * S, lw, espessura);
+    }
+    if (recortar) ctx.restore();
+  },
+
+  pintarBotaoFiltro(ctx, it, filtro) {
+    if (it.r !== filtro.r1 || it.c < filtro.c1 || it.c > filtro.c2) return;
+    const z = this.zoom;
+    const lado = Math.min(16 * z, it.w - 2, it.h - 2);
+    if (lado <= 2) return;
+    const x = it.x + it.w - 1 - lado;
+    const y = it.y + it.h - 1 - lado;
+    ctx.fillStyle = '#ffffff';
+    ctx.fillRect(x, y, lado, lado);
+    ctx.strokeStyle = COR.botaoFiltroBorda;
+    ctx.lineWidth = 1;
+    ctx.strokeRect(Math.round(x) + 0.5, Math.round(y) + 0.5, Math.round(lado) - 1, Math.round(lado) - 1);
+    const meia = 3 * z;
+    const cx = x + lado / 2;
+    const cy = y + lado / 2;
+    ctx.fillStyle = filtro.crit && filtro.crit[it.c] ? COR.accent : COR.botaoFiltroSeta;
+    ctx.beginPath();
+    ctx.moveTo(cx - meia, cy - meia / 2);
+    ctx.lineTo(cx + meia, cy - meia / 2);
+    ctx.lineTo(cx, cy + meia / 2);
+    ctx.closePath();
+    ctx.fill();
+    this.filterBtns.push({ c: it.c, x, y, w: lado, h: lado });
+  },
+
+  /** True when the cell lies in a merge other than as its anchor. */
+  cobertaPorMescla(r, c) {
+    const m = this.sheet.mergeAt(r, c);
+    return !!m && !(m.r1 === r && m.c1 === c) && rangeContains(m, r, c);
+  },
+};

@@ -54,6 +54,7 @@ export function wrapLines(medir, text, width) {
     return atual;
   };
   for (const paragrafo of String(text).split('\n')) {
+    const inicio = out.length;
     let linha = '';
     for (const peca of paragrafo.match(/\s*\S+|\s+$/g) ?? []) {
       if (linha.trim() === '' || medir(linha + peca) <= width) linha += peca;
@@ -63,7 +64,8 @@ export function wrapLines(medir, text, width) {
       }
       if (medir(linha) > width) linha = quebrar(linha);
     }
-    out.push(linha.trimEnd());
+    // Spaces that ended a paragraph open no line of their own.
+    if (linha.trim() !== '' || out.length === inicio) out.push(linha.trimEnd());
   }
   return out;
 }

@@ -6,7 +6,7 @@
 import { assistMode, toggleAbsolute, a1, extractRefs } from '../formula.js';
 import { normalizeRange } from '../folha.js';
 import { LAST_ROW, LAST_COL } from '../valores.js';
-import { METRICA, FONTES_CELULA, refColor } from './tema.js';
+import { METRICA, refColor } from './tema.js';
 import { fontText } from './texto.js';
 
 const clamp = (v, lo, hi) => Math.max(lo, Math.min(hi, v));
@@ -256,6 +256,8 @@ export const metodosEdicao = {
     this.positionEditor();
     this.invalidateOver();
     const ponta = r2 !== undefined ? { r: r2, c: c2 } : { r, c };
+    this.pointAnchor = { ...ancora };
+    this.pointTip = ponta;
     this.ensureVisible(ponta.r, ponta.c);
   },
 
@@ -264,13 +266,8 @@ export const metodosEdicao = {
     const e = this.edit;
     const de = e.point && this.pointTip ? this.pointTip : { r: e.r, c: e.c };
     const tip = { r: clamp(de.r + dr, 0, LAST_ROW), c: clamp(de.c + dc, 0, LAST_COL) };
-    if (extend && e.point && this.pointAnchor) {
-      this.pointStart(this.pointAnchor.r, this.pointAnchor.c, false, tip.r, tip.c);
-    } else {
-      this.pointStart(tip.r, tip.c, false);
-      this.pointAnchor = { ...tip };
-    }
-    this.pointTip = tip;
+    if (extend && e.point && this.pointAnchor) this.pointStart(this.pointAnchor.r, this.pointAnchor.c, false, tip.r, tip.c);
+    else this.pointStart(tip.r, tip.c, false);
   },
 
   /** F4: cycles the reference at the caret between relative and absolute forms. */
@@ -301,7 +298,4 @@ export const metodosEdicao = {
   colarNoEditor(texto) {
     this.inserirNoEditor(String(texto).replace(/\r\n?/g, '\n').replace(/\n+$/, ''));
   },
-
-  /** Font list of the editor for a style (the style's font with the fall-backs). */
-  fonteDoEditor(st) { return st.fn ? `"${st.fn}", ${FONTES_CELULA}` : FONTES_CELULA; },
 };

@@ -117,7 +117,24 @@ function criarTeste(raiz) {
     return { x: b.left + x, y: b.top + y };
   }
 
-  return { estado, montar, quadros, pixel, naPagina, gravarEntrada };
+  /** The texts a full paint draws on each canvas: [{texto, x, y, camada}]. */
+  function textosDesenhados() {
+    const g = estado.grid;
+    const out = [];
+    const originais = [];
+    for (const [camada, ctx] of [['base', g.ctxBase], ['over', g.ctxOver]]) {
+      const fillText = ctx.fillText;
+      originais.push([ctx, fillText]);
+      ctx.fillText = function (texto, x, y) {
+        out.push({ texto, x, y, camada, font: this.font, cor: this.fillStyle });
+        return fillText.call(this, texto, x, y);
+      };
+    }
+    try { g.flush(); } finally { for (const [ctx] of originais) delete ctx.fillText; }
+    return out;
+  }
+
+  return { estado, montar, quadros, pixel, naPagina, gravarEntrada, textosDesenhados };
 }
 
 const raiz = document.createElement('div');

@@ -378,3 +378,38 @@ test('rolagem: roda do mouse, seta da barra e arrasto do polegar', async () => {
   assert.ok((await pos())[0] > 0);
   await foto('rolagem');
 });
+
+test('repintura de poucas linhas mudadas dá os mesmos pixels que a pintura completa', async () => {
+  await nova({ demo: true });
+  const mudancas = [
+    // Each step changes a few cells; after it the partial paint must equal a full one.
+    (g) => g.estado.book.tx('t', () => g.estado.book.setContents(g.estado.sheet, 2, 1, [['Outro cliente com nome bem comprido, que transborda']])),
+    (g) => g.estado.book.tx('t', () => g.estado.book.patchStyle(g.estado.sheet, [{ r1: 3, c1: 0, r2: 3, c2: 2 }], { bb: { s: 'double', c: '#c00000' }, bt: { s: 'thick' } })),
+    (g) => g.estado.book.tx('t', () => g.estado.book.setContents(g.estado.sheet, 2, 2, [['ocupa']])),
+    (g) => g.estado.book.tx('t', () => g.estado.book.setContents(g.estado.sheet, 1, 5, [['Encerrado']])),
+    (g) => g.estado.book.tx('t', () => g.estado.book.setContents(g.estado.sheet, 1, 3, [[99999.99]])),
+  ];
+  for (const [i, mudar] of mudancas.entries()) {
+    const r = await naPagina(async (g, codigo) => {
+      const { grid } = g.estado;
+      grid.flush();
+      // eslint-disable-next-line no-new-func
+      new Function('g', `(${codigo})(g)`)(g);
+      let bandas = 0;
+      const original = grid.pintarPlano;
+      grid.pintarPlano = function (ctx, plano, faixa) { if (faixa) bandas++; return original.call(this, ctx, plano, faixa); };
+      grid.flush();
+      delete grid.pintarPlano;
+      const ctx = grid.ctxBase;
+      const parcial = ctx.getImageData(0, 0, grid.base.width, grid.base.height).data;
+      grid.pinturaCompleta = true;
+      grid.flush();
+      const completa = ctx.getImageData(0, 0, grid.base.width, grid.base.height).data;
+      let diferentes = 0;
+      for (let k = 0; k < parcial.length; k++) if (parcial[k] !== completa[k]) diferentes++;
+      return { bandas, diferentes };
+    }, mudar.toString());
+    assert.ok(r.bandas > 0 && r.bandas <= 2, `passo ${i}: ${r.bandas} faixas`);
+    assert.equal(r.diferentes, 0, `passo ${i}`);
+  }
+});

@@ -103,6 +103,8 @@ export class GridView {
     this.autoScrollTimer = null;
     this.barCaret = null;
     this.paintedVersion = -1;
+    this.pinturaCompleta = true;
+    this.ultimaPintura = null;
     this.ouvintes = [];
     this.montar();
   }
@@ -166,6 +168,7 @@ export class GridView {
       // Canvas text drawn before a web font arrived used a fall-back: measure and paint again.
       this.ouvir(doc.fonts, 'loadingdone', () => {
         this.widthCache2.clear();
+        this.pinturaCompleta = true;
         this.invalidate();
       });
     }

@@ -1,7 +1,7 @@
 // Painting of the opaque base canvas: per pane the grid lines, fills,
 // borders, cell texts with their overflow into empty neighbours, and the
 // filter buttons. Only lines in view are visited. Methods of GridView.
-import { cellKey, rangeContains } from '../folha.js';
+import { cellKey } from '../folha.js';
 import { wrapLines } from './texto.js';
 import { COR, METRICA } from './tema.js';
 
@@ -9,6 +9,10 @@ const LARGURA_BORDA = { thick: 3, double: 3, medium: 2 };
 const TRACO_BORDA = { dashed: [4, 2], dotted: [1, 1.5], hair: [1, 1] };
 const LADOS = [['bt', 'h', 0], ['bb', 'h', 1], ['bl', 'v', 0], ['br', 'v', 1]];
 const SEM_TRACO = [];
+// A paint after a change of at most this many rows in view paints only bands around them.
+const MAX_LINHAS_PARCIAIS = 6;
+// Pixels a band reaches beyond its row: the thickest border sticks out 1.5.
+const MARGEM_FAIXA = 3;
 
 const intercepta = (m, r1, r2, c1, c2) => m.r1 <= r2 && r1 <= m.r2 && m.c1 <= c2 && c1 <= m.c2;
 const vazio = (v) => v === null || v === undefined || v === '';
@@ -32,22 +36,64 @@ function linhaBorda(ctx, b, horizontal, fixo, de, ate) {
 }
 
 export const metodosPintura = {
-  /** Paints the base canvas now: every pane, then remembers the model version painted. */
+  /**
+   * Paints the base canvas now and remembers the model version painted.
+   * When nothing but the contents of a few rows in view changed since the
+   * last paint (same sheet, geometry and settings), only bands around those
+   * rows are painted again; everything else is a full paint.
+   */
   paint() {
     if (this.tabelaEstilos !== this.wb.styles) {
       // A new style table (a new workbook): ids no longer mean the same styles.
       this.tabelaEstilos = this.wb.styles;
       this.fontCache.clear();
       this.dispCache.clear();
+      this.pinturaCompleta = true;
     }
     this.hdrW = this.computeHdrW();
     const ctx = this.ctxBase;
     ctx.setTransform(this.dpr, 0, 0, this.dpr, 0, 0);
-    ctx.fillStyle = '#ffffff';
-    ctx.fillRect(0, 0, this.w, this.h);
-    this.filterBtns = [];
-    for (const pane of this.panes()) this.paintPane(ctx, pane);
+    ctx.textBaseline = 'alphabetic';
+    this.fonteBase = null;
+    this.alinhamentoBase = null;
+    const planos = this.panes().map((pane) => this.planoDoPainel(pane));
+    const chave = this.chaveDaPintura(planos);
+    const faixas = this.pinturaCompleta || this.ultimaPintura?.chave !== chave ? null : this.linhasMudadas(planos);
+    if (faixas) {
+      planos.forEach((plano, k) => { for (const r of faixas[k]) this.pintarPlano(ctx, plano, r); });
+    } else {
+      ctx.fillStyle = '#ffffff';
+      ctx.fillRect(0, 0, this.w, this.h);
+      this.filterBtns = [];
+      for (const plano of planos) this.pintarPlano(ctx, plano, null);
+    }
+    this.ultimaPintura = { chave, assinaturas: planos.map((pl) => pl.assinaturas) };
+    this.pinturaCompleta = false;
     this.paintedVersion = this.wb.version;
+  },
+
+  // Everything a paint depends on besides the cells in view.
+  chaveDaPintura(planos) {
+    const s = this.sheet;
+    const linhas = (ls) => ls.map((l) => `${l.i}:${l.p}:${l.t}`).join(',');
+    return JSON.stringify([
+      s.id, this.w, this.h, this.dpr, this.zoom, this.hdrW, this.showFormulas, s.showGrid, s.filter, s.merges.length,
+      planos.map((pl) => [pl.pane.rows.lo, pl.pane.cols.lo, linhas(pl.linhas), linhas(pl.colunas), pl.merges.map((m) => `${m.r1},${m.c1},${m.r2},${m.c2}`)]),
+    ]);
+  },
+
+  // Per pane the rows whose cells changed since the last paint, or null when too many did.
+  linhasMudadas(planos) {
+    const antes = this.ultimaPintura.assinaturas;
+    let total = 0;
+    const out = planos.map((pl, k) => {
+      const mudadas = [];
+      const velhas = antes[k];
+      for (const l of pl.linhas) if (velhas.get(l.i) !== pl.assinaturas.get(l.i)) mudadas.push(l);
+      total += mudadas.length;
+      return mudadas;
+    });
+    return total <= MAX_LINHAS_PARCIAIS ? out : null;
   },
 
   /** Edges on device pixels. */
@@ -65,14 +111,14 @@ export const metodosPintura = {
     return out;
   },
 
-  paintPane(ctx, pane) {
+  /**
+   * What a pane shows: its visible lines, the merges in it, one item per
+   * cell or merge with something to paint, and per row a signature of its
+   * items (value, style, conditional result) to tell changed rows apart.
+   */
+  planoDoPainel(pane) {
     const s = this.sheet;
     const { rows: rs, cols: cs } = pane;
-    if (cs.hi - cs.lo <= 0 || rs.hi - rs.lo <= 0) return;
-    ctx.save();
-    ctx.beginPath();
-    ctx.rect(cs.lo, rs.lo, cs.hi - cs.lo, rs.hi - rs.lo);
-    ctx.clip();
     const linhas = this.linhasDoSegmento(rs, s.rowH);
     const colunas = this.linhasDoSegmento(cs, s.colW);
     const merges = s.merges.filter((m) => intercepta(m, rs.from, rs.to, cs.from, cs.to));
@@ -83,35 +129,76 @@ export const metodosPintura = {
         for (const c of colunas) if (c.i >= m.c1 && c.i <= m.c2) cobertas.add(cellKey(l.i, c.i));
       }
     }
-    if (s.showGrid && linhas.length && colunas.length) this.pintarGrade(ctx, linhas, colunas);
-
     const filtro = s.filter;
     const temRegras = s.condFormats.length > 0;
     const itens = [];
+    const assinaturas = new Map();
+    const marca = (it) => {
+      const v = it.v !== null && typeof it.v === 'object' ? `#${it.v.error}` : typeof it.v === 'string' ? `'${it.v}` : it.v;
+      const f = this.showFormulas ? this.wb.raw(s, it.r, it.c) : '';
+      return `${it.c}|${it.sid}|${v}|${it.cf ? `${it.cf.bg}${it.cf.fc}` : ''}|${typeof f === 'string' ? f : ''}\u0001`;
+    };
     for (const l of linhas) {
       const naLinhaDoFiltro = filtro && l.i === filtro.r1;
+      let assinatura = '';
       for (let j = 0; j < colunas.length; j++) {
         const col = colunas[j];
-        const k = cellKey(l.i, col.i);
-        if (cobertas.size && cobertas.has(k)) continue;
+        if (cobertas.size && cobertas.has(cellKey(l.i, col.i))) continue;
         const sid = this.wb.styleIdAt(s, l.i, col.i);
         const v = this.wb.value(s, l.i, col.i);
         if (sid === 0 && vazio(v) && !naLinhaDoFiltro) continue;
-        itens.push({ r: l.i, c: col.i, j, x: col.p, y: l.p, w: col.t, h: l.t, sid, v, cf: temRegras ? this.cfAt(s, l.i, col.i, v) : null, merge: null });
+        const it = { r: l.i, c: col.i, j, x: col.p, y: l.p, w: col.t, h: l.t, sid, v, cf: temRegras ? this.cfAt(s, l.i, col.i, v) : null, merge: null };
+        itens.push(it);
+        assinatura += marca(it);
       }
+      assinaturas.set(l.i, assinatura);
     }
     for (const m of merges) {
       const q = this.rectIn(pane, m);
       const sid = this.wb.styleIdAt(s, m.r1, m.c1);
       const v = this.wb.value(s, m.r1, m.c1);
-      itens.push({ r: m.r1, c: m.c1, j: -1, x: q.x, y: q.y, w: q.w, h: q.h, sid, v, cf: temRegras ? this.cfAt(s, m.r1, m.c1, v) : null, merge: m });
+      const it = { r: m.r1, c: m.c1, j: -1, x: q.x, y: q.y, w: q.w, h: q.h, sid, v, cf: temRegras ? this.cfAt(s, m.r1, m.c1, v) : null, merge: m };
+      itens.push(it);
+      // A merge's look belongs to every row it covers.
+      for (const l of linhas) if (l.i >= m.r1 && l.i <= m.r2) assinaturas.set(l.i, assinaturas.get(l.i) + marca(it));
     }
+    return { pane, linhas, colunas, merges, cobertas, itens, assinaturas };
+  },
 
+  /**
+   * Paints a pane's plan, clipped to the pane; with a row `faixa`, only a
+   * band around that row (wide enough for the thickest border) from white,
+   * with every item that reaches into it, in the same order as a full paint.
+   */
+  pintarPlano(ctx, plano, faixa) {
+    const s = this.sheet;
+    const { pane, linhas, colunas, cobertas } = plano;
+    const { rows: rs, cols: cs } = pane;
+    if (cs.hi - cs.lo <= 0 || rs.hi - rs.lo <= 0) return;
+    let itens = plano.itens;
+    ctx.save();
+    ctx.beginPath();
+    if (faixa) {
+      const y1 = Math.max(rs.lo, Math.floor(faixa.p) - MARGEM_FAIXA);
+      const y2 = Math.min(rs.hi, Math.ceil(faixa.p + faixa.t) + MARGEM_FAIXA);
+      ctx.rect(cs.lo, y1, cs.hi - cs.lo, y2 - y1);
+      ctx.clip();
+      ctx.fillStyle = '#ffffff';
+      ctx.fillRect(cs.lo, y1, cs.hi - cs.lo, y2 - y1);
+      itens = itens.filter((it) => it.y - MARGEM_FAIXA < y2 && it.y + it.h + MARGEM_FAIXA > y1);
+    } else {
+      ctx.rect(cs.lo, rs.lo, cs.hi - cs.lo, rs.hi - rs.lo);
+      ctx.clip();
+    }
+    if (s.showGrid && linhas.length && colunas.length) this.pintarGrade(ctx, linhas, colunas);
     for (const it of itens) this.pintarFundo(ctx, it);
     for (const it of itens) if (it.sid !== 0) this.pintarBordas(ctx, it);
     for (const it of itens) if (it.w >= 3 && it.h >= 3) this.drawText(ctx, it, pane, colunas, cobertas);
-    if (filtro) for (const it of itens) this.pintarBotaoFiltro(ctx, it, filtro);
+    if (s.filter) for (const it of itens) this.pintarBotaoFiltro(ctx, it, s.filter, !faixa);
     ctx.restore();
+    // The restore took back the pane's font and alignment.
+    this.fonteBase = null;
+    this.alinhamentoBase = null;
   },
 
   pintarGrade(ctx, linhas, colunas) {
@@ -182,21 +269,21 @@ export const metodosPintura = {
     const S = (st.fs ?? 11) * METRICA.pontoParaPixel * z;
     const P = METRICA.margem * z;
     const font = this.fontFor(it.sid);
-    const budget = Math.max(1, Math.floor((it.w - 2 * P) / this.textWidth(font, '0')));
+    const budget = Math.max(1, Math.floor((it.w - 2 * P) / this.larguraRapida(font, '0')));
     const disp = this.exibicao(it.r, it.c, it.sid, budget);
     if (!disp.text) return;
     const ha = st.ha === 'centerAcross' ? 'center' : st.ha ?? disp.align;
     const cor = disp.color ?? it.cf?.fc ?? st.fc ?? '#000000';
     const I = (st.ind ?? 0) * METRICA.recuo * z;
     let uma = disp.text.includes('\n') ? disp.text.replace(/\n/g, ' ') : disp.text;
-    let W = this.textWidth(font, uma);
+    let W = this.larguraRapida(font, uma);
     const A = it.w - 2 * P - (ha === 'left' || ha === 'right' ? I : 0);
     if (disp.numeric && W > A + 0.5 && this.formatoNumerico(it.sid)) {
-      uma = '#'.repeat(Math.max(1, Math.floor(A / this.textWidth(font, '#'))));
-      W = this.textWidth(font, uma);
+      uma = '#'.repeat(Math.max(1, Math.floor(A / this.larguraRapida(font, '#'))));
+      W = this.larguraRapida(font, uma);
     }
     const quebra = st.wrap && typeof it.v === 'string';
-    const linhas = quebra ? wrapLines((t) => this.textWidth(font, t), disp.text, Math.max(10, it.w - 2 * P)) : [uma];
+    const linhas = quebra ? wrapLines((t) => this.larguraRapida(font, t), disp.text, Math.max(10, it.w - 2 * P)) : [uma];
     const L = METRICA.entrelinha * S;
     const B = linhas.length * L;
     let topo;
@@ -212,32 +299,43 @@ export const metodosPintura = {
       if (ha === 'right' || ha === 'center') esq = this.transbordo(it, pane, colunas, cobertas, -1, necessario);
     }
     const recortar = linhas.length > 1 || W > A + 0.5 || B > it.h + 1;
+    // Font and alignment are set before any save, so that a restore keeps them.
+    if (this.fonteBase !== font) {
+      ctx.font = font;
+      this.fonteBase = font;
+    }
+    const alinhar = ha === 'center' || ha === 'right' ? ha : 'left';
+    if (this.alinhamentoBase !== alinhar) {
+      ctx.textAlign = alinhar;
+      this.alinhamentoBase = alinhar;
+    }
+    ctx.fillStyle = cor;
     if (recortar) {
       ctx.save();
       ctx.beginPath();
       ctx.rect(it.x - esq, it.y, it.w + esq + dir, it.h);
       ctx.clip();
     }
-    ctx.font = font;
-    ctx.fillStyle = cor;
-    ctx.textBaseline = 'alphabetic';
+    let x;
+    if (alinhar === 'center') x = it.x + it.w / 2;
+    else if (alinhar === 'right') x = it.x + it.w - P - I;
+    else x = it.x + P + I;
     for (let i = 0; i < linhas.length; i++) {
       const linha = linhas[i];
-      const lw = linhas.length === 1 ? W : this.textWidth(font, linha);
-      let x;
-      if (ha === 'center') x = it.x + (it.w - lw) / 2;
-      else if (ha === 'right') x = it.x + it.w - P - I - lw;
-      else x = it.x + P + I;
       const base = topo + i * L + 0.93 * S + (L - S) / 2 - 0.09 * S;
       ctx.fillText(linha, x, base);
-      const espessura = Math.max(1, S / 14);
-      if (st.u) ctx.fillRect(x, base + 0.1 * S, lw, espessura);
-      if (st.st) ctx.fillRect(x, base - 0.28 * S, lw, espessura);
+      if (st.u || st.st) {
+        const lw = linhas.length === 1 ? W : this.larguraRapida(font, linha);
+        const x0 = alinhar === 'center' ? x - lw / 2 : alinhar === 'right' ? x - lw : x;
+        const espessura = Math.max(1, S / 14);
+        if (st.u) ctx.fillRect(x0, base + 0.1 * S, lw, espessura);
+        if (st.st) ctx.fillRect(x0, base - 0.28 * S, lw, espessura);
+      }
     }
     if (recortar) ctx.restore();
   },
 
-  pintarBotaoFiltro(ctx, it, filtro) {
+  pintarBotaoFiltro(ctx, it, filtro, lembrar = true) {
     if (it.r !== filtro.r1 || it.c < filtro.c1 || it.c > filtro.c2) return;
     const z = this.zoom;
     const lado = Math.min(16 * z, it.w - 2, it.h - 2);
@@ -259,12 +357,6 @@ export const metodosPintura = {
     ctx.lineTo(cx, cy + meia / 2);
     ctx.closePath();
     ctx.fill();
-    this.filterBtns.push({ c: it.c, x, y, w: lado, h: lado });
-  },
-
-  /** True when the cell lies in a merge other than as its anchor. */
-  cobertaPorMescla(r, c) {
-    const m = this.sheet.mergeAt(r, c);
-    return !!m && !(m.r1 === r && m.c1 === c) && rangeContains(m, r, c);
+    if (lembrar) this.filterBtns.push({ c: it.c, x, y, w: lado, h: lado });
   },
 };

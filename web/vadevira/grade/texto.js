@@ -18,6 +18,22 @@ export function fontText(style, zoom = 1) {
 }
 
 /**
+ * The General display of a number whose shortest decimal form already fits
+ * (no exponent, at most the General width of 11 characters or the budget):
+ * that form with a decimal comma, which is what formatGeneral gives for it,
+ * without its digit-by-digit rounding. Null for every other number.
+ */
+export function geralCurto(x, budget = ORCAMENTO_PADRAO) {
+  if (!Number.isFinite(x)) return null;
+  const neg = x < 0;
+  let w = 11;
+  if (budget < 12) w = Math.max(1, Math.floor(budget) - (neg ? 1 : 0));
+  const s = String(Math.abs(x));
+  if (s.length > w || s.includes('e')) return null;
+  return (neg ? '-' : '') + s.replace('.', ',');
+}
+
+/**
  * The display of a value: {text, align, color?, numeric?}. Errors show
  * their Portuguese name centred; texts their own text (or the format's text
  * section when the format has "@"); numbers and booleans the format's
@@ -30,6 +46,10 @@ export function displayOf(value, style, budget = ORCAMENTO_PADRAO) {
   if (typeof value === 'string') {
     if (nf.includes('@')) return { ...formatValue(value, nf), align: 'left' };
     return { text: value, align: 'left' };
+  }
+  if (typeof value === 'number' && nf === 'General') {
+    const curto = geralCurto(value, budget);
+    if (curto !== null) return { text: curto, align: 'right', numeric: true };
   }
   const f = formatValue(value, nf, { maxChars: Math.max(1, budget) });
   const out = { text: f.text, align: typeof value === 'boolean' ? 'center' : f.align ?? 'right' };
@@ -85,6 +105,33 @@ export const metodosTexto = {
 
   /** Width of a text in a font, memoised per font (each font's table emptied past its bound). */
   textWidth(font, text) {
+    const chave = `\u0000${font}`;
+    let tabela = this.widthCache2.get(chave);
+    if (!tabela) {
+      tabela = new Map();
+      this.widthCache2.set(chave, tabela);
+    }
+    let w = tabela.get(text);
+    if (w === undefined) {
+      if (tabela.size >= LIMITE_CACHE.larguras) tabela.clear();
+      // The context gives back its font normalised: compare with what was set.
+      if (this.fonteMedida !== font) {
+        this.ctxMedida.font = font;
+        this.fonteMedida = font;
+      }
+      w = this.ctxMedida.measureText(text).width;
+      tabela.set(text, w);
+    }
+    return w;
+  },
+
+  /**
+   * Width of a text for painting decisions (fit, overflow, wrapping): the
+   * sum of its characters' widths, each measured once per font, memoised
+   * per font and text. Kerning is left out, a fraction of a pixel; the text
+   * itself is drawn by the canvas, aligned by it.
+   */
+  larguraRapida(font, text) {
     let tabela = this.widthCache2.get(font);
     if (!tabela) {
       tabela = new Map();
@@ -93,9 +140,8 @@ export const metodosTexto = {
     let w = tabela.get(text);
     if (w === undefined) {
       if (tabela.size >= LIMITE_CACHE.larguras) tabela.clear();
-      const ctx = this.ctxMedida;
-      if (ctx.font !== font) ctx.font = font;
-      w = ctx.measureText(text).width;
+      w = 0;
+      for (const ch of text) w += this.textWidth(font, ch);
       tabela.set(text, w);
     }
     return w;

@@ -1,6 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { displayOf, wrapLines, fontText } from './texto.js';
+import { displayOf, wrapLines, fontText, geralCurto } from './texto.js';
+import { formatGeneral } from '../formatos.js';
 import { gradeFalsa, escrever, LARGURA_CARACTERE } from '../testes/gradeFalsa.js';
 
 test('exibição de valores: erros em português, textos, números, datas, booleanos', () => {
@@ -67,4 +68,24 @@ test('cache de exibição: muda com o valor e o estilo, não com outras células
   g.showFormulas = true;
   escrever(g, 1, 0, [['=A1*2']]);
   assert.equal(g.exibicao(1, 0, 0, 30).text, '=A1*2');
+});
+
+test('atalho do formato Geral: quando responde, responde como formatGeneral', () => {
+  // A seeded walk over magnitudes, signs, decimals and budgets.
+  let semente = 12345;
+  const aleatorio = () => { semente = (semente * 1103515245 + 12345) % 2147483648; return semente / 2147483648; };
+  let respondidos = 0;
+  for (let i = 0; i < 20000; i++) {
+    const escala = 10 ** Math.floor(aleatorio() * 24 - 10);
+    let x = (aleatorio() - 0.3) * escala;
+    if (i % 3 === 0) x = Math.round(x);
+    if (i % 7 === 0) x = Math.round(x * 100) / 100;
+    const orcamento = 1 + Math.floor(aleatorio() * 16);
+    const curto = geralCurto(x, orcamento);
+    if (curto === null) continue;
+    respondidos++;
+    assert.equal(curto, formatGeneral(x, orcamento), `${x} em ${orcamento}`);
+  }
+  assert.ok(respondidos > 5000, String(respondidos));
+  assert.deepEqual([geralCurto(0.1 + 0.2), geralCurto(1e-7), geralCurto(123456789012), geralCurto(-12.5, 4)], [null, null, null, null]);
 });

@@ -130,6 +130,7 @@ function criarTeste(raiz) {
         return fillText.call(this, texto, x, y);
       };
     }
+    g.pinturaCompleta = true;
     try { g.flush(); } finally { for (const [ctx] of originais) delete ctx.fillText; }
     return out;
   }

@@ -132,13 +132,16 @@ export const metodosPintura = {
     const filtro = s.filter;
     const temRegras = s.condFormats.length > 0;
     const itens = [];
+    // The item of each visible cell, by row index × column count + column index.
+    const porCelula = new Array(linhas.length * colunas.length);
     const assinaturas = new Map();
     const marca = (it) => {
       const v = it.v !== null && typeof it.v === 'object' ? `#${it.v.error}` : typeof it.v === 'string' ? `'${it.v}` : it.v;
       const f = this.showFormulas ? this.wb.raw(s, it.r, it.c) : '';
       return `${it.c}|${it.sid}|${v}|${it.cf ? `${it.cf.bg}${it.cf.fc}` : ''}|${typeof f === 'string' ? f : ''}\u0001`;
     };
-    for (const l of linhas) {
+    for (let li = 0; li < linhas.length; li++) {
+      const l = linhas[li];
       const naLinhaDoFiltro = filtro && l.i === filtro.r1;
       let assinatura = '';
       for (let j = 0; j < colunas.length; j++) {
@@ -147,8 +150,9 @@ export const metodosPintura = {
         const sid = this.wb.styleIdAt(s, l.i, col.i);
         const v = this.wb.value(s, l.i, col.i);
         if (sid === 0 && vazio(v) && !naLinhaDoFiltro) continue;
-        const it = { r: l.i, c: col.i, j, x: col.p, y: l.p, w: col.t, h: l.t, sid, v, cf: temRegras ? this.cfAt(s, l.i, col.i, v) : null, merge: null };
+        const it = { r: l.i, c: col.i, j, li, x: col.p, y: l.p, w: col.t, h: l.t, sid, v, cf: temRegras ? this.cfAt(s, l.i, col.i, v) : null, merge: null };
         itens.push(it);
+        porCelula[li * colunas.length + j] = it;
         assinatura += marca(it);
       }
       assinaturas.set(l.i, assinatura);
@@ -157,12 +161,12 @@ export const metodosPintura = {
       const q = this.rectIn(pane, m);
       const sid = this.wb.styleIdAt(s, m.r1, m.c1);
       const v = this.wb.value(s, m.r1, m.c1);
-      const it = { r: m.r1, c: m.c1, j: -1, x: q.x, y: q.y, w: q.w, h: q.h, sid, v, cf: temRegras ? this.cfAt(s, m.r1, m.c1, v) : null, merge: m };
+      const it = { r: m.r1, c: m.c1, j: -1, li: -1, x: q.x, y: q.y, w: q.w, h: q.h, sid, v, cf: temRegras ? this.cfAt(s, m.r1, m.c1, v) : null, merge: m };
       itens.push(it);
       // A merge's look belongs to every row it covers.
       for (const l of linhas) if (l.i >= m.r1 && l.i <= m.r2) assinaturas.set(l.i, assinaturas.get(l.i) + marca(it));
     }
-    return { pane, linhas, colunas, merges, cobertas, itens, assinaturas };
+    return { pane, linhas, colunas, merges, cobertas, itens, porCelula, assinaturas };
   },
 
   /**
@@ -172,7 +176,7 @@ export const metodosPintura = {
    */
   pintarPlano(ctx, plano, faixa) {
     const s = this.sheet;
-    const { pane, linhas, colunas, cobertas } = plano;
+    const { pane, linhas, colunas } = plano;
     const { rows: rs, cols: cs } = pane;
     if (cs.hi - cs.lo <= 0 || rs.hi - rs.lo <= 0) return;
     let itens = plano.itens;
@@ -193,7 +197,7 @@ export const metodosPintura = {
     if (s.showGrid && linhas.length && colunas.length) this.pintarGrade(ctx, linhas, colunas);
     for (const it of itens) this.pintarFundo(ctx, it);
     for (const it of itens) if (it.sid !== 0) this.pintarBordas(ctx, it);
-    for (const it of itens) if (it.w >= 3 && it.h >= 3) this.drawText(ctx, it, pane, colunas, cobertas);
+    for (const it of itens) if (it.w >= 3 && it.h >= 3) this.drawText(ctx, it, plano);
     if (s.filter) for (const it of itens) this.pintarBotaoFiltro(ctx, it, s.filter, !faixa);
     ctx.restore();
     // The restore took back the pane's font and alignment.
@@ -238,20 +242,22 @@ export const metodosPintura = {
     }
   },
 
-  // Whether the cell holds nothing and belongs to no merge in view.
-  celulaVazia(r, c, cobertas) {
-    if (cobertas.size && cobertas.has(cellKey(r, c))) return false;
-    if (this.sheet.merges.length && this.sheet.mergeAt(r, c)) return false;
-    return vazio(this.wb.value(this.sheet, r, c));
+  // Whether the cell at column index j of an item's row holds nothing and belongs to no merge.
+  celulaVazia(plano, it, j) {
+    const c = plano.colunas[j].i;
+    if (plano.cobertas.size && plano.cobertas.has(cellKey(it.r, c))) return false;
+    if (this.sheet.merges.length && this.sheet.mergeAt(it.r, c)) return false;
+    return vazio(plano.porCelula[it.li * plano.colunas.length + j]?.v);
   },
 
-  // How far text may spill from column index j in direction dir (+1 right, -1 left).
-  transbordo(it, pane, colunas, cobertas, dir, necessario) {
+  // How far text may spill from an item's column in direction dir (+1 right, -1 left).
+  transbordo(it, plano, dir, necessario) {
+    const { pane, colunas } = plano;
     const limite = necessario + METRICA.margem * this.zoom;
     let soma = 0;
     let j = it.j + dir;
     while (soma < limite && j >= 0 && j < colunas.length) {
-      if (!this.celulaVazia(it.r, colunas[j].i, cobertas)) return soma;
+      if (!this.celulaVazia(plano, it, j)) return soma;
       soma += colunas[j].t;
       j += dir;
     }
@@ -263,14 +269,14 @@ export const metodosPintura = {
   },
 
   /** The text of one cell item: alignment, number fit, wrapping, overflow, underline. */
-  drawText(ctx, it, pane, colunas, cobertas) {
+  drawText(ctx, it, plano) {
     const st = this.wb.style(it.sid);
     const z = this.zoom;
     const S = (st.fs ?? 11) * METRICA.pontoParaPixel * z;
     const P = METRICA.margem * z;
     const font = this.fontFor(it.sid);
     const budget = Math.max(1, Math.floor((it.w - 2 * P) / this.larguraRapida(font, '0')));
-    const disp = this.exibicao(it.r, it.c, it.sid, budget);
+    const disp = this.exibicao(it.r, it.c, it.sid, budget, it.v);
     if (!disp.text) return;
     const ha = st.ha === 'centerAcross' ? 'center' : st.ha ?? disp.align;
     const cor = disp.color ?? it.cf?.fc ?? st.fc ?? '#000000';
@@ -295,8 +301,8 @@ export const metodosPintura = {
     let dir = 0;
     if (!disp.numeric && !it.merge && !quebra && linhas.length === 1 && W > A && it.j >= 0) {
       const necessario = ha === 'center' ? (W - A) / 2 : W - A;
-      if (ha !== 'right') dir = this.transbordo(it, pane, colunas, cobertas, 1, necessario);
-      if (ha === 'right' || ha === 'center') esq = this.transbordo(it, pane, colunas, cobertas, -1, necessario);
+      if (ha !== 'right') dir = this.transbordo(it, plano, 1, necessario);
+      if (ha === 'right' || ha === 'center') esq = this.transbordo(it, plano, -1, necessario);
     }
     const recortar = linhas.length > 1 || W > A + 0.5 || B > it.h + 1;
     // Font and alignment are set before any save, so that a restore keeps them.

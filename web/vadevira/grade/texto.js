@@ -168,11 +168,12 @@ export const metodosTexto = {
    * The display of a cell for painting, memoised per cell: kept while the
    * value, style and budget are the same, so a change elsewhere in the
    * workbook recomputes nothing here. In formula view a formula shows its
-   * display form instead.
+   * display form instead. `valor` is the cell's value when the caller has
+   * already read it.
    */
-  exibicao(r, c, sid, budget) {
+  exibicao(r, c, sid, budget, valor) {
     const sheet = this.sheet;
-    const v = this.wb.value(sheet, r, c);
+    const v = valor === undefined ? this.wb.value(sheet, r, c) : valor;
     if (this.showFormulas) {
       const bruto = this.wb.raw(sheet, r, c);
       if (typeof bruto === 'string' && bruto[0] === '=') return { text: internalToDisplay(bruto), align: 'left' };

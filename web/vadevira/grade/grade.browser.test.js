@@ -413,3 +413,39 @@ test('repintura de poucas linhas mudadas dá os mesmos pixels que a pintura comp
     assert.equal(r.diferentes, 0, `passo ${i}`);
   }
 });
+
+test('texto longo cortado: só a parte visível é desenhada, nos mesmos pixels que o texto inteiro', async () => {
+  await nova();
+  const longo = 'Ação de indenização por danos morais e materiais cumulada com pedido de tutela de urgência '.repeat(3);
+  await escrever([
+    [1, 1, longo], [1, 2, 'ocupada'], // left, stopped by a filled neighbour
+    [2, 1, longo], [2, 0, 'x'], // right-aligned, stopped on the left
+    [3, 1, longo], // spills to the grid's right edge
+    [4, 1, 'Tribunal de Justiça do Estado de São Paulo'], [4, 2, 1],
+    [5, 3, longo], [5, 1, 'ab'], // right-aligned spill to the left, stopped by B6
+  ]);
+  await estilo({ r1: 2, c1: 1, r2: 2, c2: 1 }, { ha: 'right', u: true });
+  await estilo({ r1: 5, c1: 3, r2: 5, c2: 3 }, { ha: 'right', i: true, b: true });
+  const r = await naPagina((g) => {
+    const { grid } = g.estado;
+    const ler = () => grid.ctxBase.getImageData(0, 0, grid.base.width, grid.base.height).data;
+    const cortados = g.textosDesenhados().filter((t) => t.camada === 'base').map((t) => t.texto);
+    const com = ler();
+    grid.parteVisivel = (font, texto) => texto;
+    g.textosDesenhados();
+    delete grid.parteVisivel;
+    const sem = ler();
+    let diferentes = 0;
+    for (let k = 0; k < com.length; k++) if (com[k] !== sem[k]) diferentes++;
+    return { cortados, diferentes };
+  });
+  assert.equal(r.diferentes, 0);
+  // Left-aligned texts are cut from the start, right-aligned ones from the
+  // end; the one that spills to the grid's edge is drawn whole.
+  const partes = r.cortados.filter((t) => t.length > 10 && t.length < longo.length);
+  assert.equal(partes.length, 4, partes.join(' | '));
+  assert.equal(partes.filter((t) => longo.startsWith(t)).length, 1);
+  assert.equal(partes.filter((t) => longo.endsWith(t)).length, 2);
+  assert.ok(partes.some((t) => 'Tribunal de Justiça do Estado de São Paulo'.startsWith(t)));
+  assert.ok(r.cortados.includes(longo));
+});

@@ -326,8 +326,11 @@ export const metodosPintura = {
     if (alinhar === 'center') x = it.x + it.w / 2;
     else if (alinhar === 'right') x = it.x + it.w - P - I;
     else x = it.x + P + I;
+    // A single line cut by the clip: only the part that can show is drawn.
+    const visivel = recortar && linhas.length === 1 && alinhar !== 'center'
+      ? (alinhar === 'left' ? it.x + it.w + dir - x : x - (it.x - esq)) : Infinity;
     for (let i = 0; i < linhas.length; i++) {
-      const linha = linhas[i];
+      const linha = W > visivel ? this.parteVisivel(font, linhas[i], visivel, alinhar === 'right') : linhas[i];
       const base = topo + i * L + 0.93 * S + (L - S) / 2 - 0.09 * S;
       ctx.fillText(linha, x, base);
       if (st.u || st.st) {
@@ -339,6 +342,25 @@ export const metodosPintura = {
       }
     }
     if (recortar) ctx.restore();
+  },
+
+  /**
+   * The start (or with `doFim` the end) of a text long enough to cover
+   * `largura` pixels, with two M's to spare for kerning and the glyph cut
+   * at the edge: a long text in a narrow cell is shaped only as far as it
+   * shows, and what shows is drawn at the same places.
+   */
+  parteVisivel(font, texto, largura, doFim) {
+    const limite = largura + 2 * this.larguraRapida(font, 'M');
+    const letras = Array.from(texto);
+    let soma = 0;
+    let n = 0;
+    while (n < letras.length && soma <= limite) {
+      soma += this.textWidth(font, letras[doFim ? letras.length - 1 - n : n]);
+      n++;
+    }
+    if (n === letras.length) return texto;
+    return doFim ? letras.slice(letras.length - n).join('') : letras.slice(0, n).join('');
   },
 
   pintarBotaoFiltro(ctx, it, filtro, lembrar = true) {

@@ -103,17 +103,21 @@ export const metodosTexto = {
     return f;
   },
 
-  /** Width of a text in a font, memoised per font (each font's table emptied past its bound). */
-  textWidth(font, text) {
-    const chave = `\u0000${font}`;
+  // The memoised widths under one key, emptied once they reach their bound.
+  tabelaDeLarguras(chave) {
     let tabela = this.widthCache2.get(chave);
     if (!tabela) {
       tabela = new Map();
       this.widthCache2.set(chave, tabela);
-    }
+    } else if (tabela.size >= LIMITE_CACHE.larguras) tabela.clear();
+    return tabela;
+  },
+
+  /** Width of a text in a font, memoised per font (each font's table emptied past its bound). */
+  textWidth(font, text) {
+    const tabela = this.tabelaDeLarguras(`\u0000${font}`);
     let w = tabela.get(text);
     if (w === undefined) {
-      if (tabela.size >= LIMITE_CACHE.larguras) tabela.clear();
       // The context gives back its font normalised: compare with what was set.
       if (this.fonteMedida !== font) {
         this.ctxMedida.font = font;
@@ -132,14 +136,9 @@ export const metodosTexto = {
    * itself is drawn by the canvas, aligned by it.
    */
   larguraRapida(font, text) {
-    let tabela = this.widthCache2.get(font);
-    if (!tabela) {
-      tabela = new Map();
-      this.widthCache2.set(font, tabela);
-    }
+    const tabela = this.tabelaDeLarguras(font);
     let w = tabela.get(text);
     if (w === undefined) {
-      if (tabela.size >= LIMITE_CACHE.larguras) tabela.clear();
       w = 0;
       for (const ch of text) w += this.textWidth(font, ch);
       tabela.set(text, w);

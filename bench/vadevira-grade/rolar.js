@@ -4,7 +4,8 @@
 //       bars) and the time between animation frames while scrolling;
 //   (b) the repaint after a change of one cell in view;
 //   (c) the same on a sheet whose first 10,000 rows are styled (fills,
-//       borders, number formats): one-cell change, and scrolling.
+//       borders, number formats): one-cell change, and scrolling;
+//   (d) scrolling by wheel steps (60 pixels, three rows) on the styled sheet.
 // Prints median, 95th percentile and maximum in milliseconds.
 //   node bench/vadevira-grade/rolar.js [páginas]
 import { abrirPaginaTeste } from '../../web/shared/paginaTeste.js';
@@ -49,7 +50,7 @@ try {
   }, [LINHAS, COLUNAS, LINHAS_ESTILIZADAS]);
   console.log(`chromium ${sessao.navegador.version()}; folha ${info.dims.rows.toLocaleString('pt-BR')} × ${info.dims.cols} carregada em ${(info.carga / 1000).toFixed(1)} s; grade 1280 × 800`);
 
-  const rolar = (paginas) => p.evaluate(async (n) => {
+  const rolar = (paginas, passo = 0) => p.evaluate(async ([n, px]) => {
     const { grid } = window.grade.estado;
     grid.scrollTo(0, 0);
     grid.flush();
@@ -58,7 +59,8 @@ try {
     const quadro = () => new Promise((ok) => requestAnimationFrame(ok));
     let anterior = await quadro();
     for (let i = 0; i < n; i++) {
-      grid.movePage(1);
+      if (px) grid.scrollTo(grid.scrollX, grid.scrollY + px);
+      else grid.movePage(1);
       const t0 = performance.now();
       grid.flush();
       pintura.push(performance.now() - t0);
@@ -67,7 +69,7 @@ try {
       anterior = agora;
     }
     return { pintura, quadros, linha: grid.sel.active.r };
-  }, paginas);
+  }, [paginas, passo]);
 
   const mudarUma = (vezes) => p.evaluate(async (n) => {
     const { grid, book, sheet } = window.grade.estado;
@@ -115,6 +117,9 @@ try {
   const r2 = await rolar(Math.min(PAGINAS, 400));
   resumo('(c) rolar: pintura por quadro', r2.pintura);
   resumo('(c) rolar: intervalo entre quadros', r2.quadros);
+  const r3 = await rolar(PAGINAS, 60);
+  resumo(`(d) ${PAGINAS} passos da roda: pintura por quadro`, r3.pintura);
+  resumo('(d) roda: intervalo entre quadros', r3.quadros);
   if (p.erros.length) console.log('erros na página:', p.erros);
 } finally {
   await sessao.fechar();

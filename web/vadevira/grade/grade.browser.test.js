@@ -449,3 +449,55 @@ test('texto longo cortado: só a parte visível é desenhada, nos mesmos pixels 
   assert.ok(partes.some((t) => 'Tribunal de Justiça do Estado de São Paulo'.startsWith(t)));
   assert.ok(r.cortados.includes(longo));
 });
+
+test('rolagem curta desloca a imagem e pinta só as linhas descobertas, nos mesmos pixels que a pintura completa', async () => {
+  await nova({ demo: true });
+  await naPagina((g) => {
+    const { book, sheet } = g.estado;
+    const linhas = [];
+    for (let r = 5; r < 200; r++) {
+      linhas.push([`Processo ${r}`, r % 3 ? `Parte com um nome comprido número ${r}` : null, r * 1.25, r % 7 ? null : '#', 45000 + r, r % 5 ? 'Em andamento' : 'Encerrado']);
+    }
+    book.tx('t', () => {
+      book.setContents(sheet, 5, 0, linhas);
+      book.patchStyle(sheet, [{ r1: 20, c1: 0, r2: 20, c2: 5 }], { bb: { s: 'double', c: '#c00000' }, bg: '#fff2cc' });
+      book.patchStyle(sheet, [{ r1: 33, c1: 2, r2: 40, c2: 2 }], { bt: { s: 'thick' }, ha: 'right' });
+    });
+    sheet.merges = [{ r1: 25, c1: 1, r2: 28, c2: 2 }];
+    sheet.freeze = { rows: 1, cols: 1 };
+  });
+  const passos = [
+    // [vertical scroll, cell to change at the same time, row to resize at the same time]
+    [60, null], [60, null], [-40, null], [20, [30, 3, 'mudou']], [400, null], [7, null], [-1000, null],
+    [40, null, [8, 45]], [3000, [120, 1, 'outra']],
+  ];
+  for (const [i, [dy, mudanca, altura]] of passos.entries()) {
+    const r = await naPagina((g, [d, m, a]) => {
+      const { grid, book, sheet } = g.estado;
+      grid.flush();
+      if (m) book.tx('t', () => book.setContents(sheet, m[0], m[1], [[m[2]]]));
+      if (a) sheet.rowH.setSize(a[0], a[1]);
+      let deslocou = false;
+      const antes = grid.scrollY;
+      const ctx = grid.ctxBase;
+      ctx.drawImage = function (...args) { deslocou = true; return CanvasRenderingContext2D.prototype.drawImage.apply(this, args); };
+      grid.scrollTo(grid.scrollX, grid.scrollY + d);
+      grid.flush();
+      delete ctx.drawImage;
+      const parcial = ctx.getImageData(0, 0, grid.base.width, grid.base.height).data;
+      const botoes = JSON.stringify(grid.filterBtns);
+      grid.pinturaCompleta = true;
+      grid.flush();
+      const completa = ctx.getImageData(0, 0, grid.base.width, grid.base.height).data;
+      let diferentes = 0;
+      for (let k = 0; k < parcial.length; k++) if (parcial[k] !== completa[k]) diferentes++;
+      return { deslocou, diferentes, botoes: botoes === JSON.stringify(grid.filterBtns), andou: grid.scrollY - antes, tela: grid.segs('row').at(-1).hi - grid.segs('row').at(-1).lo };
+    }, [dy, mudanca, altura]);
+    assert.equal(r.diferentes, 0, `passo ${i}`);
+    assert.ok(r.botoes, `passo ${i}: botões de filtro`);
+    // Shifts of less than a screen reuse the picture; jumps and a row in view
+    // of another height repaint it all.
+    assert.equal(r.deslocou, !altura && Math.abs(r.andou) < r.tela, `passo ${i} (${r.andou} px)`);
+  }
+  await foto('rolagem-curta');
+});

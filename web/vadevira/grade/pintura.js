@@ -40,7 +40,10 @@ export const metodosPintura = {
    * Paints the base canvas now and remembers the model version painted.
    * When nothing but the contents of a few rows in view changed since the
    * last paint (same sheet, geometry and settings), only bands around those
-   * rows are painted again; everything else is a full paint.
+   * rows are painted again. When the rows scrolled by less than a screen and
+   * nothing else moved, the picture still valid is shifted and only the rows
+   * it uncovered (and changed ones) are painted. Everything else is a full
+   * paint.
    */
   paint() {
     if (this.tabelaEstilos !== this.wb.styles) {
@@ -57,8 +60,12 @@ export const metodosPintura = {
     this.fonteBase = null;
     this.alinhamentoBase = null;
     const planos = this.panes().map((pane) => this.planoDoPainel(pane));
-    const chave = this.chaveDaPintura(planos);
-    const faixas = this.pinturaCompleta || this.ultimaPintura?.chave !== chave ? null : this.linhasMudadas(planos);
+    const chave = this.chaveDaPintura(planos, false);
+    const chaveFixa = this.chaveDaPintura(planos, true);
+    const antes = this.pinturaCompleta ? null : this.ultimaPintura;
+    let faixas = null;
+    if (antes?.chave === chave) faixas = this.linhasMudadas(planos, null);
+    else if (antes?.chaveFixa === chaveFixa) faixas = this.deslocar(ctx, planos);
     if (faixas) {
       planos.forEach((plano, k) => { for (const r of faixas[k]) this.pintarPlano(ctx, plano, r); });
     } else {
@@ -67,33 +74,87 @@ export const metodosPintura = {
       this.filterBtns = [];
       for (const plano of planos) this.pintarPlano(ctx, plano, null);
     }
-    this.ultimaPintura = { chave, assinaturas: planos.map((pl) => pl.assinaturas) };
+    this.ultimaPintura = { chave, chaveFixa, assinaturas: planos.map((pl) => pl.assinaturas), posicoes: planos.map((pl) => pl.linhas) };
     this.pinturaCompleta = false;
     this.paintedVersion = this.wb.version;
   },
 
-  // Everything a paint depends on besides the cells in view.
-  chaveDaPintura(planos) {
+  // Everything a paint depends on besides the cells in view; with `fixa`,
+  // without the rows of the scrolling row segment, which a shift can move.
+  chaveDaPintura(planos, fixa) {
     const s = this.sheet;
     const linhas = (ls) => ls.map((l) => `${l.i}:${l.p}:${l.t}`).join(',');
+    const merges = (ms) => ms.map((m) => `${m.r1},${m.c1},${m.r2},${m.c2}`);
     return JSON.stringify([
       s.id, this.w, this.h, this.dpr, this.zoom, this.hdrW, this.showFormulas, s.showGrid, s.filter, s.merges.length,
-      planos.map((pl) => [pl.pane.rows.lo, pl.pane.cols.lo, linhas(pl.linhas), linhas(pl.colunas), pl.merges.map((m) => `${m.r1},${m.c1},${m.r2},${m.c2}`)]),
+      planos.map((pl) => [pl.pane.rows.lo, pl.pane.rows.hi, pl.pane.cols.lo, linhas(pl.colunas),
+        ...(fixa && !pl.pane.rows.frozen ? [] : [linhas(pl.linhas), merges(pl.merges)])]),
     ]);
   },
 
-  // Per pane the rows whose cells changed since the last paint, or null when too many did.
-  linhasMudadas(planos) {
+  /**
+   * Per pane the rows whose cells changed since the last paint, leaving out
+   * the screen band `feita` (already being painted), or null when too many
+   * did. A row not painted last time counts as changed.
+   */
+  linhasMudadas(planos, feita) {
     const antes = this.ultimaPintura.assinaturas;
     let total = 0;
     const out = planos.map((pl, k) => {
       const mudadas = [];
       const velhas = antes[k];
-      for (const l of pl.linhas) if (velhas.get(l.i) !== pl.assinaturas.get(l.i)) mudadas.push(l);
+      const { lo, hi } = pl.pane.rows;
+      for (const l of pl.linhas) {
+        // The extra row drawn past the pane's edge shows nothing.
+        if (l.p >= hi || l.p + l.t <= lo) continue;
+        if (feita && !pl.pane.rows.frozen && l.p >= feita.p && l.p + l.t <= feita.p + feita.t) continue;
+        if (velhas.get(l.i) !== pl.assinaturas.get(l.i)) mudadas.push(l);
+      }
       total += mudadas.length;
       return mudadas;
     });
     return total <= MAX_LINHAS_PARCIAIS ? out : null;
+  },
+
+  /**
+   * After a vertical scroll of less than a screen: shifts the scrolling
+   * rows' picture by whole device pixels and gives the bands to paint (the
+   * rows uncovered, plus changed ones), or null when a full paint is needed.
+   */
+  deslocar(ctx, planos) {
+    const k = planos.findIndex((pl) => !pl.pane.rows.frozen && pl.linhas.length);
+    if (k < 0) return null;
+    const { rows: rs } = planos[k].pane;
+    const velhas = new Map(this.ultimaPintura.posicoes[k].map((l) => [l.i, l]));
+    const comum = planos[k].linhas.find((l) => velhas.has(l.i));
+    if (!comum) return null;
+    const d = this.dpr;
+    const dy = comum.p - velhas.get(comum.i).p;
+    // Every row still in view must have moved alike, at its old height.
+    for (const l of planos[k].linhas) {
+      const v = velhas.get(l.i);
+      if (v && (l.p - v.p !== dy || l.t !== v.t)) return null;
+    }
+    const altura = rs.hi - rs.lo - Math.abs(dy);
+    const inteiro = (v) => Math.abs(v * d - Math.round(v * d)) < 1e-6;
+    if (dy === 0 || altura <= 0 || !inteiro(dy) || !inteiro(rs.lo) || !inteiro(rs.hi)) return null;
+    const x0 = Math.round(Math.min(...planos.map((pl) => pl.pane.cols.lo)) * d);
+    const x1 = Math.round(Math.max(...planos.map((pl) => pl.pane.cols.hi)) * d);
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    const origem = Math.round((dy > 0 ? rs.lo : rs.lo - dy) * d);
+    const destino = Math.round((dy > 0 ? rs.lo + dy : rs.lo) * d);
+    ctx.drawImage(this.base, x0, origem, x1 - x0, Math.round(altura * d), x0, destino, x1 - x0, Math.round(altura * d));
+    ctx.setTransform(d, 0, 0, d, 0, 0);
+    // The uncovered strip; the band's margin covers borders across its edges.
+    const faixa = dy > 0 ? { p: rs.lo, t: dy } : { p: rs.hi + dy, t: -dy };
+    const mudadas = this.linhasMudadas(planos, faixa);
+    if (!mudadas) return null;
+    if (this.sheet.filter) {
+      // The buttons of shifted rows moved: their boxes are taken again.
+      this.filterBtns = [];
+      for (const pl of planos) for (const it of pl.itens) this.caixaBotaoFiltro(it, this.sheet.filter, true);
+    }
+    return planos.map((pl, j) => (pl.pane.rows.frozen ? mudadas[j] : [faixa, ...mudadas[j]]));
   },
 
   /** Edges on device pixels. */
@@ -185,6 +246,10 @@ export const metodosPintura = {
     if (faixa) {
       const y1 = Math.max(rs.lo, Math.floor(faixa.p) - MARGEM_FAIXA);
       const y2 = Math.min(rs.hi, Math.ceil(faixa.p + faixa.t) + MARGEM_FAIXA);
+      if (y2 <= y1) {
+        ctx.restore();
+        return;
+      }
       ctx.rect(cs.lo, y1, cs.hi - cs.lo, y2 - y1);
       ctx.clip();
       ctx.fillStyle = '#ffffff';
@@ -363,13 +428,21 @@ export const metodosPintura = {
     return doFim ? letras.slice(letras.length - n).join('') : letras.slice(0, n).join('');
   },
 
+  // The box of an item's filter button, or null; with `lembrar` kept for hit tests.
+  caixaBotaoFiltro(it, filtro, lembrar) {
+    if (it.r !== filtro.r1 || it.c < filtro.c1 || it.c > filtro.c2) return null;
+    const lado = Math.min(16 * this.zoom, it.w - 2, it.h - 2);
+    if (lado <= 2) return null;
+    const caixa = { c: it.c, x: it.x + it.w - 1 - lado, y: it.y + it.h - 1 - lado, w: lado, h: lado };
+    if (lembrar) this.filterBtns.push(caixa);
+    return caixa;
+  },
+
   pintarBotaoFiltro(ctx, it, filtro, lembrar = true) {
-    if (it.r !== filtro.r1 || it.c < filtro.c1 || it.c > filtro.c2) return;
+    const caixa = this.caixaBotaoFiltro(it, filtro, lembrar);
+    if (!caixa) return;
+    const { x, y, w: lado } = caixa;
     const z = this.zoom;
-    const lado = Math.min(16 * z, it.w - 2, it.h - 2);
-    if (lado <= 2) return;
-    const x = it.x + it.w - 1 - lado;
-    const y = it.y + it.h - 1 - lado;
     ctx.fillStyle = '#ffffff';
     ctx.fillRect(x, y, lado, lado);
     ctx.strokeStyle = COR.botaoFiltroBorda;
@@ -385,6 +458,5 @@ export const metodosPintura = {
     ctx.lineTo(cx, cy + meia / 2);
     ctx.closePath();
     ctx.fill();
-    if (lembrar) this.filterBtns.push({ c: it.c, x, y, w: lado, h: lado });
   },
 };

@@ -140,6 +140,11 @@ export class GridView {
     this.ouvir(win, 'mousemove', (e) => this.onMouseMove(e));
     this.ouvir(win, 'mouseup', (e) => this.onMouseUp(e));
     this.ouvir(win, 'resize', () => { this.resize(); this.invalidate(); });
+    // A canvas the browser took back comes back blank: nothing painted before is kept.
+    this.ouvir(this.base, 'contextrestored', () => {
+      this.pinturaCompleta = true;
+      this.invalidate();
+    });
     const p = this.proxy;
     this.ouvir(p, 'keydown', (e) => {
       this.onKeyDown(e);

@@ -49,9 +49,11 @@ export function fontStack(familia) {
   return [`'${nome}'`, ...(RESERVAS[nome.toLowerCase()] ?? []), generica].join(',')
 }
 
-// A model colour as CSS: resolved against the theme; black when the result is
-// not a plain colour (a damaged literal or theme entry).
-function corCss(ref, theme) {
+/**
+ * A model colour as CSS: resolved against the theme; black when the result is
+ * not a plain colour (a damaged literal or theme entry), as for an unknown slot.
+ */
+export function corCss(ref, theme) {
   return corLiteral(resolveColor(ref, theme)) ?? '#000000'
 }
 

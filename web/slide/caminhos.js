@@ -16,8 +16,16 @@ export function fmtCoord(x) {
   if (!Number.isFinite(x)) return '0'
   const r = Math.abs(x) >= INTEIRO_EXATO ? x : Math.round(x * 100) / 100
   if (r === 0) return '0'
-  // String() switches to exponents from 1e21 on; such values are whole.
-  return Math.abs(r) < 1e21 ? String(r) : BigInt(r).toString()
+  return semExpoente(String(r))
+}
+
+// String() writes 1e21 and above as "1.5e+21"; such values are whole, so the
+// exponent becomes zeros after the digits.
+function semExpoente(texto) {
+  const m = /^(-?)(\d)(?:\.(\d+))?e\+(\d+)$/.exec(texto)
+  if (!m) return texto
+  const [, sinal, inteiro, fracao = '', expoente] = m
+  return sinal + inteiro + fracao.padEnd(Number(expoente), '0')
 }
 
 const comando = (letra, numeros) => letra + numeros.map(fmtCoord).join(' ')

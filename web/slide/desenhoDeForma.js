@@ -97,7 +97,9 @@ export function shapeSvg(el, theme, idp = '') {
   const alvo = el.geom === 'line'
     ? `<path class="hit" d="${d}" fill="none" stroke="transparent" stroke-width="${fmtNum(Math.max(12, s + 8))}"/>`
     : ''
-  return `<svg class="geo" width="${fmtNum(w)}" height="${fmtNum(h)}" viewBox="0 0 ${fmtNum(g.vw)} ${fmtNum(g.vh)}" preserveAspectRatio="none"` +
+  // At least 1 px each way: a straight line is often 0 high or wide, and an
+  // SVG box of 0 draws nothing, not even its stroke.
+  return `<svg class="geo" width="${fmtNum(Math.max(1, w))}" height="${fmtNum(Math.max(1, h))}" viewBox="0 0 ${fmtNum(g.vw)} ${fmtNum(g.vh)}" preserveAspectRatio="none"` +
     (estilo ? ` style="${estilo}"` : '') + '>' +
     (definicoes ? `<defs>${definicoes}</defs>` : '') + alvo +
     `<path d="${d}" fill="${pintura}" fill-rule="evenodd" stroke="${traco}" stroke-width="${fmtNum(s)}"${tracejado}${extremos}` +

@@ -124,7 +124,7 @@ test('shape drawings: fills, gradients, lines, dashes, line ends, flips and shad
   assert.match(html, /<marker id="pfmte2" [^>]*orient="auto" /)
   assert.match(html, /<path class="hit" d="M0 0L200 1" fill="none" stroke="transparent" stroke-width="12"\/>/)
   assert.match(html, /<path d="M0 0L200 1" fill="none" fill-rule="evenodd" stroke="#4472c4" stroke-width="3" marker-start="url\(#pfmhe2\)" marker-end="url\(#pfmte2\)" stroke-linejoin="round"\/>/)
-  assert.match(html, /viewBox="0 0 200 1"/)
+  assert.match(html, /<svg class="geo" width="200" height="1" viewBox="0 0 200 1"/, 'a box of 0 would draw nothing')
 
   const tracejado = desenhar(forma({ ln: { c: '#112233', w: 1.5, dash: 'dashDot', head: 'oval', tail: 'seta' } }))
   assert.match(tracejado, /stroke="#112233" stroke-width="2" stroke-dasharray="8 6 2 6" marker-start="url\(#mhe1\)" stroke-linejoin/)

@@ -172,24 +172,44 @@ function escalaAtual(caixa) {
 /**
  * Scales down the text of every shrinking text box under `raiz` (`.tb` with
  * data-auto "1" whose first child is the `.pm` block) until it fits the box:
- * from the box's current scale in steps of 0.05, at most 14, never below 0.3.
- * Only the drawn page changes. Sizes are read from computed styles, so a
- * scaled or rotated slide measures the same as an upright one at 100 %.
+ * the largest of the scales s - 0.05, s - 0.1, ... (at most 14 steps from the
+ * box's current scale s, never below 0.3) at which the text fits, or the last
+ * of them when none does. Only the drawn page changes. Sizes are read from
+ * computed styles, so a scaled or rotated slide measures the same as an
+ * upright one at 100 %.
  */
 export function shrinkToFit(raiz) {
   if (!raiz?.querySelectorAll) return
+  const caixas = []
   for (const caixa of raiz.querySelectorAll('.tb[data-auto="1"]')) {
     const bloco = caixa.firstElementChild
-    if (!bloco?.classList.contains('pm')) continue
-    const espaco = espacoDoTexto(caixa)
-    const cabe = () => px(getComputedStyle(bloco).height) <= espaco + FOLGA_PX
-    let s = escalaAtual(caixa)
-    caixa.style.setProperty('--fs', String(s))
-    if (cabe()) continue
-    for (let passo = 0; passo < PASSOS_DE_ESCALA && s > ESCALA_MINIMA; passo++) {
-      s = Math.max(ESCALA_MINIMA, arred(s - PASSO_DE_ESCALA, 2))
-      caixa.style.setProperty('--fs', s.toFixed(2))
-      if (cabe()) break
+    if (bloco?.classList.contains('pm')) caixas.push({ caixa, bloco, s: escalaAtual(caixa) })
+  }
+  // Every round writes the scale of every box still searching, then reads
+  // them all, so a page of many slides is laid out once per round. A text
+  // never grows taller as its scale goes down, so the steps are searched by
+  // halves: at most 4 rounds for the 14 steps.
+  for (const c of caixas) c.caixa.style.setProperty('--fs', String(c.s))
+  for (const c of caixas) c.espaco = espacoDoTexto(c.caixa)
+  const cabe = (c) => px(getComputedStyle(c.bloco).height) <= c.espaco + FOLGA_PX
+  const escalaDoPasso = (c, k) => Math.max(ESCALA_MINIMA, arred(c.s - PASSO_DE_ESCALA * k, 2))
+  let buscando = caixas.filter((c) => !cabe(c) && c.s > ESCALA_MINIMA)
+  for (const c of buscando) {
+    // Steps below 0.3 repeat 0.3: the search ends at the first step that reaches it.
+    c.naoCabe = 0
+    c.aceito = Math.min(PASSOS_DE_ESCALA, Math.ceil(arred((c.s - ESCALA_MINIMA) / PASSO_DE_ESCALA, 6)))
+  }
+  const resolvidas = [...buscando]
+  while (buscando.length > 0) {
+    buscando = buscando.filter((c) => c.aceito - c.naoCabe > 1)
+    for (const c of buscando) {
+      c.meio = Math.floor((c.naoCabe + c.aceito) / 2)
+      c.caixa.style.setProperty('--fs', escalaDoPasso(c, c.meio).toFixed(2))
+    }
+    for (const c of buscando) {
+      if (cabe(c)) c.aceito = c.meio
+      else c.naoCabe = c.meio
     }
   }
+  for (const c of resolvidas) c.caixa.style.setProperty('--fs', escalaDoPasso(c, c.aceito).toFixed(2))
 }

@@ -17,17 +17,9 @@ import { ShapePresets } from '../slide/formas.js';
 import { newPres, newShape, newTextBox, newImage, newTable } from '../slide/modelo.js';
 import { slideFromLayout } from '../slide/layouts.js';
 import { buildTheme } from '../slide/temas.js';
+import { IMAGEM_DE_TESTE } from '../slide/fixtures/slidesDeTeste.js';
 
 const LARGURA_DA_MINIATURA = 166;
-
-function imagem() {
-  const c = document.createElement('canvas');
-  c.width = 320; c.height = 200;
-  const g = c.getContext('2d');
-  g.fillStyle = '#4472c4'; g.fillRect(0, 0, 320, 200);
-  g.fillStyle = '#ffc000'; g.fillRect(40, 40, 120, 80);
-  return c.toDataURL('image/png');
-}
 
 const texto = (n, frase) => Array.from({ length: n }, (_, i) => frase + ' ' + (i + 1)).join('\\n');
 
@@ -57,7 +49,7 @@ function slide(pres, n) {
 window.preparar = (quantas) => {
   const pres = newPres();
   pres.theme = buildTheme('sobriedade');
-  pres.media = { m1: imagem() };
+  pres.media = { m1: IMAGEM_DE_TESTE };
   for (let n = 0; n < quantas; n++) pres.slides.push(slide(pres, n));
   window.pres = pres;
   return pres.slides.reduce((soma, s) => soma + s.els.length, 0);

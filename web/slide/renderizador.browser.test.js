@@ -17,42 +17,7 @@ import { newPres, newShape, newTextBox, newImage, newTable } from '../slide/mode
 import { slideFromLayout, SLIDE_LAYOUTS } from '../slide/layouts.js';
 import { buildTheme, SLIDE_THEMES } from '../slide/temas.js';
 import { TEMPLATES } from '../slide/modelosDeApresentacao.js';
-
-// A 4 x 3 picture: red left half, blue right half, a green top row band.
-function imagem() {
-  const c = document.createElement('canvas');
-  c.width = 400; c.height = 300;
-  const g = c.getContext('2d');
-  g.fillStyle = '#d00000'; g.fillRect(0, 0, 200, 300);
-  g.fillStyle = '#0000d0'; g.fillRect(200, 0, 200, 300);
-  g.fillStyle = '#00a000'; g.fillRect(0, 0, 400, 30);
-  return c.toDataURL('image/png');
-}
-
-// One slide holding one element of every kind, with fixed ids.
-function slideCompleto() {
-  const pres = newPres();
-  pres.theme = buildTheme('sobriedade');
-  pres.media = { m1: imagem() };
-  const s = slideFromLayout('pictureCaption', pres);
-  const [titulo, foto, legenda] = s.els;
-  titulo.id = 'titulo'; foto.id = 'fotoph'; legenda.id = 'legenda';
-  const caixa = Object.assign(newTextBox(560, 20, 300, 90, 'Caixa de texto girada'), { id: 'caixa', rot: 10 });
-  const forma = Object.assign(newShape('rightArrow', 40, 400, 240, 120), { id: 'seta', fh: true, shadow: true });
-  forma.fill = { k: 'grad', c1: 'accent1', c2: 'accent2', ang: 90 };
-  forma.tx.paras = [{ runs: [{ t: 'Prazo' }] }];
-  const linha = Object.assign(newShape('lineArrow2', 300, 560, 300, 0), { id: 'linha' });
-  linha.ln.dash = 'dash';
-  const livre = Object.assign(newShape('rect', 660, 540, 120, 90), { id: 'livre', geom: 'custom', custom: { d: 'M0 0L100 50L0 100Z', w: 100, h: 100 } });
-  const foto2 = Object.assign(newImage('m1', 900, 40, 200, 150), { id: 'foto', crop: { l: 0.1, r: 0.4, t: 0.1, b: 0 }, ln: { c: 'accent2', w: 3 } });
-  const tabela = Object.assign(newTable(3, 3, 860, 300, 360), { id: 'tabela' });
-  tabela.cells[0][0].cs = 2; tabela.cells[0][1].merged = true;
-  tabela.cells[1][0].tx.paras = [{ runs: [{ t: 'Honorários advocatícios' }] }];
-  const cheia = Object.assign(newTextBox(300, 600, 300, 60, Array.from({ length: 12 }, (_, i) => 'Linha ' + (i + 1)).join('\\n')), { id: 'cheia' });
-  cheia.tx.auto = 'shrink';
-  s.els.push(caixa, forma, linha, livre, foto2, tabela, cheia);
-  return { pres, s };
-}
+import { slideCompleto, slideDanificado } from '../slide/fixtures/slidesDeTeste.js';
 
 function montar(html) {
   const palco = document.getElementById('palco');
@@ -62,7 +27,7 @@ function montar(html) {
 
 Object.assign(window, {
   renderSlide, shrinkToFit, ShapePresets, newPres, newShape, newTextBox, newImage, newTable, slideFromLayout, SLIDE_LAYOUTS,
-  buildTheme, SLIDE_THEMES, TEMPLATES, slideCompleto, montar, imagem,
+  buildTheme, SLIDE_THEMES, TEMPLATES, slideCompleto, slideDanificado, montar,
 });
 window.pronto = true;
 `
@@ -297,19 +262,7 @@ test('layouts in themes and templates as thumbnails', async () => {
 test('malformed crops, colours, ids and paths render without breaking', async () => {
   pedidos.length = 0
   const r = await p.evaluate(async () => {
-    const pres = window.newPres()
-    pres.media = { m1: window.imagem(), m2: 'data:image/png;base64,AAAA") ;background:url(//x.invalid/a' }
-    pres.theme.colors.accent1 = 'red;background-image:url(//x.invalid/b)'
-    const hostil = '"><img src=x onerror="window.invadido=1">'
-    const crops = [{ l: 0.7, r: 0.5 }, { l: 1, r: 0 }, { t: 0.5, b: 0.5 }, { l: -0.3, r: -0.3, t: -1, b: 2 }, { l: NaN, t: 'x' }, 'tudo', null, { l: 1e300, r: -1e300 }]
-    const els = crops.map((crop, i) => ({ ...window.newImage(i % 2 ? 'm2' : 'm1', 10 + i * 150, 10, 140, 100), id: 'f' + i, crop, alt: hostil }))
-    els.push(
-      { ...window.newShape('rect', 10, 200, 200, 100), id: hostil, fill: { k: 'solid', c: '#12345;}x{' }, ln: { c: hostil, w: 'x', head: hostil, dash: hostil } },
-      { ...window.newShape('rect', 250, 200, 200, 100), id: 's2', geom: 'custom', custom: { d: 'M0 0L1 1"/><script>window.invadido=2</script>', w: 1, h: 1 }, fill: { k: 'grad', c1: 'url(//x.invalid/c)', c2: 'accent1', ang: NaN } },
-      { ...window.newShape('star5', NaN, Infinity, -50, 1e15), id: 's3', adj: ['x', null, 1e12], rot: NaN },
-      { ...window.newTable(2, 2, 500, 200, 300), id: 't1', style: { look: 'grid', bc: 'url(//x.invalid/d)', c: hostil }, cols: [150, 'x'], cells: [[{ fill: hostil, tx: { paras: 'x' } }, null], 'linha'] },
-    )
-    const s = { els, bg: { k: 'img', id: 'm2' }, deco: [{ ...window.newShape('rect', 0, 0, 10, 10), id: 'd1', ph: { type: hostil, prompt: hostil } }] }
+    const { pres, s } = window.slideDanificado()
     window.montar(window.renderSlide(pres, s, { mode: 'edit', idp: 'x' }))
     await Promise.all([...document.images].map((i) => i.decode().catch(() => null)))
     window.shrinkToFit(document.getElementById('palco'))

@@ -63,13 +63,15 @@ function dadosDaMidia(pres, id) {
   return enderecoDeImagem(dados) ?? ''
 }
 
-// left, top, width and height of the element's box, then its rotation.
-function caixa(el, comAltura = true) {
+// The rotation declaration of an element, when it is turned.
+function rotacao(el) {
   const rot = numero(el.rot)
-  return `left:${fmtPx(numero(el.x))};top:${fmtPx(numero(el.y))};width:${fmtPx(numero(el.w))};` +
-    (comAltura ? `height:${fmtPx(numero(el.h))};` : '') +
-    (rot !== 0 ? `transform:rotate(${fmtNum(rot)}deg);` : '')
+  return rot !== 0 ? `transform:rotate(${fmtNum(rot)}deg);` : ''
 }
+
+// left, top, width and height of the element's box, then its rotation.
+const caixa = (el) =>
+  `left:${fmtPx(numero(el.x))};top:${fmtPx(numero(el.y))};width:${fmtPx(numero(el.w))};height:${fmtPx(numero(el.h))};` + rotacao(el)
 
 // The insets [left, top, right, bottom] of a body; each damaged entry takes its default.
 function margens(tx) {
@@ -125,9 +127,9 @@ function renderShape(el, pres, o, isDecoration) {
   return `<div class="${classes.join(' ')}" data-id="${escAttr(el.id)}" data-t="s" style="${caixa(el)}">${desenho}${conteudo}</div>`
 }
 
-// The cut of one axis: [size %, offset %] of the picture inside its box, or
-// null when nothing is cut. An axis whose two cuts leave nothing (or less)
-// of the picture is drawn uncut.
+// The cut of one axis, from the fractions a and b cut from its two ends:
+// [size %, offset %] of the picture inside its box. An axis whose two cuts
+// leave nothing (or less) of the picture is drawn uncut.
 function corte(a, b) {
   const visivel = 1 - a - b
   if (visivel <= 0) return [100, 0]
@@ -199,9 +201,8 @@ function renderTable(el, pres, o) {
   })
   const largura = fmtPx(W)
   const colgroup = colunas.map((c) => `<col style="width:${fmtPx(c)};">`).join('')
-  const rot = numero(el.rot)
   return `<div class="el tbl" data-id="${escAttr(el.id)}" data-t="t" style="left:${fmtPx(numero(el.x))};top:${fmtPx(numero(el.y))};width:${largura};` +
-    (rot !== 0 ? `transform:rotate(${fmtNum(rot)}deg);` : '') + '">' +
+    rotacao(el) + '">' +
     `<table style="width:${largura};"><colgroup>${colgroup}</colgroup><tbody>${corpo}</tbody></table></div>`
 }
 

@@ -12,6 +12,10 @@ import {
 import { caminhoSeguro } from './filtros.js'
 import { congelar } from './modelo.js'
 
+export {
+  arrowPathH, arrowPathV, calloutPath, cloudPath, ellipsePath, fmtCoord, polyPath, regularPolygonPath, roundRectPath, starPath,
+} from './caminhos.js'
+
 /** The gallery's categories, in gallery order. */
 export const shapeCategories = congelar([
   { id: 'lines', label: 'Linhas' },

@@ -4,11 +4,10 @@
 
 namespace {
 
-[[noreturn]] void ponto_de_entrada() { corvalindo_office_lib::iniciar_aplicativo(); }
+[[noreturn]] void ponto_de_entrada(std::vector<std::string> argumentos) {
+    corvalindo_office_lib::iniciar_aplicativo(std::move(argumentos));
+}
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    corvalindo_office_lib::guardar_argumentos(argc, argv);
-    ponto_de_entrada();
-}
+int main(int argc, char** argv) { ponto_de_entrada(std::vector<std::string>(argv, argv + argc)); }

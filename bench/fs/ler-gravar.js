@@ -1,8 +1,9 @@
 // File bytes between the page and the disk through the shell's fs plugin:
 // a page inside the real shell writes and then reads a 100 MB file
-// (writeFile: POST of the bytes to the app scheme, written through a
-// temporary file, fsync and rename; readFile: one fetch streamed from the
-// file). Printed next to cat and cp of a file of the same size.
+// (writeFile: POST of the bytes to the app scheme, drained in 1 MiB blocks
+// into a temporary file, fsync and rename; readFile: one fetch answered from
+// the file read whole into memory). Printed next to cat and cp of a file of
+// the same size.
 // Needs the native build (bash scripts/build-native.sh); starts Xvfb itself.
 //
 //   node bench/fs/ler-gravar.js [MB]

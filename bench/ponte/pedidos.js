@@ -86,16 +86,30 @@ async function medir(nome, total, simultaneos, fazer) {
 try {
   const lista = JSON.parse((await pedir('POST', 'listar', {})).corpo);
   const cert = lista.find((c) => !c.token && !c.vencido);
-  const sessao = JSON.parse((await pedir('POST', 'sessao', { id: cert.id })).corpo).sessao;
+  // A session allows 200 signatures: a fresh one for every 150.
+  const novaSessao = async () => JSON.parse((await pedir('POST', 'sessao', { id: cert.id })).corpo).sessao;
+  let sessao = await novaSessao();
+  let usadas = 0;
+  let renovando = null;
+  const sessaoDaVez = async () => {
+    while (usadas >= 150) {
+      renovando ??= novaSessao().then((s) => { sessao = s; usadas = 0; renovando = null; });
+      await renovando;
+    }
+    usadas++;
+    return sessao;
+  };
   const resumoB64 = createHash('sha256').update('bench').digest('base64');
 
   await medir('status', 2000, 1, () => pedir('GET', 'status'));
   await medir('status', 4000, 8, () => pedir('GET', 'status'));
   await medir('status', 4000, 16, () => pedir('GET', 'status'));
+  // NSS is opened by the first request above and stays open.
   await medir('listar (NSS)', 100, 1, () => pedir('POST', 'listar', {}));
-  await medir('cadeia (NSS)', 100, 4, () => pedir('POST', 'cadeia', { id: cert.id }));
-  await medir('assinar SHA-256 (NSS)', 150, 4, () =>
-    pedir('POST', 'assinar', { id: cert.id, algoritmo: 'SHA-256', resumoB64 }, { 'X-Ponte-Sessao': sessao }),
+  await medir('listar (NSS)', 1000, 4, () => pedir('POST', 'listar', {}));
+  await medir('cadeia (NSS)', 1000, 4, () => pedir('POST', 'cadeia', { id: cert.id }));
+  await medir('assinar SHA-256 (NSS)', 1000, 4, async () =>
+    pedir('POST', 'assinar', { id: cert.id, algoritmo: 'SHA-256', resumoB64 }, { 'X-Ponte-Sessao': await sessaoDaVez() }),
   );
 } finally {
   servidor.stdin.end();

@@ -94,7 +94,7 @@ std::string mensagem_erro_assinatura(uint32_t codigo) {
     switch (codigo) {
         case ERROR_ACCESS_DENIED:
         case NTE_PERM:
-            return "O Windows negou o acesso à chave deste certificado.";
+            return "O sistema negou o acesso à chave deste certificado.";
         case ERROR_CANCELLED:
         case HRESULT_ERROR_CANCELLED:
         case NTE_USER_CANCELLED:
@@ -114,11 +114,11 @@ std::string mensagem_erro_assinatura(uint32_t codigo) {
         case NTE_KEYSET_NOT_DEF:
         case NTE_PROVIDER_DLL_FAIL:
         case NTE_SIGNATURE_FILE_BAD:
-            return "O Windows não encontrou a chave deste certificado. Se for um token, instale o driver/programa do "
-                   "fabricante e conecte o token.";
+            return "O sistema não encontrou a chave deste certificado. Se for um token, instale o driver (módulo "
+                   "PKCS#11) do fabricante e conecte o token.";
         default: {
             char texto[96];
-            std::snprintf(texto, sizeof texto, "O Windows não conseguiu assinar com este certificado (código 0x%08X).",
+            std::snprintf(texto, sizeof texto, "O sistema não conseguiu assinar com este certificado (código 0x%08X).",
                           codigo);
             return texto;
         }
@@ -171,7 +171,15 @@ Resultado<std::string> assinar_com_certificado(const Loja& loja, std::string id,
     contexto.fornecedor = loja.pin;
     contexto.pode_entrar = true;
     PORT_SetError(0);
-    ChavePrivadaNss chave(PK11_FindKeyByAnyCert(certificado->get(), &contexto));
+    // Declared before the key, so the key is gone before the logout.
+    std::optional<LoginNss> login;
+    ChavePrivadaNss chave;
+    for (const auto& slot : certificado->slots) {
+        login.emplace(*sessao, slot.get());
+        chave.reset(PK11_FindPrivateKeyFromCert(slot.get(), certificado->certificado.get(), &contexto));
+        if (chave || contexto.cancelado || contexto.pin_errado) break;
+        login.reset();
+    }
     if (!chave) return falha(mensagem_erro_assinatura(codigo_da_falha(contexto, PORT_GetError())));
 
     std::vector<uint8_t> digest_info(alg->prefixo.begin(), alg->prefixo.begin() + alg->tamanho_prefixo);
@@ -200,7 +208,7 @@ Resultado<std::vector<std::string>> montar_cadeia(const Loja& loja, std::string_
     auto certificado = achar_certificado(*sessao, *impressao);
     if (!certificado) return cadeia;
 
-    CertificadoNss atual(CERT_DupCertificate(certificado->get()));
+    CertificadoNss atual = std::move(certificado->certificado);
     std::vector<std::string> vistos{sha1_hex({atual->derCert.data, atual->derCert.len})};
     for (int passo = 0; passo < LIMITE_CADEIA; ++passo) {
         CertificadoNss emissor(CERT_FindCertIssuer(atual.get(), PR_Now(), certUsageAnyCA));

@@ -166,6 +166,15 @@ void escrever_texto_json(std::string& saida, std::string_view texto) {
     saida += '"';
 }
 
+void escrever_lista_textos(std::string& saida, const std::vector<std::string>& textos) {
+    saida += '[';
+    for (size_t i = 0; i < textos.size(); ++i) {
+        if (i > 0) saida += ',';
+        escrever_texto_json(saida, textos[i]);
+    }
+    saida += ']';
+}
+
 void escrever_lista_certificados(std::string& saida, const std::vector<CertificadoInstalado>& lista) {
     auto texto = [&](const char* chave, const std::string& valor) {
         saida += '"';

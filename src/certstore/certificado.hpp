@@ -56,6 +56,10 @@ std::vector<CertificadoInstalado> montar_lista(const std::vector<CopiaCertificad
 // Appends the compact JSON array of the records to `saida`.
 void escrever_lista_certificados(std::string& saida, const std::vector<CertificadoInstalado>& lista);
 
+// Appends the compact JSON array of the texts (a chain's Base64
+// certificates), each written by escrever_texto_json.
+void escrever_lista_textos(std::string& saida, const std::vector<std::string>& textos);
+
 // Appends a JSON string literal (quotation marks, reverse solidus and control
 // characters escaped; everything else as it is).
 void escrever_texto_json(std::string& saida, std::string_view texto);

@@ -41,12 +41,8 @@ Resultado<std::string> cadeia_certificados(const Loja& loja, std::string id) noe
     return protegido(FALHA_INTERNA_CADEIA, [&]() -> Resultado<std::string> {
         auto cadeia = montar_cadeia(loja, id);
         if (!cadeia) return falha(cadeia.error());
-        std::string json = "[";
-        for (size_t i = 0; i < cadeia->size(); ++i) {
-            if (i > 0) json += ',';
-            escrever_texto_json(json, (*cadeia)[i]);
-        }
-        json += ']';
+        std::string json;
+        escrever_lista_textos(json, *cadeia);
         return json;
     });
 }

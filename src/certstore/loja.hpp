@@ -8,7 +8,8 @@ namespace certstore {
 class FornecedorPin;
 
 // What every certificate call needs: the database folder and who answers
-// the tokens' PIN prompts. Owned by the caller; the functions keep nothing.
+// the tokens' PIN prompts. Owned by the caller; the functions keep nothing
+// of it.
 struct Loja {
     std::string pasta;              // NSS database folder; a "sql:" prefix is optional
     FornecedorPin* pin = nullptr;   // no provider: a PIN prompt counts as cancelled
@@ -16,5 +17,17 @@ struct Loja {
 
 // The folder named by the setting CORVALINDO_NSSDB, else ~/.pki/nssdb.
 std::string pasta_nssdb_padrao();
+
+// Shuts the process's NSS down once no call holds it (waiting for those
+// that do); the next call opens it again. True when NSS was not open, or
+// shut down with nothing left in use. For tests.
+bool fechar_repositorio();
+
+// Shuts the process's NSS down now if no call holds it, so that the token
+// modules are finalised while the program can still end them in order: a
+// module such as SoftHSM2 left loaded may crash in its own teardown at exit.
+// False, with NSS left as it is, while a call holds it (a PIN prompt may be
+// open); the program then ends with NSS open. Run when the program ends.
+bool fechar_repositorio_se_livre();
 
 }  // namespace certstore

@@ -2,6 +2,8 @@
 // The NSS side of the certificate calls, shared by the listing, the signing
 // and the chain. Not for callers outside src/certstore.
 #include <cstdint>
+#include <mutex>
+#include <shared_mutex>
 #include <span>
 #include <string>
 #include <vector>
@@ -19,7 +21,7 @@ using corvalindo_office_lib::Resultado;
 using corvalindo_office_lib::falha;
 
 inline constexpr const char* ERRO_ABRIR_REPOSITORIO =
-    "Não foi possível abrir o repositório de certificados do Windows.";
+    "Não foi possível abrir o repositório de certificados do sistema.";
 inline constexpr const char* ERRO_NAO_INSTALADO =
     "Este certificado não está mais instalado neste computador. Clique em \u201CAtualizar lista\u201D.";
 
@@ -33,45 +35,73 @@ struct ContextoSenha {
     bool cancelado = false;     // the user closed the prompt (or nobody could ask)
 };
 
-// One call's hold on the database: NSS is initialised for the call and shut
-// down when the last call holding it ends, so no login or handle outlives
-// the calls. A database folder without cert9.db is an empty store.
+// One call's hold on the process's NSS. NSS is initialised once per process
+// (see abrir_repositorio) and stays so; a hold only keeps it from being
+// reopened while the call uses it. A database folder without cert9.db is an
+// empty store and holds nothing.
 class SessaoNss {
 public:
-
-    SessaoNss(SessaoNss&& outra) noexcept;
+    SessaoNss(SessaoNss&& outra) noexcept = default;
     SessaoNss& operator=(SessaoNss&&) = delete;
     SessaoNss(const SessaoNss&) = delete;
     SessaoNss& operator=(const SessaoNss&) = delete;
-    ~SessaoNss();
 
-    bool vazia() const { return m_contexto == nullptr; }
+    bool vazia() const { return !m_uso.owns_lock(); }
 
 private:
+    friend class AmbienteNss;
     friend Resultado<SessaoNss> abrir_repositorio(const Loja& loja);
-    explicit SessaoNss(NSSInitContext* contexto) : m_contexto(contexto) {}
-    NSSInitContext* m_contexto;
+    SessaoNss() = default;
+    explicit SessaoNss(std::shared_lock<std::shared_mutex> uso) : m_uso(std::move(uso)) {}
+    std::shared_lock<std::shared_mutex> m_uso;
 };
 
-// Opens the Loja's database for one call, or the text "Não foi possível
-// abrir o repositório de certificados do Windows." when NSS cannot open it.
+// The Loja's database for one call, or the text "Não foi possível abrir o
+// repositório de certificados do sistema." when NSS cannot open it. The
+// first call of the process initialises NSPR and NSS, one caller at a time;
+// later calls share what is open. It is opened again (once no call holds it)
+// when its module list changed, so a token module registered meanwhile is
+// seen; certificates and keys added or removed by other programs are read
+// from the database by every call anyway.
 Resultado<SessaoNss> abrir_repositorio(const Loja& loja);
 
 // The certificates that have a private key, each with its DER and whether
-// the key is on a token, in NSS's order. Never logs in.
+// the key is on a token, in NSS's order. Never logs in: on a token that
+// needs a login, whose private keys stay hidden until then, every
+// certificate counts as one with its key.
 std::vector<CopiaCertificado> enumerar_certificados(const SessaoNss& sessao);
+
+// An installed certificate and the slots that hold it, where its key is
+// looked for in this order: tokens first, NSS's own database last.
+struct CertificadoAchado {
+    CertificadoNss certificado;
+    std::vector<SlotNss> slots;
+};
 
 // The certificate whose SHA-1 thumbprint is `impressao`, or the
 // not-installed text. Never logs in.
-Resultado<CertificadoNss> achar_certificado(const SessaoNss& sessao, std::span<const uint8_t> impressao);
+Resultado<CertificadoAchado> achar_certificado(const SessaoNss& sessao, std::span<const uint8_t> impressao);
+
+// A login to one token for the length of one call. Logins to a token that
+// needs one are taken one call at a time (a second signature waits, then
+// asks its own PIN), and the token is logged out when this ends, whatever
+// happened, so no login outlives its call. Slots that need no login are
+// neither locked nor logged out.
+class LoginNss {
+public:
+    LoginNss(const SessaoNss& sessao, PK11SlotInfo* slot);
+    LoginNss(const LoginNss&) = delete;
+    LoginNss& operator=(const LoginNss&) = delete;
+    ~LoginNss();
+
+private:
+    PK11SlotInfo* m_slot;
+    std::unique_lock<std::mutex> m_trava;
+};
 
 // The provider name the layer reports for a key's slot (see
 // token_pelo_provedor).
 std::u16string nome_provedor_do_slot(PK11SlotInfo* slot);
-
-}  // namespace certstore
-
-namespace certstore {
 
 // The platform status code that stands for a failed login, key search or
 // signature of one call: what the call's password callback saw first, then

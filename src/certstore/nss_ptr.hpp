@@ -11,19 +11,19 @@ namespace certstore {
 struct LiberaCertificado {
     void operator()(CERTCertificate* c) const { CERT_DestroyCertificate(c); }
 };
-struct LiberaListaCertificados {
-    void operator()(CERTCertList* l) const { CERT_DestroyCertList(l); }
-};
 struct LiberaChavePrivada {
     void operator()(SECKEYPrivateKey* k) const { SECKEY_DestroyPrivateKey(k); }
+};
+struct LiberaSlot {
+    void operator()(PK11SlotInfo* s) const { PK11_FreeSlot(s); }
 };
 struct LiberaListaSlots {
     void operator()(PK11SlotList* l) const { PK11_FreeSlotList(l); }
 };
 
 using CertificadoNss = std::unique_ptr<CERTCertificate, LiberaCertificado>;
-using ListaCertificadosNss = std::unique_ptr<CERTCertList, LiberaListaCertificados>;
 using ChavePrivadaNss = std::unique_ptr<SECKEYPrivateKey, LiberaChavePrivada>;
 using ListaSlotsNss = std::unique_ptr<PK11SlotList, LiberaListaSlots>;
+using SlotNss = std::unique_ptr<PK11SlotInfo, LiberaSlot>;
 
 }  // namespace certstore

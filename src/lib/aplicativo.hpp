@@ -17,9 +17,21 @@ class InstanciaPrimaria;
 
 namespace corvalindo_office_lib {
 
+// What the host itself keeps for the life of the process, besides the three
+// pending states: a managed state of the shell's application, created by
+// montar_construtor and reached through the application by the hooks.
+struct EstadoAplicativo {
+    // The first start's command line (program path first) and the folder it
+    // was made in, against which relative documents are resolved (empty when
+    // it could not be read).
+    std::vector<std::string> argumentos;
+    std::string pasta;
+};
+
 // The run routine: builds the configuration, assembles the shell and runs
-// window "main" until it closes. Never returns: the process ends here.
-[[noreturn]] void iniciar_aplicativo();
+// window "main" until it closes, for the command line the program entry
+// hands over (program path first). Never returns: the process ends here.
+[[noreturn]] void iniciar_aplicativo(std::vector<std::string> argumentos);
 
 // Command handler: answers whether it took the call (whatever its outcome).
 // Names it does not take get the shell's unknown-command error.
@@ -30,21 +42,19 @@ bool despachar_comando(corvalindo_shell::PedidoComando& pedido);
 void preparar_aplicativo(corvalindo_shell::Aplicativo& app);
 
 // Second-start callback of the PDF program: the second process's arguments
-// (program path first) and its working folder.
+// (program path first), its working folder and its activation token (empty
+// when its desktop gave none).
 void tratar_segunda_instancia(corvalindo_shell::Aplicativo& app, std::vector<std::string> argumentos,
-                              std::string pasta);
+                              std::string pasta, std::string token_ativacao);
 
 // Steps 3 to 6 of start-up: plugins in their order (single-instance first,
-// and only in the PDF program), the managed states, the handler and the hook.
+// and only in the PDF program), the managed states (the three pending ones
+// and EstadoAplicativo holding `inicio`), the handler and the hook.
 // `primaria`: the listening end of the PDF program's single instance; its
 // second starts reach tratar_segunda_instancia once the loop runs.
 void montar_construtor(corvalindo_shell::Construtor& construtor, const corvalindo_shell::BuildContext& contexto,
+                       EstadoAplicativo inicio = {},
                        std::shared_ptr<corvalindo_sistema::InstanciaPrimaria> primaria = nullptr);
-
-// The process's command line (program path first), kept by the program entry
-// for the setup hook and the single-instance hand-over.
-void guardar_argumentos(int argc, const char* const* argv);
-const std::vector<std::string>& argumentos_processo();
 
 // Why building on the configuration thread failed.
 enum class FalhaThread { criacao, panico };

@@ -24,6 +24,7 @@ public:
         m_estados.gerenciar<PendingFile>();
         m_estados.gerenciar<PendingAcao>();
         m_estados.gerenciar<FilaDeArquivos>();
+        m_estados.gerenciar<EstadoAplicativo>();
     }
     const cs::BuildContext& contexto() const override { return m_contexto; }
     cs::EstadosGerenciados& estados() override { return m_estados; }
@@ -31,7 +32,7 @@ public:
         acoes.push_back("emitir " + std::string(evento) + " " + carga.dump());
     }
     void destruir_janela() override { acoes.push_back("destruir"); }
-    void mostrar_janela_principal() override { acoes.push_back("mostrar"); }
+    void mostrar_janela_principal(std::string_view token) override { acoes.push_back("mostrar " + std::string(token)); }
 
     std::vector<std::string> acoes;
 

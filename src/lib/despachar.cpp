@@ -8,6 +8,7 @@
 
 #include "certstore/comandos.hpp"
 #include "certstore/dialogo_pin.hpp"
+#include "certstore/loja.hpp"
 #include "lib/aplicativo.hpp"
 #include "lib/estados.hpp"
 #include "sistema/comandos.hpp"
@@ -40,22 +41,6 @@ private:
     certstore::DialogoPinGtk m_dialogo;
 };
 
-std::mutex g_mutex_certificados;
-std::shared_ptr<ComandosCertificado> g_certificados;
-
-std::shared_ptr<ComandosCertificado> certificados_atuais() {
-    std::lock_guard trava(g_mutex_certificados);
-    if (!g_certificados) g_certificados = certificados_da_loja(nullptr);
-    return g_certificados;
-}
-
-// Lives as long as the process: a worker may still wait on a PIN prompt
-// when the window closes, and the exit must not wait for it.
-PoolTrabalho& pool_do_processo() {
-    static PoolTrabalho* pool = new PoolTrabalho(TRABALHADORES_CERTIFICADOS);
-    return *pool;
-}
-
 // One certificate command on its way through the pool. If it is dropped
 // without an answer (the work threw, or never ran), the destructor answers
 // with the command's internal-failure text; the diagnosis answers "" always.
@@ -86,13 +71,16 @@ private:
     bool m_sempre_vazio;
 };
 
+// Without a pool (no certificate state) the task is dropped unrun, and so
+// answers its internal-failure text.
 template <class Trabalho>
-void agendar(PoolTrabalho& pool, cs::Resposta resposta, std::string_view falha_interna, bool sempre_vazio,
+void agendar(PoolTrabalho* pool, cs::Resposta resposta, std::string_view falha_interna, bool sempre_vazio,
              Trabalho trabalho) {
     auto tarefa = std::make_shared<TarefaCertificado>(std::move(resposta), falha_interna, sempre_vazio);
-    pool.enviar([tarefa = std::move(tarefa), trabalho = std::move(trabalho)]() mutable {
-        tarefa->responder(trabalho());
-    });
+    if (pool)
+        pool->enviar([tarefa = std::move(tarefa), trabalho = std::move(trabalho)]() mutable {
+            tarefa->responder(trabalho());
+        });
 }
 
 // Arguments were checked against the command table before this runs.
@@ -101,26 +89,28 @@ std::string texto(const json& argumentos, std::string_view nome) {
     return lido ? std::move(lido.value()) : std::string();
 }
 
-void agendar_certificado(cs::PedidoComando& pedido, const std::shared_ptr<ComandosCertificado>& certificados,
-                         PoolTrabalho& pool) {
+void agendar_certificado(cs::PedidoComando& pedido, EstadoCertificados* estado) {
     const std::string& nome = pedido.comando;
     const json& args = pedido.argumentos;
     using Saida = Resultado<std::string>;
+    const auto certificados = estado ? estado->certificados() : nullptr;
+    PoolTrabalho* leitura = estado ? &estado->leitura() : nullptr;
+    PoolTrabalho* assinatura = estado ? &estado->assinatura() : nullptr;
     if (nome == "listar_certificados") {
-        agendar(pool, std::move(pedido.resposta), certstore::FALHA_INTERNA_LISTAR, false,
+        agendar(leitura, std::move(pedido.resposta), certstore::FALHA_INTERNA_LISTAR, false,
                 [certificados]() -> Saida { return certificados->listar(); });
     } else if (nome == "cadeia_certificados") {
-        agendar(pool, std::move(pedido.resposta), certstore::FALHA_INTERNA_CADEIA, false,
+        agendar(leitura, std::move(pedido.resposta), certstore::FALHA_INTERNA_CADEIA, false,
                 [certificados, id = texto(args, "id")]() mutable -> Saida { return certificados->cadeia(std::move(id)); });
     } else if (nome == "assinar_resumo") {
-        agendar(pool, std::move(pedido.resposta), certstore::FALHA_INTERNA_ASSINAR, false,
+        agendar(assinatura, std::move(pedido.resposta), certstore::FALHA_INTERNA_ASSINAR, false,
                 [certificados, id = texto(args, "id"), algoritmo = texto(args, "algoritmo"),
                  resumo = texto(args, "resumoB64")]() mutable -> Saida {
                     return certificados->assinar(std::move(id), std::move(algoritmo), std::move(resumo));
                 });
     } else {
         // diagnostico_certificados: nothing to do, and always the empty text.
-        agendar(pool, std::move(pedido.resposta), {}, true,
+        agendar(leitura, std::move(pedido.resposta), {}, true,
                 []() -> Saida { return certstore::diagnostico_certificados(); });
     }
 }
@@ -147,13 +137,36 @@ std::shared_ptr<ComandosCertificado> certificados_da_loja(GtkWindow* janela) {
     return std::make_shared<CertificadosDaLoja>(janela);
 }
 
-void usar_certificados(std::shared_ptr<ComandosCertificado> certificados) {
-    std::lock_guard trava(g_mutex_certificados);
-    g_certificados = std::move(certificados);
+EstadoCertificados::EstadoCertificados() : EstadoCertificados(certificados_da_loja(nullptr)) {}
+
+EstadoCertificados::EstadoCertificados(std::shared_ptr<ComandosCertificado> certificados, unsigned leitura,
+                                       unsigned assinatura)
+    : m_certificados(std::move(certificados)),
+      m_leitura(std::make_unique<PoolTrabalho>(leitura)),
+      m_assinatura(std::make_unique<PoolTrabalho>(assinatura)) {}
+
+EstadoCertificados::~EstadoCertificados() {
+    m_leitura.reset();
+    m_assinatura.reset();
+    certstore::fechar_repositorio_se_livre();
 }
 
-bool despachar(cs::PedidoComando& pedido, const std::shared_ptr<ComandosCertificado>& certificados,
-               PoolTrabalho& pool) {
+void EstadoCertificados::usar(std::shared_ptr<ComandosCertificado> certificados) {
+    std::lock_guard trava(m_mutex);
+    m_certificados = std::move(certificados);
+}
+
+std::shared_ptr<ComandosCertificado> EstadoCertificados::certificados() const {
+    std::lock_guard trava(m_mutex);
+    return m_certificados;
+}
+
+void instalar_certificados(cs::Aplicativo& app, std::shared_ptr<ComandosCertificado> certificados) {
+    app.estados().gerenciar<EstadoCertificados>();
+    app.estado<EstadoCertificados>()->usar(std::move(certificados));
+}
+
+bool despachar(cs::PedidoComando& pedido, EstadoCertificados* certificados) {
     const cst::ComandoSistema* comando = cst::procurar_comando(pedido.comando);
     if (!comando) return false;
     // Every argument is checked before the command does anything.
@@ -164,7 +177,7 @@ bool despachar(cs::PedidoComando& pedido, const std::shared_ptr<ComandosCertific
         return true;
     }
     if (comando->execucao == cst::ExecucaoComando::certificados) {
-        agendar_certificado(pedido, certificados, pool);
+        agendar_certificado(pedido, certificados);
         return true;
     }
     if (pedido.comando.starts_with("take_pending_")) {
@@ -179,7 +192,8 @@ bool despachar(cs::PedidoComando& pedido, const std::shared_ptr<ComandosCertific
 }
 
 bool despachar_comando(cs::PedidoComando& pedido) {
-    return despachar(pedido, certificados_atuais(), pool_do_processo());
+    cs::Aplicativo* app = pedido.aplicativo;
+    return despachar(pedido, app ? app->estado<EstadoCertificados>() : nullptr);
 }
 
 }  // namespace corvalindo_office_lib

@@ -1,6 +1,6 @@
 // The dispatcher with a test double for the certificate store: which names it
 // takes, how it checks arguments, and how the certificate commands run on the
-// worker pool.
+// worker pools.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -53,6 +53,33 @@ private:
     std::vector<std::vector<std::string>> m_chamadas;
 };
 
+// Holds the calls that reach it until it opens, counting those held.
+struct Porteira {
+    void esperar() {
+        std::unique_lock trava(m_mutex);
+        ++m_esperando;
+        m_aviso.notify_all();
+        m_aviso.wait(trava, [&] { return m_aberta; });
+    }
+    void ate_esperarem(int quantos) {
+        std::unique_lock trava(m_mutex);
+        m_aviso.wait(trava, [&] { return m_esperando >= quantos; });
+    }
+    void abrir() {
+        {
+            std::lock_guard trava(m_mutex);
+            m_aberta = true;
+        }
+        m_aviso.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_aviso;
+    int m_esperando = 0;
+    bool m_aberta = false;
+};
+
 class Despachar : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -79,9 +106,11 @@ protected:
     Chamada chamar(const std::string& comando, json argumentos = json::object()) {
         auto destino = std::make_shared<DestinoTeste>();
         cs::PedidoComando pedido{comando, std::move(argumentos), cs::Resposta(destino), &app};
-        bool tratado = cl::despachar(pedido, certificados, pool);
+        bool tratado = cl::despachar(pedido, &estado);
         // A name the dispatcher does not take is left for the shell to answer.
-        if (!tratado) EXPECT_FALSE(pedido.resposta.respondida()) << comando;
+        if (!tratado) {
+            EXPECT_FALSE(pedido.resposta.respondida()) << comando;
+        }
         return {tratado, destino};
     }
 
@@ -96,7 +125,7 @@ protected:
     AppTeste app;
     std::shared_ptr<CertificadosTeste> dupla = std::make_shared<CertificadosTeste>();
     std::shared_ptr<cl::ComandosCertificado> certificados = dupla;
-    cl::PoolTrabalho pool{cl::TRABALHADORES_CERTIFICADOS};
+    cl::EstadoCertificados estado{certificados};
     std::filesystem::path m_casa;
     std::optional<std::string> m_casa_antiga;
 };
@@ -246,49 +275,70 @@ TEST_F(Despachar, FalhaDoTrabalhoDaOTextoDeFalhaInterna) {
     // The work answers text that is not JSON.
     dupla->trabalho = [](const std::vector<std::string>&) -> cl::Resultado<std::string> { return std::string("[1,"); };
     EXPECT_EQ(resposta("listar_certificados"), rejeitou("erro interno: resposta que não é JSON"));
-    // No worker could be started: the work never runs.
-    cl::PoolTrabalho sem_trabalhadores(0);
-    for (const auto& c : casos) {
-        auto destino = std::make_shared<DestinoTeste>();
-        cs::PedidoComando pedido{c.comando, c.argumentos, cs::Resposta(destino), &app};
-        EXPECT_TRUE(cl::despachar(pedido, certificados, sem_trabalhadores));
-        EXPECT_EQ(destino->agora(), c.esperada) << "sem trabalhadores: " << c.comando;
+    // No worker could be started, or the application has no certificate
+    // state: the work never runs.
+    cl::EstadoCertificados sem_trabalhadores(certificados, 0, 0);
+    for (cl::EstadoCertificados* e : {&sem_trabalhadores, static_cast<cl::EstadoCertificados*>(nullptr)}) {
+        for (const auto& c : casos) {
+            auto destino = std::make_shared<DestinoTeste>();
+            cs::PedidoComando pedido{c.comando, c.argumentos, cs::Resposta(destino), &app};
+            EXPECT_TRUE(cl::despachar(pedido, e));
+            EXPECT_EQ(destino->agora(), c.esperada) << (e ? "sem trabalhadores: " : "sem estado: ") << c.comando;
+        }
     }
 }
 
 TEST_F(Despachar, TarefasNaFilaQuandoOPoolParaRecebemFalhaInterna) {
-    std::mutex m;
-    std::condition_variable aviso;
-    bool soltar = false;
+    Porteira porteira;
     dupla->trabalho = [&](const std::vector<std::string>&) -> cl::Resultado<std::string> {
-        std::unique_lock trava(m);
-        aviso.wait(trava, [&] { return soltar; });
+        porteira.esperar();
         return std::string("[]");
     };
     std::vector<std::shared_ptr<DestinoTeste>> destinos;
-    std::thread soltador;
     {
-        cl::PoolTrabalho um(1);
+        cl::EstadoCertificados um(certificados, 1, 1);
         for (int i = 0; i < 3; ++i) {
             auto destino = std::make_shared<DestinoTeste>();
             cs::PedidoComando pedido{"listar_certificados", json::object(), cs::Resposta(destino), &app};
-            cl::despachar(pedido, certificados, um);
+            cl::despachar(pedido, &um);
             destinos.push_back(destino);
         }
         // The first call runs; the other two still wait in the queue.
-        while (dupla->chamadas().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        // The pool's end waits for the running call, released a moment later.
-        soltador = std::thread([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            std::lock_guard trava(m);
-            soltar = true;
-            aviso.notify_all();
-        });
+        porteira.ate_esperarem(1);
     }
-    soltador.join();
-    EXPECT_EQ(destinos[0]->agora(), resolveu(json::array()));
+    // The pool is gone without waiting for the running call (an exit does
+    // not wait for a PIN prompt); the queued ones got their failure text.
     EXPECT_EQ(destinos[1]->agora(), rejeitou("Falha interna ao listar os certificados."));
     EXPECT_EQ(destinos[2]->agora(), rejeitou("Falha interna ao listar os certificados."));
+    EXPECT_FALSE(destinos[0]->agora().has_value());
+    porteira.abrir();
+    // The running call still answers, on its own worker.
+    EXPECT_EQ(destinos[0]->esperar(), resolveu(json::array()));
+}
+
+// Signatures waiting on their PIN prompts fill none of the workers that
+// listings, chains and the diagnosis run on.
+TEST_F(Despachar, AssinaturasNoPinNaoPrendemAListagem) {
+    Porteira pin;
+    dupla->trabalho = [&](const std::vector<std::string>& c) -> cl::Resultado<std::string> {
+        if (c[0] != "assinar") return std::string(c[0] == "listar" ? "[]" : "[\"QQ==\"]");
+        pin.esperar();
+        return json(c[1]).dump();
+    };
+    const int assinaturas = static_cast<int>(cl::TRABALHADORES_LEITURA);
+    std::vector<Chamada> pendentes;
+    for (int i = 0; i < assinaturas; ++i)
+        pendentes.push_back(
+            chamar("assinar_resumo", {{"id", std::to_string(i)}, {"algoritmo", "SHA-256"}, {"resumoB64", "x"}}));
+    pin.ate_esperarem(assinaturas);
+    for (int i = 0; i < 2 * assinaturas; ++i) {
+        EXPECT_EQ(resposta("listar_certificados"), (cl::teste::Resposta{true, "[]"}));
+        EXPECT_EQ(resposta("cadeia_certificados", {{"id", "ab"}}), (cl::teste::Resposta{true, "[\"QQ==\"]"}));
+        EXPECT_EQ(resposta("diagnostico_certificados"), resolveu(""));
+    }
+    for (const auto& p : pendentes) EXPECT_FALSE(p.destino->agora().has_value());
+    pin.abrir();
+    for (int i = 0; i < assinaturas; ++i) EXPECT_EQ(pendentes[i].destino->esperar(), resolveu(std::to_string(i)));
 }
 
 TEST_F(Despachar, DuasAssinaturasLentasEmParaleloSemPrenderAJanela) {

@@ -35,8 +35,6 @@ void* rodar_trabalho(void* p) {
     return nullptr;
 }
 
-std::vector<std::string> g_argumentos;
-
 // Exit status of a start-up that cannot go on.
 constexpr int STATUS_FALHA = 101;
 
@@ -65,14 +63,7 @@ std::optional<ErroThread> executar_em_thread(std::size_t pilha, const std::funct
     return std::nullopt;
 }
 
-void guardar_argumentos(int argc, const char* const* argv) {
-    g_argumentos.clear();
-    for (int i = 0; i < argc && argv && argv[i]; ++i) g_argumentos.emplace_back(argv[i]);
-}
-
-const std::vector<std::string>& argumentos_processo() { return g_argumentos; }
-
-void montar_construtor(cs::Construtor& construtor, const cs::BuildContext& contexto,
+void montar_construtor(cs::Construtor& construtor, const cs::BuildContext& contexto, EstadoAplicativo inicio,
                        std::shared_ptr<corvalindo_sistema::InstanciaPrimaria> primaria) {
     if (cs::registra_instancia_unica(contexto.produto.identificador)) {
         auto plugin = cs::plugin_instancia_unica(tratar_segunda_instancia);
@@ -81,8 +72,9 @@ void montar_construtor(cs::Construtor& construtor, const cs::BuildContext& conte
             // here on each one runs the callback on the main thread.
             plugin.iniciar = [anterior = plugin.iniciar, primaria](cs::Aplicativo& app) {
                 if (anterior) anterior(app);
-                primaria->receber([&app](std::vector<std::string> argumentos, std::string pasta) {
-                    tratar_segunda_instancia(app, std::move(argumentos), std::move(pasta));
+                primaria->receber([&app](corvalindo_sistema::MensagemInstancia m) {
+                    tratar_segunda_instancia(app, std::move(m.argumentos), std::move(m.pasta),
+                                             std::move(m.token_ativacao));
                 });
             };
         }
@@ -93,11 +85,13 @@ void montar_construtor(cs::Construtor& construtor, const cs::BuildContext& conte
     construtor.gerenciar<PendingFile>();
     construtor.gerenciar<PendingAcao>();
     construtor.gerenciar<FilaDeArquivos>();
+    construtor.gerenciar<EstadoAplicativo>();
+    *construtor.estados().obter<EstadoAplicativo>() = std::move(inicio);
     construtor.manipulador_comandos(despachar_comando);
     construtor.gancho_preparacao(preparar_aplicativo);
 }
 
-void iniciar_aplicativo() {
+void iniciar_aplicativo(std::vector<std::string> argumentos) {
     // The configuration holds large tables; it is never built on the main
     // thread's stack.
     auto construido = construir_em_thread<cs::BuildContext>(cs::contexto_compilado);
@@ -107,24 +101,30 @@ void iniciar_aplicativo() {
     }
     auto contexto = std::get<cs::BuildContext>(std::move(construido));
 
+    std::error_code erro_pasta;
+    auto pasta = std::filesystem::current_path(erro_pasta);
+    EstadoAplicativo inicio{std::move(argumentos), erro_pasta ? std::string() : pasta.string()};
+
     // The PDF program runs once per user: a later start hands its command
     // line to the running one and ends here, before any window exists.
     std::shared_ptr<corvalindo_sistema::InstanciaPrimaria> primaria;
     if (cs::registra_instancia_unica(contexto.produto.identificador)) {
-        std::error_code erro;
-        auto pasta = std::filesystem::current_path(erro);
-        auto instancia = corvalindo_sistema::tentar_primaria(contexto.produto.identificador,
-                                                             {argumentos_processo(), erro ? std::string() : pasta.string()});
+        auto instancia = corvalindo_sistema::tentar_primaria(
+            contexto.produto.identificador,
+            {inicio.argumentos, inicio.pasta, corvalindo_sistema::token_ativacao_do_ambiente()});
         if (std::holds_alternative<corvalindo_sistema::Encaminhada>(instancia)) std::exit(0);
         if (auto* p = std::get_if<std::unique_ptr<corvalindo_sistema::InstanciaPrimaria>>(&instancia))
             primaria = std::move(*p);
-        // Neither listening nor forwarding: this start runs on its own.
+        // Neither listening nor forwarding: this start runs on its own, and
+        // says why (documents of later starts will open another window).
+        if (auto* sem = std::get_if<corvalindo_sistema::SemEncaminhamento>(&instancia))
+            std::fprintf(stderr, "aviso: sem instância única, este início segue sozinho: %s\n", sem->motivo.c_str());
     }
 
     Resultado<void> executado;
     {
         cs::Construtor construtor;
-        montar_construtor(construtor, contexto, primaria);
+        montar_construtor(construtor, contexto, std::move(inicio), primaria);
         executado = std::move(construtor).executar(std::move(contexto));
     }
     // The window is gone: stop listening at once, so a start from now on

@@ -44,7 +44,7 @@ TEST(MontarConstrutor, EstadosVaziosGanchoEManipulador) {
     contexto.produto.identificador = "quorvane.zevud";
     cs::Construtor construtor;
     cl::montar_construtor(construtor, contexto);
-    EXPECT_EQ(construtor.estados().quantidade(), 3u);
+    EXPECT_EQ(construtor.estados().quantidade(), 4u);
     auto* arquivo = construtor.estados().obter<cl::PendingFile>();
     auto* acao = construtor.estados().obter<cl::PendingAcao>();
     auto* fila = construtor.estados().obter<cl::FilaDeArquivos>();
@@ -90,7 +90,7 @@ TEST(IniciarAplicativoDeathTest, SemTelaTerminaCom101) {
         {
             unsetenv("DISPLAY");
             unsetenv("WAYLAND_DISPLAY");
-            cl::iniciar_aplicativo();
+            cl::iniciar_aplicativo({"corvalindo-zevud"});
         },
         ::testing::ExitedWithCode(101), "erro ao iniciar o aplicativo: ");
 }

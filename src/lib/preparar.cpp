@@ -1,12 +1,11 @@
 // The setup hook and the second-start callback: what the command line (and,
 // in the PDF program, every later start) hands over goes into the three
 // managed states for the page to take.
-#include <gtk/gtk.h>
-
 #include "lib/aplicativo.hpp"
 #include "lib/despachar.hpp"
 #include "lib/estados.hpp"
 #include "ponte/ponte.hpp"
+#include "sistema/compartilhado.hpp"
 #include "sistema/linha_comando.hpp"
 #include "sistema/pendentes.hpp"
 
@@ -15,47 +14,33 @@ namespace corvalindo_office_lib {
 namespace cs = corvalindo_shell;
 namespace cst = corvalindo_sistema;
 
-namespace {
-
-// Window "main", which the shell has created when the setup hook runs: the
-// top-level window with its title. Null without a display (tests).
-GtkWindow* janela_principal(const cs::BuildContext& contexto) {
-    if (contexto.janelas.empty() || !gdk_display_get_default()) return nullptr;
-    const std::string& titulo = contexto.janelas.front().titulo;
-    GtkWindow* achada = nullptr;
-    GList* janelas = gtk_window_list_toplevels();
-    for (GList* l = janelas; l && !achada; l = l->next) {
-        GtkWindow* w = GTK_WINDOW(l->data);
-        const char* t = gtk_window_get_title(w);
-        if (gtk_window_get_window_type(w) == GTK_WINDOW_TOPLEVEL && t && titulo == t) achada = w;
-    }
-    g_list_free(janelas);
-    return achada;
-}
-
-}  // namespace
-
 void preparar_aplicativo(cs::Aplicativo& app) {
     const std::string& identificador = app.contexto().produto.identificador;
     // PIN prompts of the certificate commands stay above window "main".
-    usar_certificados(certificados_da_loja(janela_principal(app.contexto())));
+    instalar_certificados(app, certificados_da_loja(static_cast<GtkWindow*>(app.janela_nativa())));
     if (identificador == cst::IDENTIFICADOR_PDF) ponte::iniciar_ponte(app, ponte::fonte_certstore());
+    // Recovery copies of unsaved documents live in the shared folder.
+    cst::proteger_pasta_compartilhada();
 
-    auto linha = cst::ler_linha_comando(argumentos_processo(), identificador);
+    // Relative documents are resolved now, against the folder the program
+    // was started in: the page reads them later, by absolute path.
+    auto* inicio = app.estado<EstadoAplicativo>();
+    auto linha = inicio ? cst::ler_partida(inicio->argumentos, identificador, inicio->pasta) : cst::LinhaComando{};
     auto* arquivo = app.estado<PendingFile>();
     auto* fila = app.estado<FilaDeArquivos>();
     auto* acao = app.estado<PendingAcao>();
     if (arquivo && fila && acao) cst::guardar_primeira_partida(linha, *arquivo, *fila, *acao);
 }
 
-void tratar_segunda_instancia(cs::Aplicativo& app, std::vector<std::string> argumentos, std::string pasta) {
+void tratar_segunda_instancia(cs::Aplicativo& app, std::vector<std::string> argumentos, std::string pasta,
+                              std::string token_ativacao) {
     // Relative paths are made absolute against the second process's folder:
     // this process started elsewhere and would open another file.
-    auto linha = cst::ler_segunda_instancia(argumentos, pasta);
+    auto linha = cst::ler_partida(argumentos, cst::IDENTIFICADOR_PDF, pasta);
     auto* fila = app.estado<FilaDeArquivos>();
     auto* acao = app.estado<PendingAcao>();
     if (fila && acao) cst::guardar_segunda_partida(linha, *fila, *acao);
-    app.mostrar_janela_principal();
+    app.mostrar_janela_principal(token_ativacao);
     app.emitir("arquivos-pendentes", nullptr);
 }
 

@@ -26,15 +26,15 @@ Estados estados(AppTeste& app) {
             app.estado<cl::FilaDeArquivos>()->valor};
 }
 
-void preparar(AppTeste& app, std::vector<const char*> argv) {
-    cl::guardar_argumentos(static_cast<int>(argv.size()), argv.data());
+void preparar(AppTeste& app, std::vector<std::string> argv, std::string pasta = "/home/ana") {
+    *app.estado<cl::EstadoAplicativo>() = {std::move(argv), std::move(pasta)};
     cl::preparar_aplicativo(app);
 }
 
 TEST(PrepararAplicativo, LinhaDeComandoEnchesOsEstados) {
     struct Caso {
         const char* identificador;
-        std::vector<const char*> argv;
+        std::vector<std::string> argv;
         Estados esperado;
     } casos[] = {
         {"quorvane.vadevira",
@@ -42,7 +42,10 @@ TEST(PrepararAplicativo, LinhaDeComandoEnchesOsEstados) {
          {"/d/a.pdf", "lote", {"/d/a.pdf", "/d/b.DOCX"}}},
         {"quorvane.vadevira", {"/opt/corvalindo-vadevira", "notas.txt", "--ACAO=lote", "--acao=x.pdf"},
          {std::nullopt, "x.pdf", {}}},
-        {"quorvane.zevud", {"/opt/corvalindo-zevud", "notas.txt", "--acao="}, {"notas.txt", "", {"notas.txt"}}},
+        {"quorvane.zevud", {"/opt/corvalindo-zevud", "notas.txt", "--acao="},
+         {"/home/ana/notas.txt", "", {"/home/ana/notas.txt"}}},
+        {"quorvane.zevud", {"/opt/corvalindo-zevud", "../contrato.docx", "sub/a.pdf"},
+         {"/home/ana/../contrato.docx", std::nullopt, {"/home/ana/../contrato.docx", "/home/ana/sub/a.pdf"}}},
         {"quorvane.slide", {"/opt/corvalindo-slide"}, {}},
     };
     for (const auto& c : casos) {
@@ -60,18 +63,19 @@ TEST(SegundaInstancia, EnfileiraResolveMostraEAvisa) {
     app.estado<cl::PendingAcao>()->valor = "assinar";
 
     cl::tratar_segunda_instancia(app, {"/opt/corvalindo-pdf", "rel/novo.pdf", "/abs/b.p7s", "x.txt", "--acao=conferir"},
-                                 "/home/ana/docs");
+                                 "/home/ana/docs", "gnome-shell/Corvalindo/42_TIME1234");
     EXPECT_EQ(estados(app), (Estados{"/d/primeiro.pdf", "conferir",
                                      {"/d/primeiro.pdf", "/home/ana/docs/rel/novo.pdf", "/abs/b.p7s"}}));
-    EXPECT_EQ(app.acoes, (std::vector<std::string>{"mostrar", "emitir arquivos-pendentes null"}));
+    EXPECT_EQ(app.acoes,
+              (std::vector<std::string>{"mostrar gnome-shell/Corvalindo/42_TIME1234", "emitir arquivos-pendentes null"}));
 
     // Without arguments: nothing is queued, the window still comes up and the
     // page is still told.
     app.acoes.clear();
     app.estado<cl::FilaDeArquivos>()->valor.clear();
-    cl::tratar_segunda_instancia(app, {"/opt/corvalindo-pdf"}, "/tmp");
+    cl::tratar_segunda_instancia(app, {"/opt/corvalindo-pdf"}, "/tmp", "");
     EXPECT_EQ(estados(app), (Estados{"/d/primeiro.pdf", "conferir", {}}));
-    EXPECT_EQ(app.acoes, (std::vector<std::string>{"mostrar", "emitir arquivos-pendentes null"}));
+    EXPECT_EQ(app.acoes, (std::vector<std::string>{"mostrar ", "emitir arquivos-pendentes null"}));
 }
 
 }  // namespace

@@ -1,41 +1,51 @@
 #pragma once
-// A small fixed pool of worker threads for the commands that must not block
-// the window (the certificate commands: a token's PIN prompt can keep one
-// waiting for minutes). Tasks run in arrival order, several at a time.
+// A small pool of worker threads for the commands that must not block the
+// window (the certificate commands: a token's PIN prompt can keep one
+// waiting for minutes). Tasks run in arrival order, several at a time; a
+// worker is started when a task finds none free, up to the pool's size.
 #include <condition_variable>
+#include <cstddef>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
-#include <thread>
-#include <vector>
 
 namespace corvalindo_office_lib {
 
 class PoolTrabalho {
 public:
-    // Starts up to `threads` workers; those the system refuses are left out.
+    // At most `threads` workers, started as tasks need them.
     explicit PoolTrabalho(unsigned threads);
-    // Stops taking work, drops the tasks still waiting (destroying them
-    // unrun) and waits for the running ones to end.
+    // Stops taking work and drops the tasks still waiting (destroying them
+    // unrun). Running tasks are not waited for: each ends on its worker,
+    // which then ends too, so a task stuck behind a PIN prompt never holds
+    // up the program's exit.
     ~PoolTrabalho();
     PoolTrabalho(const PoolTrabalho&) = delete;
     PoolTrabalho& operator=(const PoolTrabalho&) = delete;
 
     // Queues the task. False, with the task destroyed unrun, when the pool
-    // has no worker or is stopping. A task that throws ends quietly; the
-    // worker goes on with the next one.
+    // is stopping or has no worker and the system refuses to start one. A
+    // task that throws ends quietly; the worker goes on with the next one.
     bool enviar(std::function<void()> tarefa);
 
-    std::size_t trabalhadores() const { return m_threads.size(); }
+    // Workers started so far (running or waiting for work).
+    std::size_t trabalhadores() const;
 
 private:
-    void rodar();
+    // Shared with the workers, which may outlive the pool.
+    struct Interno {
+        std::mutex mutex;
+        std::condition_variable aviso;
+        std::deque<std::function<void()>> fila;
+        bool parando = false;
+        unsigned maximo = 0;
+        unsigned threads = 0;
+        unsigned livres = 0;
+    };
+    static void rodar(std::shared_ptr<Interno> interno);
 
-    std::mutex m_mutex;
-    std::condition_variable m_aviso;
-    std::deque<std::function<void()>> m_fila;
-    bool m_parando = false;
-    std::vector<std::thread> m_threads;
+    std::shared_ptr<Interno> m_interno;
 };
 
 }  // namespace corvalindo_office_lib

@@ -47,6 +47,14 @@ gboolean mostrar_dialogo(gpointer dados) {
                                                 "%s", pedido->texto.c_str());
     gtk_window_set_title(GTK_WINDOW(dialogo), std::string(TITULO_CONSENTIMENTO).c_str());
     gtk_widget_set_name(dialogo, "consentimento-ponte");
+    // GTK 3 message dialogs no longer draw the icon of their kind by
+    // themselves; this one must show that it asks for something delicate.
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gtk_message_dialog_set_image(GTK_MESSAGE_DIALOG(dialogo),
+                                 gtk_image_new_from_icon_name("dialog-warning", GTK_ICON_SIZE_DIALOG));
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    // Setting the image makes the kind "other"; it stays a warning.
+    g_object_set(dialogo, "message-type", GTK_MESSAGE_WARNING, nullptr);
     gtk_dialog_add_buttons(GTK_DIALOG(dialogo), "Permitir", PERMITIR, "Negar", NEGAR, nullptr);
     // The dialog comes up over whatever the user is typing in: a stray Enter
     // or space must refuse, never allow.

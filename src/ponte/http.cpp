@@ -1,88 +1,35 @@
 // Reading one request and writing the head of one reply.
+#include <algorithm>
 #include <charconv>
 #include <string>
 
+#include <glib.h>
 #include <nlohmann/json.hpp>
 
+#include "certstore/unicode.hpp"
 #include "ponte/ponte.hpp"
+#include "sistema/minusculas.hpp"
 #include "sistema/utf8.hpp"
 
 namespace ponte {
 
 namespace {
 
-using corvalindo_sistema::acrescentar_utf8;
-using corvalindo_sistema::espaco_unicode;
-using corvalindo_sistema::proximo_utf8;
-using corvalindo_sistema::SUBSTITUTO;
-using corvalindo_sistema::utf8_tolerante;
-
 constexpr std::string_view FIM_CABECA = "\r\n\r\n";
 
-// Calls `f` for every character of a text, U+FFFD for each invalid sequence.
-template <class F>
-void cada_caractere(std::string_view s, F&& f) {
-    for (std::size_t i = 0; i < s.size();) f(proximo_utf8(s, i).value_or(SUBSTITUTO));
-}
+std::string aparar(std::string_view texto) { return std::string(certstore::aparar_espacos(texto)); }
 
 }  // namespace
 
-// Case mapping: ASCII and Latin-1 in full, plus every other character whose
-// mapping ends in ASCII (the long s, dotless i and the Latin ligatures upward;
-// the Kelvin sign downward), so that no spelling of a method or header name
-// we compare with slips past. Other characters are left as they are.
 std::string maiusculas(std::string_view texto) {
-    std::string saida;
-    saida.reserve(texto.size());
-    cada_caractere(texto, [&](char32_t c) {
-        switch (c) {
-            case 0x017F: saida += 'S'; return;
-            case 0x0131: saida += 'I'; return;
-            case 0x00DF: saida += "SS"; return;
-            case 0x00B5: acrescentar_utf8(saida, 0x039C); return;
-            case 0x00FF: acrescentar_utf8(saida, 0x0178); return;
-            case 0xFB00: saida += "FF"; return;
-            case 0xFB01: saida += "FI"; return;
-            case 0xFB02: saida += "FL"; return;
-            case 0xFB03: saida += "FFI"; return;
-            case 0xFB04: saida += "FFL"; return;
-            case 0xFB05:
-            case 0xFB06: saida += "ST"; return;
-            default: break;
-        }
-        if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7)) c -= 0x20;
-        acrescentar_utf8(saida, c);
-    });
+    const std::string valido = corvalindo_sistema::utf8_tolerante(texto);
+    // GLib stops at a NUL; what follows one (never part of a method we
+    // compare with) is kept as it is.
+    gchar* alto = g_utf8_strup(valido.c_str(), -1);
+    std::string saida = alto;
+    g_free(alto);
+    saida.append(valido, std::min(valido.find('\0'), valido.size()));
     return saida;
-}
-
-std::string minusculas(std::string_view texto) {
-    std::string saida;
-    saida.reserve(texto.size());
-    cada_caractere(texto, [&](char32_t c) {
-        switch (c) {
-            case 0x212A: saida += 'k'; return;
-            case 0x212B: acrescentar_utf8(saida, 0xE5); return;
-            case 0x0130: saida += "i\xCC\x87"; return;
-            default: break;
-        }
-        if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) c += 0x20;
-        acrescentar_utf8(saida, c);
-    });
-    return saida;
-}
-
-std::string aparar(std::string_view texto) {
-    std::size_t inicio = texto.size(), fim = 0;
-    for (std::size_t i = 0; i < texto.size();) {
-        const std::size_t antes = i;
-        if (!espaco_unicode(proximo_utf8(texto, i).value_or(SUBSTITUTO))) {
-            if (inicio == texto.size()) inicio = antes;
-            fim = i;
-        }
-    }
-    if (inicio == texto.size()) return {};
-    return std::string(texto.substr(inicio, fim - inicio));
 }
 
 uint64_t ler_tamanho_declarado(std::string_view valor) {
@@ -122,7 +69,7 @@ LeitorPedido::Estado LeitorPedido::fim() {
 
 LeitorPedido::Estado LeitorPedido::concluir_cabeca(std::size_t fim_cabeca) {
     m_cabeca_lida = true;
-    const std::string cabeca = utf8_tolerante(std::string_view(m_buffer).substr(0, fim_cabeca));
+    const std::string cabeca = corvalindo_sistema::utf8_tolerante(std::string_view(m_buffer).substr(0, fim_cabeca));
     m_pedido.corpo = m_buffer.substr(fim_cabeca + FIM_CABECA.size());
     m_buffer.clear();
     m_buffer.shrink_to_fit();
@@ -146,7 +93,7 @@ LeitorPedido::Estado LeitorPedido::concluir_cabeca(std::size_t fim_cabeca) {
         } else {
             const auto dois_pontos = linha.find(':');
             if (dois_pontos != std::string_view::npos) {
-                m_pedido.cabecalhos[minusculas(aparar(linha.substr(0, dois_pontos)))] =
+                m_pedido.cabecalhos[corvalindo_sistema::minusculas(aparar(linha.substr(0, dois_pontos)))] =
                     aparar(linha.substr(dois_pontos + 1));
             }
         }

@@ -104,10 +104,10 @@ private:
     PedidoPonte m_pedido;
 };
 
-// Helpers of the parser, exposed for their tests.
+// Full Unicode upper-casing (GLib's) of the method, up to its first NUL,
+// exposed for its tests; header names are lower-cased by
+// corvalindo_sistema::minusculas and trimmed by certstore::aparar_espacos.
 std::string maiusculas(std::string_view texto);
-std::string minusculas(std::string_view texto);
-std::string aparar(std::string_view texto);
 // 0 for anything but an unsigned decimal (an optional "+" first) that fits 64 bits.
 uint64_t ler_tamanho_declarado(std::string_view valor);
 

@@ -76,12 +76,8 @@ std::optional<RespostaPonte> responder(EstadoPonte& estado, const PedidoPonte& p
     if (pedido.caminho == "/ponte/cadeia") {
         auto cadeia = estado.fonte->cadeia(campo_texto(corpo, "id"));
         if (!cadeia) return resposta_erro(500, cadeia.error(), permitida_texto);
-        std::string texto = "[]";
-        try {
-            texto = json(*cadeia).dump();
-        } catch (const json::exception&) {
-            // Keeps "[]" when an entry cannot be written.
-        }
+        std::string texto;
+        certstore::escrever_lista_textos(texto, *cadeia);
         return RespostaPonte{std::move(texto), 200, permitida_texto};
     }
     if (pedido.caminho == "/ponte/sessao") return pedir_sessao(estado, campo_texto(corpo, "id"), *origem, permitida_texto);

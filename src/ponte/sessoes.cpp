@@ -42,8 +42,7 @@ std::string texto_consentimento(std::string_view origem, const CertificadoInstal
              " assinaturas. O certificado e a chave não saem do computador; o site só recebe a assinatura de cada "
              "resumo que ele enviar.\n";
     if (certificado.token)
-        texto += "Como o certificado está em token/cartão, o PIN será pedido pelo Windows ou pelo driver a cada "
-                 "assinatura.\n";
+        texto += "Como o certificado está em token/cartão, o PIN será pedido por este programa a cada assinatura.\n";
     texto += "\n";
     texto += "Permitir?";
     return texto;

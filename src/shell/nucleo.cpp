@@ -121,19 +121,24 @@ Plugin plugin_app() {
     return p;
 }
 
-Plugin plugin_eventos() {
+Plugin plugin_eventos(std::shared_ptr<OuvintesPagina> ouvintes) {
     Plugin p{"event", {}, {}};
-    // The page keeps its own listener table; the host only hands out ids and
-    // sends every event to the page.
+    // The page keeps its own listener table; the host hands out ids, sends
+    // every event to the page and notes what the page listens to (the
+    // window's close request asks the page only when it does).
     auto proximo = std::make_shared<long long>(0);
-    p.operacoes["listen"] = [proximo](Aplicativo&, PedidoComando& pedido) {
+    p.operacoes["listen"] = [proximo, ouvintes](Aplicativo&, PedidoComando& pedido) {
         auto evento = ler_evento(pedido.argumentos);
         if (!evento) return pedido.resposta.rejeitar(evento.error());
-        pedido.resposta.resolver(++*proximo);
+        long long id = ++*proximo;
+        if (ouvintes) ouvintes->ouvir(id, *evento);
+        pedido.resposta.resolver(id);
     };
-    p.operacoes["unlisten"] = [](Aplicativo&, PedidoComando& pedido) {
+    p.operacoes["unlisten"] = [ouvintes](Aplicativo&, PedidoComando& pedido) {
         auto evento = ler_evento(pedido.argumentos);
         if (!evento) return pedido.resposta.rejeitar(evento.error());
+        auto id = pedido.argumentos.find("eventId");
+        if (ouvintes && id != pedido.argumentos.end() && id->is_number_integer()) ouvintes->parar(id->get<long long>());
         pedido.resposta.resolver(nullptr);
     };
     auto emitir = [](Aplicativo& app, PedidoComando& pedido) {
@@ -159,8 +164,9 @@ Plugin plugin_janela() {
 
 Plugin plugin_instancia_unica(SegundaInstancia callback) {
     Plugin p{"single-instance", {}, {}};
-    // The hand-over from a second process is not wired yet; the callback is
-    // kept with the plugin for it.
+    // The plugin only marks the program as single-instance; the host wires
+    // the listener that receives later starts into `iniciar` and hands each
+    // one to the callback there (src/lib/iniciar.cpp).
     p.iniciar = [callback = std::move(callback)](Aplicativo&) { (void)callback; };
     return p;
 }

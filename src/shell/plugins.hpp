@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "shell/shell.hpp"
+#include "sistema/arquivo.hpp"
 
 namespace corvalindo_shell {
 
@@ -50,8 +51,9 @@ private:
 };
 
 // A file being written: replaced whole through a temporary file in the same
-// folder and a rename at the end, or appended to in place. Dropped without
-// concluir(), the temporary is removed and the old file stays as it was.
+// folder and a rename at the end (corvalindo_sistema::Substituicao), or
+// appended to in place. Dropped without concluir(), the temporary is
+// removed and the old file stays as it was.
 class GravacaoArquivo {
 public:
     static corvalindo_office_lib::Resultado<std::unique_ptr<GravacaoArquivo>> abrir(const std::string& caminho,
@@ -60,22 +62,32 @@ public:
     GravacaoArquivo(const GravacaoArquivo&) = delete;
     GravacaoArquivo& operator=(const GravacaoArquivo&) = delete;
 
-    int descritor() const { return m_fd; }
+    int descritor() const;
     corvalindo_office_lib::Resultado<void> escrever(std::string_view bytes);
     // Flushes to disk and puts the file in place.
     corvalindo_office_lib::Resultado<void> concluir();
 
 private:
     GravacaoArquivo() = default;
-    std::string m_caminho;
-    std::string m_temporario;  // empty when appending
-    int m_fd = -1;
+    std::string m_caminho;  // as the page named it, for the error texts
+    std::unique_ptr<corvalindo_sistema::Substituicao> m_substituicao;  // null when appending
+    int m_fd = -1;                                                     // when appending
 };
 
 corvalindo_office_lib::Resultado<void> gravar_arquivo(const std::string& caminho, std::string_view bytes, bool anexar);
 
-// The Portuguese text of a failed file operation on `caminho`.
+// The Portuguese text of a failed file operation on `caminho`: the
+// system's error number, or the reason in words.
 std::string erro_arquivo(std::string_view acao, std::string_view caminho, int codigo);
+std::string erro_arquivo(std::string_view acao, std::string_view caminho, std::string_view motivo);
+
+// Largest file the fs plugin reads into the page.
+inline constexpr std::size_t LIMITE_LEITURA = std::size_t{1} << 30;
+
+// Opens a document for reading without blocking: only a regular file of at
+// most LIMITE_LEITURA bytes (a FIFO, a device or /dev/zero is refused). The
+// descriptor, or -1 with `erro` holding the Portuguese text.
+int abrir_documento(const std::string& caminho, std::string& erro);
 
 // Whether a normalised absolute path lies in the fs scope (glob patterns:
 // "**" any run of characters, "*" and "?" within one name). no_escopo()
@@ -83,13 +95,30 @@ std::string erro_arquivo(std::string_view acao, std::string_view caminho, int co
 bool padrao_casa(std::string_view padrao, std::string_view caminho);
 bool no_escopo(std::string_view caminho, const std::vector<std::string>& escopo);
 
+// An absolute path as the system reaches it, every link on the way resolved
+// (the last name too when `seguir_ultimo`); names not yet there are kept.
+// Empty for a loop of links. no_escopo_fisico checks that path.
+std::string caminho_fisico(const std::string& caminho, bool seguir_ultimo);
+bool no_escopo_fisico(const std::string& caminho, const std::vector<std::string>& escopo, bool seguir_ultimo);
+
 // The user's home folder, or none.
 std::optional<std::string> pasta_pessoal();
+
+// Runs file work (reads of the fs plugin, file transfers) away from the
+// main thread.
+using ExecutorArquivos = std::function<void(std::function<void()>)>;
+
+// `threads` worker threads that run file work in arrival order. Work still
+// queued when the last copy goes (the program ends) is dropped.
+ExecutorArquivos executor_de_arquivos(unsigned threads);
+inline constexpr unsigned THREADS_ARQUIVOS = 2;
 
 // "fs": exists, mkdir, read_dir, read_file, read_text_file, write_file,
 // write_text_file, remove, rename, stat. read_file and write_file answer
 // {bilhete}; the bytes then move through the scheme (ROTA_TRANSFERENCIA).
-Plugin plugin_fs(std::shared_ptr<Transferencias> transferencias);
+// read_file and read_text_file run through `executor` (empty: threads of
+// the plugin's own).
+Plugin plugin_fs(std::shared_ptr<Transferencias> transferencias, ExecutorArquivos executor = {});
 
 // ---- paths -----------------------------------------------------------------
 

@@ -15,6 +15,7 @@
 
 #include "lib/resultado.hpp"
 #include "shell/contexto.hpp"
+#include "shell/fechamento.hpp"
 
 namespace corvalindo_shell {
 
@@ -116,10 +117,15 @@ public:
     virtual void emitir(std::string_view evento, const json& carga) = 0;
     // Closes window "main" at once (no question to the page); the process ends.
     virtual void destruir_janela() = 0;
-    // Restores window "main" if minimised, shows it and gives it the focus.
-    // For the host itself (a second start), never for the page. Any thread.
-    // Hosts without a window (tests) may leave it as is.
-    virtual void mostrar_janela_principal() {}
+    // Restores window "main" if minimised, shows it and gives it the focus,
+    // presenting it with the desktop's activation token of the start that
+    // asked (empty when none), so it comes forward under focus-stealing
+    // prevention. For the host itself (a second start), never for the page.
+    // Any thread. Hosts without a window (tests) may leave it as is.
+    virtual void mostrar_janela_principal(std::string_view token_ativacao) {}
+    // The platform's own handle of window "main" (a GtkWindow* on Linux), for
+    // the host's native dialogs to stay above it; null when there is none.
+    virtual void* janela_nativa() { return nullptr; }
 };
 
 // One operation of a plugin ("plugin:<nome>|<op>"). It answers through
@@ -135,8 +141,8 @@ struct Plugin {
 };
 
 // Callback of a second start: the second process's arguments (program path
-// first) and working folder.
-using SegundaInstancia = std::function<void(Aplicativo&, std::vector<std::string>, std::string)>;
+// first), its working folder and its activation token (may be empty).
+using SegundaInstancia = std::function<void(Aplicativo&, std::vector<std::string>, std::string, std::string)>;
 using ManipuladorComandos = std::function<bool(PedidoComando&)>;
 using GanchoPreparacao = std::function<void(Aplicativo&)>;
 
@@ -169,8 +175,10 @@ private:
 
 // The plugins that the shell itself provides: application queries, events
 // and window (always present), and single-instance with its callback.
+// The event plugin notes in `ouvintes` (may be null) which events the page
+// listens to.
 Plugin plugin_app();
-Plugin plugin_eventos();
+Plugin plugin_eventos(std::shared_ptr<OuvintesPagina> ouvintes = nullptr);
 Plugin plugin_janela();
 Plugin plugin_instancia_unica(SegundaInstancia callback);
 // A plugin registered by name only. When the application is built, the

@@ -2,62 +2,149 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
+
 #include <string>
+#include <utility>
 
 #include "sistema/erro_sistema.hpp"
+#include "sistema/hex.hpp"
 
 namespace corvalindo_sistema {
 
 using corvalindo_office_lib::falha;
 using corvalindo_office_lib::Resultado;
 
-namespace {
-
-// Writes all bytes, going on after short writes and interruptions.
-bool escrever_tudo(int fd, std::string_view dados) {
+int escrever_tudo(int fd, std::string_view dados) {
     while (!dados.empty()) {
         ssize_t n = ::write(fd, dados.data(), dados.size());
         if (n < 0) {
             if (errno == EINTR) continue;
-            return false;
+            return errno;
         }
         dados.remove_prefix(static_cast<std::size_t>(n));
     }
-    return true;
+    return 0;
 }
 
-}  // namespace
-
-Resultado<void> substituir_arquivo(const std::filesystem::path& destino, std::string_view conteudo,
-                                   std::optional<mode_t> modo, bool duravel) {
-    const std::filesystem::path pasta = destino.parent_path();
-    std::string modelo = (pasta / ("." + destino.filename().string() + ".XXXXXX")).string();
-    int fd = ::mkostemp(modelo.data(), O_CLOEXEC);  // created 0600
-    if (fd < 0) return falha(texto_erro_sistema(errno));
-
-    int erro = 0;
-    if (!escrever_tudo(fd, conteudo)) erro = errno;
-    if (erro == 0 && modo && ::fchmod(fd, *modo) != 0) erro = errno;
-    if (erro == 0 && duravel && ::fsync(fd) != 0) erro = errno;
-    if (::close(fd) != 0 && erro == 0) erro = errno;
-    if (erro == 0 && ::rename(modelo.c_str(), destino.c_str()) != 0) erro = errno;
-    if (erro != 0) {
-        ::unlink(modelo.c_str());
-        return falha(texto_erro_sistema(erro));
+Resultado<std::unique_ptr<Substituicao>> Substituicao::abrir(const std::filesystem::path& destino, mode_t criacao,
+                                                             std::optional<mode_t> modo) {
+    std::unique_ptr<Substituicao> s(new Substituicao());
+    s->m_destino = destino;
+    for (int tentativa = 0; s->m_fd < 0; ++tentativa) {
+        std::uint8_t sorteio[6];
+        for (std::size_t lidos = 0; lidos < sizeof sorteio;)
+            if (auto n = ::getrandom(sorteio + lidos, sizeof sorteio - lidos, 0); n > 0) lidos += static_cast<std::size_t>(n);
+        s->m_temporario = (destino.parent_path() / ("." + destino.filename().string() + "." +
+                                                    hex_minusculo(sorteio) + ".tmp")).string();
+        s->m_fd = ::open(s->m_temporario.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, criacao);
+        if (s->m_fd < 0 && (errno != EEXIST || tentativa >= 16)) {
+            int e = errno;
+            s->m_temporario.clear();
+            return falha(texto_erro_sistema(e));
+        }
     }
+    if (modo && ::fchmod(s->m_fd, *modo) != 0) return falha(texto_erro_sistema(errno));
+    return s;
+}
+
+Substituicao::~Substituicao() {
+    if (m_fd >= 0) ::close(m_fd);
+    if (!m_temporario.empty()) ::unlink(m_temporario.c_str());
+}
+
+Resultado<void> Substituicao::escrever(std::string_view dados) {
+    if (int e = escrever_tudo(m_fd, dados)) return falha(texto_erro_sistema(e));
+    return {};
+}
+
+Resultado<void> Substituicao::concluir(bool duravel) {
+    // A file system without fsync (some FUSE ones) answers EINVAL: the data
+    // is written all the same.
+    if (duravel && ::fsync(m_fd) != 0 && errno != EINVAL) return falha(texto_erro_sistema(errno));
+    if (::close(std::exchange(m_fd, -1)) != 0) return falha(texto_erro_sistema(errno));
+    if (::rename(m_temporario.c_str(), m_destino.c_str()) != 0) return falha(texto_erro_sistema(errno));
+    m_temporario.clear();
     if (duravel) {
         // Make the rename itself durable; the new content is already complete
         // on disk, so a failure here changes nothing the user would see.
-        int dir = ::open(pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        int dir = ::open(m_destino.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (dir >= 0) {
             ::fsync(dir);
             ::close(dir);
         }
     }
     return {};
+}
+
+Resultado<void> substituir_arquivo(const std::filesystem::path& destino, std::string_view conteudo,
+                                   std::optional<mode_t> modo, bool duravel) {
+    auto s = Substituicao::abrir(destino, 0600, modo);
+    if (!s) return falha(s.error());
+    if (auto r = (*s)->escrever(conteudo); !r) return r;
+    return (*s)->concluir(duravel);
+}
+
+int abrir_para_leitura(const std::string& caminho, std::size_t limite, RecusaLeitura& recusa) {
+    recusa = RecusaLeitura::nenhuma;
+    int fd = ::open(caminho.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        int e = errno;
+        ::close(fd);
+        errno = e;
+        return -1;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        errno = EISDIR;
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode) || st.st_size > static_cast<off_t>(limite)) {
+        ::close(fd);
+        recusa = S_ISREG(st.st_mode) ? RecusaLeitura::grande_demais : RecusaLeitura::nao_regular;
+        return -1;
+    }
+    return fd;
+}
+
+Resultado<std::string> ler_descritor(int fd, std::size_t limite) {
+    auto falhar = [fd](int e) -> Resultado<std::string> {
+        ::close(fd);
+        return falha(texto_erro_sistema(e));
+    };
+    // The size the file has now is read straight into the result (one copy
+    // from the kernel); whatever comes after it (a file that grew, or one
+    // whose size the system does not know) in blocks, up to the limit.
+    struct stat st {};
+    std::size_t esperado = ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
+    if (esperado > limite) return falhar(EFBIG);
+    std::string bytes(esperado, '\0');
+    std::size_t lidos = 0;
+    while (lidos < esperado) {
+        ssize_t n = ::read(fd, bytes.data() + lidos, esperado - lidos);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return falhar(errno);
+        if (n == 0) break;
+        lidos += static_cast<std::size_t>(n);
+    }
+    bytes.resize(lidos);
+    char bloco[1 << 16];
+    for (;;) {
+        ssize_t n = ::read(fd, bloco, sizeof bloco);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return falhar(errno);
+        if (n == 0) break;
+        if (bytes.size() + static_cast<std::size_t>(n) > limite) return falhar(EFBIG);
+        bytes.append(bloco, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return bytes;
 }
 
 }  // namespace corvalindo_sistema

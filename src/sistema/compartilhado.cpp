@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <glib.h>
 #include <glib/gstdio.h>
@@ -26,13 +28,12 @@ std::optional<std::string> ler_compartilhado(std::string_view nome) {
     if (!nome_permitido(nome)) return std::nullopt;
     auto pasta = pasta_compartilhada();
     if (!pasta) return std::nullopt;
-    gchar* conteudo = nullptr;
-    gsize tamanho = 0;
-    if (!g_file_get_contents((*pasta / nome).c_str(), &conteudo, &tamanho, nullptr)) return std::nullopt;
-    std::string texto(conteudo, tamanho);
-    g_free(conteudo);
-    if (!utf8_valido(texto)) return std::nullopt;
-    return texto;
+    RecusaLeitura recusa;
+    int fd = abrir_para_leitura((*pasta / nome).string(), LIMITE_COMPARTILHADO, recusa);
+    if (fd < 0) return std::nullopt;
+    auto texto = ler_descritor(fd, LIMITE_COMPARTILHADO);
+    if (!texto || !utf8_valido(*texto)) return std::nullopt;
+    return std::move(texto.value());
 }
 
 Resultado<void> gravar_compartilhado(std::string_view nome, std::string_view texto) {
@@ -41,6 +42,15 @@ Resultado<void> gravar_compartilhado(std::string_view nome, std::string_view tex
     if (!pasta) return falha("sem pasta pessoal");
     if (g_mkdir_with_parents(pasta->c_str(), 0700) != 0) return falha(texto_erro_sistema(errno));
     return substituir_arquivo(*pasta / nome, texto, std::nullopt, true);
+}
+
+bool proteger_pasta_compartilhada() {
+    auto pasta = pasta_compartilhada();
+    if (!pasta) return false;
+    struct stat st {};
+    if (::lstat(pasta->c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return false;
+    if ((st.st_mode & 077) == 0) return false;
+    return ::chmod(pasta->c_str(), 0700) == 0;
 }
 
 }  // namespace corvalindo_sistema

@@ -26,7 +26,7 @@ using Relogio = std::chrono::steady_clock;
 
 namespace {
 
-constexpr std::string_view MAGICO = "crv1";
+constexpr std::string_view MAGICO = "crv2";
 constexpr char CONFIRMACAO = 'k';
 // How long the listener waits for a connected peer to finish its message;
 // peers are our own program, so this only matters for a stuck one.
@@ -122,8 +122,10 @@ std::string codificar_mensagem(const MensagemInstancia& mensagem) {
         acrescentar_u32(quadro, static_cast<std::uint32_t>(argumento.size()));
         quadro += argumento;
     }
-    acrescentar_u32(quadro, static_cast<std::uint32_t>(mensagem.pasta.size()));
-    quadro += mensagem.pasta;
+    for (const std::string* texto : {&mensagem.pasta, &mensagem.token_ativacao}) {
+        acrescentar_u32(quadro, static_cast<std::uint32_t>(texto->size()));
+        quadro += *texto;
+    }
     return quadro;
 }
 
@@ -136,11 +138,18 @@ std::optional<MensagemInstancia> decodificar_mensagem(std::string_view quadro) {
     mensagem.argumentos.resize(quantidade);
     for (auto& argumento : mensagem.argumentos)
         if (!ler_texto(resto, argumento)) return std::nullopt;
-    if (!ler_texto(resto, mensagem.pasta) || !resto.empty()) return std::nullopt;
+    if (!ler_texto(resto, mensagem.pasta) || !ler_texto(resto, mensagem.token_ativacao) || !resto.empty())
+        return std::nullopt;
     return mensagem;
 }
 
 bool credencial_aceita(uid_t par, uid_t proprio) { return par == proprio; }
+
+std::string token_ativacao_do_ambiente() {
+    for (const char* nome : {"XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID"})
+        if (const char* v = std::getenv(nome); v && *v) return v;
+    return {};
+}
 
 Resultado<fs::path> pasta_instancias() {
     fs::path pasta;
@@ -195,7 +204,7 @@ gboolean executar_entrega(gpointer dados) {
         std::lock_guard trava(entrega->estado->mutex);
         if (entrega->estado->ativo) callback = entrega->estado->callback;
     }
-    if (callback) callback(std::move(entrega->mensagem.argumentos), std::move(entrega->mensagem.pasta));
+    if (callback) callback(std::move(entrega->mensagem));
     return G_SOURCE_REMOVE;
 }
 

@@ -22,15 +22,22 @@ namespace corvalindo_sistema {
 using corvalindo_office_lib::Resultado;
 
 // What a later start hands over: its whole argument list (program path
-// first) and its working folder.
+// first), its working folder and the desktop's activation token of that
+// start (XDG_ACTIVATION_TOKEN or DESKTOP_STARTUP_ID; empty when none), with
+// which the running window may come forward.
 struct MensagemInstancia {
     std::vector<std::string> argumentos;
     std::string pasta;
+    std::string token_ativacao;
 };
 
-// Frame of one message: "crv1", the argument count, each argument and then
-// the folder as a 32-bit length and its bytes (native byte order: both ends
-// run on this machine). The listener answers one byte once it has it all.
+// The activation token of this start, from its environment; empty when none.
+std::string token_ativacao_do_ambiente();
+
+// Frame of one message: "crv2", the argument count, each argument, the
+// folder and the token, each as a 32-bit length and its bytes (native byte
+// order: both ends run on this machine). The listener answers one byte once
+// it has it all.
 std::string codificar_mensagem(const MensagemInstancia& mensagem);
 // Reads a whole frame; none when it is malformed or over the limits.
 std::optional<MensagemInstancia> decodificar_mensagem(std::string_view quadro);
@@ -52,7 +59,7 @@ bool credencial_aceita(uid_t par, uid_t proprio);
 // destruction it stops listening, removes the socket and frees the lock.
 class InstanciaPrimaria {
 public:
-    using AoReceber = std::function<void(std::vector<std::string> argumentos, std::string pasta)>;
+    using AoReceber = std::function<void(MensagemInstancia mensagem)>;
     ~InstanciaPrimaria();
     InstanciaPrimaria(const InstanciaPrimaria&) = delete;
     InstanciaPrimaria& operator=(const InstanciaPrimaria&) = delete;

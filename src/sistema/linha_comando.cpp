@@ -36,8 +36,9 @@ std::string resolver_caminho(std::string_view caminho, std::string_view pasta) {
     return junto;
 }
 
-LinhaComando ler_segunda_instancia(const std::vector<std::string>& argumentos, std::string_view pasta) {
-    LinhaComando linha = ler_linha_comando(argumentos, IDENTIFICADOR_PDF);
+LinhaComando ler_partida(const std::vector<std::string>& argumentos, std::string_view identificador,
+                         std::string_view pasta) {
+    LinhaComando linha = ler_linha_comando(argumentos, identificador);
     for (auto& documento : linha.documentos) documento = resolver_caminho(documento, pasta);
     return linha;
 }

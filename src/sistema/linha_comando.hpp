@@ -36,11 +36,12 @@ struct LinhaComando {
 // starting with "--acao=" is never a document; unknown arguments are ignored.
 LinhaComando ler_linha_comando(const std::vector<std::string>& argumentos, std::string_view identificador);
 
-// A second start of the PDF program: reads its command line like the first
-// one, then makes every relative document path absolute against the second
-// process's working folder (the running process has another one, so the
-// path as typed would name a different file or none).
-LinhaComando ler_segunda_instancia(const std::vector<std::string>& argumentos, std::string_view pasta);
+// A start's command line with every relative document path made absolute
+// against the folder the start was made in: the page reads the path later,
+// and in the PDF program a second start hands it to a process that runs in
+// another folder, where the path as typed would name another file or none.
+LinhaComando ler_partida(const std::vector<std::string>& argumentos, std::string_view identificador,
+                         std::string_view pasta);
 
 // The path joined to the folder when it is relative; unchanged when it is
 // absolute or there is no folder.

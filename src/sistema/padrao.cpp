@@ -146,7 +146,7 @@ Resultado<void> escolher_padrao(std::string_view ext) {
     gboolean ok = g_app_info_set_as_default_for_type(G_APP_INFO(app), std::string(*tipo_mime(ext)).c_str(), &erro);
     g_object_unref(app);
     if (!ok) {
-        std::string texto = erro ? erro->message : "não foi possível salvar o programa padrão";
+        std::string texto = "não foi possível salvar o programa padrão: " + texto_erro_glib(erro);
         if (erro) g_error_free(erro);
         return falha(texto);
     }

@@ -7,6 +7,7 @@
 
 #include <glib.h>
 
+#include "sistema/erro_sistema.hpp"
 #include "sistema/minusculas.hpp"
 #include "sistema/utf8.hpp"
 
@@ -104,7 +105,7 @@ Resultado<void> iniciar_processo(const fs::path& executavel, const std::vector<s
     // intermediate process, so it is reparented and never becomes a zombie
     // of the host; descriptors other than the standard three are closed.
     if (!g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, &erro)) {
-        std::string texto = erro->message;
+        std::string texto = texto_erro_glib(erro);
         g_error_free(erro);
         return falha(texto);
     }

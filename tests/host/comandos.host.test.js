@@ -9,13 +9,7 @@ import { execFileSync } from 'node:child_process';
 import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { BUILD, RAIZ, iniciarPrograma } from './programa.js';
-
-/** The text after `marca` in the first console line holding it, as JSON. */
-async function linhaDaPagina(p, marca, ms = 60000) {
-  const e = await p.esperar((x) => typeof x.texto === 'string' && x.texto.includes(marca), ms);
-  return JSON.parse(e.texto.slice(e.texto.indexOf(marca) + marca.length));
-}
+import { BUILD, RAIZ, iniciarPrograma, linhaEFim } from './programa.js';
 
 test('os doze comandos respondem da página na janela real', { timeout: 180000 }, async () => {
   const pasta = mkdtempSync(join(tmpdir(), 'corvalindo-comandos-'));
@@ -55,20 +49,16 @@ test('os doze comandos respondem da página na janela real', { timeout: 180000 }
         CORVALINDO_TESTE_SAIDA: saida,
       },
     });
-    let r;
-    try {
-      r = await linhaDaPagina(p, 'resultado: ');
-    } finally {
-      p.encerrar();
-    }
+    const { linha: r, fim } = await linhaEFim(p, 'resultado: ');
     // Ends cleanly, also with the token's module loaded in this process.
-    assert.deepEqual(await p.fim, { codigo: 0, sinal: null });
+    assert.deepEqual(fim, { codigo: 0, sinal: null });
 
     // Pending states of the first start.
     assert.deepEqual(r.arquivo, { ok: '/docs/Petição.PDF' });
     assert.deepEqual(r.arquivoDeNovo, { ok: null });
     assert.deepEqual(r.acao, { ok: 'lote' });
-    assert.deepEqual(r.fila, { ok: ['/docs/Petição.PDF', 'anexo.docx'] });
+    // A relative document is resolved against the folder the program started in.
+    assert.deepEqual(r.fila, { ok: ['/docs/Petição.PDF', join(process.cwd(), 'anexo.docx')] });
     assert.deepEqual(r.filaDeNovo, { ok: [] });
 
     // Shared settings.

@@ -2,7 +2,7 @@
 // own throw-away data folders and the host's diagnostic lines on stdout,
 // and follows what it reports.
 import { spawn } from 'node:child_process';
-import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -18,11 +18,12 @@ export const PROGRAMAS = [
 ];
 
 /**
- * Starts build/corvalindo-<codigo>. `esperar(pred, ms)` resolves with the
- * first diagnostic line (parsed JSON) or stderr line (text) that `pred`
- * accepts; `fim` resolves with {codigo, sinal} when the process ends.
+ * Starts build/corvalindo-<codigo> in the folder `pasta` (default: this
+ * process's). `esperar(pred, ms)` resolves with the first diagnostic line
+ * (parsed JSON) or stderr line (text) that `pred` accepts; `fim` resolves
+ * with {codigo, sinal} when the process ends.
  */
-export function iniciarPrograma(codigo, { argumentos = [], ambiente = {} } = {}) {
+export function iniciarPrograma(codigo, { argumentos = [], ambiente = {}, pasta: cwd } = {}) {
   const pasta = mkdtempSync(join(tmpdir(), `corvalindo-${codigo}-`));
   // A private runtime folder per start: the PDF program is single-instance
   // per user, so a shared one would let another running copy swallow this start.
@@ -40,7 +41,7 @@ export function iniciarPrograma(codigo, { argumentos = [], ambiente = {} } = {})
   };
   for (const [k, v] of Object.entries(env)) if (v === undefined) delete env[k];
   const inicio = process.hrtime.bigint();
-  const filho = spawn(join(BUILD, `corvalindo-${codigo}`), argumentos, { env, stdio: ['ignore', 'pipe', 'pipe'] });
+  const filho = spawn(join(BUILD, `corvalindo-${codigo}`), argumentos, { cwd, env, stdio: ['ignore', 'pipe', 'pipe'] });
   const eventos = [];
   const esperas = new Set();
   const registrar = (evento) => {
@@ -100,4 +101,37 @@ export function iniciarPrograma(codigo, { argumentos = [], ambiente = {} } = {})
     });
   }
   return { processo: filho, eventos, esperar, fim, encerrar: (sinal = 'SIGTERM') => filho.kill(sinal) };
+}
+
+/** Pids of the WebKit page processes started by `pid`. */
+export function processosDePagina(pid) {
+  const achados = [];
+  for (const nome of readdirSync('/proc')) {
+    if (!/^\d+$/.test(nome)) continue;
+    try {
+      const stat = readFileSync(`/proc/${nome}/stat`, 'utf8');
+      const [, comm, resto] = stat.match(/^\d+ \((.*)\) (.*)$/s);
+      if (Number(resto.split(' ')[1]) === pid && comm.startsWith('WebKitWebProces')) achados.push(Number(nome));
+    } catch { /* gone meanwhile */ }
+  }
+  return achados;
+}
+
+/** The text after `marca` in the first console line holding it (not in `vistas`), as JSON when it parses. */
+export async function linhaDaPagina(p, marca, { ms = 60000, vistas = new Set() } = {}) {
+  const e = await p.esperar((x) => typeof x.texto === 'string' && x.texto.includes(marca) && !vistas.has(x), ms);
+  vistas.add(e);
+  const texto = e.texto.slice(e.texto.indexOf(marca) + marca.length);
+  try { return JSON.parse(texto); } catch { return texto; }
+}
+
+/** Waits for the page's line after `marca`, then ends the program: {linha, fim}. */
+export async function linhaEFim(p, marca, opcoes) {
+  let linha;
+  try {
+    linha = await linhaDaPagina(p, marca, opcoes);
+  } finally {
+    p.encerrar();
+  }
+  return { linha, fim: await p.fim };
 }

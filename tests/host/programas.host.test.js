@@ -3,8 +3,7 @@
 // closing the window ends the process.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync, readdirSync } from 'node:fs';
-import { PROGRAMAS, iniciarPrograma } from './programa.js';
+import { PROGRAMAS, iniciarPrograma, processosDePagina } from './programa.js';
 
 for (const { codigo, nome, pagina } of PROGRAMAS) {
   test(`corvalindo-${codigo} abre ${pagina}, responde pelo canal e fecha`, async () => {
@@ -32,20 +31,6 @@ test('sem tela o programa termina com 101 e a mensagem de falha', async () => {
   assert.ok(p.eventos.some((e) => e.tipo === 'stderr' && e.texto.startsWith('erro ao iniciar o aplicativo: ')),
     JSON.stringify(p.eventos));
 });
-
-/** Pids of the WebKit page processes started by `pid`. */
-function processosDePagina(pid) {
-  const achados = [];
-  for (const nome of readdirSync('/proc')) {
-    if (!/^\d+$/.test(nome)) continue;
-    try {
-      const stat = readFileSync(`/proc/${nome}/stat`, 'utf8');
-      const [, comm, resto] = stat.match(/^\d+ \((.*)\) (.*)$/s);
-      if (Number(resto.split(' ')[1]) === pid && comm.startsWith('WebKitWebProces')) achados.push(Number(nome));
-    } catch { /* gone meanwhile */ }
-  }
-  return achados;
-}
 
 test('se o processo da página morre, a página de entrada volta a carregar', async () => {
   const p = iniciarPrograma('pdf');

@@ -6,9 +6,9 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { chmodSync, mkdirSync, mkdtempSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { join, resolve } from 'node:path';
 import { BUILD, iniciarPrograma } from './programa.js';
 
 /** Waits for the page's next console line after `marca` not yet in `vistas`, as JSON. */
@@ -54,16 +54,22 @@ test('segunda partida do PDF: fila, ação, evento e caminho relativo resolvido'
     assert.deepEqual(await proximaLinha(p, 'pronto: ', vistas),
       { arquivo: '/docs/primeiro.pdf', fila: ['/docs/primeiro.pdf'], acao: 'assinar' });
 
-    const segunda = await outraPartida(['sub/novo.pdf', '/abs/outro.P7S', 'ignorado.xyz', '--acao=lote'], { cwd: trabalho, ambiente });
+    // The desktop's activation token of the second start reaches the
+    // running window's present call.
+    const token = 'corvalindo-teste/segunda_TIME4242';
+    const segunda = await outraPartida(['sub/novo.pdf', '/abs/outro.P7S', 'ignorado.xyz', '--acao=lote'],
+      { cwd: trabalho, ambiente: { ...ambiente, XDG_ACTIVATION_TOKEN: token } });
     assert.equal(segunda.codigo, 0, segunda.saida);
     assert.ok(!segunda.saida.includes('"diag":"pagina"'), 'a segunda partida abriu uma janela');
     assert.deepEqual(await proximaLinha(p, 'pendentes: ', vistas),
       { payload: null, fila: [join(trabalho, 'sub/novo.pdf'), '/abs/outro.P7S'], acao: 'lote' });
+    await p.esperar((e) => e.diag === 'apresentar' && e.token === token);
 
     // Without arguments: nothing queued, the page is still told.
-    const terceira = await outraPartida([], { cwd: trabalho, ambiente });
+    const terceira = await outraPartida([], { cwd: trabalho, ambiente: { ...ambiente, DESKTOP_STARTUP_ID: 'x11-id_TIME7' } });
     assert.equal(terceira.codigo, 0, terceira.saida);
     assert.deepEqual(await proximaLinha(p, 'pendentes: ', vistas), { payload: null, fila: [], acao: null });
+    await p.esperar((e) => e.diag === 'apresentar' && e.token === 'x11-id_TIME7');
   } finally {
     p.encerrar();
   }
@@ -84,13 +90,14 @@ test('segunda partida do PDF: fila, ação, evento e caminho relativo resolvido'
 });
 
 test('os editores não encaminham: cada partida é um processo com sua janela', { timeout: 120000 }, async () => {
-  const { pasta, execucao } = pastasDeTeste();
+  const { pasta, execucao, trabalho } = pastasDeTeste();
   const ambiente = { XDG_RUNTIME_DIR: execucao, CORVALINDO_TESTE_ID: 'quorvane.zevud', CORVALINDO_TESTE_PAGINA: 'segunda.html' };
-  const primeira = iniciarPrograma('teste-host', { argumentos: ['a.docx'], ambiente });
-  const segunda = iniciarPrograma('teste-host', { argumentos: ['b.txt'], ambiente });
+  const primeira = iniciarPrograma('teste-host', { argumentos: ['/d/a.docx'], ambiente });
+  const segunda = iniciarPrograma('teste-host', { argumentos: ['b.txt'], ambiente, pasta: trabalho });
   try {
-    assert.deepEqual(await proximaLinha(primeira, 'pronto: ', new Set()), { arquivo: 'a.docx', fila: ['a.docx'], acao: null });
-    assert.deepEqual(await proximaLinha(segunda, 'pronto: ', new Set()), { arquivo: 'b.txt', fila: ['b.txt'], acao: null });
+    assert.deepEqual(await proximaLinha(primeira, 'pronto: ', new Set()), { arquivo: '/d/a.docx', fila: ['/d/a.docx'], acao: null });
+    assert.deepEqual(await proximaLinha(segunda, 'pronto: ', new Set()),
+      { arquivo: join(trabalho, 'b.txt'), fila: [join(trabalho, 'b.txt')], acao: null });
   } finally {
     primeira.encerrar();
     segunda.encerrar();
@@ -98,4 +105,61 @@ test('os editores não encaminham: cada partida é um processo com sua janela', 
   }
   assert.deepEqual(await primeira.fim, { codigo: 0, sinal: null });
   assert.deepEqual(await segunda.fim, { codigo: 0, sinal: null });
+});
+
+// A document given by a relative path at the first start reaches the page
+// as an absolute path in each of the four programs (their identifiers; the
+// word processor also takes .txt), and a shared folder left open to others
+// is made private again at start.
+test('documento relativo da primeira partida chega absoluto nos quatro programas', { timeout: 180000 }, async () => {
+  const { pasta, execucao, trabalho } = pastasDeTeste();
+  const casa = join(pasta, 'casa');
+  mkdirSync(join(casa, '.corvalindo'), { recursive: true, mode: 0o755 });
+  chmodSync(join(casa, '.corvalindo'), 0o755);
+  try {
+    const casos = [
+      ['quorvane.zevud', ['../contrato.docx', 'notas.txt'], ['contrato.docx', 'trabalho/notas.txt']],
+      ['quorvane.vadevira', ['planilha.xlsx', 'notas.txt'], ['trabalho/planilha.xlsx']],
+      ['quorvane.slide', ['./sub/apresentacao.pptx'], ['trabalho/sub/apresentacao.pptx']],
+      ['quorvane.pdf', ['peticao.pdf', '--acao=assinar'], ['trabalho/peticao.pdf']],
+    ];
+    for (const [id, argumentos, esperados] of casos) {
+      const p = iniciarPrograma('teste-host', {
+        argumentos,
+        pasta: trabalho,
+        ambiente: { HOME: casa, XDG_RUNTIME_DIR: execucao, CORVALINDO_TESTE_ID: id, CORVALINDO_TESTE_PAGINA: 'segunda.html' },
+      });
+      try {
+        const pronto = await proximaLinha(p, 'pronto: ', new Set());
+        const fila = pronto.fila.map((c) => resolve(c));
+        assert.ok(pronto.fila.every((c) => c.startsWith('/')), `${id}: ${JSON.stringify(pronto)}`);
+        assert.deepEqual(fila, esperados.map((e) => join(pasta, e)), id);
+        assert.equal(resolve(pronto.arquivo), fila[0], id);
+      } finally {
+        p.encerrar();
+      }
+      assert.deepEqual(await p.fim, { codigo: 0, sinal: null }, id);
+    }
+    assert.equal(statSync(join(casa, '.corvalindo')).mode & 0o777, 0o700);
+  } finally {
+    rmSync(pasta, { recursive: true, force: true });
+  }
+});
+
+test('pasta de instâncias aberta a outros: o PDF segue sozinho e diz por quê', { timeout: 60000 }, async () => {
+  const { pasta, execucao } = pastasDeTeste();
+  mkdirSync(join(execucao, 'corvalindo'), { mode: 0o755 });
+  chmodSync(join(execucao, 'corvalindo'), 0o755);
+  const p = iniciarPrograma('teste-host', {
+    ambiente: { XDG_RUNTIME_DIR: execucao, CORVALINDO_TESTE_ID: 'quorvane.pdf', CORVALINDO_TESTE_PAGINA: 'segunda.html' },
+  });
+  try {
+    const aviso = await p.esperar((e) => e.tipo === 'stderr' && e.texto.startsWith('aviso: sem instância única'));
+    assert.match(aviso.texto, /pasta de comunicação entre instâncias não é privada/);
+    await proximaLinha(p, 'pronto: ', new Set());
+  } finally {
+    p.encerrar();
+    rmSync(pasta, { recursive: true, force: true });
+  }
+  assert.deepEqual(await p.fim, { codigo: 0, sinal: null });
 });

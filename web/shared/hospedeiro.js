@@ -197,6 +197,40 @@ export const janela = {
   destruir: consulta('destroy'),
 };
 
+/** The event the host sends when the user asks to close window "main". */
+export const EVENTO_PEDIDO_FECHAMENTO = 'janela:pedido-fechamento';
+
+/**
+ * Holds the window's close (title bar, Alt+F4, the desktop's close). While
+ * a page has registered this, each close request calls `fn({ segurar })`
+ * instead of closing the window; when `fn` (awaited) has not called
+ * `segurar()`, the window is destroyed, else it stays and the page destroys
+ * it later itself (`janela.destruir()`), for example after the save
+ * question. A request that arrives while `fn` still runs is ignored (the
+ * question is already up). If `fn` fails, the window stays.
+ * Without a registration, and when the page's process does not answer,
+ * the host closes the window by itself.
+ * @returns {Promise<() => Promise<void>>} stops holding the close.
+ */
+export async function aoPedirFechamento(fn) {
+  if (typeof fn !== 'function') throw new TypeError('aoPedirFechamento precisa de uma função');
+  let emCurso = false;
+  return ouvir(EVENTO_PEDIDO_FECHAMENTO, async () => {
+    if (emCurso) return;
+    emCurso = true;
+    let segurado = false;
+    try {
+      await fn({ segurar: () => { segurado = true; } });
+    } catch (e) {
+      segurado = true;
+      console.error(e);
+    } finally {
+      emCurso = false;
+    }
+    if (!segurado) await janela.destruir();
+  });
+}
+
 /** Starts the program again in a new process; this one ends. */
 export const processo = {
   reiniciar: () => invocar('plugin:process|restart'),

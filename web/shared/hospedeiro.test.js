@@ -1,7 +1,9 @@
 import assert from 'node:assert/strict';
 import { afterEach, beforeEach, test } from 'node:test';
 
-import { caminho, dialogo, emDesktop, fs, invocar, janela, opener } from './hospedeiro.js';
+import {
+  EVENTO_PEDIDO_FECHAMENTO, aoPedirFechamento, caminho, dialogo, emDesktop, fs, invocar, janela, opener,
+} from './hospedeiro.js';
 
 // A stand-in for the host: records calls, answers from a table, and serves
 // the transfer route like the host's scheme does.
@@ -88,4 +90,45 @@ test('outside the desktop host every call rejects', async () => {
   delete globalThis.__corvalindo__;
   assert.equal(emDesktop(), false);
   await assert.rejects(fs.exists('/a'), { message: 'recurso disponível só no programa instalado' });
+});
+
+test('the close request: let go destroys the window, held or failed keeps it, one at a time', async () => {
+  const ouvintes = new Map();
+  globalThis.__corvalindo__.listen = async (evento, fn) => {
+    ouvintes.set(evento, fn);
+    return async () => { ouvintes.delete(evento); };
+  };
+  const pedir = () => ouvintes.get(EVENTO_PEDIDO_FECHAMENTO)({ event: EVENTO_PEDIDO_FECHAMENTO, id: 1, payload: null });
+  const destruicoes = () => chamadas.filter(([c]) => c === 'plugin:window|destroy').length;
+  let liberar;
+  const casos = [
+    ['lets go', async () => {}, 1],
+    ['holds', async ({ segurar }) => { segurar(); }, 0],
+    ['fails', async () => { throw new Error('defeito da página'); }, 0],
+  ];
+  const erroOriginal = console.error;
+  console.error = () => {};
+  try {
+    for (const [nome, fn, esperado] of casos) {
+      chamadas = [];
+      const parar = await aoPedirFechamento(fn);
+      await pedir();
+      assert.equal(destruicoes(), esperado, nome);
+      await parar();
+    }
+  } finally {
+    console.error = erroOriginal;
+  }
+
+  // A second request while the first question is up does nothing.
+  chamadas = [];
+  let vezes = 0;
+  await aoPedirFechamento(() => { vezes += 1; return new Promise((ok) => { liberar = ok; }); });
+  const primeiro = pedir();
+  await pedir();
+  assert.equal(vezes, 1);
+  liberar();
+  await primeiro;
+  assert.equal(destruicoes(), 1);
+  await assert.rejects(aoPedirFechamento(null), TypeError);
 });

@@ -3,9 +3,9 @@
 // entries with a per-sheet range index), recalculation in dependency order
 // with cycle detection, defined names, sheet add/rename/remove, structural
 // changes with reference rewriting, and undo groups.
-import { parseFormula, printFormula, mapRefs, walkFormula, FormulaSyntaxError } from './formula.js';
+import { parseFormula, printFormula, mapRefs, walkFormula, binaryChain, FormulaSyntaxError } from './formula.js';
 import {
-  CellError, RangeRef, ArrayValue, MISSING, LAST_ROW, LAST_COL, getFunction, functionNames,
+  CellError, RangeRef, ArrayValue, ElementWiseValue, MISSING, LAST_ROW, LAST_COL, getFunction, functionNames,
   errRef, errName, errNA, errNum, errDivZero, errError, errCycle,
   toScalar, toNumber, valueText, compareValues, round15,
 } from './valores.js';
@@ -14,8 +14,14 @@ const COLS = 16384;
 const SHEET_SPAN = 20000000000;
 const UNDO_LIMIT = 1000;
 const BLOCK_ROWS = 64;
-const LONG_BLOCKS = 16; // more blocks than this: indexed per column
-const WIDE_COLS = 64; // c2 - c1 above this: kept in the sheet's linear list
+const LONG_BLOCKS = 16; // more blocks than this: filed per stretch of rows (see indexRange)
+const TRECHO_ROWS = 1024; // long narrow ranges are filed per stretch of rows…
+const LONG_TRECHOS = 64; // …unless they span more stretches than this
+const WIDE_COLS = 64; // c2 - c1 above this: a wide range, filed by rows (see indexRange)
+const MAX_FORMAS = 100000; // kept closures by shape; the store starts over beyond
+const MAX_CHAVE_FORMA = 4000; // longer formulas keep a closure of their own
+const PREFIXO_MIN = 32; // shorter ranges are simply read
+const LONG_CHAIN = 64; // binary chains longer than this are evaluated in a loop
 
 export const cellKey = (row, col) => row * COLS + col;
 export const globalKey = (sheet, row, col) => sheet * SHEET_SPAN + row * COLS + col;
@@ -23,15 +29,44 @@ export const globalKey = (sheet, row, col) => sheet * SHEET_SPAN + row * COLS + 
 const MSG_SEM_PLANILHA = 'Planilha inexistente';
 
 function novaPlanilha(id, name) {
-  return { id, name, cells: new Map(), maxR: -1, maxC: -1, dimsDirty: false, blocks: new Map(), longCols: new Map(), wide: new Set() };
+  return {
+    id, name, cells: new Map(), maxR: -1, maxC: -1, dimsDirty: false,
+    ordem: null, // the keys of `cells`, sorted, while the set of cells stays (see each)
+    // Range index (see indexRange) and the groups of ranges that share a start.
+    blocks: new Map(), longTrechos: new Map(), longCols: new Map(), wideRows: new Map(), wideBlocks: new Map(), wide: new Set(), grupos: new Map(),
+    // Running sums of single columns (see rangeNumberSum): column → start row → PrefixSum.
+    prefixos: new Map(),
+  };
 }
 
-// An EngineCell. `g`, `ix`, `lo`, `on` and `cy` are the marks of the
-// recalculation that last visited it (see recalc), kept on the cell so that
-// the graph walk needs no map of its own for existing cells.
-function celula(v, f, ap, bad) {
-  return { v, f, ap, bad, g: 0, ix: 0, lo: 0, on: false, cy: 0 };
+// Ranges of one sheet with the same first row and columns form a group,
+// ordered by last row; the key packs r1, c1 and c2 into one number.
+const chaveGrupo = (r1, c1, c2) => r1 * 268435456 + c1 * COLS + c2;
+
+// What a sheet's cell map holds: a plain value (number, text, boolean or
+// CellError) is stored as itself, which is most cells of a workbook and
+// costs no record; a formula, a text typed with an apostrophe and an
+// unparsable formula are an EngineCell. `g`, `ix`, `lo`, `on` and `cy` are
+// the marks of the recalculation that last visited it (see recalc), kept on
+// the cell so that the graph walk needs no map of its own.
+class Celula {
+  constructor(v, f, ap, bad) {
+    this.v = v;
+    this.f = f;
+    this.ap = ap;
+    this.bad = bad;
+    this.g = 0;
+    this.ix = 0;
+    this.lo = 0;
+    this.on = false;
+    this.cy = 0;
+  }
 }
+
+const celula = (v, f, ap, bad) => new Celula(v, f, ap, bad);
+
+/** The value of what a cell map holds at a position (never undefined). */
+const valorDe = (x) => (x instanceof Celula ? x.v : x);
 
 function ehEstouroDePilha(e) {
   return e instanceof RangeError && /call stack/i.test(e.message);
@@ -64,6 +99,9 @@ export class FormulaEngine {
     this.undoLimit = UNDO_LIMIT;
     this.ctx = { eng: this, sheet: 0, r: 0, c: 0 };
     this.geracao = 0;
+    this.prefixosVivos = 0; // running sums in existence (see rangeNumberSum)
+    this.fnPorForma = new Map(); // shape of a formula → its closure (see compilarFormula)
+    this.origem = null; // the formula's cell while one is being compiled
     this.nomeDe = (id) => this.getSheetName(id) ?? null;
     this.resolverNome = (nome) => this.sheetIdByName(nome);
   }
@@ -139,6 +177,7 @@ export class FormulaEngine {
 
   destroy() {
     this.sheets.clear();
+    this.fnPorForma.clear();
     this.order = [];
     this.names.clear();
     this.cellDeps.clear();
@@ -171,19 +210,22 @@ export class FormulaEngine {
 
   makeCell(sheetId, content) {
     if (content === null || content === undefined || content === '') return null;
-    if (typeof content === 'number') return celula(Number.isFinite(content) ? content : errNum(), null, false, null);
-    if (typeof content === 'boolean' || content instanceof CellError) return celula(content, null, false, null);
+    if (typeof content === 'number') return Number.isFinite(content) ? content : errNum();
+    if (typeof content === 'boolean' || content instanceof CellError) return content;
     const texto = String(content);
     if (texto.length > 1 && texto[0] === '=') {
       try {
         return celula(null, this.makeFormula(parseFormula(texto, sheetId, this.resolverNome)), false, null);
       } catch (e) {
+        // The parser bounds nesting; a stack that is smaller still gives the
+        // same answer instead of an exception out of the engine.
+        if (ehEstouroDePilha(e)) return celula(errError('Fórmula muito complexa'), null, false, texto);
         if (!(e instanceof FormulaSyntaxError)) throw e;
         return celula(errError(e.message), null, false, texto);
       }
     }
     if (texto[0] === "'") return celula(texto.slice(1), null, true, null);
-    return celula(texto, null, false, null);
+    return texto;
   }
 
   makeFormula(ast) {
@@ -205,18 +247,21 @@ export class FormulaEngine {
     if (!s) return;
     const gk = sheetId * SHEET_SPAN + key;
     const velha = s.cells.get(key);
-    if (velha && velha.f) this.unregister(gk, velha.f);
-    if (cell) {
+    if (velha instanceof Celula && velha.f) this.unregister(gk, velha.f);
+    if (cell !== null) {
+      if (velha === undefined) s.ordem = null;
       s.cells.set(key, cell);
       const r = Math.floor(key / COLS);
       const c = key - r * COLS;
       if (r > s.maxR) s.maxR = r;
       if (c > s.maxC) s.maxC = c;
       if (cell.f) this.register(gk, cell.f);
-    } else if (velha) {
+    } else if (velha !== undefined) {
+      s.ordem = null;
       s.cells.delete(key);
       s.dimsDirty = true;
     }
+    if (s.prefixos.size) { const r = Math.floor(key / COLS); this.invalidarPrefixos(s, r, key - r * COLS); }
     this.dirty.add(gk);
   }
 
@@ -225,7 +270,7 @@ export class FormulaEngine {
     const key = row * COLS + col;
     const velha = s.cells.get(key) ?? null;
     const nova = this.makeCell(sheetId, content);
-    if (!velha && !nova) return;
+    if (velha === null && nova === null) return;
     this.rawPut(sheetId, key, nova);
     this.record({ undo: () => this.rawPut(sheetId, key, velha), redo: () => this.rawPut(sheetId, key, nova) });
   }
@@ -258,42 +303,124 @@ export class FormulaEngine {
     }
   }
 
+  // Loading is all or nothing: the new cells are built apart and only then
+  // take the old ones' place, so a failure leaves the sheet as it was.
   setSheetContent(sheetId, rows) {
     const s = this.planilha(sheetId);
-    const base = sheetId * SHEET_SPAN;
-    for (const [k, cell] of s.cells) {
-      if (cell.f) this.unregister(base + k, cell.f);
-      this.dirty.add(base + k);
-    }
-    s.cells = new Map();
-    s.maxR = -1;
-    s.maxC = -1;
-    s.dimsDirty = false;
+    const cells = new Map();
+    let maxR = -1;
+    let maxC = -1;
     for (let r = 0; r < rows.length; r++) {
       const linha = rows[r];
       if (!linha) continue;
       for (let c = 0; c < linha.length; c++) {
         const cell = this.makeCell(sheetId, linha[c]);
-        if (!cell) continue;
-        const k = r * COLS + c;
-        s.cells.set(k, cell);
-        if (r > s.maxR) s.maxR = r;
-        if (c > s.maxC) s.maxC = c;
-        if (cell.f) this.register(base + k, cell.f);
-        this.dirty.add(base + k);
+        if (cell === null) continue;
+        cells.set(r * COLS + c, cell);
+        if (r > maxR) maxR = r;
+        if (c > maxC) maxC = c;
+      }
+    }
+    this.trocarCelulas(s, cells, maxR, maxC);
+  }
+
+  /**
+   * Replaces a whole sheet from its cells alone, [row, col, content] each,
+   * in any order (the last content of a position wins), as setSheetContent
+   * does: a sheet with a few cells far apart, one at XFD1048576, loads
+   * without rows of the sheet's width or height. All or nothing.
+   */
+  setSheetCells(sheetId, cells) {
+    const s = this.planilha(sheetId);
+    const mapa = new Map();
+    let maxR = -1;
+    let maxC = -1;
+    for (const [r, c, content] of cells) {
+      if (!(Number.isInteger(r) && Number.isInteger(c) && r >= 0 && c >= 0 && r <= LAST_ROW && c <= LAST_COL)) {
+        throw new Error(`Célula fora dos limites da planilha: linha ${r + 1}, coluna ${c + 1}`);
+      }
+      const cell = this.makeCell(sheetId, content);
+      const k = r * COLS + c;
+      if (cell === null) { mapa.delete(k); continue; }
+      mapa.set(k, cell);
+      if (r > maxR) maxR = r;
+      if (c > maxC) maxC = c;
+    }
+    this.trocarCelulas(s, mapa, maxR, maxC);
+  }
+
+  /**
+   * The cells of a sheet in reading order, [row, col, content] each, with
+   * the content as getCellSerialized gives it: what saving a sheet needs,
+   * at the cost of its cells and not of its width and height.
+   */
+  getSheetCells(sheetId) {
+    const s = this.planilha(sheetId);
+    return Array.from(this.chavesOrdenadas(s), (k) => {
+      const r = Math.floor(k / COLS);
+      const c = k - r * COLS;
+      return [r, c, this.getCellSerialized({ sheet: sheetId, row: r, col: c })];
+    });
+  }
+
+  // Marks what a load changes: the new formulas, and the formulas of other
+  // sheets that read this one (its readers on this sheet are replaced).
+  // Marking each plain cell as well would cost a set entry per cell for
+  // nothing.
+  trocarCelulas(s, cells, maxR, maxC) {
+    const base = s.id * SHEET_SPAN;
+    s.prefixos.clear();
+    const antigas = s.cells;
+    const dims = [s.maxR, s.maxC, s.dimsDirty];
+    try {
+      for (const [k, cell] of antigas) if (cell instanceof Celula && cell.f) this.unregister(base + k, cell.f);
+      s.cells = cells;
+      s.ordem = null;
+      s.maxR = maxR;
+      s.maxC = maxC;
+      s.dimsDirty = false;
+      for (const [k, cell] of cells) {
+        if (cell instanceof Celula && cell.f) {
+          this.register(base + k, cell.f);
+          this.dirty.add(base + k);
+        }
+      }
+    } catch (e) {
+      s.cells = antigas;
+      s.ordem = null;
+      [s.maxR, s.maxC, s.dimsDirty] = dims;
+      this.fullRegister();
+      throw e;
+    }
+    for (const o of this.sheets.values()) {
+      if (o === s) continue;
+      const baseO = o.id * SHEET_SPAN;
+      for (const [k, cell] of o.cells) {
+        if (cell instanceof Celula && cell.f && this.lePlanilha(cell.f, s.id)) this.dirty.add(baseO + k);
       }
     }
     this.recalc();
   }
 
+  lePlanilha(f, sheetId) {
+    const reg = f.reg;
+    if (reg === null) return false;
+    if (typeof reg === 'number') return Math.floor(reg / SHEET_SPAN) === sheetId;
+    for (const x of reg) {
+      if (typeof x === 'number' ? Math.floor(x / SHEET_SPAN) === sheetId : x.sheet === sheetId) return true;
+    }
+    return false;
+  }
+
   getCellValue({ sheet, row, col }) {
     const cell = this.sheets.get(sheet)?.cells.get(row * COLS + col);
-    return cell ? cell.v : null;
+    return cell === undefined ? null : valorDe(cell);
   }
 
   getCellSerialized({ sheet, row, col }) {
     const cell = this.sheets.get(sheet)?.cells.get(row * COLS + col);
-    if (!cell) return null;
+    if (cell === undefined) return null;
+    if (!(cell instanceof Celula)) return cell instanceof CellError ? cell.value : cell;
     if (cell.f) return '=' + printFormula(cell.f.ast, sheet, this.nomeDe);
     if (cell.bad !== null) return cell.bad;
     if (cell.ap) return "'" + cell.v;
@@ -331,7 +458,7 @@ export class FormulaEngine {
       parseFormula(text, 0, (nome) => { const id = this.sheetIdByName(nome); return id < 0 ? 0 : id; });
       return true;
     } catch (e) {
-      if (e instanceof FormulaSyntaxError) return false;
+      if (e instanceof FormulaSyntaxError || ehEstouroDePilha(e)) return false;
       throw e;
     }
   }
@@ -343,7 +470,7 @@ export class FormulaEngine {
     const s = this.sheets.get(sheet);
     if (!s) throw errRef(MSG_SEM_PLANILHA);
     const cell = s.cells.get(row * COLS + col);
-    return cell === undefined ? null : cell.v;
+    return cell === undefined ? null : valorDe(cell);
   }
 
   usedRows(sheet) {
@@ -353,7 +480,7 @@ export class FormulaEngine {
 
   isFormula(sheet, row, col) {
     const cell = this.sheets.get(sheet)?.cells.get(row * COLS + col);
-    return !!cell && (cell.f !== null || cell.bad !== null);
+    return cell instanceof Celula && (cell.f !== null || cell.bad !== null);
   }
 
   each(range, visit) {
@@ -369,23 +496,36 @@ export class FormulaEngine {
         const base = r * COLS;
         for (let c = range.c1; c <= c2; c++) {
           const cell = cells.get(base + c);
-          if (cell !== undefined && cell.v !== null) visit(cell.v, r, c);
+          if (cell === undefined) continue;
+          const v = valorDe(cell);
+          if (v !== null) visit(v, r, c);
         }
       }
       return;
     }
-    const achadas = [];
-    for (const [k, cell] of cells) {
-      if (cell.v === null) continue;
+    // A range larger than what the sheet holds: its cells in reading order,
+    // from the sheet's keys kept sorted between changes of its cell set.
+    const ordem = this.chavesOrdenadas(s);
+    const inicio = range.r1 * COLS + range.c1;
+    let lo = 0;
+    let hi = ordem.length;
+    while (lo < hi) { const m = (lo + hi) >> 1; if (ordem[m] < inicio) lo = m + 1; else hi = m; }
+    const fim = r2 * COLS + c2;
+    for (let i = lo; i < ordem.length && ordem[i] <= fim; i++) {
+      const k = ordem[i];
       const r = Math.floor(k / COLS);
       const c = k - r * COLS;
-      if (r >= range.r1 && r <= r2 && c >= range.c1 && c <= c2) achadas.push(k);
+      if (c < range.c1 || c > c2) continue;
+      const cell = cells.get(k);
+      if (cell === undefined) continue;
+      const v = valorDe(cell);
+      if (v !== null) visit(v, r, c);
     }
-    achadas.sort((a, b) => a - b);
-    for (const k of achadas) {
-      const r = Math.floor(k / COLS);
-      visit(cells.get(k).v, r, k - r * COLS);
-    }
+  }
+
+  chavesOrdenadas(s) {
+    if (s.ordem === null) s.ordem = Float64Array.from(s.cells.keys()).sort();
+    return s.ordem;
   }
 
   parseRef(text, sheet) {
@@ -453,6 +593,11 @@ export class FormulaEngine {
   }
 
   aposMudarNomes() {
+    this.marcarUsosDeNomes();
+    this.recalc();
+  }
+
+  marcarUsosDeNomes() {
     this.fullRegister();
     for (const s of this.sheets.values()) {
       const base = s.id * SHEET_SPAN;
@@ -460,7 +605,6 @@ export class FormulaEngine {
         if (cell.f && cell.f.usesNames) { cell.f.fn = null; this.dirty.add(base + k); }
       }
     }
-    this.recalc();
   }
 
   // -------------------------------------------------------------------------
@@ -469,39 +613,39 @@ export class FormulaEngine {
   // The single cells (global keys) and the rectangles (nodes by text key) a
   // formula reads, names followed (each at most once).
   collectDeps(ast) {
-    const cellKeys = [];
-    const rects = [];
+    const cellKeys = new Set();
+    const rects = new Map();
     let nomesVistos = null;
-    const visitar = (n) => {
+    // An explicit stack: a sum of thousands of cells is a chain that deep.
+    const pilha = [ast];
+    while (pilha.length) {
+      const n = pilha.pop();
       switch (n.t) {
         case 'ref': {
-          if (!this.sheets.has(n.sheet)) return;
-          if (n.k === 'cell') {
-            const ck = n.sheet * SHEET_SPAN + n.r1 * COLS + n.c1;
-            if (!cellKeys.includes(ck)) cellKeys.push(ck);
-          } else {
+          if (!this.sheets.has(n.sheet)) break;
+          if (n.k === 'cell') cellKeys.add(n.sheet * SHEET_SPAN + n.r1 * COLS + n.c1);
+          else {
             const chave = `${n.sheet}|${n.r1}|${n.c1}|${n.r2}|${n.c2}`;
-            if (!rects.some((x) => x[0] === chave)) rects.push([chave, n]);
+            if (!rects.has(chave)) rects.set(chave, n);
           }
-          return;
+          break;
         }
         case 'name': {
           const chave = n.name.toLowerCase();
           if (!nomesVistos) nomesVistos = new Set();
-          if (nomesVistos.has(chave)) return;
+          if (nomesVistos.has(chave)) break;
           nomesVistos.add(chave);
           const d = this.names.get(chave);
-          if (d) visitar(d.node);
-          return;
+          if (d) pilha.push(d.node);
+          break;
         }
-        case 'fn': for (const a of n.args) visitar(a); return;
-        case 'un': case 'pct': case 'paren': visitar(n.x); return;
-        case 'bin': visitar(n.l); visitar(n.r); return;
-        default: return;
+        case 'fn': for (let i = n.args.length - 1; i >= 0; i--) pilha.push(n.args[i]); break;
+        case 'un': case 'pct': case 'paren': pilha.push(n.x); break;
+        case 'bin': pilha.push(n.r, n.l); break;
+        default: break;
       }
-    };
-    visitar(ast);
-    return { cellKeys, rects };
+    }
+    return { cellKeys: [...cellKeys], rects };
   }
 
   // cellDeps holds a lone dependent as a number and several as a Set.
@@ -514,28 +658,36 @@ export class FormulaEngine {
       else if (typeof atual === 'number') { if (atual !== key) deps.set(ck, new Set([atual, key])); }
       else atual.add(key);
     }
-    const ranges = [];
+    // What the formula is registered under, kept small: the lone cell key
+    // (the commonest case), or one list of cell keys and range entries.
+    const reg = rects.size === 0 && cellKeys.length === 1 ? cellKeys[0] : cellKeys;
     for (const [chave, n] of rects) {
       let entry = this.rangeMap.get(chave);
       if (!entry) {
-        entry = { sheet: n.sheet, r1: n.r1, c1: n.c1, r2: n.r2, c2: n.c2, key: chave, id: this.nextEntry++, deps: new Set(), g: 0, ix: 0, lo: 0, on: false, cy: 0 };
+        entry = { sheet: n.sheet, r1: n.r1, c1: n.c1, r2: n.r2, c2: n.c2, o1: n.r1, prox: null, key: chave, id: this.nextEntry++, deps: null, g: 0, ix: 0, lo: 0, on: false, cy: 0 };
         this.rangeMap.set(chave, entry);
         this.entries.set(entry.id, entry);
-        this.indexRange(this.sheets.get(n.sheet), entry, true);
+        this.juntarAoGrupo(this.sheets.get(n.sheet), entry);
       }
-      entry.deps.add(key);
-      ranges.push(entry);
+      // A lone reader is kept as its key, several in a Set.
+      const atual = entry.deps;
+      if (atual === null) entry.deps = key;
+      else if (typeof atual === 'number') { if (atual !== key) entry.deps = new Set([atual, key]); }
+      else atual.add(key);
+      cellKeys.push(entry);
     }
-    formula.reg = { cells: cellKeys, ranges };
+    formula.reg = reg;
     if (formula.vol) this.volatile.add(key);
     if (formula.unresolved) this.unresolved.add(key);
   }
 
   unregister(key, formula) {
     const reg = formula.reg;
-    if (reg) {
+    if (reg !== null) {
       const deps = this.cellDeps;
-      for (const ck of reg.cells) {
+      const itens = typeof reg === 'number' ? [reg] : reg;
+      for (const ck of itens) {
+        if (typeof ck !== 'number') continue;
         const atual = deps.get(ck);
         if (atual === undefined) continue;
         if (typeof atual === 'number') { if (atual === key) deps.delete(ck); }
@@ -545,13 +697,20 @@ export class FormulaEngine {
           else if (atual.size === 0) deps.delete(ck);
         }
       }
-      for (const entry of reg.ranges) {
-        entry.deps.delete(key);
-        if (entry.deps.size === 0 && this.rangeMap.get(entry.key) === entry) {
+      for (const entry of itens) {
+        if (typeof entry === 'number') continue;
+        const atual = entry.deps;
+        if (typeof atual === 'number') { if (atual === key) entry.deps = null; }
+        else if (atual !== null) {
+          atual.delete(key);
+          if (atual.size === 1) entry.deps = atual.values().next().value;
+          else if (atual.size === 0) entry.deps = null;
+        }
+        if (entry.deps === null && this.rangeMap.get(entry.key) === entry) {
           this.rangeMap.delete(entry.key);
           this.entries.delete(entry.id);
           const s = this.sheets.get(entry.sheet);
-          if (s) this.indexRange(s, entry, false);
+          if (s) this.tirarDoGrupo(s, entry);
         }
       }
       formula.reg = null;
@@ -560,6 +719,61 @@ export class FormulaEngine {
     this.unresolved.delete(key);
   }
 
+  // Ranges that share a start (running totals $A$1:A1, $A$1:A2, …) are
+  // chained: each is indexed only over the rows the previous one lacks
+  // (o1..r2) and is a dependent of the previous one (prox). A cell then
+  // reaches one range of the group, and the chain carries the change on,
+  // instead of every cell reaching every longer range.
+  juntarAoGrupo(sheet, entry) {
+    const gk = chaveGrupo(entry.r1, entry.c1, entry.c2);
+    let g = sheet.grupos.get(gk);
+    if (!g) { g = []; sheet.grupos.set(gk, g); }
+    let i = g.length;
+    if (i && g[i - 1].r2 > entry.r2) {
+      let lo = 0;
+      while (lo < i) { const m = (lo + i) >> 1; if (g[m].r2 < entry.r2) lo = m + 1; else i = m; }
+    }
+    const prev = i > 0 ? g[i - 1] : null;
+    const next = i < g.length ? g[i] : null;
+    entry.o1 = prev ? prev.r2 + 1 : entry.r1;
+    entry.prox = next;
+    if (prev) prev.prox = entry;
+    g.splice(i, 0, entry);
+    this.indexRange(sheet, entry, true);
+    if (next) {
+      this.indexRange(sheet, next, false);
+      next.o1 = entry.r2 + 1;
+      this.indexRange(sheet, next, true);
+    }
+  }
+
+  tirarDoGrupo(sheet, entry) {
+    const gk = chaveGrupo(entry.r1, entry.c1, entry.c2);
+    const g = sheet.grupos.get(gk);
+    this.indexRange(sheet, entry, false);
+    if (!g) return;
+    const i = g.indexOf(entry);
+    if (i < 0) return;
+    const prev = i > 0 ? g[i - 1] : null;
+    const next = i + 1 < g.length ? g[i + 1] : null;
+    g.splice(i, 1);
+    if (g.length === 0) sheet.grupos.delete(gk);
+    if (prev) prev.prox = next;
+    entry.prox = null;
+    if (next) {
+      this.indexRange(sheet, next, false);
+      next.o1 = prev ? prev.r2 + 1 : next.r1;
+      this.indexRange(sheet, next, true);
+    }
+  }
+
+  // Where a range's own rows o1..r2 are filed, so that a changed cell finds
+  // the ranges holding it without scanning them all: narrow ranges (65
+  // columns at most) per column and 64-row block, or per column and
+  // 1,024-row stretch when they span more than 17 blocks, or per column
+  // alone beyond 65 stretches; wide ones per row when they span at most
+  // 64 rows, per block when at most 17 blocks, and in one list otherwise
+  // (whole rows of many thousands of lines).
   indexRange(sheet, entry, add) {
     const mexer = (mapa, chave) => {
       let set = mapa.get(chave);
@@ -571,14 +785,24 @@ export class FormulaEngine {
         if (set.size === 0) mapa.delete(chave);
       }
     };
+    const r1 = entry.o1;
+    const b1 = Math.floor(r1 / BLOCK_ROWS);
+    const b2 = Math.floor(entry.r2 / BLOCK_ROWS);
     if (entry.c2 - entry.c1 > WIDE_COLS) {
-      if (add) sheet.wide.add(entry); else sheet.wide.delete(entry);
+      if (entry.r2 - r1 < BLOCK_ROWS) for (let r = r1; r <= entry.r2; r++) mexer(sheet.wideRows, r);
+      else if (b2 - b1 <= LONG_BLOCKS) for (let b = b1; b <= b2; b++) mexer(sheet.wideBlocks, b);
+      else if (add) sheet.wide.add(entry);
+      else sheet.wide.delete(entry);
       return;
     }
-    const b1 = Math.floor(entry.r1 / BLOCK_ROWS);
-    const b2 = Math.floor(entry.r2 / BLOCK_ROWS);
     if (b2 - b1 > LONG_BLOCKS) {
-      for (let c = entry.c1; c <= entry.c2; c++) mexer(sheet.longCols, c);
+      // Long: per column and stretch of 1,024 rows, so that a cell meets
+      // only the long ranges over its own stretch; the longest (whole
+      // columns and the like) per column alone.
+      const t1 = Math.floor(r1 / TRECHO_ROWS);
+      const t2 = Math.floor(entry.r2 / TRECHO_ROWS);
+      if (t2 - t1 > LONG_TRECHOS) for (let c = entry.c1; c <= entry.c2; c++) mexer(sheet.longCols, c);
+      else for (let c = entry.c1; c <= entry.c2; c++) for (let t = t1; t <= t2; t++) mexer(sheet.longTrechos, c * 1024 + t);
       return;
     }
     for (let c = entry.c1; c <= entry.c2; c++) {
@@ -594,8 +818,12 @@ export class FormulaEngine {
     this.unresolved.clear();
     for (const s of this.sheets.values()) {
       s.blocks.clear();
+      s.longTrechos.clear();
       s.longCols.clear();
+      s.wideRows.clear();
+      s.wideBlocks.clear();
       s.wide.clear();
+      s.grupos.clear();
     }
     for (const s of this.sheets.values()) {
       const base = s.id * SHEET_SPAN;
@@ -616,7 +844,7 @@ export class FormulaEngine {
     const diretas = this.cellDeps.get(node);
     const sheetId = Math.floor(node / SHEET_SPAN);
     const s = this.sheets.get(sheetId);
-    if (s === undefined || (s.blocks.size === 0 && s.longCols.size === 0 && s.wide.size === 0)) return diretas ?? null;
+    if (s === undefined || s.grupos.size === 0) return diretas ?? null;
     const local = node - sheetId * SHEET_SPAN;
     const r = Math.floor(local / COLS);
     const c = local - r * COLS;
@@ -624,14 +852,18 @@ export class FormulaEngine {
     const junta = (set) => {
       if (!set) return;
       for (const e of set) {
-        if (r >= e.r1 && r <= e.r2 && c >= e.c1 && c <= e.c2) {
+        if (r >= e.o1 && r <= e.r2 && c >= e.c1 && c <= e.c2) {
           if (!out) out = diretas === undefined ? [] : typeof diretas === 'number' ? [diretas] : [...diretas];
           out.push(-e.id);
         }
       }
     };
-    if (s.blocks.size) junta(s.blocks.get(c * COLS + Math.floor(r / BLOCK_ROWS)));
+    const bloco = Math.floor(r / BLOCK_ROWS);
+    if (s.blocks.size) junta(s.blocks.get(c * COLS + bloco));
+    if (s.longTrechos.size) junta(s.longTrechos.get(c * 1024 + Math.floor(r / TRECHO_ROWS)));
     if (s.longCols.size) junta(s.longCols.get(c));
+    if (s.wideRows.size) junta(s.wideRows.get(r));
+    if (s.wideBlocks.size) junta(s.wideBlocks.get(bloco));
     if (s.wide.size) junta(s.wide);
     return out ?? diretas ?? null;
   }
@@ -664,7 +896,9 @@ export class FormulaEngine {
       if (no < 0) return this.entries.get(-no) ?? null;
       const sid = Math.floor(no / SHEET_SPAN);
       const s = this.sheets.get(sid);
-      return s === undefined ? null : (s.cells.get(no - sid * SHEET_SPAN) ?? null);
+      if (s === undefined) return null;
+      const x = s.cells.get(no - sid * SHEET_SPAN);
+      return x instanceof Celula ? x : null;
     };
     let contador = 0;
     const terminoNo = [];
@@ -672,11 +906,13 @@ export class FormulaEngine {
     const componente = []; // Tarjan's stack of nodes
     const componenteRec = [];
     // Walk stacks: node, its marks, its dependents (null, a lone key or an
-    // iterator) and whether the lone key was already taken.
+    // iterator), whether the lone key was already taken, and the next range
+    // of a range's group still to visit (0 for none).
     const pilhaNo = [];
     const pilhaM = [];
     const pilhaDeps = [];
     const pilhaUsado = [];
+    const pilhaProx = [];
     const visitar = (no, rec) => {
       let m;
       if (rec !== null) { m = rec; m.g = gen; } else { m = {}; soltos.set(no, m); }
@@ -692,11 +928,12 @@ export class FormulaEngine {
       const d = no < 0 ? (rec ? rec.deps : null) : this.dependents(no);
       pilhaDeps.push(d === null || d === undefined || typeof d === 'number' ? d : d[Symbol.iterator]());
       pilhaUsado.push(false);
+      pilhaProx.push(no < 0 && rec !== null && rec.prox !== null ? -rec.prox.id : 0);
     };
-    for (const seed of seeds) {
-      const recSeed = registro(seed);
-      if (marcas(seed, recSeed) !== null) continue;
-      visitar(seed, recSeed);
+    const percorrer = (raiz) => {
+      const recRaiz = registro(raiz);
+      if (marcas(raiz, recRaiz) !== null) return;
+      visitar(raiz, recRaiz);
       while (pilhaNo.length) {
         const topo = pilhaNo.length - 1;
         const deps = pilhaDeps[topo];
@@ -710,6 +947,7 @@ export class FormulaEngine {
           const passo = deps.next();
           prox = passo.done ? undefined : passo.value;
         }
+        if (prox === undefined && pilhaProx[topo] !== 0) { prox = pilhaProx[topo]; pilhaProx[topo] = 0; }
         if (prox !== undefined) {
           const no = pilhaNo[topo];
           if (prox === no) { m.cy = gen; continue; } // reads itself
@@ -723,6 +961,7 @@ export class FormulaEngine {
         pilhaM.pop();
         pilhaDeps.pop();
         pilhaUsado.pop();
+        pilhaProx.pop();
         if (pilhaM.length) {
           const pai = pilhaM[pilhaM.length - 1];
           if (m.lo < pai.lo) pai.lo = m.lo;
@@ -748,13 +987,25 @@ export class FormulaEngine {
           }
         }
       }
+    };
+    // A seed that holds no formula (a value, an emptied position) is never
+    // anybody's dependent and needs no evaluation: its readers are the roots.
+    for (const seed of seeds) {
+      const rec = registro(seed);
+      if (rec !== null && rec.f) { percorrer(seed); continue; }
+      const d = this.dependents(seed);
+      if (d === null || d === undefined) continue;
+      if (typeof d === 'number') percorrer(d);
+      else for (const x of d) percorrer(x);
     }
     for (let i = terminoNo.length - 1; i >= 0; i--) {
       const key = terminoNo[i];
       const cell = terminoRec[i];
       if (key < 0 || cell === null || !cell.f) continue;
-      if (cell.cy === gen) cell.v = errCycle('Referência circular');
-      else this.evalCell(key, cell);
+      if (cell.cy === gen) {
+        cell.v = errCycle('Referência circular');
+        if (this.prefixosVivos) this.valorMudou(key);
+      } else this.evalCell(key, cell);
     }
   }
 
@@ -766,19 +1017,99 @@ export class FormulaEngine {
     ctx.r = Math.floor(local / COLS);
     ctx.c = local - ctx.r * COLS;
     try {
-      if (!cell.f.fn) cell.f.fn = this.compile(cell.f.ast, false);
+      if (!cell.f.fn) cell.f.fn = this.compilarFormula(cell.f.ast, ctx.r, ctx.c);
       cell.v = this.finalize(cell.f.fn(ctx), ctx);
     } catch (e) {
       if (e instanceof CellError) cell.v = e;
       else if (ehEstouroDePilha(e)) cell.v = errError('Fórmula muito complexa');
       else cell.v = errError(e && e.message ? e.message : String(e));
     }
+    if (this.prefixosVivos) this.valorMudou(key);
+  }
+
+  // -------------------------------------------------------------------------
+  // Running sums of single columns.
+
+  /**
+   * The sum of the numbers of a range, added one by one in reading order
+   * from 0 (exactly what adding the numbers `each` visits gives); the first
+   * error in reading order is thrown; texts, booleans and empty cells are
+   * skipped. A one-column range whose start other ranges share (running
+   * totals) or that several formulas read (SUM(A:A)) is read from a running
+   * sum of its column kept between evaluations, so each such SUM costs one
+   * step instead of one per row.
+   */
+  rangeNumberSum(range) {
+    const s = this.sheets.get(range.sheet);
+    if (!s) throw errRef(MSG_SEM_PLANILHA);
+    if (range.c1 === range.c2) {
+      if (s.dimsDirty) this.recalcularDimensoes(s);
+      const r2 = Math.min(range.r2, s.maxR);
+      if (r2 - range.r1 >= PREFIXO_MIN && this.prefixoCompensa(s, range)) return this.somaPrefixo(s, range.c1, range.r1, r2);
+    }
+    let t = 0;
+    this.each(range, (v) => {
+      if (typeof v === 'number') t += v;
+      else if (v instanceof CellError) throw v;
+    });
+    return t;
+  }
+
+  prefixoCompensa(s, range) {
+    const g = s.grupos.get(chaveGrupo(range.r1, range.c1, range.c2));
+    return g !== undefined && (g.length > 1 || (g[0].deps !== null && typeof g[0].deps !== 'number'));
+  }
+
+  somaPrefixo(s, c, r1, r2) {
+    let porInicio = s.prefixos.get(c);
+    if (!porInicio) { porInicio = new Map(); s.prefixos.set(c, porInicio); }
+    let p = porInicio.get(r1);
+    if (!p) { p = { somas: [], erro: -1 }; porInicio.set(r1, p); this.prefixosVivos++; }
+    const fim = r2 - r1;
+    const somas = p.somas;
+    let i = somas.length;
+    if (i <= fim) {
+      let acc = i ? somas[i - 1] : 0;
+      const cells = s.cells;
+      for (let k = (r1 + i) * COLS + c; i <= fim; i++, k += COLS) {
+        const cell = cells.get(k);
+        if (cell !== undefined) {
+          const v = valorDe(cell);
+          if (typeof v === 'number') acc += v;
+          else if (v instanceof CellError && p.erro < 0) p.erro = i;
+        }
+        somas.push(acc);
+      }
+    }
+    if (p.erro >= 0 && p.erro <= fim) throw valorDe(s.cells.get((r1 + p.erro) * COLS + c));
+    return somas[fim];
+  }
+
+  valorMudou(key) {
+    const sheetId = Math.floor(key / SHEET_SPAN);
+    const s = this.sheets.get(sheetId);
+    if (!s || s.prefixos.size === 0) return;
+    const local = key - sheetId * SHEET_SPAN;
+    const r = Math.floor(local / COLS);
+    this.invalidarPrefixos(s, r, local - r * COLS);
+  }
+
+  // A changed cell cuts the running sums of its column back to the rows
+  // above it; they grow again on the next reading.
+  invalidarPrefixos(s, r, c) {
+    const porInicio = s.prefixos.get(c);
+    if (!porInicio) return;
+    for (const [inicio, p] of porInicio) {
+      if (inicio > r) continue;
+      const n = r - inicio;
+      if (p.somas.length > n) p.somas.length = n;
+      if (p.erro >= n) p.erro = -1;
+    }
   }
 
   finalize(v, ctx) {
     let x = v;
-    if (x instanceof RangeRef) x = toScalar(x, ctx);
-    else if (x instanceof ArrayValue) x = x.rows && x.cols ? x.data[0][0] : null;
+    if (x instanceof RangeRef || x instanceof ArrayValue) x = toScalar(x, ctx);
     if (x === null || x === undefined || x === MISSING) return 0;
     if (typeof x === 'number' && !Number.isFinite(x)) return errNum();
     return x;
@@ -820,7 +1151,9 @@ export class FormulaEngine {
         return (ctx) => {
           const v = x(ctx);
           if (typeof v === 'number') return -v;
-          if (v instanceof RangeRef || v instanceof ArrayValue) return this.mapElements(v, (e) => -toNumber(e, ctx), ctx);
+          if (v instanceof RangeRef || v instanceof ArrayValue) {
+            return new ElementWiseValue(() => this.mapElements(v, (e) => -toNumber(e, ctx)).data, (c) => -toNumber(v, c));
+          }
           return -toNumber(v, ctx);
         };
       }
@@ -828,7 +1161,9 @@ export class FormulaEngine {
         const x = this.compile(node.x, false);
         return (ctx) => {
           const v = x(ctx);
-          if (v instanceof RangeRef || v instanceof ArrayValue) return this.mapElements(v, (e) => toNumber(e, ctx) / 100, ctx);
+          if (v instanceof RangeRef || v instanceof ArrayValue) {
+            return new ElementWiseValue(() => this.mapElements(v, (e) => toNumber(e, ctx) / 100).data, (c) => toNumber(v, c) / 100);
+          }
           return toNumber(v, ctx) / 100;
         };
       }
@@ -843,27 +1178,81 @@ export class FormulaEngine {
     }
   }
 
+  // Formulas that differ only in where they stand (=A1+1 in B1, =A2+1 in
+  // B2, a column of copied running totals) share one closure: a reference
+  // is compiled relative to the evaluating cell where it was written
+  // relative and fixed where absolute, and closures are kept by that shape.
+  compilarFormula(ast, r, c) {
+    const chave = formaRelativa(ast, r, c);
+    let fn = chave === null ? undefined : this.fnPorForma.get(chave);
+    if (fn === undefined) {
+      this.origem = { r, c };
+      try {
+        fn = this.compile(ast, false);
+      } finally {
+        this.origem = null;
+      }
+      if (chave !== null) {
+        if (this.fnPorForma.size >= MAX_FORMAS) this.fnPorForma.clear();
+        this.fnPorForma.set(chave, fn);
+      }
+    }
+    return fn;
+  }
+
   compileRef(node, asRef) {
     const sheet = node.sheet;
     if (sheet === -1) return () => { throw errRef('Planilha não encontrada'); };
+    const o = this.origem;
+    // Relative coordinates: an offset from the evaluating cell (ctx.r, ctx.c).
+    const rel1 = o !== null && !node.ar1;
+    const relC1 = o !== null && !node.ac1;
+    const rel2 = o !== null && !node.ar2;
+    const relC2 = o !== null && !node.ac2;
     if (node.k === 'cell') {
-      if (asRef) {
-        const rr = new RangeRef(sheet, node.r1, node.c1, node.r1, node.c1);
-        return () => rr;
+      if (!rel1 && !relC1) {
+        if (asRef) {
+          const rr = new RangeRef(sheet, node.r1, node.c1, node.r1, node.c1);
+          return () => rr;
+        }
+        const key = node.r1 * COLS + node.c1;
+        return () => {
+          const s = this.sheets.get(sheet);
+          if (s === undefined) throw errRef(MSG_SEM_PLANILHA);
+          const cell = s.cells.get(key);
+          return cell === undefined ? null : cell instanceof Celula ? cell.v : cell;
+        };
       }
-      const key = node.r1 * COLS + node.c1;
-      return () => {
+      const dr = rel1 ? node.r1 - o.r : node.r1;
+      const dc = relC1 ? node.c1 - o.c : node.c1;
+      if (asRef) {
+        return (ctx) => {
+          const r = rel1 ? ctx.r + dr : dr;
+          const c = relC1 ? ctx.c + dc : dc;
+          return new RangeRef(sheet, r, c, r, c);
+        };
+      }
+      return (ctx) => {
         const s = this.sheets.get(sheet);
         if (s === undefined) throw errRef(MSG_SEM_PLANILHA);
-        const cell = s.cells.get(key);
-        return cell === undefined ? null : cell.v;
+        const cell = s.cells.get((rel1 ? ctx.r + dr : dr) * COLS + (relC1 ? ctx.c + dc : dc));
+        return cell === undefined ? null : cell instanceof Celula ? cell.v : cell;
       };
     }
-    const rr = new RangeRef(sheet, node.r1, node.c1, node.r2, node.c2);
-    return () => rr;
+    if (!rel1 && !relC1 && !rel2 && !relC2) {
+      const rr = new RangeRef(sheet, node.r1, node.c1, node.r2, node.c2);
+      return () => rr;
+    }
+    const r1 = rel1 ? node.r1 - o.r : node.r1;
+    const c1 = relC1 ? node.c1 - o.c : node.c1;
+    const r2 = rel2 ? node.r2 - o.r : node.r2;
+    const c2 = relC2 ? node.c2 - o.c : node.c2;
+    return (ctx) => new RangeRef(sheet, rel1 ? ctx.r + r1 : r1, relC1 ? ctx.c + c1 : c1, rel2 ? ctx.r + r2 : r2, relC2 ? ctx.c + c2 : c2);
   }
 
   compileBin(node) {
+    const { chain, bottom } = binaryChain(node);
+    if (chain.length > LONG_CHAIN) return this.compileChain(chain, bottom);
     const l = this.compile(node.l, false);
     const r = this.compile(node.r, false);
     const op = node.op;
@@ -884,36 +1273,91 @@ export class FormulaEngine {
     };
   }
 
+  // A long chain such as A1+A2+…+A5000 runs in one loop: nested closures
+  // would exhaust the call stack. The order is the same: the left operand
+  // first, then the right one, then the operator, from the bottom up.
+  compileChain(chain, bottom) {
+    const primeiro = this.compile(bottom, false);
+    const ops = [];
+    const operandos = [];
+    for (let k = chain.length - 1; k >= 0; k--) {
+      ops.push(OPERADORES[chain[k].op]);
+      operandos.push(this.compile(chain[k].r, false));
+    }
+    const n = ops.length;
+    const multiplo = (v) => v instanceof RangeRef || v instanceof ArrayValue;
+    return (ctx) => {
+      let a = primeiro(ctx);
+      for (let k = 0; k < n; k++) {
+        const b = operandos[k](ctx);
+        if (!multiplo(a) && !multiplo(b)) { a = ops[k](toScalar(a, ctx), toScalar(b, ctx), ctx); continue; }
+        // From the first range or array on, the operators only combine
+        // values, so the remaining operands are read now, in order, and
+        // the chain becomes one element-wise value folded in a loop.
+        const vals = [a, b];
+        for (let j = k + 1; j < n; j++) vals.push(operandos[j](ctx));
+        const desde = k;
+        return new ElementWiseValue(() => {
+          let acc = vals[0];
+          for (let j = 1; j < vals.length; j++) {
+            const op = ops[desde + j - 1];
+            acc = this.broadcastOperands(acc, vals[j], (x, y) => op(x, y, ctx));
+          }
+          return acc.data;
+        }, (c) => {
+          let acc = toScalar(vals[0], c);
+          for (let j = 1; j < vals.length; j++) acc = ops[desde + j - 1](acc, toScalar(vals[j], c), c);
+          return acc;
+        });
+      }
+      return a;
+    };
+  }
+
   aplicar(escalar, a, b, ctx) {
     if (a instanceof RangeRef || a instanceof ArrayValue || b instanceof RangeRef || b instanceof ArrayValue) {
-      return this.broadcastOperands(a, b, (x, y) => escalar(x, y, ctx), ctx);
+      // Single-value context: each operand reduced to its single value
+      // (implicit intersection, see ElementWiseValue); as an array only
+      // when a function reads it so.
+      return new ElementWiseValue(
+        () => this.broadcastOperands(a, b, (x, y) => escalar(x, y, ctx)).data,
+        (c) => { const x = toScalar(a, c); return escalar(x, toScalar(b, c), c); });
     }
     const x = toScalar(a, ctx);
     const y = toScalar(b, ctx);
     return escalar(x, y, ctx);
   }
 
+  // A grid view of an operand. `rows` and `cols` are its size; a range is
+  // computed only over the part of it that the sheet uses (`usoR`, `usoC`)
+  // and reads as empty beyond, so that =SUM(1:5000+1) builds no 16,384
+  // columns of nothing.
   operandView(v) {
     if (v instanceof RangeRef) {
       const s = this.sheets.get(v.sheet);
       if (!s) throw errRef(MSG_SEM_PLANILHA);
-      const rows = Math.max(0, Math.min(v.rows, s.maxR - v.r1 + 1));
-      return { rows, cols: v.cols, at: (i, j) => this.valueAt(v.sheet, v.r1 + i, v.c1 + j) };
+      if (s.dimsDirty) this.recalcularDimensoes(s);
+      const usoR = Math.max(0, Math.min(v.rows, s.maxR - v.r1 + 1));
+      const usoC = Math.max(0, Math.min(v.cols, s.maxC - v.c1 + 1));
+      return { rows: v.rows, cols: v.cols, usoR, usoC, at: (i, j) => this.valueAt(v.sheet, v.r1 + i, v.c1 + j) };
     }
-    if (v instanceof ArrayValue) return { rows: v.rows, cols: v.cols, at: (i, j) => v.data[i][j] };
+    if (v instanceof ArrayValue) return { rows: v.rows, cols: v.cols, usoR: v.rows, usoC: v.cols, at: (i, j) => v.data[i][j] };
     const x = v === MISSING ? null : v;
-    return { rows: 1, cols: 1, at: () => x };
+    return { rows: 1, cols: 1, usoR: 1, usoC: 1, at: () => x };
   }
 
   broadcastOperands(a, b, op) {
     const va = this.operandView(a);
     const vb = this.operandView(b);
-    const rows = Math.max(va.rows, vb.rows);
-    const cols = Math.max(va.cols, vb.cols);
+    // A side of one row or column is repeated, so it counts by its own extent.
+    const ext = (vw, n, uso) => (n === 1 ? 1 : uso);
+    const rows = Math.max(ext(va, va.rows, va.usoR), ext(vb, vb.rows, vb.usoR));
+    const cols = Math.max(ext(va, va.cols, va.usoC), ext(vb, vb.cols, vb.usoC));
     const ler = (vw, i, j) => {
       const ii = vw.rows === 1 ? 0 : i;
       const jj = vw.cols === 1 ? 0 : j;
       if (ii >= vw.rows || jj >= vw.cols) return NA_FORA;
+      if (ii >= vw.usoR || jj >= vw.usoC) return null;
       return vw.at(ii, jj);
     };
     const data = [];
@@ -937,12 +1381,14 @@ export class FormulaEngine {
 
   mapElements(v, fn) {
     const vw = this.operandView(v);
+    const rows = vw.rows === 1 ? 1 : vw.usoR;
+    const cols = vw.cols === 1 ? 1 : vw.usoC;
     const data = [];
-    for (let i = 0; i < vw.rows; i++) {
+    for (let i = 0; i < rows; i++) {
       const linha = [];
-      for (let j = 0; j < vw.cols; j++) {
+      for (let j = 0; j < cols; j++) {
         try {
-          linha.push(fn(vw.at(i, j)));
+          linha.push(fn(i < vw.usoR && j < vw.usoC ? vw.at(i, j) : null));
         } catch (e) {
           if (!(e instanceof CellError)) throw e;
           linha.push(e);
@@ -1020,9 +1466,30 @@ export class FormulaEngine {
     }
   }
 
-  undo() {
-    const g = this.undoStack.pop();
-    if (!g) return;
+  /**
+   * batch, all or nothing: when fn throws, what it changed is taken back and
+   * no group is recorded, so both stacks stay as they were (the workbook's
+   * journal pairs each of its steps with one group and relies on this).
+   * Inside another batch it is a plain part of that batch.
+   */
+  atomicBatch(fn) {
+    if (this.depth > 0 || this.replaying) return this.batch(fn);
+    this.begin(true);
+    const g = this.cur;
+    let r;
+    try {
+      r = fn();
+    } catch (e) {
+      this.depth = 0;
+      this.cur = null;
+      this.desfazerGrupo(g);
+      throw e;
+    }
+    this.end();
+    return r;
+  }
+
+  desfazerGrupo(g) {
     this.replaying = true;
     try {
       for (let i = g.ops.length - 1; i >= 0; i--) g.ops[i].undo();
@@ -1030,6 +1497,12 @@ export class FormulaEngine {
       this.replaying = false;
     }
     this.recalc();
+  }
+
+  undo() {
+    const g = this.undoStack.pop();
+    if (!g) return;
+    this.desfazerGrupo(g);
     this.redoStack.push(g);
   }
 
@@ -1053,21 +1526,30 @@ export class FormulaEngine {
   // Sheet binding.
 
   resolveUnresolved() {
+    const ligar = (ref) => {
+      if (ref.sheet !== -1) return ref;
+      const id = this.sheetIdByName(ref.sname);
+      return id < 0 ? ref : { ...ref, sheet: id };
+    };
     for (const key of [...this.unresolved]) {
       const sheetId = Math.floor(key / SHEET_SPAN);
       const cell = this.sheets.get(sheetId)?.cells.get(key - sheetId * SHEET_SPAN);
       if (!cell || !cell.f || !cell.f.unresolved) { this.unresolved.delete(key); continue; }
-      const ast = mapRefs(cell.f.ast, (ref) => {
-        if (ref.sheet !== -1) return ref;
-        const id = this.sheetIdByName(ref.sname);
-        return id < 0 ? ref : { ...ref, sheet: id };
-      });
+      const ast = mapRefs(cell.f.ast, ligar);
       if (ast === cell.f.ast) continue;
       this.unregister(key, cell.f);
       cell.f = this.makeFormula(ast);
       this.register(key, cell.f);
       this.dirty.add(key);
     }
+    // Names wait for their sheets too; the formulas that use them then read
+    // the new references and must be registered under them.
+    let nomes = false;
+    for (const d of this.names.values()) {
+      const node = mapRefs(d.node, ligar);
+      if (node !== d.node) { d.node = node; d.cv = null; d.cr = null; nomes = true; }
+    }
+    if (nomes) this.marcarUsosDeNomes();
   }
 
   // -------------------------------------------------------------------------
@@ -1259,13 +1741,24 @@ export class FormulaEngine {
     return { mapsBefore, mapsAfter, fch, nch, touched, sem: { before: semBefore, after: semAfter }, dirtyKeys };
   }
 
+  // Pending marks name positions, and this change moves what stands on
+  // them: a group such as {B5 := "=A1*2"; insert rows above B5} is first
+  // brought up to date where its marks still mean what they meant, and then
+  // the change marks what it needs on its own side. Undo and redo replay a
+  // group's steps one by one and pass here the same way.
   applyState(change, lado) {
+    if (this.dirty.size) this.recalc();
     const depois = lado === 'after';
     const mapas = depois ? change.mapsAfter : change.mapsBefore;
     for (const [id, mapa] of mapas) {
       const s = this.sheets.get(id);
       if (!s) continue;
       s.cells = mapa;
+      s.ordem = null;
+      s.prefixos.clear();
+      // Closures read relative references from where the cell stands, and
+      // the cells of this sheet may stand elsewhere now.
+      for (const cell of mapa.values()) if (cell instanceof Celula && cell.f) cell.f.fn = null;
       this.recalcularDimensoes(s);
     }
     for (const [cell, antes, apos] of change.fch) cell.f = depois ? apos : antes;
@@ -1287,6 +1780,53 @@ export class FormulaEngine {
 }
 
 const NA_FORA = Symbol('fora');
+
+// The shape of a formula at (r0, c0), as a text key: everything its closure
+// depends on, with each relative coordinate as an offset from the cell and
+// each absolute one as itself. null for a formula too long to be worth a key.
+function formaRelativa(ast, r0, c0) {
+  const partes = [];
+  let tamanho = 0;
+  const coord = (abs, v, o) => (abs ? '$' + v : String(v - o));
+  const p = (n) => {
+    if (tamanho > MAX_CHAVE_FORMA) return;
+    tamanho += 2;
+    switch (n.t) {
+      case 'num': partes.push('n' + n.v); break;
+      case 'str': partes.push('s' + JSON.stringify(n.v)); tamanho += n.v.length; break;
+      case 'bool': partes.push(n.v ? 'T' : 'F'); break;
+      case 'err': partes.push('e' + n.v.value + JSON.stringify(n.v.message)); break;
+      case 'miss': partes.push('m'); break;
+      case 'paren': partes.push('('); p(n.x); partes.push(')'); break;
+      case 'un': partes.push('u' + n.op); p(n.x); break;
+      case 'pct': partes.push('%'); p(n.x); break;
+      case 'name': partes.push('N' + JSON.stringify(n.name)); break;
+      case 'fn':
+        partes.push('f' + n.name + '/' + n.args.length);
+        for (const a of n.args) p(a);
+        break;
+      case 'arr': {
+        const t = JSON.stringify(n.rows.map((row) => row.map((x) => (x.t === 'err' ? 'e' + x.v.value : x.t === 'num' ? x.v : x.t === 'bool' ? (x.v ? 'T' : 'F') : 's' + x.v))));
+        partes.push('a' + t);
+        tamanho += t.length;
+        break;
+      }
+      case 'bin': {
+        const { chain, bottom } = binaryChain(n);
+        partes.push('b' + chain.length);
+        p(bottom);
+        for (let k = chain.length - 1; k >= 0; k--) { partes.push(chain[k].op); p(chain[k].r); }
+        break;
+      }
+      case 'ref':
+        partes.push(`r${n.k}${n.sheet}:${coord(n.ar1, n.r1, r0)},${coord(n.ac1, n.c1, c0)},${coord(n.ar2, n.r2, r0)},${coord(n.ac2, n.c2, c0)}`);
+        break;
+      default: partes.push('?' + n.t); break;
+    }
+  };
+  p(ast);
+  return tamanho > MAX_CHAVE_FORMA ? null : partes.join(' ');
+}
 
 function aritmetica(op) {
   return (a, b, ctx) => {

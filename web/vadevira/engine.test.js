@@ -2,17 +2,25 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { FormulaEngine } from './engine.js';
 import { parseA1 } from './formula.js';
-import { registerFunction, collectNumbers, toBoolean, isError, CellError, RangeRef, errNA } from './valores.js';
+import { registerFunction, collectNumbers, sumNumbers, toBoolean, toScalar, isError, CellError, RangeRef, errNA } from './valores.js';
 
 // Only what these tests need; the function library registers the real ones.
 const ordem = [];
 let tique = 0;
-registerFunction('SUM', (args, ctx) => collectNumbers(args, ctx).reduce((a, b) => a + b, 0), { min: 1 });
+registerFunction('SUM', (args, ctx) => sumNumbers(args, ctx), { min: 1 });
+registerFunction('PLAIN', (args, ctx) => collectNumbers(args, ctx).reduce((a, b) => a + b, 0), { min: 1 });
 registerFunction('REC', ([v, rotulo]) => { ordem.push(rotulo); return v; }, { min: 2, max: 2 });
 registerFunction('IF', ([t, a, b], ctx) => (toBoolean(t(ctx), ctx) ? (a ? a(ctx) : true) : (b ? b(ctx) : false)), { min: 1, max: 3, lazy: true });
 registerFunction('ROW', ([r], ctx) => (r ? r.r1 : ctx.r) + 1, { max: 1, ref: true });
 registerFunction('TIQUE', () => ++tique, { max: 0, vol: true });
-registerFunction('ISERR', ([v]) => isError(v), { min: 1, max: 1, tol: true });
+registerFunction('ISERR', ([v], ctx) => {
+  try {
+    return isError(toScalar(v, ctx));
+  } catch (e) {
+    if (e instanceof CellError) return true;
+    throw e;
+  }
+}, { min: 1, max: 1, tol: true });
 registerFunction('ARGS', (args) => args.length);
 registerFunction('TRUE', () => true, { max: 0 });
 registerFunction('FALSE', () => false, { max: 0 });
@@ -130,6 +138,14 @@ test('interseção implícita de intervalos', () => {
   const casos = [
     ['D2', '=A1:A3', 20], ['D5', '=A1:A3', '#VALUE!'], ['C9', '=B1:D1', 2], ['A9', '=B1:D1', '#VALUE!'],
     ['D1', '=A1:B2', '#VALUE!'], ['D2', '=+A1:A3', 20], ['D3', '=(A1:A3)', 30],
+    // An operand of an operator takes the value on the formula's row or
+    // column, as a range does anywhere a single value is expected.
+    ['D3', '=A1:A3*10', 300], ['D2', '=-A1:A3', -20], ['D3', '=A1:A3%', 0.3], ['D5', '=A1:A3*10', '#VALUE!'],
+    ['C9', '=B1:D1+A1:A3', '#VALUE!'], ['D2', '=A1:A3&"x"', '20x'], ['D2', '=IF(A1:A3>15,"sim","não")', 'sim'],
+    ['D1', '=IF(A1:A3>15,"sim","não")', 'não'], ['D3', '=(A1:A3+1)*2', 62], ['C3', '=B1:D1*A1:A3', 60],
+    ['D2', '={1,2}+A1:A3', 21], ['D2', '=ISERR(A1:A3/0)', true], ['D7', '=ISERR(A1:A3*1)', true],
+    // A function argument that takes ranges still sees every element.
+    ['D9', '=SUM(A1:A3*10)', 600], ['D9', '=SUM(-A1:A3)', -60], ['D9', '=SUM((A1:A3>15)*A1:A3)', 50],
   ];
   for (const [onde, f, v] of casos) {
     pôr(e, onde, f);
@@ -138,6 +154,8 @@ test('interseção implícita de intervalos', () => {
   }
   pôr(e, 'D3', '=Planilha1!A1:A3', 1);
   assert.equal(valor(e, 'D3', 1), 30, 'a planilha do intervalo não importa');
+  pôr(e, 'D3', '=Planilha1!A1:A10*10', 1);
+  assert.equal(valor(e, 'D3', 1), 300);
 });
 
 test('conteúdos guardados e serializados', () => {
@@ -235,8 +253,19 @@ test('planilhas: nomes, ligação tardia, renomear e remover', () => {
   pôr(e, 'A1', [["='Nova'!A1+1", '=nova!B2', '=SUM(Nova!A1:A3)']]);
   assert.equal(valor(e, 'A1'), '#REF!');
   assert.equal(e.getCellValue(pos('A1')).message, 'Planilha não encontrada');
+  e.addNamedExpression('Depois', '=Nova!A1:A3');
+  e.addNamedExpression('Topo', "='Nova'!A1*10");
+  pôr(e, 'D1', [['=SUM(Depois)', '=Topo']]);
+  assert.deepEqual([valor(e, 'D1'), valor(e, 'E1')], ['#REF!', '#REF!']);
   assert.equal(e.addSheet('Nova'), 'Nova');
-  assert.deepEqual([valor(e, 'A1'), valor(e, 'B1'), valor(e, 'C1')], [1, 0, 0]);
+  assert.deepEqual([valor(e, 'A1'), valor(e, 'B1'), valor(e, 'C1'), valor(e, 'D1'), valor(e, 'E1')], [1, 0, 0, 0, 0]);
+  assert.equal(e.getNamedExpressionFormula('depois'), '=Nova!A1:A3', 'o nome se liga à planilha nova');
+  pôr(e, 'A2', 6, 1);
+  assert.deepEqual([valor(e, 'D1'), valor(e, 'E1')], [6, 0], 'e a fórmula que o usa segue as células dela');
+  pôr(e, 'A1', 0.5, 1);
+  assert.deepEqual([valor(e, 'D1'), valor(e, 'E1')], [6.5, 5]);
+  pôr(e, 'A1', 0, 1);
+  pôr(e, 'A2', null, 1);
   pôr(e, 'A1', 4, 1);
   assert.deepEqual([valor(e, 'A1'), valor(e, 'C1')], [5, 4], 'fórmula ligada acompanha a nova planilha');
   assert.equal(e.addSheet(), 'Sheet3');
@@ -415,51 +444,235 @@ test('um erro lido de uma célula chega à função como valor', () => {
   assert.deepEqual([valor(e, 'B1'), valor(e, 'C1'), valor(e, 'D1')], [true, '#DIV/0!', false]);
 });
 
-// Random edits on a small two-sheet book, with a fixed seed: after every step
-// the values must equal those of a fresh engine loaded with the same contents,
-// and undoing step by step must give back every earlier state exactly.
-test('edições ao acaso: recálculo incremental igual ao completo, desfazer exato', () => {
+test('grupos de várias operações: marcas pendentes seguem as mudanças estruturais', () => {
+  const casos = [
+    // contents, group, [cell, content, value] after the group
+    [{ A1: 4 }, (e) => { pôr(e, 'B5', '=A1*2'); e.addRows(0, [2, 1]); }, ['B6', '=A1*2', 8]],
+    [{ A1: 4, C5: '=A1*2' }, (e) => { e.addRows(0, [2, 1]); e.removeColumns(0, [0, 1]); }, ['B6', '=#REF!*2', '#REF!']],
+    [{ A1: 4 }, (e) => { pôr(e, 'C3', '=A1+1'); e.moveCells({ start: pos('C3'), end: pos('C3') }, pos('E9')); e.addColumns(0, [0, 2]); }, ['G9', '=C1+1', 5]],
+    [{ A1: 4, B9: '=A9+A1' }, (e) => { pôr(e, 'A9', 10); e.removeRows(0, [2, 3]); pôr(e, 'A1', 1); }, ['B6', '=A6+A1', 11]],
+    [{ A1: 4, B2: '=SUM(A1:A3)' }, (e) => { pôr(e, 'A3', null); pôr(e, 'A3', 5); e.addRows(0, [1, 1]); pôr(e, 'A5', 1); }, ['B3', '=SUM(A1:A4)', 9]],
+  ];
+  for (const [celulas, grupo, [onde, cont, v]] of casos) {
+    const e = livro();
+    e.batch(() => { for (const [a, c] of Object.entries(celulas)) pôr(e, a, c); });
+    const antes = Object.keys(celulas).map((a) => [a, conteudo(e, a), valor(e, a)]);
+    e.batch(() => grupo(e));
+    assert.deepEqual([conteudo(e, onde), valor(e, onde)], [cont, v], `${grupo}`);
+    e.undo();
+    assert.deepEqual(Object.keys(celulas).map((a) => [a, conteudo(e, a), valor(e, a)]), antes, `desfeito: ${grupo}`);
+    e.redo();
+    assert.deepEqual([conteudo(e, onde), valor(e, onde)], [cont, v], `refeito: ${grupo}`);
+  }
+});
+
+test('fórmulas fundas ou longas nunca derrubam o motor', () => {
+  const aninhar = (n, abre, fecha, meio = '1') => '=' + abre.repeat(n) + meio + fecha.repeat(n);
+  const casos = [
+    // formula, value (or the error's message)
+    [aninhar(256, '(', ')'), 1],
+    [aninhar(257, '(', ')'), 'Fórmula muito complexa'],
+    [aninhar(1100, '(', ')'), 'Fórmula muito complexa'],
+    [aninhar(255, 'SUM(', ')'), 1],
+    [aninhar(1000, 'SUM(', ')'), 'Fórmula muito complexa'],
+    ['=' + '-'.repeat(256) + '1', 1],
+    ['=' + '-'.repeat(5000) + '1', 'Fórmula muito complexa'],
+    ['=1' + '%'.repeat(5000), 'Fórmula muito complexa'],
+    ['=' + Array(20000).fill('A1').join('+'), 40000],
+    ['=' + Array(5000).fill('A1:A2').join('+'), 10000],
+  ];
+  const e = livro();
+  pôr(e, 'A1', [[2], [3]]);
+  for (const [f, v] of casos) {
+    pôr(e, 'C1', f);
+    const x = e.getCellValue(pos('C1'));
+    assert.equal(x instanceof CellError ? x.message : x, v, f.slice(0, 30));
+    assert.equal(conteudo(e, 'C1').length, f.length, `${f.slice(0, 30)} serializada de volta`);
+    assert.equal(e.validateFormula(f), typeof v === 'number', `validateFormula ${f.slice(0, 30)}`);
+  }
+  // The fifty thousand terms are printed and rewritten without recursion.
+  pôr(e, 'C1', '=' + Array(50000).fill('A2').join('+'));
+  e.addRows(0, [0, 1]);
+  assert.equal(conteudo(e, 'C2').slice(0, 9), '=A3+A3+A3');
+  assert.equal(valor(e, 'C2'), 150000);
+});
+
+test('carregar uma planilha recalcula quem a lê nas outras', () => {
+  const e = livro('Planilha1', 'Outra');
+  e.addNamedExpression('Faixa', '=Planilha1!B1:B3');
+  pôr(e, 'A1', [['=Planilha1!A1*2', '=SUM(Planilha1!A1:A3)', '=SUM(Faixa)', '=A1+1']], 1);
+  e.setSheetContent(0, [[1, 10], [2, 20], [3]]);
+  assert.deepEqual(['A1', 'B1', 'C1', 'D1'].map((a) => valor(e, a, 1)), [2, 6, 30, 3]);
+  e.setSheetCells(0, [[0, 0, 5], [2, 1, '=A1*100']]);
+  assert.deepEqual(['A1', 'B1', 'C1', 'D1'].map((a) => valor(e, a, 1)), [10, 5, 500, 11]);
+});
+
+test('carregar uma planilha é tudo ou nada', () => {
+  const e = livro();
+  e.setSheetContent(0, [[1, '=A1*2'], [3]]);
+  // A content that cannot even be read as text fails the whole load.
+  assert.throws(() => e.setSheetContent(0, [[7, 8], [Object.create(null)], [9]]));
+  assert.deepEqual(['A1', 'B1', 'A2', 'A3'].map((a) => [conteudo(e, a), valor(e, a)]), [[1, 1], ['=A1*2', 2], [3, 3], [null, null]]);
+  pôr(e, 'A1', 5);
+  assert.equal(valor(e, 'B1'), 10, 'o índice de dependências continua certo');
+  // A formula too deep for the parser is one bad cell, not a lost sheet.
+  const funda = '=' + '('.repeat(1100) + '1' + ')'.repeat(1100);
+  e.setSheetContent(0, [[1, funda], ['=A1+1']]);
+  assert.deepEqual([valor(e, 'A1'), valor(e, 'B1'), valor(e, 'A2'), conteudo(e, 'B1')], [1, '#ERROR!', 2, funda]);
+});
+
+test('planilha esparsa: carregar e gravar só as células que existem', () => {
+  const e = livro('Planilha1', 'Outra');
+  const celulas = [[0, 0, 5], [4999, 2, '=A1*2'], [1048575, 16383, 7], [9, 1, '=SUM(A:A)+XFD1048576'], [20, 20, "'007"], [20, 20, null], [3, 3, 'x']];
+  e.setSheetCells(0, celulas);
+  assert.deepEqual(e.getSheetDimensions(0), { width: 16384, height: 1048576 });
+  assert.deepEqual([valor(e, 'C5000'), valor(e, 'B10'), valor(e, 'XFD1048576')], [10, 12, 7]);
+  assert.deepEqual(e.getSheetCells(0), [[0, 0, 5], [3, 3, 'x'], [9, 1, '=SUM(A:A)+XFD1048576'], [4999, 2, '=A1*2'], [1048575, 16383, 7]]);
+  pôr(e, 'XFD1048576', 8);
+  assert.equal(valor(e, 'B10'), 13);
+  // Saved and loaded again on the other sheet, formulas and all.
+  e.setSheetCells(1, e.getSheetCells(0));
+  assert.deepEqual(e.getSheetCells(1), e.getSheetCells(0));
+  assert.equal(valor(e, 'B10', 1), 13);
+  // A position outside the sheet refuses the whole load.
+  assert.throws(() => e.setSheetCells(1, [[0, 0, 1], [0, 16384, 2]]), /fora dos limites/);
+  assert.equal(valor(e, 'B10', 1), 13);
+});
+
+test('intervalos longos, largos e maiores que a planilha acompanham suas células', () => {
+  // The formulas stand in column CA, outside every range they read.
+  const e = livro();
+  const formulas = [
+    '=PLAIN(A100:A3000)', '=PLAIN(A2000:A70000)', '=PLAIN(A:A)', '=PLAIN(B1:C5000)', '=PLAIN(A1:BZ2)',
+    '=PLAIN(A1:BZ500)', '=PLAIN(A1:BZ100000)', '=PLAIN(1:2)', '=PLAIN(A1:G1000000)',
+  ];
+  pôr(e, 'CA10', formulas.map((f) => [f]));
+  const somas = (l0) => formulas.map((_, i) => valor(e, `CA${l0 + i}`));
+  const casos = [
+    // cell, value, the nine sums after it
+    ['A100', 1, [1, 0, 1, 0, 0, 1, 1, 0, 1]],
+    ['A3000', 2, [3, 2, 3, 0, 0, 1, 3, 0, 3]],
+    ['A70000', 4, [3, 6, 7, 0, 0, 1, 7, 0, 7]],
+    ['C4999', 8, [3, 6, 7, 8, 0, 1, 15, 0, 15]],
+    ['BZ2', 16, [3, 6, 7, 8, 16, 17, 31, 16, 15]],
+    ['A1048575', 32, [3, 6, 39, 8, 16, 17, 31, 16, 15]],
+    ['A2000', 64, [67, 70, 103, 8, 16, 17, 95, 16, 79]],
+    ['A3000', null, [65, 68, 101, 8, 16, 17, 93, 16, 77]],
+  ];
+  for (const [a, v, esperado] of casos) {
+    pôr(e, a, v);
+    assert.deepEqual(somas(10), esperado, `${a} := ${v}`);
+  }
+  e.addRows(0, [0, 1]);
+  assert.deepEqual(somas(11), [65, 68, 101, 8, 16, 17, 93, 16, 77], 'após inserir uma linha no alto');
+  pôr(e, 'A2', 1000);
+  assert.deepEqual(somas(11), [65, 68, 1101, 8, 1016, 1017, 1093, 1016, 1077]);
+});
+
+test('somas correntes de uma coluna são iguais à soma célula a célula', () => {
+  // Running totals and whole-column sums read the column's kept running
+  // sums; PLAIN adds the same numbers one by one.
+  let semente = 7;
+  const acaso = (n) => { semente = (semente * 1103515245 + 12345) % 2147483648; return Math.floor(semente / 65536) % n; };
+  const N = 120;
+  const e = livro();
+  const linhas = [];
+  for (let r = 0; r < N; r++) linhas.push([r * 0.1, `=SUM($A$1:A${r + 1})`, `=PLAIN($A$1:A${r + 1})`, r < 3 ? '=SUM(A:A)+SUM(A5:A200)' : null, r < 3 ? '=PLAIN(A:A)+PLAIN(A5:A200)' : null]);
+  e.setSheetContent(0, linhas);
+  const conferir = (quando) => {
+    const { height } = e.getSheetDimensions(0);
+    for (let r = 0; r < height; r++) {
+      for (const [c, d] of [[1, 2], [3, 4]]) {
+        const a = mostrar(e.getCellValue({ sheet: 0, row: r, col: c }));
+        const b = mostrar(e.getCellValue({ sheet: 0, row: r, col: d }));
+        assert.equal(a, b, `${quando}: linha ${r + 1}, colunas ${c} e ${d}`);
+      }
+    }
+  };
+  conferir('carga');
+  // A formula high in the column that reads a cell further down changes
+  // after the sums above that cell were kept.
+  pôr(e, 'A2', '=A100*2');
+  pôr(e, 'A100', 1000);
+  conferir('fórmula acima da mudança');
+  assert.equal(valor(e, 'B100'), valor(e, 'C100'));
+  // A cell of A reads only running totals above it: one below would close
+  // a cycle, where SUM (on it) and PLAIN (off it) rightly differ.
+  const conteudos = [() => acaso(1000) / 7, () => null, () => 'texto', () => '=1/0', () => `=A${1 + acaso(N)}*2`, () => true, (r) => `=B${1 + acaso(r)}`];
+  for (let passo = 0; passo < 150; passo++) {
+    const op = acaso(12);
+    const r = 2 + acaso(N - 1);
+    if (op < 8) pôr(e, `A${r}`, conteudos[acaso(conteudos.length)](r - 1));
+    else if (op === 8) e.addRows(0, [acaso(N), 1 + acaso(3)]);
+    else if (op === 9) e.removeRows(0, [3 + acaso(N), 1 + acaso(3)]);
+    else if (op === 10) e.undo();
+    else e.batch(() => { pôr(e, `A${1 + acaso(N)}`, acaso(50)); e.addRows(0, [acaso(N), 1]); pôr(e, `A${1 + acaso(N)}`, '=1/0'); });
+    conferir(`passo ${passo}`);
+  }
+});
+
+// Random edits on a small two-sheet book, with a fixed seed: a step is one
+// operation or a group of several (as the model runs every command in one
+// batch); after every step the values must equal those of a fresh engine
+// loaded with the same contents, undoing step by step must give back every
+// earlier state exactly, and redoing must give back every later one.
+test('edições ao acaso, sozinhas e em grupos: recálculo incremental igual ao completo, desfazer e refazer exatos', () => {
   let semente = 20261214;
-  const acaso = (n) => { semente = (semente * 1103515245 + 12345) % 2147483648; return semente % n; };
+  // The high bits: the low bits of this generator repeat with short periods.
+  const acaso = (n) => { semente = (semente * 1103515245 + 12345) % 2147483648; return Math.floor(semente / 65536) % n; };
   const L = 'ABCDEF';
   const cel = () => `${L[acaso(6)]}${1 + acaso(8)}`;
   const conteudoAoAcaso = () => [
     () => acaso(20), () => null, () => `=${cel()}+${acaso(5)}`, () => `=SUM(${cel()}:${cel()})`,
     () => `=${cel()}*Outra!${cel()}`, () => `=ROW()+ROW(${cel()})`, () => `=SUM(${L[acaso(6)]}:${L[acaso(6)]})`,
-    () => `=ISERR(${cel()})`,
-  ][acaso(8)]();
-  const retrato = (e) => {
+    () => `=ISERR(${cel()})`, () => `=${cel()}:${cel()}*2`,
+  ][acaso(9)]();
+  // Every cell of both sheets, wherever the steps pushed it.
+  const celulas = (e, s) => {
+    const { width, height } = e.getSheetDimensions(s);
     const out = [];
-    for (const s of [0, 1]) for (let r = 0; r < 12; r++) for (let c = 0; c < 8; c++) {
-      out.push(`${s}!${r},${c} ${JSON.stringify(e.getCellSerialized({ sheet: s, row: r, col: c }))} ${JSON.stringify(mostrar(e.getCellValue({ sheet: s, row: r, col: c })))}`);
+    for (let r = 0; r < height; r++) for (let c = 0; c < width; c++) {
+      const conteudo = e.getCellSerialized({ sheet: s, row: r, col: c });
+      if (conteudo !== null) out.push([r, c, conteudo]);
     }
     return out;
   };
+  const retrato = (e) => [0, 1].flatMap((s) => celulas(e, s).map(([r, c, conteudo]) =>
+    `${s}!${r},${c} ${JSON.stringify(conteudo)} ${JSON.stringify(mostrar(e.getCellValue({ sheet: s, row: r, col: c })))}`));
   const refeito = (e) => {
     const f = livro('Planilha1', 'Outra');
     for (const s of [0, 1]) {
       const linhas = [];
-      for (let r = 0; r < 12; r++) { const l = []; for (let c = 0; c < 8; c++) l.push(e.getCellSerialized({ sheet: s, row: r, col: c })); linhas.push(l); }
+      for (const [r, c, conteudo] of celulas(e, s)) (linhas[r] ??= [])[c] = conteudo;
       f.setSheetContent(s, linhas);
     }
     return retrato(f);
+  };
+  const operacao = (e, k) => {
+    const s = acaso(4) === 0 ? 1 : 0;
+    // In a group, the steps after the first change the structure more often,
+    // so that they move what the first ones wrote.
+    const op = k > 0 && acaso(2) === 0 ? 5 + acaso(5) : acaso(10);
+    if (op < 5) pôr(e, cel(), conteudoAoAcaso(), s);
+    else if (op === 5) e.addRows(s, [acaso(9), 1 + acaso(2)]);
+    else if (op === 6) e.removeRows(s, [acaso(9), 1 + acaso(2)]);
+    else if (op === 7) e.addColumns(s, [acaso(6), 1]);
+    else if (op === 8) e.removeColumns(s, [acaso(6), 1]);
+    else {
+      const r1 = acaso(6);
+      const c1 = acaso(4);
+      e.moveCells({ start: { sheet: s, row: r1, col: c1 }, end: { sheet: s, row: r1 + acaso(2), col: c1 + acaso(2) } }, { sheet: acaso(3) === 0 ? 1 - s : s, row: acaso(6), col: acaso(4) });
+    }
   };
   for (let caso = 0; caso < 60; caso++) {
     const e = livro('Planilha1', 'Outra');
     const estados = [retrato(e)];
     for (let passo = 0; passo < 20; passo++) {
-      const s = acaso(4) === 0 ? 1 : 0;
       const antes = e.undoStack.length;
-      const op = acaso(10);
-      if (op < 5) pôr(e, cel(), conteudoAoAcaso(), s);
-      else if (op === 5) e.addRows(s, [acaso(9), 1 + acaso(2)]);
-      else if (op === 6) e.removeRows(s, [acaso(9), 1 + acaso(2)]);
-      else if (op === 7) e.addColumns(s, [acaso(6), 1]);
-      else if (op === 8) e.removeColumns(s, [acaso(6), 1]);
+      if (acaso(2) === 0) operacao(e, 0);
       else {
-        const r1 = acaso(6);
-        const c1 = acaso(4);
-        e.moveCells({ start: { sheet: s, row: r1, col: c1 }, end: { sheet: s, row: r1 + acaso(2), col: c1 + acaso(2) } }, { sheet: acaso(3) === 0 ? 1 - s : s, row: acaso(6), col: acaso(4) });
+        const n = 2 + acaso(4);
+        e.batch(() => { for (let k = 0; k < n; k++) operacao(e, k); });
       }
       const agora = retrato(e);
       assert.deepEqual(agora, refeito(e), `caso ${caso}, passo ${passo}`);
@@ -469,6 +682,10 @@ test('edições ao acaso: recálculo incremental igual ao completo, desfazer exa
     for (let k = estados.length - 2; k >= 0; k--) {
       e.undo();
       assert.deepEqual(retrato(e), estados[k], `caso ${caso}, desfeito até ${k}`);
+    }
+    for (let k = 1; k < estados.length; k++) {
+      e.redo();
+      assert.deepEqual(retrato(e), estados[k], `caso ${caso}, refeito até ${k}`);
     }
   }
 });

@@ -607,11 +607,16 @@ function renderNumero(sec, v) {
   let x = v;
   for (let i = 0; i < sec.pct; i++) x = round15(x * 100);
   for (let i = 0; i < sec.scale; i++) x = round15(x / 1000);
+  // 1e307 with 0% passes the largest number: shown as the error, never as
+  // the digits of Infinity.
+  if (!Number.isFinite(x)) return NAO_FINITO;
   if (sec.expIdx >= 0) return renderCientifico(sec, x);
   if (sec.frac) return renderFracao(sec, x);
   if (!sec.toks.some((t) => t.t === 'dig')) return sec.toks.map(textoToken).join('');
   return renderNumeroSimples(sec.toks, x, sec.grouping);
 }
+
+const NAO_FINITO = Symbol('não finito');
 
 function doisDig(n) { return String(n).padStart(2, '0'); }
 
@@ -741,6 +746,7 @@ export function formatValue(value, code, options = {}) {
   else if (sec.kind === 'general') corpo = sec.toks.map((t) => (t.t === 'gen' ? formatGeneral(comSinal ? value : av, options.maxChars) : textoToken(t))).join('');
   else if (sec.kind === 'text') corpo = sec.toks.map((t) => (t.t === 'txt' ? formatGeneral(value, options.maxChars) : textoToken(t))).join('');
   else corpo = renderNumero(sec, av);
+  if (corpo === NAO_FINITO) return { text: '#NÚM!', align: 'right' };
   let texto = resolverPads(corpo);
   if (comSinal && sec.kind === 'number') texto = '-' + texto;
   const r = { text: texto, align: 'right' };

@@ -105,6 +105,11 @@ test('alinhamento, cores, booleanos, textos e não finitos', () => {
   assert.deepEqual(formatValue('abc', 'General'), { text: 'abc', align: 'left' });
   assert.deepEqual(formatValue(Infinity, '0.00'), { text: '#NÚM!', align: 'right' });
   assert.deepEqual(formatValue(NaN), { text: '#NÚM!', align: 'right' });
+  // Scaling by a percent sign past the largest number.
+  for (const [v, code] of [[1e307, '0%'], [-1e307, '0.00%'], [1e307, '[Red]0%;[Blue]0'], [1e306, '0%%']]) {
+    assert.deepEqual(formatValue(v, code), { text: '#NÚM!', align: 'right' }, `${v} ${code}`);
+  }
+  assert.equal(formatValue(1e305, '0%').text, '1' + '0'.repeat(307) + '%');
 });
 
 test('formato Geral em 11 caracteres e com largura dada', () => {

@@ -12,6 +12,13 @@ export class FormulaSyntaxError extends Error {
   }
 }
 
+// Nesting deeper than this (parentheses, function calls, signs, percent
+// signs) is refused: every walker of the tree recurses on nesting, and the
+// call stack of a web view is smaller than it looks. Chains of binary
+// operators are not nesting: they are walked by loops along the left side.
+export const MAX_NESTING = 256;
+const MSG_COMPLEXA = 'Fórmula muito complexa';
+
 const ERROS = ['#DIV/0!', '#N/A', '#NAME?', '#NUM!', '#REF!', '#VALUE!', '#NULL!', '#CYCLE!', '#ERROR!'];
 
 const isIdStart = (ch) => (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || ch === '_' || ch >= '\u00C0';
@@ -36,6 +43,13 @@ export class FormulaParser {
     this.i = 0;
     this.sheet = sheetId;
     this.resolve = resolve;
+    this.nivel = 0; // nesting level at the current index
+    this.fundo = 0; // deepest level reached inside the operand being read
+  }
+
+  entrar() {
+    if (++this.nivel > MAX_NESTING) throw new FormulaSyntaxError(MSG_COMPLEXA, this.i);
+    if (this.nivel > this.fundo) this.fundo = this.nivel;
   }
 
   ws() { while (this.i < this.s.length && isBlank(this.s[this.i])) this.i++; }
@@ -95,10 +109,28 @@ export class FormulaParser {
   }
 
   parseUnary() {
-    const c = this.peek();
-    if (c === '+' || c === '-') { this.i++; return { t: 'un', op: c, x: this.parseUnary() }; }
+    // Signs are read in a loop and nested afterwards, so a long run of them
+    // meets the nesting limit instead of the call stack. Percent signs wrap
+    // the whole operand, so they count on top of the deepest level inside it.
+    const sinais = [];
+    const nivel = this.nivel;
+    for (let c = this.peek(); c === '+' || c === '-'; c = this.peek()) {
+      this.entrar();
+      sinais.push(c);
+      this.i++;
+    }
+    const fundoAntes = this.fundo;
+    this.fundo = this.nivel;
     let x = this.parsePrimary();
-    while (this.peek() === '%') { this.i++; x = { t: 'pct', x }; }
+    let fundo = this.fundo;
+    while (this.peek() === '%') {
+      if (++fundo > MAX_NESTING) throw new FormulaSyntaxError(MSG_COMPLEXA, this.i);
+      this.i++;
+      x = { t: 'pct', x };
+    }
+    this.fundo = Math.max(fundoAntes, fundo);
+    for (let k = sinais.length - 1; k >= 0; k--) x = { t: 'un', op: sinais[k], x };
+    this.nivel = nivel;
     return x;
   }
 
@@ -107,10 +139,12 @@ export class FormulaParser {
     const s = this.s;
     if (c === '') this.fail('Fórmula incompleta');
     if (c === '(') {
+      this.entrar();
       this.i++;
       const x = this.parseExpr();
       if (this.peek() !== ')') this.fail("Esperado ')'");
       this.i++;
+      this.nivel--;
       return { t: 'paren', x };
     }
     if (c === '"') return { t: 'str', v: this.readString() };
@@ -123,8 +157,11 @@ export class FormulaParser {
       }
       const m = this.match(RE_NUM);
       if (!m) this.fail('Número inválido');
+      const v = Number(m[0]);
+      // 1e999 reads as Infinity, which no cell may hold and no file may carry.
+      if (!Number.isFinite(v)) this.fail('Número inválido');
       this.i += m[0].length;
-      return { t: 'num', v: Number(m[0]) };
+      return { t: 'num', v };
     }
     // Sheet prefix.
     const inicio = this.i;
@@ -158,10 +195,13 @@ export class FormulaParser {
       let k = j;
       while (k < s.length && isBlank(s[k])) k++;
       if (s[k] === '(') {
+        this.entrar();
         this.i = k + 1;
         let name = id.toUpperCase();
         if (name.startsWith('_XLFN.')) name = name.slice(6);
-        return { t: 'fn', name, args: this.parseArgs() };
+        const args = this.parseArgs();
+        this.nivel--;
+        return { t: 'fn', name, args };
       }
       this.i = j;
       const up = id.toUpperCase();
@@ -294,8 +334,10 @@ export class FormulaParser {
     else if ((c >= '0' && c <= '9') || c === '.') {
       const m = this.match(RE_NUM);
       if (!m) this.fail('Constante de matriz inválida');
+      const v = Number(m[0]);
+      if (!Number.isFinite(v)) this.fail('Número inválido');
       this.i += m[0].length;
-      node = { t: 'num', v: neg ? -Number(m[0]) : Number(m[0]) };
+      node = { t: 'num', v: neg ? -v : v };
     } else {
       const m = this.match(/true|false/iy);
       if (!m || (this.s[this.i + m[0].length] && isIdPart(this.s[this.i + m[0].length]))) this.fail('Constante de matriz inválida');
@@ -321,7 +363,20 @@ export function parseFormula(text, sheetId, resolveSheet) {
 // Printer.
 
 function numText(v) {
-  return String(v);
+  // The parser refuses non-finite literals; a tree built elsewhere still
+  // never writes "Infinity" into a formula.
+  return Number.isFinite(v) ? String(v) : '#NUM!';
+}
+
+// The nodes of a chain of binary operators along its left side, from the
+// top down, and the operand at its bottom: a+b+c+d is one chain of three.
+// Long sums of cells make such chains thousands of nodes deep, so every
+// walker goes down the left side in a loop.
+export function binaryChain(node) {
+  const chain = [];
+  let n = node;
+  while (n.t === 'bin') { chain.push(n); n = n.l; }
+  return { chain, bottom: n };
 }
 
 export function quoteSheetName(name) {
@@ -364,7 +419,12 @@ export function printFormula(node, sheetId, sheetNameOf) {
     case 'un': return node.op + p(node.x);
     case 'pct': return p(node.x) + '%';
     case 'paren': return '(' + p(node.x) + ')';
-    case 'bin': return p(node.l) + node.op + p(node.r);
+    case 'bin': {
+      const { chain, bottom } = binaryChain(node);
+      const partes = [p(bottom)];
+      for (let k = chain.length - 1; k >= 0; k--) partes.push(chain[k].op, p(chain[k].r));
+      return partes.join('');
+    }
     case 'arr': return '{' + node.rows.map((r) => r.map(p).join(',')).join(';') + '}';
     default: return '';
   }
@@ -384,9 +444,14 @@ export function mapRefs(node, fn) {
       return x === node.x ? node : { ...node, x };
     }
     case 'bin': {
-      const l = mapRefs(node.l, fn);
-      const r = mapRefs(node.r, fn);
-      return l === node.l && r === node.r ? node : { ...node, l, r };
+      const { chain, bottom } = binaryChain(node);
+      let l = mapRefs(bottom, fn);
+      for (let k = chain.length - 1; k >= 0; k--) {
+        const n = chain[k];
+        const r = mapRefs(n.r, fn);
+        l = l === n.l && r === n.r ? n : { ...n, l, r };
+      }
+      return l;
     }
     default: return node;
   }
@@ -394,11 +459,17 @@ export function mapRefs(node, fn) {
 
 /** Visits every node in pre-order; array elements are not visited. */
 export function walkFormula(node, visit) {
+  if (node.t === 'bin') {
+    const { chain, bottom } = binaryChain(node);
+    for (const n of chain) visit(n);
+    walkFormula(bottom, visit);
+    for (let k = chain.length - 1; k >= 0; k--) walkFormula(chain[k].r, visit);
+    return;
+  }
   visit(node);
   switch (node.t) {
     case 'fn': for (const a of node.args) walkFormula(a, visit); break;
     case 'un': case 'pct': case 'paren': walkFormula(node.x, visit); break;
-    case 'bin': walkFormula(node.l, visit); walkFormula(node.r, visit); break;
     default: break;
   }
 }

@@ -127,9 +127,24 @@ test('erros de sintaxe com mensagem e posição', () => {
     ['=A1:', "Texto inesperado ':' (posição 2)", 2],
     ['=SUM(1;2)', "Esperado ',' ou ')' (posição 5)", 5],
     ['=#SPILL!', 'Erro desconhecido (posição 0)', 0],
+    ['=1e999', 'Número inválido (posição 0)', 0],
+    ['=2*1E400', 'Número inválido (posição 2)', 2],
+    ['={1,-1e999}', 'Número inválido (posição 4)', 4],
+    // Nesting: parentheses, calls, signs and percent signs, 256 levels at most.
+    ['=' + '('.repeat(257) + '1' + ')'.repeat(257), 'Fórmula muito complexa', 256],
+    ['=' + 'F('.repeat(300) + ')'.repeat(300), 'Fórmula muito complexa', 512],
+    ['=' + '-'.repeat(257) + '1', 'Fórmula muito complexa', 256],
+    ['=1' + '%'.repeat(257), 'Fórmula muito complexa', 257],
+    ['=(1' + '%'.repeat(255) + ')%', 'Fórmula muito complexa', 258],
+    ['=' + '+-'.repeat(100) + '(' .repeat(57) + '1' + ')'.repeat(57), 'Fórmula muito complexa', 256],
   ];
   for (const [f, msg, pos] of casos) {
-    assert.throws(() => parse(f), (e) => e instanceof FormulaSyntaxError && e.message === msg && e.pos === pos, f);
+    assert.throws(() => parse(f), (e) => e instanceof FormulaSyntaxError && e.message === msg && e.pos === pos, f.slice(0, 40));
+  }
+  // At the limit, and chains of operators however long, parse and print back.
+  for (const f of ['=' + '('.repeat(256) + '1' + ')'.repeat(256), '=' + '-'.repeat(128) + 'SUM('.repeat(128) + '1' + ')'.repeat(128),
+    '=1' + '%'.repeat(256), '=' + Array(30000).fill('A1*2').join('+'), '=' + Array(30000).fill('1').join('^')]) {
+    assert.equal('=' + printFormula(parse(f), 0, nomeDe), f, f.slice(0, 40));
   }
 });
 
@@ -159,6 +174,15 @@ test('mapRefs copia só o caminho alterado; walkFormula em pré-ordem', () => {
   const vistos = [];
   walkFormula(parse('=F(A1,-2%)+{1}'), (n) => vistos.push(n.t));
   assert.deepEqual(vistos, ['bin', 'fn', 'ref', 'un', 'pct', 'num', 'arr']);
+  // Chains of operators keep the same order and copying rule.
+  const cadeia = parse('=A1*2+B1-C1&D1');
+  const ordem = [];
+  walkFormula(cadeia, (n) => ordem.push(n.t === 'ref' ? printRef(n, 0, nomeDe) : n.t === 'bin' ? n.op : n.t));
+  assert.deepEqual(ordem, ['&', '-', '+', '*', 'A1', 'num', 'B1', 'C1', 'D1']);
+  const mudada = mapRefs(cadeia, (r) => (r.c1 === 1 ? { ...r, r1: 4, r2: 4 } : r));
+  assert.equal(printFormula(mudada, 0, nomeDe), 'A1*2+B5-C1&D1');
+  assert.equal(mudada.l.l.l, cadeia.l.l.l, 'o fundo da cadeia sem mudança é o mesmo objeto');
+  assert.equal(mudada.r, cadeia.r);
 });
 
 test('letras de colunas e endereços A1', () => {

@@ -52,9 +52,37 @@ export class RangeRef {
 
 /** A constant or computed array: rows of values. */
 export class ArrayValue {
-  constructor(data) { this.data = data; }
+  constructor(data) { if (data !== undefined) this.data = data; }
   get rows() { return this.data.length; }
   get cols() { return this.data.length ? this.data[0].length : 0; }
+}
+
+/**
+ * The result of an operator applied to a range or an array. Its elements are
+ * built only when a function reads it as an array (SUM(A1:A3*2) adds three
+ * products). Where one value is expected (the formula's own result, an
+ * operand of a function argument that takes one value, IF's condition) it is
+ * the operator applied to each operand's single value (`toScalar`): the
+ * implicit intersection of a range with the formula's row or column, so that
+ * =Dados!A1:A10*10 on row 4 is A4*10, as in every other spreadsheet and as
+ * files written elsewhere expect; #VALUE! when the formula's cell lies outside.
+ */
+export class ElementWiseValue extends ArrayValue {
+  /** `build()` gives the rows of elements; `single(ctx)` the single value. */
+  constructor(build, single) {
+    super();
+    this.build = build;
+    this.single = single;
+    this.built = null;
+  }
+
+  get data() {
+    if (this.built === null) this.built = this.build();
+    return this.built;
+  }
+
+  /** The value in a single-value context. */
+  scalar(ctx) { return this.single(ctx); }
 }
 
 /** Marker of an omitted argument, as in F(1,,2). */
@@ -88,7 +116,10 @@ export function toScalar(v, ctx) {
     if (v.r1 === v.r2 && ctx.c >= v.c1 && ctx.c <= v.c2) return eng.valueAt(v.sheet, v.r1, ctx.c);
     throw errValue('Intervalo usado onde se espera um valor único');
   }
-  if (v instanceof ArrayValue) return v.rows && v.cols ? v.data[0][0] : null;
+  if (v instanceof ArrayValue) {
+    if (v instanceof ElementWiseValue) return v.scalar(ctx);
+    return v.rows && v.cols ? v.data[0][0] : null;
+  }
   if (v === MISSING || v === undefined) return null;
   return v;
 }
@@ -136,7 +167,9 @@ export function valueText(v) {
 export function numberText(x) {
   if (x === 0) return '0';
   if (!Number.isFinite(x)) return '#NÚM!';
-  const ax = Math.abs(x);
+  // The form is chosen after rounding to 15 significant digits, so
+  // 999999999999999.9 becomes 1E+15 rather than a sixteen-digit integer.
+  const ax = Math.abs(Number(x.toPrecision(15)));
   let t;
   if (ax >= 1e15 || ax < 1e-6) {
     const [m, e] = x.toExponential(14).split('e');
@@ -229,7 +262,9 @@ export function wildcardRegex(pattern) {
   return new RegExp('^' + re + '$', 'iu');
 }
 
-function escapeRe(ch) { return ch.replace(/[.*+?^${}()|[\]\\/-]/g, '\\$&'); }
+// With the "u" flag only the syntax characters and "/" may be escaped
+// ("\-" outside a class is a syntax error there).
+function escapeRe(ch) { return ch.replace(/[\\^$.*+?()[\]{}|/]/g, '\\$&'); }
 
 const vazioOuTextoVazio = (v) => v === null || v === undefined || v === '';
 
@@ -323,6 +358,25 @@ export function flattenValues(v, ctx, keepEmpty = false) {
   }
   out.push(v === MISSING ? null : v);
   return out;
+}
+
+/**
+ * The sum of the numbers of the arguments by the rule of SUM (collectNumbers),
+ * added one by one in reading order from 0. A range that comes while the sum
+ * is still 0 is added by the engine's `rangeNumberSum`, which gives the same
+ * number and may keep running sums for ranges that share a start.
+ */
+export function sumNumbers(args, ctx) {
+  let s = 0;
+  for (const a of args) {
+    if (a === MISSING) continue;
+    if (a instanceof RangeRef && s === 0 && ctx.eng.rangeNumberSum) {
+      s = ctx.eng.rangeNumberSum(a);
+      continue;
+    }
+    for (const n of collectNumbers([a], ctx)) s += n;
+  }
+  return s;
 }
 
 /** The numbers of the arguments, by the rule of SUM and its relatives. */

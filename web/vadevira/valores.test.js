@@ -58,6 +58,8 @@ test('número → texto', () => {
     [1234.5, '1234,5'], [0.1 + 0.2, '0,3'], [1 / 3, '0,333333333333333'], [0.000001, '0,000001'], [0.0000001, '1E-07'],
     [-0.00000025, '-2,5E-07'], [1e15, '1E+15'], [999999999999999, '999999999999999'], [123456789012345678, '1,23456789012346E+17'],
     [0.00000099, '9,9E-07'], [-0.0000025, '-0,0000025'], [0, '0'], [-0, '0'], [Infinity, '#NÚM!'], [1e300, '1E+300'],
+    [999999999999999.9, '1E+15'], [-999999999999999.6, '-1E+15'], [123456789012345.67, '123456789012346'],
+    [0.000001234567890123456, '0,00000123456789012346'],
   ];
   for (const [x, t] of casos) assert.equal(numberText(x), t, String(x));
 });
@@ -151,6 +153,16 @@ test('critérios', () => {
   assert.throws(() => makeCriterion(errNA()), { value: '#N/A' });
   assert.ok(wildcardRegex('a.b(c)*').test('A.B(C)xyz'));
   assert.ok(!wildcardRegex('a.b').test('axb'));
+  // Every character that means something to a regular expression is literal.
+  for (const ch of '\\^$.|?*+()[]{}-/,:=!<>#&\'"') {
+    const padrao = `x${ch}y*`;
+    const re = wildcardRegex(padrao === 'x*y*' ? 'x~*y*' : padrao === 'x?y*' ? 'x~?y*' : padrao);
+    assert.ok(re.test(`x${ch}y fim`), `${ch} casa consigo`);
+    assert.ok(!re.test('xzy'), `${ch} não casa com outro caractere`);
+  }
+  assert.ok(makeCriterion('2024-*')('2024-05-01'));
+  assert.ok(makeCriterion('<>[a-z]?')('b1'));
+  assert.ok(!makeCriterion('<>[a-z]?')('[A-Z]1'));
 });
 
 test('visões de intervalos, matrizes e escalares', () => {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include <secerr.h>
 #include <sslerr.h>
 
@@ -28,7 +30,7 @@ TEST(DecodificarHex, Formatos) {
 }
 
 TEST(MensagemErroAssinatura, TabelaDeCodigos) {
-    const std::string negado = "O Windows negou o acesso à chave deste certificado.";
+    const std::string negado = "O sistema negou o acesso à chave deste certificado.";
     const std::string cancelado = "A assinatura foi cancelada (o PIN não foi digitado).";
     const std::string errado = "PIN incorreto. Confira o PIN do token/cartão e tente de novo.";
     const std::string bloqueado =
@@ -36,8 +38,8 @@ TEST(MensagemErroAssinatura, TabelaDeCodigos) {
     const std::string ausente =
         "O token ou cartão não foi encontrado. Conecte o token (ou insira o cartão na leitora) e tente de novo.";
     const std::string sem_chave =
-        "O Windows não encontrou a chave deste certificado. Se for um token, instale o driver/programa do fabricante e "
-        "conecte o token.";
+        "O sistema não encontrou a chave deste certificado. Se for um token, instale o driver (módulo PKCS#11) do "
+        "fabricante e conecte o token.";
     const std::pair<uint32_t, std::string> casos[] = {
         {5, negado},
         {0x80090010, negado},
@@ -56,11 +58,38 @@ TEST(MensagemErroAssinatura, TabelaDeCodigos) {
         {0x80090019, sem_chave},
         {0x8009001D, sem_chave},
         {0x8009001E, sem_chave},
-        {87, "O Windows não conseguiu assinar com este certificado (código 0x00000057)."},
-        {0xFFFFE001, "O Windows não conseguiu assinar com este certificado (código 0xFFFFE001)."},
-        {0, "O Windows não conseguiu assinar com este certificado (código 0x00000000)."},
+        {87, "O sistema não conseguiu assinar com este certificado (código 0x00000057)."},
+        {0xFFFFE001, "O sistema não conseguiu assinar com este certificado (código 0xFFFFE001)."},
+        {0, "O sistema não conseguiu assinar com este certificado (código 0x00000000)."},
     };
     for (const auto& [codigo, texto] : casos) EXPECT_EQ(mensagem_erro_assinatura(codigo), texto) << std::hex << codigo;
+}
+
+// The page tells the kinds of failure apart by words in these sentences (the
+// first rule that matches, letter case ignored, "ã" also as "a"): the
+// sentences keep them whatever else they say.
+std::string tipo_para_a_pagina(std::string texto) {
+    for (auto& c : texto) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    auto tem = [&](std::string palavra) {
+        if (texto.find(palavra) != std::string::npos) return true;
+        for (size_t i; (i = palavra.find("ã")) != std::string::npos;) palavra.replace(i, 2, "a");
+        return texto.find(palavra) != std::string::npos;
+    };
+    if (tem("cancelad")) return "cancelado";
+    if (tem("pin incorreto") || tem("bloqueado")) return "pin";
+    if (tem("não suportado")) return "nao-suportado";
+    if (tem("token") || tem("cartão") || tem("driver") || tem("não encontrou a chave")) return "token";
+    return "repositorio";
+}
+
+TEST(MensagemErroAssinatura, PalavrasQueAPaginaReconhece) {
+    const std::pair<uint32_t, const char*> casos[] = {
+        {5, "repositorio"},       {1223, "cancelado"}, {0x8010006B, "pin"},         {0x8010006C, "pin"},
+        {0x8010000C, "token"},    {0x8009000D, "token"}, {87, "repositorio"},
+    };
+    for (const auto& [codigo, tipo] : casos)
+        EXPECT_EQ(tipo_para_a_pagina(mensagem_erro_assinatura(codigo)), tipo) << std::hex << codigo;
+    EXPECT_EQ(tipo_para_a_pagina(ERRO_ABRIR_REPOSITORIO), "repositorio");
 }
 
 TEST(CodigoDaFalha, FalhasDoNssViramCodigosDaTabela) {

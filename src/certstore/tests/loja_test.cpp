@@ -8,6 +8,7 @@
 #include <nss.h>
 #include <prerror.h>
 
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <future>
 #include <sstream>
 #include <thread>
@@ -36,7 +38,10 @@ const std::string NAO_INSTALADO =
     "Este certificado não está mais instalado neste computador. Clique em \u201CAtualizar lista\u201D.";
 const std::string CANCELADO = "A assinatura foi cancelada (o PIN não foi digitado).";
 const std::string PIN_ERRADO = "PIN incorreto. Confira o PIN do token/cartão e tente de novo.";
-const std::string REPOSITORIO = "Não foi possível abrir o repositório de certificados do Windows.";
+const std::string REPOSITORIO = "Não foi possível abrir o repositório de certificados do sistema.";
+const std::string SEM_CHAVE =
+    "O sistema não encontrou a chave deste certificado. Se for um token, instale o driver (módulo PKCS#11) do "
+    "fabricante e conecte o token.";
 
 // Runs a shell command in the PKI folder; its standard output, or a failed
 // assertion when it exits with an error.
@@ -64,7 +69,7 @@ public:
         std::string modelo = std::string(base && *base ? base : "/tmp") + "/certstore-pki-XXXXXX";
         ASSERT_NE(mkdtemp(modelo.data()), nullptr);
         PASTA = modelo;
-        ASSERT_EQ(std::system(("bash '" CERTSTORE_PKI_SH "' '" + modelo + "' >/dev/null").c_str()), 0);
+        ASSERT_EQ(std::system(("bash '" CERTSTORE_PKI_SH "' '" + modelo + "' --cartao >/dev/null").c_str()), 0);
         // SoftHSM2 reads its configuration when NSS loads it, in this process.
         setenv("SOFTHSM2_CONF", (PASTA / "softhsm2.conf").c_str(), 1);
         gravar(PASTA / "dados.txt", "Petição inicial, versão final.\n");
@@ -130,6 +135,8 @@ TEST_F(LojaReal, ListaOsCertificadosComChaveQuePodemAssinar) {
     ASSERT_TRUE(json) << json.error();
     // Not listed: the CA with a key, the encipherment-only certificate, the
     // stranger's certificate without a key, and the two CAs without keys.
+    // Listed without a login: the card's certificate, whose private key only
+    // a login would show.
     const std::string esperado =
         "[" +
         registro_esperado("token", "BELTRANA TOKEN:98765432100", "0F", "2024-01-01T00:00:00Z", "2041-01-01T12:00:00Z",
@@ -137,6 +144,9 @@ TEST_F(LojaReal, ListaOsCertificadosComChaveQuePodemAssinar) {
         "," +
         registro_esperado("assinante", "FULANO DE TAL:12345678901", "A1B2", "2024-01-01T00:00:00Z",
                           "2040-06-30T23:59:59Z", false, false) +
+        "," +
+        registro_esperado("cartao", "SICRANA CARTAO:44455566677", "07", "2024-01-01T00:00:00Z",
+                          "2039-12-31T23:59:59Z", true, false) +
         "," +
         registro_esperado("vencido", "CICLANO VENCIDO:11122233344", "04", "2020-01-01T00:00:00Z",
                           "2023-01-01T00:00:00Z", false, true) +
@@ -159,15 +169,99 @@ TEST_F(LojaReal, AssinaComAChaveDeSoftwareComoOOpenssl) {
 }
 
 TEST_F(LojaReal, AssinaNoTokenPedindoOPinACadaAssinatura) {
-    m_pin.roteiro({"1234", "1234", "1234", "1234"});
-    const std::string id = id_openssl("token");
-    for (const char* algoritmo : {"SHA-1", "SHA-256", "SHA-384", "SHA-512"}) {
-        SCOPED_TRACE(algoritmo);
-        auto assinatura = assinar_com_certificado(loja(), id, algoritmo, resumo_b64(algoritmo));
-        ASSERT_TRUE(assinatura) << assinatura.error();
-        EXPECT_TRUE(verifica(*assinatura, algoritmo, "token"));
+    // The card holds no public key: its key shows only after the login.
+    for (const auto& [nome, token] : {std::pair{"token", "Token Teste"}, std::pair{"cartao", "Cartao Teste"}}) {
+        SCOPED_TRACE(nome);
+        m_pin.roteiro({"1234", "1234", "1234", "1234"});
+        const std::string id = id_openssl(nome);
+        for (const char* algoritmo : {"SHA-1", "SHA-256", "SHA-384", "SHA-512"}) {
+            SCOPED_TRACE(algoritmo);
+            auto assinatura = assinar_com_certificado(loja(), id, algoritmo, resumo_b64(algoritmo));
+            ASSERT_TRUE(assinatura) << assinatura.error();
+            EXPECT_TRUE(verifica(*assinatura, algoritmo, nome));
+        }
+        EXPECT_EQ(m_pin.pedidos(), std::vector<std::string>(4, token));
     }
-    EXPECT_EQ(m_pin.pedidos(), std::vector<std::string>(4, "Token Teste"));
+}
+
+// Signatures that overlap on one token each ask for the PIN: one login at a
+// time, each ended with its signature. The first prompt stays open until
+// every signature has been asked for.
+TEST_F(LojaReal, AssinaturasSimultaneasNoTokenPedemCadaUmaOPin) {
+    constexpr int ASSINATURAS = 4;
+    std::mutex m;
+    std::condition_variable aviso;
+    int iniciadas = 0;
+    m_pin.roteiro({}, "1234");
+    m_pin.ao_pedir([&] {
+        std::unique_lock trava(m);
+        aviso.wait(trava, [&] { return iniciadas == ASSINATURAS; });
+    });
+    const std::string id = id_openssl("token");
+    const std::string resumo = resumo_b64("SHA-256");
+    std::vector<std::future<Resultado<std::string>>> assinaturas;
+    for (int i = 0; i < ASSINATURAS; ++i) {
+        assinaturas.push_back(std::async(std::launch::async, [&] {
+            {
+                std::lock_guard trava(m);
+                ++iniciadas;
+            }
+            aviso.notify_all();
+            return assinar_com_certificado(loja(), id, "SHA-256", resumo);
+        }));
+    }
+    for (auto& a : assinaturas) {
+        auto assinatura = a.get();
+        ASSERT_TRUE(assinatura) << assinatura.error();
+        EXPECT_TRUE(verifica(*assinatura, "SHA-256", "token"));
+    }
+    EXPECT_EQ(m_pin.pedidos(), std::vector<std::string>(ASSINATURAS, "Token Teste"));
+}
+
+// Signatures waiting on their PIN prompts hold up neither the listing nor
+// the chain nor a software signature.
+TEST_F(LojaReal, PromptsAbertosNaoPrendemAsOutrasChamadas) {
+    std::mutex m;
+    std::condition_variable aviso;
+    int abertos = 0;
+    bool soltar = false;
+    m_pin.roteiro({}, "1234");
+    m_pin.ao_pedir([&] {
+        std::unique_lock trava(m);
+        ++abertos;
+        aviso.notify_all();
+        aviso.wait(trava, [&] { return soltar; });
+    });
+    const std::string resumo = resumo_b64("SHA-256");
+    std::vector<std::future<Resultado<std::string>>> assinaturas;
+    for (const char* nome : {"token", "cartao", "token", "cartao"})
+        assinaturas.push_back(std::async(std::launch::async, [this, id = id_openssl(nome), &resumo] {
+            return assinar_com_certificado(loja(), id, "SHA-256", resumo);
+        }));
+    {
+        // One prompt per token: the other two signatures wait for their turn.
+        std::unique_lock trava(m);
+        aviso.wait(trava, [&] { return abertos == 2; });
+    }
+    auto lista = listar_certificados(loja());
+    ASSERT_TRUE(lista) << lista.error();
+    EXPECT_NE(lista->find(id_openssl("cartao")), std::string::npos);
+    EXPECT_EQ(*cadeia_certificados(loja(), id_openssl("cartao")),
+              "[\"" + b64_openssl("intermediaria.der") + "\",\"" + b64_openssl("raiz.der") + "\"]");
+    auto software = assinar_com_certificado(loja(), id_openssl("assinante"), "SHA-256", resumo);
+    ASSERT_TRUE(software) << software.error();
+    // The end of the program leaves NSS alone while a call holds it.
+    EXPECT_FALSE(fechar_repositorio_se_livre());
+    EXPECT_TRUE(NSS_IsInitialized());
+    {
+        std::lock_guard trava(m);
+        soltar = true;
+    }
+    aviso.notify_all();
+    for (auto& a : assinaturas) EXPECT_TRUE(a.get());
+    EXPECT_EQ(m_pin.pedidos().size(), 4u);
+    EXPECT_TRUE(fechar_repositorio_se_livre());
+    EXPECT_FALSE(NSS_IsInitialized());
 }
 
 TEST_F(LojaReal, FalhasDoPin) {
@@ -215,9 +309,7 @@ TEST_F(LojaReal, OrdemDasVerificacoes) {
         {"tamanho antes do repositório", "00" + id, "SHA-1", resumo,
          "O resumo tem tamanho incompatível com o algoritmo."},
         {"id bem formado de 38 dígitos", id.substr(2), "SHA-256", resumo, NAO_INSTALADO},
-        {"id de outro certificado sem chave", id_openssl("alheio"), "SHA-256", resumo,
-         "O Windows não encontrou a chave deste certificado. Se for um token, instale o driver/programa do "
-         "fabricante e conecte o token."},
+        {"id de outro certificado sem chave", id_openssl("alheio"), "SHA-256", resumo, SEM_CHAVE},
         {"id com espaços em volta e maiúsculas", "  " + id + "\n", "SHA-256", resumo, std::nullopt},
         {"resumo com quebra de linha no fim", id, "SHA-256", resumo + "\r\n", std::nullopt},
     };
@@ -265,8 +357,8 @@ TEST_F(LojaReal, CadeiaDoEmissorARaiz) {
     EXPECT_EQ(invalido.error(), "Identificação do certificado inválida.");
 }
 
-// Every handle a call takes is released before it answers: NSS, held open
-// around the call by the test, then shuts down without finding anything busy.
+// Every handle a call takes is released before it answers: NSS, kept open
+// between the calls, then shuts down without finding anything in use.
 TEST_F(LojaReal, NenhumaReferenciaDoNssSobraDepoisDasChamadas) {
     const std::string software = id_openssl("assinante");
     const std::string token = id_openssl("token");
@@ -276,41 +368,78 @@ TEST_F(LojaReal, NenhumaReferenciaDoNssSobraDepoisDasChamadas) {
         std::function<void()> chamada;
     };
     const Caso casos[] = {
-        {"listar", [&] { (void)listar_instalados(loja()); }},
+        {"listar", [&] { ASSERT_TRUE(listar_instalados(loja())); }},
         {"assinar com software", [&] { ASSERT_TRUE(assinar_com_certificado(loja(), software, "SHA-256", resumo)); }},
         {"assinar no token", [&] {
              m_pin.roteiro({"1234"});
              ASSERT_TRUE(assinar_com_certificado(loja(), token, "SHA-256", resumo));
+         }},
+        {"assinar no cartão", [&] {
+             m_pin.roteiro({"1234"});
+             ASSERT_TRUE(assinar_com_certificado(loja(), id_openssl("cartao"), "SHA-256", resumo));
          }},
         {"PIN errado", [&] {
              m_pin.roteiro({"0000"});
              ASSERT_FALSE(assinar_com_certificado(loja(), token, "SHA-256", resumo));
          }},
         {"sem chave", [&] { ASSERT_FALSE(assinar_com_certificado(loja(), id_openssl("alheio"), "SHA-256", resumo)); }},
-        {"não instalado", [&] { ASSERT_FALSE(assinar_com_certificado(loja(), std::string(40, 'f'), "SHA-256", resumo)); }},
+        {"não instalado",
+         [&] { ASSERT_FALSE(assinar_com_certificado(loja(), std::string(40, 'f'), "SHA-256", resumo)); }},
         {"cadeia", [&] { ASSERT_TRUE(montar_cadeia(loja(), token)); }},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
-        NSSInitParameters parametros{};
-        parametros.length = sizeof parametros;
-        NSSInitContext* contexto = NSS_InitContext(("sql:" + (PASTA / "nssdb").string()).c_str(), "", "", "",
-                                                   &parametros, NSS_INIT_READONLY | NSS_INIT_NOROOTINIT);
-        ASSERT_NE(contexto, nullptr);
         c.chamada();
-        EXPECT_EQ(NSS_ShutdownContext(contexto), SECSuccess) << "NSS error " << PR_GetError();
+        c.chamada();
+        EXPECT_TRUE(fechar_repositorio()) << "NSS error " << PR_GetError();
         EXPECT_FALSE(NSS_IsInitialized());
     }
 }
 
-// A copy of the database changed after the page listed it.
-TEST_F(LojaReal, BancoAlteradoDepoisDaListagem) {
+// A copy of the database changed by other programs while this one runs:
+// each call sees the change.
+TEST_F(LojaReal, BancoAlteradoEnquantoOProgramaRoda) {
     const fs::path copia = PASTA / "copia";
     fs::copy(PASTA / "nssdb", copia, fs::copy_options::recursive);
     const Loja l{copia.string(), &m_pin};
-    ASSERT_TRUE(listar_instalados(l));
-    executar("certutil -D -d sql:copia -n assinante && certutil -D -d sql:copia -n intermediaria");
+    auto listados = [&] {
+        std::vector<std::string> ids;
+        auto lista = listar_instalados(l);
+        EXPECT_TRUE(lista) << lista.error();
+        if (lista)
+            for (const auto& r : *lista) ids.push_back(r.id);
+        return ids;
+    };
+    auto listado = [&](const std::string& id) { return std::ranges::count(listados(), id) == 1; };
+    ASSERT_TRUE(listado(id_openssl("assinante")));
 
+    // The token module taken out of the database, then registered again.
+    std::string modulo = executar("cat modulo.txt");
+    modulo.erase(modulo.find_last_not_of('\n') + 1);
+    executar("modutil -dbdir sql:copia -delete 'SoftHSM Teste' -force >/dev/null");
+    EXPECT_FALSE(listado(id_openssl("token")));
+    executar("modutil -dbdir sql:copia -add 'SoftHSM Teste' -libfile '" + modulo + "' -force >/dev/null");
+    EXPECT_TRUE(listado(id_openssl("token")));
+
+    // A key made and its certificate imported by certutil, as a user
+    // installs a new certificate.
+    gravar(PASTA / "ruido.bin", std::string(2048, 'r') + std::to_string(getpid()));
+    gravar(PASTA / "novo.ext",
+           "keyUsage=critical,digitalSignature,nonRepudiation\nbasicConstraints=critical,CA:FALSE\n");
+    executar("certutil -R -d sql:copia -s 'CN=NOVO IMPORTADO:12312312312,O=ICP-Brasil,C=BR' -k rsa -g 2048 "
+             "-z ruido.bin -a -o novo.csr >/dev/null 2>&1");
+    executar("openssl x509 -req -in novo.csr -CA intermediaria.pem -CAkey intermediaria.key -set_serial 0x10 "
+             "-days 365 -extfile novo.ext -out novo.pem 2>/dev/null");
+    executar("certutil -A -d sql:copia -n novo -t ,, -i novo.pem");
+    EXPECT_TRUE(listado(id_openssl("novo")));
+    auto nova = assinar_com_certificado(l, id_openssl("novo"), "SHA-256", resumo_b64("SHA-256"));
+    ASSERT_TRUE(nova) << nova.error();
+    EXPECT_TRUE(verifica(*nova, "SHA-256", "novo"));
+
+    // Removed: gone from the listing, not found for a signature, and a
+    // chain through the removed issuer ends.
+    executar("certutil -D -d sql:copia -n assinante && certutil -D -d sql:copia -n intermediaria");
+    EXPECT_FALSE(listado(id_openssl("assinante")));
     auto r = assinar_com_certificado(l, id_openssl("assinante"), "SHA-256", resumo_b64("SHA-256"));
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error(), NAO_INSTALADO);
@@ -449,6 +578,8 @@ TEST_F(LojaReal, RespostasDosComandosEmJson) {
 TEST(Saida, ProcessoTerminaComOModuloDoTokenCarregado) {
     for (const bool no_meio_da_assinatura : {false, true}) {
         SCOPED_TRACE(no_meio_da_assinatura ? "no meio da assinatura" : "depois de assinar");
+        // The child must start NSS itself, as a program does.
+        ASSERT_TRUE(fechar_repositorio());
         std::fflush(nullptr);
         const pid_t filho = fork();
         ASSERT_NE(filho, -1);
@@ -473,6 +604,75 @@ TEST(Saida, ProcessoTerminaComOModuloDoTokenCarregado) {
         ASSERT_TRUE(WIFEXITED(estado)) << "signal " << (WIFSIGNALED(estado) ? WTERMSIG(estado) : 0);
         EXPECT_EQ(WEXITSTATUS(estado), 0);
     }
+}
+
+// Fresh processes whose very first act is 24 certificate calls released at
+// once (listings, chains, signatures), with the software store alone and
+// with the token's module loaded: the process's first calls into NSPR and
+// NSS must not race. The calls wait at a common start line, which makes the
+// race sharp: without a once-per-process start 27 to 29 of 40 such
+// processes crashed even on two cores (a program's own first calls hit it a
+// few times in 100), so 25 starts per store cannot miss it, and four at a
+// time keep the run short.
+TEST(PartidaFria, ProcessosNovosComChamadasSimultaneasNaPartida) {
+    constexpr int PROCESSOS_POR_BANCO = 25;
+    constexpr int AO_MESMO_TEMPO = 4;
+    const fs::path so_software = PASTA / "so-software";
+    fs::copy(PASTA / "nssdb", so_software, fs::copy_options::recursive);
+    executar("modutil -dbdir sql:so-software -delete 'SoftHSM Teste' -force >/dev/null");
+    // Each lane gets its own copy of the token: SoftHSM2 rewrites a token's
+    // file at every login, and processes logging in to one token at once
+    // would read it half-written.
+    std::vector<std::string> ambientes;
+    for (int via = 0; via < AO_MESMO_TEMPO; ++via) {
+        const std::string tokens = "tokens-" + std::to_string(via);
+        const std::string conf = "softhsm2-" + std::to_string(via) + ".conf";
+        fs::copy(PASTA / "tokens", PASTA / tokens, fs::copy_options::recursive);
+        executar("sed 's|/tokens$|/" + tokens + "|' softhsm2.conf > " + conf);
+        ambientes.push_back("SOFTHSM2_CONF=" + (PASTA / conf).string());
+    }
+    const std::string software = id_openssl("assinante");
+    const std::string token = id_openssl("token");
+    const std::string resumo = resumo_b64("SHA-256");
+    const std::vector<std::vector<std::string>> bancos = {
+        {CERTSTORE_PARTIDA_FRIA, so_software.string(), "24", software, "-", resumo},
+        {CERTSTORE_PARTIDA_FRIA, (PASTA / "nssdb").string(), "24", software, token, resumo},
+    };
+    std::fflush(nullptr);
+    std::map<pid_t, std::pair<size_t, int>> rodando;  // pid -> store, lane
+    std::vector<std::string> falhas;
+    auto esperar_um = [&] {
+        int estado = 0;
+        const pid_t filho = waitpid(-1, &estado, 0);
+        ASSERT_GT(filho, 0);
+        const size_t banco = rodando.at(filho).first;
+        rodando.erase(filho);
+        if (WIFSIGNALED(estado))
+            falhas.push_back("banco " + std::to_string(banco) + ": sinal " + std::to_string(WTERMSIG(estado)));
+        else if (WEXITSTATUS(estado) != 0)
+            falhas.push_back("banco " + std::to_string(banco) + ": saída " + std::to_string(WEXITSTATUS(estado)));
+    };
+    for (int i = 0; i < PROCESSOS_POR_BANCO; ++i) {
+        for (size_t banco = 0; banco < bancos.size(); ++banco) {
+            while (rodando.size() >= AO_MESMO_TEMPO) esperar_um();
+            int via = 0;
+            while (std::ranges::any_of(rodando, [&](const auto& p) { return p.second.second == via; })) ++via;
+            std::vector<char*> argv, envp;
+            for (const auto& a : bancos[banco]) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            for (char** e = environ; *e; ++e)
+                if (!std::string_view(*e).starts_with("SOFTHSM2_CONF=")) envp.push_back(*e);
+            envp.push_back(ambientes[via].data());
+            envp.push_back(nullptr);
+            pid_t filho = 0;
+            ASSERT_EQ(posix_spawn(&filho, argv[0], nullptr, nullptr, argv.data(), envp.data()), 0);
+            rodando[filho] = {banco, via};
+        }
+    }
+    while (!rodando.empty()) esperar_um();
+    EXPECT_TRUE(falhas.empty()) << falhas.size() << " de " << 2 * PROCESSOS_POR_BANCO << " falharam; a primeira: "
+                                << (falhas.empty() ? "" : falhas.front());
+    fs::remove_all(so_software);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 # machine holds it: an NSS shared database with the software keys, and a
 # SoftHSM2 token, registered in that database, holding one key and certificate.
 #
-#   pki.sh <pasta>
+#   pki.sh <pasta> [--cartao]
 #
 # Certificates (all RSA 2048, fixed validity and serial so the records are known):
 #   raiz            self-signed root CA                         (no key in the store)
@@ -14,9 +14,14 @@
 #   vencido         expired signing certificate                 (listed, vencido = true)
 #   cifragem        keyEncipherment only                        (must not be listed)
 #   alheio          someone else's signing certificate, no key  (must not be listed)
-# The token's PIN is 1234 (SO PIN 5678); the database has no password.
+# With --cartao, a second token as a smart card holds it:
+#   cartao          digitalSignature+nonRepudiation, issued by intermediaria: only
+#                   its private key (a private object) and the certificate, no
+#                   public-key object, so without a login nothing shows the key
+# The tokens' PIN is 1234 (SO PIN 5678); the database has no password.
 set -euo pipefail
-pasta=${1:?uso: pki.sh <pasta>}
+pasta=${1:?uso: pki.sh <pasta> [--cartao]}
+cartao=${2:-}
 mkdir -p "$pasta"
 cd "$pasta"
 
@@ -87,6 +92,8 @@ emitir ca_com_chave  raiz          ca_com_chave  03     20240101000000Z 20400101
 emitir vencido       intermediaria assinante     04     20200101000000Z 20230101000000Z "/C=BR/CN=CICLANO VENCIDO:11122233344"
 emitir cifragem      intermediaria cifragem      05     20240101000000Z 20400101000000Z "/C=BR/CN=SO CIFRAGEM"
 emitir alheio        intermediaria assinante     06     20240101000000Z 20400101000000Z "/C=BR/CN=OUTRA PESSOA:55566677788"
+[ "$cartao" = --cartao ] &&
+emitir cartao        intermediaria assinante     07     20240101000000Z 20391231235959Z "/C=BR/O=ICP-Brasil/CN=SICRANA CARTAO:44455566677"
 
 # NSS database: CA certificates and a stranger's certificate without keys, the
 # software keys through PKCS#12 (empty password).
@@ -116,5 +123,14 @@ openssl pkcs8 -topk8 -nocrypt -in token.key -out token.pk8
 softhsm2-util --import token.pk8 --token "Token Teste" --label token --id 01 --pin 1234 >/dev/null
 pkcs11-tool --module "$modulo" --token-label "Token Teste" --login --pin 1234 \
   --write-object token.der --type cert --id 01 --label token >/dev/null 2>&1
+if [ "$cartao" = --cartao ]; then
+  softhsm2-util --init-token --free --label "Cartao Teste" --pin 1234 --so-pin 5678 >/dev/null
+  openssl pkcs8 -topk8 -nocrypt -in cartao.key -out cartao.pk8
+  softhsm2-util --import cartao.pk8 --token "Cartao Teste" --label cartao --id 02 --pin 1234 >/dev/null
+  pkcs11-tool --module "$modulo" --token-label "Cartao Teste" --login --pin 1234 \
+    --write-object cartao.der --type cert --id 02 --label cartao >/dev/null 2>&1
+  pkcs11-tool --module "$modulo" --token-label "Cartao Teste" --login --pin 1234 \
+    --delete-object --type pubkey --id 02 >/dev/null 2>&1
+fi
 modutil -dbdir sql:nssdb -add "SoftHSM Teste" -libfile "$modulo" -force >/dev/null
 echo "$modulo" > modulo.txt

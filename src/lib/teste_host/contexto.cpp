@@ -3,7 +3,8 @@
 // teste_host/paginas when the program starts) in place of the front end.
 //   CORVALINDO_TESTE_ID      identifier (default "quorvane.pdf")
 //   CORVALINDO_TESTE_PAGINA  entry page (default "comandos.html")
-//   CORVALINDO_TESTE_PAGINAS folder of the pages (default teste_host/paginas)
+//   CORVALINDO_TESTE_PAGINAS folder of the pages (default teste_host/paginas);
+//                            web/shared/hospedeiro.js is served beside them
 //   CORVALINDO_TESTE_PERMISSOES  a configuration JSON (config/comum.json)
 //                            whose "permissoes" replace the small built-in
 //                            permission list, and whose "fs" scope and
@@ -42,12 +43,15 @@ const Tabela& tabela_de_teste() {
     static const Tabela tabela = [] {
         Tabela t;
         const std::filesystem::path pasta = ambiente("CORVALINDO_TESTE_PAGINAS", PAGINAS_TESTE);
+        const std::string hospedeiro = "/hospedeiro.js";
         for (const auto& e : std::filesystem::recursive_directory_iterator(pasta))
             if (e.is_regular_file())
                 t.caminhos.push_back("/" + std::filesystem::relative(e.path(), pasta).generic_string());
+        if (std::find(t.caminhos.begin(), t.caminhos.end(), hospedeiro) == t.caminhos.end())
+            t.caminhos.push_back(hospedeiro);
         std::sort(t.caminhos.begin(), t.caminhos.end());
         for (const auto& c : t.caminhos) {
-            std::ifstream f(pasta / c.substr(1), std::ios::binary);
+            std::ifstream f(c == hospedeiro ? std::filesystem::path(HOSPEDEIRO_JS) : pasta / c.substr(1), std::ios::binary);
             std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
             std::vector<std::uint8_t> saida(BrotliEncoderMaxCompressedSize(bytes.size()) + 16);
             std::size_t tamanho = saida.size();

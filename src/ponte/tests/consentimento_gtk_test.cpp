@@ -67,6 +67,23 @@ protected:
         return achado;
     }
 
+    // The dialog as the user sees it, into test-results/.
+    static void guardar_imagem(GtkWidget* dialogo, const char* nome) {
+        for (int i = 0; i < 20; ++i) {
+            while (g_main_context_iteration(nullptr, FALSE)) {
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+        GdkWindow* janela = gtk_widget_get_window(dialogo);
+        GdkPixbuf* imagem = gdk_pixbuf_get_from_window(janela, 0, 0, gdk_window_get_width(janela),
+                                                       gdk_window_get_height(janela));
+        ASSERT_TRUE(imagem);
+        g_mkdir_with_parents(PONTE_RESULTADOS, 0755);
+        const std::string caminho = std::string(PONTE_RESULTADOS) + "/" + nome;
+        EXPECT_TRUE(gdk_pixbuf_save(imagem, caminho.c_str(), "png", nullptr, nullptr));
+        g_object_unref(imagem);
+    }
+
     std::shared_ptr<Consentimento> consentimento = consentimento_gtk();
 };
 
@@ -89,6 +106,17 @@ TEST_F(DialogoConsentimento, PermitirNegarEFechar) {
         EXPECT_STREQ(mensagem, texto.c_str());
         EXPECT_EQ(tipo, GTK_MESSAGE_WARNING);
         g_free(mensagem);
+        // The warning icon is drawn, from the icon theme.
+        GtkWidget* imagem = nullptr;
+        g_object_get(dialogo, "image", &imagem, nullptr);
+        ASSERT_TRUE(imagem && GTK_IS_IMAGE(imagem));
+        EXPECT_TRUE(gtk_widget_get_mapped(imagem));
+        const gchar* icone = nullptr;
+        gtk_image_get_icon_name(GTK_IMAGE(imagem), &icone, nullptr);
+        EXPECT_STREQ(icone, "dialog-warning");
+        EXPECT_TRUE(gtk_icon_theme_has_icon(gtk_icon_theme_get_default(), icone));
+        g_object_unref(imagem);
+        if (acao == Acao::permitir) guardar_imagem(dialogo, "consentimento-ponte.png");
         GtkWidget* permitir = botao(dialogo, "Permitir");
         GtkWidget* negar = botao(dialogo, "Negar");
         ASSERT_TRUE(permitir && negar);

@@ -4,7 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "certstore/unicode.hpp"
 #include "ponte/ponte.hpp"
+#include "sistema/minusculas.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dados, size_t tamanho) {
     if (tamanho == 0) return 0;
@@ -24,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dados, size_t tamanho) {
     if (pedido.corpo.size() > ponte::LIMITE_CORPO) __builtin_trap();
     for (const auto& [nome, valor] : pedido.cabecalhos) {
         // Names come out lower-cased and values trimmed: doing it again changes nothing.
-        if (ponte::minusculas(nome) != nome || ponte::aparar(valor) != valor) __builtin_trap();
+        if (corvalindo_sistema::minusculas(nome) != nome || certstore::aparar_espacos(valor) != valor) __builtin_trap();
     }
     if (ponte::maiusculas(pedido.metodo) != pedido.metodo) __builtin_trap();
     const auto documento = nlohmann::json::parse(pedido.corpo, nullptr, false);

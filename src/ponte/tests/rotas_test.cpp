@@ -119,12 +119,12 @@ TEST_F(Rotas, ListaIgualAoComandoDoHost) {
 }
 
 TEST_F(Rotas, FalhasDaFonteChegamComOTextoDela) {
-    fonte->falha_listar = "Não foi possível abrir o repositório de certificados do Windows.";
+    fonte->falha_listar = "Não foi possível abrir o repositório de certificados do sistema.";
     for (const char* caminho : {"/ponte/listar", "/ponte/sessao"}) {
         const auto resposta = responder(*estado, pedido("POST", caminho, origem, R"({"id":"x"})"));
         ASSERT_TRUE(resposta);
         EXPECT_EQ(resposta->status, 500) << caminho;
-        EXPECT_EQ(resposta->corpo, R"({"erro":"Não foi possível abrir o repositório de certificados do Windows."})");
+        EXPECT_EQ(resposta->corpo, R"({"erro":"Não foi possível abrir o repositório de certificados do sistema."})");
         EXPECT_TRUE(resposta->origem);
     }
     EXPECT_TRUE(consentimento->textos().empty());

@@ -173,8 +173,8 @@ TEST(TextoConsentimento, ComEsemToken) {
                   comum_fim + "\nPermitir?");
     EXPECT_EQ(texto_consentimento("https://a.example", certificados[1]),
               comum_inicio + "JOÃO \"TOKEN\" PEREIRA\n(emitido por AC Teste; válido até 2027-03-31)\n\n" + comum_fim +
-                  "Como o certificado está em token/cartão, o PIN será pedido pelo Windows ou pelo driver a cada "
-                  "assinatura.\n\nPermitir?");
+                  "Como o certificado está em token/cartão, o PIN será pedido por este programa a cada assinatura.\n"
+                  "\nPermitir?");
 }
 
 TEST(TextoConsentimento, Validade) {

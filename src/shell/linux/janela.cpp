@@ -21,6 +21,7 @@
 #include "shell/linux/plugins_gtk.hpp"
 #include "shell/seguranca.hpp"
 #include "shell/shell.hpp"
+#include "sistema/erro_sistema.hpp"
 
 namespace corvalindo_shell {
 
@@ -43,6 +44,17 @@ void no_thread_principal(std::function<void()> f) {
             return G_SOURCE_REMOVE;
         },
         dado, [](gpointer d) { delete static_cast<std::function<void()>*>(d); });
+}
+
+// The X server time of an X11 startup token ("..._TIME<n>"), so the window
+// is presented as of the user's action; the current time for any other.
+guint32 momento_do_token(const std::string& token) {
+    auto marca = token.rfind("_TIME");
+    if (marca == std::string::npos) return GDK_CURRENT_TIME;
+    char* fim = nullptr;
+    unsigned long long t = std::strtoull(token.c_str() + marca + 5, &fim, 10);
+    if (fim == token.c_str() + marca + 5 || *fim != '\0' || t > 0xFFFFFFFFull) return GDK_CURRENT_TIME;
+    return static_cast<guint32>(t);
 }
 
 std::string json_seguro(const json& valor) {
@@ -122,14 +134,15 @@ public:
             if (!p.operacoes.empty()) continue;
             auto iniciar = std::move(p.iniciar);
             if (p.nome == "dialog") p = plugin_dialogo(janela);
-            else if (p.nome == "fs") p = plugin_fs(m_transferencias);
+            else if (p.nome == "fs") p = plugin_fs(m_transferencias, m_arquivos);
             else if (p.nome == "opener") p = plugin_opener();
             else if (p.nome == "updater") p = plugin_atualizador();
             else if (p.nome == "process") p = plugin_processo([this] { reiniciar(); });
             p.iniciar = std::move(iniciar);
         }
         // The shell's own plugins come first; the host's follow in its order.
-        m_plugins.insert(m_plugins.begin(), {plugin_app(), plugin_eventos(), plugin_janela_gtk(janela), plugin_caminho()});
+        m_plugins.insert(m_plugins.begin(),
+                         {plugin_app(), plugin_eventos(m_ouvintes), plugin_janela_gtk(janela), plugin_caminho()});
     }
 
     const BuildContext& contexto() const override { return m_contexto; }
@@ -156,16 +169,22 @@ public:
             this);
     }
 
-    void mostrar_janela_principal() override {
-        no_thread_principal([this] {
+    void mostrar_janela_principal(std::string_view token_ativacao) override {
+        no_thread_principal([this, token = std::string(token_ativacao)] {
             if (!m_janela) return;
+            diagnostico(m_diag, {{"diag", "apresentar"}, {"token", token}});
             GtkWindow* w = GTK_WINDOW(m_janela);
             gtk_window_deiconify(w);
             gtk_widget_show_all(m_janela);
-            gtk_window_present(w);
+            // The token tells the desktop that the user asked for this
+            // window now (X11 startup notification or Wayland activation).
+            if (!token.empty()) gtk_window_set_startup_id(w, token.c_str());
+            gtk_window_present_with_time(w, momento_do_token(token));
             if (m_view) gtk_widget_grab_focus(GTK_WIDGET(m_view));
         });
     }
+
+    void* janela_nativa() override { return m_janela; }
 
     Resultado<void> rodar() {
         if (!gtk_init_check(nullptr, nullptr))
@@ -256,12 +275,23 @@ private:
         g_mkdir_with_parents(cache, 0700);
         g_chmod(dados, 0700);
         g_chmod(cache, 0700);
+        // Memory settings of a document editor: caches are released early
+        // (from a third of 1 GiB on, urgently from half), a process is never
+        // killed for its size (it holds the user's document), and nothing is
+        // kept for going back and forth between pages.
+        WebKitMemoryPressureSettings* pressao = webkit_memory_pressure_settings_new();
+        webkit_memory_pressure_settings_set_memory_limit(pressao, LIMITE_MEMORIA_MB);
+        webkit_memory_pressure_settings_set_kill_threshold(pressao, 0);
+        webkit_website_data_manager_set_memory_pressure_settings(pressao);
         WebKitWebsiteDataManager* gerente = webkit_website_data_manager_new(
             "base-data-directory", dados, "base-cache-directory", cache, nullptr);
         g_free(dados);
         g_free(cache);
-        m_web = webkit_web_context_new_with_website_data_manager(gerente);
+        m_web = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", gerente,
+                                                "memory-pressure-settings", pressao, nullptr));
+        webkit_memory_pressure_settings_free(pressao);
         g_object_unref(gerente);
+        webkit_web_context_set_cache_model(m_web, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
         webkit_web_context_register_uri_scheme(m_web, std::string(ESQUEMA_APP).c_str(), &Execucao::ao_pedir_arquivo,
                                                this, nullptr);
 
@@ -280,6 +310,9 @@ private:
         WebKitSettings* ajustes = webkit_settings_new();
         webkit_settings_set_enable_javascript(ajustes, TRUE);
         webkit_settings_set_javascript_can_open_windows_automatically(ajustes, FALSE);
+        // Pages of documents and forms need no GPU compositing; without it
+        // the page process is about 100 MB smaller (bench/memoria/pss.js).
+        webkit_settings_set_hardware_acceleration_policy(ajustes, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
         if (m_diag) webkit_settings_set_enable_write_console_messages_to_stdout(ajustes, TRUE);
 
         m_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_web, "user-content-manager",
@@ -311,11 +344,11 @@ private:
         definir_icone(w);
         gtk_container_add(GTK_CONTAINER(m_janela), GTK_WIDGET(m_view));
         g_signal_connect(m_janela, "destroy", G_CALLBACK(&Execucao::ao_destruir), this);
+        g_signal_connect(m_janela, "delete-event", G_CALLBACK(&Execucao::ao_pedir_fechamento), this);
         if (cj.maximizada) gtk_window_maximize(w);
         if (cj.tela_cheia) gtk_window_fullscreen(w);
 
-        std::string url = std::string(ORIGEM_APP) + "/" + cj.pagina;
-        webkit_web_view_load_uri(m_view, url.c_str());
+        carregar_entrada();
         if (cj.visivel) gtk_widget_show_all(m_janela);
         if (cj.focada) gtk_widget_grab_focus(GTK_WIDGET(m_view));
 
@@ -334,13 +367,61 @@ private:
         g_object_unref(leitor);
     }
 
+    // SIGTERM and SIGINT end the program as before: the window goes without
+    // asking the page (the system is shutting down or the user said so).
     static gboolean ao_sinal(gpointer d) {
         auto* self = static_cast<Execucao*>(d);
         if (self->m_janela)
-            gtk_window_close(GTK_WINDOW(self->m_janela));
+            gtk_widget_destroy(self->m_janela);
         else
             gtk_main_quit();
         return G_SOURCE_CONTINUE;
+    }
+
+    // The title bar's close, Alt+F4 or the desktop's delete request. TRUE
+    // keeps the window; FALSE lets GTK destroy it.
+    static gboolean ao_pedir_fechamento(GtkWidget*, GdkEvent*, gpointer d) {
+        auto* self = static_cast<Execucao*>(d);
+        auto decisao = self->m_guarda.pedir(self->m_ouvintes->ouve(EVENTO_PEDIDO_FECHAMENTO),
+                                            GuardaFechamento::Relogio::now());
+        static constexpr const char* NOMES[] = {"fechar", "avisar", "aguardar", "forcar"};
+        diagnostico(self->m_diag, {{"diag", "fechamento"}, {"decisao", NOMES[static_cast<int>(decisao)]}});
+        switch (decisao) {
+            case DecisaoFechamento::fechar:
+                return FALSE;
+            case DecisaoFechamento::avisar_pagina:
+                self->avisar_fechamento();
+                return TRUE;
+            case DecisaoFechamento::aguardar:
+                return TRUE;
+            case DecisaoFechamento::forcar:
+                // The page's process does not run its scripts (hung, or
+                // stopped): end it, or a stopped one would outlive us.
+                if (self->m_view) webkit_web_view_terminate_web_process(self->m_view);
+                self->destruir_janela();
+                return TRUE;
+        }
+        return TRUE;
+    }
+
+    // Sends the close request to the page. The script's completion is the
+    // page's answer: it ran, so the page took the event and decides.
+    void avisar_fechamento() {
+        if (!m_view) return;
+        std::string script = "window.__corvalindo__&&window.__corvalindo__.__receber(" +
+                             json_seguro(std::string(EVENTO_PEDIDO_FECHAMENTO)) + ",null)";
+        webkit_web_view_evaluate_javascript(
+            m_view, script.c_str(), -1, nullptr, nullptr, nullptr,
+            [](GObject* origem, GAsyncResult* resultado, gpointer d) {
+                auto* self = static_cast<Execucao*>(d);
+                GError* erro = nullptr;
+                JSCValue* valor = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(origem), resultado, &erro);
+                if (valor) g_object_unref(valor);
+                if (erro) return g_error_free(erro);
+                self->m_guarda.pagina_respondeu();
+                diagnostico(self->m_diag, {{"diag", "fechamento-recebido"}});
+            },
+            this);
     }
 
     static void ao_destruir(GtkWidget*, gpointer d) {
@@ -352,8 +433,28 @@ private:
 
     static void ao_carregar(WebKitWebView* view, WebKitLoadEvent evento, gpointer d) {
         auto* self = static_cast<Execucao*>(d);
+        if (evento == WEBKIT_LOAD_COMMITTED) {
+            // Another document is in the window: the old page's listeners
+            // went with it.
+            self->m_ouvintes->limpar();
+            self->m_guarda.nova_pagina();
+            // The window shows only the program's own pages. A page that
+            // sent the top frame elsewhere (about:blank, a blob: address)
+            // would leave a blank window that refuses every command.
+            const char* uri = webkit_web_view_get_uri(view);
+            if (!uri || !eh_origem_app(uri)) {
+                diagnostico(self->m_diag, {{"diag", "navegacao-recusada"}, {"uri", uri ? uri : ""}});
+                self->carregar_entrada();
+            }
+            return;
+        }
         if (evento == WEBKIT_LOAD_FINISHED)
             diagnostico(self->m_diag, {{"diag", "pagina"}, {"uri", webkit_web_view_get_uri(view)}});
+    }
+
+    void carregar_entrada() {
+        std::string url = std::string(ORIGEM_APP) + "/" + m_contexto.janelas.front().pagina;
+        if (m_view) webkit_web_view_load_uri(m_view, url.c_str());
     }
 
     // The page's process died (a crash or out of memory): the window would
@@ -362,16 +463,18 @@ private:
     static void ao_perder_pagina(WebKitWebView* view, WebKitWebProcessTerminationReason motivo, gpointer d) {
         auto* self = static_cast<Execucao*>(d);
         diagnostico(self->m_diag, {{"diag", "pagina-perdida"}, {"motivo", static_cast<int>(motivo)}});
+        self->m_ouvintes->limpar();
+        self->m_guarda.nova_pagina();
         if (motivo == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
         gint64 agora = g_get_monotonic_time();
         if (self->m_ultima_recarga != 0 && agora - self->m_ultima_recarga < INTERVALO_MINIMO_RECARGA) return;
         self->m_ultima_recarga = agora;
-        std::string url = std::string(ORIGEM_APP) + "/" + self->m_contexto.janelas.front().pagina;
-        webkit_web_view_load_uri(view, url.c_str());
+        self->carregar_entrada();
     }
 
     static void responder_arquivo(WebKitURISchemeRequest* pedido, int status, std::string corpo,
-                                  std::string_view tipo, const std::string& csp) {
+                                  std::string_view tipo, const std::string& csp,
+                                  const char* cache = "no-cache") {
         auto* bytes = new std::string(std::move(corpo));
         GBytes* gb = g_bytes_new_with_free_func(bytes->data(), bytes->size(),
                                                 [](gpointer p) { delete static_cast<std::string*>(p); }, bytes);
@@ -385,7 +488,7 @@ private:
         soup_message_headers_append(cabecalhos, "Content-Type", tipo_texto.c_str());
         soup_message_headers_append(cabecalhos, "Content-Security-Policy", csp.c_str());
         soup_message_headers_append(cabecalhos, "X-Content-Type-Options", "nosniff");
-        soup_message_headers_append(cabecalhos, "Cache-Control", "no-cache");
+        soup_message_headers_append(cabecalhos, "Cache-Control", cache);
         webkit_uri_scheme_response_set_http_headers(resposta, cabecalhos);  // takes ownership
         webkit_uri_scheme_request_finish_with_response(pedido, resposta);
         g_object_unref(resposta);
@@ -415,74 +518,65 @@ private:
     }
 
     // One file transfer of the fs plugin: the ticket names the file and the
-    // direction; the page got it through the channel.
+    // direction; the page got it through the channel. The file work runs on
+    // the file threads and the answer goes out from the main thread.
+    //
+    // Bytes move in large blocks: WebKit reads a response in 8 KB pieces, and
+    // from a file stream each piece costs a trip through a thread (the
+    // stream cannot be polled), which held reads under 100 MB/s. A response
+    // held in memory is handed over without those trips; the file is read
+    // into it once, in 1 MiB blocks. The request body is drained the same
+    // way (a splice moves 8 KB at a time).
     void transferir(WebKitURISchemeRequest* pedido, std::string_view metodo, std::string_view bilhete) {
         const char* texto_tipo = "text/plain; charset=utf-8";
         auto t = m_transferencias->tomar(bilhete);
         bool ler = metodo == "GET";
         if (!t || (t->tipo == Transferencia::Tipo::ler) != ler || (!ler && metodo != "POST"))
             return responder_arquivo(pedido, 403, "transferência recusada: pedido desconhecido ou vencido", texto_tipo, m_csp);
+        auto* pedido_ref = WEBKIT_URI_SCHEME_REQUEST(g_object_ref(pedido));
+        // Answered on the main thread, once, whatever happened to the work.
+        auto responder = [pedido_ref, csp = m_csp](int status, std::string corpo, bool binario) {
+            no_thread_principal([=, corpo = std::move(corpo)]() mutable {
+                responder_arquivo(pedido_ref, status, std::move(corpo),
+                                  binario ? "application/octet-stream" : "text/plain; charset=utf-8", csp,
+                                  binario ? "no-store" : "no-cache");
+                g_object_unref(pedido_ref);
+            });
+        };
         if (ler) {
-            int fd = ::open(t->caminho.c_str(), O_RDONLY | O_CLOEXEC);
-            struct stat st {};
-            if (fd < 0 || ::fstat(fd, &st) != 0) {
-                int e = errno;
-                if (fd >= 0) ::close(fd);
-                return responder_arquivo(pedido, 404, erro_arquivo("ler", t->caminho, e), texto_tipo, m_csp);
-            }
-            // Streamed from the file: a large document is never copied whole.
-            GInputStream* fluxo = g_unix_input_stream_new(fd, TRUE);
-            WebKitURISchemeResponse* resposta = webkit_uri_scheme_response_new(fluxo, static_cast<gint64>(st.st_size));
-            webkit_uri_scheme_response_set_status(resposta, 200, "OK");
-            webkit_uri_scheme_response_set_content_type(resposta, "application/octet-stream");
-            SoupMessageHeaders* cabecalhos = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-            soup_message_headers_append(cabecalhos, "Content-Type", "application/octet-stream");
-            soup_message_headers_append(cabecalhos, "Content-Security-Policy", m_csp.c_str());
-            soup_message_headers_append(cabecalhos, "X-Content-Type-Options", "nosniff");
-            soup_message_headers_append(cabecalhos, "Cache-Control", "no-store");
-            webkit_uri_scheme_response_set_http_headers(resposta, cabecalhos);
-            webkit_uri_scheme_request_finish_with_response(pedido, resposta);
-            g_object_unref(resposta);
-            g_object_unref(fluxo);
+            m_arquivos([caminho = t->caminho, responder] {
+                // Never waits on the file (a FIFO put there since the ticket
+                // was handed out is refused, not read).
+                std::string erro;
+                int fd = abrir_documento(caminho, erro);
+                if (fd < 0) return responder(404, erro, false);
+                auto bytes = corvalindo_sistema::ler_descritor(fd, LIMITE_LEITURA);
+                if (!bytes) return responder(500, erro_arquivo("ler", caminho, bytes.error()), false);
+                responder(200, std::move(bytes.value()), true);
+            });
             return;
         }
-        auto gravacao = GravacaoArquivo::abrir(t->caminho, t->anexar);
-        if (!gravacao) return responder_arquivo(pedido, 500, gravacao.error(), texto_tipo, m_csp);
         GInputStream* corpo = webkit_uri_scheme_request_get_http_body(pedido);
-        if (!corpo) {
-            auto r = (*gravacao)->concluir();
-            return responder_arquivo(pedido, r ? 200 : 500, r ? "" : r.error(), texto_tipo, m_csp);
-        }
-        struct Envio {
-            WebKitURISchemeRequest* pedido;
-            std::unique_ptr<GravacaoArquivo> gravacao;
-            GOutputStream* saida;
-            std::string caminho;
-            std::string csp;
-        };
-        auto* envio = new Envio{WEBKIT_URI_SCHEME_REQUEST(g_object_ref(pedido)), std::move(gravacao.value()), nullptr,
-                                t->caminho, m_csp};
-        envio->saida = g_unix_output_stream_new(envio->gravacao->descritor(), FALSE);
-        g_output_stream_splice_async(
-            envio->saida, corpo, G_OUTPUT_STREAM_SPLICE_CLOSE_SOURCE, G_PRIORITY_DEFAULT, nullptr,
-            [](GObject* origem, GAsyncResult* resultado, gpointer dado) {
-                std::unique_ptr<Envio> e(static_cast<Envio*>(dado));
+        m_arquivos([caminho = t->caminho, anexar = t->anexar, corpo, responder] {
+            auto gravacao = GravacaoArquivo::abrir(caminho, anexar);
+            Resultado<void> r = gravacao ? Resultado<void>{} : falha(gravacao.error());
+            std::vector<char> bloco(corvalindo_sistema::BLOCO_ARQUIVO);
+            while (r && corpo) {
                 GError* erro = nullptr;
-                gssize n = g_output_stream_splice_finish(G_OUTPUT_STREAM(origem), resultado, &erro);
-                const char* tipo = "text/plain; charset=utf-8";
+                gssize n = g_input_stream_read(corpo, bloco.data(), bloco.size(), nullptr, &erro);
                 if (n < 0) {
-                    std::string texto = "não foi possível gravar “" + e->caminho + "”: " + erro->message;
+                    r = falha(erro_arquivo("gravar", caminho, corvalindo_sistema::texto_erro_glib(erro)));
                     g_error_free(erro);
-                    responder_arquivo(e->pedido, 500, texto, tipo, e->csp);
+                } else if (n == 0) {
+                    break;
                 } else {
-                    auto r = e->gravacao->concluir();
-                    responder_arquivo(e->pedido, r ? 200 : 500, r ? "" : r.error(), tipo, e->csp);
+                    r = (*gravacao)->escrever(std::string_view(bloco.data(), static_cast<std::size_t>(n)));
                 }
-                g_object_unref(e->saida);
-                g_object_unref(e->pedido);
-            },
-            envio);
-        g_object_unref(corpo);
+            }
+            if (corpo) g_object_unref(corpo);
+            if (r) r = (*gravacao)->concluir();
+            responder(r ? 200 : 500, r ? std::string() : r.error(), false);
+        });
     }
 
     static gboolean ao_receber_mensagem(WebKitUserContentManager*, JSCValue* valor, WebKitScriptMessageReply* reply,
@@ -556,7 +650,11 @@ private:
     bool m_diag = false;
     bool m_reiniciar = false;
     std::shared_ptr<Transferencias> m_transferencias = std::make_shared<Transferencias>();
+    ExecutorArquivos m_arquivos = executor_de_arquivos(THREADS_ARQUIVOS);
+    std::shared_ptr<OuvintesPagina> m_ouvintes = std::make_shared<OuvintesPagina>();
+    GuardaFechamento m_guarda;
     static constexpr gint64 INTERVALO_MINIMO_RECARGA = 30 * G_USEC_PER_SEC;
+    static constexpr guint LIMITE_MEMORIA_MB = 1024;
     gint64 m_ultima_recarga = 0;
     WebKitWebContext* m_web = nullptr;
     WebKitWebView* m_view = nullptr;

@@ -68,7 +68,7 @@ TEST(Janela, PaginaDeTesteFazOCircuitoCompleto) {
         }
         // A second start brings a hidden window back.
         for (GList* l = janelas; l; l = l->next) gtk_widget_hide(GTK_WIDGET(l->data));
-        app.mostrar_janela_principal();
+        app.mostrar_janela_principal("");
         for (GList* l = janelas; l; l = l->next) reapareceu = reapareceu || gtk_widget_get_visible(GTK_WIDGET(l->data));
         g_list_free(janelas);
         gancho_rodou = true;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "shell/linux/plugins_gtk.hpp"
+#include "sistema/erro_sistema.hpp"
 
 namespace corvalindo_shell {
 
@@ -93,7 +94,9 @@ void ao_receber_manifesto(GObject* origem, GAsyncResult* resultado, gpointer dad
 Resultado<void> abrir_endereco(const std::string& uri) {
     GError* erro = nullptr;
     if (g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &erro)) return {};
-    std::string texto = erro ? erro->message : "nenhum programa para abrir";
+    // GIO's "no application" is not a system error: say it in words.
+    std::string texto = corvalindo_sistema::texto_erro_glib(erro);
+    if (texto == "erro do sistema") texto = "nenhum programa para abrir";
     g_clear_error(&erro);
     return falha("não foi possível abrir: " + texto);
 }

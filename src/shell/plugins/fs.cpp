@@ -6,15 +6,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <pwd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
-#include <pwd.h>
+#include <deque>
+#include <thread>
 
 #include "shell/plugins.hpp"
 #include "shell/seguranca.hpp"
+#include "sistema/arquivo.hpp"
+#include "sistema/erro_sistema.hpp"
 #include "sistema/utf8.hpp"
 
 namespace corvalindo_shell {
@@ -22,27 +28,6 @@ namespace corvalindo_shell {
 using corvalindo_office_lib::Resultado;
 
 namespace {
-
-std::string texto_do_sistema(int codigo) {
-    switch (codigo) {
-        case ENOENT: return "arquivo ou pasta não encontrado";
-        case EACCES:
-        case EPERM: return "permissão negada";
-        case EEXIST: return "já existe";
-        case ENOTDIR: return "parte do caminho não é uma pasta";
-        case EISDIR: return "é uma pasta";
-        case ENOTEMPTY: return "a pasta não está vazia";
-        case ENOSPC: return "não há espaço livre no disco";
-        case EDQUOT: return "a cota de disco acabou";
-        case EROFS: return "o disco só permite leitura";
-        case EXDEV: return "origem e destino estão em discos diferentes";
-        case ENAMETOOLONG: return "nome longo demais";
-        case EBUSY: return "em uso por outro programa";
-        case EIO: return "erro de leitura ou gravação no disco";
-        case ELOOP: return "atalhos em círculo no caminho";
-        default: return std::strerror(codigo);
-    }
-}
 
 // Folders and files the suite keeps for itself in the home folder are
 // private to the user.
@@ -70,31 +55,103 @@ bool opcao(const json& argumentos, std::string_view nome) {
     return v != o->end() && v->is_boolean() && v->get<bool>();
 }
 
+// The whole of a document read as text, within LIMITE_LEITURA.
 Resultado<std::string> ler_inteiro(const std::string& caminho) {
-    int fd = ::open(caminho.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return falha(erro_arquivo("ler", caminho, errno));
-    struct stat st {};
-    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        return falha(erro_arquivo("ler", caminho, EISDIR));
-    }
-    std::string bytes;
-    if (st.st_size > 0) bytes.reserve(static_cast<std::size_t>(st.st_size));
-    char bloco[1 << 16];
-    for (;;) {
-        ssize_t n = ::read(fd, bloco, sizeof bloco);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            int e = errno;
-            ::close(fd);
-            return falha(erro_arquivo("ler", caminho, e));
-        }
-        if (n == 0) break;
-        bytes.append(bloco, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
+    std::string erro;
+    int fd = abrir_documento(caminho, erro);
+    if (fd < 0) return falha(erro);
+    auto bytes = corvalindo_sistema::ler_descritor(fd, LIMITE_LEITURA);
+    if (!bytes) return falha(erro_arquivo("ler", caminho, bytes.error()));
     return bytes;
 }
+
+// Links a path may pass through before it counts as a loop (the system's
+// own limit is 40).
+constexpr int LIMITE_LIGACOES = 40;
+
+// The path as the system reaches it: every link on the way resolved, the
+// last name too when `seguir_ultimo`; names that do not exist yet are kept.
+// Empty when it cannot be told (a loop of links).
+std::string resolver_fisico(const std::string& caminho, bool seguir_ultimo, int ligacoes) {
+    if (ligacoes > LIMITE_LIGACOES) return {};
+    if (caminho == "/") return caminho;
+    auto barra = caminho.find_last_of('/');
+    std::string pai = barra == 0 ? "/" : caminho.substr(0, barra);
+    std::string nome = caminho.substr(barra + 1);
+    // "a/b/", "a/." and "a/.." are followed by the system whatever the operation.
+    if (nome.empty() || nome == "." || nome == "..") seguir_ultimo = true;
+    if (seguir_ultimo) {
+        if (char* real = ::realpath(caminho.c_str(), nullptr)) {
+            std::string r = real;
+            std::free(real);
+            return r;
+        }
+    }
+    std::string base = resolver_fisico(pai, true, ligacoes + 1);
+    if (base.empty()) return base;
+    if (nome.empty()) return base;
+    std::string junto = caminhos::normalizar(base + "/" + nome);
+    // A link whose target does not exist yet: a write through it would
+    // create the target, so the target is what must be in scope.
+    struct stat st {};
+    if (seguir_ultimo && ::lstat(junto.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        char alvo[PATH_MAX];
+        ssize_t n = ::readlink(junto.c_str(), alvo, sizeof alvo - 1);
+        if (n <= 0) return {};
+        std::string destino(alvo, static_cast<std::size_t>(n));
+        if (destino.front() != '/') destino = base + "/" + destino;
+        return resolver_fisico(destino, true, ligacoes + 1);
+    }
+    return junto;
+}
+
+// File work of the fs plugin (reads, transfers) runs on these threads, never
+// on the main thread.
+// Work still queued when the plugin goes (the program ends) is dropped; a
+// read under way finishes on its own.
+class ThreadsArquivos {
+public:
+    explicit ThreadsArquivos(unsigned threads) : m_estado(std::make_shared<Estado>()) {
+        for (unsigned i = 0; i < threads; ++i) std::thread(&ThreadsArquivos::rodar, m_estado).detach();
+    }
+    ~ThreadsArquivos() {
+        std::lock_guard trava(m_estado->mutex);
+        m_estado->parando = true;
+        m_estado->fila.clear();
+        m_estado->aviso.notify_all();
+    }
+    ThreadsArquivos(const ThreadsArquivos&) = delete;
+    ThreadsArquivos& operator=(const ThreadsArquivos&) = delete;
+
+    void enviar(std::function<void()> tarefa) {
+        std::lock_guard trava(m_estado->mutex);
+        m_estado->fila.push_back(std::move(tarefa));
+        m_estado->aviso.notify_one();
+    }
+
+private:
+    struct Estado {
+        std::mutex mutex;
+        std::condition_variable aviso;
+        std::deque<std::function<void()>> fila;
+        bool parando = false;
+    };
+    static void rodar(std::shared_ptr<Estado> estado) {
+        for (;;) {
+            std::function<void()> tarefa;
+            {
+                std::unique_lock trava(estado->mutex);
+                estado->aviso.wait(trava, [&] { return estado->parando || !estado->fila.empty(); });
+                if (estado->parando) return;
+                tarefa = std::move(estado->fila.front());
+                estado->fila.pop_front();
+            }
+            tarefa();
+        }
+    }
+    std::shared_ptr<Estado> m_estado;
+};
+
 
 Resultado<void> criar_pasta(const std::string& caminho, bool recursivo) {
     mode_t modo = dado_privado(caminho) ? 0700 : 0777;
@@ -165,20 +222,45 @@ Resultado<void> conferir_destino(const std::string& caminho) {
 
 using Corpo = std::function<Resultado<json>(const json&)>;
 
+// Whether an operation acts on the entry a path names (remove, rename: a
+// link itself) or on what it leads to (every other one follows links).
+enum class Alvo { destino_do_atalho, a_propria_entrada };
+
 // Every path an operation names must lie in the build's fs scope. A
-// configuration without fs settings (the test hosts) sets no scope.
-Operacao operacao(Corpo corpo) {
-    return [corpo = std::move(corpo)](Aplicativo& app, PedidoComando& pedido) {
-        const auto& escopo = app.contexto().plugins.escopo_fs;
-        for (const char* nome : {"path", "oldPath", "newPath"}) {
-            if (escopo.empty()) break;
-            auto it = pedido.argumentos.find(nome);
-            if (it == pedido.argumentos.end() || !it->is_string()) continue;
-            const auto& caminho = it->get_ref<const std::string&>();
-            if (caminhos::absoluto(caminho) && !no_escopo(caminhos::normalizar(caminho), escopo))
-                return pedido.resposta.rejeitar("caminho fora do escopo permitido: " + caminho);
-        }
+// configuration without fs settings (the test hosts) sets no scope; where
+// the scope is narrower than every path, links are resolved before the
+// check, so none leads outside it.
+std::optional<std::string> fora_do_escopo(const Aplicativo& app, const json& argumentos, Alvo alvo) {
+    const auto& escopo = app.contexto().plugins.escopo_fs;
+    if (escopo.empty()) return std::nullopt;
+    bool tudo = std::find(escopo.begin(), escopo.end(), "**") != escopo.end();
+    for (const char* nome : {"path", "oldPath", "newPath"}) {
+        auto it = argumentos.find(nome);
+        if (it == argumentos.end() || !it->is_string()) continue;
+        const auto& caminho = it->get_ref<const std::string&>();
+        if (!caminhos::absoluto(caminho) || caminho.find('\0') != std::string::npos) continue;
+        bool dentro = tudo || (no_escopo(caminhos::normalizar(caminho), escopo) &&
+                               no_escopo_fisico(caminho, escopo, alvo == Alvo::destino_do_atalho));
+        if (!dentro) return "caminho fora do escopo permitido: " + caminho;
+    }
+    return std::nullopt;
+}
+
+Operacao operacao(Corpo corpo, Alvo alvo = Alvo::destino_do_atalho) {
+    return [corpo = std::move(corpo), alvo](Aplicativo& app, PedidoComando& pedido) {
+        if (auto recusa = fora_do_escopo(app, pedido.argumentos, alvo)) return pedido.resposta.rejeitar(*recusa);
         pedido.resposta.responder(corpo(pedido.argumentos));
+    };
+}
+
+// The same, with the work on a reader thread: a slow or stuck file never
+// holds the window.
+Operacao operacao_fora(ExecutorArquivos executor, Corpo corpo) {
+    return [executor = std::move(executor), corpo = std::move(corpo)](Aplicativo& app, PedidoComando& pedido) {
+        if (auto recusa = fora_do_escopo(app, pedido.argumentos, Alvo::destino_do_atalho))
+            return pedido.resposta.rejeitar(*recusa);
+        auto resposta = std::make_shared<Resposta>(std::move(pedido.resposta));
+        executor([corpo, argumentos = pedido.argumentos, resposta] { resposta->responder(corpo(argumentos)); });
     };
 }
 
@@ -211,7 +293,33 @@ bool no_escopo(std::string_view caminho, const std::vector<std::string>& escopo)
 }
 
 std::string erro_arquivo(std::string_view acao, std::string_view caminho, int codigo) {
-    return "não foi possível " + std::string(acao) + " “" + std::string(caminho) + "”: " + texto_do_sistema(codigo);
+    return erro_arquivo(acao, caminho, corvalindo_sistema::texto_erro_sistema(codigo));
+}
+
+std::string erro_arquivo(std::string_view acao, std::string_view caminho, std::string_view motivo) {
+    return "não foi possível " + std::string(acao) + " “" + std::string(caminho) + "”: " + std::string(motivo);
+}
+
+int abrir_documento(const std::string& caminho, std::string& erro) {
+    corvalindo_sistema::RecusaLeitura recusa;
+    int fd = corvalindo_sistema::abrir_para_leitura(caminho, LIMITE_LEITURA, recusa);
+    if (fd >= 0) return fd;
+    if (recusa == corvalindo_sistema::RecusaLeitura::nao_regular)
+        erro = erro_arquivo("ler", caminho, "não é um arquivo comum (uma pasta especial, um dispositivo ou um canal)");
+    else if (recusa == corvalindo_sistema::RecusaLeitura::grande_demais)
+        erro = erro_arquivo("ler", caminho, "o arquivo passa do limite de 1 GiB");
+    else
+        erro = erro_arquivo("ler", caminho, errno);
+    return -1;
+}
+
+std::string caminho_fisico(const std::string& caminho, bool seguir_ultimo) {
+    return resolver_fisico(caminho, seguir_ultimo, 0);
+}
+
+bool no_escopo_fisico(const std::string& caminho, const std::vector<std::string>& escopo, bool seguir_ultimo) {
+    std::string fisico = caminho_fisico(caminho, seguir_ultimo);
+    return !fisico.empty() && no_escopo(fisico, escopo);
 }
 
 std::optional<std::string> pasta_pessoal() {
@@ -255,47 +363,39 @@ Resultado<std::unique_ptr<GravacaoArquivo>> GravacaoArquivo::abrir(const std::st
     bool existe = ::stat(caminho.c_str(), &st) == 0;
     if (existe && S_ISDIR(st.st_mode)) return falha(erro_arquivo("gravar", caminho_pedido, EISDIR));
     mode_t modo = dado_privado(caminho) ? 0600 : 0666;
-    g->m_caminho = caminho;
+    g->m_caminho = caminho_pedido;
     if (anexar) {
         g->m_fd = ::open(caminho.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, modo);
         if (g->m_fd < 0) return falha(erro_arquivo("gravar", caminho_pedido, errno));
         return g;
     }
-    g->m_temporario = caminhos::juntar({caminhos::pasta_de(caminho), "." + caminhos::nome_base(caminho) + "." +
-                                                                         hex_aleatorio(6) + ".tmp"});
-    g->m_fd = ::open(g->m_temporario.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, modo);
-    if (g->m_fd < 0) {
-        int e = errno;
-        g->m_temporario.clear();
-        return falha(erro_arquivo("gravar", caminho_pedido, e));
-    }
     // The new content keeps the permissions of the file it replaces.
-    if (existe) ::fchmod(g->m_fd, st.st_mode & 07777);
+    auto substituicao = corvalindo_sistema::Substituicao::abrir(
+        caminho, modo, existe ? std::optional<mode_t>(st.st_mode & 07777) : std::nullopt);
+    if (!substituicao) return falha(erro_arquivo("gravar", caminho_pedido, substituicao.error()));
+    g->m_substituicao = std::move(substituicao.value());
     return g;
 }
 
 GravacaoArquivo::~GravacaoArquivo() {
     if (m_fd >= 0) ::close(m_fd);
-    if (!m_temporario.empty()) ::unlink(m_temporario.c_str());
 }
 
+int GravacaoArquivo::descritor() const { return m_substituicao ? m_substituicao->descritor() : m_fd; }
+
 Resultado<void> GravacaoArquivo::escrever(std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t n = ::write(m_fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return falha(erro_arquivo("gravar", m_caminho, errno));
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
+    if (int e = corvalindo_sistema::escrever_tudo(descritor(), bytes)) return falha(erro_arquivo("gravar", m_caminho, e));
     return {};
 }
 
 Resultado<void> GravacaoArquivo::concluir() {
+    if (m_substituicao) {
+        auto r = m_substituicao->concluir(true);
+        if (!r) return falha(erro_arquivo("gravar", m_caminho, r.error()));
+        return {};
+    }
     if (::fsync(m_fd) != 0 && errno != EINVAL) return falha(erro_arquivo("gravar", m_caminho, errno));
-    int fd = std::exchange(m_fd, -1);
-    if (::close(fd) != 0) return falha(erro_arquivo("gravar", m_caminho, errno));
-    if (m_temporario.empty()) return {};
-    if (::rename(m_temporario.c_str(), m_caminho.c_str()) != 0) return falha(erro_arquivo("gravar", m_caminho, errno));
-    m_temporario.clear();
+    if (::close(std::exchange(m_fd, -1)) != 0) return falha(erro_arquivo("gravar", m_caminho, errno));
     return {};
 }
 
@@ -306,8 +406,14 @@ Resultado<void> gravar_arquivo(const std::string& caminho, std::string_view byte
     return (*g)->concluir();
 }
 
-Plugin plugin_fs(std::shared_ptr<Transferencias> transferencias) {
+ExecutorArquivos executor_de_arquivos(unsigned quantidade) {
+    auto threads = std::make_shared<ThreadsArquivos>(quantidade);
+    return [threads](std::function<void()> tarefa) { threads->enviar(std::move(tarefa)); };
+}
+
+Plugin plugin_fs(std::shared_ptr<Transferencias> transferencias, ExecutorArquivos executor) {
     Plugin p{"fs", {}, {}};
+    if (!executor) executor = executor_de_arquivos(THREADS_ARQUIVOS);
     p.operacoes["exists"] = operacao([](const json& a) -> Resultado<json> {
         auto c = ler_caminho(a);
         if (!c) return falha(c.error());
@@ -339,18 +445,17 @@ Plugin plugin_fs(std::shared_ptr<Transferencias> transferencias) {
         }
         return lista;
     });
-    p.operacoes["read_file"] = operacao([transferencias](const json& a) -> Resultado<json> {
+    p.operacoes["read_file"] = operacao_fora(executor, [transferencias](const json& a) -> Resultado<json> {
         auto c = ler_caminho(a);
         if (!c) return falha(c.error());
-        int fd = ::open(c->c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) return falha(erro_arquivo("ler", *c, errno));
-        struct stat st {};
-        bool pasta = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+        // Checked again when the bytes move: the file may change meanwhile.
+        std::string erro;
+        int fd = abrir_documento(*c, erro);
+        if (fd < 0) return falha(erro);
         ::close(fd);
-        if (pasta) return falha(erro_arquivo("ler", *c, EISDIR));
         return json{{"bilhete", transferencias->emitir({Transferencia::Tipo::ler, *c, false})}};
     });
-    p.operacoes["read_text_file"] = operacao([](const json& a) -> Resultado<json> {
+    p.operacoes["read_text_file"] = operacao_fora(executor, [](const json& a) -> Resultado<json> {
         auto c = ler_caminho(a);
         if (!c) return falha(c.error());
         auto bytes = ler_inteiro(*c);
@@ -389,7 +494,7 @@ Plugin plugin_fs(std::shared_ptr<Transferencias> transferencias) {
             return falha(erro_arquivo("excluir", *c, errno));
         }
         return json(nullptr);
-    });
+    }, Alvo::a_propria_entrada);
     p.operacoes["rename"] = operacao([](const json& a) -> Resultado<json> {
         auto de = ler_caminho(a, "oldPath");
         if (!de) return falha(de.error());
@@ -397,7 +502,7 @@ Plugin plugin_fs(std::shared_ptr<Transferencias> transferencias) {
         if (!para) return falha(para.error());
         if (::rename(de->c_str(), para->c_str()) != 0) return falha(erro_arquivo("renomear", *de, errno));
         return json(nullptr);
-    });
+    }, Alvo::a_propria_entrada);
     p.operacoes["stat"] = operacao([](const json& a) -> Resultado<json> {
         auto c = ler_caminho(a);
         if (!c) return falha(c.error());

@@ -26,7 +26,8 @@ using cs::teste::ler;
 struct Fs : ::testing::Test {
     AppFalso app;
     std::shared_ptr<cs::Transferencias> bilhetes = std::make_shared<cs::Transferencias>();
-    cs::Plugin fs = cs::plugin_fs(bilhetes);
+    // Reads run at once here; the reader threads are proven in the real host.
+    cs::Plugin fs = cs::plugin_fs(bilhetes, [](std::function<void()> f) { f(); });
     stdfs::path raiz = stdfs::temp_directory_path() / ("fs_test-" + std::to_string(getpid()));
 
     Fs() { stdfs::create_directories(raiz); }
@@ -138,6 +139,72 @@ TEST_F(Fs, ErrosEmPortugues) {
     for (const auto& c : casos) EXPECT_EQ(erro(c.op, c.argumentos), c.erro) << c.op << " " << c.argumentos.dump();
 }
 
+TEST_F(Fs, SoArquivosComunsDentroDoLimite) {
+    ASSERT_EQ(::mkfifo(em("canal.pdf").c_str(), 0600), 0);
+    stdfs::create_symlink("/dev/zero", raiz / "zero.pdf");
+    {
+        std::ofstream grande(raiz / "grande.pdf");
+    }
+    stdfs::resize_file(raiz / "grande.pdf", cs::LIMITE_LEITURA + 1);  // sparse
+    const std::string nao_comum = "não é um arquivo comum (uma pasta especial, um dispositivo ou um canal)";
+    struct Caso {
+        std::string caminho;
+        std::string motivo;
+    } casos[] = {
+        {em("canal.pdf"), nao_comum},
+        {em("zero.pdf"), nao_comum},
+        {"/dev/zero", nao_comum},
+        {em("grande.pdf"), "o arquivo passa do limite de 1 GiB"},
+    };
+    for (const auto& c : casos)
+        for (const char* op : {"read_file", "read_text_file"})
+            EXPECT_EQ(erro(op, {{"path", c.caminho}}), "não foi possível ler “" + c.caminho + "”: " + c.motivo) << op;
+}
+
+TEST_F(Fs, AtalhosNaoSaemDoEscopoEstreito) {
+    // dentro/ is the scope; fora/ is not. Each case reaches fora/ through a link.
+    stdfs::create_directories(raiz / "dentro" / "sub");
+    stdfs::create_directories(raiz / "fora");
+    std::ofstream(raiz / "fora" / "segredo.txt") << "x";
+    std::ofstream(raiz / "dentro" / "proprio.txt") << "y";
+    stdfs::create_directory_symlink(raiz / "fora", raiz / "dentro" / "pasta-fora");
+    stdfs::create_directory_symlink("../../fora", raiz / "dentro" / "sub" / "relativo");
+    stdfs::create_symlink(raiz / "fora" / "segredo.txt", raiz / "dentro" / "atalho.txt");
+    stdfs::create_symlink(raiz / "fora" / "novo.txt", raiz / "dentro" / "pendente.txt");
+    stdfs::create_symlink(raiz / "dentro" / "atalho.txt", raiz / "dentro" / "cadeia.txt");
+    stdfs::create_symlink(raiz / "dentro" / "laco", raiz / "dentro" / "laco");
+    app.c.plugins.escopo_fs = {raiz.string() + "/dentro/**"};
+    const std::string d = em("dentro");
+    struct Caso {
+        const char* op;
+        json argumentos;
+        std::string caminho;  // the one refused
+    } fugas[] = {
+        {"read_text_file", {{"path", d + "/atalho.txt"}}, d + "/atalho.txt"},
+        {"read_text_file", {{"path", d + "/cadeia.txt"}}, d + "/cadeia.txt"},
+        {"read_file", {{"path", d + "/pasta-fora/segredo.txt"}}, d + "/pasta-fora/segredo.txt"},
+        {"read_dir", {{"path", d + "/sub/relativo"}}, d + "/sub/relativo"},
+        {"write_text_file", {{"path", d + "/pendente.txt"}, {"contents", "z"}}, d + "/pendente.txt"},
+        {"write_file", {{"path", d + "/pasta-fora/novo.bin"}}, d + "/pasta-fora/novo.bin"},
+        {"mkdir", {{"path", d + "/pasta-fora/nova/sub"}, {"options", {{"recursive", true}}}}, d + "/pasta-fora/nova/sub"},
+        {"remove", {{"path", d + "/pasta-fora/segredo.txt"}}, d + "/pasta-fora/segredo.txt"},
+        {"rename", {{"oldPath", d + "/proprio.txt"}, {"newPath", d + "/sub/relativo/levado.txt"}}, d + "/sub/relativo/levado.txt"},
+        {"stat", {{"path", d + "/pasta-fora/../fora/segredo.txt"}}, d + "/pasta-fora/../fora/segredo.txt"},
+        {"exists", {{"path", d + "/laco"}}, d + "/laco"},
+    };
+    for (const auto& c : fugas)
+        EXPECT_EQ(erro(c.op, c.argumentos), "caminho fora do escopo permitido: " + c.caminho) << c.op << " " << c.caminho;
+    EXPECT_FALSE(stdfs::exists(raiz / "fora" / "novo.txt"));
+    EXPECT_TRUE(stdfs::exists(raiz / "fora" / "segredo.txt"));
+
+    // Links that stay inside, and a link itself removed, are fine.
+    stdfs::create_symlink(d + "/proprio.txt", raiz / "dentro" / "interno.txt");
+    EXPECT_EQ(ok("read_text_file", {{"path", d + "/interno.txt"}}), "y");
+    ok("remove", {{"path", d + "/atalho.txt"}});
+    EXPECT_TRUE(stdfs::exists(raiz / "fora" / "segredo.txt"));
+    ok("write_text_file", {{"path", d + "/sub/novo.txt"}, {"contents", "n"}});
+}
+
 TEST_F(Fs, GravacaoFalhaDeixaOArquivoAnteriorIntacto) {
     std::ofstream(raiz / "doc.docx") << "versão boa";
     ::chmod((raiz / "doc.docx").c_str(), 0640);
@@ -156,6 +223,11 @@ TEST_F(Fs, GravacaoFalhaDeixaOArquivoAnteriorIntacto) {
     std::size_t arquivos = 0;
     for ([[maybe_unused]] const auto& e : stdfs::directory_iterator(raiz)) ++arquivos;
     EXPECT_EQ(arquivos, 1u);
+    // A new file gets the usual permissions (less the umask), not the temporary's.
+    ::umask(022);
+    ASSERT_TRUE(cs::gravar_arquivo(em("novo.docx"), "n", false));
+    ::stat((raiz / "novo.docx").c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
 }
 
 TEST_F(Fs, GravarPorAtalhoGravaODestino) {

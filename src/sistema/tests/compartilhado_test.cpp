@@ -6,9 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include "apoio.hpp"
+#include "sistema/erro_sistema.hpp"
 
 namespace corvalindo_sistema {
 namespace {
@@ -121,6 +123,65 @@ TEST_F(Compartilhado, LeituraDevolveNadaParaBytesInvalidos) {
     EXPECT_EQ(ler_compartilhado("certificados.json"), std::nullopt);
 }
 
+TEST_F(Compartilhado, LeituraSoDeArquivoComumPequenoSemEsperar) {
+    fs::create_directories(pasta());
+    // A FIFO nobody writes to would block an ordinary open for good.
+    ASSERT_EQ(::mkfifo((pasta() / "certificados.json").c_str(), 0600), 0);
+    EXPECT_EQ(ler_compartilhado("certificados.json"), std::nullopt);
+    fs::create_symlink("/dev/zero", pasta() / "recuperacao.json");
+    EXPECT_EQ(ler_compartilhado("recuperacao.json"), std::nullopt);
+    fs::remove(pasta() / "recuperacao.json");
+    apoio::gravar(pasta() / "recuperacao.json", std::string(LIMITE_COMPARTILHADO + 1, 'a'));
+    EXPECT_EQ(ler_compartilhado("recuperacao.json"), std::nullopt);
+    apoio::gravar(pasta() / "recuperacao.json", std::string(LIMITE_COMPARTILHADO, 'a'));
+    EXPECT_EQ(ler_compartilhado("recuperacao.json")->size(), LIMITE_COMPARTILHADO);
+}
+
+TEST_F(Compartilhado, PastaAbertaVoltaASerPrivadaNoInicio) {
+    EXPECT_FALSE(proteger_pasta_compartilhada());  // missing: nothing to do
+    fs::create_directories(pasta());
+    ::chmod(pasta().c_str(), 0755);
+    EXPECT_TRUE(proteger_pasta_compartilhada());
+    EXPECT_EQ(modo(pasta()), 0700u);
+    EXPECT_FALSE(proteger_pasta_compartilhada());
+
+    // A link is left alone, and so is what it points to.
+    apoio::PastaTemporaria outra;
+    fs::create_directories(outra / "alvo");
+    ::chmod((outra / "alvo").c_str(), 0755);
+    fs::create_directory_symlink(outra / "alvo", outra / ".corvalindo");
+    apoio::Ambiente falso("HOME", outra.caminho().string());
+    EXPECT_FALSE(proteger_pasta_compartilhada());
+    EXPECT_EQ(modo(outra / "alvo"), 0755u);
+}
+
+TEST(ErroSistema, TextosEmPortugues) {
+    struct Caso {
+        int numero;
+        const char* texto;
+    } casos[] = {
+        {ENOENT, "arquivo ou pasta não encontrado"},
+        {ENOTDIR, "parte do caminho não é uma pasta"},
+        {ENOSPC, "não há espaço livre no disco"},
+        {EACCES, "permissão negada"},
+        {99999, "erro do sistema (código 99999)"},
+    };
+    for (const auto& c : casos) EXPECT_EQ(texto_erro_sistema(c.numero), c.texto) << c.numero;
+
+    GError* erro = nullptr;
+    gchar* conteudo = nullptr;
+    EXPECT_FALSE(g_file_get_contents("/nao/existe", &conteudo, nullptr, &erro));
+    EXPECT_EQ(texto_erro_glib(erro), "arquivo ou pasta não encontrado");
+    g_clear_error(&erro);
+    gchar* argv[] = {const_cast<gchar*>("/nao/existe/programa"), nullptr};
+    EXPECT_FALSE(g_spawn_async(nullptr, argv, nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, &erro));
+    EXPECT_EQ(texto_erro_glib(erro), "arquivo ou pasta não encontrado");
+    g_clear_error(&erro);
+    erro = g_error_new_literal(g_quark_from_static_string("outro"), 1, "English text");
+    EXPECT_EQ(texto_erro_glib(erro), "erro do sistema");
+    g_error_free(erro);
+}
+
 TEST_F(Compartilhado, SemPastaPessoal) {
     apoio::Ambiente sem("HOME", std::nullopt);
     EXPECT_EQ(ler_compartilhado("certificados.json"), std::nullopt);
@@ -136,13 +197,22 @@ TEST_F(Compartilhado, FalhasDoSistemaChegamComoTexto) {
         apoio::Ambiente falso("HOME", (home / "arquivo").string());
         auto gravado = gravar_compartilhado("certificados.json", "[]");
         ASSERT_FALSE(gravado);
-        EXPECT_FALSE(gravado.error().empty());
+        EXPECT_EQ(gravado.error(), "parte do caminho não é uma pasta");
+    }
+    // The shared folder's name is taken by a file.
+    {
+        apoio::PastaTemporaria outra;
+        apoio::gravar(outra / ".corvalindo", "x");
+        apoio::Ambiente falso("HOME", outra.caminho().string());
+        auto gravado = gravar_compartilhado("certificados.json", "[]");
+        ASSERT_FALSE(gravado);
+        EXPECT_EQ(gravado.error(), "parte do caminho não é uma pasta");
     }
     // The name is taken by a folder: the rename fails and the old entry stays.
     fs::create_directories(pasta() / "recuperacao.json" / "dentro");
     auto gravado = gravar_compartilhado("recuperacao.json", "{}");
     ASSERT_FALSE(gravado);
-    EXPECT_FALSE(gravado.error().empty());
+    EXPECT_EQ(gravado.error(), "é uma pasta");
     EXPECT_TRUE(fs::is_directory(pasta() / "recuperacao.json" / "dentro"));
     int arquivos = 0;
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(pasta())) ++arquivos;

@@ -38,6 +38,7 @@ int main(int argc, char** argv) {
     mensagem.argumentos.assign(argv, argv + argc);
     char pasta[4096];
     if (::getcwd(pasta, sizeof pasta)) mensagem.pasta = pasta;
+    mensagem.token_ativacao = token_ativacao_do_ambiente();
 
     auto resultado = tentar_primaria(identificador, mensagem, 3000);
     if (std::holds_alternative<Encaminhada>(resultado)) {
@@ -57,8 +58,9 @@ int main(int argc, char** argv) {
 
     GMainLoop* laco = g_main_loop_new(nullptr, FALSE);
     int recebidas = 0;
-    primaria->receber([&](std::vector<std::string> argumentos, std::string pasta_recebida) {
-        std::string linha = "msg\t" + escapar(pasta_recebida);
+    primaria->receber([&](MensagemInstancia recebida) {
+        const auto& argumentos = recebida.argumentos;
+        std::string linha = "msg\t" + escapar(recebida.pasta);
         // argv[0] of the other start, then its own identifier and count.
         for (std::size_t i = 3; i < argumentos.size(); ++i) linha += "\t" + escapar(argumentos[i]);
         std::printf("%s\n", linha.c_str());

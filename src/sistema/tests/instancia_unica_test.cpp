@@ -201,7 +201,7 @@ TEST_F(InstanciaUnica, NaMesmaPartidaEntregaNoContextoPrincipal) {
     auto& primaria = std::get<std::unique_ptr<InstanciaPrimaria>>(resultado);
     GMainContext* contexto = g_main_context_new();
     std::vector<MensagemInstancia> recebidas;
-    primaria->receber([&](std::vector<std::string> a, std::string p) { recebidas.push_back({a, p}); }, contexto);
+    primaria->receber([&](MensagemInstancia m) { recebidas.push_back(std::move(m)); }, contexto);
 
     auto segunda = tentar_primaria("quorvane.pdf", {{"prog", "n.pdf"}, "/home/ana"});
     EXPECT_TRUE(std::holds_alternative<Encaminhada>(segunda));
@@ -228,7 +228,7 @@ TEST_F(InstanciaUnica, OutroUsuarioNaoEhOuvido) {
     auto& primaria = std::get<std::unique_ptr<InstanciaPrimaria>>(resultado);
     GMainContext* contexto = g_main_context_new();
     int chamadas = 0;
-    primaria->receber([&](std::vector<std::string>, std::string) { ++chamadas; }, contexto);
+    primaria->receber([&](MensagemInstancia) { ++chamadas; }, contexto);
     ::chmod(raiz.caminho().c_str(), 0755);
     ::chmod((raiz / "corvalindo").c_str(), 0755);
     ::chmod(primaria->caminho_socket().c_str(), 0666);
@@ -262,20 +262,21 @@ TEST_F(InstanciaUnica, OutroUsuarioNaoEhOuvido) {
 }
 
 TEST(MensagemInstancia, QuadrosMalFormadosSaoRecusados) {
-    MensagemInstancia mensagem{{"prog", "", std::string("a\0b", 3), "\xff"}, "/pasta"};
+    MensagemInstancia mensagem{{"prog", "", std::string("a\0b", 3), "\xff"}, "/pasta", "token_TIME42"};
     std::string quadro = codificar_mensagem(mensagem);
     auto lida = decodificar_mensagem(quadro);
     ASSERT_TRUE(lida);
     EXPECT_EQ(lida->argumentos, mensagem.argumentos);
     EXPECT_EQ(lida->pasta, mensagem.pasta);
+    EXPECT_EQ(lida->token_ativacao, mensagem.token_ativacao);
 
-    std::string muitos = "crv1";
+    std::string muitos = "crv2";
     std::uint32_t quantidade = LIMITE_ARGUMENTOS + 1;
     muitos.append(reinterpret_cast<const char*>(&quantidade), 4);
     std::string tamanho_enorme = quadro;
     tamanho_enorme[8] = '\xff';
     tamanho_enorme[11] = '\x7f';
-    for (const std::string& ruim : {std::string(), std::string("crv1"), "xrv1" + quadro.substr(4),
+    for (const std::string& ruim : {std::string(), std::string("crv2"), "xrv2" + quadro.substr(4),
                                     quadro.substr(0, quadro.size() - 1), quadro + "x", muitos, tamanho_enorme})
         EXPECT_EQ(decodificar_mensagem(ruim), std::nullopt);
 }

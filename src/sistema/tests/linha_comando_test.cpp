@@ -86,9 +86,9 @@ TEST(LinhaComando, Casos) {
 }
 
 TEST(SegundaInstancia, CaminhosRelativosContraAPastaDaSegunda) {
-    auto linha = ler_segunda_instancia(
+    auto linha = ler_partida(
         {"/usr/bin/corvalindo-pdf", "contrato.pdf", "../acordo.p7s", "/abs/laudo.pdf", "--acao=conferir", "nota.txt"},
-        "/home/ana/processos");
+        IDENTIFICADOR_PDF, "/home/ana/processos");
     EXPECT_EQ(linha.documentos, (std::vector<std::string>{"/home/ana/processos/contrato.pdf",
                                                           "/home/ana/processos/../acordo.p7s", "/abs/laudo.pdf"}));
     EXPECT_EQ(linha.acao, "conferir");

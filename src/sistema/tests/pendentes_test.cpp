@@ -19,7 +19,7 @@ TEST(Pendentes, PrimeiraPartidaDepoisSegundasDepoisTomadas) {
                                                IDENTIFICADOR_PDF),
                              e.arquivo, e.fila, e.acao);
     // A second start with a document leaves the pending file as it was.
-    guardar_segunda_partida(ler_segunda_instancia({"prog", "novo.pdf"}, "/home/ana"), e.fila, e.acao);
+    guardar_segunda_partida(ler_partida({"prog", "novo.pdf"}, IDENTIFICADOR_PDF, "/home/ana"), e.fila, e.acao);
     EXPECT_EQ(tomar_arquivo(e.arquivo), "/d/a.pdf");
     EXPECT_EQ(tomar_arquivo(e.arquivo), std::nullopt);  // taking twice
     EXPECT_EQ(tomar_acao(e.acao), "assinar");           // no action in the second start: kept
@@ -27,13 +27,13 @@ TEST(Pendentes, PrimeiraPartidaDepoisSegundasDepoisTomadas) {
     EXPECT_EQ(tomar_fila(e.fila), Lista{});
 
     // A second start without arguments changes nothing.
-    guardar_segunda_partida(ler_segunda_instancia({"prog"}, "/"), e.fila, e.acao);
+    guardar_segunda_partida(ler_partida({"prog"}, IDENTIFICADOR_PDF, "/"), e.fila, e.acao);
     EXPECT_EQ(tomar_fila(e.fila), Lista{});
     EXPECT_EQ(tomar_acao(e.acao), std::nullopt);
 
     // A later action replaces one not taken yet, the empty one too.
-    guardar_segunda_partida(ler_segunda_instancia({"prog", "--acao=lote"}, "/"), e.fila, e.acao);
-    guardar_segunda_partida(ler_segunda_instancia({"prog", "--acao="}, "/"), e.fila, e.acao);
+    guardar_segunda_partida(ler_partida({"prog", "--acao=lote"}, IDENTIFICADOR_PDF, "/"), e.fila, e.acao);
+    guardar_segunda_partida(ler_partida({"prog", "--acao="}, IDENTIFICADOR_PDF, "/"), e.fila, e.acao);
     EXPECT_EQ(tomar_acao(e.acao), "");
     EXPECT_EQ(tomar_arquivo(e.arquivo), std::nullopt);  // a second start never sets it
 }

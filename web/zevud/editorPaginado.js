@@ -1,0 +1,237 @@
+// The word processor's main editor: the document on real pages, with the
+// page setup and header/footer set turned into pagination settings,
+// measured headers and footers, letterheads, manual page breaks, flowing
+// tables, counts and printing. Hooks of the parts that come later (search,
+// keys, pictures, zoom, ribbon, header/footer editor, multi-page view)
+// arrive in `ganchos` and do nothing until given.
+import { Editor, getSchema } from '@tiptap/core';
+import { PaginationPlus } from 'tiptap-pagination-plus';
+import { editorExtensions, pageBreak } from './esquema.js';
+import {
+  PX_PER_CM, contentWidthPx, defaultPageSetup, emptyDoc, normalizeHeaderFooter, pageSizePx,
+} from './modelo.js';
+import { ImageUrlCache, criarMedidor, headerFooterHtml, headerFooterMetrics, measureBlocks } from './cabecalhoRodape.js';
+import {
+  createPageLayoutState, criarAgendador, currentPage, documentCounts, hfLayout, pageCount, refreshPageLayout,
+  updateLayoutState,
+} from './layoutPagina.js';
+import { insertTable, tableFlow } from './fluxoTabelas.js';
+import { beginPrint, printDoc } from './impressao.js';
+import './documento.css';
+import './paginas.css';
+
+/** Header/footer heights remembered by their blocks and width. */
+const MEDIDAS_GUARDADAS = 16;
+
+const GANCHOS_VAZIOS = Object.freeze({
+  /** Extension of the search (find and replace), placed before the pagination. */
+  extensaoBusca: null,
+  /** Keyboard map: (view, event) -> true when handled. */
+  teclado: () => false,
+  /** Inserts a picture file pasted or dropped into the document. */
+  insertImageFile: null,
+  applyZoom: () => {},
+  refreshRibbon: () => {},
+  /** Moves the floating header/footer editor after the pages moved. */
+  reposition: () => {},
+  leaveMultiPage: () => {},
+  fecharEditorCabecalho: () => {},
+});
+
+/** Settings of the pagination when the editor is made (A4, empty headers and footers). */
+export const PAGINACAO_INICIAL = Object.freeze({
+  pageWidth: 794,
+  pageHeight: 1123,
+  pageGap: 14,
+  pageGapBorderSize: 1,
+  pageGapBorderColor: '#d0d0d0',
+  pageBreakBackground: '#e6e6e6',
+  marginTop: 47,
+  marginBottom: 47,
+  marginLeft: 96,
+  marginRight: 96,
+  contentMarginTop: 49,
+  contentMarginBottom: 49,
+  headerLeft: '',
+  headerRight: '',
+  footerLeft: '',
+  footerRight: '',
+});
+
+function primeiroArquivoImagem(transferencia) {
+  return [...(transferencia?.files ?? [])].find((f) => f.type.startsWith('image/')) ?? null;
+}
+
+function enderecoEmUso(documento, url) {
+  if (documento.querySelector(`img[src="${CSS.escape(url)}"]`)) return true;
+  return [...documento.querySelectorAll('.rm-with-pagination')].some((el) => el.style.cssText.includes(url));
+}
+
+/**
+ * Mounts the main editor on `elemento` (the element with id "editor"),
+ * with the snapshot's document, page setup and header/footer set when
+ * one is given, and returns the page view: the editor, the live `page`
+ * and `hf` records and the page layout's operations.
+ */
+export function criarEditorPaginado(elemento, { snapshot = null, ganchos = {} } = {}) {
+  const g = { ...GANCHOS_VAZIOS, ...ganchos };
+  const page = { ...defaultPageSetup(), ...(snapshot?.page ?? {}) };
+  const hf = normalizeHeaderFooter(snapshot?.hf, contentWidthPx(page));
+  const estado = createPageLayoutState();
+  const documento = elemento.ownerDocument;
+  const cache = new ImageUrlCache({ emUso: (url) => enderecoEmUso(documento, url) });
+  const enderecoImagem = (src) => cache.imageUrlFor(src);
+  const medicao = { elemento: null, alturas: new Map() };
+  // Measuring reads the layout of the whole page; blocks measured before
+  // at the same width are not measured again.
+  function medir(schema, blocos, kind, largura) {
+    const chave = `${kind}|${largura}|${JSON.stringify(blocos)}`;
+    const vista = medicao.alturas.get(chave);
+    if (vista !== undefined) return vista;
+    medicao.elemento ??= criarMedidor(documento);
+    const altura = measureBlocks(schema, blocos, kind, largura, { medidor: medicao.elemento, cache });
+    if (medicao.alturas.size >= MEDIDAS_GUARDADAS) medicao.alturas.delete(medicao.alturas.keys().next().value);
+    medicao.alturas.set(chave, altura);
+    return altura;
+  }
+
+  /**
+   * Pagination settings of the live records (sizes, margins, header and
+   * footer markup) and the header/footer metrics behind them.
+   */
+  function paginacao(schema) {
+    const { w, h } = pageSizePx(page);
+    const largura = contentWidthPx(page);
+    const m = headerFooterMetrics(hf, page, (blocos, kind) => medir(schema, blocos, kind, largura));
+    return {
+      m,
+      opcoes: {
+        pageWidth: w,
+        pageHeight: h,
+        marginTop: m.mTop,
+        marginBottom: m.mBottom,
+        marginLeft: Math.round(page.left * PX_PER_CM),
+        marginRight: Math.round(page.right * PX_PER_CM),
+        contentMarginTop: m.cmTopRest,
+        contentMarginBottom: m.cmBotRest,
+        headerLeft: headerFooterHtml(schema, hf, 'header', largura, cache),
+        footerLeft: headerFooterHtml(schema, hf, 'footer', largura, cache),
+      },
+    };
+  }
+
+  const atualizar = (dom) => refreshPageLayout(dom, estado, enderecoImagem);
+  const extras = [pageBreak, tableFlow];
+  if (g.extensaoBusca) extras.push(g.extensaoBusca);
+  // The pagination starts with the live records' settings, and the element
+  // already has the page's width: the first page count is then close to the
+  // final one, and the document is not laid out again for settings that
+  // only arrive later.
+  const inicial = paginacao(getSchema(editorExtensions({ extras })));
+  updateLayoutState(estado, { m: inicial.m, pageW: inicial.opcoes.pageWidth, pageH: inicial.opcoes.pageHeight, bg: hf.bg });
+  Object.assign(elemento.style, {
+    boxSizing: 'border-box',
+    width: `${inicial.opcoes.pageWidth + 2}px`,
+    paddingLeft: `${inicial.opcoes.marginLeft}px`,
+    paddingRight: `${inicial.opcoes.marginRight}px`,
+  });
+  extras.push(PaginationPlus.configure({ ...PAGINACAO_INICIAL, ...inicial.opcoes }), hfLayout.configure({ atualizar }));
+
+  const aceitarImagem = (transferencia) => {
+    const arquivo = g.insertImageFile ? primeiroArquivoImagem(transferencia) : null;
+    if (!arquivo) return false;
+    g.insertImageFile(arquivo);
+    return true;
+  };
+  const editor = new Editor({
+    element: { mount: elemento },
+    extensions: editorExtensions({ extras }),
+    content: snapshot?.doc ?? emptyDoc(),
+    editorProps: {
+      attributes: { spellcheck: 'true', lang: 'pt-BR' },
+      handleKeyDown: (view, evento) => g.teclado(view, evento),
+      handlePaste: (_view, evento) => aceitarImagem(evento.clipboardData),
+      handleDrop: (_view, evento) => aceitarImagem(evento.dataTransfer),
+    },
+  });
+  const dom = editor.view.dom;
+  const vista = { dom, estado, enderecoImagem, ganchos: g };
+  const agendador = criarAgendador(editor);
+
+  /** Makes the pagination compare its settings with the applied ones and redraw. */
+  function refreshPagination() {
+    editor.view.dispatch(editor.state.tr.setMeta('pageConfig', true).setMeta('addToHistory', false));
+  }
+
+  /** Sends the live header/footer set and margins to the pagination; redraws unless `refresh` is false. */
+  function applyHeaderFooter(refresh = true) {
+    const { m, opcoes } = paginacao(editor.schema);
+    updateLayoutState(estado, { m, bg: hf.bg });
+    editor.chain()
+      .updateMargins({ top: opcoes.marginTop, bottom: opcoes.marginBottom, left: opcoes.marginLeft, right: opcoes.marginRight })
+      .updateContentMargins({ top: opcoes.contentMarginTop, bottom: opcoes.contentMarginBottom })
+      .updateHeaderContent(opcoes.headerLeft, '')
+      .updateFooterContent(opcoes.footerLeft, '')
+      .setMeta('preventDispatch', true)
+      .run();
+    if (refresh) refreshPagination();
+    atualizar(dom);
+  }
+
+  /** Sends the live page setup (and with it the header/footer set) to the pagination. */
+  function applyPageSetup() {
+    const { w, h } = pageSizePx(page);
+    editor.chain().updatePageWidth(w).updatePageHeight(h).setMeta('preventDispatch', true).run();
+    updateLayoutState(estado, { pageW: w, pageH: h });
+    applyHeaderFooter(false);
+    refreshPagination();
+    requestAnimationFrame(() => {
+      if (editor.isDestroyed) return;
+      g.applyZoom();
+      g.refreshRibbon();
+      g.reposition();
+    });
+  }
+
+  editor.on('transaction', () => agendador.scheduleRelayout());
+  const observador = new ResizeObserver(() => agendador.scheduleRelayout(0, true));
+  observador.observe(dom);
+  // The pagination writes its creation settings into the editor element
+  // when the editor reports "create" (a task after mounting): the live
+  // records are applied after that.
+  const pronta = new Promise((ok) => {
+    editor.once('create', () => {
+      applyPageSetup();
+      agendador.scheduleRelayout();
+      ok();
+    });
+  });
+
+  return {
+    editor,
+    /** Resolves once the live page setup and header/footer set are applied. */
+    pronta,
+    page,
+    hf,
+    estado,
+    applyPageSetup,
+    applyHeaderFooter,
+    refreshPagination,
+    scheduleRelayout: agendador.scheduleRelayout,
+    /** Whether a relayout is still waiting to run. */
+    relayoutPendente: agendador.pendente,
+    pageCount: () => pageCount(dom),
+    currentPage: () => currentPage(editor.view, estado),
+    documentCounts: () => documentCounts(editor.state.doc, pageCount(dom)),
+    insertTable: (rows, cols) => insertTable(editor, page, rows, cols),
+    beginPrint: () => beginPrint(vista),
+    printDoc: () => printDoc(vista),
+    destroy() {
+      observador.disconnect();
+      agendador.cancelar();
+      editor.destroy();
+      medicao.elemento?.remove();
+      cache.limpar();
+    },
+  };
+}

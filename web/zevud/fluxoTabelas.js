@@ -1,0 +1,272 @@
+// Tables in the page view. The pagination moves whole blocks to the next
+// page, so tables are not laid out by the browser as tables: every row is a
+// strip of fixed-width cell boxes, a cell spanning rows leaves filler boxes
+// in the rows below it, and a row taller than a page is stacked cell under
+// cell so that its lines can break across pages.
+import { Extension } from '@tiptap/core';
+import { Plugin, PluginKey } from '@tiptap/pm/state';
+import { Decoration, DecorationSet } from '@tiptap/pm/view';
+import { ReplaceStep } from '@tiptap/pm/transform';
+import { TableMap } from '@tiptap/pm/tables';
+import { contentWidthPx } from './modelo.js';
+import { fatorZoom } from './layoutPagina.js';
+
+const LARGURA_MINIMA_FLEXIVEL = 40;
+const FOLGA_LINHA_ALTA = 6;
+const LIMITE_MINIMO_LINHA_ALTA = 40;
+const LARGURA_MINIMA_COLUNA = 30;
+/** Class on the editor element while natural row heights are measured. */
+export const CLASSE_MEDINDO = 'tbl-medindo';
+
+export const chaveTableFlow = new PluginKey('tableFlow');
+
+const JUSTIFICACAO = Object.freeze({ middle: 'center', center: 'center', bottom: 'flex-end' });
+
+/** Widths of a table's columns: the first positive `colwidth` found for each, 0 when none. */
+function largurasColunas(tabela, mapa) {
+  const larguras = new Array(mapa.width).fill(0);
+  const vistas = new Set();
+  for (let i = 0; i < mapa.map.length; i++) {
+    const rel = mapa.map[i];
+    if (vistas.has(rel)) continue;
+    vistas.add(rel);
+    const { colwidth } = tabela.nodeAt(rel).attrs;
+    if (!Array.isArray(colwidth)) continue;
+    const coluna = i % mapa.width;
+    colwidth.forEach((w, j) => {
+      if (coluna + j < mapa.width && larguras[coluna + j] === 0 && Number.isFinite(w) && w > 0) larguras[coluna + j] = w;
+    });
+  }
+  return larguras;
+}
+
+/**
+ * CSS width of a box over `k` columns from column `c`: the known widths
+ * (plus the 1-px overlap with the left neighbour) and, for columns without
+ * a width, an equal share of what is left, at least 40 px each.
+ */
+export function flexWidthCss(larguras, c, k) {
+  const conhecida = larguras.reduce((a, w) => a + w, 0);
+  const flexiveis = larguras.filter((w) => w === 0).length;
+  let px = c > 0 ? 1 : 0;
+  let f = 0;
+  for (let i = c; i < c + k; i++) {
+    if (larguras[i] > 0) px += larguras[i];
+    else f++;
+  }
+  if (f === 0) return `${px}px`;
+  const unidade = `max(${LARGURA_MINIMA_FLEXIVEL}px, (100% - ${conhecida}px) / ${flexiveis})`;
+  return px === 0 ? `calc(${f} * ${unidade})` : `calc(${px}px + ${f} * ${unidade})`;
+}
+
+/**
+ * `TableRowLayout` of a table node: {cells, fillers, flexCols}, positions
+ * relative to the table's content.
+ */
+export function tableRowLayout(tabela) {
+  const mapa = TableMap.get(tabela);
+  const { width, height, map } = mapa;
+  const larguras = largurasColunas(tabela, mapa);
+  const cells = [];
+  const fillers = [];
+  let inicioLinha = 0;
+  for (let t = 0; t < height; t++) {
+    const linha = tabela.child(t);
+    const fimLinha = inicioLinha + linha.nodeSize - 1;
+    const entradas = [];
+    for (let c = 0; c < width;) {
+      const rel = map[t * width + c];
+      let k = 1;
+      while (c + k < width && map[t * width + c + k] === rel) k++;
+      const style = `flex:none;width:${flexWidthCss(larguras, c, k)};`;
+      const abaixo = (col) => t + 1 < height && map[(t + 1) * width + col] === rel;
+      let continua = false;
+      for (let i = c; i < c + k; i++) if (abaixo(i)) continua = true;
+      if (t === 0 || map[(t - 1) * width + c] !== rel) {
+        let estilo = style + (continua ? 'border-bottom-width:0;' : '');
+        const justificar = JUSTIFICACAO[tabela.nodeAt(rel).attrs.valign];
+        if (justificar) estilo += `display:flex;flex-direction:column;justify-content:${justificar};`;
+        entradas.push({ rel, style: estilo });
+      } else {
+        entradas.push({ filler: true, style, last: !continua, shade: tabela.nodeAt(rel).attrs.shade ?? null });
+      }
+      c += k;
+    }
+    entradas.forEach((e, order) => {
+      if (!e.filler) {
+        cells.push({ rel: e.rel, style: e.style });
+        return;
+      }
+      const seguinte = entradas.slice(order + 1).find((x) => !x.filler);
+      fillers.push({ before: seguinte ? seguinte.rel : fimLinha, order, style: e.style, last: e.last, shade: e.shade });
+    });
+    inicioLinha += linha.nodeSize;
+  }
+  return { cells, fillers, flexCols: larguras.filter((w) => w === 0).length };
+}
+
+function classesTabela(bordas) {
+  if (bordas === 'none') return 'tbl-flow no-borders';
+  if (bordas === 'custom') return 'tbl-flow no-borders custom-borders';
+  return 'tbl-flow';
+}
+
+function widgetPreenchimento(filler) {
+  return () => {
+    const el = document.createElement('div');
+    el.className = filler.last ? 'tbl-fill tbl-fill-last' : 'tbl-fill';
+    el.contentEditable = 'false';
+    el.style.cssText = filler.style;
+    if (filler.shade) el.style.backgroundColor = filler.shade;
+    return el;
+  };
+}
+
+/** Calls `fn(tabela, pos)` for every table of the document, not those inside tables. */
+function cadaTabela(doc, fn) {
+  doc.descendants((no, pos) => {
+    if (no.type.name === 'table') {
+      fn(no, pos);
+      return false;
+    }
+    return !no.isTextblock;
+  });
+}
+
+/**
+ * The decorations of every flowing table: its classes, the cell widths,
+ * the filler boxes and the stacked (tall) rows. `cache` keeps the layout
+ * of each table node.
+ */
+export function tableFlowDecorations(doc, tall, cache) {
+  const decos = [];
+  const altas = new Set(tall);
+  cadaTabela(doc, (tabela, pos) => {
+    let layout = cache.get(tabela);
+    if (!layout) {
+      layout = tableRowLayout(tabela);
+      cache.set(tabela, layout);
+    }
+    const inicio = pos + 1;
+    decos.push(Decoration.node(pos, pos + tabela.nodeSize, { class: classesTabela(tabela.attrs.borders) }));
+    for (const { rel, style } of layout.cells) {
+      decos.push(Decoration.node(inicio + rel, inicio + rel + tabela.nodeAt(rel).nodeSize, { style }));
+    }
+    for (const f of layout.fillers) {
+      decos.push(Decoration.widget(inicio + f.before, widgetPreenchimento(f), {
+        side: -1000 + f.order,
+        key: `tbl-fill|${f.order}|${f.style}|${f.last}|${f.shade}`,
+        ignoreSelection: true,
+      }));
+    }
+    tabela.forEach((linha, deslocamento) => {
+      const p = inicio + deslocamento;
+      if (altas.has(p)) decos.push(Decoration.node(p, p + linha.nodeSize, { class: 'tbl-tall' }));
+    });
+  });
+  return DecorationSet.create(doc, decos);
+}
+
+/** Whether a step only replaces inline content inside one text block. */
+export function isInlineEdit(step, doc) {
+  if (!(step instanceof ReplaceStep) || step.structure) return false;
+  const { slice } = step;
+  if (slice.openStart !== 0 || slice.openEnd !== 0) return false;
+  let inline = true;
+  slice.content.forEach((n) => { if (!n.isInline) inline = false; });
+  if (!inline) return false;
+  const $de = doc.resolve(step.from);
+  return $de.parent.isTextblock && $de.sameParent(doc.resolve(step.to));
+}
+
+function mesmaLista(a, b) {
+  return a.length === b.length && a.every((x, i) => x === b[i]);
+}
+
+/** Document positions of the rows of every flowing table, with their DOM elements. */
+function linhasDasTabelas(view) {
+  const linhas = [];
+  cadaTabela(view.state.doc, (tabela, pos) => {
+    tabela.forEach((linha, deslocamento) => {
+      const p = pos + 1 + deslocamento;
+      const dom = view.nodeDOM(p);
+      if (dom) linhas.push({ pos: p, dom });
+    });
+  });
+  return linhas;
+}
+
+/**
+ * Finds the rows taller than a page's body and, when the list changed,
+ * dispatches it. Rows are measured in their natural (unstacked) form.
+ */
+export function measureTallRows(view) {
+  const limite = parseFloat(view.dom.style.getPropertyValue('--rm-page-content-general')) - FOLGA_LINHA_ALTA;
+  if (!(limite > LIMITE_MINIMO_LINHA_ALTA)) return;
+  const atual = chaveTableFlow.getState(view.state)?.tall ?? [];
+  const linhas = linhasDasTabelas(view);
+  const zoom = fatorZoom(view.dom);
+  // The class goes on the editor element, whose attribute changes the
+  // editor view does not read back as document changes.
+  const empilhadas = atual.length > 0;
+  if (empilhadas) view.dom.classList.add(CLASSE_MEDINDO);
+  const novas = linhas.filter((l) => l.dom.getBoundingClientRect().height / zoom > limite).map((l) => l.pos);
+  if (empilhadas) view.dom.classList.remove(CLASSE_MEDINDO);
+  if (!mesmaLista(novas, atual)) view.dispatch(view.state.tr.setMeta(chaveTableFlow, { tall: novas }).setMeta('addToHistory', false));
+}
+
+/**
+ * The table-flow extension (main editor only). `medir` may replace the
+ * tall-row measurement.
+ */
+export const tableFlow = Extension.create({
+  name: 'tableFlow',
+  addProseMirrorPlugins() {
+    const cache = new WeakMap();
+    return [new Plugin({
+      key: chaveTableFlow,
+      state: {
+        init: (_, state) => ({ tall: [], decos: tableFlowDecorations(state.doc, [], cache) }),
+        apply: (tr, valor) => {
+          const meta = tr.getMeta(chaveTableFlow);
+          if (meta) return { tall: meta.tall, decos: tableFlowDecorations(tr.doc, meta.tall, cache) };
+          if (!tr.docChanged) return valor;
+          const tall = [];
+          for (const p of valor.tall) {
+            const r = tr.mapping.mapResult(p, 1);
+            if (!r.deleted) tall.push(r.pos);
+          }
+          if (tr.steps.every((s, i) => isInlineEdit(s, tr.docs[i]))) return { tall, decos: valor.decos.map(tr.mapping, tr.doc) };
+          return { tall, decos: tableFlowDecorations(tr.doc, tall, cache) };
+        },
+      },
+      props: {
+        decorations: (state) => chaveTableFlow.getState(state).decos,
+      },
+      view: () => {
+        let quadro = 0;
+        return {
+          update: (view) => {
+            if (quadro) return;
+            quadro = requestAnimationFrame(() => {
+              quadro = 0;
+              if (!view.isDestroyed) measureTallRows(view);
+            });
+          },
+          destroy: () => cancelAnimationFrame(quadro),
+        };
+      },
+    })];
+  },
+});
+
+/**
+ * Inserts a table of `rows` x `cols` empty cells at the selection, each
+ * column as wide as an equal share of the page's text column.
+ */
+export function insertTable(editor, page, rows, cols) {
+  const largura = Math.max(LARGURA_MINIMA_COLUNA, Math.floor(contentWidthPx(page) / cols));
+  const celula = () => ({ type: 'tableCell', attrs: { colspan: 1, rowspan: 1, colwidth: [largura] }, content: [{ type: 'paragraph' }] });
+  const linha = () => ({ type: 'tableRow', content: Array.from({ length: cols }, celula) });
+  return editor.chain().focus().insertContent({ type: 'table', content: Array.from({ length: rows }, linha) }).run();
+}

@@ -1,0 +1,86 @@
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { getSchema } from '@tiptap/core';
+import { Slice, Fragment } from '@tiptap/pm/model';
+import { ReplaceStep } from '@tiptap/pm/transform';
+import { editorExtensions, pageBreak } from './esquema.js';
+import { flexWidthCss, tableRowLayout, isInlineEdit } from './fluxoTabelas.js';
+import { documentCounts } from './layoutPagina.js';
+
+const schema = getSchema(editorExtensions({ extras: [pageBreak] }));
+const p = (texto) => ({ type: 'paragraph', content: texto ? [{ type: 'text', text: texto }] : undefined });
+const celula = (texto, attrs = {}) => ({ type: 'tableCell', attrs, content: [p(texto)] });
+const linha = (...celulas) => ({ type: 'tableRow', content: celulas });
+const tabela = (...linhas) => schema.nodeFromJSON({ type: 'table', content: linhas });
+
+test('flexWidthCss: larguras conhecidas, colunas flexíveis e a sobreposição de 1 px', () => {
+  const casos = [
+    // [column widths, first column, span, css]
+    [[0, 0, 0], 0, 1, 'calc(1 * max(40px, (100% - 0px) / 3))'],
+    [[0, 0, 0], 1, 1, 'calc(1px + 1 * max(40px, (100% - 0px) / 3))'],
+    [[0, 0, 0], 1, 2, 'calc(1px + 2 * max(40px, (100% - 0px) / 3))'],
+    [[150, 150, 150], 0, 1, '150px'],
+    [[150, 150, 150], 1, 2, '301px'],
+    [[200, 0, 100], 0, 2, 'calc(200px + 1 * max(40px, (100% - 300px) / 1))'],
+  ];
+  for (const [larguras, c, k, css] of casos) assert.equal(flexWidthCss(larguras, c, k), css, JSON.stringify([larguras, c, k]));
+});
+
+test('tableRowLayout: célula mesclada na vertical vira caixa sem borda de baixo e preenchimentos abaixo', () => {
+  const t = tabela(
+    linha(celula('A1', { colwidth: [100] }), celula('B1', { rowspan: 3, shade: '#ff0' }), celula('C1')),
+    linha(celula('A2'), celula('C2')),
+    linha(celula('A3'), celula('C3')),
+    linha(celula('A4'), celula('B4', { valign: 'bottom' }), celula('C4')),
+  );
+  const { cells, fillers, flexCols } = tableRowLayout(t);
+  assert.equal(flexCols, 2);
+  const estilo = (texto) => {
+    let rel = null;
+    t.descendants((n, pos) => { if (n.type.name === 'tableCell' && n.textContent === texto) rel = pos; });
+    return cells.find((c) => c.rel === rel)?.style;
+  };
+  assert.equal(estilo('A1'), 'flex:none;width:100px;');
+  assert.equal(estilo('B1'), 'flex:none;width:calc(1px + 1 * max(40px, (100% - 100px) / 2));border-bottom-width:0;');
+  assert.match(estilo('B4'), /display:flex;flex-direction:column;justify-content:flex-end;$/);
+  assert.equal(cells.length, 10);
+  // One filler in rows 2 and 3, in the middle column, before C2 and C3; the last one closes the cell.
+  assert.deepEqual(fillers.map((f) => [f.order, f.last, f.shade]), [[1, false, '#ff0'], [1, true, '#ff0']]);
+  const posicao = (texto) => {
+    let rel = null;
+    t.descendants((n, pos) => { if (n.type.name === 'tableCell' && n.textContent === texto) rel = pos; });
+    return rel;
+  };
+  assert.deepEqual(fillers.map((f) => f.before), [posicao('C2'), posicao('C3')]);
+});
+
+test('tableRowLayout: preenchimento no fim da linha fica antes do fecho da linha', () => {
+  const t = tabela(linha(celula('A1'), celula('B1', { rowspan: 2 })), linha(celula('A2')));
+  const { fillers } = tableRowLayout(t);
+  const segunda = t.child(0).nodeSize;
+  assert.deepEqual(fillers.map((f) => [f.before, f.order, f.last]), [[segunda + t.child(1).nodeSize - 1, 1, true]]);
+});
+
+test('isInlineEdit: só troca de texto dentro de um bloco', () => {
+  const doc = schema.nodeFromJSON({ type: 'doc', content: [p('abc'), p('def')] });
+  const texto = (t) => new Slice(Fragment.from(schema.text(t)), 0, 0);
+  const casos = [
+    ['digitar', new ReplaceStep(2, 2, texto('x')), true],
+    ['apagar dentro do bloco', new ReplaceStep(1, 3, Slice.empty), true],
+    ['apagar entre blocos', new ReplaceStep(3, 7, Slice.empty), false],
+    ['colar um parágrafo', new ReplaceStep(2, 2, new Slice(Fragment.from(schema.nodeFromJSON(p('z'))), 0, 0)), false],
+    ['dividir o bloco', new ReplaceStep(2, 2, new Slice(Fragment.from([schema.nodeFromJSON(p()), schema.nodeFromJSON(p())]), 1, 1)), false],
+  ];
+  for (const [nome, passo, esperado] of casos) assert.equal(isInlineEdit(passo, doc), esperado, nome);
+});
+
+test('documentCounts: palavras, caracteres e parágrafos', () => {
+  const doc = (content) => schema.nodeFromJSON({ type: 'doc', content });
+  const casos = [
+    ['documento vazio', [p()], { words: 0, chars: 0, noSpaces: 0, paragraphs: 0, pages: 1 }],
+    ['tabela de 5 linhas', [{ type: 'table', content: ['1', '2', '3', '4', '5'].map((t) => linha(celula(t))) }], { words: 5, chars: 5, noSpaces: 5, paragraphs: 5, pages: 1 }],
+    ['lista de 3 itens', [{ type: 'bulletList', content: ['um', 'dois', 'três'].map((t) => ({ type: 'listItem', content: [p(t)] })) }], { words: 3, chars: 10, noSpaces: 10, paragraphs: 3, pages: 1 }],
+    ['parágrafos e um em branco', [p('Ação de  cobrança'), p('   '), p('fim')], { words: 4, chars: 23, noSpaces: 17, paragraphs: 2, pages: 1 }],
+  ];
+  for (const [nome, blocos, esperado] of casos) assert.deepEqual(documentCounts(doc(blocos), 1), esperado, nome);
+});

@@ -1,0 +1,220 @@
+// What the page view does around the pagination: the layout record that
+// `hfLayout` reads, the content heights and letterhead backgrounds written
+// after every pagination update, the sizing of manual page breaks, the
+// relayout scheduler, and the page, word and character counts.
+import { Extension } from '@tiptap/core';
+import { Plugin, PluginKey } from '@tiptap/pm/state';
+import { backgroundCss } from './modelo.js';
+
+const ALTURA_MINIMA_CONTEUDO = 80;
+const ESPERA_RELAYOUT_MS = 60;
+const PASSOS_MAXIMOS = 8;
+const JANELA_FORCADOS_MS = 1500;
+const FORCADOS_MAXIMOS = 6;
+const SOBRA_ULTIMA_QUEBRA = 40;
+const ALTURA_MINIMA_QUEBRA = 20;
+
+/**
+ * A new `PageLayoutState`: the metrics, page size, gap, letterhead layers
+ * and print flag of one page view. `pintado` remembers what
+ * `refreshPageLayout` drew last (page count, background version, layers).
+ */
+export function createPageLayoutState() {
+  return {
+    m: null, pageW: 794, pageH: 1123, gap: 14, bg: [], bgVersion: 0, print: false,
+    pintado: { paginas: -1, bgVersion: -1, camadas: 0 },
+  };
+}
+
+/** Copies `m`, `pageW`, `pageH` when truthy; a new `bg` list or print flag bumps the background version. */
+export function updateLayoutState(estado, patch) {
+  for (const k of ['m', 'pageW', 'pageH']) if (patch[k]) estado[k] = patch[k];
+  if ('bg' in patch) {
+    estado.bg = Array.isArray(patch.bg) ? patch.bg : [];
+    estado.bgVersion++;
+  }
+  if ('print' in patch && Boolean(patch.print) !== estado.print) {
+    estado.print = Boolean(patch.print);
+    estado.bgVersion++;
+  }
+}
+
+/** On-screen width over layout width of the editor element (1 when unknown). */
+export function fatorZoom(dom) {
+  const largura = dom.offsetWidth;
+  if (!largura) return 1;
+  const z = dom.getBoundingClientRect().width / largura;
+  return Number.isFinite(z) && z > 0 ? z : 1;
+}
+
+/** The pagination's page count: its page elements, at least 1. */
+export function pageCount(dom) {
+  return Math.max(1, dom.querySelector('[data-rm-pagination]')?.children.length ?? 0);
+}
+
+function propriedade(estilo, nome, valor) {
+  if (estilo.getPropertyValue(nome) !== valor) estilo.setProperty(nome, valor);
+}
+
+/** A CSS string literal of any text. */
+function textoCss(texto) {
+  return `"${String(texto).replace(/["\\\n\r\f]/g, (c) => `\\${c.charCodeAt(0).toString(16)} `)}"`;
+}
+
+/**
+ * Writes the content heights that are in force (the pagination's own are
+ * overwritten), the page count into total-pages fields, and, when the page
+ * count or the layers changed, the letterhead backgrounds of every page.
+ * `enderecoImagem(src)` gives the address a layer's picture is shown by.
+ */
+export function refreshPageLayout(dom, estado, enderecoImagem = (s) => s) {
+  const { m, pageH } = estado;
+  if (!m) return;
+  const s = dom.style;
+  propriedade(s, '--rm-page-content-first', `${Math.max(ALTURA_MINIMA_CONTEUDO, pageH - (m.cmBotFirst + m.mBottom + m.fFirst))}px`);
+  propriedade(s, '--rm-page-content-general',
+    `${Math.max(ALTURA_MINIMA_CONTEUDO, pageH - (m.mTop + m.cmTopRest + m.hRest) - (m.cmBotRest + m.mBottom + m.fRest))}px`);
+  propriedade(s, '--hf-pb-first', `${m.cmTopFirst}px`);
+  propriedade(s, '--hf-pt-first', `${m.cmBotFirst}px`);
+
+  const paginas = pageCount(dom);
+  const ultimo = dom.querySelector('[data-rm-pagination]')?.lastElementChild?.querySelector('.breaker');
+  if (ultimo) {
+    // Written as the pagination writes it, so the two writes agree and
+    // neither invalidates the layout of the other.
+    const minimo = `calc(${ultimo.offsetTop + ultimo.offsetHeight}px + 2px)`;
+    if (s.minHeight !== minimo) s.minHeight = minimo;
+  }
+  const total = String(paginas);
+  for (const el of dom.querySelectorAll('.hf-np')) if (el.textContent !== total) el.textContent = total;
+
+  const { pintado } = estado;
+  if (paginas === pintado.paginas && estado.bgVersion === pintado.bgVersion) return;
+  for (let i = 0; i < pintado.camadas; i++) s.removeProperty(`--hf-bg-${i}`);
+  const nomes = estado.bg.map((_, i) => `--hf-bg-${i}`);
+  estado.bg.forEach((camada, i) => s.setProperty(nomes[i], `url(${textoCss(enderecoImagem(camada.src))})`));
+  const passo = estado.print ? pageH : pageH + estado.gap;
+  const fundo = backgroundCss(estado.bg, estado.pageW, pageH, paginas, passo, nomes);
+  s.backgroundImage = fundo.image;
+  s.backgroundSize = fundo.size;
+  s.backgroundPosition = fundo.position;
+  s.backgroundRepeat = fundo.repeat;
+  estado.pintado = { paginas, bgVersion: estado.bgVersion, camadas: nomes.length };
+}
+
+/**
+ * The extension that runs `atualizar(dom)` when the editor view is made and
+ * after every view update. It must come after the pagination, so that its
+ * update runs after the pagination's and its values are the ones in force.
+ */
+export const hfLayout = Extension.create({
+  name: 'hfLayout',
+  addOptions() {
+    return { atualizar: () => {} };
+  },
+  addProseMirrorPlugins() {
+    const { atualizar } = this.options;
+    return [new Plugin({
+      key: new PluginKey('hfLayout'),
+      view: (view) => {
+        atualizar(view.dom);
+        return { update: (v) => atualizar(v.dom) };
+      },
+    })];
+  },
+});
+
+/**
+ * Stretches every manual page break to the top of the next page, so the
+ * block after it starts there. True when any height was written.
+ */
+export function sizePageBreaks(dom) {
+  const quebras = dom.querySelectorAll('.page-break');
+  if (quebras.length === 0) return false;
+  const breakers = [...dom.querySelectorAll('[data-rm-pagination] .breaker')].map((b) => b.getBoundingClientRect());
+  if (breakers.length === 0) return false;
+  const zoom = fatorZoom(dom);
+  const ultimo = breakers[breakers.length - 1];
+  let mudou = false;
+  for (const quebra of quebras) {
+    const caixa = quebra.getBoundingClientRect();
+    const proximo = breakers.find((b, i) => i < breakers.length - 1 && b.top > caixa.top + 2 * zoom);
+    const bruto = proximo ? (proximo.top - caixa.top) / zoom : (ultimo.bottom - caixa.top) / zoom + SOBRA_ULTIMA_QUEBRA;
+    const altura = Math.max(ALTURA_MINIMA_QUEBRA, Math.round(bruto));
+    if (Math.abs(caixa.height / zoom - altura) > 1) {
+      quebra.style.height = `${altura}px`;
+      mudou = true;
+    }
+  }
+  return mudou;
+}
+
+/**
+ * The relayout scheduler of one editor: `scheduleRelayout(pass, forced)`
+ * waits 60 ms after the last call, sizes the page breaks and, when they
+ * changed or the call was forced, makes the pagination recount. At most 8
+ * chained passes follow one change; more than 6 forced runs within 1.5 s
+ * count as unforced.
+ */
+export function criarAgendador(editor, { agora = () => performance.now() } = {}) {
+  const s = { relogio: null, ultimoForcado: -Infinity, forcados: 0 };
+  function executar(pass, forced) {
+    s.relogio = null;
+    if (editor.isDestroyed) return;
+    const mudou = sizePageBreaks(editor.view.dom);
+    let forcado = forced;
+    if (forcado) {
+      const t = agora();
+      if (t - s.ultimoForcado > JANELA_FORCADOS_MS) s.forcados = 0;
+      s.ultimoForcado = t;
+      s.forcados++;
+      if (s.forcados > FORCADOS_MAXIMOS) forcado = false;
+    }
+    if ((mudou || forcado) && pass < PASSOS_MAXIMOS) {
+      editor.view.dispatch(editor.state.tr.setMeta('pageBreakLayout', true).setMeta('addToHistory', false));
+      if (mudou) scheduleRelayout(pass + 1, false);
+    }
+  }
+  function scheduleRelayout(pass = 0, forced = false) {
+    clearTimeout(s.relogio);
+    s.relogio = setTimeout(() => executar(pass, forced), ESPERA_RELAYOUT_MS);
+  }
+  return {
+    scheduleRelayout,
+    /** Whether a relayout is waiting to run. */
+    pendente: () => s.relogio !== null,
+    cancelar: () => { clearTimeout(s.relogio); s.relogio = null; },
+  };
+}
+
+/**
+ * {words, chars, noSpaces, paragraphs, pages} of a document node;
+ * `pages` is given (the pagination's page count).
+ */
+export function documentCounts(doc, pages) {
+  const texto = doc.textBetween(0, doc.content.size, '\n', '\n');
+  let paragraphs = 0;
+  doc.forEach((bloco) => {
+    if (bloco.textContent.trim() === '') return;
+    paragraphs += bloco.isTextblock ? 1 : bloco.childCount;
+  });
+  return {
+    words: (texto.match(/\S+/g) ?? []).length,
+    chars: texto.replace(/\n/g, '').length,
+    noSpaces: (texto.match(/\S/g) ?? []).length,
+    paragraphs,
+    pages,
+  };
+}
+
+/** The page of the caret, from 1 to the page count (1 when it cannot be measured). */
+export function currentPage(view, estado) {
+  const paginas = pageCount(view.dom);
+  try {
+    const topo = view.coordsAtPos(view.state.selection.head).top - view.dom.getBoundingClientRect().top;
+    const n = Math.floor(topo / fatorZoom(view.dom) / (estado.pageH + estado.gap)) + 1;
+    return Number.isFinite(n) ? Math.min(paginas, Math.max(1, n)) : 1;
+  } catch {
+    return 1;
+  }
+}

@@ -4,12 +4,12 @@
 // modes on screen for a screenshot in test-results/.
 import { test, before, after } from 'node:test'
 import assert from 'node:assert/strict'
-import { cpSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs'
+import { mkdirSync, mkdtempSync, rmSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
-import { build } from 'esbuild'
-import { RAIZ, iniciarPrograma } from '../../tests/host/programa.js'
-import { capturarTela } from '../../tests/host/tela.js'
+import { iniciarPrograma, linhaDaPagina } from '../../tests/host/programa.js'
+import { montarPaginaHost } from '../../tests/host/paginaHost.js'
+import { capturarTela } from '../../tests/host/captura.js'
 
 const ENTRADA = `
 import './web/slide/texto.css';
@@ -89,20 +89,9 @@ before(async () => {
   const execucao = join(raiz, 'run')
   mkdirSync(paginas)
   mkdirSync(execucao, { mode: 0o700 })
-  await build({
-    stdin: { contents: ENTRADA, resolveDir: RAIZ, sourcefile: 'slides.js', loader: 'js' },
-    bundle: true,
-    format: 'esm',
-    outfile: join(paginas, 'slides.js'),
-    loader: { '.css': 'css' },
-    logLevel: 'error',
+  await montarPaginaHost(paginas, {
+    nome: 'slides', entrada: ENTRADA, corpo: '<div id="palco" style="position:absolute;left:0;top:0"></div>',
   })
-  cpSync(join(RAIZ, 'web', 'assets'), join(paginas, 'assets'), { recursive: true })
-  writeFileSync(join(paginas, 'slides.html'), `<!doctype html><html lang="pt-BR"><head><meta charset="utf-8"><title>Slides</title>
-<link rel="stylesheet" href="assets/fonts/fontes.css"><link rel="stylesheet" href="slides.css">
-<script type="module" src="slides.js"></script></head>
-<body style="margin:0"><div id="palco" style="position:absolute;left:0;top:0"></div></body></html>`)
-
   const p = iniciarPrograma('teste-host', {
     ambiente: {
       HOME: join(raiz, 'casa'),
@@ -112,9 +101,9 @@ before(async () => {
     },
   })
   try {
-    const e = await p.esperar((x) => typeof x.texto === 'string' && x.texto.includes('resultado: '), 120000)
-    pagina = JSON.parse(e.texto.slice(e.texto.indexOf('resultado: ') + 'resultado: '.length))
-    capturarTela(join(RAIZ, 'test-results', 'slide-renderizador-webkit.png'))
+    pagina = await linhaDaPagina(p, 'resultado: ', { ms: 120000 })
+    // The page leaves the four modes on screen.
+    capturarTela('slide-renderizador-webkit.png')
   } finally {
     p.encerrar()
   }

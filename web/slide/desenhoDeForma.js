@@ -52,6 +52,21 @@ function preenchimento(el, g, theme, id) {
   return { pintura: 'none', def: '' }
 }
 
+/**
+ * The outline to fill and the detail lines to stroke only, of a filled
+ * preset that draws lines inside its outline (the cube's edges, the can's
+ * rim, the folded corner, the smile): its open subpaths. Filled together with
+ * the outline they would close on themselves and cut holes into it. Other
+ * geometries stay one path (a freeform is filled as its file says).
+ */
+export function partesDoDesenho(g) {
+  if (g.custom || g.open) return { contorno: g.d, detalhes: '' }
+  const partes = g.d.split(/(?=M)/)
+  const fechadas = partes.filter((p) => p.endsWith('Z'))
+  if (fechadas.length === 0 || fechadas.length === partes.length) return { contorno: g.d, detalhes: '' }
+  return { contorno: fechadas.join(''), detalhes: partes.filter((p) => !p.endsWith('Z')).join('') }
+}
+
 function marcador(id, tipo, cor, inicio) {
   const desenho = Object.hasOwn(lineEndShapes, tipo) ? lineEndShapes[tipo] : null
   if (!desenho) return null
@@ -93,9 +108,13 @@ export function shapeSvg(el, theme, idp = '') {
   if (el.fh === true || el.fv === true) estilo += `transform:scale(${el.fh === true ? -1 : 1},${el.fv === true ? -1 : 1});`
   if (el.shadow === true) estilo += FILTRO_DE_SOMBRA
   const definicoes = defs.join('')
-  const d = escAttr(g.d)
+  const { contorno, detalhes } = partesDoDesenho(g)
+  const d = escAttr(contorno)
   const alvo = el.geom === 'line'
     ? `<path class="hit" d="${d}" fill="none" stroke="transparent" stroke-width="${fmtNum(Math.max(12, s + 8))}"/>`
+    : ''
+  const tracoDeDetalhe = detalhes
+    ? `<path d="${escAttr(detalhes)}" fill="none" stroke="${traco}" stroke-width="${fmtNum(s)}"${tracejado} stroke-linejoin="round"/>`
     : ''
   // At least 1 px each way: a straight line is often 0 high or wide, and an
   // SVG box of 0 draws nothing, not even its stroke.
@@ -103,5 +122,5 @@ export function shapeSvg(el, theme, idp = '') {
     (estilo ? ` style="${estilo}"` : '') + '>' +
     (definicoes ? `<defs>${definicoes}</defs>` : '') + alvo +
     `<path d="${d}" fill="${pintura}" fill-rule="evenodd" stroke="${traco}" stroke-width="${fmtNum(s)}"${tracejado}${extremos}` +
-    ` stroke-linejoin="round"${g.custom ? ' vector-effect="non-scaling-stroke"' : ''}/></svg>`
+    ` stroke-linejoin="round"${g.custom ? ' vector-effect="non-scaling-stroke"' : ''}/>${tracoDeDetalhe}</svg>`
 }

@@ -197,13 +197,23 @@ test('every preset shape draws inside its box, filled and outlined', async () =>
     })
     window.montar(window.renderSlide(pres, { els }, { mode: 'show' }))
     const raiz = document.querySelector('#palco .sl')
+    // Points inside the outline of 110 x 70 where the lines drawn inside it
+    // (cube edges, can rim, folded corner, smile) would cut a hole if filled.
+    const dentro = { cube: [80, 25], can: [55, 12], foldedCorner: [100, 60], smileyFace: [55, 47] }
     return els.map((el) => {
       const caminho = raiz.querySelector(`[data-id="${el.id}"] .geo > path:not(.hit)`)
       const b = caminho.getBBox()
-      return { id: el.id, caixa: [b.x, b.y, b.width, b.height], preenchido: getComputedStyle(caminho).fill !== 'none' }
+      const ponto = dentro[el.id]
+      return {
+        id: el.id, caixa: [b.x, b.y, b.width, b.height], preenchido: getComputedStyle(caminho).fill !== 'none',
+        ...(ponto ? { cheio: caminho.isPointInFill(new DOMPoint(...ponto)), detalhes: caminho.nextElementSibling?.getAttribute('fill') } : {}),
+      }
     })
   })
   await fotografar('slide-renderizador-formas.png')
+  for (const { id, cheio, detalhes } of r.filter((f) => 'cheio' in f)) {
+    assert.deepEqual([cheio, detalhes], [true, 'none'], `${id}: filled inside, its inner lines only stroked`)
+  }
   const abertas = new Set(['line', 'leftBracket', 'rightBracket', 'leftBrace', 'rightBrace'])
   for (const { id, caixa: [x, y, w, h], preenchido } of r) {
     assert.ok(w > 10 && (id === 'line' || h > 10), `${id}: ${w} x ${h}`)

@@ -148,6 +148,14 @@ test('shape drawings: fills, gradients, lines, dashes, line ends, flips and shad
   assert.match(livre, /viewBox="0 0 10 8"/)
   assert.match(livre, /<path d="M0 0L10 0L5 8Z"[^>]* vector-effect="non-scaling-stroke"\/>/)
   assert.match(desenhar(forma({ geom: 'nuvemEstranha' })), /<path d="M0 0H200V100H0Z"/)
+
+  // Lines a preset draws inside its outline are stroked apart, never filled into it.
+  const cubo = desenhar(forma({ geom: 'cube', ln: { c: '#112233', w: 1.5, dash: 'dash' } }))
+  assert.match(cubo, /<path d="M0 25L25 0L200 0L200 75L175 100L0 100Z" fill="#4472c4" fill-rule="evenodd" stroke="#112233" stroke-width="2" stroke-dasharray="8 6" stroke-linejoin="round"\/>/)
+  assert.match(cubo, /\/><path d="M0 25H175V100M175 25L200 0" fill="none" stroke="#112233" stroke-width="2" stroke-dasharray="8 6" stroke-linejoin="round"\/><\/svg>/)
+  assert.equal([...desenhar(forma({ geom: 'donut' })).matchAll(/<path /g)].length, 1, 'holes stay in the one filled path')
+  const livreAberto = desenhar(forma({ geom: 'custom', custom: { d: 'M0 0L10 0L5 8ZM0 0L10 8', w: 10, h: 8 } }))
+  assert.match(livreAberto, /<path d="M0 0L10 0L5 8ZM0 0L10 8" fill/, 'a freeform is filled as its file draws it')
 })
 
 test('every element kind escapes what it takes from the document', () => {

@@ -170,6 +170,29 @@ function escalaAtual(caixa) {
 }
 
 /**
+ * The step a shrinking box measures next, strictly between the step known
+ * not to fit (naoCabe) and the one taken as fitting (aceito). First a guess:
+ * the text scales with the scale while the paragraphs' spacing (in points)
+ * does not, so the step nearest the scale at which the scaling part fills
+ * what the spacing leaves of the space. Then its neighbour on the side still
+ * open, which settles a guess one step off. Then the middle.
+ */
+function proximoPasso(c) {
+  const meio = Math.floor((c.naoCabe + c.aceito) / 2)
+  const dentro = (k) => Math.min(c.aceito - 1, Math.max(c.naoCabe + 1, k))
+  if (c.palpite === undefined) {
+    const alvo = (c.s * (c.espaco - c.fixo)) / (c.altura - c.fixo)
+    c.palpite = Number.isFinite(alvo) && alvo > 0 ? dentro(Math.round((c.s - alvo) / PASSO_DE_ESCALA)) : null
+    return c.palpite ?? meio
+  }
+  if (c.palpite !== null && !c.vizinho) {
+    c.vizinho = true
+    return dentro(c.aceito === c.palpite ? c.palpite - 1 : c.palpite + 1)
+  }
+  return meio
+}
+
+/**
  * Scales down the text of every shrinking text box under `raiz` (`.tb` with
  * data-auto "1" whose first child is the `.pm` block) until it fits the box:
  * the largest of the scales s - 0.05, s - 0.1, ... (at most 14 steps from the
@@ -186,28 +209,34 @@ export function shrinkToFit(raiz) {
     if (bloco?.classList.contains('pm')) caixas.push({ caixa, bloco, s: escalaAtual(caixa) })
   }
   // Every round writes the scale of every box still searching, then reads
-  // them all, so a page of many slides is laid out once per round. A text
-  // never grows taller as its scale goes down, so the steps are searched by
-  // halves: at most 4 rounds for the 14 steps.
+  // them all, so a page of many slides is laid out once per round; each
+  // round shapes all their text again at a new size. A text never grows
+  // taller as its scale goes down, so every step measured narrows the search
+  // (proximoPasso): usually 2 rounds, at most 6 for the 14 steps.
   for (const c of caixas) c.caixa.style.setProperty('--fs', String(c.s))
   for (const c of caixas) c.espaco = espacoDoTexto(c.caixa)
-  const cabe = (c) => px(getComputedStyle(c.bloco).height) <= c.espaco + FOLGA_PX
+  const altura = (c) => px(getComputedStyle(c.bloco).height)
   const escalaDoPasso = (c, k) => Math.max(ESCALA_MINIMA, arred(c.s - PASSO_DE_ESCALA * k, 2))
-  let buscando = caixas.filter((c) => !cabe(c) && c.s > ESCALA_MINIMA)
-  for (const c of buscando) {
+  const resolvidas = []
+  for (const c of caixas) {
+    c.altura = altura(c)
+    if (c.altura <= c.espaco + FOLGA_PX || c.s <= ESCALA_MINIMA) continue
+    // What of the height is not paragraphs: the spacing around them.
+    c.fixo = c.altura - [...c.bloco.children].reduce((soma, p) => soma + p.offsetHeight, 0)
     // Steps below 0.3 repeat 0.3: the search ends at the first step that reaches it.
     c.naoCabe = 0
     c.aceito = Math.min(PASSOS_DE_ESCALA, Math.ceil(arred((c.s - ESCALA_MINIMA) / PASSO_DE_ESCALA, 6)))
+    resolvidas.push(c)
   }
-  const resolvidas = [...buscando]
+  let buscando = resolvidas
   while (buscando.length > 0) {
     buscando = buscando.filter((c) => c.aceito - c.naoCabe > 1)
     for (const c of buscando) {
-      c.meio = Math.floor((c.naoCabe + c.aceito) / 2)
+      c.meio = proximoPasso(c)
       c.caixa.style.setProperty('--fs', escalaDoPasso(c, c.meio).toFixed(2))
     }
     for (const c of buscando) {
-      if (cabe(c)) c.aceito = c.meio
+      if (altura(c) <= c.espaco + FOLGA_PX) c.aceito = c.meio
       else c.naoCabe = c.meio
     }
   }

@@ -140,7 +140,7 @@ test('a slide with every element kind, in all four modes', async () => {
     assert.deepEqual(c.foto, [900, 40, 200, 150], mode)
     assert.deepEqual(c.cheia, [300, 600, 300, 60], mode)
     assert.deepEqual(c.linha, [300, 560, 300, 0], mode)
-    assert.deepEqual(c.tabela.slice(0, 3), [860, 300, 360], mode)
+    assert.deepEqual(c.tabela.slice(0, 3), [860, 470, 360], mode)
     assert.ok(r.tabelaAltura >= 144, `${mode}: rows are minimum heights: ${r.tabelaAltura}`)
     // Rotated by 10 degrees about its centre, the box's bounds grow and keep the centre.
     const [x, y, w, h] = c.caixa

@@ -186,8 +186,8 @@ test('a slide with every element kind, in all four modes', async () => {
   await fotografar('slide-renderizador-modos.png')
 })
 
-test('every preset shape draws inside its box, filled and outlined', async () => {
-  const r = await p.evaluate(async () => {
+test('every preset shape draws inside its box, filled and outlined, in every mode', async () => {
+  const modos = await p.evaluate(async () => {
     const pres = window.newPres()
     const els = window.ShapePresets.map((preset, i) => {
       const el = window.newShape(preset.id === 'line' ? 'lineArrow' : preset.id, 20 + (i % 9) * 140, 20 + Math.floor(i / 9) * 100, 110, 70)
@@ -195,22 +195,29 @@ test('every preset shape draws inside its box, filled and outlined', async () =>
       el.tx = undefined
       return el
     })
-    window.montar(window.renderSlide(pres, { els }, { mode: 'show' }))
-    const raiz = document.querySelector('#palco .sl')
     // Points inside the outline of 110 x 70 where the lines drawn inside it
     // (cube edges, can rim, folded corner, smile) would cut a hole if filled.
     const dentro = { cube: [80, 25], can: [55, 12], foldedCorner: [100, 60], smileyFace: [55, 47] }
-    return els.map((el) => {
-      const caminho = raiz.querySelector(`[data-id="${el.id}"] .geo > path:not(.hit)`)
-      const b = caminho.getBBox()
-      const ponto = dentro[el.id]
-      return {
-        id: el.id, caixa: [b.x, b.y, b.width, b.height], preenchido: getComputedStyle(caminho).fill !== 'none',
-        ...(ponto ? { cheio: caminho.isPointInFill(new DOMPoint(...ponto)), detalhes: caminho.nextElementSibling?.getAttribute('fill') } : {}),
-      }
-    })
+    const medidas = {}
+    // Show last: it stays on screen for the screenshot.
+    for (const mode of ['edit', 'thumb', 'print', 'show']) {
+      window.montar(window.renderSlide(pres, { els }, { mode, idp: mode }))
+      const raiz = document.querySelector('#palco .sl')
+      medidas[mode] = els.map((el) => {
+        const caminho = raiz.querySelector(`[data-id="${el.id}"] .geo > path:not(.hit)`)
+        const b = caminho.getBBox()
+        const ponto = dentro[el.id]
+        return {
+          id: el.id, caixa: [b.x, b.y, b.width, b.height], preenchido: getComputedStyle(caminho).fill !== 'none',
+          ...(ponto ? { cheio: caminho.isPointInFill(new DOMPoint(...ponto)), detalhes: caminho.nextElementSibling?.getAttribute('fill') } : {}),
+        }
+      })
+    }
+    return medidas
   })
   await fotografar('slide-renderizador-formas.png')
+  const r = modos.show
+  for (const mode of ['edit', 'thumb', 'print']) assert.deepEqual(modos[mode], r, `${mode} draws as show`)
   for (const { id, cheio, detalhes } of r.filter((f) => 'cheio' in f)) {
     assert.deepEqual([cheio, detalhes], [true, 'none'], `${id}: filled inside, its inner lines only stroked`)
   }

@@ -59,7 +59,7 @@ function preenchimento(el, g, theme, id) {
  * the outline they would close on themselves and cut holes into it. Other
  * geometries stay one path (a freeform is filled as its file says).
  */
-export function partesDoDesenho(g) {
+function partesDoDesenho(g) {
   if (g.custom || g.open) return { contorno: g.d, detalhes: '' }
   const partes = g.d.split(/(?=M)/)
   const fechadas = partes.filter((p) => p.endsWith('Z'))

@@ -197,6 +197,8 @@ export function criarCiclo(app) {
     sujo: estado.dirty,
     paginas: app.vista.pageCount(),
     texto: editor().state.doc.textBetween(0, editor().state.doc.content.size, '\n').slice(0, 400),
+    fim: editor().state.doc.textBetween(0, editor().state.doc.content.size, '\n').slice(-200),
+    blocos: editor().state.doc.childCount,
   })}`);
   const depoisDoQuadro = () => new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(ok)));
 

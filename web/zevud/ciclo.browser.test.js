@@ -260,3 +260,32 @@ test('teclas: Ctrl+N negrito, Ctrl+S sublinhado, Ctrl+E centraliza, Ctrl+B não 
   assert.deepEqual(p.erros, []);
   await ctx.close();
 });
+
+test('cada menu mostrado abre ancorado e o seu primeiro item roda', async () => {
+  const { p, ctx } = await novaPagina();
+  await p.keyboard.type('Menus de prova');
+  await p.keyboard.press('Shift+Home');
+  const abertos = [];
+  for (const aba of ['home', 'insert', 'layout']) {
+    await p.click(`#tabs [data-tab="${aba}"]`);
+    const nomes = await p.evaluate((aba) => [...new Set([...document.querySelectorAll(`#ribbon [data-panel="${aba}"] [data-menu]`)]
+      .map((b) => b.dataset.menu))], aba);
+    for (const nome of nomes) {
+      await p.click(`#ribbon [data-panel="${aba}"] [data-menu="${nome}"] >> nth=0`);
+      await p.waitForSelector('.popup');
+      await p.click('.popup :is(.mi:not(.auto), .sw, .sim, .gal-item, .cel) >> nth=0');
+      if (await p.locator('.overlay').count()) await p.keyboard.press('Escape');
+      await p.waitForFunction(() => !document.querySelector('.popup'));
+      abertos.push(nome);
+    }
+  }
+  for (const nome of ['paste', 'fontList', 'sizeList', 'caseMenu', 'lineMenu', 'galleryAll', 'tableGrid', 'dateMenu',
+    'symbolGrid', 'marginsMenu', 'orientMenu', 'sizeMenu', 'highlight', 'fontColor', 'bulletsMenu', 'numberingMenu']) {
+    assert.ok(abertos.includes(nome), `${nome} não está na faixa`);
+  }
+  // The first paper size (Carta) was chosen from the size menu.
+  assert.equal(await p.evaluate(() => Math.round(document.getElementById('editor').getBoundingClientRect().width)),
+    816 + 2);
+  assert.deepEqual(p.erros, []);
+  await ctx.close();
+});

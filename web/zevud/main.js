@@ -147,20 +147,21 @@ if (isDesktop) {
     try {
       const { invocar, aoPedirFechamento, janela } = await import('../shared/hospedeiro.js');
       const caminho = await invocar('take_pending_file').catch(() => null);
-      if (typeof caminho === 'string' && caminho) {
-        const ref = await readPath(caminho, (texto) => {
+      const ref = typeof caminho === 'string' && caminho
+        ? await readPath(caminho, (texto) => {
           choose('Não foi possível abrir', `<p>${esc(texto).replace(/\n/g, '<br>')}</p>`, [{ id: 'ok', label: 'OK', primary: true }]);
-        });
-        if (ref) await ciclo.openDocument(ref);
-      }
+        })
+        : null;
+      // The close question is in place before any message of the opening waits for the user.
       await aoPedirFechamento((pedido) => ciclo.aoFechar(pedido, {
         destruir: () => janela.destruir(),
         guardarAgora: () => app.recuperacao.guardarAgora(),
       }));
+      if (!ref) ciclo.diag('pronto');
+      else await ciclo.openDocument(ref);
     } catch (e) {
       console.error(`partida: ${e}`);
     }
-    ciclo.diag('pronto');
   })();
 } else {
   // 7. In a plain browser the browser's own question guards unsaved work.

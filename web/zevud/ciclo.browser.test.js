@@ -289,3 +289,52 @@ test('cada menu mostrado abre ancorado e o seu primeiro item roda', async () => 
   assert.deepEqual(p.erros, []);
   await ctx.close();
 });
+
+test('a faixa acompanha o cursor: fonte do corpo, tamanho, espaçamento e a aba da tabela', async () => {
+  const { p, ctx } = await novaPagina();
+  const campos = () => p.evaluate(() => Object.fromEntries(['fontName', 'fontSize', 'spAfter', 'indLeft']
+    .map((id) => [id, document.getElementById(id).value])));
+  assert.deepEqual(await campos(), { fontName: 'Calibri (Corpo)', fontSize: '11', spAfter: '8 pt', indLeft: '0 cm' });
+  await p.keyboard.type('Cabeçalho da tabela');
+  await p.keyboard.press('Enter');
+  // A size of 0 typed in the field changes nothing; 10,5 is applied.
+  for (const [texto, esperado] of [['0', '11'], ['10,5', '10,5']]) {
+    await p.click('#fontSize');
+    await p.keyboard.type(texto);
+    await p.keyboard.press('Enter');
+    await p.keyboard.type('x');
+    await p.waitForFunction((v) => document.getElementById('fontSize').value === v, esperado);
+    await p.keyboard.press('Backspace');
+  }
+  await p.click('#tabs [data-tab="insert"]');
+  await p.click('#ribbon [data-menu="tableGrid"]');
+  await p.click('.tablegrid .cel[data-r="2"][data-c="2"]');
+  await p.waitForFunction(() => !document.querySelector('#tabs [data-tab="table"]').classList.contains('hidden'));
+  await p.click('#tabs [data-tab="table"]');
+  await p.click('#ribbon [data-cmd="rowBelow"]');
+  assert.equal(await p.locator('.ProseMirror table tr').count(), 3);
+  // Leaving the table hides its tab and brings the home tab back.
+  await p.click('.ProseMirror > p >> nth=0');
+  await p.waitForFunction(() => document.querySelector('#tabs [data-tab="table"]').classList.contains('hidden'));
+  assert.equal(await p.getAttribute('#tabs .tab.active', 'data-tab'), 'home');
+  assert.deepEqual(p.erros, []);
+  await ctx.close();
+});
+
+test('rascunho restaurado: limpo continua “Salvo neste PC”, alterado mostra “Não salvo”', async () => {
+  const { p, ctx } = await novaPagina();
+  await soltar(p, 'Contrato.docx', readFileSync(join(DOCX, 'lo-pagina.docx')));
+  await p.waitForFunction(() => document.getElementById('docTitle').textContent === 'Contrato');
+  if (await p.locator('.overlay').count()) await p.click('.overlay [data-escolha]');
+  await p.reload();
+  await p.waitForFunction(() => document.getElementById('docTitle').textContent === 'Contrato');
+  assert.equal((await estado(p)).indicador, 'Salvo neste PC');
+  await p.click('.ProseMirror p >> nth=0');
+  await p.keyboard.type('Aditivo ');
+  await p.waitForFunction(() => document.getElementById('saveState').textContent === 'Não salvo');
+  await p.reload();
+  await p.waitForFunction(() => document.querySelector('.ProseMirror')?.innerText.includes('Aditivo'));
+  assert.equal((await estado(p)).indicador, 'Não salvo');
+  assert.deepEqual(p.erros, []);
+  await ctx.close();
+});

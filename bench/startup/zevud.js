@@ -5,23 +5,14 @@
 // (bash scripts/build-native.sh); starts Xvfb when there is no display.
 //
 //   node bench/startup/zevud.js
-import { spawnSync } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
 import { join } from 'node:path';
 import { RAIZ, iniciarPrograma } from '../../tests/host/programa.js';
+import { garantirTela, mediana } from './comum.js';
 
 const CEM_PAGINAS = join(RAIZ, 'bench', 'zevud-paginas', 'cem-paginas.docx');
 
-if (!process.env.DISPLAY) {
-  const r = spawnSync('xvfb-run', ['-a', '-s', '-screen 0 1600x1000x24', process.execPath, fileURLToPath(import.meta.url)],
-    { stdio: 'inherit' });
-  process.exit(r.status ?? 1);
-}
-
-const mediana = (v) => {
-  const o = [...v].sort((a, b) => a - b);
-  return o.length % 2 ? o[(o.length - 1) / 2] : (o[o.length / 2 - 1] + o[o.length / 2]) / 2;
-};
+garantirTela(fileURLToPath(import.meta.url));
 
 async function medir(argumentos, marca) {
   const p = iniciarPrograma('zevud', { argumentos });

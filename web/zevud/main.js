@@ -85,6 +85,11 @@ app.moldura = montarMoldura(raiz, {
   },
 });
 
+for (const [aba, id] of [['table', 'tabTable'], ['hf', 'tabHF']]) {
+  const botao = raiz.querySelector(`#tabs [data-tab="${aba}"]`);
+  if (botao) botao.id = id;
+}
+
 // 1. The program services: update bar and default-program bar.
 app.conta = new ControladorConta({ produto: 'zevud', toast: app.toast });
 

@@ -338,3 +338,38 @@ test('rascunho restaurado: limpo continua “Salvo neste PC”, alterado mostra 
   assert.deepEqual(p.erros, []);
   await ctx.close();
 });
+
+test('pincel de formatação leva o negrito ao próximo texto selecionado; Tab insere tabulação', async () => {
+  const { p, ctx } = await novaPagina();
+  await p.keyboard.type('Autor');
+  await p.keyboard.press('Shift+Home');
+  await p.keyboard.press('Control+n');
+  await p.keyboard.press('End');
+  await p.keyboard.press('Tab');
+  await p.keyboard.press('Shift+Tab');
+  await p.keyboard.type('Réu');
+  assert.equal(await p.evaluate(() => document.querySelector('.ProseMirror p').textContent), 'Autor\tRéu');
+  await p.keyboard.press('Home');
+  await p.click('#ribbon [data-cmd="painter"]');
+  assert.equal(await p.textContent('#toast'), 'Selecione o texto para aplicar a formatação');
+  assert.ok(await p.evaluate(() => document.querySelector('[data-cmd="painter"]').classList.contains('active')));
+  // Select "Réu" with the mouse: the painter applies on the mouse-up.
+  const caixaReu = await p.evaluate(() => {
+    const busca = document.createTreeWalker(document.querySelector('.ProseMirror p'), NodeFilter.SHOW_TEXT);
+    let texto = busca.nextNode();
+    while (texto && !texto.textContent.includes('Réu')) texto = busca.nextNode();
+    const r = document.createRange();
+    r.setStart(texto, texto.textContent.indexOf('Réu'));
+    r.setEnd(texto, texto.textContent.length);
+    const b = r.getBoundingClientRect();
+    return { x1: b.left + 1, x2: b.right - 1, y: b.top + b.height / 2 };
+  });
+  await p.mouse.move(caixaReu.x1, caixaReu.y);
+  await p.mouse.down();
+  await p.mouse.move(caixaReu.x2, caixaReu.y, { steps: 5 });
+  await p.mouse.up();
+  await p.waitForFunction(() => [...document.querySelectorAll('.ProseMirror strong')].some((s) => s.textContent.includes('Réu')));
+  assert.equal(await p.evaluate(() => document.querySelector('[data-cmd="painter"]').classList.contains('active')), false);
+  assert.deepEqual(p.erros, []);
+  await ctx.close();
+});

@@ -1,4 +1,4 @@
-// The four built entry pages (dist/web, made by `npm run build:web`) show the
+// The built entry pages (dist/web, made by `npm run build:web`) show the
 // application frame with working menus, dialogs and toast.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -8,8 +8,8 @@ let servidor, navegador;
 before(async () => { servidor = await servirWeb(); navegador = await abrirNavegador(); });
 after(async () => { await navegador?.close(); await servidor?.fechar(); });
 
+// The word processor's page has its own frame (web/zevud/ciclo.browser.test.js).
 const PAGINAS = [
-  ['index.html', 'app-word', 'Documento1 - Corvalindo Zevud'],
   ['vadevira.html', 'app-excel', 'Pasta1 - Corvalindo Vadevira'],
   ['slide.html', 'app-ppt', 'Apresentação1 - Corvalindo Slide'],
   ['pdf.html', 'app-pdf', 'Documento - Corvalindo PDF e Selarium'],

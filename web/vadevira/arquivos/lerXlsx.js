@@ -288,8 +288,9 @@ function lerFormatosCondicionais(sheet, entradas) {
         if (regra.type === 'cellIs' && TIPO_CELLIS[regra.operator]) {
           lida = { type: TIPO_CELLIS[regra.operator], a: operandoLido(f[0]) };
           if (lida.type === 'between') lida.b = operandoLido(f[1]);
-        } else if (regra.type === 'containsText' && typeof regra.text === 'string') {
-          lida = { type: 'contains', a: regra.text };
+        } else if (regra.type === 'containsText') {
+          const a = typeof regra.text === 'string' ? regra.text : textoDeSearch(f[0]);
+          if (a !== null) lida = { type: 'contains', a };
         } else if (regra.type === 'duplicateValues' || (regra.type === 'expression' && /^COUNTIF\(/i.test(String(f[0] ?? '').trim()))) {
           lida = { type: 'dup' };
         }
@@ -302,6 +303,13 @@ function lerFormatosCondicionais(sheet, entradas) {
     });
   }
   sheet.condFormats = regras;
+}
+
+// ExcelJS keeps no text of a containsText rule; files carry it in the
+// rule's formula, NOT(ISERROR(SEARCH("text",A1))).
+function textoDeSearch(formula) {
+  const m = /^\s*NOT\(\s*ISERROR\(\s*SEARCH\(\s*"((?:[^"]|"")*)"\s*,/i.exec(String(formula ?? ''));
+  return m ? m[1].replaceAll('""', '"') : null;
 }
 
 function lerFiltro(sheet, filtro) {

@@ -26,8 +26,8 @@ const MAX_COLUNA = 16384;
 // them and the relationship types that name them.
 export const OMISSOES = Object.freeze({
   tabelas: { partes: /^xl\/tables\//, elementos: ['tableParts'], relacoes: ['/table'] },
-  desenhos: { partes: /^xl\/(?:drawings\/(?!vmlDrawing)|drawings\/_rels\/(?!vmlDrawing)|charts\/|media\/)/, elementos: ['drawing'], relacoes: ['/drawing', '/image'] },
-  comentarios: { partes: /^xl\/(?:comments\d*\.xml|drawings\/vmlDrawing)/, elementos: ['legacyDrawing'], relacoes: ['/comments', '/vmlDrawing'] },
+  desenhos: { partes: /^xl\/(?:drawings\/(?![^/]*\.vml$)(?!_rels\/[^/]*\.vml\.rels$)|charts\/|media\/)/, elementos: ['drawing'], relacoes: ['/drawing', '/image'] },
+  comentarios: { partes: /^xl\/(?:comments[^/]*\.xml$|comments\/|drawings\/[^/]*\.vml$|drawings\/_rels\/[^/]*\.vml\.rels$)/, elementos: ['legacyDrawing'], relacoes: ['/comments', '/vmlDrawing'] },
 });
 
 // A start tag whose attribute values may hold ">", then its content up to
@@ -119,8 +119,25 @@ export async function abrirPacoteXlsx(dados, limites = LIMITES) {
   return new PacoteXlsx(bytes, partes);
 }
 
+/**
+ * The unpacked size the ZIP's central directory states for an entry, or
+ * undefined. JSZip reads it but offers no public way to it: the one place
+ * that looks into its entry record.
+ */
+function tamanhoDeclarado(arquivo) {
+  const n = arquivo._data?.uncompressedSize;
+  return Number.isInteger(n) && n >= 0 ? n : undefined;
+}
+
 // A part's bytes, refused as soon as the running totals pass the limits.
+// A part whose stated size is already past them is refused before any
+// unpacking, and one that unpacks to more than it states is a damaged
+// (or crafted) package.
 async function extrair(arquivo, limites, conta, folha) {
+  const declarado = tamanhoDeclarado(arquivo);
+  if (declarado !== undefined && (declarado > limites.bytesParte || conta.bytes + declarado > limites.bytesTotal)) {
+    throw new ErroArquivo('grandeDemais', MENSAGENS.grandeDemais);
+  }
   const pedacos = [];
   let tamanho = 0;
   const fronteira = [0, 0, 0];
@@ -137,6 +154,7 @@ async function extrair(arquivo, limites, conta, folha) {
       tamanho += pedaco.length;
       conta.bytes += pedaco.length;
       if (tamanho > limites.bytesParte || conta.bytes > limites.bytesTotal) { parar('grandeDemais'); return; }
+      if (declarado !== undefined && tamanho > declarado) { parar('danificado'); return; }
       if (folha && pedaco.length > 0) {
         if (fronteira[2] && /[ >/\t\n\r]/.test(String.fromCharCode(pedaco[0]))) conta.celulas++;
         fronteira[2] = 0;

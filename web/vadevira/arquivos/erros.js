@@ -23,6 +23,7 @@ export const MENSAGENS = Object.freeze({
   partesDemais: 'O arquivo tem partes demais para ser aberto com segurança.',
   grandeDemais: 'O conteúdo descompactado do arquivo é grande demais para ser aberto com segurança.',
   celulasDemais: 'A pasta de trabalho tem células demais para ser aberta aqui.',
+  doctype: 'O arquivo traz uma declaração de tipo de documento (DOCTYPE), que um arquivo .xlsx não tem; ele não foi aberto por segurança.',
   conteudo: 'O conteúdo da pasta de trabalho está danificado ou numa forma que não é lida aqui.',
   biblioteca: 'Não foi possível carregar o leitor de arquivos .xlsx.',
   gravar: 'Não foi possível montar o arquivo .xlsx.',

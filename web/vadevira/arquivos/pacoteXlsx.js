@@ -116,7 +116,39 @@ export async function abrirPacoteXlsx(dados, limites = LIMITES) {
     partes.set(nome, await extrair(arquivo, limites, conta, RE_FOLHA.test(nome)));
   }
   if (!partes.has(PARTE_LIVRO)) throw new ErroArquivo('semPastaDeTrabalho', MENSAGENS.semPastaDeTrabalho);
+  for (const dados of partes.values()) if (declaraDoctype(dados)) throw new ErroArquivo('doctype', MENSAGENS.doctype);
   return new PacoteXlsx(bytes, partes);
+}
+
+const seq = (t) => Array.from(t, (c) => c.charCodeAt(0));
+const INICIO_PI = seq('<?');
+const FIM_PI = seq('?>');
+const INICIO_COMENTARIO = seq('<!--');
+const FIM_COMENTARIO = seq('-->');
+const DOCTYPE = seq('<!DOCTYPE');
+const em = (b, i, alvo) => alvo.every((x, k) => b[i + k] === x);
+function depois(b, i, alvo) {
+  for (let j = b.indexOf(alvo[0], i); j >= 0; j = b.indexOf(alvo[0], j + 1)) if (em(b, j, alvo)) return j + alvo.length;
+  return -1;
+}
+
+/**
+ * True when a part's prolog (before its first element) declares a
+ * DOCTYPE. No part of a workbook has one, and a DTD's entities are how a
+ * small part grows to gigabytes in an XML parser that expands them.
+ */
+export function declaraDoctype(b) {
+  let i = b[0] === 0xef && b[1] === 0xbb && b[2] === 0xbf ? 3 : 0;
+  while (i >= 0 && i < b.length) {
+    const ch = b[i];
+    if (ch === 0x20 || ch === 0x09 || ch === 0x0a || ch === 0x0d) { i++; continue; }
+    if (ch !== 0x3c) return false;
+    if (em(b, i, DOCTYPE)) return true;
+    if (em(b, i, INICIO_COMENTARIO)) i = depois(b, i + 4, FIM_COMENTARIO);
+    else if (em(b, i, INICIO_PI)) i = depois(b, i + 2, FIM_PI);
+    else return false;
+  }
+  return false;
 }
 
 /**
@@ -215,6 +247,14 @@ function cortarColunas(texto) {
 
 const verdadeiro = (v) => v === '1' || v === 'true';
 
+// Boolean attributes spelled "true"/"false" (as LibreOffice writes them)
+// as "1"/"0": ExcelJS compares most of them with "1" and "0" only, and
+// would read a hidden grid as shown and fit-to-page as off.
+function booleanosComoDigitos(texto) {
+  if (!/=\s*(["'])(?:true|false)\1/.test(texto)) return texto;
+  return texto.replace(/<[A-Za-z][^<>]*>/g, (tag) => tag.replace(/(\s[\w:]+\s*=\s*)(["'])(true|false)\2/g, (_, nome, aspas, v) => `${nome}${aspas}${v === 'true' ? '1' : '0'}${aspas}`));
+}
+
 // The column records of a sheet, already cut at the last column:
 // {min, max, width, hidden, estilo} with 1-based columns.
 function lerColunas(texto) {
@@ -258,6 +298,7 @@ export class PacoteXlsx {
       let texto = decodificar(dados);
       const extras = { merges: [], validacoes: [], colunas: [] };
       const antes = texto;
+      texto = booleanosComoDigitos(texto);
       if (texto.includes('<mergeCell')) {
         for (const m of elementos(texto, 'mergeCell')) {
           const g = parseRangeRef(m.attrs.get('ref'));

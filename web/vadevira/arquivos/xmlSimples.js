@@ -1,7 +1,7 @@
 // The few XML chores of the XLSX package pass that run on the part text
 // itself, before ExcelJS sees it: attributes of one tag, entity decoding
 // and encoding. Only the predefined entities and character references
-// exist here (a DOCTYPE cannot declare more: see pacoteXlsx.js).
+// exist here (a part that declares a DOCTYPE is refused: see pacoteXlsx.js).
 
 const ENTIDADES = Object.freeze({ lt: '<', gt: '>', amp: '&', quot: '"', apos: "'" });
 const RE_ENTIDADE = /&(?:#x([0-9a-fA-F]{1,6})|#([0-9]{1,7})|([a-zA-Z]+));/g;

@@ -124,7 +124,11 @@ function gravarFolha(book, sheet, wb, orcamento) {
   for (const r of [...linhas].sort((a, b) => a - b)) {
     const row = ws.getRow(r + 1);
     if (sheet.rowH.size.has(r)) row.height = pontos(sheet.rowH.size.get(r));
-    if (sheet.rowH.isHidden(r)) row.hidden = true;
+    if (sheet.rowH.isHidden(r)) {
+      row.hidden = true;
+      // ExcelJS leaves out a row with neither cells nor a height.
+      if (row.height === undefined) row.height = pontos(sheet.rowH.def);
+    }
   }
   for (const m of sheet.merges) {
     const posicoes = (m.r2 - m.r1 + 1) * (m.c2 - m.c1 + 1);

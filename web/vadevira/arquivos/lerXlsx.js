@@ -265,7 +265,9 @@ function lerValidacoes(sheet, regras) {
   for (const { sqref, formula, allowBlank } of regras ?? []) {
     const f = formula.trim();
     const list = f[0] === '"' ? f.replace(/^"|"$/g, '').replaceAll('""', '"').split(',') : '=' + fromXlsxFormula(f);
-    const permiteVazio = !(allowBlank === '0' || allowBlank === 'false');
+    // Absent means false, as the format defines it and as ExcelJS writes a
+    // rule that does not allow blanks (it leaves the attribute out).
+    const permiteVazio = allowBlank === '1' || allowBlank === 'true';
     for (const range of intervalosDe(sqref)) validacoes.push({ range, list: Array.isArray(list) ? [...list] : list, allowBlank: permiteVazio });
   }
   sheet.validations = validacoes;

@@ -51,7 +51,6 @@ function conferirComum(book) {
   assert.deepEqual(estilo(book, s, 0, 0), { fn: 'Arial', fs: 14, b: true, i: true, u: true, st: true, fc: '#c00000' });
   assert.deepEqual(estilo(book, s, 1, 0), { bg: '#ff0000' }, 'indexed colour 10');
   assert.deepEqual(estilo(book, s, 1, 1), { nf: '#,##0.00' });
-  assert.deepEqual(estilo(book, s, 1, 2), { nf: 'dd/mm/yyyy hh:mm' });
   assert.deepEqual(estilo(book, s, 2, 1), {
     bt: { s: 'thin', c: '#000000' }, bb: { s: 'medium', c: '#0000ff' }, bl: { s: 'dashed', c: '#000000' }, br: { s: 'hair', c: '#000000' },
   });
@@ -97,6 +96,7 @@ test('an openpyxl workbook reads values, formulas, styles, sizes, merges, rules 
   assert.equal(c['4,2'], '=1/0', 'an error value becomes the formula that gives it again');
   assert.equal(c['5,2'], '=NA()');
   assert.equal(c['3,4'], '=HYPERLINK("https://exemplo.com.br/a""b","https://exemplo.com.br")');
+  assert.deepEqual(estilo(book, s, 1, 2), { nf: 'dd/mm/yyyy hh:mm' });
   assert.deepEqual(s.freeze, { rows: 1, cols: 1 });
   assert.equal(s.showGrid, false);
   assert.deepEqual(estilo(book, s, 0, 1), { bg: '#8faadc' }, 'theme 4 lightened by tint 0.4');
@@ -111,6 +111,7 @@ test('the same workbook rewritten by LibreOffice reads to the same model', async
   // LibreOffice writes errors and booleans as formulas of their own.
   assert.equal(c['4,2'], '=#DIV/0!');
   assert.equal(c['2,2'], '=TRUE()');
+  assert.deepEqual(estilo(book, book.sheets[0], 1, 2), { nf: 'dd/mm/yyyy\\ hh:mm' }, 'escapes of a number format are kept');
 });
 
 test('shared formulas are read cell by cell with their references moved', async () => {
@@ -173,6 +174,14 @@ test('what a package states is checked against the reader own view of it', async
       },
       folha: '<sheetData><row r="1"><c r="A1" s="1"><v>1</v></c></row></sheetData>',
     }, (book, s) => assert.deepEqual(estilo(book, s, 0, 0), {})],
+    ['a backslash of a number format keeps the next character literal', {
+      partes: {
+        'xl/styles.xml': '<styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><numFmts count="2"><numFmt numFmtId="164" formatCode="0\\%"/><numFmt numFmtId="165" formatCode="0\\\\"/></numFmts>'
+          + '<fonts count="1"><font><sz val="11"/><name val="Calibri"/></font></fonts><fills count="1"><fill><patternFill patternType="none"/></fill></fills><borders count="1"><border/></borders>'
+          + '<cellXfs count="3"><xf fontId="0" fillId="0" borderId="0"/><xf numFmtId="164" fontId="0" fillId="0" borderId="0" applyNumberFormat="1"/><xf numFmtId="165" fontId="0" fillId="0" borderId="0" applyNumberFormat="1"/></cellXfs></styleSheet>',
+      },
+      folha: '<sheetData><row r="1"><c r="A1" s="1"><v>5</v></c><c r="B1" s="2"><v>5</v></c></row></sheetData>',
+    }, (book, s) => assert.deepEqual([estilo(book, s, 0, 0), estilo(book, s, 0, 1)], [{ nf: '0\\%' }, { nf: '0\\\\' }])],
   ];
   for (const [nome, opcoes, conferir] of casos) {
     const { book } = await ler(await pacote(opcoes)).catch((e) => assert.fail(`${nome}: ${e.message}`));

@@ -18,6 +18,7 @@ import { parseRangeRef } from './intervalos.js';
 const CFB = Object.freeze([0xd0, 0xcf, 0x11, 0xe0, 0xa1, 0xb1, 0x1a, 0xe1]);
 const PARTE_LIVRO = 'xl/workbook.xml';
 const RELS_LIVRO = 'xl/_rels/workbook.xml.rels';
+const PARTE_ESTILOS = 'xl/styles.xml';
 // The worksheet parts ExcelJS reads (it finds parts by these names).
 const RE_FOLHA = /^xl\/worksheets\/sheet\d+\.xml$/;
 const MAX_COLUNA = 16384;
@@ -247,6 +248,15 @@ function cortarColunas(texto) {
 
 const verdadeiro = (v) => v === '1' || v === 'true';
 
+// ExcelJS drops every backslash of a number format as it reads it, and
+// with it the escape that makes a character literal: 0\% (a percent
+// sign after the number) would become 0% (the number times 100).
+// Doubled here, each backslash survives that as the one the file had.
+function barrasProtegidas(texto) {
+  if (!texto.includes('\\')) return texto;
+  return texto.replace(/(\sformatCode\s*=\s*)(["'])([^"']*)\2/g, (_, nome, aspas, v) => `${nome}${aspas}${v.replaceAll('\\', '\\\\')}${aspas}`);
+}
+
 // Boolean attributes spelled "true"/"false" (as LibreOffice writes them)
 // as "1"/"0": ExcelJS compares most of them with "1" and "0" only, and
 // would read a hidden grid as shown and fit-to-page as off.
@@ -291,6 +301,11 @@ export class PacoteXlsx {
     if (livro.includes('<definedNames')) {
       livro = semElementos(livro, 'definedNames');
       this.#editadas.set(PARTE_LIVRO, livro);
+    }
+    if (partes.has(PARTE_ESTILOS)) {
+      const estilos = decodificar(partes.get(PARTE_ESTILOS));
+      const protegidos = barrasProtegidas(estilos);
+      if (protegidos !== estilos) this.#editadas.set(PARTE_ESTILOS, protegidos);
     }
     this.extras = new Map();
     for (const [nome, dados] of partes) {

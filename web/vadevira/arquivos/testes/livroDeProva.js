@@ -37,7 +37,7 @@ export function livroDeProva() {
   book.hf.addNamedExpression('Valores', "='Orçamento 2024'!$B$2:$B$4");
   const estilo = (sheet, r, c, s) => sheet.cells.set(cellKey(r, c), book.styleId(s));
   estilo(orcamento, 0, 0, { b: true, fn: 'Arial', fs: 14, fc: '#c00000', bg: '#dde8f5', ha: 'center', va: 'middle', bb: { s: 'double', c: '#000000' } });
-  estilo(orcamento, 1, 1, { nf: '#,##0.00', bt: { s: 'thin', c: '#ff0000' }, bl: { s: 'dashed' } });
+  estilo(orcamento, 1, 1, { nf: '#,##0.00', bt: { s: 'thin', c: '#ff0000' }, bl: { s: 'dashed', c: '#000000' } });
   estilo(orcamento, 4, 1, { nf: '"R$"\\ #,##0.00', b: true, i: true, u: true, st: true });
   estilo(orcamento, 6, 0, { wrap: true, ind: 2, ha: 'left', va: 'top' });
   estilo(resumo, 8, 1, { nf: 'dd/mm/yyyy' });

@@ -11,4 +11,21 @@ export const process = {
   nextTick: (fn, ...args) => queueMicrotask(() => fn(...args)),
 };
 
-export const setImmediate = (fn, ...args) => setTimeout(fn, 0, ...args);
+// A macrotask without the 4 ms that browsers add to nested setTimeout
+// calls: ExcelJS and JSZip yield through setImmediate once per piece of
+// a part, and a timer-based stand-in made a small file take a second.
+const fila = [];
+const canal = typeof MessageChannel === 'function' ? new MessageChannel() : null;
+if (canal) {
+  canal.port1.onmessage = () => {
+    const tarefa = fila.shift();
+    if (tarefa) tarefa();
+  };
+}
+
+export function setImmediate(fn, ...args) {
+  if (!canal) return setTimeout(fn, 0, ...args);
+  fila.push(() => fn(...args));
+  canal.port2.postMessage(0);
+  return undefined;
+}

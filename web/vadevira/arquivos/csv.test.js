@@ -1,5 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
 import { BookModel } from '../livro.js';
 import { cellKey } from '../folha.js';
 import { decodeTextFile, sniffSeparator, parseCsv, csvCellValue, readCsv, writeCsv, NOME_FOLHA_CSV } from './csv.js';
@@ -161,4 +162,19 @@ test('writeCsv of a single cell far away stays bounded and refuses what the read
   assert.throws(() => writeCsv(book, sheet), { name: 'ErroArquivo', code: 'csvGrande' });
   const perto = livroCom([[3, 2, 'x']]);
   assert.equal(texto(writeCsv(perto.book, perto.sheet)), '\uFEFF;;\r\n;;\r\n;;\r\n;;x\r\n');
+});
+
+test('CSV exported by LibreOffice, ";" in windows-1252 and "," in UTF-8, reads to the same cells', () => {
+  const esperado = [
+    [0, 0, 'Parte'], [0, 1, 'Processo'], [0, 2, 'Observação'], [0, 3, 'Qtde'],
+    [1, 0, 'João da Conceição'], [1, 1, "'0001234-56.2024.8.26.0100"], [1, 2, 'Disse "não" à proposta'], [1, 3, 3],
+    [2, 0, 'Empresa; Ltda.'], [2, 1, "'0009876-12.2023.5.02.0001"], [2, 2, 'linha 1\nlinha 2'], [2, 3, 12],
+    [3, 0, 'Ângela, Sá & Cia'], [3, 2, 'vírgula, ponto; aspas "'], [3, 3, -4],
+  ];
+  for (const [nome, separador] of [['lo-ponto-e-virgula-1252.csv', ';'], ['lo-virgula-utf8.csv', ',']]) {
+    const book = new BookModel();
+    const dados = readFileSync(new URL(`./fixtures/${nome}`, import.meta.url));
+    assert.equal(readCsv(book, decodeTextFile(dados)), separador, nome);
+    assert.deepEqual(book.hf.getSheetCells(book.sheets[0].id), esperado, nome);
+  }
 });

@@ -53,6 +53,19 @@ test('a written workbook reads back to the same model', async () => {
   assert.match(await zip.file('docProps/core.xml').async('string'), new RegExp(`<dc:creator>${CRIADOR}</dc:creator>`));
 });
 
+test('rows hidden by the filter are written as hidden rows, without the criteria', async () => {
+  const book = new BookModel();
+  const s = book.addSheet('Filtrada');
+  book.hf.setSheetCells(s.id, [[0, 0, 'Situação'], [1, 0, 'ativo'], [2, 0, 'baixado'], [3, 0, 'ativo']]);
+  s.filter = { r1: 0, c1: 0, r2: 3, c2: 0, crit: { 0: { values: ['ativo'] } } };
+  s.rowH.setFiltered(2, true);
+  const lido = new BookModel();
+  await readXlsx(lido, await writeXlsx(book));
+  const [f] = lido.sheets;
+  assert.deepEqual([0, 1, 2, 3].map((r) => f.rowH.isHidden(r)), [false, false, true, false]);
+  assert.deepEqual(f.filter, { r1: 0, c1: 0, r2: 3, c2: 0, crit: {} });
+});
+
 test('our file as openpyxl reads it: formulas in file form, rules with their own commas, names, hidden lines', () => {
   const { folhas, nomes: definidos } = json('nosso-openpyxl.json');
   const [resumo, orcamento, oculta] = folhas;

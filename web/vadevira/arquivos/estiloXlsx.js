@@ -3,27 +3,16 @@
 // can reach the model: a colour is six hexadecimal digits, a font name a
 // plausible font name, sizes and indents numbers in their ranges.
 import { isColor, isFontName } from '../estilos.js';
+import { PALETTE_COLORS } from '../formatos.js';
 
 /** Theme index → colour; the file's own theme part is not consulted. */
 export const THEME_COLORS = Object.freeze([
   'FFFFFF', '000000', 'E7E6E6', '44546A', '4472C4', 'ED7D31', 'A5A5A5', 'FFC000', '5B9BD5', '70AD47', '0563C1', '954F72',
 ]);
 
-// ECMA-376 Part 1, 18.8.27 (indexedColors), default palette, indexes 0..63.
-const PALETA_INDEXADA = [
-  '000000', 'FFFFFF', 'FF0000', '00FF00', '0000FF', 'FFFF00', 'FF00FF', '00FFFF',
-  '000000', 'FFFFFF', 'FF0000', '00FF00', '0000FF', 'FFFF00', 'FF00FF', '00FFFF',
-  '800000', '008000', '000080', '808000', '800080', '008080', 'C0C0C0', '808080',
-  '9999FF', '993366', 'FFFFCC', 'CCFFFF', '660066', 'FF8080', '0066CC', 'CCCCFF',
-  '000080', 'FF00FF', 'FFFF00', '00FFFF', '800080', '800000', '008080', '0000FF',
-  '00CCFF', 'CCFFFF', 'CCFFCC', 'FFFF99', '99CCFF', 'FF99CC', 'CC99FF', 'FFCC99',
-  '3366FF', '33CCCC', '99CC00', 'FFCC00', 'FF9900', 'FF6600', '666699', '969696',
-  '003366', '339966', '003300', '333300', '993300', '993366', '333399', '333333',
-];
-
-/** Indexed colour → colour, for indexes 8 to 31 and 43 to 63 only. */
+/** Indexed colour → colour ("#rrggbb"), for indexes 8 to 31 and 43 to 63 only (the default palette). */
 export const INDEXED_COLORS = Object.freeze(Object.fromEntries(
-  PALETA_INDEXADA.map((cor, i) => [i, cor]).filter(([i]) => (i >= 8 && i <= 31) || (i >= 43 && i <= 63)),
+  PALETTE_COLORS.map((cor, i) => [i + 8, cor]).filter(([i]) => i <= 31 || i >= 43),
 ));
 
 const RE_HEX6 = /^[0-9a-fA-F]{6}$/;
@@ -53,8 +42,7 @@ export function xlsxColor(cor) {
     return applyTint('#' + base, cor.tint ?? 0);
   }
   if (cor.indexed !== undefined) {
-    const c = INDEXED_COLORS[cor.indexed];
-    return c ? '#' + c.toLowerCase() : undefined;
+    return Object.hasOwn(INDEXED_COLORS, cor.indexed) ? INDEXED_COLORS[cor.indexed] : undefined;
   }
   return undefined;
 }

@@ -224,3 +224,27 @@ test('a library that fails to load is reported in Portuguese', async () => {
   const book = new BookModel();
   await assert.rejects(readXlsx(book, fixture('xml-formula-compartilhada.xlsx'), { carregar: async () => { throw new ErroArquivo('biblioteca', MENSAGENS.biblioteca); } }), { code: 'biblioteca' });
 });
+
+test('a fresh process whose first act is several reads and a write at once gets what one at a time gives', async () => {
+  const { execFile } = await import('node:child_process');
+  const codigo = `
+    import { readFileSync } from 'node:fs';
+    import { BookModel } from './web/vadevira/livro.js';
+    import { readXlsx } from './web/vadevira/arquivos/lerXlsx.js';
+    import { writeXlsx } from './web/vadevira/arquivos/gravarXlsx.js';
+    import { livroDeProva } from './web/vadevira/arquivos/testes/livroDeProva.js';
+    import { resumoDoLivro } from './web/vadevira/arquivos/testes/casosJanela.js';
+    const ler = async (dados) => { const b = new BookModel(); await readXlsx(b, dados); return resumoDoLivro(b); };
+    const arquivos = ['py-completo.xlsx', 'lo-completo.xlsx', 'py-grafico.xlsx'].map((n) => readFileSync('web/vadevira/arquivos/fixtures/' + n));
+    const juntos = await Promise.all([...arquivos.map(ler), writeXlsx(livroDeProva()).then(ler)]);
+    const umPorVez = [];
+    for (const a of arquivos) umPorVez.push(await ler(a));
+    umPorVez.push(await ler(await writeXlsx(livroDeProva())));
+    console.log(JSON.stringify(juntos) === JSON.stringify(umPorVez));
+  `;
+  const raiz = new URL('../../../', import.meta.url).pathname;
+  const saida = await new Promise((ok, falha) => {
+    execFile(process.execPath, ['--input-type=module', '-e', codigo], { cwd: raiz }, (e, stdout, stderr) => (e ? falha(new Error(stderr)) : ok(stdout)));
+  });
+  assert.equal(saida.trim(), 'true');
+});

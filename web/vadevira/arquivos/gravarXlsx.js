@@ -21,6 +21,9 @@ const ERROS_DE_ARQUIVO = new Set(['#NULL!', '#DIV/0!', '#VALUE!', '#REF!', '#NAM
 // ExcelJS makes a cell object for every position a merge covers; merges
 // past this many positions in one workbook are left out of the file.
 const MAX_POSICOES_MESCLADAS = 1_000_000;
+// The fastest deflate level: a sheet's XML shrinks nearly as much as at the
+// default level in well under half the time.
+const COMPACTACAO = Object.freeze({ compression: 'DEFLATE', compressionOptions: { level: 1 } });
 // One object for every cell without a style, so that ExcelJS interns it once.
 const VAZIO = {};
 
@@ -97,7 +100,7 @@ export async function writeXlsx(book, { carregar = loadExcelJs } = {}) {
     wb.creator = CRIADOR;
     const orcamento = { mescladas: MAX_POSICOES_MESCLADAS };
     for (const sheet of book.sheets) gravarFolha(book, sheet, wb, orcamento);
-    bytes = await wb.xlsx.writeBuffer();
+    bytes = await wb.xlsx.writeBuffer({ zip: COMPACTACAO });
   } catch (e) {
     if (e instanceof ErroArquivo) throw e;
     throw new ErroArquivo('gravar', MENSAGENS.gravar);
@@ -213,7 +216,7 @@ async function acrescentarNomes(bytes, book) {
     if (livro.includes('</definedNames>')) livro = livro.replace('</definedNames>', `${elementos}</definedNames>`);
     else livro = livro.replace('</sheets>', `</sheets><definedNames>${elementos}</definedNames>`);
     zip.file(caminho, livro);
-    return await zip.generateAsync({ type: 'uint8array', compression: 'DEFLATE', compressionOptions: { level: 6 } });
+    return await zip.generateAsync({ type: 'uint8array', ...COMPACTACAO });
   } catch {
     throw new ErroArquivo('gravar', MENSAGENS.gravar);
   }

@@ -37,7 +37,8 @@ before(async () => {
   janela = await resultadoDePagina(raiz, ENTRADA, {
     ms: 180000,
     arquivos: ARQUIVOS_JANELA.map((n) => new URL(n, FIXTURES).pathname),
-    plugins: [exceljsSemGeracaoDeCodigo({ minify: false }).plugin],
+    // ExcelJS bundled as the programs bundle it.
+    plugins: [exceljsSemGeracaoDeCodigo().plugin],
   });
   node = await casosJanela(async (nome) => readFileSync(new URL(nome, FIXTURES)));
   console.log(Object.entries(janela.casos).map(([nome, r]) => `${String(r.ms).padStart(6)} ms  ${nome}`).join('\n'));

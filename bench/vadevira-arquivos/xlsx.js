@@ -6,42 +6,19 @@
 //   node --expose-gc bench/vadevira-arquivos/xlsx.js [repetições] [linhas]
 import '../../web/vadevira/funcoes/index.js';
 import { BookModel } from '../../web/vadevira/livro.js';
-import { cellKey } from '../../web/vadevira/folha.js';
 import { readXlsx } from '../../web/vadevira/arquivos/lerXlsx.js';
 import { writeXlsx } from '../../web/vadevira/arquivos/gravarXlsx.js';
 import { loadExcelJs } from '../../web/vadevira/arquivos/exceljs.js';
 import { decodeTextFile, readCsv, writeCsv } from '../../web/vadevira/arquivos/csv.js';
+import { livroGrande, COLUNAS } from './livroGrande.js';
 
 const REPETICOES = Number(process.argv[2] ?? 5);
 const LINHAS = Number(process.argv[3] ?? 20000);
-const COLUNAS = 10;
 
 const gc = globalThis.gc ?? (() => {});
 const heapMB = () => process.memoryUsage().heapUsed / 1048576;
 const cpu = () => { const u = process.cpuUsage(); return (u.user + u.system) / 1000; };
 const mediana = (xs) => [...xs].sort((a, b) => a[0] - b[0])[Math.floor(xs.length / 2)];
-
-function livroGrande() {
-  const book = new BookModel();
-  const s = book.addSheet('Lançamentos');
-  const celulas = [];
-  const titulos = ['Processo', 'Cliente', 'Comarca', 'Data', 'Honorários', 'Custas', 'Total', 'Situação', 'Parcelas', 'Observação'];
-  titulos.forEach((t, c) => celulas.push([0, c, t]));
-  for (let r = 1; r < LINHAS; r++) {
-    celulas.push(
-      [r, 0, `${String(r).padStart(7, '0')}-12.2024.8.26.0100`], [r, 1, `Cliente ${r % 997}`], [r, 2, ['São Paulo', 'Campinas', 'Santos'][r % 3]],
-      [r, 3, 45292 + (r % 365)], [r, 4, (r * 37.5) % 10000], [r, 5, (r % 50) * 1.25], [r, 6, `=E${r + 1}+F${r + 1}`],
-      [r, 7, r % 7 === 0], [r, 8, r % 12 + 1], [r, 9, r % 5 === 0 ? 'Recurso "pendente"; ver autos' : ''],
-    );
-  }
-  book.hf.setSheetCells(s.id, celulas.filter((c) => c[2] !== ''));
-  const cabecalho = book.styleId({ b: true, bg: '#dde8f5' });
-  for (let c = 0; c < COLUNAS; c++) s.cells.set(cellKey(0, c), cabecalho);
-  s.colStyle.set(3, book.styleId({ nf: 'dd/mm/yyyy' }));
-  s.colStyle.set(4, book.styleId({ nf: '"R$"\\ #,##0.00' }));
-  s.freeze = { rows: 1, cols: 0 };
-  return book;
-}
 
 async function medir(nome, fazer) {
   const vezes = [];
@@ -64,7 +41,7 @@ async function medir(nome, fazer) {
 
 await loadExcelJs(); // the first XLSX costs the module load once, measured apart
 const t0 = performance.now();
-const livro = livroGrande();
+const livro = livroGrande(LINHAS);
 console.log(`${LINHAS} linhas × ${COLUNAS} colunas montadas em ${(performance.now() - t0).toFixed(0)} ms; ${REPETICOES} repetições, mediana`);
 const xlsx = await medir('salvar XLSX', () => writeXlsx(livro));
 console.log(`  arquivo: ${(xlsx.length / 1048576).toFixed(2)} MB`);

@@ -133,7 +133,7 @@ test('parts ExcelJS cannot load are left out with a warning that names them', as
   }
 });
 
-test('what a package states is checked against the reader own view of it', async () => {
+test('crafted packages: true/false attributes, far cells, sheet-wide ranges, names, checked styles, format escapes', async () => {
   const casos = [
     ['boolean attributes written as true/false', {
       folha: '<sheetPr><pageSetUpPr fitToPage="true"/></sheetPr><sheetViews><sheetView showGridLines="false" workbookViewId="0"/></sheetViews><sheetData><row r="1"><c r="A1"><v>1</v></c></row></sheetData><printOptions gridLines="true"/><pageSetup fitToWidth="1" fitToHeight="0"/>',

@@ -1,6 +1,6 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { abrirPaginaTeste } from './paginaTeste.js';
+import { abrirPaginaTeste } from '../../tests/apoio/paginaTeste.js';
 
 // Each page load picks its setting from the address: ?desktop (scripted
 // host), ua=windows|linux|mac, respondido (default-program answer stored),
@@ -8,7 +8,7 @@ import { abrirPaginaTeste } from './paginaTeste.js';
 const ENTRADA = `
 import './estilo.css';
 import './servicos.css';
-import { instalarShell, instalarRelogio } from './shellRoteirizado.js';
+import { instalarShell, instalarRelogio } from '../../tests/apoio/shellRoteirizado.js';
 const q = new URLSearchParams(location.search);
 const UAS = {
   windows: 'Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/605.1.15',

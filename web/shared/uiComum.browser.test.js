@@ -1,6 +1,6 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { abrirPaginaTeste } from './paginaTeste.js';
+import { abrirPaginaTeste } from '../../tests/apoio/paginaTeste.js';
 
 const ENTRADA = `
 import * as ui from './uiComum.js';

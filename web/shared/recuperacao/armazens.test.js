@@ -4,7 +4,7 @@ import { mkdtemp, mkdir, readdir, readFile, rm, stat, utimes, writeFile } from '
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { ArmazemArquivos, classificarNome, SEM_NUVEM } from './armazens.js';
-import { fsNode } from './testeApoio.js';
+import { fsNode } from '../../../tests/apoio/recuperacao/testeApoio.js';
 
 const ID = 'mgx0a1b2-0a1b2c3d';
 const ID2 = 'mgx0a1b2-11111111';

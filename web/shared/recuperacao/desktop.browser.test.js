@@ -2,12 +2,12 @@
 // whose file system lives in the page's memory.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { abrirPaginaTeste } from '../paginaTeste.js';
+import { abrirPaginaTeste } from '../../../tests/apoio/paginaTeste.js';
 
 const ENTRADA = `
 import './estilo.css';
 import './recuperacao/recuperacao.css';
-import { montarDemo } from './recuperacao/demo.js';
+import { montarDemo } from '../../tests/apoio/recuperacao/demo.js';
 
 const HOME = '/home/ana';
 const pai = (c) => c.slice(0, c.lastIndexOf('/')) || '/';

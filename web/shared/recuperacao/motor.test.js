@@ -4,7 +4,7 @@ import {
   ControladorRecuperacao, AVISOS, LIMITE_TEXTO, idValido, juntar, normalizarConfig, normalizarMeta,
   novoIdRecuperacao, partirTexto, serializarCooperativo, carregarConfig, gravarConfig, gravarEmPartes,
 } from './motor.js';
-import { armazemMemoria, registro, relogioFalso } from './testeApoio.js';
+import { armazemMemoria, registro, relogioFalso } from '../../../tests/apoio/recuperacao/testeApoio.js';
 
 const S = 1000;
 

@@ -98,6 +98,41 @@ test('Windows: barra de atualização, dispensada até aparecer versão mais nov
   assert.match(r.novaVersao[1], /\(0\.4\.22\)/);
 });
 
+test('encerrar para verificações, pergunta e cliques, e tira as barras', async () => {
+  await abrir('desktop&ua=windows');
+  const r = await p.evaluate(async (HORAS4) => {
+    roteiro['plugin:updater|check'] = { version: '0.4.21' };
+    roteiro.ext_padrao = null;
+    criar();
+    await relogio.avancar(10000);
+    const antes = [contar('plugin:updater|check'), barra('updBar') !== null, barra('padraoBar') !== null];
+    ctrl.encerrar();
+    const barras = [document.getElementById('updBar'), document.getElementById('padraoBar')];
+    // A control the controller used to answer, still on the page.
+    document.getElementById('area').innerHTML = '<button data-acct="avisos">Avisos</button>';
+    clicar('#area [data-acct="avisos"]');
+    await relogio.avancar(3 * HORAS4);
+    return { antes, barras, checks: contar('plugin:updater|check') };
+  }, HORAS4);
+  assert.deepEqual(r.antes, [1, true, true]);
+  assert.deepEqual(r.barras, [null, null]);
+  assert.equal(r.checks, 1, 'nenhuma verificação depois de encerrar');
+  await p.waitForTimeout(300);
+  assert.equal(await p.locator('.overlay').count(), 0, 'o clique não abre os avisos');
+
+  // Stopped before its timers ran: no check and no question at all.
+  await abrir('desktop&ua=windows');
+  const cedo = await p.evaluate(async (HORAS4) => {
+    roteiro['plugin:updater|check'] = { version: '0.4.21' };
+    roteiro.ext_padrao = null;
+    criar();
+    ctrl.encerrar();
+    await relogio.avancar(HORAS4);
+    return [contar('plugin:updater|check'), contar('ext_padrao'), document.getElementById('padraoBar')];
+  }, HORAS4);
+  assert.deepEqual(cedo, [0, 0, null]);
+});
+
 test('Windows: instalar abre a página de download no navegador do sistema, e diz quando não conseguiu', async () => {
   await abrir('desktop&ua=windows');
   const r = await p.evaluate(async () => {
@@ -354,7 +389,8 @@ test('avisos legais: texto escapado num pre, fecha com Fechar, ✕ e Escape; arq
       rotulo: caixa.getAttribute('aria-label'),
       titulo: caixa.querySelector('.dh .t').textContent,
       pre: caixa.querySelector('pre.avisos-txt').innerHTML,
-      foco: document.activeElement === document.body,
+      // Nothing inside is focused on opening; the box itself holds the keys.
+      foco: document.activeElement === caixa,
     };
     caixa.querySelector('.dh .x').click();
     const depoisX = document.querySelectorAll('.overlay').length;

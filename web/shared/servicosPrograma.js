@@ -3,6 +3,7 @@
 // the program's document type, the backstage page "Conta" and the legal
 // notices. Each page creates one ControladorConta at start.
 import { esc, h } from './marcacao.js';
+import { camadaModal } from './caixas.js';
 import { abrirNoNavegador, detalheErro, hospedeiro, isDesktop } from './io.js';
 
 // ---------------------------------------------------------------------------
@@ -274,19 +275,15 @@ export async function instalarAtualizacao(atualizacao, produto, toast = () => {}
       : `Não foi possível abrir o navegador. Baixe o instalador em ${PAGINA_DOWNLOAD}, salve seus documentos, feche os programas Corvalindo e abra o arquivo baixado.`);
     return;
   }
-  const caixa = h(`<div class="overlay">
-    <div class="dialog" role="dialog" aria-modal="true" aria-label="Atualização">
-      <div class="dh"><span class="t">Atualizando o ${esc(nomeProduto(produto))}</span></div>
-      <div class="db">
-        <p id="updTxt">Baixando a versão ${esc(atualizacao?.version ?? '')}…</p>
+  // No close button and nothing to focus: the box holds the keys, Escape does nothing.
+  const caixa = camadaModal({ titulo: `Atualizando o ${nomeProduto(produto)}`, rotulo: 'Atualização', botaoFechar: false });
+  caixa.corpo.innerHTML = `<p id="updTxt">Baixando a versão ${esc(atualizacao?.version ?? '')}…</p>
         <div class="upd-trilha"><div class="upd-fill" id="updFill" style="width:3%"></div></div>
-        <p class="pt">Não feche o programa. Ele será reaberto sozinho ao terminar.</p>
-      </div>
-    </div>
-  </div>`);
-  document.body.append(caixa);
-  const texto = caixa.querySelector('#updTxt');
-  const preenchimento = caixa.querySelector('#updFill');
+        <p class="pt">Não feche o programa. Ele será reaberto sozinho ao terminar.</p>`;
+  caixa.rodape.remove();
+  caixa.mostrar();
+  const texto = caixa.corpo.querySelector('#updTxt');
+  const preenchimento = caixa.corpo.querySelector('#updFill');
   let total = 0;
   let recebido = 0;
   const aoEvento = (ev) => {
@@ -307,7 +304,7 @@ export async function instalarAtualizacao(atualizacao, produto, toast = () => {}
     texto.textContent = 'Reabrindo o programa…';
     await processo.reiniciar();
   } catch (e) {
-    caixa.remove();
+    caixa.remover();
     const detalhe = detalheErro(e).slice(0, DETALHE_MAX);
     toast(`Não foi possível instalar a atualização agora (${detalhe}). Tente de novo mais tarde ou chame o suporte.`);
   }
@@ -347,23 +344,15 @@ export async function mostrarAvisosLegais() {
   } catch {
     texto = 'Não foi possível carregar o arquivo de avisos legais.';
   }
-  const caixa = h(`<div class="overlay">
-    <div class="dialog avisos" role="dialog" aria-modal="true" aria-label="Avisos legais">
-      <div class="dh"><span class="t">Avisos legais de bibliotecas de terceiros</span><button type="button" class="x" title="Fechar" aria-label="Fechar">✕</button></div>
-      <div class="db"><pre class="avisos-txt">${esc(texto)}</pre></div>
-      <div class="df"><button type="button" class="ok">Fechar</button></div>
-    </div>
-  </div>`);
-  const fechar = () => caixa.remove();
-  caixa.querySelector('.x').addEventListener('click', fechar);
-  caixa.querySelector('.df .ok').addEventListener('click', fechar);
-  caixa.addEventListener('keydown', (e) => {
-    if (e.key !== 'Escape') return;
-    e.preventDefault();
-    e.stopPropagation();
-    fechar();
-  });
-  document.body.append(caixa);
+  const caixa = camadaModal({ titulo: 'Avisos legais de bibliotecas de terceiros', rotulo: 'Avisos legais', classeCaixa: 'avisos' });
+  caixa.corpo.innerHTML = `<pre class="avisos-txt">${esc(texto)}</pre>`;
+  caixa.rodape.innerHTML = '<button type="button" class="ok">Fechar</button>';
+  const fechar = () => caixa.remover();
+  caixa.fechar.addEventListener('click', fechar);
+  caixa.rodape.querySelector('.ok').addEventListener('click', fechar);
+  caixa.aoEscapar = fechar;
+  // Nothing is focused when it opens: the box itself holds the focus.
+  caixa.mostrar();
 }
 
 // ---------------------------------------------------------------------------
@@ -388,11 +377,30 @@ export class ControladorConta {
     else document.body.prepend(this.barraAtualizacao);
     this.barraAtualizacao.after(this.barraPadrao);
 
+    // Timers and the listener, so that `encerrar` can take them all back.
+    this.temporizadores = [];
+    this.intervalos = [];
+    this.aoClicarDocumento = (e) => this.aoClicar(e);
     this.iniciarAtualizacoes();
-    document.addEventListener('click', (e) => this.aoClicar(e));
-    setTimeout(() => {
+    document.addEventListener('click', this.aoClicarDocumento);
+    this.temporizadores.push(setTimeout(() => {
+      if (this.encerrado) return;
       this.perguntarPadrao().catch((erro) => console.error(`programa padrão: ${detalheErro(erro)}`));
-    }, PERGUNTA_PADRAO_MS);
+    }, PERGUNTA_PADRAO_MS));
+  }
+
+  /**
+   * Stops the controller: no more update checks or default-program question,
+   * no more clicks handled, and its two bars leave the page. Pages that
+   * rebuild their frame call it before creating another controller.
+   */
+  encerrar() {
+    this.encerrado = true;
+    for (const t of this.temporizadores.splice(0)) clearTimeout(t);
+    for (const t of this.intervalos.splice(0)) clearInterval(t);
+    document.removeEventListener('click', this.aoClicarDocumento);
+    this.barraAtualizacao.remove();
+    this.barraPadrao.remove();
   }
 
   /** Markup of the backstage page "Conta", built from the current state. */
@@ -415,8 +423,8 @@ export class ControladorConta {
         if (typeof v === 'string') estado.versao = v;
       })
       .catch(() => {});
-    setTimeout(() => this.verificar(false), PRIMEIRA_VERIFICACAO_MS);
-    setInterval(() => this.verificar(false), INTERVALO_VERIFICACAO_MS);
+    this.temporizadores.push(setTimeout(() => this.verificar(false), PRIMEIRA_VERIFICACAO_MS));
+    this.intervalos.push(setInterval(() => this.verificar(false), INTERVALO_VERIFICACAO_MS));
   }
 
   /**
@@ -458,7 +466,7 @@ export class ControladorConta {
   }
 
   async perguntarPadrao() {
-    if (!(await devePerguntarPadrao(this.produto))) return;
+    if (!(await devePerguntarPadrao(this.produto)) || this.encerrado) return;
     const linha = linhaPadrao(this.produto);
     const el = this.barraPadrao;
     el.innerHTML = '<span class="mi-ic" aria-hidden="true">ⓘ</span>'

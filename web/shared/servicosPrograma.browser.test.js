@@ -177,7 +177,7 @@ test('Linux: nenhuma verificação de atualização; a conta mostra o gerenciado
   assert.deepEqual(r.linhas.slice(0, 3), [
     ['Programa', 'Corvalindo Zevud'],
     ['Versão do programa', '0.4.20'],
-    ['Atualizações', 'Chegam pelo Gerenciador de Atualizações do Ubuntu (ou: sudo apt update && sudo apt upgrade).'],
+    ['Atualizações', 'As atualizações chegam pelo gerenciador de pacotes do sistema.'],
   ]);
   assert.equal(r.linhas[3][0], 'Programa padrão');
   assert.equal(r.botoesUpd, 0);
@@ -335,7 +335,7 @@ test('textos da pergunta e respostas "Agora não" e "Escolher agora"', async () 
     await esperar(); await esperar();
     return { texto, depois, escolha: chamadas.find((c) => c.cmd === 'escolher_padrao')?.args, toasts };
   });
-  assert.equal(linux.texto, 'ⓘAbrir seus planilhas .xlsx (Excel) com o Corvalindo Vadevira? Assim eles ganham o ícone do Corvalindo e abrem aqui com duplo clique.Escolher agoraAgora não');
+  assert.equal(linux.texto, 'ⓘAbrir suas planilhas .xlsx (Excel) com o Corvalindo Vadevira? Assim elas ganham o ícone do Corvalindo e abrem aqui com duplo clique.Escolher agoraAgora não');
   assert.deepEqual(linux.depois, { oculta: null, guardado: hoje, escolhas: 0 });
   assert.deepEqual(linux.escolha, { ext: 'xlsx' });
   assert.deepEqual(linux.toasts, ['Não foi possível trocar o programa padrão. Clique com o botão direito em um arquivo e escolha Abrir com → Escolher outro aplicativo.']);

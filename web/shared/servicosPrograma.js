@@ -105,11 +105,11 @@ export const tiposPadrao = Object.freeze({
   }),
   vadevira: Object.freeze({
     ext: 'xlsx', classe: 'Planilha do Excel', nome: 'Corvalindo Vadevira',
-    tipo: 'planilhas .xlsx (Excel)', exe: 'corvalindo-vadevira.exe',
+    tipo: 'planilhas .xlsx (Excel)', feminino: true, exe: 'corvalindo-vadevira.exe',
   }),
   slide: Object.freeze({
     ext: 'pptx', classe: 'Apresentação do PowerPoint', nome: 'Corvalindo Slide',
-    tipo: 'apresentações .pptx (PowerPoint)', exe: 'corvalindo-slide.exe',
+    tipo: 'apresentações .pptx (PowerPoint)', feminino: true, exe: 'corvalindo-slide.exe',
   }),
   pdf: Object.freeze({
     ext: 'pdf', classe: 'Documento PDF', nome: 'Corvalindo PDF e Selarium',
@@ -149,16 +149,22 @@ export function respostaEhDoPrograma(resposta, produto, sis) {
   return r === normalizarPadrao(linha.classe) || r === normalizarPadrao(`Applications\\${linha.exe}`);
 }
 
+// Possessive, pronoun and article agreeing with the document kind's noun.
+const concordancia = (linha) => (linha.feminino
+  ? { seus: 'suas', eles: 'elas', os: 'as' }
+  : { seus: 'seus', eles: 'eles', os: 'os' });
+
 /** The question of the default-program bar. */
 export function textoPerguntaPadrao(linha, sis) {
-  const base = `Abrir seus ${linha.tipo} com o ${linha.nome}? Assim eles ganham o ícone do Corvalindo e abrem aqui com duplo clique.`;
+  const c = concordancia(linha);
+  const base = `Abrir ${c.seus} ${linha.tipo} com o ${linha.nome}? Assim ${c.eles} ganham o ícone do Corvalindo e abrem aqui com duplo clique.`;
   return sis === 'linux' ? base : `${base} O Windows pede a sua confirmação, só uma vez.`;
 }
 
 /** The notice after the default program was changed. */
 export function textoPadraoTrocado(linha, sis) {
   if (sis === 'linux') {
-    return `Pronto: os ${linha.tipo} agora abrem no ${linha.nome}. Se o gerenciador de arquivos ainda mostrar o ícone antigo, feche e abra a pasta de novo.`;
+    return `Pronto: ${concordancia(linha).os} ${linha.tipo} agora abrem no ${linha.nome}. Se o gerenciador de arquivos ainda mostrar o ícone antigo, feche e abra a pasta de novo.`;
   }
   return `Nas Configurações do Windows, procure por ".${linha.ext}" (no Windows 10: "Escolher aplicativos padrão por tipo de arquivo"), clique no programa atual e escolha "${linha.nome}".`;
 }
@@ -318,7 +324,7 @@ export function linhasVersao() {
   const linha = (k, v, id = '') => `<div class="acct-row"><span class="k">${k}</span><span class="v"${id ? ` id="${id}"` : ''}>${v}</span></div>`;
   if (sis === 'linux') {
     return linha('Versão do programa', versao)
-      + linha('Atualizações', 'Chegam pelo Gerenciador de Atualizações do Ubuntu (ou: sudo apt update &amp;&amp; sudo apt upgrade).');
+      + linha('Atualizações', 'As atualizações chegam pelo gerenciador de pacotes do sistema.');
   }
   const pendente = estado.pendente;
   const status = pendente ? `Nova versão disponível: ${esc(pendente.version ?? '')}` : 'O programa avisa quando houver versão nova.';

@@ -10,6 +10,7 @@
 // top layer alone and never reaches the page behind it. A newer layer always
 // stands above the older ones, whatever its own level.
 import { esc, h } from './marcacao.js';
+import { closePopup } from './popups.js';
 
 // Serial for the title ids that label each box; only ever increases.
 const serie = { proximo: 1 };
@@ -155,6 +156,9 @@ export function camadaModal({ titulo = '', rotulo = null, classeCamada = '', cla
       instalarGuarda(doc);
       const topo = camadasVisiveis(doc).at(-1);
       registro.anterior = doc.activeElement;
+      // A pop-up of the page behind does not stay over the box; the ones
+      // opened from inside the box later close first on Escape.
+      closePopup();
       abertas.set(el, registro);
       doc.body.append(el);
       if (topo && nivelDe(el) <= topo.nivel) el.style.zIndex = String(topo.nivel + 1);

@@ -62,7 +62,7 @@ export function qatPadrao(programa, plataforma) {
         + '<button type="button" class="switch" data-cmd="autosave" role="switch" aria-checked="false" aria-label="Salvamento Automático"><i></i></button></label>'
         + basicos;
     case 'ppt':
-      return basicos + qbtn('startQat', 'play', 'Apresentar do Começo (F5)');
+      return basicos + qbtn('startQat', 'playS', 'Apresentar do Começo (F5)');
     case 'pdf':
       return `<span class="brand"><img src="${esc(logoPrograma)}" alt="Corvalindo" width="24" height="24"><b>Corvalindo</b> <span>PDF e Selarium</span></span>`
         + qbtn('open', 'pdfOpen', comAtalho('Abrir PDF', t('A', '⌘O')))

@@ -1,4 +1,6 @@
 import { iniciarPagina } from '../shared/paginaInicial.js';
+import { instalarIconesSlide } from './icones.js';
 import './texto.css';
 
+instalarIconesSlide();
 iniciarPagina('ppt', 'slide');

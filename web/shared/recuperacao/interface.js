@@ -7,7 +7,7 @@ import { camadaModal } from '../caixas.js';
 import { hospedeiro, isDesktop } from '../io.js';
 import { gravarCompartilhado, lerCompartilhado, versaoPrograma } from '../servicosPrograma.js';
 import {
-  BATIDA_VIVA, ControladorRecuperacao, carregarConfig, gravarConfig, juntar, normalizarConfig, relogioPadrao,
+  BATIDA_VIVA, COPIA_GRANDE, ControladorRecuperacao, carregarConfig, gravarConfig, juntar, normalizarConfig, relogioPadrao,
 } from './motor.js';
 import { ArmazemArquivos, ArmazemNavegador } from './armazens.js';
 import { criarFsNativo, registroEmPasta, registroLocal } from './sistema.js';
@@ -108,7 +108,7 @@ export function criarRecuperacao(descritor, ambiente = {}) {
       const pasta = await f.pastaLocalDoProduto(produto);
       ctx.pastaLocal = pasta;
       return {
-        armazem: new ArmazemArquivos(f.sistemaNativo, pasta, 'local'),
+        armazem: new ArmazemArquivos(f.sistemaNativo, pasta, 'local', { produto }),
         batidas: registroEmPasta(f.sistemaNativo, juntar(pasta, 'vivos'), { comValor: true }),
         pendencias: registroEmPasta(f.sistemaNativo, juntar(pasta, 'pendentes'), { comValor: false }),
       };
@@ -143,7 +143,7 @@ export function criarRecuperacao(descritor, ambiente = {}) {
       nuvemAtual = {
         pasta,
         armazem: new ArmazemArquivos(ctx.fachada.sistemaNativo, juntar(pasta, 'Corvalindo', 'Recuperacao', produto), 'nuvem',
-          { raizObrigatoria: pasta }),
+          { raizObrigatoria: pasta, produto }),
       };
     }
     return nuvemAtual.armazem;
@@ -253,6 +253,10 @@ export async function abrirCopia(ctx, item) {
   const { controlador: ctl, descritor } = ctx;
   const nome = item.meta.nome;
   const lido = await ctl.lerItem(item);
+  if (!lido.ok && lido.grande) {
+    await choose('Não foi possível recuperar', `<p>${esc(COPIA_GRANDE)}</p>`, [{ id: 'ok', label: 'OK', primary: true }]);
+    return false;
+  }
   if (!lido.ok) {
     const r = await choose('Não foi possível recuperar',
       `<p>A cópia de “${esc(nome)}” está danificada (${esc(lido.motivo)}) e foi ignorada.</p><p>Deseja excluí-la da lista?</p>`,

@@ -1,3 +1,5 @@
 import { iniciarPagina } from '../shared/paginaInicial.js';
+import { instalarIconesPdf } from './icones.js';
 
+instalarIconesPdf();
 iniciarPagina('pdf', 'pdf');

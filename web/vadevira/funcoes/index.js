@@ -1,4 +1,9 @@
-// Importing this module registers every worksheet function of the folder.
+// Importing this module registers every worksheet function of the folder:
+// one import per module.
+import './matematica.js';
+import './condicionais.js';
+import './agregados.js';
+import './estatistica.js';
 import './logica.js';
 import './informacao.js';
 import './texto.js';

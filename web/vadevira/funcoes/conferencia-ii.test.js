@@ -1,5 +1,5 @@
 // Our results against LibreOffice Calc and Gnumeric on the same workbook
-// (fixtures/gerar-conferencia.py computed theirs). Every difference is
+// (fixtures/gerar-conferencia-ii.py computed theirs). Every difference is
 // either one of the declared ones, each with its reason, or a failure; a
 // declared difference that no longer occurs is a failure too.
 import { test } from 'node:test';

@@ -5,7 +5,11 @@
 // points. Displayed frame: origin at the visible box's lower-left corner,
 // y upwards; a rectangle there is {esquerda, topo, largura, altura}.
 
-const arredondar2 = (n) => Math.round(n * 100) / 100;
+// two decimals; a number too large for that keeps its value instead of becoming Infinity
+const arredondar2 = (n) => {
+  const r = Math.round(n * 100) / 100;
+  return Number.isFinite(r) ? r : n;
+};
 
 /** An angle in degrees (absent = 0) as 0, 90, 180 or 270. */
 export function normalizarRotacao(graus) {

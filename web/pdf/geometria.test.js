@@ -74,3 +74,12 @@ test('displayed rectangle in page space, with the appearance matrix', () => {
   for (const [giro, rect, matriz] of casos) assert.deepEqual(paraEspacoDoUsuario(visivel, giro, r), { rect, matriz }, String(giro));
   assert.deepEqual(paraEspacoDoUsuario([0, 0, 595, 842], 0, { esquerda: 1 / 3, topo: 2 / 3, largura: 1, altura: 0.5 }).rect, [0.33, 0.17, 1.33, 0.67]);
 });
+
+test('page boxes far out keep finite places instead of overflowing in the rounding', () => {
+  const longe = [0, 0, 1e307, 1e307];
+  const lugar = posicaoAncorada(longe, 'superior-direita', 300, 95);
+  assert.ok(Number.isFinite(lugar.esquerda) && Number.isFinite(lugar.topo), JSON.stringify(lugar));
+  const limitado = limitarNaPagina(longe, 1e307, 1e307, 300, 95);
+  assert.ok(Number.isFinite(limitado.esquerda) && Number.isFinite(limitado.topo), JSON.stringify(limitado));
+  assert.ok(paraEspacoDoUsuario(longe, 90, { ...lugar, largura: 300, altura: 95 }).rect.every(Number.isFinite));
+});

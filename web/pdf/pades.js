@@ -21,12 +21,18 @@ const MENSAGENS = Object.freeze({
   semPdf: 'Perfil sem configuração de PDF.',
   grandeDemais: 'PDF grande demais para assinar.',
   naoCoube: 'A assinatura não coube no espaço reservado.',
+  paginaInvalida: (n) => `As medidas da página ${n} deste PDF são inválidas: não dá para pôr o carimbo nela.`,
 });
 
 const RESERVA_PADRAO = 8192;
 const TAMANHO_RESUMO = Object.freeze({ 'SHA-1': 20, 'SHA-256': 32, 'SHA-384': 48, 'SHA-512': 64 });
 const TAMANHO_FAIXA = 80;
 const POSICAO_PADRAO = 'inferior-direita';
+// The most indirect objects a PDF file may hold (the format's documented
+// limit): a trailer /Size beyond it names no object and is not followed.
+const MAIOR_NUMERO_OBJETO = 8_388_607;
+// Offsets of an uncompressed cross-reference stream take 4 bytes.
+const MAIOR_OFFSET_FLUXO = 0xffffffff;
 // A complete zlib stream of nothing: the appearance of an invisible signature.
 const APARENCIA_VAZIA = Uint8Array.of(0x78, 0x9c, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01);
 const HELVETICA = '<</Type/Font/BaseFont/Helvetica/Encoding/WinAnsiEncoding/Name/Helv/Subtype/Type1>>';
@@ -73,6 +79,20 @@ function nomeDoCampo(pdf, existentes) {
   for (let i = 1; ; i++) if (!existentes.has(`${base}${i}`)) return `${base}${i}`;
 }
 
+const ehNumeroDeObjeto = (n) => Number.isSafeInteger(n) && n >= 0;
+
+// The first object number the update may use: past the largest /Size and the
+// highest number of the cross-reference. A /Size that is no whole number, or
+// beyond the format's limit, is a damaged trailer's and is not followed (it
+// would give object numbers like "7.5" or "Infinity"); the numbers of real
+// entries always are, so nothing existing is ever reused.
+function primeiroLivre(leitor) {
+  let maior = -1;
+  for (const n of leitor.xref.keys()) if (ehNumeroDeObjeto(n) && n > maior) maior = n;
+  const tamanho = ehNumeroDeObjeto(leitor.tamanho) && leitor.tamanho <= MAIOR_NUMERO_OBJETO + 1 ? leitor.tamanho : 0;
+  return Math.max(tamanho, maior + 1);
+}
+
 // Object numbers of the update, handed out in order from the first free one.
 function alocador(primeiro) {
   let proximo = primeiro;
@@ -81,7 +101,7 @@ function alocador(primeiro) {
 
 // The visible stamp: content, appearance dictionary text and widget
 // rectangle, placed on the page as displayed and turned into page space.
-function montarCarimbo(carimbo, pagina, perfil, assinador, agora, numeros) {
+function montarCarimbo(carimbo, pagina, numeroPagina, perfil, assinador, agora, numeros) {
   const entrada = montarEntradaCarimbo(carimbo, identificarCertificado(assinador.certificado),
     { nomeCompleto: perfil.nomeCompleto, nomeCarimbo: perfil.nomeCarimbo, hash: perfil.cms.hash }, agora);
   const { conteudo, usaLogo, largura, altura } = desenharCarimbo(entrada);
@@ -94,6 +114,10 @@ function montarCarimbo(carimbo, pagina, perfil, assinador, agora, numeros) {
   // an anchored place on a page smaller than the stamp and its margins is kept on the page too
   lugar = limitarNaPagina(exibida, lugar.esquerda, lugar.topo, largura, altura);
   const { rect, matriz } = paraEspacoDoUsuario(visivel, pagina.rotacao, { ...lugar, largura, altura });
+  // a page box so far out that the stamp's size is lost in rounding (or overflows) cannot take it
+  const [lx, ly] = matriz && matriz[0] === 0 ? [altura, largura] : [largura, altura];
+  const exato = rect.every(Number.isFinite) && Math.abs(rect[2] - rect[0] - lx) <= 0.02 && Math.abs(rect[3] - rect[1] - ly) <= 0.02;
+  if (!exato) throw new ErroAssinatura('pdf', MENSAGENS.paginaInvalida(numeroPagina));
   const dados = deLatin1(conteudo);
   let dic = `<</Type/XObject/Subtype/Form/BBox[0 0 ${numeroCurto(largura)} ${numeroCurto(altura)}]`;
   if (matriz) dic += `/Matrix[${matriz.join(' ')}]`;
@@ -208,11 +232,10 @@ export async function assinarPdf(bytes, perfil, assinador, opcoes = {}) {
   const leitor = new LeitorPdf(bytes);
   if (estadoAssinaturas(leitor).docMdp === 1) throw erroDocMdp();
   const raizRef = leitor.trailer.get('Root');
-  const pagina = leitor.paginaObj(carimbo ? paginaDoCarimbo(carimbo.pagina, leitor.totalPaginas()) : 1);
+  const numeroPagina = carimbo ? paginaDoCarimbo(carimbo.pagina, leitor.totalPaginas()) : 1;
+  const pagina = leitor.paginaObj(numeroPagina);
 
-  let maior = -1;
-  for (const n of leitor.xref.keys()) if (n > maior) maior = n;
-  const proximo = alocador(Math.max(leitor.tamanho, maior + 1));
+  const proximo = alocador(primeiroLivre(leitor));
   const numAssinatura = proximo();
   const numAparencia = proximo();
   const numCampo = proximo();
@@ -255,7 +278,9 @@ export async function assinarPdf(bytes, perfil, assinador, opcoes = {}) {
     if (itext) fontes.set('ZaDb', ref(numeros.zapf));
     form.set('DR', new DicionarioPdf([['Font', fontes]]));
   }
-  form.set('SigFlags', (typeof sigFlags === 'number' && Number.isFinite(sigFlags) ? sigFlags : 0) | 3);
+  // flags are bits of a 32-bit word: anything else counts as none
+  const flags = Number.isInteger(sigFlags) && sigFlags >= 0 && sigFlags <= 0xffffffff ? sigFlags : 0;
+  form.set('SigFlags', (flags | 3) >>> 0);
   catalogo.set('AcroForm', form);
 
   if (pdf.declararPades) {
@@ -275,7 +300,7 @@ export async function assinarPdf(bytes, perfil, assinador, opcoes = {}) {
 
   let rect = [0, 0, 0, 0];
   let aparencia;
-  if (carimbo) ({ rect, corpo: aparencia } = montarCarimbo(carimbo, pagina, perfil, assinador, agora, numeros));
+  if (carimbo) ({ rect, corpo: aparencia } = montarCarimbo(carimbo, pagina, numeroPagina, perfil, assinador, agora, numeros));
   else aparencia = aparenciaVazia();
 
   const campoNome = new CadeiaPdf(deLatin1(nomeCampo));
@@ -382,6 +407,7 @@ export async function assinarPdf(bytes, perfil, assinador, opcoes = {}) {
     const numFluxo = proximo();
     offsets.set(numFluxo, tamanho);
     const nums = [...offsets.keys()].sort((a, b) => a - b);
+    if (offsets.get(numFluxo) > MAIOR_OFFSET_FLUXO) throw new ErroAssinatura('pdf', MENSAGENS.grandeDemais);
     const dados = new Uint8Array(nums.length * 7);
     nums.forEach((n, i) => {
       const o = offsets.get(n);

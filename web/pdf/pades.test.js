@@ -12,6 +12,7 @@ import { assinarPdf, inspecionarPdf, nivelDocMdp, dataPdf, zevudPdfUnicode } fro
 import { LeitorPdf, DicionarioPdf, NomePdf, CadeiaPdf } from './leitor-pdf/index.js';
 import { criarOficina } from './fixtures/pfx-openssl.js';
 import { documento, comFormulario, fixturaPdf } from './fixtures/pades-ferramentas.js';
+import { CASOS_ASSINATURA_HOSTIS, assinarCaso } from './pades-hostis.js';
 
 // dates and the stamp's date line are local: Brasília
 process.env.TZ = 'America/Sao_Paulo';
@@ -351,4 +352,8 @@ test('the signed bytes are the two ranges and the digest covers them', async () 
   assert.ok(assinatura.get('Contents') instanceof CadeiaPdf);
   assert.ok(assinatura.get('SubFilter') instanceof NomePdf);
   assert.equal(concat(saida.subarray(a, b), saida.subarray(c, c + d)).length, saida.length - 2 * 8192 - 2);
+});
+
+test('crafted files end in a sound update or in our Portuguese error', async () => {
+  for (const caso of CASOS_ASSINATURA_HOSTIS) assert.deepEqual((await assinarCaso(caso, fulano)).resumo, caso.esperado, caso.nome);
 });

@@ -3,7 +3,7 @@
 // signature valid and covering the whole file, openssl verifies the CMS over
 // the byte ranges, a changed byte breaks it, and earlier signatures stay
 // valid. The stamp, rendered by pdftoppm, lands where it was placed on pages
-// turned every way.
+// turned every way, drawn by two renderers (poppler and MuPDF).
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
@@ -131,7 +131,7 @@ function caixaDeTinta(raster, teste = (r, g, b) => r < 250 || g < 250 || b < 250
 
 const colorido = (r, g, b) => Math.max(r, g, b) - Math.min(r, g, b) > 60;
 
-test('the stamp lands in its rectangle on pages turned 0, 90, 180 and 270 degrees (pdftoppm)', async () => {
+test('the stamp lands in its rectangle on pages turned 0, 90, 180 and 270 degrees (pdftoppm and mutool)', async () => {
   mkdirSync(RESULTADOS, { recursive: true });
   const visivel = caixaVisivel([0, 0, 595, 842], [20, 30, 575, 812]);
   const perfil = perfilPorId('pdf-pades');
@@ -157,16 +157,18 @@ test('the stamp lands in its rectangle on pages turned 0, 90, 180 and 270 degree
     // top-left frame of the page as displayed: one pixel per point at 72 dpi
     const x = lugar.esquerda - exibida[0];
     const y = exibida[3] - lugar.topo;
-    const raster = bancada.raster(saida);
-    assert.deepEqual([raster.largura, raster.altura], [Math.round(exibida[2] - exibida[0]), Math.round(exibida[3] - exibida[1])], caso);
-    const tinta = caixaDeTinta(raster);
     const esperado = [x, y, x + layout.largura, y + layout.altura];
-    tinta.forEach((v, i) => assert.ok(Math.abs(v - esperado[i]) <= 1.5, `${caso}: ink ${tinta} expected ${esperado}`));
-    // the logo (the only colour) sits at the stamp's left, upright
-    const logo = caixaDeTinta(raster, colorido);
     const { x: lx, y: ly, lado } = layout.logo;
     const logoEsperado = [x + lx, y + layout.altura - ly - lado, x + lx + lado, y + layout.altura - ly];
-    logo.forEach((v, i) => assert.ok(Math.abs(v - logoEsperado[i]) <= 3, `${caso}: logo ${logo} expected ${logoEsperado}`));
+    // two renderers of their own: poppler and MuPDF
+    for (const [motor, raster] of [['pdftoppm', bancada.raster(saida)], ['mutool', bancada.rasterMupdf(saida)]]) {
+      assert.deepEqual([raster.largura, raster.altura], [Math.round(exibida[2] - exibida[0]), Math.round(exibida[3] - exibida[1])], `${motor} ${caso}`);
+      const tinta = caixaDeTinta(raster);
+      tinta.forEach((v, i) => assert.ok(Math.abs(v - esperado[i]) <= 1.5, `${motor} ${caso}: ink ${tinta} expected ${esperado}`));
+      // the logo (the only colour) sits at the stamp's left, upright
+      const logo = caixaDeTinta(raster, colorido);
+      logo.forEach((v, i) => assert.ok(Math.abs(v - logoEsperado[i]) <= 3, `${motor} ${caso}: logo ${logo} expected ${logoEsperado}`));
+    }
     if (!carimbo.retangulo) bancada.png(saida, 1, join(RESULTADOS, `pades-carimbo-girada-${giro}`));
   }
 });

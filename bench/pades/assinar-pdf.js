@@ -4,7 +4,7 @@
 // the same bytes with the same key, and the share the file's reading takes.
 // Run: node bench/pades/assinar-pdf.js [MB]
 import { spawnSync } from 'node:child_process';
-import { performance } from 'node:perf_hooks';
+import { medir as medirVezes } from '../medida.js';
 import { abrirPfx } from '../../web/pdf/pfx.js';
 import { perfilPorId } from '../../web/pdf/perfis.js';
 import { assinarPdf } from '../../web/pdf/pades.js';
@@ -16,21 +16,7 @@ import { documento } from '../../web/pdf/fixtures/pdfs-de-teste.js';
 
 const MB = Number(process.argv[2] ?? 10);
 const VEZES = 5;
-
-function mediana(tempos) {
-  const ordenados = [...tempos].sort((a, b) => a - b);
-  return ordenados[Math.floor(ordenados.length / 2)];
-}
-
-async function medir(funcao, vezes = VEZES) {
-  const tempos = [];
-  for (let i = 0; i < vezes; i++) {
-    const t0 = performance.now();
-    await funcao();
-    tempos.push(performance.now() - t0);
-  }
-  return mediana(tempos);
-}
+const medir = (funcao, vezes = VEZES) => medirVezes(funcao, vezes);
 
 // A page with a scanned-looking picture: deterministic bytes that do not compress.
 function pdfDigitalizado(tamanho) {

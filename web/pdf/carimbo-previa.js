@@ -105,7 +105,7 @@ export function desenharPrevia(canvas, layout, escala, aoCarregar) {
   }
   ctx.textBaseline = 'alphabetic';
   for (const l of layout.linhas) {
-    const texto = deWinAnsi(l.zevud);
+    const texto = deWinAnsi(l.texto);
     ctx.font = `${l.fonte === 'HelvB' ? 'bold ' : ''}${l.tam}px ${FAMILIA}`;
     ctx.fillStyle = l.cinza ? '#666' : '#000';
     const medida = ctx.measureText(texto).width;

@@ -74,7 +74,7 @@ export function linhaData(data, rotulo = 'Data') {
 }
 
 /** The algorithm text of a digest name ("SHA-256 com RSA"). */
-export function zevudAlgoritmo(hash) {
+export function textoAlgoritmo(hash) {
   return `${hash} com RSA`;
 }
 
@@ -97,19 +97,19 @@ export function montarEntradaCarimbo(opcoes, identidade, perfil, data) {
     info: identidade,
     tipo: perfil.nomeCompleto,
     tipoCurto: perfil.nomeCarimbo,
-    algoritmo: zevudAlgoritmo(perfil.hash),
+    algoritmo: textoAlgoritmo(perfil.hash),
     dados: linhaData(data, modo === 'resumido' ? 'Dados' : 'Data'),
     campos: o.campos,
-    zevudLivre: o.zevud,
+    textoLivre: o.texto,
     borda: o.borda !== false,
   };
 }
 
-const linha = (zevud, { negrito = false, rel = 1, cinza = false } = {}) => ({ zevud, negrito, rel, cinza });
+const linha = (texto, { negrito = false, rel = 1, cinza = false } = {}) => ({ texto, negrito, rel, cinza });
 
-/** The line specifications of a layout input, in drawing order. */
+/** The lines a layout input asks for (text, weight, relative size, grey), in drawing order. */
 export function linhasCarimbo(entrada) {
-  const livre = typeof entrada.zevudLivre === 'string' ? entrada.zevudLivre : '';
+  const livre = typeof entrada.textoLivre === 'string' ? entrada.textoLivre : '';
   if (livre.trim() !== '') return livre.split(/\r?\n/).slice(0, LIMITES.linhasLivres).map((t) => linha(t));
   const ligado = (chave) => {
     const v = entrada.campos?.[chave];
@@ -145,16 +145,16 @@ export function linhasCarimbo(entrada) {
   return linhas;
 }
 
-const largura = (zevud, face, tam) => (larguraTexto(zevud, face) * tam) / 1000;
+const largura = (texto, face, tam) => (larguraTexto(texto, face) * tam) / 1000;
 
 /**
- * One line specification wrapped at letter size `tam` into `disponivel`
+ * One line entry wrapped at letter size `tam` into `disponivel`
  * points: the WinAnsi texts of its lines. Words are never broken; a word
  * wider than the space stays alone on its line.
  */
 export function quebrarLinhas(especificacao, tam, disponivel) {
   const face = especificacao.negrito ? FACE.HelvB : FACE.Helv;
-  const texto = paraWinAnsi(especificacao.zevud);
+  const texto = paraWinAnsi(especificacao.texto);
   const cabe = (t) => largura(t, face, tam) <= disponivel + FOLGA;
   if (cabe(texto)) return [texto];
   const saida = [];
@@ -193,10 +193,10 @@ export function calcularLayoutCarimbo(entrada) {
     for (const e of especificacoes) {
       const tam = s * e.rel;
       const fonte = e.negrito ? 'HelvB' : 'Helv';
-      for (const zevud of quebrarLinhas(e, tam, disponivel)) {
-        const larguraPdf = largura(zevud, FACE[fonte], tam);
+      for (const texto of quebrarLinhas(e, tam, disponivel)) {
+        const larguraPdf = largura(texto, FACE[fonte], tam);
         if (larguraPdf > disponivel + FOLGA) cabem = false;
-        linhas.push({ zevud, fonte, face: FACE[fonte], tam, larguraPdf, cinza: e.cinza, rel: e.rel });
+        linhas.push({ texto, fonte, face: FACE[fonte], tam, larguraPdf, cinza: e.cinza, rel: e.rel });
         bloco += e.rel * s * ENTRELINHA;
       }
     }
@@ -228,9 +228,9 @@ export function calcularLayoutCarimbo(entrada) {
   }
 
   let topo = H - Math.max(m, (H - quebradas.bloco) / 2);
-  const linhas = quebradas.linhas.map(({ zevud, fonte, face, tam, larguraPdf, cinza }) => {
+  const linhas = quebradas.linhas.map(({ texto, fonte, face, tam, larguraPdf, cinza }) => {
     topo -= tam * ENTRELINHA;
-    return { zevud, fonte, face, tam, x: area.inicio, y: topo + 0.2 * tam, larguraPdf, cinza };
+    return { texto, fonte, face, tam, x: area.inicio, y: topo + 0.2 * tam, larguraPdf, cinza };
   });
   const lado = ladoLogo(H);
   const normal = alturaFixa || resumido ? (resumido ? TAM_INICIAL.resumido : TAM_INICIAL.detalhado) : TAM_AUTOMATICO;
@@ -266,7 +266,7 @@ export function desenharCarimbo(entrada) {
   const { x, y, lado } = layout.logo;
   conteudo += `q ${n(lado)} 0 0 ${n(lado)} ${n(x)} ${n(y)} cm /Logo Do Q\n`;
   for (const l of layout.linhas) {
-    conteudo += `BT /${l.fonte} ${n(l.tam)} Tf ${l.cinza ? '0.4 g' : '0 g'} ${n(l.x)} ${n(l.y)} Td ${textoPdf(l.zevud)} Tj ET\n`;
+    conteudo += `BT /${l.fonte} ${n(l.tam)} Tf ${l.cinza ? '0.4 g' : '0 g'} ${n(l.x)} ${n(l.y)} Td ${textoPdf(l.texto)} Tj ET\n`;
   }
   return { conteudo, usaLogo: true, largura: W, altura: H };
 }
@@ -275,11 +275,11 @@ export function desenharCarimbo(entrada) {
 const CP1252_ALTOS = '€\x81‚ƒ„…†‡ˆ‰Š‹Œ\x8DŽ\x8F\x90‘’“”•–—˜™š›œ\x9DžŸ';
 
 /** A WinAnsi text back in Unicode. */
-export function deWinAnsi(zevud) {
+export function deWinAnsi(texto) {
   let saida = '';
-  for (let i = 0; i < zevud.length; i++) {
-    const c = zevud.charCodeAt(i);
-    saida += c >= 128 && c <= 159 ? CP1252_ALTOS[c - 128] : zevud[i];
+  for (let i = 0; i < texto.length; i++) {
+    const c = texto.charCodeAt(i);
+    saida += c >= 128 && c <= 159 ? CP1252_ALTOS[c - 128] : texto[i];
   }
   return saida;
 }

@@ -5,7 +5,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   calcularLayoutCarimbo, camposPadraoCarimbo, dataCurta, desenharCarimbo, deWinAnsi, linhaData, linhasCarimbo,
-  montarEntradaCarimbo, quebrarLinhas, tamanhosCarimbo, zevudAlgoritmo,
+  montarEntradaCarimbo, quebrarLinhas, tamanhosCarimbo, textoAlgoritmo,
 } from './carimbo.js';
 import { avisosCarimbo, identidadeExemplo, layoutPrevia, medidasCarimbo, perfilExemplo } from './carimbo-previa.js';
 
@@ -16,7 +16,7 @@ const AGORA = new Date('2025-03-04T13:22:33Z');
 const PERFIL = { nomeCompleto: 'PAdES AD-RB (ICP-Brasil)', nomeCarimbo: 'PAdES', hash: 'SHA-256' };
 const entrada = (opcoes = {}, identidade = identidadeExemplo) => montarEntradaCarimbo(opcoes, identidade, PERFIL, AGORA);
 const layout = (opcoes, identidade) => calcularLayoutCarimbo(entrada(opcoes, identidade));
-const textos = (l) => l.linhas.map((x) => deWinAnsi(x.zevud));
+const textos = (l) => l.linhas.map((x) => deWinAnsi(x.texto));
 const ENTRELINHA = 1.18;
 const bloco = (l) => l.linhas.reduce((s, x) => s + x.tam * ENTRELINHA, 0);
 const perto = (a, b, msg) => assert.ok(Math.abs(a - b) < 1e-9, `${msg}: ${a} ≠ ${b}`);
@@ -25,7 +25,7 @@ test('dates, the algorithm and the default tables', () => {
   assert.equal(linhaData(AGORA), "Data: 2025.03.04 10:22:33 -03'00'");
   assert.equal(linhaData(AGORA, 'Dados'), "Dados: 2025.03.04 10:22:33 -03'00'");
   assert.equal(dataCurta(new Date(2026, 0, 5)), '05/01/2026');
-  assert.equal(zevudAlgoritmo('SHA-512'), 'SHA-512 com RSA');
+  assert.equal(textoAlgoritmo('SHA-512'), 'SHA-512 com RSA');
   assert.deepEqual(tamanhosCarimbo, { detalhado: { largura: 300, altura: 95 }, resumido: { largura: 165, altura: 45 } });
   assert.deepEqual(Object.entries(camposPadraoCarimbo).filter(([, v]) => !v).map(([k]) => k), ['marca']);
 });
@@ -52,7 +52,7 @@ test('the layout input: sizes from the rectangle or the options, cut at 560 × 4
 
 test('standard lines by mode and switch', () => {
   const completa = { ...identidadeExemplo, responsavel: 'BELTRANO RESPONSÁVEL', oab: 'OAB/SP 123.456' };
-  assert.deepEqual(linhasCarimbo(entrada({}, completa)).map((l) => [l.zevud, l.negrito, l.rel, l.cinza]), [
+  assert.deepEqual(linhasCarimbo(entrada({}, completa)).map((l) => [l.texto, l.negrito, l.rel, l.cinza]), [
     ['Assinado de forma digital por NOME DO TITULAR DE EXEMPLO', true, 1.05, false],
     ['CPF: 000.000.000-00', false, 1, false],
     ['Responsável: BELTRANO RESPONSÁVEL', false, 1, false],
@@ -65,7 +65,7 @@ test('standard lines by mode and switch', () => {
     ["Data: 2025.03.04 10:22:33 -03'00'", false, 1, false],
     ['Confira em validar.iti.gov.br', false, 0.85, true],
   ]);
-  assert.deepEqual(linhasCarimbo(entrada({ modo: 'resumido', campos: { marca: true } })).map((l) => [l.zevud, l.negrito, l.rel, l.cinza]), [
+  assert.deepEqual(linhasCarimbo(entrada({ modo: 'resumido', campos: { marca: true } })).map((l) => [l.texto, l.negrito, l.rel, l.cinza]), [
     ['Assinado de forma digital por', false, 0.9, false],
     ['NOME DO TITULAR DE EXEMPLO', true, 1.05, false],
     ['CPF: 000.000.000-00', false, 1, false],
@@ -82,7 +82,7 @@ test('standard lines by mode and switch', () => {
     [{}, { marca: true }, ['Corvalindo PDF e Selarium'], []],
   ];
   for (const [mudanca, campos, com, sem] of casos) {
-    const linhas = linhasCarimbo(entrada({ campos }, { ...identidadeExemplo, ...mudanca })).map((l) => l.zevud);
+    const linhas = linhasCarimbo(entrada({ campos }, { ...identidadeExemplo, ...mudanca })).map((l) => l.texto);
     for (const t of com) assert.ok(linhas.includes(t), `${t} in ${linhas}`);
     for (const t of sem) assert.ok(!linhas.some((l) => l.startsWith(t)), `${t} not in ${linhas}`);
   }
@@ -90,14 +90,14 @@ test('standard lines by mode and switch', () => {
 
 test('free text: its first ten lines replace the standard ones; white space only does not', () => {
   const doze = Array.from({ length: 12 }, (_, i) => `Linha ${i + 1}`).join('\r\n');
-  const livre = linhasCarimbo(entrada({ zevud: doze }));
-  assert.deepEqual(livre.map((l) => l.zevud), Array.from({ length: 10 }, (_, i) => `Linha ${i + 1}`));
+  const livre = linhasCarimbo(entrada({ texto: doze }));
+  assert.deepEqual(livre.map((l) => l.texto), Array.from({ length: 10 }, (_, i) => `Linha ${i + 1}`));
   assert.ok(livre.every((l) => !l.negrito && l.rel === 1 && !l.cinza));
-  assert.equal(linhasCarimbo(entrada({ zevud: ' \n\t ' }))[0].zevud, 'Assinado de forma digital por NOME DO TITULAR DE EXEMPLO');
+  assert.equal(linhasCarimbo(entrada({ texto: ' \n\t ' }))[0].texto, 'Assinado de forma digital por NOME DO TITULAR DE EXEMPLO');
 });
 
 test('wrapping fills greedily at single spaces and never breaks a word', () => {
-  const e = { zevud: 'um dois três quatro', negrito: false };
+  const e = { texto: 'um dois três quatro', negrito: false };
   // Helvetica at 10 pt: "um dois" 36.7 pt, "um dois três" 58.9 pt
   const casos = [ // [width, lines]
     [1000, ['um dois tr\xeas quatro']],
@@ -107,7 +107,7 @@ test('wrapping fills greedily at single spaces and never breaks a word', () => {
   ];
   for (const [largura, linhas] of casos) assert.deepEqual(quebrarLinhas(e, 10, largura), linhas, String(largura));
   // a character outside WinAnsi is replaced before measuring
-  assert.deepEqual(quebrarLinhas({ zevud: 'π≈3', negrito: true }, 10, 1000).length, 1);
+  assert.deepEqual(quebrarLinhas({ texto: 'π≈3', negrito: true }, 10, 1000).length, 1);
 });
 
 test('automatic size: 300 wide, letter 7, the height grows past 95 only when the lines need it', () => {
@@ -123,7 +123,7 @@ test('automatic size: 300 wide, letter 7, the height grows past 95 only when the
   let topo = longo.altura - Math.max(4, (longo.altura - bloco(longo)) / 2);
   for (const l of longo.linhas) {
     topo -= l.tam * ENTRELINHA;
-    perto(l.y, topo + 0.2 * l.tam, deWinAnsi(l.zevud));
+    perto(l.y, topo + 0.2 * l.tam, deWinAnsi(l.texto));
   }
 });
 
@@ -185,11 +185,11 @@ test('resumido: 165 × 45, letter from 8 down, shrinking told only when the user
   assert.deepEqual([palavra.tamLetra, palavra.cortado], [4.5, true]);
   const fixo = layout({ largura: 100, altura: 300 }, { ...identidadeExemplo, titular: 'PALAVRAÚNICAMUITOLONGAQUENÃOCABENALINHA' });
   assert.deepEqual([fixo.tamLetra, fixo.cortado], [4.5, true]);
-  assert.ok(fixo.linhas.some((l) => deWinAnsi(l.zevud) === 'PALAVRAÚNICAMUITOLONGAQUENÃOCABENALINHA'), 'the word stays whole on its line');
+  assert.ok(fixo.linhas.some((l) => deWinAnsi(l.texto) === 'PALAVRAÚNICAMUITOLONGAQUENÃOCABENALINHA'), 'the word stays whole on its line');
 });
 
 test('drawing: border, logo and one text object per line, numbers with two decimals at most', () => {
-  const d = desenharCarimbo(entrada({ modo: 'resumido', zevud: 'Preço: € 10 (dez)\nLinha 2' }));
+  const d = desenharCarimbo(entrada({ modo: 'resumido', texto: 'Preço: € 10 (dez)\nLinha 2' }));
   const linhas = d.conteudo.split('\n');
   assert.equal(linhas.pop(), '');
   assert.deepEqual([d.largura, d.altura, d.usaLogo], [165, 45, true]);
@@ -213,8 +213,8 @@ test('WinAnsi back to Unicode, the five empty codes kept', () => {
 
 test('preview: example data, warnings and the size text', () => {
   const exemplo = layoutPrevia({});
-  assert.ok(exemplo.linhas.some((l) => l.zevud.includes('NOME DO TITULAR DE EXEMPLO')));
-  assert.ok(exemplo.linhas.some((l) => l.zevud === 'Tipo de assinatura: Assinatura digital'));
+  assert.ok(exemplo.linhas.some((l) => l.texto.includes('NOME DO TITULAR DE EXEMPLO')));
+  assert.ok(exemplo.linhas.some((l) => l.texto === 'Tipo de assinatura: Assinatura digital'));
   assert.deepEqual(perfilExemplo, { nomeCompleto: 'Assinatura digital', nomeCarimbo: 'Assinatura digital', hash: 'SHA-256' });
   assert.equal(medidasCarimbo({ largura: 300.4, altura: 94.6 }), '300 × 95 pt');
   const casos = [ // [layout flags, warnings]

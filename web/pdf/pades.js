@@ -12,10 +12,10 @@ import { montarSignedData, resumir } from './cms.js';
 import { montarEntradaCarimbo, desenharCarimbo, deslocamentoUtc, numeroCurto } from './carimbo.js';
 import { caixaVisivel, caixaExibida, limitarNaPagina, posicaoAncorada, paraEspacoDoUsuario } from './geometria.js';
 import { logoImagem, logoMascara, LADO_LOGO } from './logo.js';
-import { estadoAssinaturas, erroDocMdp } from './inspecao-pdf.js';
+import { estadoAssinaturas, erroDocMdp } from './estado-assinaturas.js';
 import { textoPdf } from '../shared/winAnsi.js';
 
-export { inspecionarPdf, nivelDocMdp } from './inspecao-pdf.js';
+export { inspecionarPdf, nivelDocMdp } from './estado-assinaturas.js';
 
 const MENSAGENS = Object.freeze({
   semPdf: 'Perfil sem configuração de PDF.',
@@ -51,7 +51,7 @@ export function dataPdf(data) {
 }
 
 /** A text as a PDF string: literal when printable ASCII, else UTF-16BE hexadecimal with its byte-order mark. */
-export function zevudPdfUnicode(texto) {
+export function textoPdfUnicode(texto) {
   const t = String(texto ?? '');
   if (/^[\x20-\x7e]*$/.test(t)) return textoPdf(t);
   let s = '<FEFF';
@@ -336,20 +336,20 @@ export async function assinarPdf(bytes, perfil, assinador, opcoes = {}) {
   const motivo = opcoes.motivo ?? '';
   const local = opcoes.local ?? '';
   const razaoLocal = itext
-    ? `/Reason${zevudPdfUnicode(motivo)}/Location${zevudPdfUnicode(local)}/ContactInfo()`
-    : (motivo ? `/Reason${zevudPdfUnicode(motivo)}` : '') + (local ? `/Location${zevudPdfUnicode(local)}` : '');
+    ? `/Reason${textoPdfUnicode(motivo)}/Location${textoPdfUnicode(local)}/ContactInfo()`
+    : (motivo ? `/Reason${textoPdfUnicode(motivo)}` : '') + (local ? `/Location${textoPdfUnicode(local)}` : '');
   const cert = assinador.certificado;
   const assinatura = textoAssinatura(layout, {
     subFilter: pdf.subFilter,
     razaoLocal,
-    nomeTexto: zevudPdfUnicode(cert.nome),
-    dataTexto: zevudPdfUnicode(dataPdf(agora)),
+    nomeTexto: textoPdfUnicode(cert.nome),
+    dataTexto: textoPdfUnicode(dataPdf(agora)),
     zeros: '0'.repeat(2 * R),
     itext,
     serpro: {
-      nome: zevudPdfUnicode(cert.cn || cert.nome),
-      local: zevudPdfUnicode(local || 'Brasil'),
-      motivo: zevudPdfUnicode(motivo || 'Assinador Serpro'),
+      nome: textoPdfUnicode(cert.cn || cert.nome),
+      local: textoPdfUnicode(local || 'Brasil'),
+      motivo: textoPdfUnicode(motivo || 'Assinador Serpro'),
       certificar: !temCampoDeAssinatura,
     },
   });

@@ -8,7 +8,7 @@ import { ErroAssinatura, concat, deLatin1, igual, latin1, ler } from './der.js';
 import { lerCertificado } from './certificado.js';
 import { abrirPfx } from './pfx.js';
 import { perfilPorId, assinarComPerfil } from './perfis.js';
-import { assinarPdf, inspecionarPdf, nivelDocMdp, dataPdf, zevudPdfUnicode } from './pades.js';
+import { assinarPdf, inspecionarPdf, nivelDocMdp, dataPdf, textoPdfUnicode } from './pades.js';
 import { LeitorPdf, DicionarioPdf, NomePdf, CadeiaPdf } from './leitor-pdf/index.js';
 import { criarOficina } from './fixtures/pfx-openssl.js';
 import { documento, comFormulario, fixturaPdf } from './fixtures/pades-ferramentas.js';
@@ -254,7 +254,7 @@ test('texts in the signature dictionary: plain ASCII literal, anything else UTF-
     ['€ 😀', '<FEFF20AC0020D83DDE00>'],
     ['tab\there', '<FEFF00740061006200090068006500720065>'],
   ];
-  for (const [t, esperado] of casos) assert.equal(zevudPdfUnicode(t), esperado, t);
+  for (const [t, esperado] of casos) assert.equal(textoPdfUnicode(t), esperado, t);
   assert.equal(dataPdf(new Date('2026-01-05T03:04:05Z')), "D:20260105000405-03'00'");
 });
 

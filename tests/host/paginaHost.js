@@ -28,10 +28,10 @@ export async function montarPaginaHost(pasta, { nome, entrada, titulo = nome, ar
 
 /**
  * Builds a page from `entrada` under `pasta`, opens it in the test build of
- * the host as the PDF program, and gives the JSON value that the page prints
- * to the console after "resultado: ".
+ * the host as the program `identificador` (the PDF program unless told), and
+ * gives the JSON value that the page prints to the console after "resultado: ".
  */
-export async function resultadoDePagina(pasta, entrada, { ms = 60000 } = {}) {
+export async function resultadoDePagina(pasta, entrada, { ms = 60000, identificador = 'quorvane.pdf' } = {}) {
   const paginas = join(pasta, 'paginas');
   const execucao = join(pasta, 'run');
   mkdirSync(paginas);
@@ -41,7 +41,7 @@ export async function resultadoDePagina(pasta, entrada, { ms = 60000 } = {}) {
     ambiente: {
       HOME: join(pasta, 'casa'),
       XDG_RUNTIME_DIR: execucao,
-      CORVALINDO_TESTE_ID: 'quorvane.pdf',
+      CORVALINDO_TESTE_ID: identificador,
       CORVALINDO_TESTE_PAGINAS: paginas,
       CORVALINDO_TESTE_PAGINA: 'pagina.html',
       CORVALINDO_TESTE_PERMISSOES: join(RAIZ, 'config', 'comum.json'),

@@ -70,6 +70,11 @@ export const CASOS_ASSINATURA_HOSTIS = [
     esperado: { primeiro: 7, campo: 'Assinatura1', rect: CANTO, sigFlags: 3, campos: 1, anotacoes: 1 },
   },
   {
+    nome: 'a cross-reference entry numbered beyond what readers reach',
+    arquivo: () => comTrailer(comSize('7'), 'trailer', '9007199254740990 1\n0000000000 65535 f \ntrailer'),
+    esperado: { primeiro: 7, campo: 'Assinatura1', rect: CANTO, sigFlags: 3, campos: 1, anotacoes: 1 },
+  },
+  {
     nome: '/SigFlags beyond 32 bits, /Fields, /Annots and /Extensions of the wrong kinds',
     arquivo: () => documento({ catalogo: `/AcroForm<</Fields 5/SigFlags ${ENORME}/DR 3>>/Extensions 7/Version/abc`, pagina: '/Annots<</A 1>>' }),
     esperado: { primeiro: 7, campo: 'Assinatura1', rect: CANTO, sigFlags: 3, campos: 1, anotacoes: 1 },

@@ -31,6 +31,9 @@ const POSICAO_PADRAO = 'inferior-direita';
 // The most indirect objects a PDF file may hold (the format's documented
 // limit): a trailer /Size beyond it names no object and is not followed.
 const MAIOR_NUMERO_OBJETO = 8_388_607;
+// Readers keep object numbers in 32 bits: an entry numbered beyond names an
+// object none of them can reach.
+const MAIOR_NUMERO_LIDO = 0x7fffffff;
 // Offsets of an uncompressed cross-reference stream take 4 bytes.
 const MAIOR_OFFSET_FLUXO = 0xffffffff;
 // A complete zlib stream of nothing: the appearance of an invisible signature.
@@ -79,17 +82,17 @@ function nomeDoCampo(pdf, existentes) {
   for (let i = 1; ; i++) if (!existentes.has(`${base}${i}`)) return `${base}${i}`;
 }
 
-const ehNumeroDeObjeto = (n) => Number.isSafeInteger(n) && n >= 0;
+const numeroAte = (n, limite) => Number.isInteger(n) && n >= 0 && n <= limite;
 
 // The first object number the update may use: past the largest /Size and the
-// highest number of the cross-reference. A /Size that is no whole number, or
-// beyond the format's limit, is a damaged trailer's and is not followed (it
-// would give object numbers like "7.5" or "Infinity"); the numbers of real
-// entries always are, so nothing existing is ever reused.
+// highest number of the cross-reference. A /Size that is no whole number or
+// beyond the format's limit is a damaged trailer's and is not followed (it
+// gave object numbers like "7.5" or "Infinity"), nor is an entry no reader
+// can reach; every other entry is, so nothing existing is ever reused.
 function primeiroLivre(leitor) {
   let maior = -1;
-  for (const n of leitor.xref.keys()) if (ehNumeroDeObjeto(n) && n > maior) maior = n;
-  const tamanho = ehNumeroDeObjeto(leitor.tamanho) && leitor.tamanho <= MAIOR_NUMERO_OBJETO + 1 ? leitor.tamanho : 0;
+  for (const n of leitor.xref.keys()) if (numeroAte(n, MAIOR_NUMERO_LIDO) && n > maior) maior = n;
+  const tamanho = numeroAte(leitor.tamanho, MAIOR_NUMERO_OBJETO + 1) ? leitor.tamanho : 0;
   return Math.max(tamanho, maior + 1);
 }
 

@@ -336,9 +336,9 @@ test('avisos legais: texto escapado num pre, fecha com Fechar, ✕ e Escape; arq
     criar();
     conta();
     clicar('#conta [data-acct="avisos"]');
-    // The box opens after the file's fetch fails, which takes longer on a busy machine.
-    const limite = Date.now() + 10000;
-    while (!document.querySelector('.avisos-txt') && Date.now() < limite) await new Promise((r) => setTimeout(r, 20));
+    // The box opens after the file's fetch fails, which takes longer on a
+    // busy machine. Frames, not timers: this page's clock is a fake one.
+    for (let i = 0; i < 600 && !document.querySelector('.avisos-txt'); i++) await new Promise((r) => requestAnimationFrame(r));
     const texto = document.querySelector('.avisos-txt').textContent;
     document.querySelector('.dialog.avisos .df .ok').click();
     return { texto, abertos: document.querySelectorAll('.overlay').length };

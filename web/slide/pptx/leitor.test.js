@@ -26,6 +26,8 @@ test('packages that are no presentation, or have no slides, fail with the two se
 
 test('hostile packages fail fast in Portuguese or read harmlessly', async () => {
   await assert.rejects(readPptx(F.bombaDeExpansao(80)), falha(MENSAGENS_PPTX.grandeDemais))
+  // A directory that lies about the sizes is a damaged package.
+  await assert.rejects(readPptx(F.bombaMentirosa()), falha(MENSAGENS_PPTX.danificado))
   await assert.rejects(readPptx(F.aninhamentoProfundo()), falha(MENSAGENS_PPTX.grandeDemais))
   await assert.rejects(readPptx(F.elementosDemais()), falha(MENSAGENS_PPTX.grandeDemais))
   // The entity bomb's text stays the undecoded reference; nothing grows.

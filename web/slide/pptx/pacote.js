@@ -52,7 +52,13 @@ export class Pacote {
     } catch {
       throw new ErroPptx('danificado')
     }
-    if (Object.keys(zip.files).length > limites.partes) throw grandeDemais()
+    const entradas = Object.values(zip.files)
+    if (entradas.length > limites.partes) throw grandeDemais()
+    // A package that says it unpacks past the limits is refused before any
+    // inflating; one whose directory lies is stopped while its parts are read.
+    const declarado = (f) => (Number.isFinite(f._data?.uncompressedSize) ? f._data.uncompressedSize : 0)
+    if (entradas.some((f) => declarado(f) > limites.bytesParte)) throw grandeDemais()
+    if (entradas.reduce((soma, f) => soma + declarado(f), 0) > limites.bytesTotal) throw grandeDemais()
     return new Pacote(zip, limites)
   }
 

@@ -194,12 +194,33 @@ function pareceSvg(b) {
   return /^<svg[\s>/]/.test(resto)
 }
 
-/** Base64 of bytes, in chunks so that large pictures do not overflow the argument list. */
+const ALFABETO = new TextEncoder().encode('ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/')
+const IGUAL = 0x3d
+
+/**
+ * Base64 of bytes, written as ASCII into one buffer and decoded once: no
+ * string per chunk and no btoa, which is slow outside browsers.
+ */
 export function base64(bytes) {
-  let binario = ''
-  const passo = 0x8000
-  for (let i = 0; i < bytes.length; i += passo) binario += String.fromCharCode.apply(null, bytes.subarray(i, i + passo))
-  return btoa(binario)
+  const n = bytes.length
+  const saida = new Uint8Array(Math.ceil(n / 3) * 4)
+  let o = 0
+  let i = 0
+  for (; i + 2 < n; i += 3) {
+    const v = (bytes[i] << 16) | (bytes[i + 1] << 8) | bytes[i + 2]
+    saida[o++] = ALFABETO[v >> 18]
+    saida[o++] = ALFABETO[(v >> 12) & 63]
+    saida[o++] = ALFABETO[(v >> 6) & 63]
+    saida[o++] = ALFABETO[v & 63]
+  }
+  if (i < n) {
+    const v = (bytes[i] << 16) | (i + 1 < n ? bytes[i + 1] << 8 : 0)
+    saida[o++] = ALFABETO[v >> 18]
+    saida[o++] = ALFABETO[(v >> 12) & 63]
+    saida[o++] = i + 1 < n ? ALFABETO[(v >> 6) & 63] : IGUAL
+    saida[o++] = IGUAL
+  }
+  return new TextDecoder('latin1').decode(saida)
 }
 
 /** The warning set of one read: each text once, in the order first added. */

@@ -7,14 +7,14 @@ import { mkdir } from 'node:fs/promises'
 import { join } from 'node:path'
 import { abrirPaginaTeste } from '../../shared/paginaTeste.js'
 import { RAIZ } from '../../../tests/harness/navegador.js'
-import { casosDePagina, LER_NA_PAGINA } from '../fixtures/pptx/casos.js'
+import { casosDePagina, lerNaPagina } from '../fixtures/pptx/casos.js'
 
 let ctx
 let resultados
 const casos = casosDePagina()
 
 before(async () => {
-  ctx = await abrirPaginaTeste(LER_NA_PAGINA, { corpo: '<div id="palco"></div>' })
+  ctx = await abrirPaginaTeste(lerNaPagina('../'), { corpo: '<div id="palco"></div>' })
   resultados = await ctx.pagina.evaluate((c) => window.lerCasos(c), casos)
   console.log(casos.map((c, i) => `${String(resultados[i].ms).padStart(6)} ms  ${c.nome}`).join('\n'))
 })

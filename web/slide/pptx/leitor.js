@@ -6,6 +6,7 @@
 // a failed read gives no partial presentation.
 
 import { uid, defaultThemeColors } from '../modelo.js'
+import { familiaSegura } from '../filtros.js'
 import {
   childByName, childrenNamed, childPath, descendantsNamed, firstDescendant, attrValue, numAttr, localName,
 } from './xml.js'
@@ -55,8 +56,8 @@ export function readTheme(raiz) {
   const fontes = childByName(elementos, 'fontScheme')
   return {
     colors,
-    major: attrValue(childPath(fontes, 'majorFont/latin'), 'typeface') ?? FONTE_DE_TITULOS,
-    minor: attrValue(childPath(fontes, 'minorFont/latin'), 'typeface') ?? FONTE_DE_CORPO,
+    major: familiaSegura(attrValue(childPath(fontes, 'majorFont/latin'), 'typeface')) ?? FONTE_DE_TITULOS,
+    minor: familiaSegura(attrValue(childPath(fontes, 'minorFont/latin'), 'typeface')) ?? FONTE_DE_CORPO,
   }
 }
 

@@ -51,6 +51,10 @@ test('slide size, layout types, theme colours through the master colour map, fon
   assert.equal(pres.theme.colors.accent3, '#abcdef')
   assert.deepEqual([pres.theme.major, pres.theme.minor, pres.theme.id], ['Georgia', 'Verdana', 'imported'])
 
+  // Family names and colours that could leave a style are not taken over.
+  const hostil = await readPptx(pptx({ theme: tema({ accent2: 'ZZ;}x' }, { major: 'A;}body{x', minor: 'Arial' }) }))
+  assert.deepEqual([hostil.pres.theme.major, hostil.pres.theme.minor, hostil.pres.theme.colors.accent2], ['Calibri Light', 'Arial', '#000000'])
+
   const semTamanho = await readPptx(pptx({ sldSz: '', layout: layoutXml('', ' type="cust"') }))
   assert.deepEqual([semTamanho.pres.w, semTamanho.pres.h, semTamanho.pres.slides[0].layout], [1280, 720, 'titleOnly'])
   const semLayout = await readPptx(pptx({ layout: false, slides: [{ xml: slideXml(sp({ spPr: '<a:solidFill><a:schemeClr val="accent1"/></a:solidFill>' })) }] }))

@@ -8,6 +8,16 @@ import { readPptx } from './leitor.js'
 const ler = (nome) => readPptx(readFileSync(new URL(`../fixtures/pptx/${nome}`, import.meta.url)))
 const textos = (el) => el.tx.paras.map((p) => p.runs.map((r) => r.t).join(''))
 const redondo = (el) => [el.x, el.y, el.w, el.h].map(Math.round)
+const semIds = (r) => JSON.stringify(r, (k, v) => (k === 'id' || k === 'el' ? undefined : v))
+
+// The file's first act: reads running side by side share nothing.
+test('reads started together give what reads one after the other give', async () => {
+  const nomes = ['lo-apresentacao.pptx', 'pg-apresentacao.pptx', 'lo-apresentacao.pptx', 'pg-apresentacao.pptx']
+  const juntas = await Promise.all(nomes.map(ler))
+  const ids = juntas.flatMap((r) => r.pres.slides.flatMap((s) => [s.id, ...s.els.map((e) => e.id)]))
+  assert.equal(new Set(ids).size, ids.length)
+  for (const [i, nome] of nomes.entries()) assert.equal(semIds(juntas[i]), semIds(await ler(nome)), nome)
+})
 
 test('LibreOffice Impress: text, shapes, freeform, group, table, cropped picture, master artwork', async () => {
   const { pres, warnings } = await ler('lo-apresentacao.pptx')

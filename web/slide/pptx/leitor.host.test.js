@@ -5,11 +5,10 @@
 // opened, and leaves it on screen for a screenshot in test-results/.
 import { test, before, after } from 'node:test'
 import assert from 'node:assert/strict'
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs'
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
-import { iniciarPrograma, linhaDaPagina } from '../../../tests/host/programa.js'
-import { montarPaginaHost } from '../../../tests/host/paginaHost.js'
+import { resultadoDePagina } from '../../../tests/host/paginaHost.js'
 import { capturarTela } from '../../../tests/host/captura.js'
 import { casosDePagina, lerNaPagina } from '../fixtures/pptx/casos.js'
 
@@ -32,24 +31,18 @@ let eventos
 
 before(async () => {
   raiz = mkdtempSync(join(tmpdir(), 'corvalindo-slide-pptx-'))
-  const paginas = join(raiz, 'paginas')
-  const execucao = join(raiz, 'run')
-  mkdirSync(paginas)
-  mkdirSync(execucao, { mode: 0o700 })
   const arquivoDeCasos = join(raiz, 'casos.json')
   writeFileSync(arquivoDeCasos, JSON.stringify(casos))
-  await montarPaginaHost(paginas, { nome: 'pptx', entrada: ENTRADA, arquivos: [arquivoDeCasos], corpo: '<div id="palco"></div>' })
-  const p = iniciarPrograma('teste-host', {
-    ambiente: { HOME: join(raiz, 'casa'), XDG_RUNTIME_DIR: execucao, CORVALINDO_TESTE_PAGINAS: paginas, CORVALINDO_TESTE_PAGINA: 'pptx.html' },
+  pagina = await resultadoDePagina(raiz, ENTRADA, {
+    ms: 240000,
+    identificador: 'quorvane.slide',
+    corpo: '<div id="palco"></div>',
+    arquivos: [arquivoDeCasos],
+    aoResultado: (p) => {
+      capturarTela('slide-leitor-pptx-webkit.png')
+      eventos = p.eventos
+    },
   })
-  try {
-    pagina = await linhaDaPagina(p, 'resultado: ', { ms: 240000 })
-    capturarTela('slide-leitor-pptx-webkit.png')
-    eventos = p.eventos
-  } finally {
-    p.encerrar()
-  }
-  await p.fim
   console.log(casos.map((c, i) => `${String(pagina.resultados?.[i]?.ms).padStart(6)} ms  ${c.nome}`).join('\n'))
 })
 

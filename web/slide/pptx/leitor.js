@@ -151,8 +151,8 @@ export function readTiming(timing, porSpid) {
       else dropped = true
       continue
     }
-    const duracoes = descendantsNamed(ef, 'cTn').map((c) => numAttr(c, 'dur', 0)).filter((d) => d > 1)
-    const dur = (duracoes.length ? Math.max(...duracoes) : 500) / 1000
+    const maior = descendantsNamed(ef, 'cTn').reduce((m, c) => Math.max(m, numAttr(c, 'dur', 0)), 0)
+    const dur = (maior > 1 ? maior : 500) / 1000
     const cond = childByName(childByName(ef, 'stCondLst'), 'cond')
     const delay = Math.max(0, numAttr(cond, 'delay') / 1000)
     const tipo = attrValue(ef, 'nodeType')
@@ -283,6 +283,16 @@ function temaImportado(fonte) {
  * message is a whole Portuguese sentence.
  */
 export async function readPptx(dados) {
+  try {
+    return await lerPacote(dados)
+  } catch (erro) {
+    // Whatever else breaks on a damaged package reaches the user as a sentence of ours.
+    if (erro instanceof ErroPptx) throw erro
+    throw new ErroPptx('danificado')
+  }
+}
+
+async function lerPacote(dados) {
   const pacote = await Pacote.abrir(dados)
   const apresentacao = await readXmlPart(pacote, 'ppt/presentation.xml')
   if (!apresentacao || apresentacao.n === '#root') throw new ErroPptx('naoPptx')

@@ -392,7 +392,9 @@ function transformacaoDoGrupo(grp, p) {
   const sy = numAttr(ext, 'cy') / numAttr(chExt, 'cy')
   const m = emPx(numAttr(off, 'x')) - emPx(numAttr(chOff, 'x')) * sx
   const k = emPx(numAttr(off, 'y')) - emPx(numAttr(chOff, 'y')) * sy
-  return { sx: sx * pai.sx, sy: sy * pai.sy, ox: pai.ox + m * pai.sx, oy: pai.oy + k * pai.sy, rot: pai.rot + numAttr(xfrm, 'rot') / 60000 }
+  const tf = { sx: sx * pai.sx, sy: sy * pai.sy, ox: pai.ox + m * pai.sx, oy: pai.oy + k * pai.sy, rot: pai.rot + numAttr(xfrm, 'rot') / 60000 }
+  // Extreme sizes in a crafted file can overflow; such a group keeps the enclosing transform.
+  return Object.values(tf).every(Number.isFinite) ? tf : p
 }
 
 // Groups nest as deep as their XML; the parser's depth limit bounds this.

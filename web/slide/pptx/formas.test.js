@@ -22,6 +22,7 @@ test('groups flatten: nested scales multiply, rotations add, a zero child extent
     [grupo(xfrmDeGrupo(0, 952500 * 2, 0, 952500 * 4), filho), [50, 50, 50, 50, undefined]],
     [grupo(xfrmDeGrupo(952500, 952500, 0, 952500), grupo(xfrmDeGrupo(0, 952500, 0, 952500 * 2), filho, 60000 * 10), 60000 * 5), [150, 150, 50, 50, 15]],
     [grupo(xfrmDeGrupo(952500, 952500, 0, 0), filho), [100, 100, 100, 100, undefined]],
+    [grupo(xfrmDeGrupo(952500, '1e308', 0, '1e-300'), filho), [100, 100, 100, 100, undefined]],
   ]
   for (const [xml, esperado] of casos) assert.deepEqual((await ler(xml)).out.map(caixa), [esperado])
 })

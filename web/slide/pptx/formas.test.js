@@ -67,6 +67,10 @@ test('graphic frames, alternate content and failing children', async () => {
   assert.deepEqual(out.map((e) => e.tx?.paras[0].runs[0]?.t ?? e.spid), ['[SmartArt — não suportado]', '7'])
   assert.deepEqual(warnings, ['SmartArt não é suportado e foi substituído por um espaço reservado', 'Equações do Office não são suportadas e foram ignoradas', 'Alguns elementos não puderam ser lidos'])
   assert.deepEqual((await ler(quadro('http://schemas.openxmlformats.org/drawingml/2006/chart'), 'deco')), { out: [], warnings: ['Gráfico não é suportado e foi substituído por um espaço reservado'] })
+  // A video keeps its poster picture when that reads; alternate content with audio warns once for both.
+  const video = `<p:pic><p:nvPicPr><p:cNvPr id="8" name="p"/><p:nvPr><a:videoFile r:link="rV"/></p:nvPr></p:nvPicPr><p:blipFill><a:blip r:embed="rX"/></p:blipFill><p:spPr><a:xfrm><a:off x="0" y="0"/><a:ext cx="1" cy="1"/></a:xfrm></p:spPr></p:pic>`
+  const audio = `<mc:AlternateContent><mc:Choice><p:sp><a:audioFile/><m:oMath/></p:sp></mc:Choice></mc:AlternateContent>`
+  assert.deepEqual(await ler(video + audio), { out: [], warnings: ['Vídeo/áudio não são suportados e foram ignorados'] })
 })
 
 test('text: spacing in points, bullets by character, fields, empty runs, links, theme fonts', () => {

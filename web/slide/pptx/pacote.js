@@ -71,11 +71,6 @@ export class Pacote {
     return Object.keys(this.#zip.files)
   }
 
-  existe(caminho) {
-    const f = this.#zip.file(caminho)
-    return Boolean(f && !f.dir)
-  }
-
   /** The part's bytes, or null when it is missing; refused past the part and total limits. */
   async bytes(caminho) {
     const arquivo = this.#zip.file(caminho)
@@ -221,11 +216,6 @@ export function base64(bytes) {
     saida[o++] = IGUAL
   }
   return new TextDecoder('latin1').decode(saida)
-}
-
-/** The warning set of one read: each text once, in the order first added. */
-export function novoConjuntoDeAvisos() {
-  return new Set()
 }
 
 export function newMediaStore(pacote, warnings) {

@@ -28,17 +28,19 @@ export async function montarPaginaHost(pasta, { nome, entrada, titulo = nome, ar
 }
 
 /**
- * Builds a page from `entrada` under `pasta`, opens it in the test build of
- * the host as the program `identificador` (the PDF program unless told), and
- * gives the JSON value that the page prints to the console after "resultado: ".
- * `arquivos` and esbuild `plugins` go to montarPaginaHost.
+ * Builds a page from `entrada` (with `corpo` and the extra files `arquivos`)
+ * under `pasta`, opens it in the test build of the host as the program
+ * `identificador` (the PDF program unless told), and gives the JSON value
+ * that the page prints to the console after "resultado: ". esbuild `plugins`
+ * go to montarPaginaHost. `aoResultado`, when given, runs while the window
+ * is still open (a screenshot).
  */
-export async function resultadoDePagina(pasta, entrada, { ms = 60000, identificador = 'quorvane.pdf', arquivos, plugins } = {}) {
+export async function resultadoDePagina(pasta, entrada, { ms = 60000, identificador = 'quorvane.pdf', corpo = '', arquivos = [], plugins, aoResultado } = {}) {
   const paginas = join(pasta, 'paginas');
   const execucao = join(pasta, 'run');
   mkdirSync(paginas);
   mkdirSync(execucao, { mode: 0o700 });
-  await montarPaginaHost(paginas, { nome: 'pagina', entrada, corpo: '', arquivos, plugins });
+  await montarPaginaHost(paginas, { nome: 'pagina', entrada, corpo, arquivos, plugins });
   const p = iniciarPrograma('teste-host', {
     ambiente: {
       HOME: join(pasta, 'casa'),
@@ -51,7 +53,9 @@ export async function resultadoDePagina(pasta, entrada, { ms = 60000, identifica
   });
   try {
     const e = await p.esperar((x) => typeof x.texto === 'string' && x.texto.includes('resultado: '), ms);
-    return JSON.parse(e.texto.slice(e.texto.indexOf('resultado: ') + 'resultado: '.length));
+    const resultado = JSON.parse(e.texto.slice(e.texto.indexOf('resultado: ') + 'resultado: '.length));
+    aoResultado?.(p);
+    return resultado;
   } finally {
     p.encerrar();
     await p.fim;

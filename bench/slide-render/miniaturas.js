@@ -4,7 +4,7 @@
 // median time of the repetitions, its three parts, and the time the page's
 // main thread itself spent (script, style and layout).
 //   node bench/slide-render/miniaturas.js [slides] [repetições]
-import { abrirPaginaTeste } from '../../web/shared/paginaTeste.js';
+import { abrirPaginaTeste } from '../../tests/apoio/paginaTeste.js';
 
 const SLIDES = Number(process.argv[2] ?? 200);
 const REPETICOES = Number(process.argv[3] ?? 5);

@@ -8,7 +8,7 @@
 //   (d) scrolling by wheel steps (60 pixels, three rows) on the styled sheet.
 // Prints median, 95th percentile and maximum in milliseconds.
 //   node bench/vadevira-grade/rolar.js [páginas]
-import { abrirPaginaTeste } from '../../web/shared/paginaTeste.js';
+import { abrirPaginaTeste } from '../../tests/apoio/paginaTeste.js';
 
 const PAGINAS = Number(process.argv[2] ?? 200);
 const LINHAS = 100000;

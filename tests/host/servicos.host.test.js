@@ -19,11 +19,12 @@ test('no Linux a página pergunta o programa padrão aos 9 s e não procura atua
 
     const p = iniciarPrograma('zevud', { ambiente });
     try {
-      const versao = await p.esperar((e) => e.diag === 'comando' && e.comando === 'plugin:app|version');
       const padrao = await p.esperar((e) => e.diag === 'comando' && e.comando === 'ext_padrao', 30000);
       assert.equal(padrao.ok, true, JSON.stringify(padrao));
-      const espera = padrao.ms - versao.ms;
-      assert.ok(espera > 8000, `ext_padrao ${espera} ms depois de criar o controlador`);
+      // Timed from the process's start, which comes before the controller
+      // exists: the page's own version request is sent after a module
+      // import and may be answered a while after the 9 s began.
+      assert.ok(padrao.ms > 9000, `ext_padrao ${padrao.ms} ms depois do início do programa`);
       // Past the 10 s of the first update check elsewhere.
       await new Promise((ok) => setTimeout(ok, 2500));
       assert.deepEqual(p.eventos.filter((e) => e.diag === 'comando' && e.comando.startsWith('plugin:updater')), []);

@@ -5,7 +5,7 @@ import { test, before, after } from 'node:test'
 import assert from 'node:assert/strict'
 import { mkdir } from 'node:fs/promises'
 import { join } from 'node:path'
-import { abrirPaginaTeste } from '../../shared/paginaTeste.js'
+import { abrirPaginaTeste } from '../../../tests/apoio/paginaTeste.js'
 import { RAIZ } from '../../../tests/harness/navegador.js'
 import { casosDePagina, lerNaPagina } from '../fixtures/pptx/casos.js'
 

@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { abrirPaginaTeste } from '../../shared/paginaTeste.js';
+import { abrirPaginaTeste } from '../../../tests/apoio/paginaTeste.js';
 
 const RESULTADOS = join(dirname(fileURLToPath(import.meta.url)), '..', '..', '..', 'test-results');
 

@@ -12,7 +12,7 @@ import { concat, latin1, deLatin1 } from './der.js';
 import { abrirPfx } from './pfx.js';
 import { abrirInstalado } from './instalado.js';
 import { PERFIS, perfilPorId, assinarComPerfil } from './perfis.js';
-import { LeitorPdf } from './leitor-pdf/index.js';
+import { LeitorPdf, RefPdf, serializarPdf } from './leitor-pdf/index.js';
 import { conferirArquivo, conferirPdf, tipoEmissor, descreverTipoAssinatura } from './conferencia.js';
 import { lerCertificado } from './certificado.js';
 import { criarOficina } from './fixtures/pfx-openssl.js';
@@ -186,6 +186,16 @@ test('tampered PDFs get the right verdict, and pdfsig agrees where it can tell',
   assert.equal(r3.situacao, 'atencao');
   assert.ok(r3.avisos.includes('O documento recebeu alterações depois desta assinatura.'));
   assert.equal(bancada.pdfsig(alterada, { dump: false }).assinaturas[0].valida, true, 'pdfsig only checks the signed ranges');
+  // ...and so does one that adds an annotation that is not a signature.
+  const dic = leitor.obj(pagina.num).clone();
+  const proximo = Number(leitor.trailer.get('Size'));
+  dic.set('Annots', [...(leitor.resolver(dic.get('Annots')) ?? []), new RefPdf(proximo, 0)]);
+  const anotada = acrescentar(base, {
+    [pagina.num]: serializarPdf(dic),
+    [proximo]: '<</Type/Annot/Subtype/FreeText/Rect[50 50 300 80]/Contents(Aprovado)/DA(/Helv 12 Tf 0 g)>>',
+  });
+  const [r4] = await conferirPdf(anotada);
+  assert.ok(r4.avisos.includes('O documento recebeu alterações depois desta assinatura.'), r4.notas.join());
   const lixo = concat(base, new TextEncoder().encode('\n1 0 obj <<quebrado'));
   assert.equal((await conferirPdf(lixo))[0].situacao, 'atencao');
 });

@@ -239,3 +239,19 @@ test('the window of each signature: /M with its zone, /T and a missing /SubFilte
   assert.equal(ok.campo?.length > 0, true);
   assert.ok(ok.dataDeclarada instanceof Date);
 });
+
+test('signatures pdfsig adds: read as ours, and ours before them keeps only the note', async () => {
+  const nss = `sql:${join(bancada.pasta, 'nss')}`;
+  const p12 = bancada.arquivo('f.p12', oficina.pfx({ outros: ['intermediaria', 'raiz'] }));
+  execFileSync('pk12util', ['-d', nss, '-i', p12, '-W', 'segredo'], { stdio: 'ignore' });
+  const nick = /^(.*?)\s+u,u,u$/m.exec(execFileSync('certutil', ['-L', '-d', nss]).toString())[1];
+  const nossa = await assinarComPerfil(perfilPorId('pdf-pades'), { nome: 'a.pdf', bytes: documento() }, fulano, { agora: AGORA });
+  const entrada = bancada.arquivo('nossa.pdf', nossa.bytes);
+  const saida = join(bancada.pasta, 'com-pdfsig.pdf');
+  // pdfsig may crash in NSS's shutdown after writing the file (a known NSS issue with tokens)
+  execFileSync('pdfsig', ['-nssdir', nss, '-add-signature', '-nick', nick, '-new-signature-field-name', 'Segunda', entrada, saida], { stdio: 'ignore' });
+  const [r1, r2] = await conferirPdf(new Uint8Array(readFileSync(saida)));
+  assert.deepEqual([r1.situacao, r1.cobreTudo, r1.avisos], ['ok', false, []]);
+  assert.ok(r1.notas.some((n) => n.startsWith('Há conteúdo acrescentado depois desta assinatura')));
+  assert.deepEqual([r2.situacao, r2.integridade, r2.campo, r2.subFiltro, r2.cobreTudo], ['ok', 'ok', 'Segunda', 'adbe.pkcs7.detached', true]);
+});

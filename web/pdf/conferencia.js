@@ -32,9 +32,13 @@ export const NOMES_ALGORITMOS = Object.freeze({
 const OID_SIGNING_CERTIFICATE = '1.2.840.113549.1.9.16.2.12';
 const SUBFILTROS_COMUNS = ['adbe.pkcs7.detached', 'ETSI.CAdES.detached', 'adbe.pkcs7.sha1', 'ETSI.RFC3161'];
 const MAXIMO_ELOS = 10;
+// Each signature digests up to the whole file: a crafted file with thousands
+// of /ByteRange entries would otherwise keep the page busy for hours.
+export const MAXIMO_ASSINATURAS = 200;
 
 const T = Object.freeze({
   semAssinaturaPdf: 'Este PDF não tem nenhuma assinatura digital.',
+  muitas: `Este PDF tem mais de ${MAXIMO_ASSINATURAS} assinaturas: só as ${MAXIMO_ASSINATURAS} primeiras foram conferidas.`,
   naoReconhecido: 'Não reconheci este arquivo: escolha um PDF assinado ou um arquivo de assinatura (.p7s / .p7m).',
   byteRange: 'A área assinada (ByteRange) é inválida: o arquivo foi alterado ou está danificado.',
   ilegivel: 'Não foi possível ler a assinatura dentro do PDF.',
@@ -367,6 +371,7 @@ export async function conferirPdf(bytes) {
   let marca = 0;
   let leitorFinal;
   for (const m of texto.matchAll(PADRAO_BYTERANGE)) {
+    if (resultados.length === MAXIMO_ASSINATURAS) break;
     const [o1, l1, o2, l2] = [m[1], m[2], m[3], m[4]].map(Number);
     const pos = m.index;
     const ini = Math.max(marca, Math.min(pos, l1) - 3000);
@@ -524,7 +529,10 @@ export async function conferirArquivo(nome, bytes, documento) {
   const cabeca = latin1(bytes.subarray(0, 1024));
   if (bytes.length > 4 && bytes[0] !== 0x30 && cabeca.includes('%PDF-')) {
     const assinaturas = await conferirPdf(bytes);
-    return { tipo: 'pdf', assinaturas, avisos: assinaturas.length === 0 ? [T.semAssinaturaPdf] : [] };
+    const avisos = [];
+    if (assinaturas.length === 0) avisos.push(T.semAssinaturaPdf);
+    if (assinaturas.length === MAXIMO_ASSINATURAS && [...latin1(bytes).matchAll(PADRAO_BYTERANGE)].length > MAXIMO_ASSINATURAS) avisos.push(T.muitas);
+    return { tipo: 'pdf', assinaturas, avisos };
   }
   if (bytes[0] === 0x30) {
     try {

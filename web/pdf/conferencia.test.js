@@ -13,7 +13,7 @@ import { abrirPfx } from './pfx.js';
 import { abrirInstalado } from './instalado.js';
 import { PERFIS, perfilPorId, assinarComPerfil } from './perfis.js';
 import { LeitorPdf, RefPdf, serializarPdf } from './leitor-pdf/index.js';
-import { conferirArquivo, conferirPdf, tipoEmissor, descreverTipoAssinatura } from './conferencia.js';
+import { MAXIMO_ASSINATURAS, conferirArquivo, conferirPdf, tipoEmissor, descreverTipoAssinatura } from './conferencia.js';
 import { lerCertificado } from './certificado.js';
 import { criarOficina } from './fixtures/pfx-openssl.js';
 import { criarBancada, documento } from './fixtures/pades-ferramentas.js';
@@ -254,4 +254,31 @@ test('signatures pdfsig adds: read as ours, and ours before them keeps only the 
   assert.deepEqual([r1.situacao, r1.cobreTudo, r1.avisos], ['ok', false, []]);
   assert.ok(r1.notas.some((n) => n.startsWith('Há conteúdo acrescentado depois desta assinatura')));
   assert.deepEqual([r2.situacao, r2.integridade, r2.campo, r2.subFiltro, r2.cobreTudo], ['ok', 'ok', 'Segunda', 'adbe.pkcs7.detached', true]);
+});
+
+test('hostile PDFs and CMS files end in a verdict or our error, never a hang or an English text', async () => {
+  const pdf = (corpo) => deLatin1(`%PDF-1.7\n${corpo}\n%%EOF\n`);
+  const casos = [
+    ['números maiores que um double', pdf(`/ByteRange[0 1${'0'.repeat(400)} 5 5]/Contents<00>`), /ByteRange/],
+    ['BER aninhado sem fim na lacuna', (() => {
+      const hex = '3080'.repeat(5000);
+      const pre = '%PDF-1.7\n<</Contents';
+      const br = `/ByteRange[0 ${pre.length} ${pre.length + hex.length + 2} 0]`;
+      return deLatin1(`${pre}<${hex}>${br}>>`);
+    })(), /Não foi possível ler a assinatura/],
+    ['lacuna vazia', pdf('<</Contents<>/ByteRange[0 20 22 0]>>'), /ByteRange|Não foi possível ler/],
+  ];
+  for (const [nome, bytes, detalhe] of casos) {
+    const r = await conferirPdf(bytes);
+    assert.equal(r.length, 1, nome);
+    assert.equal(r[0].situacao, 'invalida', nome);
+    assert.match(r[0].detalhe, detalhe, nome);
+  }
+  const muitas = pdf('/ByteRange[1 2 3 4]\n'.repeat(MAXIMO_ASSINATURAS + 5));
+  const conf = await conferirArquivo('m.pdf', muitas);
+  assert.equal(conf.assinaturas.length, MAXIMO_ASSINATURAS);
+  assert.match(conf.avisos[0], /^Este PDF tem mais de 200 assinaturas/);
+  for (const ruim of [Uint8Array.of(0x30, 0x80, 0x30), deLatin1('-----BEGIN CMS-----\nAAAA\n-----END CMS-----\n')]) {
+    await assert.rejects(conferirArquivo('x.p7s', ruim), (e) => e.code === 'formato' && /^[A-ZÁÉÍÓÚ][^]*\.$/.test(e.message));
+  }
 });

@@ -14,7 +14,7 @@ import { ErroAssinatura, OID, deBase64, deHex, filhos, hex, igual, latin1, ler, 
 import {
   ALGORITMOS_ASSINATURA, ALGORITMOS_RESUMO, ehCertificadoIcp, ehRaizIcp, lerCertificado, verificarEmitidoPor, verificarRsa,
 } from './certificado.js';
-import { lerSignedData } from './cms.js';
+import { lerSignedData, resumir } from './cms.js';
 import { DicionarioPdf, LeitorPdf, NomePdf, RefPdf, serializarPdf } from './leitor-pdf/index.js';
 
 export const NOMES_ALGORITMOS = Object.freeze({
@@ -133,10 +133,6 @@ export function descreverTipoAssinatura(subFiltro, assinante, anexado, emissorTi
 
 function semZeroInicial(serial) {
   return serial.length > 1 && serial[0] === 0 ? serial.subarray(1) : serial;
-}
-
-async function resumir(hash, dados) {
-  return new Uint8Array(await globalThis.crypto.subtle.digest(hash, dados));
 }
 
 function registroPadrao(assinante, dataDeclarada, detalhe) {

@@ -7,7 +7,7 @@ import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { createPrivateKey, privateEncrypt, constants } from 'node:crypto';
+import { createPrivateKey } from 'node:crypto';
 import { concat, latin1, deLatin1 } from './der.js';
 import { abrirPfx } from './pfx.js';
 import { abrirInstalado } from './instalado.js';
@@ -16,6 +16,7 @@ import { LeitorPdf, RefPdf, serializarPdf } from './leitor-pdf/index.js';
 import { MAXIMO_ASSINATURAS, conferirArquivo, conferirPdf, tipoEmissor, descreverTipoAssinatura } from './conferencia.js';
 import { lerCertificado } from './certificado.js';
 import { criarOficina } from './fixtures/pfx-openssl.js';
+import { assinarResumo } from './fixtures/ponte-de-teste.js';
 import { criarBancada, documento } from './fixtures/pades-ferramentas.js';
 
 const PKI = (nome) => new URL(`./fixtures/pki/${nome}`, import.meta.url).pathname;
@@ -33,13 +34,11 @@ after(() => {
 
 // A signer over a certificate file and its key, through the installed-
 // certificate road (the "store" signs the digest with node's RSA).
-const PREFIXOS = { 'SHA-1': '3021300906052b0e03021a05000414', 'SHA-256': '3031300d060960864801650304020105000420' };
 async function signatario(certDer, chavePem, cadeia = []) {
   const chave = createPrivateKey(chavePem);
   const chamar = async (comando, a) => {
     if (comando === 'cadeia_certificados') return cadeia.map((c) => Buffer.from(c).toString('base64'));
-    const info = Buffer.concat([Buffer.from(PREFIXOS[a.algoritmo] ?? PREFIXOS['SHA-256'], 'hex'), Buffer.from(a.resumoB64, 'base64')]);
-    return privateEncrypt({ key: chave, padding: constants.RSA_PKCS1_PADDING }, info).toString('base64');
+    return assinarResumo(chave, a.algoritmo, a.resumoB64);
   };
   return abrirInstalado({ id: 'x', der_b64: Buffer.from(certDer).toString('base64') }, chamar);
 }

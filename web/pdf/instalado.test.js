@@ -4,36 +4,21 @@
 // the bridge end is a local HTTP server that speaks the bridge's routes.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { createServer } from 'node:http';
 import { readFileSync } from 'node:fs';
-import { createPrivateKey, privateEncrypt, constants } from 'node:crypto';
+import { createPrivateKey } from 'node:crypto';
 import { ErroAssinatura, bytesParaB64 } from './der.js';
-import { verificarRsa } from './certificado.js';
+import { lerCertificado, verificarRsa } from './certificado.js';
 import {
   abrirInstalado, acharPonte, avisoTokenLote, b64ParaBytes, classificarErro, ClientePonte, comPrazo,
   lerCertificadosInstalados, postarPonte, tamanhoChaveRsa,
 } from './instalado.js';
-import { lerCertificado } from './certificado.js';
+import { assinarResumo, ponteDeTeste } from './fixtures/ponte-de-teste.js';
 
 const pki = (nome) => readFileSync(new URL(`./fixtures/pki/${nome}`, import.meta.url));
 const ECPF = pki('ecpf.der');
 const CHAVE = createPrivateKey(pki('ecpf.key'));
 const OUTRA = createPrivateKey(pki('outra.key'));
 const DADOS = new TextEncoder().encode('Petição inicial, versão final.');
-
-// DigestInfo prefixes of the four digests, as the native store builds them.
-const PREFIXOS = {
-  'SHA-1': '3021300906052b0e03021a05000414',
-  'SHA-256': '3031300d060960864801650304020105000420',
-  'SHA-384': '3041300d060960864801650304020205000430',
-  'SHA-512': '3051300d060960864801650304020305000440',
-};
-
-function assinarResumo(chave, algoritmo, resumoB64) {
-  if (!PREFIXOS[algoritmo]) throw new Error(`Algoritmo de resumo não suportado: ${algoritmo}`);
-  const info = Buffer.concat([Buffer.from(PREFIXOS[algoritmo], 'hex'), Buffer.from(resumoB64, 'base64')]);
-  return privateEncrypt({ key: chave, padding: constants.RSA_PKCS1_PADDING }, info).toString('base64');
-}
 
 const registro = (extra = {}) => ({ id: 'ab12', der_b64: ECPF.toString('base64'), ...extra });
 
@@ -169,44 +154,11 @@ test('comPrazo aborta a operação lenta e desarma o relógio da que terminou', 
 
 // ------------------------------------------------------------------ the bridge
 
-// A bridge on an ephemeral port: sessions that the "user" grants or denies,
-// sessions that expire, signatures by the test key.
-function ponteDeTeste({ respostaStatus = { ponte: 'corvalindo', versao: 1 } } = {}) {
-  const estado = { pedidos: [], negar: false, expiraS: 600, validas: new Set(), sessaoCount: 0 };
-  const servidor = createServer((req, res) => {
-    let corpo = '';
-    req.on('data', (c) => { corpo += c; });
-    req.on('end', () => {
-      const responder = (status, valor) => {
-        res.writeHead(status, { 'Content-Type': 'application/json', Connection: 'close' });
-        res.end(valor === undefined ? '' : JSON.stringify(valor));
-      };
-      const json = corpo ? JSON.parse(corpo) : undefined;
-      estado.pedidos.push({ caminho: req.url, json, sessao: req.headers['x-ponte-sessao'], tipo: req.headers['content-type'] });
-      if (req.url === '/ponte/status') return responder(200, respostaStatus);
-      if (req.url === '/ponte/listar') return responder(200, [registro()]);
-      if (req.url === '/ponte/cadeia') return responder(200, [pki('intermediaria.der').toString('base64')]);
-      if (req.url === '/ponte/sessao') {
-        if (estado.negar) return responder(403, { erro: 'Você negou o uso do certificado.' });
-        const s = `s${++estado.sessaoCount}`;
-        estado.validas.add(s);
-        return responder(200, { sessao: s, expira_s: estado.expiraS, restantes: 200 });
-      }
-      if (req.url === '/ponte/assinar') {
-        if (!estado.validas.has(req.headers['x-ponte-sessao'])) return responder(401, { erro: 'Sessão expirada.' });
-        return responder(200, { assinaturaB64: assinarResumo(CHAVE, json.algoritmo, json.resumoB64) });
-      }
-      return responder(404);
-    });
-  });
-  return new Promise((ok) => servidor.listen(0, '127.0.0.1', () => ok({ servidor, estado, porta: servidor.address().port })));
-}
-
 let ponte;
 let impostora;
 let livre;
 before(async () => {
-  ponte = await ponteDeTeste();
+  ponte = await ponteDeTeste({ registro: registro(), cadeia: [pki('intermediaria.der').toString('base64')], chave: CHAVE });
   impostora = await ponteDeTeste({ respostaStatus: { ponte: 'outra' } });
   const fechada = await ponteDeTeste();
   livre = fechada.porta;

@@ -10,11 +10,13 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { createInterface } from 'node:readline';
 import { RAIZ } from '../../tests/harness/navegador.js';
+import { resultadoDePagina } from '../../tests/host/paginaHost.js';
 import { abrirInstalado, acharPonte, avisoTokenLote, classificarErro, ClientePonte, lerCertificadosInstalados } from './instalado.js';
 import { conferirArquivo } from './conferencia.js';
 import { assinarComPerfil, perfilPorId } from './perfis.js';
 import { documento } from './fixtures/pdfs-de-teste.js';
 
+const TESTE_HOST = join(RAIZ, 'build', 'corvalindo-teste-host');
 const SERVIDOR = join(RAIZ, 'build', 'src', 'ponte', 'ponte_servidor_teste');
 const ORIGEM = process.env.PONTE_ORIGEM ?? 'https://assinador.corvalindo.example';
 const DADOS = new TextEncoder().encode('Petição inicial, versão final.');
@@ -86,5 +88,59 @@ test('lists the NSS certificates, signs a PDF through the bridge, and the verifi
       assert.match(erro.message, texto);
       return true;
     });
+  }
+});
+
+// Inside the desktop host the page's first act is two signatures at once
+// through the host commands; then the verifier meets a crafted file in the
+// web view's own stack.
+const ENTRADA = (assinante) => `
+import { abrirInstalado, chamarComando, classificarErro, lerCertificadosInstalados } from './web/pdf/instalado.js';
+import { assinarComPerfil, perfilPorId } from './web/pdf/perfis.js';
+import { conferirArquivo, conferirPdf } from './web/pdf/conferencia.js';
+import { documento } from './web/pdf/fixtures/pdfs-de-teste.js';
+const saida = {};
+try {
+  const lista = await lerCertificadosInstalados();
+  saida.tokens = lista.map((c) => c.token);
+  const assinador = await abrirInstalado(lista.find((c) => c.der_b64 === ${JSON.stringify(assinante)}));
+  const feitos = await Promise.all([
+    assinarComPerfil(perfilPorId('pdf-pades'), { nome: 'a.pdf', bytes: documento() }, assinador),
+    assinarComPerfil(perfilPorId('pjeoffice'), { nome: 'a.txt', bytes: new TextEncoder().encode('Procuração') }, assinador),
+  ]);
+  saida.situacoes = [];
+  for (const f of feitos) saida.situacoes.push((await conferirArquivo(f.nome, f.bytes)).assinaturas.map((r) => r.integridade));
+  try {
+    await chamarComando('assinar_resumo', { id: lista[0].id, algoritmo: 'MD5', resumoB64: 'AAAA' });
+  } catch (e) {
+    saida.md5 = classificarErro(e).code;
+  }
+  const pre = '%PDF-1.7\\n<</Contents';
+  const hex = '3080'.repeat(20000);
+  const hostil = new TextEncoder().encode(pre + '<' + hex + '>/ByteRange[0 ' + pre.length + ' ' + (pre.length + hex.length + 2) + ' 0]>>');
+  saida.hostil = (await conferirPdf(hostil)).map((r) => r.detalhe);
+} catch (e) {
+  saida.falha = String(e?.stack ?? e);
+}
+console.info('resultado: ' + JSON.stringify(saida));
+`;
+
+test('inside the desktop host: host commands, two signatures at once, the verifier in the web view', async () => {
+  assert.ok(existsSync(TESTE_HOST), `falta ${TESTE_HOST}: rode scripts/build-native.sh`);
+  process.env.CORVALINDO_NSSDB = join(pasta, 'nssdb');
+  process.env.SOFTHSM2_CONF = join(pasta, 'softhsm2.conf');
+  const raiz = mkdtempSync(join(tmpdir(), 'instalado-host-'));
+  try {
+    const assinante = readFileSync(join(pasta, 'assinante.der')).toString('base64');
+    const r = await resultadoDePagina(raiz, ENTRADA(assinante), { ms: 120000 });
+    assert.equal(r.falha, undefined, r.falha);
+    assert.ok(r.tokens.includes(true) && r.tokens.includes(false));
+    assert.deepEqual(r.situacoes, [['ok'], ['ok']]);
+    assert.equal(r.md5, 'alg');
+    assert.deepEqual(r.hostil, ['Não foi possível ler a assinatura dentro do PDF.']);
+  } finally {
+    delete process.env.CORVALINDO_NSSDB;
+    delete process.env.SOFTHSM2_CONF;
+    rmSync(raiz, { recursive: true, force: true });
   }
 });

@@ -15,6 +15,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -22,6 +24,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <thread>
 
 namespace certstore {
 
@@ -167,6 +170,7 @@ public:
                 sozinho.lock();
             }
             if (!m_contexto || m_pasta != pasta || !(m_arquivos == arquivos)) {
+                if (m_saindo) return falha(ERRO_PROGRAMA_FECHANDO);
                 encerrar();
                 if (!iniciar(pasta, arquivos)) return falha(ERRO_ABRIR_REPOSITORIO);
             }
@@ -181,6 +185,23 @@ public:
     bool fechar_se_livre() {
         std::unique_lock sozinho(m_uso, std::try_to_lock);
         return sozinho.owns_lock() && encerrar();
+    }
+
+    bool encerrar_para_sair(unsigned espera_ms) {
+        // Set before any wait: a call that takes NSS alone after this
+        // refuses to open it instead of loading the modules again.
+        {
+            std::unique_lock sozinho(m_uso, std::try_to_lock);
+            m_saindo = true;
+            if (sozinho.owns_lock()) return encerrar();
+        }
+        const auto limite = std::chrono::steady_clock::now() + std::chrono::milliseconds(espera_ms);
+        do {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            std::unique_lock sozinho(m_uso, std::try_to_lock);
+            if (sozinho.owns_lock()) return encerrar();
+        } while (std::chrono::steady_clock::now() < limite);
+        return false;
     }
 
     // The certificates with their keys in NSS's own database, as `ler`
@@ -244,6 +265,7 @@ private:
     }
 
     std::shared_mutex m_uso;
+    std::atomic<bool> m_saindo{false};
     NSSInitContext* m_contexto = nullptr;
     std::string m_pasta;
     ArquivosDoBanco m_arquivos;
@@ -268,6 +290,8 @@ Resultado<SessaoNss> abrir_repositorio(const Loja& loja) {
 bool fechar_repositorio() { return AmbienteNss::processo().fechar(); }
 
 bool fechar_repositorio_se_livre() { return AmbienteNss::processo().fechar_se_livre(); }
+
+bool encerrar_repositorio_para_sair(unsigned espera_ms) { return AmbienteNss::processo().encerrar_para_sair(espera_ms); }
 
 LoginNss::LoginNss(const SessaoNss&, PK11SlotInfo* slot) : m_slot(PK11_ReferenceSlot(slot)) {
     if (PK11_NeedLogin(m_slot)) m_trava = std::unique_lock(AmbienteNss::processo().trava_login(m_slot));

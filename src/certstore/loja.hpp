@@ -30,4 +30,13 @@ bool fechar_repositorio();
 // open); the program then ends with NSS open. Run when the program ends.
 bool fechar_repositorio_se_livre();
 
+// The program is ending: from now on no call opens NSS again (each answers
+// ERRO_PROGRAMA_FECHANDO), and NSS is shut down as soon as the calls that
+// hold it end, waiting at most `espera_ms` (a PIN prompt may hold it for
+// minutes). Without this a request to the signing bridge arriving while the
+// program exits loads the token modules in the middle of the exit handlers,
+// whose teardown of the crypto libraries crashes them. True when NSS ended
+// closed.
+bool encerrar_repositorio_para_sair(unsigned espera_ms = 2000);
+
 }  // namespace certstore

@@ -22,6 +22,8 @@ using corvalindo_office_lib::falha;
 
 inline constexpr const char* ERRO_ABRIR_REPOSITORIO =
     "Não foi possível abrir o repositório de certificados do sistema.";
+inline constexpr const char* ERRO_PROGRAMA_FECHANDO =
+    "O programa está sendo fechado: o repositório de certificados não está mais disponível.";
 inline constexpr const char* ERRO_NAO_INSTALADO =
     "Este certificado não está mais instalado neste computador. Clique em \u201CAtualizar lista\u201D.";
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "certstore/loja.hpp"
 #include "lib/aplicativo.hpp"
 #include "lib/estados.hpp"
 #include "shell/seguranca.hpp"
@@ -131,6 +132,9 @@ void iniciar_aplicativo(std::vector<std::string> argumentos) {
     // runs on its own instead of handing its documents to a closing process.
     primaria.reset();
     if (!executado) encerrar("erro ao iniciar o aplicativo: " + executado.error());
+    // The signing bridge's threads may still take requests: NSS closes for
+    // good before the exit handlers tear the crypto libraries down.
+    certstore::encerrar_repositorio_para_sair();
     std::exit(0);
 }
 

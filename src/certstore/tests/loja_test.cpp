@@ -1,6 +1,7 @@
 // The certificate calls against a real NSS database and a SoftHSM2 token,
 // both made by pki.sh in a temporary folder; openssl checks the signatures.
 #include "certstore/certstore.hpp"
+#include "certstore/loja_nss.hpp"
 #include "fornecedor_roteiro.hpp"
 
 #include <gtest/gtest.h>
@@ -673,6 +674,26 @@ TEST(PartidaFria, ProcessosNovosComChamadasSimultaneasNaPartida) {
     EXPECT_TRUE(falhas.empty()) << falhas.size() << " de " << 2 * PROCESSOS_POR_BANCO << " falharam; a primeira: "
                                 << (falhas.empty() ? "" : falhas.front());
     fs::remove_all(so_software);
+}
+
+// The end of the program: NSS closes for good, and a call that arrives
+// afterwards (a request to the signing bridge while the program exits)
+// is refused instead of loading the token modules again. In a child
+// process, since the end is final for the process.
+TEST_F(LojaReal, DepoisDoFimDoProgramaNenhumaChamadaAbreONss) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            if (!listar_certificados(loja())) std::_Exit(2);
+            if (!NSS_IsInitialized()) std::_Exit(3);
+            if (!encerrar_repositorio_para_sair()) std::_Exit(4);
+            if (NSS_IsInitialized()) std::_Exit(5);
+            auto depois = listar_certificados(loja());
+            if (depois || depois.error() != ERRO_PROGRAMA_FECHANDO) std::_Exit(6);
+            if (NSS_IsInitialized()) std::_Exit(7);
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -270,8 +270,11 @@ TEST(Rede, TabelaDeRecusas) {
 
 TEST(Rede, CorpoGrandeDemaisPeloCurlRecebeAResposta) {
     // curl is still sending when the bridge refuses: the reply must reach it.
+    // Far past the body limit, yet within what the bridge reads away before
+    // closing: a body larger than that ends in a reset that may beat the
+    // reply to a busy client, which is the intended limit, not this case.
     const std::string arquivo = ::testing::TempDir() + "ponte_corpo_grande.json";
-    std::ofstream(arquivo) << "\"" << std::string(20000000, 'x') << "\"";
+    std::ofstream(arquivo) << "\"" << std::string(600000, 'x') << "\"";
     const auto r = analisar(
         curl("-H 'Origin: " + origem() + "' -H 'Expect:' --data-binary @" + arquivo + " " + url("/ponte/cadeia")));
     EXPECT_EQ(r.status, 400);

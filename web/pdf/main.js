@@ -1,3 +1,71 @@
-import { iniciarPagina } from '../shared/paginaInicial.js';
+// Start of the PDF program's page, in order: the frame, the viewer, the
+// documents with their commands and drop listeners, the program services,
+// then (desktop only) the work handed over by the host.
+import '../shared/polyfills.js';
+import '../shared/estilo.css';
+import '../shared/moldura.css';
+import '../shared/servicos.css';
+import './pdf.css';
+import { choose } from '../shared/uiComum.js';
+import { hospedeiro, isDesktop, openFile, readPath, saveFile } from '../shared/io.js';
+import { ControladorConta } from '../shared/servicosPrograma.js';
+import { provarCanal } from '../shared/provaCanal.js';
+import { carregarPdfJs } from '../shared/pdfjs.js';
+import { montarShell } from './shell.js';
+import { criarVisualizador, lerOpcoesVisualizador } from './opcoesVisualizador.js';
+import { criarImpressao } from './impressao.js';
+import { DocumentosPdf } from './documentos.js';
+import { pedirSenhaPdf } from './senha.js';
+import { iniciarPendentes } from './pendentes.js';
+import { gravarPreferencia, lerPreferencia } from './preferencias.js';
 
-iniciarPagina('pdf', 'pdf');
+const CHAVE_PERFIL = 'corvalindo.sign.perfil';
+const PERFIL_PADRAO = 'pdf-adobe';
+
+function iniciar() {
+  // The rendering library loads while the frame is built: the first document needs it at once.
+  carregarPdfJs().catch(() => {});
+  const app = document.getElementById('app');
+  const comandos = {};
+  const shell = montarShell(app, { comandos, desktop: isDesktop });
+  const opcoes = lerOpcoesVisualizador();
+  const ref = { documentos: null };
+  const visualizador = criarVisualizador({
+    el: shell.el,
+    opcoes,
+    pedirSenha: (incorreta) => ref.documentos.pedirSenha(incorreta),
+    aoMudarPagina: () => ref.documentos?.guardarPosicao(),
+  });
+  const documentos = new DocumentosPdf({
+    visualizador,
+    shell,
+    impressao: criarImpressao(document),
+    opcoes,
+    io: { openFile, readPath, saveFile },
+    choose,
+    pedirSenha: (incorreta) => pedirSenhaPdf(incorreta, document),
+  });
+  ref.documentos = documentos;
+  documentos.ligarAbas();
+  if (!lerPreferencia(CHAVE_PERFIL)) gravarPreferencia(CHAVE_PERFIL, PERFIL_PADRAO);
+  Object.assign(comandos, documentos.cmds);
+  documentos.ligarSoltar();
+
+  new ControladorConta({ produto: 'pdf', toast: shell.toast });
+  documentos.atualizarTitulo();
+  documentos.sincronizarMarcas();
+  provarCanal(null).catch((e) => console.error(`canal: ${e}`));
+
+  if (isDesktop) {
+    iniciarPendentes(async () => {
+      const { invocar, ouvir } = await hospedeiro();
+      return { invocar, ouvir };
+    }, {
+      abrirCaminho: (c) => documentos.abrirCaminho(c),
+      executarAcao: (a) => documentos.executarAcao(a),
+    });
+  }
+  return { shell, visualizador, documentos };
+}
+
+iniciar();

@@ -110,6 +110,7 @@ export class DocumentosPdf {
    * leaving the document shown before on screen.
    */
   async carregar(bytes, nome, path, restaurar = true) {
+    const rastreava = this.rastrear;
     this.pararRastreio();
     this.shell.mostrarOcupado(true, TEXTOS.abrindo);
     let aberto;
@@ -117,6 +118,8 @@ export class DocumentosPdf {
       aberto = await this.v.abrir(bytes);
     } catch (e) {
       this.shell.mostrarOcupado(false);
+      // A failed opening leaves the document shown before on screen, still followed.
+      this.rastrear = rastreava && this.atual != null;
       if (e instanceof SenhaCancelada) {
         this.toast(TEXTOS.cancelada);
         return false;
@@ -157,7 +160,9 @@ export class DocumentosPdf {
     this.guardarAba();
     const anterior = this.ativa;
     if (!(await this.carregar(bytes, nome, path))) {
-      if (anterior) await this.carregarAba(anterior);
+      // The viewer keeps the previous document on a failure; it is opened
+      // again only if it is gone (a protected one would ask its password again).
+      if (anterior && !this.v.aberto) await this.carregarAba(anterior);
       return;
     }
     const aba = { id: this.proximoId++, doc: this.atual, pagina: 1, zoom: this.v.modo, anot: [] };

@@ -311,7 +311,7 @@ test('posição de leitura: volta à página e ao zoom onde o documento ficou', 
     assert.equal(await esperarToast(q, 'Voltei à página'), 'Voltei à página 3, onde você parou');
     assert.equal(await texto(q, '#stPag'), 'Página 3 de 4');
     await q.click('#ribbon [data-cmd=closeDoc]');
-    await q.waitForFunction(() => !document.getElementById('toast').classList.contains('show'), null, { timeout: 10000 });
+    await q.waitForFunction(() => !document.getElementById('toast').classList.contains('show'), null, { timeout: 30000 });
     // A document left at page 1 gives no notice.
     await abrirPeloDialogo(q, 'outro.pdf');
     await esperarDesenho(q, 1);

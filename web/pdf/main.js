@@ -27,7 +27,13 @@ function iniciar() {
   carregarPdfJs().catch(() => {});
   const app = document.getElementById('app');
   const comandos = {};
-  const shell = montarShell(app, { comandos, desktop: isDesktop });
+  const servicos = { conta: null };
+  // Until the full backstage exists, the Arquivo tab opens the account page.
+  const backstage = {
+    entradas: [{ id: 'account', rotulo: 'Conta' }],
+    desenhar: (_id, principal) => { principal.innerHTML = servicos.conta?.painelConta() ?? ''; },
+  };
+  const shell = montarShell(app, { comandos, desktop: isDesktop, backstage });
   const opcoes = lerOpcoesVisualizador();
   const ref = { documentos: null };
   const visualizador = criarVisualizador({
@@ -51,7 +57,7 @@ function iniciar() {
   Object.assign(comandos, documentos.cmds);
   documentos.ligarSoltar();
 
-  new ControladorConta({ produto: 'pdf', toast: shell.toast });
+  servicos.conta = new ControladorConta({ produto: 'pdf', toast: shell.toast });
   documentos.atualizarTitulo();
   documentos.sincronizarMarcas();
   provarCanal(null).catch((e) => console.error(`canal: ${e}`));

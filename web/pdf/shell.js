@@ -76,12 +76,14 @@ const STATUS = `<span class="it" id="stPag">Nenhum PDF aberto</span>
 /**
  * Writes the frame into the root element `app` and answers
  * {moldura, toast, mostrarOcupado, el}. `comandos` is the command table the
- * frame's clicks run (filled later: the table object is read at each click).
+ * frame's clicks run (filled later: the table object is read at each click);
+ * `backstage` the frame's backstage pages.
  * @param {HTMLElement} app
- * @param {{comandos: object, desktop?: boolean, plataforma?: string}} opcoes
+ * @param {{comandos: object, desktop?: boolean, plataforma?: string, backstage?: object}} opcoes
  */
-export function montarShell(app, { comandos, desktop = false, plataforma } = {}) {
+export function montarShell(app, { comandos, desktop = false, plataforma, backstage } = {}) {
   const moldura = montarMoldura(app, {
+    backstage,
     programa: 'pdf',
     abas: [['home', 'Início']],
     qat: barraRapida(plataforma),

@@ -1,0 +1,174 @@
+// The real PDF program (build/corvalindo-pdf) under Xvfb: a PDF given on the
+// command line by a relative path opens with its name in the window title
+// and page 1 on screen; a second start hands its PDF to the running program;
+// a protected PDF asks its password through the keyboard; the reading
+// position comes back at the next start; a copy saved through the native
+// save dialog holds the same bytes. Pages are recognised on the
+// screenshots by their colours; the screenshots stay in test-results/.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawn, execFileSync } from 'node:child_process';
+import { cpSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { build } from 'esbuild';
+import { BUILD, RAIZ, iniciarPrograma, linhaDaPagina } from '../../tests/host/programa.js';
+import { corDaPagina, gerarPdf } from './testes/pdfSimples.js';
+import { contarCores, esperarTela, esperarTitulo, rolar, teclar } from './testes/tela.js';
+
+const PRODUTO = 'Corvalindo PDF e Selarium';
+const VERMELHO = [200, 40, 40];
+const AZUL = [40, 60, 200];
+// A drawn page fills a large part of the 1280 × 820 window.
+const MUITOS = 60000;
+
+let pasta;
+let trabalho;
+before(() => {
+  pasta = mkdtempSync(join(tmpdir(), 'corvalindo-pdf-programa-'));
+  trabalho = join(pasta, 'trabalho');
+  mkdirSync(join(trabalho, 'sub'), { recursive: true });
+  writeFileSync(join(trabalho, 'sub', 'peticao.pdf'), gerarPdf(3));
+  writeFileSync(join(trabalho, 'anexo.pdf'), gerarPdf([{ cor: VERMELHO }, { cor: VERMELHO }]));
+  writeFileSync(join(trabalho, 'aberto.pdf'), gerarPdf([{ cor: AZUL }]));
+  execFileSync('qpdf', ['--encrypt', 'segredo', 'dono', '256', '--', join(trabalho, 'aberto.pdf'), join(trabalho, 'protegido.pdf')]);
+  writeFileSync(join(trabalho, 'longo.pdf'), gerarPdf(24));
+});
+after(() => rmSync(pasta, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 }));
+
+function ambiente(nome) {
+  const execucao = join(pasta, `run-${nome}`);
+  mkdirSync(execucao, { recursive: true, mode: 0o700 });
+  return { XDG_RUNTIME_DIR: execucao, XDG_DATA_HOME: join(pasta, `dados-${nome}`), HOME: join(pasta, 'casa') };
+}
+
+/** Another start of the program with `argumentos`, run to its end: {codigo, saida}. */
+function outraPartida(argumentos, env) {
+  return new Promise((ok, falhar) => {
+    const filho = spawn(join(BUILD, 'corvalindo-pdf'), argumentos, {
+      cwd: trabalho, env: { ...process.env, GSETTINGS_BACKEND: 'memory', ...env }, stdio: ['ignore', 'pipe', 'pipe'],
+    });
+    let saida = '';
+    filho.stdout.on('data', (d) => { saida += d; });
+    filho.stderr.on('data', (d) => { saida += d; });
+    const relogio = setTimeout(() => { filho.kill('SIGKILL'); falhar(new Error(`a segunda partida não terminou:\n${saida}`)); }, 20000);
+    filho.on('exit', (codigo) => { clearTimeout(relogio); ok({ codigo, saida }); });
+  });
+}
+
+const temCor = (cor, n = MUITOS) => (imagem) => contarCores(imagem, [cor])[0] > n;
+
+test('linha de comando, segunda partida e senha no programa de verdade', { timeout: 180000 }, async () => {
+  const env = ambiente('a');
+  const p = iniciarPrograma('pdf', { argumentos: ['sub/peticao.pdf'], ambiente: env, pasta: trabalho });
+  try {
+    await esperarTitulo(p.processo.pid, `peticao.pdf - ${PRODUTO}`);
+    await esperarTela('pdf-programa-linha-de-comando.png', temCor(corDaPagina(1)));
+
+    // A second start hands its PDF over and ends; the running program opens it as a second tab.
+    const segunda = await outraPartida(['anexo.pdf'], env);
+    assert.equal(segunda.codigo, 0, segunda.saida);
+    await esperarTitulo(p.processo.pid, `anexo.pdf - ${PRODUTO}`);
+    const { imagem } = await esperarTela('pdf-programa-segunda-partida.png', temCor(VERMELHO));
+    assert.equal(contarCores(imagem, [corDaPagina(1)])[0] < MUITOS, true, 'a primeira aba ainda ocupa a tela');
+
+    // A protected PDF: a wrong password asks again, the right one opens it.
+    assert.equal((await outraPartida(['protegido.pdf'], env)).codigo, 0);
+    await new Promise((ok) => setTimeout(ok, 1500));
+    teclar(p.processo.pid, `anexo.pdf - ${PRODUTO}`, { texto: 'errada', teclas: ['Return'] });
+    await new Promise((ok) => setTimeout(ok, 1500));
+    const aindaSemAzul = await esperarTela('pdf-programa-senha-incorreta.png', () => true);
+    assert.equal(contarCores(aindaSemAzul.imagem, [AZUL])[0], 0, 'abriu com a senha errada');
+    teclar(p.processo.pid, `anexo.pdf - ${PRODUTO}`, { texto: 'segredo', teclas: ['Return'] });
+    await esperarTitulo(p.processo.pid, `protegido.pdf - ${PRODUTO}`);
+    await esperarTela('pdf-programa-senha.png', temCor(AZUL));
+    assert.equal(p.eventos.filter((e) => /CONSOLE (ERROR|SECURITY)/.test(e.texto ?? '')).length, 0,
+      p.eventos.filter((e) => /CONSOLE/.test(e.texto ?? '')).map((e) => e.texto).join('\n'));
+  } finally {
+    p.encerrar();
+  }
+  assert.deepEqual(await p.fim, { codigo: 0, sinal: null });
+});
+
+test('a posição de leitura volta quando o PDF é aberto de novo', { timeout: 180000 }, async () => {
+  const env = ambiente('b');
+  const cores = Array.from({ length: 24 }, (_, i) => corDaPagina(i + 1));
+  const paginaNaTela = (imagem) => {
+    const contas = contarCores(imagem, cores);
+    const maior = Math.max(...contas);
+    return maior > MUITOS / 2 ? contas.indexOf(maior) + 1 : 0;
+  };
+  const primeira = iniciarPrograma('pdf', { argumentos: ['longo.pdf'], ambiente: env, pasta: trabalho });
+  let pagina;
+  try {
+    await esperarTitulo(primeira.processo.pid, `longo.pdf - ${PRODUTO}`);
+    await esperarTela('pdf-programa-posicao-1.png', temCor(corDaPagina(1)));
+    rolar(700, 500, 80);
+    const { imagem } = await esperarTela('pdf-programa-posicao-2.png', (i) => paginaNaTela(i) > 3);
+    pagina = paginaNaTela(imagem);
+    // The position is written 700 ms after the last movement.
+    await new Promise((ok) => setTimeout(ok, 2500));
+  } finally {
+    primeira.encerrar();
+  }
+  assert.deepEqual(await primeira.fim, { codigo: 0, sinal: null });
+
+  const segunda = iniciarPrograma('pdf', { argumentos: ['longo.pdf'], ambiente: env, pasta: trabalho });
+  try {
+    await esperarTitulo(segunda.processo.pid, `longo.pdf - ${PRODUTO}`);
+    const { imagem } = await esperarTela('pdf-programa-posicao-3.png', (i) => paginaNaTela(i) === pagina);
+    assert.equal(paginaNaTela(imagem), pagina);
+  } finally {
+    segunda.encerrar();
+  }
+  assert.deepEqual(await segunda.fim, { codigo: 0, sinal: null });
+});
+
+// The page as built, in the test build of the host, with a few lines that
+// press the ribbon's "Salvar cópia como…" once the command-line document is
+// shown, as a person would; the test answers the native save dialog.
+const PILOTO = `
+import './main.js';
+const pausa = (ms) => new Promise((ok) => setTimeout(ok, ms));
+while (!document.querySelector('.pg[data-n="1"].ok')) await pausa(100);
+console.info('aberto: ' + JSON.stringify(document.title));
+document.querySelector('#ribbon [data-cmd=saveAs]').click();
+while (!document.getElementById('toast').textContent.includes('Cópia salva')) await pausa(100);
+console.info('salvo: true');
+`;
+
+test('salvar cópia pelo diálogo do sistema grava os mesmos bytes', { timeout: 180000 }, async () => {
+  const paginas = join(pasta, 'paginas');
+  cpSync(join(RAIZ, 'dist', 'web'), paginas, { recursive: true });
+  await build({
+    stdin: { contents: PILOTO, resolveDir: join(RAIZ, 'web', 'pdf'), sourcefile: 'piloto.js', loader: 'js' },
+    bundle: true, format: 'esm', outfile: join(paginas, 'js', 'piloto.js'), loader: { '.css': 'css', '.svg': 'text' }, logLevel: 'error',
+  });
+  writeFileSync(join(paginas, 'piloto.html'), readFileSync(join(paginas, 'pdf.html'), 'utf8')
+    .replace('js/pdf.css', 'js/piloto.css').replace('js/pdf.js', 'js/piloto.js'));
+  const destino = join(pasta, 'copias', 'peticao-copia.pdf');
+  mkdirSync(join(pasta, 'copias'));
+  const p = iniciarPrograma('teste-host', {
+    argumentos: ['sub/peticao.pdf'],
+    pasta: trabalho,
+    ambiente: {
+      ...ambiente('c'),
+      CORVALINDO_TESTE_ID: 'quorvane.pdf',
+      CORVALINDO_TESTE_PAGINAS: paginas,
+      CORVALINDO_TESTE_PAGINA: 'piloto.html',
+      CORVALINDO_TESTE_PERMISSOES: join(RAIZ, 'config', 'comum.json'),
+    },
+  });
+  try {
+    assert.equal(await linhaDaPagina(p, 'aberto: '), `peticao.pdf - ${PRODUTO}`);
+    await esperarTitulo(p.processo.pid, 'Salvar como');
+    await esperarTela('pdf-programa-salvar-copia.png', () => true);
+    teclar(p.processo.pid, 'Salvar como', { antes: ['ctrl+a'], texto: destino, teclas: ['Return'] });
+    assert.equal(await linhaDaPagina(p, 'salvo: '), true);
+    assert.ok(existsSync(destino));
+    assert.deepEqual(readFileSync(destino), readFileSync(join(trabalho, 'sub', 'peticao.pdf')));
+  } finally {
+    p.encerrar();
+  }
+  assert.deepEqual(await p.fim, { codigo: 0, sinal: null });
+});

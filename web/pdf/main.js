@@ -10,7 +10,6 @@ import { choose } from '../shared/uiComum.js';
 import { hospedeiro, isDesktop, openFile, readPath, saveFile } from '../shared/io.js';
 import { ControladorConta } from '../shared/servicosPrograma.js';
 import { provarCanal } from '../shared/provaCanal.js';
-import { carregarPdfJs } from '../shared/pdfjs.js';
 import { montarShell } from './shell.js';
 import { criarVisualizador, lerOpcoesVisualizador } from './opcoesVisualizador.js';
 import { criarImpressao } from './impressao.js';
@@ -23,8 +22,6 @@ const CHAVE_PERFIL = 'corvalindo.sign.perfil';
 const PERFIL_PADRAO = 'pdf-adobe';
 
 function iniciar() {
-  // The rendering library loads while the frame is built: the first document needs it at once.
-  carregarPdfJs().catch(() => {});
   const app = document.getElementById('app');
   const comandos = {};
   const servicos = { conta: null };
@@ -52,6 +49,8 @@ function iniciar() {
     pedirSenha: (incorreta) => pedirSenhaPdf(incorreta, document),
   });
   ref.documentos = documentos;
+  // The rendering library and its worker start while the page is built: the first document needs them at once.
+  visualizador.preparar();
   documentos.ligarAbas();
   if (!lerPreferencia(CHAVE_PERFIL)) gravarPreferencia(CHAVE_PERFIL, PERFIL_PADRAO);
   Object.assign(comandos, documentos.cmds);

@@ -58,10 +58,12 @@ export async function iniciarPendentes(obterHospedeiro, alvo, cadeia = criarCade
   try {
     host = await obterHospedeiro();
     const passe = () => drenarPendentes(host.invocar, alvo);
-    await host.ouvir('arquivos-pendentes', () => { cadeia.acrescentar(passe); });
-    await host.ouvir('open-file', (e) => {
-      if (typeof e?.payload === 'string' && e.payload !== '') cadeia.acrescentar(() => alvo.abrirCaminho(e.payload));
-    });
+    await Promise.all([
+      host.ouvir('arquivos-pendentes', () => { cadeia.acrescentar(passe); }),
+      host.ouvir('open-file', (e) => {
+        if (typeof e?.payload === 'string' && e.payload !== '') cadeia.acrescentar(() => alvo.abrirCaminho(e.payload));
+      }),
+    ]);
     await cadeia.acrescentar(passe);
   } catch {
     // No host interfaces (or no listener): no handed-over work.

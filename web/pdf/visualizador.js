@@ -103,6 +103,7 @@ export class VisualizadorPdf {
     this.ouvintes = { zoom: new Set(), layout: new Set() };
     this.comZevud = true;
     this.comCanvas = new Set();
+    this.trabalhador = null;
     this.miniaturas = new PainelMiniaturas(this, painel);
 
     rolagem.addEventListener('scroll', () => this.agendar(), { passive: true });
@@ -141,6 +142,25 @@ export class VisualizadorPdf {
     return this.pgs[n - 1];
   }
 
+  // The viewer's one worker of the rendering library, started once and
+  // shared by every document (a destroyed one is replaced).
+  #trabalhador(lib) {
+    if (!this.trabalhador || this.trabalhador.destroyed) {
+      this.trabalhador = new lib.PDFWorker({ name: 'crvl-visualizador', verbosity: 0 });
+    }
+    return this.trabalhador;
+  }
+
+  /** Loads the library and starts its worker ahead of the first document; failures wait for `abrir`. */
+  async preparar() {
+    try {
+      this.lib = await this.carregarBiblioteca();
+      this.#trabalhador(this.lib);
+    } catch {
+      // The first opening tries again and reports the failure.
+    }
+  }
+
   /**
    * Opens a PDF from its bytes (a copy goes to the library; the caller's
    * bytes stay as they are). The document shown so far is closed only once
@@ -155,6 +175,7 @@ export class VisualizadorPdf {
       : new Uint8Array(bytes).slice();
     const tarefa = lib.getDocument({
       data: copia,
+      worker: this.#trabalhador(lib),
       StandardFontDataFactory: FabricaFontesPadrao,
       isEvalSupported: false,
       enableXfa: false,
@@ -203,8 +224,11 @@ export class VisualizadorPdf {
     this.aplicarModo(false);
     this.miniaturas.montar();
     this.ganchos.aoPagina?.(1, this.total);
-    this.#lerTamanhos(geracao);
     this.agendar();
+    // The sizes are read once the first update cycle has asked for page 1's
+    // picture, so the worker draws it before it reads the other pages.
+    const janela = this.rolagem.ownerDocument.defaultView;
+    janela.requestAnimationFrame(() => janela.setTimeout(() => this.#lerTamanhos(geracao), 0));
     return { paginas: this.total };
   }
 

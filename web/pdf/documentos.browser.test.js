@@ -127,6 +127,10 @@ test('navegação e zoom: botões, limites, Ctrl com a roda e página atual', as
     assert.equal(await pagina(), 'Página 1 de 4');
     assert.equal(await p.locator('#thumbs .th.cur').getAttribute('data-n'), '1');
 
+    await p.click('#thumbs .th[data-n="3"]');
+    await p.waitForFunction(() => document.getElementById('stPag').textContent === 'Página 3 de 4');
+    assert.equal(await p.locator('#thumbs .th.cur').getAttribute('data-n'), '3');
+    await p.click('[data-cmd=first]');
     await p.click('[data-cmd=zoom100]');
     assert.equal(await texto(p, '#zPct'), '100%');
     const largura = await p.evaluate(() => document.querySelector('.pg[data-n="1"]').style.width);
@@ -357,6 +361,20 @@ test('salvar cópia grava os mesmos bytes; imprimir monta uma folha por página 
     await p.evaluate(() => window.dispatchEvent(new Event('afterprint')));
     assert.equal(await p.locator('#printRoot, #printStyle').count(), 0);
     assert.deepEqual(p.erros, []);
+  } finally {
+    await p.contexto.close();
+  }
+});
+
+test('abrir outro PDF enquanto as miniaturas do primeiro são desenhadas não deixa miniatura em branco', async () => {
+  const p = await servidor.abrir();
+  try {
+    await abrirPeloDialogo(p, 'p300.pdf');
+    await p.waitForSelector('#thumbs .th');
+    await abrirPeloDialogo(p, 'quarto.pdf');
+    await p.waitForFunction(() => document.title.startsWith('quarto.pdf'));
+    await p.waitForFunction(() => document.querySelectorAll('#thumbs .th').length === 4
+      && document.querySelectorAll('#thumbs .th .tf canvas').length === 4, null, { timeout: 20000 });
   } finally {
     await p.contexto.close();
   }

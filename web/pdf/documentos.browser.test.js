@@ -149,7 +149,7 @@ test('navegação e zoom: botões, limites, Ctrl com a roda e página atual', as
     await p.waitForFunction(() => document.getElementById('stage').scrollTop > 0);
     assert.equal(await texto(p, '#zPct'), '104%');
     await p.click('[data-cmd=fitPage]');
-    // The whole page fits the view: 4 boxes of that height take more than the view.
+    // Fit page: the whole of page 1 fits the view.
     const caberia = await p.evaluate(() => {
       const s = document.getElementById('stage');
       return document.querySelector('.pg[data-n="1"]').getBoundingClientRect().height <= s.clientHeight - 24 + 1;

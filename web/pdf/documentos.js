@@ -8,7 +8,7 @@ import { tamanhoArquivo } from '../shared/io.js';
 import { SenhaCancelada, ErroAbrirPdf } from './visualizador.js';
 import { escolherSolto, nomeCopia, tamanhoBytes, tipoArquivo } from './arquivos.js';
 import { chavePosicao, gravarPosicao, lembrarRecente, lerPosicao, lerRecentes } from './posicoes.js';
-import { zevudAtalho } from './shell.js';
+import { textoAtalho } from './shell.js';
 
 export const TEXTOS = Object.freeze({
   abrindo: 'Abrindo o PDF…',
@@ -267,8 +267,8 @@ export class DocumentosPdf {
       this.v.reajustar();
       return;
     }
-    const fechar = zevudAtalho('W', '⌘W');
-    const abrir = zevudAtalho('A', '⌘O');
+    const fechar = textoAtalho('W', '⌘W');
+    const abrir = textoAtalho('A', '⌘O');
     barra.innerHTML = this.abas.map((a) => {
       const nome = esc(a.doc.nome);
       return `<div class="dt${a === this.ativa ? ' on' : ''}" data-aba="${a.id}" title="${esc(a.doc.path || a.doc.nome)}">`
@@ -497,7 +497,7 @@ export class DocumentosPdf {
     };
     marcar('thumbs', !this.el.thumbs.classList.contains('fechado'));
     marcar('sigpane', this.el.sigpane.classList.contains('open'));
-    marcar('zevud', this.opcoes.zevud);
+    marcar('texto', this.opcoes.texto);
     marcar('escuro', this.opcoes.escuro);
     marcar('suave', this.opcoes.suave);
     marcar('marc', this.marcadores.aberto);

@@ -7,14 +7,14 @@ export const CHAVE_OPCOES = 'crvl.pdf.opcoes';
 
 /** Defaults of `OpcoesVisualizador`. */
 export const OPCOES_PADRAO = Object.freeze({
-  zoom: 'largura', miniaturas: true, painelSempre: false, zevud: true, escuro: false, suave: false,
+  zoom: 'largura', miniaturas: true, painelSempre: false, texto: true, escuro: false, suave: false,
 });
 
 const TIPOS = Object.freeze({
   zoom: (v) => v === 'largura' || v === 'pagina' || v === '100',
   miniaturas: (v) => typeof v === 'boolean',
   painelSempre: (v) => typeof v === 'boolean',
-  zevud: (v) => typeof v === 'boolean',
+  texto: (v) => typeof v === 'boolean',
   escuro: (v) => typeof v === 'boolean',
   suave: (v) => typeof v === 'boolean',
 });
@@ -58,8 +58,8 @@ export function criarVisualizador({ el, opcoes, pedirSenha, aoMudarPagina }) {
     },
     pedirSenha,
   });
-  v.comZevud = opcoes.zevud;
-  el.app.classList.toggle('no-zevud', !opcoes.zevud);
+  v.comTexto = opcoes.texto;
+  el.app.classList.toggle('no-texto', !opcoes.texto);
   v.definirZoom(zoomInicial(opcoes));
   return v;
 }

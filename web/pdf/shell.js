@@ -9,10 +9,10 @@ export const PRODUTO = 'Corvalindo PDF e Selarium';
 const TEXTO_OCUPADO = 'Aguarde…';
 
 /** Shortcut text: the macOS text there, elsewhere Ctrl+ and the letter. */
-export const zevudAtalho = (tecla, mac, plataforma) => atalhoTecla(tecla, mac, plataforma);
+export const textoAtalho = (tecla, mac, plataforma) => atalhoTecla(tecla, mac, plataforma);
 
 function painelInicio(b, plataforma) {
-  const t = (tecla, mac) => zevudAtalho(tecla, mac, plataforma);
+  const t = (tecla, mac) => textoAtalho(tecla, mac, plataforma);
   const arquivo = b.ribbonLarge('open', 'pdfOpen', 'Abrir<br>PDF…', { title: comAtalho('Abrir PDF', t('A', '⌘O')) })
     + b.ribbonLarge('print', 'pdfPrint', 'Imprimir', { title: comAtalho('Imprimir o PDF', t('P', '⌘P')) })
     + `<div class="col">${b.ribbonSmall('saveAs', 'save', 'Salvar cópia como…', { title: comAtalho('Salvar uma cópia do PDF', t('B', '⌘S')) })}`
@@ -35,7 +35,7 @@ function painelInicio(b, plataforma) {
 
 // Brand and the quick buttons of the title bar; signing and verification join them with their parts.
 function barraRapida(plataforma) {
-  const t = (tecla, mac) => zevudAtalho(tecla, mac, plataforma);
+  const t = (tecla, mac) => textoAtalho(tecla, mac, plataforma);
   const botao = (comando, icone, dica) =>
     `<button type="button" class="qbtn" data-cmd="${comando}" title="${esc(dica)}">${icon(icone, 'S')}</button>`;
   return `<span class="brand"><img src="${esc(urlLogo)}" alt="Corvalindo" width="24" height="24"><b>Corvalindo</b> <span>PDF e Selarium</span></span>`

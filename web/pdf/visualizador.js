@@ -101,7 +101,7 @@ export class VisualizadorPdf {
     this.raf = 0;
     this.geracao = 0;
     this.ouvintes = { zoom: new Set(), layout: new Set() };
-    this.comZevud = true;
+    this.comTexto = true;
     this.comCanvas = new Set();
     this.trabalhador = null;
     this.miniaturas = new PainelMiniaturas(this, painel);
@@ -264,7 +264,7 @@ export class VisualizadorPdf {
       fragmento.append(el);
       this.pgs.push({
         num: n, w: vp.width, h: vp.height, rotate: 0, view: [0, 0, vp.width, vp.height], real: false,
-        el, canvas: null, camadaZevud: null, escalaCanvas: 0, ocupado: false, token: 0, tarefa: null, tarefaZevud: null,
+        el, canvas: null, camadaTexto: null, escalaCanvas: 0, ocupado: false, token: 0, tarefa: null, tarefaTexto: null,
       });
     }
     this.conteudo.append(fragmento);
@@ -362,8 +362,8 @@ export class VisualizadorPdf {
     this.escala = escala;
     for (const pg of this.pgs) {
       this.#cancelar(pg);
-      pg.camadaZevud?.remove();
-      pg.camadaZevud = null;
+      pg.camadaTexto?.remove();
+      pg.camadaTexto = null;
     }
     this.fila = [];
     this.layout(manterAncora);
@@ -478,17 +478,17 @@ export class VisualizadorPdf {
   #cancelar(pg) {
     pg.token++;
     pg.tarefa?.cancel();
-    pg.tarefaZevud?.cancel();
+    pg.tarefaTexto?.cancel();
     pg.tarefa = null;
-    pg.tarefaZevud = null;
+    pg.tarefaTexto = null;
   }
 
   #liberar(pg) {
     this.#cancelar(pg);
     liberarCanvas(pg.canvas);
     pg.canvas = null;
-    pg.camadaZevud?.remove();
-    pg.camadaZevud = null;
+    pg.camadaTexto?.remove();
+    pg.camadaTexto = null;
     pg.escalaCanvas = 0;
     pg.el.classList.remove('ok');
     this.comCanvas.delete(pg);
@@ -539,7 +539,7 @@ export class VisualizadorPdf {
       pg.el.classList.add('ok');
       pg.el.classList.remove('erro');
       this.comCanvas.add(pg);
-      if (this.comZevud) this.#zevudDaPagina(pg, pagina, escala, geracao, token);
+      if (this.comTexto) this.#textoDaPagina(pg, pagina, escala, geracao, token);
     } catch (e) {
       if (e?.name === 'RenderingCancelledException' || !atual()) {
         obsoleto = true;
@@ -559,13 +559,13 @@ export class VisualizadorPdf {
 
   // The library writes each piece of text as the text of its own element
   // (never as markup), placed over the picture.
-  #zevudDaPagina(pg, pagina, escala, geracao, token) {
+  #textoDaPagina(pg, pagina, escala, geracao, token) {
     const camada = this.rolagem.ownerDocument.createElement('div');
     camada.className = 'textLayer';
-    pg.camadaZevud?.remove();
+    pg.camadaTexto?.remove();
     if (pg.canvas) pg.canvas.after(camada);
     else pg.el.append(camada);
-    pg.camadaZevud = camada;
+    pg.camadaTexto = camada;
     let tarefa;
     try {
       tarefa = this.lib.renderTextLayer({
@@ -577,12 +577,12 @@ export class VisualizadorPdf {
     } catch {
       return;
     }
-    pg.tarefaZevud = tarefa;
+    pg.tarefaTexto = tarefa;
     const terminar = () => {
-      if (pg.tarefaZevud === tarefa) pg.tarefaZevud = null;
+      if (pg.tarefaTexto === tarefa) pg.tarefaTexto = null;
       if (geracao !== this.geracao || token !== pg.token) {
         camada.remove();
-        if (pg.camadaZevud === camada) pg.camadaZevud = null;
+        if (pg.camadaTexto === camada) pg.camadaTexto = null;
       }
     };
     tarefa.promise.then(terminar, terminar);

@@ -449,12 +449,18 @@ export class VisualizadorPdf {
     });
   }
 
+  // Indexes of the first and last page of the draw window: 0.6 view heights above and below the view.
+  #janelaDesenho() {
+    const y = this.rolagem.scrollTop;
+    const H = this.rolagem.clientHeight;
+    return [this.pagina(Math.max(0, y - 0.6 * H)), this.pagina(y + 1.6 * H)];
+  }
+
   atualizar() {
     if (!this.aberto || this.tops.length !== this.pgs.length || !this.pgs.length) return;
     const y = this.rolagem.scrollTop;
     const H = this.rolagem.clientHeight;
-    const ini = this.pagina(Math.max(0, y - 0.6 * H));
-    const fim = this.pagina(y + 1.6 * H);
+    const [ini, fim] = this.#janelaDesenho();
     const atual = paginaMaisVisivel(this.tops, this.altPx, this.pagina(y), this.pagina(y + H), y, H);
     this.#definirAtual(atual + 1);
 
@@ -539,6 +545,9 @@ export class VisualizadorPdf {
       pg.el.classList.add('ok');
       pg.el.classList.remove('erro');
       this.comCanvas.add(pg);
+      // Scrolled far away while it was drawn: the next update cycle releases it.
+      const [ini, fim] = this.#janelaDesenho();
+      if (pg.num - 1 < ini - FOLGA_LIBERAR || pg.num - 1 > fim + FOLGA_LIBERAR) this.agendar();
       if (this.comTexto) this.#textoDaPagina(pg, pagina, escala, geracao, token);
     } catch (e) {
       if (e?.name === 'RenderingCancelledException' || !atual()) {

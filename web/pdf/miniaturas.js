@@ -8,7 +8,10 @@ const MARGEM_OBSERVADA = '300px 0px';
 const MAX_RAZAO = 2;
 const TOLERANCIA_VISTA = 4;
 
-const proximaVolta = () => new Promise((ok) => setTimeout(ok, 0));
+const ESPERA_VISUALIZADOR_MS = 50;
+
+const espera = (ms) => new Promise((ok) => setTimeout(ok, ms));
+const proximaVolta = () => espera(0);
 
 function alturaQuadro(pg) {
   return Math.round(LARGURA * pg.h / pg.w);
@@ -118,6 +121,9 @@ export class PainelMiniaturas {
       if (!item) continue;
       item.naFila = false;
       if (!item.visivel || item.feito) continue;
+      // The pages in view come first: a thumbnail waits while the viewer draws.
+      while ((this.v.emRender > 0 || this.v.fila.length > 0) && volta === this.volta) await espera(ESPERA_VISUALIZADOR_MS);
+      if (volta !== this.volta || !item.visivel || item.feito) continue;
       await this.#desenhar(item, i);
       await proximaVolta();
     }

@@ -323,7 +323,14 @@ export class DocumentosPdf {
 
   /** The file dialog; a chosen file goes to `abrirArquivo`, a cancel does nothing. */
   async abrirDialogo() {
-    const ref = await this.io.openFile(this.abrirConferir ? FILTRO_ABRIR_COM_ASSINATURAS : FILTRO_ABRIR);
+    let ref;
+    try {
+      ref = await this.io.openFile(this.abrirConferir ? FILTRO_ABRIR_COM_ASSINATURAS : FILTRO_ABRIR);
+    } catch (e) {
+      // The chosen file could not be read (gone, unreadable, too large).
+      this.choose(TEXTOS.falhaAbrir, `<p>${esc(`Não foi possível ler o arquivo: ${detalhe(e)}`)}</p>`, BOTAO_OK);
+      return;
+    }
     if (ref) await this.abrirArquivo(ref);
   }
 

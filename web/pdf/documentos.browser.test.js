@@ -433,6 +433,12 @@ test('no programa: a fila, o arquivo pendente e a ação da primeira partida; a 
     const recentes = JSON.parse(await p.evaluate(() => localStorage.getItem('crvl.pdf.recentes')));
     assert.deepEqual(recentes.map((r) => [r.title, r.path]), [['a.pdf', '/d/a.pdf'], ['c.pdf', '/d/c.pdf'], ['b.pdf', '/d/b.pdf']]);
     assert.equal(await p.evaluate(() => localStorage.getItem('corvalindo.sign.perfil')), 'pdf-adobe');
+    // A file chosen in the native dialog that cannot be read.
+    await p.evaluate(() => { window.roteiro['plugin:dialog|open'] = '/d/sumiu.pdf'; });
+    await p.click('#ribbon [data-cmd=open]');
+    await p.waitForSelector('.overlay .msgbox');
+    assert.match(await texto(p, '.overlay .msgbox .db'), /^Não foi possível ler o arquivo: .*sumiu\.pdf/);
+    assert.equal(await p.title(), 'a.pdf - Corvalindo PDF e Selarium');
   } finally {
     await p.contexto.close();
   }

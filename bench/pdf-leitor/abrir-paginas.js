@@ -1,17 +1,27 @@
-// Opens a 300-page PDF with the object reader and walks every page, for a
-// classic-table file and its object-stream twin (made by qpdf); prints the
-// time next to `qpdf --check` on the same file.
-// Run: node bench/pdf-leitor/abrir-paginas.js [pages]
+// Opens PDF files of growing page counts with the object reader and reads
+// every page (paginaObj), next to pdfjs-dist's getDocument plus getPage of
+// every page on the same bytes, in this one process, and `qpdf --check` for
+// scale. Each size is written as a classic-table file and as its
+// object-stream twin (made by qpdf). The time per page shows whether the
+// walk grows linearly; the goal is at most half of pdfjs-dist's time.
+// Run: node bench/pdf-leitor/abrir-paginas.js [pages ...]   (default 100 1000 10000)
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { performance } from 'node:perf_hooks';
 import { deflateSync } from 'node:zlib';
 import { LeitorPdf } from '../../web/pdf/leitor-pdf/index.js';
 
-const PAGINAS = Number(process.argv[2] ?? 300);
+const TAMANHOS = process.argv.length > 2 ? process.argv.slice(2).map(Number) : [100, 1000, 10000];
 const POR_NO = 10;
+
+// pdfjs-dist warns at load that Node has no canvas; nothing here renders
+const avisar = console.log;
+console.log = () => {};
+const pdfjs = createRequire(import.meta.url)('pdfjs-dist/legacy/build/pdf.js');
+console.log = avisar;
 
 // A PDF with a two-level page tree (nodes of 10 pages), one Flate content
 // stream per page, and one classic cross-reference table.
@@ -52,34 +62,57 @@ function gerar(paginas) {
   return Buffer.concat(partes);
 }
 
-function medir(funcao, vezes = 5) {
+async function medir(funcao, vezes) {
   const tempos = [];
   for (let i = 0; i < vezes; i++) {
     const t0 = performance.now();
-    funcao();
+    await funcao();
     tempos.push(performance.now() - t0);
   }
   tempos.sort((a, b) => a - b);
   return tempos[Math.floor(vezes / 2)];
 }
 
+function nosso(bytes) {
+  const leitor = new LeitorPdf(bytes);
+  const total = leitor.totalPaginas();
+  for (let p = 1; p <= total; p++) leitor.paginaObj(p);
+  return total;
+}
+
+async function doPdfjs(bytes) {
+  // getDocument takes the bytes over: each run gets its own copy
+  const documento = await pdfjs.getDocument({ data: bytes.slice(), isEvalSupported: false, verbosity: 0 }).promise;
+  try {
+    for (let p = 1; p <= documento.numPages; p++) await documento.getPage(p);
+    return documento.numPages;
+  } finally {
+    await documento.destroy();
+  }
+}
+
 const pasta = mkdtempSync(join(tmpdir(), 'bench-pdf-'));
 try {
-  const classico = join(pasta, 'classico.pdf');
-  const compacto = join(pasta, 'objstm.pdf');
-  writeFileSync(classico, gerar(PAGINAS));
-  execFileSync('qpdf', ['--object-streams=generate', classico, compacto]);
-  console.log(`arquivo\tbytes\tpáginas\tabrir+percorrer (ms)\tqpdf --check (ms)`);
-  for (const arquivo of [classico, compacto]) {
-    const bytes = new Uint8Array(readFileSync(arquivo));
-    let total = 0;
-    const nosso = medir(() => {
-      const leitor = new LeitorPdf(bytes);
-      total = leitor.totalPaginas();
-      for (let p = 1; p <= total; p++) leitor.paginaObj(p);
-    });
-    const qpdf = medir(() => execFileSync('qpdf', ['--check', arquivo], { stdio: 'ignore' }), 3);
-    console.log(`${arquivo.split('/').pop()}\t${bytes.length}\t${total}\t${nosso.toFixed(1)}\t${qpdf.toFixed(1)}`);
+  // first runs load code and warm the engines for both readers
+  const aquecimento = new Uint8Array(gerar(20));
+  nosso(aquecimento);
+  await doPdfjs(aquecimento);
+  console.log('arquivo\tpáginas\tbytes\tleitor (ms)\tleitor por página (µs)\tpdfjs-dist (ms)\tleitor ÷ pdfjs\tqpdf --check (ms)');
+  for (const paginas of TAMANHOS) {
+    const classico = join(pasta, `classico-${paginas}.pdf`);
+    const compacto = join(pasta, `objstm-${paginas}.pdf`);
+    writeFileSync(classico, gerar(paginas));
+    execFileSync('qpdf', ['--object-streams=generate', classico, compacto]);
+    const vezes = paginas >= 5000 ? 3 : 5;
+    for (const arquivo of [classico, compacto]) {
+      const bytes = new Uint8Array(readFileSync(arquivo));
+      if (nosso(bytes) !== paginas || (await doPdfjs(bytes)) !== paginas) throw new Error(`${arquivo}: número de páginas errado`);
+      const ms = await medir(() => nosso(bytes), vezes);
+      const msPdfjs = await medir(() => doPdfjs(bytes), vezes);
+      const msQpdf = await medir(() => execFileSync('qpdf', ['--check', arquivo], { stdio: 'ignore' }), 3);
+      const nome = arquivo.split('/').pop().replace(/-\d+\.pdf$/, '.pdf');
+      console.log(`${nome}\t${paginas}\t${bytes.length}\t${ms.toFixed(1)}\t${((ms * 1000) / paginas).toFixed(1)}\t${msPdfjs.toFixed(1)}\t${(ms / msPdfjs).toFixed(3)}\t${msQpdf.toFixed(1)}`);
+    }
   }
 } finally {
   rmSync(pasta, { recursive: true, force: true });

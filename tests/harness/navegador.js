@@ -92,3 +92,26 @@ export async function abrirPagina(navegador, url) {
   await pagina.goto(url);
   return pagina;
 }
+
+/**
+ * Bundles a test entry module (`codigo`, its imports resolved from
+ * `resolveDir`), serves it under an empty page and opens that page in
+ * chromium once `window.pronto` is true. Returns {pagina, fechar}.
+ */
+export async function abrirModuloDeTeste(codigo, resolveDir) {
+  const { build } = await import('esbuild');
+  const { outputFiles: [js] } = await build({
+    stdin: { contents: `${codigo}\nwindow.pronto = true;`, resolveDir, sourcefile: 'teste.js', loader: 'js' },
+    bundle: true, format: 'esm', write: false, logLevel: 'error',
+  });
+  const servidor = await servirWeb({
+    extras: {
+      '/teste.html': { corpo: '<!doctype html><meta charset="utf-8"><script type="module" src="teste.js"></script>' },
+      '/teste.js': { tipo: 'text/javascript; charset=utf-8', corpo: js.contents },
+    },
+  });
+  const navegador = await abrirNavegador();
+  const pagina = await abrirPagina(navegador, `${servidor.url}/teste.html`);
+  await pagina.waitForFunction(() => window.pronto === true);
+  return { pagina, fechar: async () => { await navegador.close(); await servidor.fechar(); } };
+}

@@ -1,10 +1,10 @@
 // Pages for the test build of the host (build/corvalindo-teste-host): an
 // entry module bundled with esbuild (imports resolve from the repository),
 // its stylesheet, the web fonts and any extra files, in one folder.
-import { copyFileSync, cpSync, writeFileSync } from 'node:fs';
+import { copyFileSync, cpSync, mkdirSync, writeFileSync } from 'node:fs';
 import { basename, join } from 'node:path';
 import { build } from 'esbuild';
-import { RAIZ } from './programa.js';
+import { RAIZ, iniciarPrograma } from './programa.js';
 
 /**
  * Writes <nome>.html, <nome>.js and <nome>.css into `pasta`, with the web
@@ -24,4 +24,34 @@ export async function montarPaginaHost(pasta, { nome, entrada, titulo = nome, ar
   writeFileSync(join(pasta, `${nome}.html`), `<!doctype html><html lang="pt-BR"><head><meta charset="utf-8">
 <title>${titulo}</title><link rel="stylesheet" href="assets/fonts/fontes.css"><link rel="stylesheet" href="${nome}.css">
 <script type="module" src="${nome}.js"></script></head><body>${corpo}</body></html>`);
+}
+
+/**
+ * Builds a page from `entrada` under `pasta`, opens it in the test build of
+ * the host as the PDF program, and gives the JSON value that the page prints
+ * to the console after "resultado: ".
+ */
+export async function resultadoDePagina(pasta, entrada, { ms = 60000 } = {}) {
+  const paginas = join(pasta, 'paginas');
+  const execucao = join(pasta, 'run');
+  mkdirSync(paginas);
+  mkdirSync(execucao, { mode: 0o700 });
+  await montarPaginaHost(paginas, { nome: 'pagina', entrada, corpo: '' });
+  const p = iniciarPrograma('teste-host', {
+    ambiente: {
+      HOME: join(pasta, 'casa'),
+      XDG_RUNTIME_DIR: execucao,
+      CORVALINDO_TESTE_ID: 'quorvane.pdf',
+      CORVALINDO_TESTE_PAGINAS: paginas,
+      CORVALINDO_TESTE_PAGINA: 'pagina.html',
+      CORVALINDO_TESTE_PERMISSOES: join(RAIZ, 'config', 'comum.json'),
+    },
+  });
+  try {
+    const e = await p.esperar((x) => typeof x.texto === 'string' && x.texto.includes('resultado: '), ms);
+    return JSON.parse(e.texto.slice(e.texto.indexOf('resultado: ') + 'resultado: '.length));
+  } finally {
+    p.encerrar();
+    await p.fim;
+  }
 }

@@ -2,8 +2,8 @@
 // a certificate: holder, CPF/CNPJ, responsible person, type and class, OAB.
 
 import {
-  ErroAssinatura, OID, NOMES_OID, ler, filhos, conteudo, lerOid, lerTexto, lerData, inteiroBytes,
-  igual, latin1, hex,
+  ErroAssinatura, OID, NOMES_OID, ler, exigir, filhos, conteudo, lerOid, lerTexto, lerData, inteiroBytes,
+  igual, latin1, hex, comoBytes,
 } from './der.js';
 
 const MENSAGEM_FORMATO = 'Não foi possível ler o certificado (formato inesperado).';
@@ -41,21 +41,12 @@ const ICP = Object.freeze({
 });
 const PREFIXO_OAB = '2.16.76.1.4.2.1.';
 
-function exigir(condicao) {
-  if (!condicao) throw new Error('estrutura inesperada');
-}
-
-function exigirTag(no, tag) {
-  exigir(no && no.tag === tag);
-  return no;
-}
-
 function lerNome(no) {
   const atributos = [];
-  for (const rdn of filhos(exigirTag(no, 0x30))) {
-    for (const atv of filhos(exigirTag(rdn, 0x31))) {
-      const [tipo, valor] = filhos(exigirTag(atv, 0x30));
-      exigirTag(tipo, 0x06);
+  for (const rdn of filhos(exigir(no, 0x30))) {
+    for (const atv of filhos(exigir(rdn, 0x31))) {
+      const [tipo, valor] = filhos(exigir(atv, 0x30));
+      exigir(tipo, 0x06);
       exigir(valor);
       atributos.push({ oid: lerOid(tipo), valor: lerTexto(valor) });
     }
@@ -69,13 +60,13 @@ function textoNome(atributos) {
 
 function lerOutrosNomes(extnValue) {
   const lista = [];
-  for (const geral of filhos(exigirTag(ler(extnValue), 0x30))) {
+  for (const geral of filhos(exigir(ler(extnValue), 0x30))) {
     if (geral.tag !== 0xa0) continue; // only otherName; e-mail, DNS, directory names are skipped
     const [tipo, envelope] = filhos(geral);
-    exigirTag(tipo, 0x06);
+    exigir(tipo, 0x06);
     let valor = '';
     if (envelope) {
-      exigir(envelope.tag === 0xa0);
+      exigir(envelope, 0xa0);
       const [dentro] = filhos(envelope);
       if (dentro) valor = dentro.tag === 0x04 ? latin1(conteudo(dentro)) : lerTexto(dentro);
     }
@@ -86,36 +77,36 @@ function lerOutrosNomes(extnValue) {
 
 function lerExtensoes(no, cert) {
   const porOid = new Map();
-  for (const ext of filhos(exigirTag(no, 0x30))) {
-    const partes = filhos(exigirTag(ext, 0x30));
-    exigirTag(partes[0], 0x06);
-    const valor = partes[partes.length - 1];
-    exigir(partes.length >= 2 && valor.tag === 0x04);
+  for (const ext of filhos(exigir(no, 0x30))) {
+    const partes = filhos(exigir(ext, 0x30));
+    exigir(partes[0], 0x06);
+    exigir(partes[1]);
+    const valor = exigir(partes[partes.length - 1], 0x04);
     porOid.set(lerOid(partes[0]), conteudo(valor)); // a repeated extension: the later one wins
   }
   const bc = porOid.get(EXT.basicConstraints);
   if (bc) {
-    const [primeiro] = filhos(exigirTag(ler(bc), 0x30));
+    const [primeiro] = filhos(exigir(ler(bc), 0x30));
     cert.ca = !!primeiro && primeiro.tag === 0x01 && primeiro.cFim > primeiro.cIni && primeiro.buf[primeiro.cIni] !== 0;
   }
   const politicas = porOid.get(EXT.certificatePolicies);
   if (politicas) {
-    for (const info of filhos(exigirTag(ler(politicas), 0x30))) {
-      cert.policies.push(lerOid(exigirTag(filhos(exigirTag(info, 0x30))[0], 0x06)));
+    for (const info of filhos(exigir(ler(politicas), 0x30))) {
+      cert.policies.push(lerOid(exigir(filhos(exigir(info, 0x30))[0], 0x06)));
     }
   }
   const san = porOid.get(EXT.subjectAltName);
   if (san) cert.otherNames = lerOutrosNomes(san);
   const ku = porOid.get(EXT.keyUsage);
   if (ku) {
-    const bits = conteudo(exigirTag(ler(ku), 0x03));
+    const bits = conteudo(exigir(ler(ku), 0x03));
     cert.usoAssinatura = bits.length >= 2 && (bits[1] & 0xc0) !== 0;
   }
   const ski = porOid.get(EXT.subjectKeyIdentifier);
-  if (ski) cert.subjectKeyId = conteudo(exigirTag(ler(ski), 0x04));
+  if (ski) cert.subjectKeyId = conteudo(exigir(ler(ski), 0x04));
   const aki = porOid.get(EXT.authorityKeyIdentifier);
   if (aki) {
-    const id = filhos(exigirTag(ler(aki), 0x30)).find((f) => f.tag === 0x80);
+    const id = filhos(exigir(ler(aki), 0x30)).find((f) => f.tag === 0x80);
     if (id) cert.authorityKeyId = conteudo(id);
   }
 }
@@ -139,29 +130,30 @@ function preencherIdentidade(cert) {
  * Throws `ErroAssinatura` 'formato'.
  */
 export function lerCertificado(bytes) {
-  const copia = Uint8Array.from(bytes);
+  const copia = Uint8Array.from(comoBytes(bytes));
   try {
-    const raiz = exigirTag(ler(copia), 0x30);
+    const raiz = exigir(ler(copia), 0x30);
     const [tbsNo, algNo, assinaturaNo] = filhos(raiz);
-    exigirTag(tbsNo, 0x30);
-    exigirTag(algNo, 0x30);
-    exigirTag(assinaturaNo, 0x03);
+    exigir(tbsNo, 0x30);
+    exigir(algNo, 0x30);
+    exigir(assinaturaNo, 0x03);
     const campos = filhos(tbsNo);
     let i = 0;
     if (campos[0]?.tag === 0xa0) i++;
-    const serialNo = exigirTag(campos[i++], 0x02);
-    exigirTag(campos[i++], 0x30); // inner signature algorithm: only the outer one is kept
-    const issuerNo = exigirTag(campos[i++], 0x30);
-    const validadeNo = exigirTag(campos[i++], 0x30);
-    const subjectNo = exigirTag(campos[i++], 0x30);
-    const spkiNo = exigirTag(campos[i++], 0x30);
+    const serialNo = exigir(campos[i++], 0x02);
+    exigir(campos[i++], 0x30); // inner signature algorithm: only the outer one is kept
+    const issuerNo = exigir(campos[i++], 0x30);
+    const validadeNo = exigir(campos[i++], 0x30);
+    const subjectNo = exigir(campos[i++], 0x30);
+    const spkiNo = exigir(campos[i++], 0x30);
     const extensoesNo = campos.slice(i).find((c) => c.tag === 0xa3);
     const [deNo, ateNo] = filhos(validadeNo);
-    exigir(deNo && ateNo);
+    exigir(deNo);
+    exigir(ateNo);
     const subjectRdns = lerNome(subjectNo);
     const issuerRdns = lerNome(issuerNo);
     const assinatura = conteudo(assinaturaNo);
-    exigir(assinatura.length >= 1);
+    if (assinatura.length < 1) throw new Error('BIT STRING vazia');
     const cert = {
       der: copia.subarray(raiz.ini, raiz.fim),
       tbs: copia.subarray(tbsNo.ini, tbsNo.fim),
@@ -175,7 +167,7 @@ export function lerCertificado(bytes) {
       notBefore: lerData(deNo),
       notAfter: lerData(ateNo),
       spki: copia.subarray(spkiNo.ini, spkiNo.fim),
-      sigAlgOid: lerOid(exigirTag(filhos(algNo)[0], 0x06)),
+      sigAlgOid: lerOid(exigir(filhos(algNo)[0], 0x06)),
       signature: assinatura.subarray(1),
       ca: false,
       selfSigned: false,
@@ -191,7 +183,7 @@ export function lerCertificado(bytes) {
       authorityKeyId: undefined,
     };
     cert.selfSigned = igual(cert.issuerDer, cert.subjectDer);
-    if (extensoesNo) lerExtensoes(exigirTag(filhos(extensoesNo)[0], 0x30), cert);
+    if (extensoesNo) lerExtensoes(exigir(filhos(extensoesNo)[0], 0x30), cert);
     preencherIdentidade(cert);
     return cert;
   } catch (e) {
@@ -329,9 +321,12 @@ export async function verificarRsa(spki, hash, dados, assinatura) {
   }
 }
 
-/** Whether `emissor`'s key signed `cert` (RSA with SHA-1/2 only); never fails. */
+/** Whether `emissor`'s key signed `cert` (RSA with SHA-1/2 only); false on any bad argument. */
 export async function verificarEmitidoPor(cert, emissor) {
-  const alg = ALGORITMOS_ASSINATURA[cert?.sigAlgOid];
-  if (!alg) return false;
-  return verificarRsa(emissor.spki, alg.hash, cert.tbs, cert.signature);
+  try {
+    if (!Object.hasOwn(ALGORITMOS_ASSINATURA, cert.sigAlgOid)) return false;
+    return await verificarRsa(emissor.spki, ALGORITMOS_ASSINATURA[cert.sigAlgOid].hash, cert.tbs, cert.signature);
+  } catch {
+    return false;
+  }
 }

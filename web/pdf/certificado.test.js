@@ -125,6 +125,15 @@ test('ICP root and self-signed tests', async () => {
   for (const [c, emissor, esperado] of casos) {
     assert.equal(await verificarEmitidoPor(c, emissor), esperado, `${c.cn} por ${emissor.cn}`);
   }
+  // any bad argument answers false, never a rejection
+  const ruins = [[null, raiz], [undefined, undefined], [raiz, null], [{}, raiz], [raiz, {}], [raiz, { spki: 'x' }],
+    [{ ...raiz, sigAlgOid: 'constructor' }, raiz], [{ ...raiz, tbs: null }, raiz], [{ ...raiz, signature: 7 }, raiz], ['x', 'y']];
+  for (const [c, emissor] of ruins) assert.equal(await verificarEmitidoPor(c, emissor), false);
+  // an ArrayBuffer, as WebCrypto and fetch give bytes, reads like a Uint8Array
+  const bytes = pki('ecpf');
+  const doBuffer = lerCertificado(bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.length));
+  assert.equal(doBuffer.cpf, ecpf.cpf);
+  assert.equal(await verificarEmitidoPor(doBuffer, intermediaria), true);
   assert.equal(await verificarRsa(new Uint8Array(3), 'SHA-256', new Uint8Array(1), new Uint8Array(1)), false);
   assert.equal(await verificarRsa(cert('ec').spki, 'SHA-256', new Uint8Array(1), new Uint8Array(1)), false);
 });

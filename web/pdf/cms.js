@@ -6,7 +6,7 @@
 
 import {
   ErroAssinatura, OID, concat, compararDer, igual, seq, set, setOf, octet, nulo, ctx, tlv, inteiro, oid,
-  utcTime, ia5, deHex, ler, filhos, bruto, conteudo, lerOid, lerInteiro,
+  utcTime, ia5, deHex, ler, exigir, filhos, bruto, conteudo, lerOid, lerInteiro,
 } from './der.js';
 
 const MENSAGENS = Object.freeze({
@@ -178,11 +178,6 @@ export async function montarSignedData(pedido) {
   }
   const sd = indefinido(0x30, inteiro(1), resumos, encapsulado, indefinido(0xa0, ...certificados), assinantes);
   return indefinido(0x30, oid(OID.signedData), indefinido(0xa0, sd));
-}
-
-function exigir(no, tag) {
-  if (!no || (tag !== undefined && no.tag !== tag)) throw new Error('estrutura inesperada');
-  return no;
 }
 
 function lerAssinante(no) {

@@ -69,13 +69,28 @@ function falha(message) {
 
 // ---------------------------------------------------------------- bytes, text
 
+/**
+ * Bytes from any BufferSource (WebCrypto answers with ArrayBuffers): a
+ * Uint8Array view of the same memory, no copy. Uint8Arrays and plain arrays
+ * of byte values are given back as they are.
+ */
+export function comoBytes(dados) {
+  if (dados instanceof Uint8Array || Array.isArray(dados)) return dados;
+  if (ArrayBuffer.isView(dados)) return new Uint8Array(dados.buffer, dados.byteOffset, dados.byteLength);
+  if (dados instanceof ArrayBuffer || (typeof SharedArrayBuffer === 'function' && dados instanceof SharedArrayBuffer)) {
+    return new Uint8Array(dados);
+  }
+  return dados;
+}
+
 /** The bytes of every argument one after another, in a new array. */
 export function concat(...partes) {
+  const bytes = partes.map(comoBytes);
   let total = 0;
-  for (const p of partes) total += p.length;
+  for (const p of bytes) total += p.length;
   const saida = new Uint8Array(total);
   let pos = 0;
-  for (const p of partes) {
+  for (const p of bytes) {
     saida.set(p, pos);
     pos += p.length;
   }
@@ -85,7 +100,7 @@ export function concat(...partes) {
 /** Two lower-case hexadecimal digits per byte. */
 export function hex(bytes) {
   let s = '';
-  for (const b of bytes) s += (b < 16 ? '0' : '') + b.toString(16);
+  for (const b of comoBytes(bytes)) s += (b < 16 ? '0' : '') + b.toString(16);
   return s;
 }
 
@@ -97,14 +112,18 @@ export function deHex(texto) {
   return saida;
 }
 
-export function igual(a, b) {
+export function igual(x, y) {
+  const a = comoBytes(x);
+  const b = comoBytes(y);
   if (a.length !== b.length) return false;
   for (let i = 0; i < a.length; i++) if (a[i] !== b[i]) return false;
   return true;
 }
 
 /** Unsigned byte order; a prefix sorts before the longer array. */
-export function compararDer(a, b) {
+export function compararDer(x, y) {
+  const a = comoBytes(x);
+  const b = comoBytes(y);
   const n = Math.min(a.length, b.length);
   for (let i = 0; i < n; i++) if (a[i] !== b[i]) return a[i] - b[i];
   return a.length - b.length;
@@ -118,7 +137,8 @@ export function deUtf8(bytes) {
   return new TextDecoder('utf-8').decode(bytes);
 }
 
-export function latin1(bytes) {
+export function latin1(dados) {
+  const bytes = comoBytes(dados);
   let s = '';
   // Chunks keep String.fromCharCode below the engine's argument limit.
   for (let i = 0; i < bytes.length; i += 8192) {
@@ -167,7 +187,8 @@ export function deBase64(texto) {
 }
 
 /** Standard Base64 with padding (the form the host and the bridge exchange). */
-export function base64(bytes) {
+export function bytesParaB64(dados) {
+  const bytes = comoBytes(dados);
   let s = '';
   for (let i = 0; i < bytes.length; i += 3) {
     const n = (bytes[i] << 16) | ((bytes[i + 1] ?? 0) << 8) | (bytes[i + 2] ?? 0);
@@ -180,7 +201,7 @@ export function base64(bytes) {
 
 /** Overwrites every given array with zeros; absent ones are skipped. */
 export function zerar(...arrays) {
-  for (const a of arrays) if (a) a.fill(0);
+  for (const a of arrays) if (a) comoBytes(a).fill(0);
 }
 
 // ------------------------------------------------------------------- encoders
@@ -195,7 +216,8 @@ export function comprimento(n) {
 }
 
 export function tlv(tag, conteudoBytes) {
-  return concat(Uint8Array.of(tag), comprimento(conteudoBytes.length), conteudoBytes);
+  const corpo = comoBytes(conteudoBytes);
+  return concat(Uint8Array.of(tag), comprimento(corpo.length), corpo);
 }
 
 export function seq(...elementos) {
@@ -225,7 +247,8 @@ export function ctx(n, conteudoBytes) {
 }
 
 /** INTEGER from a number (two's complement) or from unsigned magnitude bytes. */
-export function inteiro(valor) {
+export function inteiro(dados) {
+  const valor = comoBytes(dados);
   if (valor instanceof Uint8Array || Array.isArray(valor)) {
     let i = 0;
     while (i < valor.length - 1 && valor[i] === 0) i++;
@@ -309,8 +332,9 @@ export function ia5(texto) {
  * Reads the one element that starts at `inicio` and must end by `fim`.
  * Returns a `NoDer` view; throws `ErroAssinatura` 'formato'.
  */
-export function ler(buf, inicio = 0, fim = buf.length) {
-  return lerNo(buf, inicio, fim, 0);
+export function ler(dados, inicio = 0, fim = undefined) {
+  const buf = comoBytes(dados);
+  return lerNo(buf, inicio, fim ?? buf.length, 0);
 }
 
 function lerNo(buf, inicio, fim, profundidade) {
@@ -339,6 +363,15 @@ function lerNo(buf, inicio, fim, profundidade) {
   }
   if (tamanho > fim - pos) throw falha(MENSAGENS.truncados);
   return { tag, ini: inicio, cIni: pos, cFim: pos + tamanho, fim: pos + tamanho, indefinido: false, buf };
+}
+
+/**
+ * A structure check of a reader: the node when it is there (with `tag` when
+ * one is given), else a plain Error that the reader turns into its own message.
+ */
+export function exigir(no, tag) {
+  if (!no || (tag !== undefined && no.tag !== tag)) throw new Error('estrutura inesperada');
+  return no;
 }
 
 /** The elements inside a node, each bounded by the node's content end. */
@@ -440,22 +473,36 @@ export function lerTexto(no) {
 const PADRAO_UTC = /^(\d{2})(\d{2})(\d{2})(\d{2})(\d{2})(\d{2})?(Z|[+-]\d{4})$/;
 const PADRAO_GENERALIZADO = /^(\d{4})(\d{2})(\d{2})(\d{2})(\d{2})?(\d{2})?(?:\.\d+)?(Z|[+-]\d{4})$/;
 
-/** UTCTime or GeneralizedTime as a `Date` (UTC instant). */
+function diasNoMes(ano, mes) {
+  if (mes === 2) return (ano % 4 === 0 && ano % 100 !== 0) || ano % 400 === 0 ? 29 : 28;
+  return [4, 6, 9, 11].includes(mes) ? 30 : 31;
+}
+
+/**
+ * UTCTime or GeneralizedTime as a `Date` (UTC instant). Every field must lie
+ * in its range; a seconds field of 60 is a leap second and reads as the next
+ * minute's 00.
+ */
 export function lerData(no) {
   const texto = latin1(no.buf.subarray(no.cIni, no.cFim));
   const m = (no.tag === 0x17 ? PADRAO_UTC : PADRAO_GENERALIZADO).exec(texto);
   if (!m) throw falha(MENSAGENS.data);
   let ano = Number(m[1]);
   if (no.tag === 0x17) ano += ano >= 50 ? 1900 : 2000;
-  const ms = Date.UTC(ano, Number(m[2]) - 1, Number(m[3]), Number(m[4]), Number(m[5] ?? 0), Number(m[6] ?? 0));
-  // Date.UTC maps years 0..99 to 1900..1999; set the year again to keep it.
-  const d = new Date(ms);
-  d.setUTCFullYear(ano);
+  const [mes, dia, hora, minuto, segundo] = [m[2], m[3], m[4], m[5] ?? '0', m[6] ?? '0'].map(Number);
   let deslocamento = 0;
   if (m[7] !== 'Z') {
-    const sinal = m[7][0] === '-' ? -1 : 1;
-    deslocamento = sinal * (Number(m[7].slice(1, 3)) * 60 + Number(m[7].slice(3, 5))) * 60000;
+    const [horas, minutos] = [Number(m[7].slice(1, 3)), Number(m[7].slice(3, 5))];
+    if (horas > 23 || minutos > 59) throw falha(MENSAGENS.data);
+    deslocamento = (m[7][0] === '-' ? -1 : 1) * (horas * 60 + minutos) * 60000;
   }
+  if (mes < 1 || mes > 12 || dia < 1 || dia > diasNoMes(ano, mes) || hora > 23 || minuto > 59 || segundo > 60) {
+    throw falha(MENSAGENS.data);
+  }
+  // setUTCFullYear takes the year as it is (Date.UTC would read 0..99 as 1900..1999)
+  const d = new Date(0);
+  d.setUTCFullYear(ano, mes - 1, dia);
+  d.setUTCHours(hora, minuto, segundo, 0);
   return new Date(d.getTime() - deslocamento);
 }
 
@@ -474,8 +521,9 @@ export const der = Object.freeze({
   deUtf8,
   latin1,
   deLatin1,
+  comoBytes,
   deBase64,
-  base64,
+  bytesParaB64,
   zerar,
   comprimento,
   tlv,
@@ -491,6 +539,7 @@ export const der = Object.freeze({
   utcTime,
   ia5,
   ler,
+  exigir,
   filhos,
   construido,
   bruto,

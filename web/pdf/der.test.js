@@ -3,7 +3,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import {
   ErroAssinatura, LIMITES, OID, concat, hex, deHex, igual, compararDer, utf8, deUtf8, latin1, deLatin1,
-  deBase64, base64, zerar, comprimento, tlv, seq, set, setOf, octet, nulo, ctx, inteiro, oid, utcTime, ia5,
+  deBase64, bytesParaB64, zerar, comprimento, tlv, seq, set, setOf, octet, nulo, ctx, inteiro, oid, utcTime, ia5,
   ler, filhos, construido, bruto, conteudo, lerOid, lerInteiro, inteiroBytes, lerTexto, lerData, der,
 } from './der.js';
 
@@ -124,9 +124,22 @@ test('lerData reads both time types', () => {
     [0x18, '2024030514Z', '2024-03-05T14:00:00.000Z'],
     [0x18, '20511231235959Z', '2051-12-31T23:59:59.000Z'],
     [0x18, '00500101000000Z', '0050-01-01T00:00:00.000Z'],
+    [0x18, '00991231235960Z', '0100-01-01T00:00:00.000Z'],
+    // a second of 60 is a leap second: the next minute's 00, across the year too
+    [0x17, '241231235960Z', '2025-01-01T00:00:00.000Z'],
+    [0x18, '20240630235960Z', '2024-07-01T00:00:00.000Z'],
+    [0x18, '20240229120000Z', '2024-02-29T12:00:00.000Z'],
+    [0x18, '20000229000000Z', '2000-02-29T00:00:00.000Z'],
+    [0x17, '240101003000+0100', '2023-12-31T23:30:00.000Z'],
   ];
   for (const [tag, texto, iso] of casos) assert.equal(t(tag, texto), iso, texto);
-  for (const [tag, texto] of [[0x17, '2403051407'], [0x17, '20240305140709Z'], [0x18, '2024Z'], [0x18, '']]) {
+  const foraDaFaixa = [
+    [0x17, '241301000000Z'], [0x17, '240001000000Z'], [0x17, '240132000000Z'], [0x17, '240100000000Z'],
+    [0x18, '20240230000000Z'], [0x18, '20230229000000Z'], [0x18, '19000229000000Z'], [0x17, '240431000000Z'],
+    [0x17, '240101240000Z'], [0x17, '240101006000Z'], [0x17, '240101000061Z'], [0x18, '2024010124Z'],
+    [0x17, '240101000000+2400'], [0x17, '240101000000+0060'],
+  ];
+  for (const [tag, texto] of [[0x17, '2403051407'], [0x17, '20240305140709Z'], [0x18, '2024Z'], [0x18, ''], ...foraDaFaixa]) {
     assert.throws(() => t(tag, texto), { code: 'formato', message: 'Data inválida no certificado.' }, texto);
   }
 });
@@ -155,8 +168,8 @@ test('byte and text helpers', () => {
   }
   for (const n of [0, 1, 2, 3, 4, 5, 255]) {
     const bytes = Uint8Array.from({ length: n }, (_, i) => (i * 37 + 200) & 0xff);
-    assert.equal(base64(bytes), Buffer.from(bytes).toString('base64'));
-    assert.ok(igual(deBase64(base64(bytes)), bytes));
+    assert.equal(bytesParaB64(bytes), Buffer.from(bytes).toString('base64'));
+    assert.ok(igual(deBase64(bytesParaB64(bytes)), bytes));
   }
   assert.ok(compararDer(deHex('0102'), deHex('010200')) < 0);
   assert.ok(compararDer(deHex('01ff'), deHex('02')) < 0);
@@ -169,6 +182,27 @@ test('byte and text helpers', () => {
   const b = Uint8Array.of(3);
   zerar(a, undefined, b);
   assert.equal(h(concat(a, b)), '000000');
+});
+
+test('byte inputs take any BufferSource', () => {
+  const buffer = Uint8Array.of(0xaa, 0x30, 0x03, 0x02, 0x01, 0x05, 0xbb).buffer;
+  const fontes = [buffer.slice(1, 6), new DataView(buffer, 1, 5), new Uint16Array(buffer.slice(1, 5)), Buffer.from(buffer, 1, 5)];
+  for (const fonte of fontes) {
+    const nome = Object.prototype.toString.call(fonte);
+    const bytes = new Uint8Array(ArrayBuffer.isView(fonte) ? fonte.buffer : fonte, fonte.byteOffset ?? 0, fonte.byteLength);
+    assert.equal(hex(fonte), hex(bytes), nome);
+    assert.equal(bytesParaB64(fonte), Buffer.from(bytes).toString('base64'), nome);
+    assert.equal(latin1(fonte), latin1(bytes), nome);
+    assert.equal(hex(concat(fonte, Uint8Array.of(1))), hex(bytes) + '01', nome);
+    assert.ok(igual(fonte, bytes) && compararDer(fonte, bytes) === 0, nome);
+    assert.equal(h(inteiro(fonte)), h(inteiro(bytes)), nome);
+    assert.equal(h(octet(fonte)), '04' + h(comprimento(bytes.length)) + hex(bytes), nome);
+  }
+  const no30 = ler(buffer.slice(1, 6));
+  assert.deepEqual([no30.tag, no30.cIni, no30.fim, lerInteiro(filhos(no30)[0])], [0x30, 2, 5, 5]);
+  const segredo = Uint8Array.of(1, 2, 3).buffer;
+  zerar(segredo, new DataView(buffer));
+  assert.equal(hex(segredo) + hex(buffer), '000000' + '00'.repeat(7));
 });
 
 test('set keeps order, setOf sorts a copy', () => {

@@ -9,7 +9,7 @@
 
 import { sha1 } from '@noble/hashes/legacy.js';
 import { sha256, sha384, sha512 } from '@noble/hashes/sha2.js';
-import { ErroAssinatura, OID, concat, utf8, zerar, filhos, conteudo, lerOid, inteiroBytes } from './der.js';
+import { ErroAssinatura, OID, concat, utf8, zerar, exigir, filhos, conteudo, lerOid, inteiroBytes } from './der.js';
 import { decifrar3desCbc, decifrarRc2Cbc } from './cifras-legadas.js';
 
 /** The identifiers the PKCS#12 reader recognises. */
@@ -91,15 +91,6 @@ export function plataforma() {
   const subtle = globalThis.crypto?.subtle;
   if (!subtle) throw erro('sem-webcrypto', MENSAGENS.semWebcrypto);
   return subtle;
-}
-
-/**
- * A structure check inside the file: the node, or a plain Error that the
- * layer catching it turns into its own message.
- */
-export function exigir(no, tag) {
-  if (!no || (tag !== undefined && no.tag !== tag)) throw new Error('estrutura inesperada');
-  return no;
 }
 
 // A non-negative INTEGER of the file, read only up to `maximo`: past it the

@@ -4,11 +4,11 @@
 // RSA key goes to the web view's cryptography interface as non-extractable
 // signing keys. HMAC and the RSA signature come from the platform.
 
-import { ErroAssinatura, OID, concat, igual, zerar, ler, filhos, bruto, conteudo, lerOid, inteiroBytes } from './der.js';
+import { ErroAssinatura, OID, concat, igual, zerar, ler, exigir, filhos, bruto, conteudo, lerOid, inteiroBytes } from './der.js';
 import { lerCertificado } from './certificado.js';
 import { erroLiberado } from './perfis.js';
 import {
-  OIDS_PKCS12, PARAMETROS_KDF, MAXIMO_ITERACOES, MENSAGENS as MENSAGENS_PBE, erro, plataforma, exigir, lerIteracoes,
+  OIDS_PKCS12, PARAMETROS_KDF, MAXIMO_ITERACOES, MENSAGENS as MENSAGENS_PBE, erro, plataforma, lerIteracoes,
   senhaBmp, derivarPkcs12, decifrarPbe,
 } from './pbe.js';
 

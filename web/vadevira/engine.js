@@ -36,6 +36,8 @@ function novaPlanilha(id, name) {
     blocks: new Map(), longTrechos: new Map(), longCols: new Map(), wideRows: new Map(), wideBlocks: new Map(), wide: new Set(), grupos: new Map(),
     // Running sums of single columns (see rangeNumberSum): column → start row → PrefixSum.
     prefixos: new Map(),
+    // Values of long single columns (see columnValues): column → list by row.
+    colunas: new Map(),
   };
 }
 
@@ -99,7 +101,7 @@ export class FormulaEngine {
     this.undoLimit = UNDO_LIMIT;
     this.ctx = { eng: this, sheet: 0, r: 0, c: 0 };
     this.geracao = 0;
-    this.prefixosVivos = 0; // running sums in existence (see rangeNumberSum)
+    this.prefixosVivos = 0; // running sums or column lists in existence (see rangeNumberSum, columnValues)
     this.fnPorForma = new Map(); // shape of a formula → its closure (see compilarFormula)
     this.origem = null; // the formula's cell while one is being compiled
     this.nomeDe = (id) => this.getSheetName(id) ?? null;
@@ -262,6 +264,7 @@ export class FormulaEngine {
       s.dimsDirty = true;
     }
     if (s.prefixos.size) { const r = Math.floor(key / COLS); this.invalidarPrefixos(s, r, key - r * COLS); }
+    if (s.colunas.size) this.corrigirColuna(s, key);
     this.dirty.add(gk);
   }
 
@@ -370,6 +373,7 @@ export class FormulaEngine {
   trocarCelulas(s, cells, maxR, maxC) {
     const base = s.id * SHEET_SPAN;
     s.prefixos.clear();
+    s.colunas.clear();
     const antigas = s.cells;
     const dims = [s.maxR, s.maxC, s.dimsDirty];
     try {
@@ -1088,10 +1092,72 @@ export class FormulaEngine {
   valorMudou(key) {
     const sheetId = Math.floor(key / SHEET_SPAN);
     const s = this.sheets.get(sheetId);
-    if (!s || s.prefixos.size === 0) return;
+    if (!s) return;
     const local = key - sheetId * SHEET_SPAN;
+    if (s.colunas.size) this.corrigirColuna(s, local);
+    if (s.prefixos.size === 0) return;
     const r = Math.floor(local / COLS);
     this.invalidarPrefixos(s, r, local - r * COLS);
+  }
+
+  /**
+   * The values of column `c` of a sheet by row, from row 0 down to at least
+   * row `r2` or the sheet's last row, whichever comes first (null where
+   * there is no cell or no value yet). The list is kept between
+   * evaluations and corrected cell by cell when one changes, so that an
+   * aggregate over a long column (STDEV of a million rows) reads a list
+   * instead of looking each cell up. The caller must not change it.
+   */
+  columnValues(sheet, c, r2) {
+    const s = this.sheets.get(sheet);
+    if (!s) throw errRef(MSG_SEM_PLANILHA);
+    if (s.dimsDirty) this.recalcularDimensoes(s);
+    let vals = s.colunas.get(c);
+    if (!vals) { vals = []; s.colunas.set(c, vals); this.prefixosVivos++; }
+    const fim = Math.min(r2, s.maxR);
+    const cells = s.cells;
+    const ini = vals.length;
+    if (fim < ini) return vals;
+    if (fim - ini >= 4096 && cells.size <= 8 * (fim - ini + 1)) {
+      // Many rows: walking the sheet's cells once costs less than looking
+      // each row up.
+      vals.length = fim + 1;
+      for (const [k, x] of cells) {
+        const r = Math.floor(k / COLS);
+        if (r >= ini && r <= fim && k - r * COLS === c) vals[r] = valorDe(x);
+      }
+      for (let r = ini; r <= fim; r++) if (vals[r] === undefined) vals[r] = null;
+      return vals;
+    }
+    for (let r = ini, k = r * COLS + c; r <= fim; r++, k += COLS) {
+      const x = cells.get(k);
+      vals.push(x === undefined ? null : valorDe(x));
+    }
+    return vals;
+  }
+
+  /**
+   * The number of the running recalculation when the formula being
+   * evaluated is registered under exactly this range, else null. Such a
+   * formula runs after every cell of the range that this recalculation
+   * evaluates, so the range's values stay as it reads them until the
+   * recalculation ends, and whatever is read from them may be kept under
+   * that number for the other readers of the same range.
+   */
+  stableRangeRead(range, ctx) {
+    const entry = this.rangeMap.get(`${range.sheet}|${range.r1}|${range.c1}|${range.r2}|${range.c2}`);
+    if (entry === undefined) return null;
+    const eu = ctx.sheet * SHEET_SPAN + ctx.r * COLS + ctx.c;
+    const deps = entry.deps;
+    return deps === eu || (deps instanceof Set && deps.has(eu)) ? this.geracao : null;
+  }
+
+  corrigirColuna(s, key) {
+    const r = Math.floor(key / COLS);
+    const vals = s.colunas.get(key - r * COLS);
+    if (vals === undefined || r >= vals.length) return;
+    const x = s.cells.get(key);
+    vals[r] = x === undefined ? null : valorDe(x);
   }
 
   // A changed cell cuts the running sums of its column back to the rows
@@ -1466,9 +1532,30 @@ export class FormulaEngine {
     }
   }
 
-  undo() {
-    const g = this.undoStack.pop();
-    if (!g) return;
+  /**
+   * batch, all or nothing: when fn throws, what it changed is taken back and
+   * no group is recorded, so both stacks stay as they were (the workbook's
+   * journal pairs each of its steps with one group and relies on this).
+   * Inside another batch it is a plain part of that batch.
+   */
+  atomicBatch(fn) {
+    if (this.depth > 0 || this.replaying) return this.batch(fn);
+    this.begin(true);
+    const g = this.cur;
+    let r;
+    try {
+      r = fn();
+    } catch (e) {
+      this.depth = 0;
+      this.cur = null;
+      this.desfazerGrupo(g);
+      throw e;
+    }
+    this.end();
+    return r;
+  }
+
+  desfazerGrupo(g) {
     this.replaying = true;
     try {
       for (let i = g.ops.length - 1; i >= 0; i--) g.ops[i].undo();
@@ -1476,6 +1563,12 @@ export class FormulaEngine {
       this.replaying = false;
     }
     this.recalc();
+  }
+
+  undo() {
+    const g = this.undoStack.pop();
+    if (!g) return;
+    this.desfazerGrupo(g);
     this.redoStack.push(g);
   }
 
@@ -1729,6 +1822,7 @@ export class FormulaEngine {
       s.cells = mapa;
       s.ordem = null;
       s.prefixos.clear();
+      s.colunas.clear();
       // Closures read relative references from where the cell stands, and
       // the cells of this sheet may stand elsewhere now.
       for (const cell of mapa.values()) if (cell instanceof Celula && cell.f) cell.f.fn = null;

@@ -151,3 +151,42 @@ test('o leitor de DOCX funciona com o analisador de XML do navegador', async () 
   assert.deepEqual(r, { texto: ['Corpo do documento', 'Segunda linha'], camadas: 1, rodape: 'table', avisos: 2 });
   assert.deepEqual(pagina.erros, []);
 });
+
+test('o fator da fonte (--fk) acompanha as fontes de cada bloco; o recuo fica entre 0 e 12', async () => {
+  const r = await pagina.evaluate(() => {
+    const fk = (ed) => [...ed.view.dom.querySelectorAll('p, h1')].map((el) => el.style.getPropertyValue('--fk') || null);
+    const ed = window.criarEditor({
+      type: 'doc',
+      content: [
+        { type: 'paragraph', content: [{ type: 'text', text: 'Times', marks: [{ type: 'textStyle', attrs: { fontFamily: 'Times New Roman' } }] }] },
+        { type: 'paragraph', attrs: { markFont: 'Courier New' }, content: [{ type: 'text', text: 'marca' }] },
+        { type: 'heading', attrs: { level: 1 }, content: [{ type: 'text', text: 'Calibri' }] },
+        { type: 'paragraph', content: [{ type: 'text', text: 'comum' }] },
+      ],
+    });
+    const passos = [fk(ed)];
+    ed.commands.setTextSelection({ from: 1, to: 6 });
+    ed.commands.unsetFontFamily();
+    passos.push(fk(ed));
+    const fim = ed.state.doc.content.size;
+    ed.commands.setTextSelection({ from: fim - 5, to: fim - 1 });
+    ed.commands.setFontFamily('Cambria');
+    passos.push(fk(ed));
+    ed.commands.setTextSelection(fim - 3);
+    ed.commands.enter();
+    passos.push(fk(ed));
+    const recuos = window.criarEditor('<p data-indent="400">a</p><p data-indent="-3">b</p><p data-indent="2.7">c</p>').getJSON().content.map((p) => p.attrs.indent);
+    const html = window.criarEditor({ type: 'doc', content: [{ type: 'paragraph', attrs: { indent: 99 } }] }).getHTML();
+    return { passos, recuos, html };
+  });
+  assert.deepEqual(r.passos, [
+    ['1.15', '1.13', null, null],
+    [null, '1.13', null, null],
+    [null, '1.13', null, '1.17'],
+    // both halves of a split paragraph keep the factor of their text
+    [null, '1.13', null, '1.17', '1.17'],
+  ]);
+  assert.deepEqual(r.recuos, [12, 0, 2]);
+  assert.match(r.html, /data-indent="12"/);
+  assert.match(r.html, /margin-left: ?15cm/);
+});

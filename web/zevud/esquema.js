@@ -11,7 +11,9 @@ import { Table, TableRow, TableCell, TableHeader } from '@tiptap/extension-table
 import { TextStyle, Color, FontFamily, FontSize } from '@tiptap/extension-text-style';
 import { Subscript } from '@tiptap/extension-subscript';
 import { Superscript } from '@tiptap/extension-superscript';
-import { borderCss } from './modelo.js';
+import { Plugin, PluginKey } from '@tiptap/pm/state';
+import { Decoration, DecorationSet } from '@tiptap/pm/view';
+import { borderCss, lineHeightFactor } from './modelo.js';
 import {
   corValida, fonteValida, comprimentoValido, alinhamentoVerticalValido, estiloListaValido,
 } from './valoresCss.js';
@@ -27,6 +29,11 @@ function numeroDe(texto) {
   if (texto == null || String(texto).trim() === '') return null;
   const n = Number(texto);
   return Number.isFinite(n) ? n : null;
+}
+
+/** Indent level within 0..12; anything that is not a number is 0. */
+function nivelDeRecuo(n) {
+  return Number.isFinite(n) ? Math.min(RECUO_MAXIMO, Math.max(0, Math.trunc(n))) : 0;
 }
 
 function jsonDe(texto) {
@@ -75,13 +82,11 @@ const ATRIBUTOS_PARAGRAFO = {
   },
   indent: {
     default: 0,
-    parseHTML: (el) => {
-      const n = parseInt(el.getAttribute('data-indent') ?? '', 10);
-      return Number.isNaN(n) ? 0 : n;
-    },
+    parseHTML: (el) => nivelDeRecuo(parseInt(el.getAttribute('data-indent') ?? '', 10)),
     renderHTML: ({ indent }) => {
-      if (!indent || !Number.isFinite(indent)) return {};
-      return { 'data-indent': String(indent), style: `margin-left:${indent * CM_POR_NIVEL}cm` };
+      const nivel = nivelDeRecuo(indent);
+      if (nivel === 0) return {};
+      return { 'data-indent': String(nivel), style: `margin-left:${nivel * CM_POR_NIVEL}cm` };
     },
   },
   indentLeftCm: renderizar('indentLeftCm', atributoNumerico('data-left-cm', (v) => `margin-left:${v}cm`)),
@@ -205,9 +210,77 @@ function mudarBlocos(mudar) {
   };
 }
 
+const FATOR_PADRAO = 1.22;
+
+/** Font factor of a paragraph or heading node (see `lineHeightFactor`). */
+function fatorDoBloco(no) {
+  const content = [];
+  no.forEach((filho) => content.push({ marks: filho.marks.map((m) => ({ type: m.type.name, attrs: m.attrs })) }));
+  return lineHeightFactor({ type: no.type.name, attrs: no.attrs, content });
+}
+
+/** Replaces, in `conjunto`, the font-factor decorations of the text blocks that touch from..to. */
+function decorarFatores(conjunto, doc, de, ate) {
+  let saida = conjunto;
+  doc.nodesBetween(de, ate, (no, pos) => {
+    if (!BLOCOS_TEXTO.includes(no.type.name)) return true;
+    const fim = pos + no.nodeSize;
+    saida = saida.remove(saida.find(pos, fim, (marca) => marca.fatorFonte).filter((d) => d.from === pos));
+    const k = fatorDoBloco(no);
+    if (k !== FATOR_PADRAO) saida = saida.add(doc, [Decoration.node(pos, fim, { style: `--fk:${k}` }, { fatorFonte: true })]);
+    return false;
+  });
+  return saida;
+}
+
+/**
+ * Ranges, in the transaction's final document, that its steps touched;
+ * null when a step does not say where it acted.
+ */
+function faixasAlteradas(tr) {
+  const faixas = [];
+  for (const [i, passo] of tr.steps.entries()) {
+    const de = passo.from ?? passo.pos;
+    const ate = passo.to ?? (passo.pos === undefined ? undefined : passo.pos + 1);
+    if (de === undefined || ate === undefined) return null;
+    const depois = tr.mapping.slice(i);
+    faixas.push([depois.map(de, -1), depois.map(ate, 1)]);
+  }
+  return faixas;
+}
+
+/**
+ * Sets the custom property --fk (the font factor of the document look) on
+ * every paragraph and heading whose fonts give another factor than the
+ * default, and keeps it current block by block as the document changes.
+ */
+function fatorDaFonte() {
+  return new Plugin({
+    key: new PluginKey('fatorDaFonte'),
+    state: {
+      init: (_, { doc }) => decorarFatores(DecorationSet.empty, doc, 0, doc.content.size),
+      apply(tr, conjunto) {
+        if (!tr.docChanged) return conjunto;
+        const faixas = faixasAlteradas(tr);
+        if (!faixas) return decorarFatores(DecorationSet.empty, tr.doc, 0, tr.doc.content.size);
+        let saida = conjunto.map(tr.mapping, tr.doc);
+        const tamanho = tr.doc.content.size;
+        for (const [a, b] of faixas) saida = decorarFatores(saida, tr.doc, Math.max(0, Math.min(a, b) - 1), Math.min(tamanho, Math.max(a, b) + 1));
+        return saida;
+      },
+    },
+    props: {
+      decorations(estado) { return this.getState(estado); },
+    },
+  });
+}
+
 /** Paragraph attributes (indents, spacing, line height, shading, borders, styles) and their commands. */
 export const paragraphFormat = Extension.create({
   name: 'paragraphFormat',
+  addProseMirrorPlugins() {
+    return [fatorDaFonte()];
+  },
   addGlobalAttributes() {
     return [
       { types: BLOCOS_TEXTO, attributes: ATRIBUTOS_PARAGRAFO },

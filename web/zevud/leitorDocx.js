@@ -1,7 +1,9 @@
 // Reader of WordprocessingML packages (.docx, .dotx) into a document
 // snapshot of the word processor, with warnings for what was dropped.
-import { filho, filhos, descendentes, atributo, atributoR, ligado } from './docx/xml.js';
-import { Pacote, ErroDocx, MENSAGENS, LIMITES, caminhoAlvo } from './docx/pacote.js';
+import { filho, filhos, descendentes, atributo, atributoR, ligado, ramoAlternativo } from './docx/xml.js';
+import { Pacote, LIMITES, caminhoAlvo } from './docx/pacote.js';
+import { ErroDocx, MENSAGENS } from './docx/erros.js';
+import { AVISOS_OMITIDOS, novaContagem, contarOmitidos, avisosOmitidos } from './docx/omitidos.js';
 import { lerTema, lerEstilos, lerPPr, sobrepor, cadeiaEstilos, twipsParaCm } from './docx/propriedades.js';
 import { lerNumeracao, criarContador, nivelDoParagrafo, nivelSimples, agruparListas } from './docx/listas.js';
 import { lerParagrafo } from './docx/paragrafo.js';
@@ -58,13 +60,22 @@ function espacamentoContextual(entradas) {
   }
 }
 
-async function lerEntradas(el, ctx, profundidade) {
+async function lerEntradas(el, ctx, profundidade, entradas = []) {
   if (profundidade > ctx.limites.profundidade) throw new ErroDocx('limite', MENSAGENS.aninhamento);
-  const entradas = [];
   for (const c of filhos(el)) {
-    if (c.localName === 'p') entradas.push(...await lerParagrafo(c, ctx));
-    else if (c.localName === 'tbl') entradas.push({ no: await lerTabela(c, ctx) });
-    else if (c.localName === 'sdt') entradas.push(...await lerEntradas(filho(c, 'sdtContent'), ctx, profundidade + 1));
+    const antes = entradas.length;
+    switch (c.localName) {
+      case 'p': entradas.push(...await lerParagrafo(c, ctx)); break;
+      case 'tbl': entradas.push({ no: await lerTabela(c, ctx) }); break;
+      case 'sdt': await lerEntradas(filho(c, 'sdtContent'), ctx, profundidade + 1, entradas); break;
+      case 'customXml': await lerEntradas(c, ctx, profundidade + 1, entradas); break;
+      case 'AlternateContent': await lerEntradas(ramoAlternativo(c), ctx, profundidade + 1, entradas); break;
+      // The target of w:altChunk is another file (HTML, RTF), not WordprocessingML: it is never parsed here.
+      case 'altChunk': ctx.warnings.add(AVISOS_OMITIDOS.trechoIncorporado); break;
+      default: break;
+    }
+    ctx.contagem.blocos += entradas.length - antes;
+    if (ctx.contagem.blocos > ctx.limites.blocos) throw new ErroDocx('limite', MENSAGENS.blocosDemais);
   }
   return entradas;
 }
@@ -101,6 +112,7 @@ function numeracaoComoTexto(raiz, ctx) {
 function contextoDaParte(base, raiz, rels, hf) {
   const ctx = { ...base, rels, hf, tblP: null, inTable: 0, txDepth: 0, profundidade: 0, contador: criarContador(base.num) };
   ctx.numComoTexto = numeracaoComoTexto(raiz, ctx);
+  contarOmitidos(raiz, base.omitidos);
   return ctx;
 }
 
@@ -121,11 +133,31 @@ async function lerParteCabecalho(base, sect, tipoRef, tipo, page, distCm) {
 }
 
 /**
- * Reads a .docx or .dotx package.
- * Returns {doc, page, hf, warnings}. Throws ErroDocx for a package that is
- * not a Word document or passes the reader's limits; errors of the ZIP
- * library pass unchanged. `opcoes.DOMParser` is the XML parser class (the
- * page's own by default); `opcoes.limites` overrides the limits.
+ * Whether the section has its own even-page header or footer with content
+ * that Word shows (the document's settings turn even pages on).
+ */
+async function temPaginasPares(base, sect, page, headerDist, footerDist) {
+  if (!filhos(sect, 'headerReference').concat(filhos(sect, 'footerReference')).some((r) => atributo(r, 'type') === 'even')) return false;
+  const ajustes = await base.pacote.xml('word/settings.xml', base.Parser);
+  if (!ligado(filho(ajustes?.documentElement, 'evenAndOddHeaders'))) return false;
+  // Read aside, so that what the even parts hold neither warns nor counts.
+  const aparte = { ...base, warnings: new Set(), omitidos: novaContagem(), contagem: { blocos: 0 } };
+  for (const tipoRef of ['header', 'footer']) {
+    const { blocos, layers } = await lerParteCabecalho(aparte, sect, tipoRef, 'even', page, tipoRef === 'header' ? headerDist : footerDist);
+    if (blocos.length > 0 || layers.length > 0) return true;
+  }
+  return false;
+}
+
+/**
+ * Reads a .docx or .dotx package: `data` is an ArrayBuffer, a typed array
+ * or a Blob. Returns {doc, page, hf, warnings}. Every failure is an
+ * ErroDocx whose message is a Portuguese sentence for the user: not a
+ * package (an empty file, a renamed text file, an old .doc), a damaged or
+ * encrypted one, one that is not a Word document, one that declares a
+ * DOCTYPE, or one past the reader's limits. `opcoes.DOMParser` is the XML
+ * parser class (the page's own by default); `opcoes.limites` overrides the
+ * limits.
  */
 export async function importDocx(data, opcoes = {}) {
   const Parser = opcoes.DOMParser ?? globalThis.DOMParser;
@@ -149,6 +181,7 @@ export async function importDocx(data, opcoes = {}) {
     pacote, Parser, limites, theme, num, warnings, relsDocumento,
     styles: estilos.styles, defR: estilos.defR, defP: estilos.defP, padraoParagrafo: estilos.padraoParagrafo,
     contentPx: contentWidthPx(page), lerBlocos, imagens: new Map(),
+    omitidos: novaContagem(), contagem: { blocos: 0 },
   };
 
   const ctxCorpo = contextoDaParte(base, corpo, relsDocumento, null);
@@ -171,7 +204,9 @@ export async function importDocx(data, opcoes = {}) {
       const paginas = tipo === 'first' ? 'first' : primeira ? 'rest' : 'all';
       for (const l of layers) hf.bg.push({ ...l, pages: paginas });
     }
+    if (await temPaginasPares(base, sect, page, headerDist, footerDist)) warnings.add(AVISOS_OMITIDOS.paginasPares);
   }
+  for (const aviso of avisosOmitidos(base.omitidos)) warnings.add(aviso);
 
   return { doc: { type: 'doc', content: blocos }, page, hf, warnings: [...warnings] };
 }

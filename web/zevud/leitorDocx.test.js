@@ -5,6 +5,8 @@ import JSZip from 'jszip';
 import { DOMParser } from '@xmldom/xmldom';
 import { importDocx, ErroDocx, MENSAGENS_DOCX } from './leitorDocx.js';
 import { formatarNumero } from './numeracao.js';
+import { NS, NS_RELACOES, pacote, casosHostis } from './fixtures/hostis.js';
+import { AVISOS_OMITIDOS } from './docx/omitidos.js';
 
 const FIXTURES = new URL('./fixtures/docx/', import.meta.url);
 const ler = (nome, opcoes = {}) => importDocx(readFileSync(new URL(nome, FIXTURES)), { DOMParser, ...opcoes });
@@ -74,9 +76,8 @@ test('listas: níveis simples viram listas, os demais viram texto com um aviso',
   assert.equal(alinea.type, 'paragraph');
 });
 
-const MENSAGENS_AVISO = {
-  numeracao: 'A numeração com formato próprio (como “a)”, “2.1.” ou “Cláusula 1ª”) foi mantida como texto, com os mesmos números do Word: ao incluir ou apagar um item, ela não se renumera sozinha',
-};
+const AVISO_NUMERACAO = 'A numeração com formato próprio (como “a)”, “2.1.” ou “Cláusula 1ª”) foi mantida como texto, com os mesmos números do Word: ao incluir ou apagar um item, ela não se renumera sozinha';
+const MENSAGENS_AVISO = { numeracao: AVISO_NUMERACAO };
 
 test('página, tabelas e cabeçalhos escritos pelo LibreOffice', async () => {
   const { doc, page, hf, warnings } = await ler('lo-pagina.docx');
@@ -116,8 +117,8 @@ test('estilos, marcas, campos, links e revisões (python-docx)', async () => {
   assert.doesNotMatch(JSON.stringify(doc), /background:url/);
 
   const porTexto = (inicio) => b.find((x) => textoDe(x).startsWith(inicio));
-  // w:sym keeps the full character code
-  assert.equal(textoDe(porTexto('Símbolos')), 'Símbolos: \uF0FC\uF0B1');
+  // w:sym of Wingdings and Symbol: their Unicode twins
+  assert.equal(textoDe(porTexto('Símbolos')), 'Símbolos: ✓±');
   const links = porTexto('Links').content.map((r) => [r.text, r.marks.find((m) => m.type === 'link')?.attrs.href ?? null]);
   assert.deepEqual(links, [
     ['Links: ', null], ['site do tribunal', 'https://www.exemplo.com.br/processo'],
@@ -186,18 +187,51 @@ test('cabeçalhos e rodapés: timbrado, primeira página, tabulações e campos 
   ]);
 });
 
+test('notas, comentários, revisões e páginas pares são avisados; títulos sem rótulo não viram lista (LibreOffice)', async () => {
+  const { doc, hf, warnings } = await ler('lo-omitidos.docx');
+  assert.deepEqual(linhas(doc.content), [
+    'Dos fatos', 'Conforme a jurisprudência e a doutrina, o pedido procede.', 'Do prazo', 'O prazo é de quinze dias.', 'Segundo comentário no fim.',
+  ]);
+  // LibreOffice numbers every heading with an outline level of format "none"
+  assert.deepEqual(doc.content.map((b) => b.attrs.level ?? b.type), [1, 'paragraph', 2, 'paragraph', 'paragraph']);
+  assert.deepEqual(linhas(hf.header), ['Cabeçalho das páginas ímpares']);
+  assert.deepEqual(warnings, [
+    AVISOS_OMITIDOS.paginasPares,
+    'O documento tem 2 notas de rodapé, que não foram abertas (este editor não tem notas de rodapé): ao salvar o documento por aqui, elas se perdem',
+    'O documento tem 1 nota de fim, que não foi aberta (este editor não tem notas de fim): ao salvar o documento por aqui, ela se perde',
+    'O documento tem 2 comentários, que não foram abertos (este editor não tem comentários): ao salvar o documento por aqui, eles se perdem',
+    'As alterações controladas do documento foram aceitas ao abrir (1 inserção e 1 exclusão): o texto aparece como ficaria depois de aceitá-las, sem as marcas de revisão',
+  ]);
+});
+
+test('controles de conteúdo, lacunas da grade, conteúdo alternativo, objetos e símbolos (python-docx)', async () => {
+  const { doc, warnings } = await ler('py-controles.docx');
+  const [partes, grade] = todos(doc.content, 'table');
+  // rows of a repeating section and a cell inside a content control are all there
+  assert.deepEqual(partes.content.map((r) => r.content.map(textoDe)), [['Nome', 'Papel'], ['Maria Souza', 'Autora'], ['José Lima', 'Réu']]);
+  assert.ok(linhas(doc.content).includes('Parágrafo dentro de XML próprio'));
+  // w:gridBefore and w:gridAfter leave empty cells, so that B2 stays under B1 and C1 spans two rows
+  assert.deepEqual(tabelaForma(grade), ['1x1 1x1 1x2', '1x1 1x1', '1x1 1x1 1x1']);
+  assert.deepEqual(grade.content.map((r) => r.content.map(textoDe)), [['A1', 'B1', 'C1'], ['', 'B2'], ['A3', 'B3', '']]);
+  assert.deepEqual([grade.content[1].content[0].attrs.border, grade.content[2].content[2].attrs.border], [undefined, undefined]);
+
+  const porTexto = (inicio) => doc.content.find((x) => textoDe(x).startsWith(inicio));
+  assert.equal(textoDe(porTexto('Alternativas')), 'Alternativas: reserva e ⚖');
+  const objeto = doc.content[doc.content.indexOf(porTexto('Planilha incorporada')) + 1];
+  assert.deepEqual([objeto.type, objeto.attrs.width, objeto.attrs.height], ['image', 96, 72]);
+
+  const simbolos = porTexto('Marcado');
+  assert.equal(textoDe(simbolos), 'Marcado: ☑ sim ☐ não ☒ αβγ ☑ ☑ \uf0e0');
+  // a character without a Unicode twin keeps its symbol font; the others lose it
+  const fontes = simbolos.content.map((r) => r.marks?.find((m) => m.type === 'textStyle')?.attrs.fontFamily ?? null);
+  assert.deepEqual(fontes, ['Cambria', null, 'Wingdings']);
+  assert.deepEqual(todos(doc.content, 'bulletList').map((l) => l.attrs.listStyle), ['circle', 'square']);
+  assert.deepEqual(warnings, [AVISOS_OMITIDOS.objetoImagem, AVISOS_OMITIDOS.equacoes]);
+});
+
 // ---- tiny packages built here, for cases the tools do not write ----
 
-const NS = 'xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"';
-
-async function pacote({ corpo = '<w:p/>', documento, partes = {} } = {}) {
-  const zip = new JSZip();
-  zip.file('word/document.xml', documento ?? `<w:document ${NS}><w:body>${corpo}</w:body></w:document>`);
-  for (const [caminho, texto] of Object.entries(partes)) zip.file(caminho, texto);
-  return zip.generateAsync({ type: 'uint8array', compression: 'DEFLATE' });
-}
-
-const lerPacote = async (opcoes, extra = {}) => importDocx(await pacote(opcoes), { DOMParser, ...extra });
+const lerPacote = async (opcoes, extra = {}) => importDocx(pacote(opcoes), { DOMParser, ...extra });
 
 test('tamanho e margens da página', async () => {
   const casos = [
@@ -245,42 +279,76 @@ test('cores e alvos de link vindos do arquivo são validados', async () => {
   ]);
 });
 
-function zipComTamanhoFalso(bytes, tamanho) {
-  // Rewrites the uncompressed size of every central directory entry.
-  const saida = bytes.slice();
-  const dv = new DataView(saida.buffer);
-  for (let i = 0; i + 4 <= saida.length; i++) {
-    if (dv.getUint32(i, true) === 0x02014b50) dv.setUint32(i + 24, tamanho, true);
-  }
-  return saida;
-}
+const NUMERACAO_SEM_ROTULO = `<w:numbering ${NS}>
+  <w:abstractNum w:abstractNumId="0">
+    <w:lvl w:ilvl="0"><w:start w:val="1"/><w:numFmt w:val="none"/><w:suff w:val="nothing"/><w:lvlText w:val=""/></w:lvl>
+    <w:lvl w:ilvl="1"><w:start w:val="1"/><w:numFmt w:val="none"/><w:lvlText w:val="%2"/></w:lvl>
+    <w:lvl w:ilvl="2"><w:start w:val="1"/><w:numFmt w:val="decimal"/><w:lvlText w:val="%3)"/></w:lvl></w:abstractNum>
+  <w:num w:numId="1"><w:abstractNumId w:val="0"/></w:num></w:numbering>`;
+const numerado = (nivel, texto) => `<w:p><w:pPr><w:numPr><w:ilvl w:val="${nivel}"/><w:numId w:val="1"/></w:numPr></w:pPr><w:r><w:t>${texto}</w:t></w:r></w:p>`;
+const RELS_PARES = `<Relationships ${NS_RELACOES}><Relationship Id="rIdP" Type="header" Target="par.xml"/><Relationship Id="rIdT" Type="aFChunk" Target="trecho.htm"/></Relationships>`;
+const SECAO_PARES = '<w:sectPr><w:headerReference w:type="even" r:id="rIdP"/></w:sectPr>';
+const AJUSTES_PARES = `<w:settings ${NS}><w:evenAndOddHeaders/></w:settings>`;
+const desenho = (conteudo) => `<w:p><w:r><w:drawing xmlns:wp="urn:wp" xmlns:a="urn:a" xmlns:wps="urn:wps"><wp:anchor><a:graphic><a:graphicData>${conteudo}</a:graphicData></a:graphic></wp:anchor></w:drawing></w:r></w:p>`;
+const simbolo = (fonte, codigo) => `<w:p><w:r><w:sym w:font="${fonte}" w:char="${codigo}"/></w:r></w:p>`;
 
-test('entradas malformadas falham com a mensagem certa', async () => {
-  const grande = `<w:document ${NS}><w:body><w:p/>${' '.repeat(2 * 1024 * 1024)}</w:body></w:document>`;
-  const aninhado = `${'<w:sdt><w:sdtContent>'.repeat(100)}<w:p/>${'</w:sdtContent></w:sdt>'.repeat(100)}`;
-  const semDocumento = new JSZip();
-  semDocumento.file('word/styles.xml', '<x/>');
-  const muitas = new JSZip();
-  for (let i = 0; i < 10; i++) muitas.file(`word/p${i}.xml`, '<x/>');
-  muitas.file('word/document.xml', `<w:document ${NS}><w:body/></w:document>`);
-  const casos = [
-    ['zip sem word/document.xml', await semDocumento.generateAsync({ type: 'uint8array' }), {}, 'formato', MENSAGENS_DOCX.naoDocx],
-    ['XML truncado', await pacote({ documento: `<w:document ${NS}><w:body><w:p>` }), {}, 'formato', MENSAGENS_DOCX.semCorpo],
-    ['documento sem w:body', await pacote({ documento: `<w:document ${NS}/>` }), {}, 'formato', MENSAGENS_DOCX.semCorpo],
-    ['parte maior que o limite', await pacote({ documento: grande }), { bytesParte: 1024 * 1024 }, 'limite', MENSAGENS_DOCX.grandeDemais],
-    ['tamanho declarado falso', zipComTamanhoFalso(await pacote({ documento: grande }), 100), { bytesParte: 1024 * 1024 }, 'limite', MENSAGENS_DOCX.grandeDemais],
-    ['partes demais', await muitas.generateAsync({ type: 'uint8array' }), { partes: 5 }, 'limite', MENSAGENS_DOCX.partesDemais],
-    ['aninhamento demais', await pacote({ corpo: aninhado }), {}, 'limite', MENSAGENS_DOCX.aninhamento],
-  ];
-  for (const [nome, bytes, limites, code, message] of casos) {
+// [name, package options, lines of the body, warnings]
+const CASOS_PEQUENOS = [
+  ['nível "none" sem rótulo: parágrafo comum, sem aviso; o nível com rótulo ainda conta',
+    { corpo: numerado(0, 'Capítulo') + numerado(1, 'Seção') + numerado(2, 'item') + numerado(2, 'item'), partes: { 'word/numbering.xml': NUMERACAO_SEM_ROTULO } },
+    ['Capítulo', 'Seção', '1)\titem', '2)\titem'], [AVISO_NUMERACAO]],
+  ['título numerado com "%1." fica título, com o número como texto (um item de lista só guarda parágrafos)',
+    { corpo: '<w:p><w:pPr><w:pStyle w:val="T1"/><w:numPr><w:ilvl w:val="0"/><w:numId w:val="1"/></w:numPr></w:pPr><w:r><w:t>Dos fatos</w:t></w:r></w:p>',
+      partes: {
+        'word/styles.xml': `<w:styles ${NS}><w:style w:type="paragraph" w:styleId="T1"><w:name w:val="heading 1"/></w:style></w:styles>`,
+        'word/numbering.xml': `<w:numbering ${NS}><w:abstractNum w:abstractNumId="0"><w:lvl w:ilvl="0"><w:numFmt w:val="decimal"/><w:lvlText w:val="%1."/></w:lvl></w:abstractNum><w:num w:numId="1"><w:abstractNumId w:val="0"/></w:num></w:numbering>`,
+      } },
+    ['1.\tDos fatos'], [AVISO_NUMERACAO]],
+  ['w:sym: Wingdings e Symbol viram Unicode; o código baixo vale o mesmo; outra fonte guarda o código todo',
+    { corpo: simbolo('Wingdings', 'F0FE') + simbolo('Symbol', '00B1') + simbolo('Wingdings 2', 'F052') + simbolo('Webdings', 'F021') + simbolo('Arial', '2022') + simbolo('Symbol', 'zz') },
+    ['☑', '±', '☑', '\uf021', '•', ''], []],
+  ['linha excluída por revisão some; conteúdo alternativo de bloco é lido pela reserva',
+    { corpo: '<w:tbl><w:tr><w:tc><w:p><w:r><w:t>fica</w:t></w:r></w:p></w:tc></w:tr><w:tr><w:trPr><w:del w:id="1" w:author="A"/></w:trPr><w:tc><w:p><w:r><w:t>sai</w:t></w:r></w:p></w:tc></w:tr></w:tbl>'
+      + '<mc:AlternateContent xmlns:mc="http://schemas.openxmlformats.org/markup-compatibility/2006"><mc:Choice Requires="w99"><w:p><w:r><w:t>novo</w:t></w:r></w:p></mc:Choice><mc:Fallback><w:p><w:r><w:t>reserva</w:t></w:r></w:p></mc:Fallback></mc:AlternateContent>' },
+    ['fica', 'reserva'], [AVISOS_OMITIDOS.revisoes(['1 exclusão'])]],
+  ['forma sem texto no corpo é avisada',
+    { corpo: desenho('<wps:wsp/>') }, [''], [AVISOS_OMITIDOS.formasCorpo]],
+  ['trecho incorporado (w:altChunk) é avisado e não lido',
+    { corpo: '<w:p/><w:altChunk r:id="rIdT"/>', partes: { 'word/_rels/document.xml.rels': RELS_PARES, 'word/trecho.htm': '<!DOCTYPE html><p>x</p>' } },
+    [''], [AVISOS_OMITIDOS.trechoIncorporado]],
+  ['cabeçalho de páginas pares com conteúdo e ligado nos ajustes é avisado',
+    { corpo: `<w:p/>${SECAO_PARES}`, partes: { 'word/_rels/document.xml.rels': RELS_PARES, 'word/par.xml': `<w:hdr ${NS}><w:p><w:r><w:t>par</w:t></w:r></w:p></w:hdr>`, 'word/settings.xml': AJUSTES_PARES } },
+    [''], [AVISOS_OMITIDOS.paginasPares]],
+  ['cabeçalho de páginas pares que o Word não mostra (sem w:evenAndOddHeaders) não é avisado',
+    { corpo: `<w:p/>${SECAO_PARES}`, partes: { 'word/_rels/document.xml.rels': RELS_PARES, 'word/par.xml': `<w:hdr ${NS}><w:p><w:r><w:t>par</w:t></w:r></w:p></w:hdr>` } },
+    [''], []],
+  ['cabeçalho de páginas pares vazio não é avisado',
+    { corpo: `<w:p/>${SECAO_PARES}`, partes: { 'word/_rels/document.xml.rels': RELS_PARES, 'word/par.xml': `<w:hdr ${NS}><w:p/></w:hdr>`, 'word/settings.xml': AJUSTES_PARES } },
+    [''], []],
+];
+
+test('casos pequenos: o que cada um lê e avisa', async () => {
+  for (const [nome, opcoes, esperado, avisos] of CASOS_PEQUENOS) {
+    const { doc, warnings } = await lerPacote(opcoes);
+    assert.deepEqual(linhas(doc.content), esperado, nome);
+    assert.equal(todos(doc.content, 'listItem').some((i) => i.content[0].type !== 'paragraph'), false, nome);
+    assert.deepEqual(warnings, avisos, nome);
+  }
+});
+
+test('entradas hostis ou danificadas falham com a frase certa, em português', async () => {
+  for (const [nome, bytes, limites, code, message] of casosHostis()) {
     await assert.rejects(importDocx(bytes, { DOMParser, limites }), (e) => {
       assert.ok(e instanceof ErroDocx, `${nome}: ${e}`);
       assert.deepEqual([e.code, e.message], [code, message], nome);
       return true;
     });
   }
-  // Not a ZIP at all: the ZIP library's own error reaches the caller.
-  await assert.rejects(importDocx(new TextEncoder().encode('isto não é um zip'), { DOMParser }), (e) => !(e instanceof ErroDocx) && e.message.length > 0);
+});
+
+test('um Blob também é aceito como arquivo', async () => {
+  const { doc } = await importDocx(new Blob([pacote({ corpo: '<w:p><w:r><w:t>olá</w:t></w:r></w:p>' })]), { DOMParser });
+  assert.equal(textoDe(doc.content[0]), 'olá');
 });
 
 test('o que o leitor produz é aceito pelo esquema do editor', async () => {

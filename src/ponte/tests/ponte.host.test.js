@@ -114,9 +114,24 @@ async function xdotool(...argumentos) {
   return stdout.trim();
 }
 
+// xdotool walks the whole window tree; a window that closes during the walk
+// (the previous test's dialog) fails the search with BadWindow, so the
+// search is asked again until the dialog shows up.
+async function procurarJanela(titulo) {
+  const limite = Date.now() + 20000;
+  for (;;) {
+    try {
+      return (await xdotool('search', '--sync', '--name', titulo)).split('\n')[0];
+    } catch (erro) {
+      if (!/BadWindow/.test(String(erro.stderr ?? erro.message)) || Date.now() > limite) throw erro;
+      await new Promise((r) => setTimeout(r, 100));
+    }
+  }
+}
+
 // Waits for the consent dialog, gives it the keyboard and presses the keys.
 async function responderDialogo(...teclas) {
-  const janela = (await xdotool('search', '--sync', '--name', TITULO)).split('\n')[0];
+  const janela = await procurarJanela(TITULO);
   await xdotool('windowfocus', '--sync', janela);
   for (const tecla of teclas) await xdotool('key', tecla);
 }

@@ -3,7 +3,7 @@
 // to read and moves `pos` itself.
 
 import { ErroAssinatura, latin1 } from '../der.js';
-import { NomePdf, RefPdf, CadeiaPdf, DicionarioPdf, ehEspaco, ehDelimitador } from './objetos.js';
+import { NomePdf, RefPdf, CadeiaPdf, DicionarioPdf, ehEspaco, ehRegular } from './objetos.js';
 
 // Arrays and dictionaries are parsed recursively; real files nest a handful of
 // levels, a crafted "[[[[…" must not overflow the stack.
@@ -22,12 +22,58 @@ export function erroPdf(mensagem) {
 
 const C = Object.freeze({
   pct: 0x25, lf: 0x0a, cr: 0x0d, menor: 0x3c, maior: 0x3e, abreCol: 0x5b, fechaCol: 0x5d, barra: 0x2f,
-  abrePar: 0x28, fechaPar: 0x29, contra: 0x5c, cerquilha: 0x23, R: 0x52,
+  abrePar: 0x28, fechaPar: 0x29, contra: 0x5c, cerquilha: 0x23, R: 0x52, mais: 0x2b, menos: 0x2d, ponto: 0x2e,
 });
 
 const ehDigito = (b) => b >= 0x30 && b <= 0x39;
-const INTEIRO = /^[+-]?\d+$/;
-const REAL = /^[+-]?(?:\d+\.?\d*|\.\d+)$/;
+
+// Powers of ten that are exact doubles: a mantissa below 2^53 divided by one
+// of them is the correctly rounded value, the same double Number() would read.
+const POTENCIAS = [1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16,
+  1e17, 1e18, 1e19, 1e20, 1e21, 1e22];
+
+/**
+ * The number spelled by the bytes [inicio, fim): an optional sign, then digits
+ * with an optional point and optional digits, or a point and digits. NaN when
+ * the bytes are no number. Reads the bytes without making a string, except
+ * for numbers too long to be computed exactly.
+ */
+function numeroEm(b, inicio, fim) {
+  let i = inicio;
+  let negativo = false;
+  if (b[i] === C.mais || b[i] === C.menos) negativo = b[i++] === C.menos;
+  let mantissa = 0;
+  let digitos = 0;
+  let casas = 0;
+  let ponto = false;
+  for (; i < fim; i++) {
+    const c = b[i];
+    if (ehDigito(c)) {
+      mantissa = mantissa * 10 + (c - 0x30);
+      digitos++;
+      if (ponto) casas++;
+    } else if (c === C.ponto && !ponto) {
+      ponto = true;
+    } else {
+      return NaN;
+    }
+  }
+  if (digitos === 0) return NaN;
+  if (digitos > 15) return Number(latin1(b.subarray(inicio, fim)));
+  const valor = casas ? mantissa / POTENCIAS[casas] : mantissa;
+  return negativo ? -valor : valor;
+}
+
+function temPonto(b, inicio, fim) {
+  for (let i = inicio; i < fim; i++) if (b[i] === C.ponto) return true;
+  return false;
+}
+
+function palavra(b, inicio, fim, texto) {
+  if (fim - inicio !== texto.length) return false;
+  for (let i = 0; i < texto.length; i++) if (b[inicio + i] !== texto.charCodeAt(i)) return false;
+  return true;
+}
 
 function valorHex(b) {
   if (b >= 0x30 && b <= 0x39) return b - 0x30;
@@ -57,10 +103,17 @@ export class AnalisadorPdf {
 
   /** A run of regular characters as text; "" at a delimiter, white space or the end. */
   token() {
-    const b = this.bytes;
     const inicio = this.pos;
-    while (this.pos < b.length && !ehEspaco(b[this.pos]) && !ehDelimitador(b[this.pos])) this.pos++;
-    return latin1(b.subarray(inicio, this.pos));
+    this.pos = this.fimDoToken(inicio);
+    return latin1(this.bytes.subarray(inicio, this.pos));
+  }
+
+  // Position just past the run of regular characters that starts at `inicio`.
+  fimDoToken(inicio) {
+    const b = this.bytes;
+    let p = inicio;
+    while (p < b.length && ehRegular(b[p])) p++;
+    return p;
   }
 
   // Whether the bytes at the position spell `texto`.
@@ -117,6 +170,7 @@ export class AnalisadorPdf {
   nome() {
     this.pos++;
     const bruto = this.token();
+    if (!bruto.includes('#')) return new NomePdf(bruto);
     return new NomePdf(bruto.replace(/#([0-9a-fA-F]{2})/g, (_, h) => String.fromCharCode(parseInt(h, 16))));
   }
 
@@ -175,33 +229,32 @@ export class AnalisadorPdf {
   }
 
   numeroOuPalavra() {
-    const t = this.token();
-    if (t === '') throw erroPdf(MENSAGENS_ANALISADOR.sintaxe);
-    if (t === 'true') return true;
-    if (t === 'false') return false;
-    if (t === 'null') return null;
-    if (INTEIRO.test(t)) return this.talvezReferencia(t);
-    if (REAL.test(t)) return Number(t);
-    throw erroPdf(`PDF com sintaxe inesperada (${t.slice(0, 20)}).`);
+    const b = this.bytes;
+    const inicio = this.pos;
+    const fim = this.fimDoToken(inicio);
+    if (fim === inicio) throw erroPdf(MENSAGENS_ANALISADOR.sintaxe);
+    this.pos = fim;
+    const n = numeroEm(b, inicio, fim);
+    if (!Number.isNaN(n)) return temPonto(b, inicio, fim) ? n : this.talvezReferencia(n);
+    if (palavra(b, inicio, fim, 'true')) return true;
+    if (palavra(b, inicio, fim, 'false')) return false;
+    if (palavra(b, inicio, fim, 'null')) return null;
+    throw erroPdf(`PDF com sintaxe inesperada (${latin1(b.subarray(inicio, Math.min(fim, inicio + 20)))}).`);
   }
 
   // "12 0 R" is a reference; "12 0" followed by anything else is two integers.
   talvezReferencia(primeiro) {
     const b = this.bytes;
-    const volta = this.pos;
-    while (this.pos < b.length && ehEspaco(b[this.pos])) this.pos++;
-    if (ehDigito(b[this.pos])) {
-      const segundo = this.token();
-      if (/^\d+$/.test(segundo)) {
-        while (this.pos < b.length && ehEspaco(b[this.pos])) this.pos++;
-        const depois = b[this.pos + 1];
-        if (b[this.pos] === C.R && (this.pos + 1 >= b.length || ehEspaco(depois) || ehDelimitador(depois))) {
-          this.pos++;
-          return new RefPdf(parseInt(primeiro, 10), parseInt(segundo, 10));
-        }
-      }
-    }
-    this.pos = volta;
-    return parseInt(primeiro, 10);
+    let p = this.pos;
+    while (p < b.length && ehEspaco(b[p])) p++;
+    if (!ehDigito(b[p])) return primeiro;
+    const inicio = p;
+    while (ehDigito(b[p])) p++;
+    if (ehRegular(b[p])) return primeiro; // the second token is not all digits
+    const fim = p;
+    while (p < b.length && ehEspaco(b[p])) p++;
+    if (b[p] !== C.R || ehRegular(b[p + 1])) return primeiro;
+    this.pos = p + 1;
+    return new RefPdf(primeiro, numeroEm(b, inicio, fim));
   }
 }

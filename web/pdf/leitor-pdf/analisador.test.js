@@ -116,6 +116,29 @@ test('serializer: names, strings and numbers', () => {
   }
 });
 
+test('serializer: NaN and Infinity never reach a file', () => {
+  for (const valor of [NaN, Infinity, -Infinity, [0, 0, NaN, 1], new DicionarioPdf([['Rect', [0, Infinity]]])]) {
+    assert.throws(() => serializarPdf(valor), { name: 'ErroAssinatura', code: 'pdf', message: 'Número inválido para o PDF.' }, String(valor));
+  }
+  assert.throws(() => numeroPdf(NaN), { code: 'pdf', message: 'Número inválido para o PDF.' });
+});
+
+test('numbers read exactly as Number() reads their text', () => {
+  const textos = [
+    '0', '-0', '+0', '007', '9007199254740991', '9007199254740993', '123456789012345678901234567890', '-17',
+    '595.303937007874', '841.889763779528', '0.1', '.1', '-.0000001', '3.', '1.7976931348623157', '0.30000000000000004',
+    '12345678901234.5', '123456789012345.6', '0.0000000000000000000001', '0.00000000000000000000001', '2.675',
+    `1${'0'.repeat(400)}`, `0.${'0'.repeat(400)}1`,
+  ];
+  for (const texto of textos) {
+    const lido = analisar(`[${texto}]`).valor[0];
+    assert.ok(Object.is(lido, Number(texto)), `${texto}: ${lido}`);
+  }
+  for (const texto of ['1e3', '1.2.3', '--1', '+-1', '1-', '0x10', '.', '+']) {
+    assert.throws(() => analisar(texto), { code: 'pdf', message: `PDF com sintaxe inesperada (${texto}).` }, texto);
+  }
+});
+
 test('dictionary order: set keeps the place, delete and set moves to the end', () => {
   const d = new DicionarioPdf([['A', 1], ['B', 2], ['C', 3]]);
   d.set('A', 9).set('D', 4);

@@ -4,8 +4,8 @@
 // The file's bytes are never changed.
 
 import pako from 'pako';
-import { ErroAssinatura, latin1 } from '../der.js';
-import { NomePdf, RefPdf, DicionarioPdf } from './objetos.js';
+import { ErroAssinatura, latin1, comoBytes } from '../der.js';
+import { NomePdf, RefPdf, DicionarioPdf, ehEspaco } from './objetos.js';
 import { AnalisadorPdf, erroPdf } from './analisador.js';
 
 export const LIMITES_LEITOR = Object.freeze({
@@ -16,6 +16,10 @@ export const LIMITES_LEITOR = Object.freeze({
   // depth of the page tree (real trees are a few levels deep)
   profundidadePaginas: 1000,
   resolucoes: 20,
+  // objects read while reading another: a /Length in another object, an object
+  // stream whose /Length lives in a second object stream. Real files nest two
+  // or three; a crafted chain of thousands would overflow the stack.
+  leiturasAninhadas: 64,
 });
 
 const MENSAGENS = Object.freeze({
@@ -31,20 +35,19 @@ const MENSAGENS = Object.freeze({
   grandeDemais: 'Uma parte do PDF é grande demais para ser descompactada.',
   semPaginas: 'PDF sem árvore de páginas.',
   paginasCirculares: 'A árvore de páginas do PDF é circular ou profunda demais.',
+  aninhadas: 'PDF com objetos encadeados demais.',
 });
 
 const ENDSTREAM = [...'endstream'].map((c) => c.charCodeAt(0));
+const STARTXREF = [...'startxref'].map((c) => c.charCodeAt(0));
 const MEDIA_PADRAO = Object.freeze([0, 0, 595, 842]);
 const HERDAVEIS = ['MediaBox', 'CropBox', 'Rotate', 'Resources'];
 
-function buscar(bytes, agulha, inicio, fim) {
-  const limite = Math.min(fim, bytes.length) - agulha.length;
-  for (let i = bytes.indexOf(agulha[0], inicio); i !== -1 && i <= limite; i = bytes.indexOf(agulha[0], i + 1)) {
-    let k = 1;
-    while (k < agulha.length && bytes[i + k] === agulha[k]) k++;
-    if (k === agulha.length) return i;
-  }
-  return -1;
+// Whether the bytes at `pos` spell `agulha`.
+function ha(bytes, agulha, pos) {
+  if (pos < 0 || pos + agulha.length > bytes.length) return false;
+  for (let k = 0; k < agulha.length; k++) if (bytes[pos + k] !== agulha[k]) return false;
+  return true;
 }
 
 function inflar(dados, limite) {
@@ -79,11 +82,12 @@ const comoLista = (v) => (v === undefined || v === null ? [] : Array.isArray(v) 
 export class LeitorPdf {
   /**
    * Loads the cross-reference information at once; throws `ErroAssinatura`.
-   * `limites` may lower the limits of LIMITES_LEITOR (tests use a small `inflado`).
+   * `bytes` is any BufferSource, read in place. `limites` may lower the limits
+   * of LIMITES_LEITOR (tests use a small `inflado`).
    */
   constructor(bytes, limites = {}) {
     this.limites = { ...LIMITES_LEITOR, ...limites };
-    this.buf = bytes;
+    this.buf = comoBytes(bytes);
     this.xref = new Map();
     this.trailer = new DicionarioPdf();
     this.ultimoStartxref = 0;
@@ -92,28 +96,32 @@ export class LeitorPdf {
     this.versao = '';
     this.cache = new Map();
     this.objstm = new Map();
-    // objects being read right now: a /Length that leads back to its own stream ends here
+    // Objects and object streams being read right now. One asked for again
+    // while it is being read (a /Length that leads back to its own stream)
+    // gives null, and the count bounds how deep reads nest.
     this.emLeitura = new Set();
+    // times a read was cut short that way: what was read meanwhile is not cached
+    this.cortes = 0;
+    // offsets of the cross-reference sections read, through /Prev and /XRefStm alike
+    this.secoesLidas = new Set();
+    // while the sections are read the map is incomplete, so nothing read then is cached
+    this.carregando = true;
+    // every "endstream" that starts before `varrido`, found by one forward scan
+    this.fimDeFluxos = { posicoes: [], varrido: 0 };
+    // the page tree as far as it has been walked (folhasAte)
+    this.arvore = null;
     this.carregar();
+    this.carregando = false;
   }
 
   carregar() {
     const cabeca = /%PDF-(\d\.\d)/.exec(latin1(this.buf.subarray(0, 1024)));
     if (!cabeca) throw erroPdf(MENSAGENS.naoPdf);
     this.versao = cabeca[1];
-    const inicioCauda = Math.max(0, this.buf.length - 2048);
-    const cauda = latin1(this.buf.subarray(inicioCauda));
-    const pos = cauda.lastIndexOf('startxref');
-    if (pos < 0) throw erroPdf(MENSAGENS.semStartxref);
-    const m = /^startxref[\0\t\n\f\r ]+(\d+)/.exec(cauda.slice(pos));
-    if (!m) throw erroPdf(MENSAGENS.startxrefInvalido);
-    this.ultimoStartxref = Number(m[1]);
-
-    const lidos = new Set();
+    this.ultimoStartxref = this.lerStartxref();
     let offset = this.ultimoStartxref;
     let primeira = true;
-    while (offset !== undefined && !lidos.has(offset)) {
-      lidos.add(offset);
+    while (offset !== undefined && !this.secoesLidas.has(offset)) {
       offset = this.lerSecao(offset, primeira);
       primeira = false;
     }
@@ -121,12 +129,34 @@ export class LeitorPdf {
     if (!(this.trailer.get('Root') instanceof RefPdf)) throw erroPdf(MENSAGENS.semCatalogo);
   }
 
+  // The offset after the last "startxref" of the last 2048 bytes.
+  lerStartxref() {
+    const b = this.buf;
+    let p = b.length - STARTXREF.length;
+    const inicioCauda = Math.max(0, b.length - 2048);
+    while (p >= inicioCauda && !ha(b, STARTXREF, p)) p--;
+    if (p < inicioCauda) throw erroPdf(MENSAGENS.semStartxref);
+    let q = p + STARTXREF.length;
+    const depoisDaPalavra = q;
+    while (q < b.length && ehEspaco(b[q])) q++;
+    const inicioNumero = q;
+    let offset = 0;
+    while (q < b.length && b[q] >= 0x30 && b[q] <= 0x39) offset = offset * 10 + (b[q++] - 0x30);
+    if (inicioNumero === depoisDaPalavra || q === inicioNumero) throw erroPdf(MENSAGENS.startxrefInvalido);
+    return offset;
+  }
+
   guardar(num, entrada) {
     if (!this.xref.has(num)) this.xref.set(num, entrada);
   }
 
-  /** Reads one cross-reference section; gives its /Prev offset or undefined. */
-  lerSecao(offset, primeira) {
+  /**
+   * Reads one cross-reference section; gives its /Prev offset or undefined.
+   * A section named by /XRefStm adds only its own entries: neither its /Prev
+   * nor an /XRefStm of its own is followed.
+   */
+  lerSecao(offset, primeira, porXRefStm = false) {
+    this.secoesLidas.add(offset);
     const a = new AnalisadorPdf(this.buf, offset);
     a.espacos();
     let dic;
@@ -160,7 +190,7 @@ export class LeitorPdf {
       dic = a.valor();
       if (!(dic instanceof DicionarioPdf)) throw erroPdf(MENSAGENS.tabelaInvalida);
       const fluxo = dic.get('XRefStm');
-      if (typeof fluxo === 'number') this.lerSecao(fluxo, false);
+      if (typeof fluxo === 'number' && !porXRefStm && !this.secoesLidas.has(fluxo)) this.lerSecao(fluxo, false, true);
     } else {
       if (primeira) this.xrefEmFluxo = true;
       const objeto = this.lerObjetoEm(offset);
@@ -205,6 +235,7 @@ export class LeitorPdf {
 
   /** The object at a byte offset: {num, valor, fluxo?: {ini, len}}. */
   lerObjetoEm(offset) {
+    if (!Number.isInteger(offset) || offset < 0 || offset >= this.buf.length) throw erroPdf(MENSAGENS.objetoAusente);
     const a = new AnalisadorPdf(this.buf, offset);
     let num;
     try {
@@ -224,7 +255,10 @@ export class LeitorPdf {
     if (this.buf[a.pos] === 0x0a) a.pos++;
     const ini = a.pos;
     let len = valor.get('Length');
-    if (len instanceof RefPdf) len = this.obj(len.num);
+    if (len instanceof RefPdf) {
+      // reads nested too deep: the length counts as unknown
+      len = this.emLeitura.size < this.limites.leiturasAninhadas ? this.obj(len.num) : undefined;
+    }
     if (!this.comprimentoConfere(ini, len)) len = this.procurarFimDoFluxo(ini);
     return { num, valor, fluxo: { ini, len } };
   }
@@ -233,17 +267,48 @@ export class LeitorPdf {
     if (typeof len !== 'number' || !Number.isInteger(len) || len < 0 || ini + len > this.buf.length) return false;
     let p = ini + len;
     const limite = Math.min(this.buf.length, p + 20);
-    while (p < limite && [0, 9, 10, 12, 13, 32].includes(this.buf[p])) p++;
-    return buscar(this.buf, ENDSTREAM, p, p + ENDSTREAM.length) === p && p + ENDSTREAM.length <= ini + len + 20;
+    while (p < limite && ehEspaco(this.buf[p])) p++;
+    return ha(this.buf, ENDSTREAM, p) && p + ENDSTREAM.length <= ini + len + 20;
   }
 
   procurarFimDoFluxo(ini) {
-    const fim = buscar(this.buf, ENDSTREAM, ini, ini + this.limites.buscaFimFluxo);
+    const fim = this.proximoEndstream(ini, Math.min(this.buf.length, ini + this.limites.buscaFimFluxo));
     if (fim < 0) return 0;
     let eol = 0;
     if (fim - 2 >= ini && this.buf[fim - 2] === 0x0d && this.buf[fim - 1] === 0x0a) eol = 2;
     else if (fim - 1 >= ini && (this.buf[fim - 1] === 0x0a || this.buf[fim - 1] === 0x0d)) eol = 1;
     return fim - ini - eol;
+  }
+
+  // The first "endstream" that starts at `ini` or later and ends by `limite`,
+  // or -1. One forward scan serves every stream of the file: the positions
+  // found are kept, and the scan goes on from where the last one stopped.
+  proximoEndstream(ini, limite) {
+    const achados = this.fimDeFluxos.posicoes;
+    let baixo = 0;
+    let alto = achados.length;
+    while (baixo < alto) {
+      const meio = (baixo + alto) >> 1;
+      if (achados[meio] < ini) baixo = meio + 1;
+      else alto = meio;
+    }
+    let achado = baixo < achados.length ? achados[baixo] : -1;
+    const ultimoInicio = limite - ENDSTREAM.length;
+    let i = this.fimDeFluxos.varrido;
+    while (achado < 0 && i <= ultimoInicio) {
+      const e = this.buf.indexOf(ENDSTREAM[0], i);
+      if (e < 0 || e > ultimoInicio) {
+        i = ultimoInicio + 1;
+        break;
+      }
+      if (ha(this.buf, ENDSTREAM, e)) {
+        achados.push(e);
+        if (e >= ini) achado = e;
+      }
+      i = e + 1;
+    }
+    this.fimDeFluxos.varrido = Math.max(this.fimDeFluxos.varrido, i);
+    return achado >= 0 && achado <= ultimoInicio ? achado : -1;
   }
 
   /** The decoded data of a stream (a view of the file when it has no filter). */
@@ -310,52 +375,80 @@ export class LeitorPdf {
     return v;
   }
 
+  // Marks the start of one more nested read; throws when reads nest too deep.
+  entrar(num) {
+    if (this.emLeitura.size >= this.limites.leiturasAninhadas) throw erroPdf(MENSAGENS.aninhadas);
+    this.emLeitura.add(num);
+  }
+
   /** The value of object `num`, or null (no entry, free entry, missing in its object stream). */
   obj(num) {
     if (this.cache.has(num)) return this.cache.get(num);
-    if (this.emLeitura.has(num)) return null; // asked for again while being read: not cached
+    if (this.emLeitura.has(num)) {
+      this.cortes++;
+      return null;
+    }
     const entrada = this.xref.get(num);
+    const cortes = this.cortes;
     let valor = null;
-    this.emLeitura.add(num);
+    this.entrar(num);
     try {
       if (entrada?.tipo === 1) valor = this.lerObjetoEm(entrada.a).valor;
       else if (entrada?.tipo === 2) valor = this.deFluxoDeObjetos(entrada.a, entrada.b, num);
     } finally {
       this.emLeitura.delete(num);
     }
-    this.cache.set(num, valor);
+    if (!this.carregando && this.cortes === cortes) this.cache.set(num, valor);
     return valor;
   }
 
   /** Object `num` from the object stream `numFluxo`, looked up at `indice` first; null when absent. */
   deFluxoDeObjetos(numFluxo, indice, num) {
-    let cabecalho = this.objstm.get(numFluxo);
-    if (!cabecalho) {
-      const entrada = this.xref.get(numFluxo);
-      if (entrada?.tipo !== 1 || this.emLeitura.has(numFluxo)) return null;
-      this.emLeitura.add(numFluxo);
-      try {
-        const objeto = this.lerObjetoEm(entrada.a);
-        if (!(objeto.valor instanceof DicionarioPdf) || !objeto.fluxo) return null;
-        const dados = this.decodificar(objeto.valor, objeto.fluxo);
-        const n = numero(objeto.valor.get('N'));
-        const a = new AnalisadorPdf(dados, 0);
-        const nums = [];
-        const offs = [];
-        // each pair takes bytes, so a huge /N stops at the end of the data
-        for (let i = 0; i < n; i++) {
-          nums.push(a.valor());
-          offs.push(a.valor());
-        }
-        cabecalho = { nums, offs, first: objeto.valor.get('First'), dados };
-        this.objstm.set(numFluxo, cabecalho);
-      } finally {
-        this.emLeitura.delete(numFluxo);
+    const cabecalho = this.objstm.get(numFluxo) ?? this.lerCabecalhoDeFluxo(numFluxo);
+    if (!cabecalho) return null;
+    let i = indice;
+    if (cabecalho.nums[indice] !== num) {
+      if (!cabecalho.porNum) {
+        cabecalho.porNum = new Map();
+        cabecalho.nums.forEach((n, k) => cabecalho.porNum.has(n) || cabecalho.porNum.set(n, k));
       }
+      i = cabecalho.porNum.get(num);
+      if (i === undefined) return null;
     }
-    let i = cabecalho.nums[indice] === num ? indice : cabecalho.nums.indexOf(num);
-    if (i < 0) return null;
-    return new AnalisadorPdf(cabecalho.dados, numero(cabecalho.first) + numero(cabecalho.offs[i])).valor();
+    const pos = numero(cabecalho.first) + numero(cabecalho.offs[i]);
+    if (!Number.isInteger(pos) || pos < 0) return null;
+    return new AnalisadorPdf(cabecalho.dados, pos).valor();
+  }
+
+  // The header and decoded data of an object stream, kept once loading is over.
+  lerCabecalhoDeFluxo(numFluxo) {
+    const entrada = this.xref.get(numFluxo);
+    if (entrada?.tipo !== 1) return null;
+    if (this.emLeitura.has(numFluxo)) {
+      this.cortes++;
+      return null;
+    }
+    const cortes = this.cortes;
+    this.entrar(numFluxo);
+    try {
+      const objeto = this.lerObjetoEm(entrada.a);
+      if (!(objeto.valor instanceof DicionarioPdf) || !objeto.fluxo) return null;
+      const dados = this.decodificar(objeto.valor, objeto.fluxo);
+      const n = numero(objeto.valor.get('N'));
+      const a = new AnalisadorPdf(dados, 0);
+      const nums = [];
+      const offs = [];
+      // each pair takes bytes, so a huge /N runs into the end of the data
+      for (let i = 0; i < n; i++) {
+        nums.push(a.valor());
+        offs.push(a.valor());
+      }
+      const cabecalho = { nums, offs, first: objeto.valor.get('First'), dados };
+      if (!this.carregando && this.cortes === cortes) this.objstm.set(numFluxo, cabecalho);
+      return cabecalho;
+    } finally {
+      this.emLeitura.delete(numFluxo);
+    }
   }
 
   /** The document catalog. */
@@ -373,62 +466,96 @@ export class LeitorPdf {
 
   /** The n-th page (from 1): {num, dic, mediaBox, cropBox, rotacao}. */
   paginaObj(n) {
-    let contadas = 0;
+    const folhas = this.folhasAte(n);
+    if (!Number.isInteger(n) || n < 1 || n > folhas.length) throw erroPdf(`O PDF não tem a página ${n}.`);
+    const { num, dic, efetivo } = folhas[n - 1];
+    return { num, dic, ...this.geometria(efetivo) };
+  }
+
+  /** The number of pages: the leaves of the page tree, whatever its /Count says. */
+  totalPaginas() {
+    return this.folhasAte(Infinity).length;
+  }
+
+  // The leaves of the page tree in order, walked until there are `n` of them
+  // or the tree ends. The walk is kept between calls, so reading every page
+  // visits each node once. It stops at the kid that gives the n-th leaf, so a
+  // broken later part of the tree does not hide the pages before it; a node
+  // that fails is tried again by the next call and fails the same way.
+  folhasAte(n) {
+    const raiz = this.paginas();
+    if (!this.arvore) {
+      this.arvore = { folhas: [], pilha: [], ancestrais: new Set(), visitas: 0 };
+      try {
+        this.visitarNo(raiz, {});
+      } catch (e) {
+        this.arvore = null;
+        throw e;
+      }
+    }
+    const { folhas, pilha, ancestrais } = this.arvore;
+    while (folhas.length < n && pilha.length > 0) {
+      const topo = pilha[pilha.length - 1];
+      if (topo.i >= topo.filhos.length) {
+        pilha.pop();
+        ancestrais.delete(topo.num);
+        continue;
+      }
+      const filho = topo.filhos[topo.i];
+      if (filho instanceof RefPdf) this.visitarNo(filho, topo.efetivo);
+      topo.i++;
+    }
+    return folhas;
+  }
+
+  // One node: an inner node goes on the walk's stack, anything else is a leaf.
+  // Nothing changes when reading the node fails.
+  visitarNo(ref, herdado) {
+    const arvore = this.arvore;
     // A proper tree visits each object once at most; far more visits than the
-    // file has objects means nodes shared over and over (2^n walks for n levels).
-    let visitas = 2 * this.xref.size + 16;
-    const ancestrais = new Set();
-    const visitar = (ref, herdado, profundidade) => {
-      if (profundidade > this.limites.profundidadePaginas || ancestrais.has(ref.num) || --visitas < 0) {
-        throw erroPdf(MENSAGENS.paginasCirculares);
-      }
-      const no = this.obj(ref.num);
-      if (!(no instanceof DicionarioPdf)) return null;
-      const efetivo = {};
-      for (const chave of HERDAVEIS) {
-        const v = no.get(chave);
-        efetivo[chave] = v !== undefined && v !== null ? v : herdado[chave];
-      }
-      const filhos = this.resolver(no.get('Kids'));
-      const tipo = no.get('Type');
-      if (Array.isArray(filhos) && !(tipo instanceof NomePdf && tipo.n === 'Page')) {
-        ancestrais.add(ref.num);
-        try {
-          for (const filho of filhos) {
-            if (!(filho instanceof RefPdf)) continue;
-            const achada = visitar(filho, efetivo, profundidade + 1);
-            if (achada) return achada;
-          }
-        } finally {
-          ancestrais.delete(ref.num);
-        }
-        return null;
-      }
-      return ++contadas === n ? { num: ref.num, dic: no, efetivo } : null;
-    };
-    const achada = visitar(this.paginas(), {}, 0);
-    if (!achada) throw erroPdf(`O PDF não tem a página ${n}.`);
-    return { num: achada.num, dic: achada.dic, ...this.geometria(achada.efetivo) };
+    // file has objects means nodes shared over and over (2^n leaves for n levels).
+    if (arvore.pilha.length > this.limites.profundidadePaginas || arvore.ancestrais.has(ref.num) || arvore.visitas >= 2 * this.xref.size + 16) {
+      throw erroPdf(MENSAGENS.paginasCirculares);
+    }
+    const no = this.obj(ref.num);
+    if (!(no instanceof DicionarioPdf)) {
+      arvore.visitas++;
+      return;
+    }
+    let efetivo = herdado;
+    for (const chave of HERDAVEIS) {
+      const v = no.get(chave);
+      if (v === undefined || v === null) continue;
+      if (efetivo === herdado) efetivo = { ...herdado };
+      efetivo[chave] = v;
+    }
+    const filhos = this.resolver(no.get('Kids'));
+    const tipo = no.get('Type');
+    arvore.visitas++;
+    if (Array.isArray(filhos) && !(tipo instanceof NomePdf && tipo.n === 'Page')) {
+      arvore.pilha.push({ num: ref.num, filhos, i: 0, efetivo });
+      arvore.ancestrais.add(ref.num);
+    } else {
+      arvore.folhas.push({ num: ref.num, dic: no, efetivo });
+    }
+  }
+
+  // Four finite numbers from the first four elements of an array, or null.
+  caixa(valor) {
+    const lista = this.resolver(valor);
+    if (!Array.isArray(lista) || lista.length < 4) return null;
+    const quatro = lista.slice(0, 4).map((v) => numero(this.resolver(v)));
+    return quatro.every(Number.isFinite) ? quatro : null;
   }
 
   geometria(efetivo) {
-    const media = this.resolver(efetivo.MediaBox);
-    const mediaBox = Array.isArray(media) ? media.map((v) => numero(this.resolver(v))) : [...MEDIA_PADRAO];
-    const corte = this.resolver(efetivo.CropBox);
-    let cropBox = null;
-    if (Array.isArray(corte) && corte.length >= 4) {
-      const quatro = corte.slice(0, 4).map((v) => numero(this.resolver(v)));
-      if (quatro.every(Number.isFinite)) cropBox = quatro;
-    }
     const giro = numero(this.resolver(efetivo.Rotate));
-    const multiplo = Number.isFinite(giro) ? Math.floor(giro / 90 + 0.5) * 90 : 0;
-    return { mediaBox, cropBox, rotacao: ((multiplo % 360) + 360) % 360 };
-  }
-
-  /** The /Count of the page tree's root, or 1 when it has none. */
-  totalPaginas() {
-    const paginas = this.resolver(this.paginas());
-    const total = paginas instanceof DicionarioPdf ? paginas.get('Count') : undefined;
-    return typeof total === 'number' ? total : 1;
+    // quarter turns, halves upward; counted modulo 4 so that a huge /Rotate stays a multiple of 90
+    const quartos = Number.isFinite(giro) ? Math.floor(giro / 90 + 0.5) : 0;
+    return {
+      mediaBox: this.caixa(efetivo.MediaBox) ?? [...MEDIA_PADRAO],
+      cropBox: this.caixa(efetivo.CropBox),
+      rotacao: (((quartos % 4) + 4) % 4) * 90,
+    };
   }
 }

@@ -7,53 +7,12 @@ import { createHash } from 'node:crypto';
 import { deLatin1, latin1, hex, concat } from '../der.js';
 import { LeitorPdf, LIMITES_LEITOR } from './leitor.js';
 import { NomePdf, RefPdf, CadeiaPdf, DicionarioPdf, serializarPdf } from './objetos.js';
+import { CATALOGO, Montador, fluxo, simples } from './montador.js';
+import { CASOS_HOSTIS, lerCaso } from './hostis.js';
 
 const caminho = (nome) => new URL(`../fixtures/pdf/${nome}`, import.meta.url).pathname;
 const fixture = (nome) => new Uint8Array(readFileSync(caminho(nome)));
 
-// Writes small PDFs by hand: objects, tables and raw text, with real offsets.
-class Montador {
-  constructor(cabecalho = '%PDF-1.7\n') {
-    this.partes = [];
-    this.tamanho = 0;
-    this.offsets = {};
-    this.texto(cabecalho);
-  }
-
-  texto(t) {
-    const b = typeof t === 'string' ? deLatin1(t) : t;
-    this.partes.push(b);
-    this.tamanho += b.length;
-    return this;
-  }
-
-  obj(n, corpo) {
-    this.offsets[n] = this.tamanho;
-    return this.texto(`${n} 0 obj\n`).texto(corpo).texto('\nendobj\n');
-  }
-
-  // one table listing `nums` (all written objects by default), then trailer and startxref
-  tabela(trailer, nums = Object.keys(this.offsets).map(Number)) {
-    const inicio = this.tamanho;
-    let t = 'xref\n';
-    for (const n of [...nums].sort((a, b) => a - b)) t += `${n} 1\n${String(this.offsets[n]).padStart(10, '0')} 00000 n \n`;
-    return this.texto(`${t}trailer\n${trailer}\nstartxref\n${inicio}\n%%EOF\n`);
-  }
-
-  fim(offset) {
-    return this.texto(`startxref\n${offset}\n%%EOF\n`);
-  }
-
-  bytes() {
-    return concat(...this.partes);
-  }
-}
-
-const fluxo = (dic, dados) => concat(deLatin1(`${dic}\nstream\n`), typeof dados === 'string' ? deLatin1(dados) : dados, deLatin1('\nendstream'));
-const CATALOGO = '<</Type/Catalog/Pages 2 0 R>>';
-function simples(paginas = '<</Type/Pages/Kids[3 0 R]/Count 1>>', pagina = '<</Type/Page/Parent 2 0 R>>') {
-  return new Montador().obj(1, CATALOGO).obj(2, paginas).obj(3, pagina);
-}
 const abrir = (m) => new LeitorPdf(m instanceof Montador ? m.bytes() : m);
 const paginas = (leitor) => Array.from({ length: leitor.totalPaginas() }, (_, i) => {
   const p = leitor.paginaObj(i + 1);
@@ -305,6 +264,27 @@ test('streams: filters, truncated data and size limit', () => {
   }
 });
 
+test('streams without a usable /Length, read in any order, end at the next endstream', () => {
+  const m = simples();
+  const corpos = ['<</Length 1>>\nstream\naa\nendstream', '<</Length 0 0 R>>\nstream\nbbbb', '<</Length/X>>\nstream\r\nc\r\nendstream',
+    '<</Length 3>>\nstream\nddddd', '<</Length 99>>\nstream\ne\rendstream', '<</Length 2>>\nstream\nsem fim'];
+  corpos.forEach((corpo, i) => m.obj(4 + i, corpo));
+  const bytes = m.tabela(`<</Size ${4 + corpos.length}/Root 1 0 R>>`).bytes();
+  const texto = latin1(bytes);
+  // the same rule written the plain way: search from the data start, drop the end of line before it
+  const esperado = (n) => {
+    const ini = texto.indexOf('stream', m.offsets[n]) + 6 + (texto[texto.indexOf('stream', m.offsets[n]) + 6] === '\r' ? 2 : 1);
+    const fim = texto.indexOf('endstream', ini);
+    if (fim < 0) return 0;
+    return fim - ini - (texto.slice(fim - 2, fim) === '\r\n' ? 2 : /[\r\n]/.test(texto[fim - 1]) ? 1 : 0);
+  };
+  for (const ordem of [[4, 5, 6, 7, 8, 9], [9, 7, 5, 8, 4, 6], [6, 9, 4]]) {
+    const leitor = new LeitorPdf(bytes);
+    for (const n of ordem) assert.equal(leitor.lerObjetoEm(m.offsets[n]).fluxo.len, esperado(n), `objeto ${n} na ordem ${ordem}`);
+  }
+  assert.deepEqual([4, 5, 6, 7, 8, 9].map(esperado), [2, 43, 1, 44, 1, 0]);
+});
+
 test('PNG predictors', () => {
   const leitor = abrir(simples().tabela('<</Size 4/Root 1 0 R>>'));
   const parametros = (colunas, extra = {}) => new DicionarioPdf([['Predictor', 12], ['Columns', colunas], ...Object.entries(extra)]);
@@ -389,6 +369,28 @@ test('pages: inheritance, defaults and refusals', () => {
   }
   // the same page twice in one node is not a cycle
   assert.equal(arvore('<</Type/Pages/Kids[3 0 R 3 0 R]/Count 2>>', '<</Type/Page>>').paginaObj(2).num, 3);
+});
+
+test('crafted files end in ErroAssinatura or the right result', () => {
+  for (const caso of CASOS_HOSTIS) assert.deepEqual(lerCaso(caso), caso.esperado, caso.nome);
+});
+
+test('pages read in any order, from any BufferSource, give the same geometry', () => {
+  const bytes = fixture('arvore-objstm.pdf');
+  const emOrdem = paginas(new LeitorPdf(bytes));
+  const copia = new ArrayBuffer(bytes.length + 8);
+  new Uint8Array(copia, 8).set(bytes);
+  const entradas = [copia.slice(8), new DataView(copia, 8), new Uint8Array(copia, 8), Buffer.from(copia, 8)];
+  for (const entrada of entradas) {
+    const leitor = new LeitorPdf(entrada);
+    const salteado = [4, 2, 3, 1].map((n) => {
+      const p = leitor.paginaObj(n);
+      return [n, [p.mediaBox, p.cropBox, p.rotacao]];
+    }).sort(([a], [b]) => a - b).map(([, g]) => g);
+    assert.deepEqual(salteado, emOrdem, Object.prototype.toString.call(entrada));
+    assert.equal(leitor.totalPaginas(), 4);
+  }
+  assert.deepEqual(emOrdem, ARVORE);
 });
 
 test('objects: references, cache and failures', () => {

@@ -1,7 +1,7 @@
 // PDF values as the reader gives them and the serializer writes them.
 // null, booleans, numbers and arrays are plain JavaScript values.
 
-import { hex } from '../der.js';
+import { ErroAssinatura, hex } from '../der.js';
 
 /** A name, without the slash; characters are bytes (0..255), escapes resolved. */
 export class NomePdf {
@@ -59,24 +59,31 @@ export class DicionarioPdf {
   }
 }
 
-const ESPACOS = new Set([0, 9, 10, 12, 13, 32]);
-const DELIMITADORES = new Set([...'()<>[]{}/%'].map((c) => c.charCodeAt(0)));
+// The one table of PDF byte classes (ISO 32000-1 7.2.2): white space,
+// delimiters, everything else regular. Bytes past the end (undefined) are
+// neither white space nor delimiters.
+const ESPACO = 1;
+const DELIMITADOR = 2;
+const CLASSE = new Uint8Array(256);
+for (const b of [0, 9, 10, 12, 13, 32]) CLASSE[b] = ESPACO;
+for (const c of '()<>[]{}/%') CLASSE[c.charCodeAt(0)] = DELIMITADOR;
 
 export function ehEspaco(byte) {
-  return ESPACOS.has(byte);
+  return CLASSE[byte] === ESPACO;
 }
 
 export function ehDelimitador(byte) {
-  return DELIMITADORES.has(byte);
+  return CLASSE[byte] === DELIMITADOR;
 }
 
-function ehRegular(caractere) {
-  const c = caractere.charCodeAt(0);
-  return !ESPACOS.has(c) && !DELIMITADORES.has(c);
+/** A byte of a token: neither white space nor a delimiter (and not past the end). */
+export function ehRegular(byte) {
+  return byte !== undefined && (byte > 255 || CLASSE[byte] === 0);
 }
 
-/** The PDF text of a number: plain decimal, never an exponent. */
+/** The PDF text of a number: plain decimal, never an exponent; NaN and Infinity are refused. */
 export function numeroPdf(n) {
+  if (typeof n !== 'number' || !Number.isFinite(n)) throw new ErroAssinatura('pdf', 'Número inválido para o PDF.');
   if (Number.isInteger(n)) return BigInt(n).toString();
   const curto = String(n);
   if (!/e/i.test(curto)) return curto;
@@ -108,7 +115,7 @@ function cadeiaPdf(bytes) {
 function juntar(pecas) {
   let s = '';
   for (const p of pecas) {
-    if (s && p && ehRegular(s[s.length - 1]) && ehRegular(p[0])) s += ' ';
+    if (s && p && ehRegular(s.charCodeAt(s.length - 1)) && ehRegular(p.charCodeAt(0))) s += ' ';
     s += p;
   }
   return s;

@@ -4,6 +4,7 @@
 import { filho, descendentes, dentroDe, atributoR, atributoSimples } from './xml.js';
 import { caminhoAlvo, base64 } from './pacote.js';
 import { PX_PER_CM } from '../modelo.js';
+import { AVISOS_OMITIDOS } from './omitidos.js';
 
 export const AVISOS_DESENHO = Object.freeze({
   imagemCorpo: (ext) => `Imagem .${ext} não suportada foi ignorada`,
@@ -189,6 +190,8 @@ export async function lerDesenho(el, ctx, alinhamentoParagrafo) {
     if (hf) {
       if (wordart) ctx.warnings.add(AVISOS_DESENHO.wordart);
       else if (descendentes(el, 'wsp').length > 0 && el.localName !== 'pict' && caixas.length === 0) ctx.warnings.add(AVISOS_DESENHO.formas);
+    } else if (el.localName !== 'object') {
+      ctx.warnings.add(AVISOS_OMITIDOS.formasCorpo);
     }
     return [];
   }
@@ -204,6 +207,13 @@ export async function lerDesenho(el, ctx, alinhamentoParagrafo) {
   const extensao = descendentes(raiz, 'extent')[0];
   let w = extensao ? Math.round(emuParaPx(atributoSimples(extensao, 'cx'))) : null;
   let h = extensao ? Math.round(emuParaPx(atributoSimples(extensao, 'cy'))) : null;
+  if (!extensao && el.localName === 'object') {
+    // An embedded object's preview takes the size of its VML shape.
+    const decl = estiloVml(atributoSimples(imagem.el.parentNode, 'style'));
+    const lw = comprimentoVml(decl.width);
+    const lh = comprimentoVml(decl.height);
+    if (lw > 0 && lh > 0) [w, h] = [Math.round(lw), Math.round(lh)];
+  }
 
   let posicao = null;
   let atras = false;
@@ -252,9 +262,4 @@ export async function lerDesenho(el, ctx, alinhamentoParagrafo) {
   let align = alinhamentoParagrafo === 'center' || alinhamentoParagrafo === 'right' ? alinhamentoParagrafo : null;
   if (hf && ancora && posicao) align = alinhamentoPorCentro(posicao.x, w, hf.pw);
   return [{ type: 'image', attrs: { src, width: w, height: h, align } }];
-}
-
-/** Every child element of `el` that is a drawing container. */
-export function ehDesenho(el) {
-  return el.localName === 'drawing' || el.localName === 'pict' || el.localName === 'AlternateContent';
 }

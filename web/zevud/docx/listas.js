@@ -3,6 +3,7 @@
 import { atributo, filho, filhos, valorDe, inteiro } from './xml.js';
 import { lerPPr, lerRPr } from './propriedades.js';
 import { ListNumbering, codigoFormato } from '../numeracao.js';
+import { textoDaFonte } from './simbolos.js';
 
 const FORMATOS_SIMPLES = new Set(['decimal', 'lowerLetter', 'upperLetter', 'lowerRoman', 'upperRoman']);
 
@@ -143,21 +144,38 @@ export function nivelDoParagrafo(num, numId, ilvl, cadeia) {
   return 0;
 }
 
-/** True when the level is a bullet, or a one-number level like "%1." in a plain format. */
+/**
+ * True when the level shows no label at all: format "none" with an empty
+ * level text, or one holding only its own number (which "none" writes as
+ * nothing). LibreOffice writes such levels for every heading.
+ */
+export function semRotulo(registro, indice) {
+  return registro?.fmt === 'none' && registro.text.replaceAll(`%${indice + 1}`, '') === '';
+}
+
+/** True when the level is a bullet, shows no label, or is a one-number level like "%1." in a plain format. */
 export function nivelSimples(registro, indice) {
   if (!registro) return true;
-  if (registro.fmt === 'bullet') return true;
+  if (registro.fmt === 'bullet' || semRotulo(registro, indice)) return true;
   return FORMATOS_SIMPLES.has(registro.fmt) && registro.text === `%${indice + 1}.` && !registro.legal;
 }
 
 const TIPOS = Object.freeze({ decimal: '1', lowerLetter: 'a', upperLetter: 'A', lowerRoman: 'i', upperRoman: 'I' });
 
-/** Kind of list item for a level record: {ordenada, tipo, estilo}. */
+const CIRCULOS = new Set(['o', 'ο', '◦', '○', '⚬', '❍']);
+const QUADRADOS = new Set(['▪', '■', '□', '▫', '◻', '◼', '☐']);
+
+/**
+ * Kind of list item for a level record: {ordenada, tipo, estilo}. A
+ * bullet in a symbol font is read through that font first, so that
+ * Wingdings' small square stays a square.
+ */
 export function tipoDoItem(registro) {
   const fmt = registro?.fmt ?? 'bullet';
   if (fmt === 'bullet' || fmt === 'none') {
-    const texto = registro?.text ?? '•';
-    const estilo = texto === 'o' ? 'circle' : texto === '\uf0a7' || texto === '▪' || texto === '■' ? 'square' : null;
+    const marcador = registro?.text ?? '•';
+    const texto = textoDaFonte(marcador, registro?.r?.font).texto.trim();
+    const estilo = CIRCULOS.has(texto) ? 'circle' : QUADRADOS.has(texto) || marcador === '\uf0a7' ? 'square' : null;
     return { ordenada: false, tipo: null, estilo };
   }
   return { ordenada: true, tipo: TIPOS[fmt] ?? '1', estilo: null };

@@ -1,36 +1,95 @@
-// The package layer of the DOCX reader: opens the ZIP, reads parts as text
-// or bytes within the reader's limits, and finds relationships.
+// The package layer of the DOCX reader: looks at the bytes before the ZIP
+// library does, opens the ZIP, reads parts as text or bytes within the
+// reader's limits, and finds relationships. Every failure of the ZIP
+// library or of the XML parser becomes an ErroDocx.
 import JSZip from 'jszip';
-import { analisarXml, filhos, atributoSimples } from './xml.js';
+import { analisarXml, aninhadoDemais, filhos, atributoSimples } from './xml.js';
+import { ErroDocx, MENSAGENS } from './erros.js';
 
-/** Limits of one read; a crafted package (a "zip bomb") fails with a message instead of exhausting memory. */
+export { ErroDocx, MENSAGENS };
+
+const MIB = 1024 * 1024;
+
+/**
+ * Limits of one read: a crafted package (a "zip bomb", an XML part of
+ * millions of empty paragraphs) fails fast with a message instead of
+ * exhausting memory. Tags are counted as the part is unpacked, before the
+ * XML parser sees it.
+ */
 export const LIMITES = Object.freeze({
   partes: 10_000,
-  bytesParte: 128 * 1024 * 1024,
-  bytesTotal: 512 * 1024 * 1024,
+  bytesParte: 64 * MIB,
+  bytesTotal: 512 * MIB,
+  bytesXml: 32 * MIB,
+  marcasXml: 1_500_000,
+  aninhamentoXml: 1_000,
+  blocos: 200_000,
   profundidade: 64,
 });
 
-export const MENSAGENS = Object.freeze({
-  naoDocx: 'Arquivo inválido: não é um documento do Word (.docx).',
-  semCorpo: 'Arquivo inválido: o texto principal do documento do Word (.docx) está danificado.',
-  partesDemais: 'Arquivo inválido: o pacote do documento tem partes demais para ser aberto.',
-  grandeDemais: 'Arquivo inválido: o documento descompactado passa do tamanho que este programa consegue abrir.',
-  aninhamento: 'Arquivo inválido: o documento tem elementos aninhados demais para ser aberto.',
-});
+const CFB = Object.freeze([0xd0, 0xcf, 0x11, 0xe0, 0xa1, 0xb1, 0x1a, 0xe1]);
+const FIM_DIRETORIO = 0x06054b50;
+const ENTRADA_DIRETORIO = 0x02014b50;
+const MENOR_FIM = 22;
+const MAIOR_COMENTARIO = 0xffff;
+const MENOR_BYTE = 0x3c; // "<"
 
-/** A refusal of the DOCX reader; `message` is shown to the user unchanged. */
-export class ErroDocx extends Error {
-  constructor(code, message) {
-    super(message);
-    this.name = 'ErroDocx';
-    this.code = code;
+/** The bytes of what the caller passed: ArrayBuffer, a typed array or a Blob. */
+async function paraBytes(dados) {
+  if (dados instanceof Uint8Array) return dados;
+  if (dados instanceof ArrayBuffer) return new Uint8Array(dados);
+  if (ArrayBuffer.isView(dados)) return new Uint8Array(dados.buffer, dados.byteOffset, dados.byteLength);
+  if (typeof Blob === 'function' && dados instanceof Blob) {
+    try {
+      return new Uint8Array(await dados.arrayBuffer());
+    } catch {
+      throw new ErroDocx('entrada', MENSAGENS.entrada);
+    }
   }
+  throw new ErroDocx('entrada', MENSAGENS.entrada);
+}
+
+function comeca(bytes, assinatura) {
+  return assinatura.every((b, i) => bytes[i] === b);
+}
+
+function contem(bytes, procurado) {
+  const primeiro = procurado[0];
+  for (let i = bytes.indexOf(primeiro); i >= 0 && i + procurado.length <= bytes.length; i = bytes.indexOf(primeiro, i + 1)) {
+    let k = 1;
+    while (k < procurado.length && bytes[i + k] === procurado[k]) k++;
+    if (k === procurado.length) return true;
+  }
+  return false;
+}
+
+const utf16 = (texto) => Uint8Array.from([...texto].flatMap((c) => [c.charCodeAt(0), 0]));
+
+/**
+ * What the bytes are, read from the ZIP's own directory: {tipo: "zip",
+ * entradas} or {tipo: "cifrado" | "naoZip"}. A directory this cannot walk
+ * (ZIP64, a prefix before the ZIP) is left to the ZIP library.
+ */
+export function examinarZip(bytes) {
+  const dv = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+  let fim = -1;
+  for (let i = bytes.length - MENOR_FIM; i >= 0 && i >= bytes.length - MENOR_FIM - MAIOR_COMENTARIO; i--) {
+    if (dv.getUint32(i, true) === FIM_DIRETORIO) { fim = i; break; }
+  }
+  if (fim < 0) return { tipo: 'naoZip' };
+  const entradas = dv.getUint16(fim + 10, true);
+  let pos = dv.getUint32(fim + 16, true);
+  if (entradas === 0xffff || pos === 0xffffffff) return { tipo: 'zip', entradas: null };
+  for (let n = 0; n < entradas; n++) {
+    if (pos + 46 > bytes.length || dv.getUint32(pos, true) !== ENTRADA_DIRETORIO) break;
+    if (dv.getUint16(pos + 8, true) & 1) return { tipo: 'cifrado' };
+    pos += 46 + dv.getUint16(pos + 28, true) + dv.getUint16(pos + 30, true) + dv.getUint16(pos + 32, true);
+  }
+  return { tipo: 'zip', entradas };
 }
 
 /**
  * An opened package: JSZip plus the running count of unpacked bytes.
- * Errors of JSZip itself (not a ZIP, damaged entries) pass unchanged.
  */
 export class Pacote {
   #zip;
@@ -42,8 +101,29 @@ export class Pacote {
     this.#limites = limites;
   }
 
+  /**
+   * Opens the package bytes (ArrayBuffer, typed array or Blob). Throws
+   * ErroDocx for an empty file, a file that is not a ZIP, an encrypted or
+   * damaged one, or one with too many parts.
+   */
   static async abrir(dados, limites = LIMITES) {
-    const zip = await JSZip.loadAsync(dados);
+    const bytes = await paraBytes(dados);
+    if (bytes.length === 0) throw new ErroDocx('formato', MENSAGENS.vazio);
+    // Word saves a password-protected .docx as a compound file holding the encrypted package.
+    if (comeca(bytes, CFB)) {
+      if (contem(bytes, utf16('EncryptedPackage'))) throw new ErroDocx('cifrado', MENSAGENS.cifrado);
+      throw new ErroDocx('formato', MENSAGENS.formatoAntigo);
+    }
+    const exame = examinarZip(bytes);
+    if (exame.tipo === 'naoZip') throw new ErroDocx('formato', MENSAGENS.naoZip);
+    if (exame.tipo === 'cifrado') throw new ErroDocx('cifrado', MENSAGENS.cifrado);
+    if (exame.entradas > limites.partes) throw new ErroDocx('limite', MENSAGENS.partesDemais);
+    let zip;
+    try {
+      zip = await JSZip.loadAsync(bytes);
+    } catch {
+      throw new ErroDocx('danificado', MENSAGENS.danificado);
+    }
     if (Object.keys(zip.files).length > limites.partes) throw new ErroDocx('limite', MENSAGENS.partesDemais);
     return new Pacote(zip, limites);
   }
@@ -53,51 +133,62 @@ export class Pacote {
     return Boolean(f && !f.dir);
   }
 
-  /** The part's bytes, or null when it is missing. */
-  async bytes(caminho) {
+  /**
+   * The part's bytes, or null when it is missing. The sizes in the ZIP
+   * directory can lie, so the unpacked bytes are counted as they come and
+   * the part is refused as soon as it passes `limite` bytes or, when
+   * `limiteMarcas` is given, that many tags.
+   */
+  async #extrair(caminho, limite, limiteMarcas = Infinity) {
     const arquivo = this.#zip.file(caminho);
     if (!arquivo || arquivo.dir) return null;
-    const limite = Math.min(this.#limites.bytesParte, this.#limites.bytesTotal - this.#total);
-    // The sizes in the ZIP directory can lie, so the unpacked bytes are counted as they come.
-    const declarado = arquivo._data?.uncompressedSize;
-    if (typeof declarado === 'number' && declarado > limite) throw new ErroDocx('limite', MENSAGENS.grandeDemais);
+    const maximo = Math.min(limite, this.#limites.bytesTotal - this.#total);
     const pedacos = [];
     let tamanho = 0;
+    let marcas = 0;
     await new Promise((ok, falha) => {
       const fluxo = arquivo.internalStream('uint8array');
+      const parar = (erro) => { fluxo.pause(); falha(erro); };
       fluxo.on('data', (pedaco) => {
         tamanho += pedaco.length;
-        if (tamanho > limite) {
-          fluxo.pause();
-          falha(new ErroDocx('limite', MENSAGENS.grandeDemais));
-          return;
+        if (tamanho > maximo) { parar(new ErroDocx('limite', MENSAGENS.grandeDemais)); return; }
+        if (limiteMarcas !== Infinity) {
+          for (let i = pedaco.indexOf(MENOR_BYTE); i >= 0; i = pedaco.indexOf(MENOR_BYTE, i + 1)) marcas++;
+          if (marcas > limiteMarcas) { parar(new ErroDocx('limite', MENSAGENS.elementosDemais)); return; }
         }
         pedacos.push(pedaco);
       });
-      fluxo.on('error', falha);
+      fluxo.on('error', () => falha(new ErroDocx('danificado', MENSAGENS.danificado)));
       fluxo.on('end', ok);
       fluxo.resume();
     });
     this.#total += tamanho;
+    if (pedacos.length === 1) return pedacos[0];
     const saida = new Uint8Array(tamanho);
     let pos = 0;
     for (const p of pedacos) { saida.set(p, pos); pos += p.length; }
     return saida;
   }
 
-  /** The part as text (UTF-8, or UTF-16 with a byte-order mark), or null. */
-  async texto(caminho) {
-    const b = await this.bytes(caminho);
-    if (b === null) return null;
-    if (b[0] === 0xff && b[1] === 0xfe) return new TextDecoder('utf-16le').decode(b.subarray(2));
-    if (b[0] === 0xfe && b[1] === 0xff) return new TextDecoder('utf-16be').decode(b.subarray(2));
-    return new TextDecoder('utf-8').decode(b);
+  /** The part's bytes (a picture), or null when it is missing. */
+  bytes(caminho) {
+    return this.#extrair(caminho, this.#limites.bytesParte);
   }
 
-  /** The part parsed as XML; null when missing or not well-formed. */
+  /**
+   * An XML part parsed with the given DOMParser class; null when missing
+   * or not well-formed. A part that declares a DOCTYPE is refused before
+   * it reaches the parser: the web view's parser expands the entities of
+   * an internal subset without bound, and OOXML never declares one. So is
+   * a part nested deeper than any document needs.
+   */
   async xml(caminho, Parser) {
-    const t = await this.texto(caminho);
-    return t === null ? null : analisarXml(t, Parser);
+    const b = await this.#extrair(caminho, this.#limites.bytesXml, this.#limites.marcasXml);
+    if (b === null) return null;
+    const texto = decodificar(b);
+    if (/<!DOCTYPE/i.test(texto)) throw new ErroDocx('formato', MENSAGENS.dtd);
+    if (aninhadoDemais(texto, this.#limites.aninhamentoXml)) throw new ErroDocx('limite', MENSAGENS.aninhamento);
+    return analisarXml(texto, Parser);
   }
 
   /** Relationship map Id -> {target, external} of a part; empty when its .rels part is missing. */
@@ -114,6 +205,13 @@ export class Pacote {
     }
     return mapa;
   }
+}
+
+/** Text of an XML part: UTF-8, or UTF-16 with a byte-order mark. */
+function decodificar(b) {
+  if (b[0] === 0xff && b[1] === 0xfe) return new TextDecoder('utf-16le').decode(b.subarray(2));
+  if (b[0] === 0xfe && b[1] === 0xff) return new TextDecoder('utf-16be').decode(b.subarray(2));
+  return new TextDecoder('utf-8').decode(b);
 }
 
 /**

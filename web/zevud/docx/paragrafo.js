@@ -1,12 +1,15 @@
 // One w:p of WordprocessingML into editor blocks: resolved properties,
 // runs and their marks, fields, links, numbering, and the drawings that
 // split the paragraph.
-import { filho, filhos, atributo, atributoR } from './xml.js';
+import { filho, filhos, atributo, atributoR, descendentes, ramoAlternativo } from './xml.js';
 import { lerPPr, lerRPr, sobrepor, cadeiaEstilos } from './propriedades.js';
-import { nivelDoParagrafo, tipoDoItem } from './listas.js';
-import { lerDesenho, ehDesenho } from './desenhos.js';
-import { ErroDocx, MENSAGENS } from './pacote.js';
+import { nivelDoParagrafo, tipoDoItem, semRotulo } from './listas.js';
+import { lerDesenho } from './desenhos.js';
+import { ErroDocx, MENSAGENS } from './erros.js';
 import { dividirPorTabulacoes } from './tabulacoes.js';
+import { caractereDaFonte, ehFonteDeSimbolos, tabelaDaFonte, textoDaFonte } from './simbolos.js';
+import { AVISOS_OMITIDOS } from './omitidos.js';
+import { fonteValida } from '../valoresCss.js';
 
 export const AVISO_NUMERACAO_TEXTO = 'A numeração com formato próprio (como “a)”, “2.1.” ou “Cláusula 1ª”) foi mantida como texto, com os mesmos números do Word: ao incluir ou apagar um item, ela não se renumera sozinha';
 
@@ -54,10 +57,19 @@ function instrucao(texto) {
   return {};
 }
 
-function caractereSimbolo(hex) {
+/**
+ * The character of a w:sym: {texto, fonte}. A code of a symbol font this
+ * knows becomes its Unicode twin; any other keeps its whole code, and a
+ * private-use one keeps its font, without which it shows as a box.
+ */
+function caractereSimbolo(hex, fonte) {
   const codigo = parseInt(hex ?? '', 16);
   if (!Number.isFinite(codigo) || codigo < 0x20 || codigo > 0x10ffff || (codigo >= 0xd800 && codigo <= 0xdfff)) return null;
-  return String.fromCodePoint(codigo);
+  const unicode = caractereDaFonte(codigo, fonte);
+  if (unicode) return { texto: unicode, fonte: null };
+  const simbolo = ehFonteDeSimbolos(fonte);
+  const proprio = simbolo && codigo <= 0xff ? 0xf000 + codigo : codigo;
+  return { texto: String.fromCodePoint(proprio), fonte: simbolo ? fonteValida(fonte) : null };
 }
 
 /** Reads a paragraph; returns block entries {no, lista?, contextual?, styleId?} for the block reader. */
@@ -86,8 +98,12 @@ export async function lerParagrafo(p, ctx) {
   if (numId && numId !== '0') {
     const nivel = nivelDoParagrafo(ctx.num, numId, resolvido.ilvl, cadeia);
     const definicao = ctx.contador.nivelDe(numId, nivel) ?? ctx.contador.nivelDe(numId, 0);
-    const comoTexto = ctx.numComoTexto.has(ctx.num.nums.get(numId));
-    numeracao = { nivel, registro: definicao?.registro ?? null, comoTexto };
+    const registro = definicao?.registro ?? null;
+    // A level without a label leaves the paragraph as it is (its number still counts).
+    const vazio = semRotulo(registro, ctx.contador.nivelDe(numId, nivel) ? nivel : 0);
+    // A list item holds paragraphs only: a numbered heading keeps its number as text.
+    const comoTexto = !vazio && (ctx.numComoTexto.has(ctx.num.nums.get(numId)) || Boolean(tipo.heading));
+    numeracao = { nivel, registro, comoTexto, vazio };
   }
 
   const par = { ctx, base, aspecto, jc: resolvido.jc ?? null, links: [], campos: [], pecas: [] };
@@ -95,8 +111,8 @@ export async function lerParagrafo(p, ctx) {
 
   // Attributes
   let propsRecuo = resolvido;
-  if (numeracao?.comoTexto) propsRecuo = sobrepor(ctx.defP, ctx.tblP, ...propsCadeia, numeracao.registro?.p, direto);
-  const itemDeLista = numeracao && !numeracao.comoTexto;
+  if (numeracao?.comoTexto || numeracao?.vazio) propsRecuo = sobrepor(ctx.defP, ctx.tblP, ...propsCadeia, numeracao.registro?.p, direto);
+  const itemDeLista = numeracao && !numeracao.comoTexto && !numeracao.vazio;
   const attrs = atributosParagrafo(resolvido, propsRecuo, { itemDeLista, tipo, markFont, markSize });
 
   const entradas = [];
@@ -168,22 +184,21 @@ function juntarTextos(itens) {
   });
 }
 
-const FONTES_SIMBOLO = /symbol|wingdings|webdings/i;
-
 function emitirParagrafo(itens, attrs, tipo, numeracao, par, numId, direto, resolvido) {
   const { ctx } = par;
   let conteudo = itens.map(({ no }) => no);
   let lista = null;
   if (numeracao) {
+    // A level without a label still counts, so that the levels below it restart.
     const r = ctx.contador.proximo(numId, numeracao.nivel);
     if (numeracao.comoTexto) {
       const sufixo = numeracao.registro?.depois === 'space' ? ' ' : numeracao.registro?.depois === 'nothing' ? '' : '\t';
       const props = sobrepor(par.base, lerRPr(direto.rPr, ctx.theme), numeracao.registro?.r);
-      if (props.font && FONTES_SIMBOLO.test(props.font)) delete props.font;
+      if (ehFonteDeSimbolos(props.font)) delete props.font;
       const texto = (r?.texto ?? '') + sufixo;
       if (texto !== '') conteudo = [{ type: 'text', text: texto, marks: marcas({ ...props, vanish: false, caps: false }, par, null) }, ...conteudo];
       ctx.warnings.add(AVISO_NUMERACAO_TEXTO);
-    } else {
+    } else if (!numeracao.vazio) {
       const item = tipoDoItem(numeracao.registro);
       lista = { numId, nivel: numeracao.nivel, ...item, valor: r?.valor ?? numeracao.registro?.start ?? 1 };
     }
@@ -243,7 +258,16 @@ function propsDoRun(r, par) {
 
 function adicionarTexto(texto, props, par) {
   if (texto === '' || emCodigo(par) || suprimido(par) || props.vanish) return;
-  par.pecas.push({ no: { type: 'text', text: props.caps ? texto.toUpperCase() : texto, marks: marcas(props, par, linkAtual(par)) } });
+  let p = props;
+  let t = texto;
+  // Text typed in a symbol font: its characters become their Unicode twins,
+  // and the font goes when none is left that needs it.
+  if (tabelaDaFonte(props.font)) {
+    const lido = textoDaFonte(texto, props.font);
+    t = lido.texto;
+    if (!lido.resto) p = { ...props, font: undefined };
+  }
+  par.pecas.push({ no: { type: 'text', text: p.caps ? t.toUpperCase() : t, marks: marcas(p, par, linkAtual(par)) } });
 }
 
 function campoDePagina(kind, props, par) {
@@ -266,7 +290,9 @@ async function lerInline(el, par, profundidade) {
     } else if (nome === 'fldSimple') {
       await lerCampoSimples(c, par, profundidade);
     } else if (nome === 'AlternateContent') {
-      await lerDesenhoNoParagrafo(c, par);
+      await lerInline(ramoAlternativo(c), par, profundidade + 1);
+    } else if (nome === 'oMath' || nome === 'oMathPara') {
+      par.ctx.warnings.add(AVISOS_OMITIDOS.equacoes);
     }
   }
 }
@@ -287,10 +313,26 @@ async function lerCampoSimples(c, par, profundidade) {
 async function lerDesenhoNoParagrafo(el, par) {
   const blocos = await lerDesenho(el, par.ctx, par.jc);
   for (const b of blocos) par.pecas.push({ bloco: b });
+  // An embedded object (w:object, or an o:OLEObject in VML) shows only its preview picture.
+  if (el.localName === 'object' || descendentes(el, 'OLEObject').length > 0) {
+    par.ctx.warnings.add(blocos.some((b) => b.type === 'image') ? AVISOS_OMITIDOS.objetoImagem : AVISOS_OMITIDOS.objetoOmitido);
+  }
+}
+
+const DESENHOS = new Set(['drawing', 'pict', 'object']);
+
+/** Whether an mc:AlternateContent of a run holds a drawing (read as one) rather than text. */
+function alternativaDesenho(el) {
+  return [filho(el, 'Choice'), filho(el, 'Fallback')].some((ramo) => filhos(ramo).some((c) => DESENHOS.has(c.localName)));
 }
 
 async function lerRun(r, par) {
   const props = propsDoRun(r, par);
+  await lerConteudoDoRun(r, props, par, 0);
+}
+
+async function lerConteudoDoRun(r, props, par, profundidade) {
+  if (profundidade > par.ctx.limites.profundidade) throw new ErroDocx('limite', MENSAGENS.aninhamento);
   for (const c of filhos(r)) {
     switch (c.localName) {
       case 't':
@@ -304,9 +346,8 @@ async function lerRun(r, par) {
         adicionarTexto('-', props, par);
         break;
       case 'sym': {
-        // The whole code is kept: symbol-font characters live in U+F000..U+F0FF.
-        const ch = caractereSimbolo(atributo(c, 'char'));
-        if (ch) adicionarTexto(ch, props, par);
+        const ch = caractereSimbolo(atributo(c, 'char'), atributo(c, 'font'));
+        if (ch) adicionarTexto(ch.texto, ch.fonte ? { ...props, font: ch.fonte } : props, par);
         break;
       }
       case 'br':
@@ -325,8 +366,12 @@ async function lerRun(r, par) {
       }
       case 'drawing':
       case 'pict':
-      case 'AlternateContent':
+      case 'object':
         if (!emCodigo(par) && !suprimido(par)) await lerDesenhoNoParagrafo(c, par);
+        break;
+      case 'AlternateContent':
+        if (!alternativaDesenho(c)) await lerConteudoDoRun(ramoAlternativo(c), props, par, profundidade + 1);
+        else if (!emCodigo(par) && !suprimido(par)) await lerDesenhoNoParagrafo(c, par);
         break;
       default:
         break;

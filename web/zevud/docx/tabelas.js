@@ -1,6 +1,6 @@
 // w:tbl into an editor table: grid widths, spans and vertical merges,
 // shading and alignment, and the borders each cell ends up with.
-import { filho, filhos, atributo, valorDe, inteiro } from './xml.js';
+import { filho, filhos, atributo, valorDe, inteiro, filhosAtravessando } from './xml.js';
 import { lerBordas, sobrepor, cadeiaEstilos, corHex } from './propriedades.js';
 
 const LADOS = Object.freeze(['top', 'bottom', 'left', 'right', 'insideH', 'insideV']);
@@ -34,11 +34,15 @@ export async function lerTabela(tbl, ctx) {
   const tblP = sobrepor(...cadeia.map((s) => s.p));
   const bordas = bordasDaTabela(tblPr, cadeia);
   const grade = larguraGrade(tbl, ctx.contentPx);
-  const linhasXml = filhos(tbl, 'tr');
+  const maximo = ctx.limites.profundidade;
+  // Rows and cells may come wrapped in content controls; a row deleted by a tracked change is gone.
+  const linhasXml = filhosAtravessando(tbl, 'tr', maximo)
+    .filter((tr) => !filho(filho(tr, 'trPr'), 'del'))
+    .map((tr) => ({ celulas: filhosAtravessando(tr, 'tc', maximo), ...vaosDaLinha(tr) }));
   let colunas = grade.length;
   if (colunas === 0) {
-    for (const tr of linhasXml) {
-      const soma = filhos(tr, 'tc').reduce((a, tc) => a + Math.max(1, inteiro(valorDe(filho(tc, 'tcPr'), 'gridSpan')) ?? 1), 0);
+    for (const { celulas, antes, depois } of linhasXml) {
+      const soma = celulas.reduce((a, tc) => a + Math.max(1, inteiro(valorDe(filho(tc, 'tcPr'), 'gridSpan')) ?? 1), antes + depois);
       colunas = Math.max(colunas, soma);
     }
   }
@@ -48,11 +52,22 @@ export async function lerTabela(tbl, ctx) {
   const linhas = [];
   const celulas = []; // {no, linha, coluna, colspan, proprias}
   const abertas = new Map(); // grid column -> cell record that opened a vertical merge
-  for (const tr of linhasXml) {
+  for (const { celulas: tcs, antes, depois } of linhasXml) {
     const linha = { type: 'tableRow', content: [] };
     const indiceLinha = linhas.length;
     let coluna = 0;
-    for (const tc of filhos(tr, 'tc')) {
+    // Grid columns a row leaves out before its first cell or after its last
+    // (w:gridBefore, w:gridAfter) get an empty cell without borders, so that
+    // every cell lands in its own column.
+    const vao = (span) => {
+      const no = { type: 'tableCell', attrs: { colspan: span, rowspan: 1, colwidth: larguras(grade, coluna, span), shade: null, valign: null }, content: [{ type: 'paragraph' }] };
+      celulas.push({ no, linha: indiceLinha, ultimaLinha: indiceLinha, coluna, colspan: span, proprias: SEM_BORDAS });
+      linha.content.push(no);
+      for (let k = coluna; k < coluna + span; k++) abertas.delete(k);
+      coluna += span;
+    };
+    if (antes > 0) vao(antes);
+    for (const tc of tcs) {
       const tcPr = filho(tc, 'tcPr');
       const colspan = Math.max(1, inteiro(valorDe(tcPr, 'gridSpan')) ?? 1);
       const vMerge = filho(tcPr, 'vMerge');
@@ -67,8 +82,7 @@ export async function lerTabela(tbl, ctx) {
       let conteudo = await ctx.lerBlocos(tc, interno);
       if (conteudo.length === 0) conteudo = [{ type: 'paragraph' }];
       if (!ctx.hf && conteudo[conteudo.length - 1].type !== 'paragraph') conteudo.push({ type: 'paragraph' });
-      const cobertas = grade.slice(coluna, coluna + colspan);
-      const colwidth = cobertas.length === colspan && cobertas.every((w) => w > 0) ? cobertas : null;
+      const colwidth = larguras(grade, coluna, colspan);
       const va = valorDe(tcPr, 'vAlign');
       const shd = filho(tcPr, 'shd');
       const no = {
@@ -87,6 +101,7 @@ export async function lerTabela(tbl, ctx) {
       linha.content.push(no);
       coluna += colspan;
     }
+    if (depois > 0) vao(depois);
     // Rows whose cells all continue merges yield nothing; keep the row index honest for borders.
     linhas.push(linha);
   }
@@ -97,6 +112,22 @@ export async function lerTabela(tbl, ctx) {
   }
   const attrs = { borders: aplicarBordas(celulas, bordas, linhas.length, colunas) };
   return { type: 'table', attrs, content: emitidas };
+}
+
+const SEM_BORDAS = Object.freeze({ top: null, bottom: null, left: null, right: null });
+// Past this, a row's gap is taken as a lie of the file rather than a layout.
+const MAIOR_VAO = 64;
+
+function vaosDaLinha(tr) {
+  const trPr = filho(tr, 'trPr');
+  const vao = (nome) => Math.min(MAIOR_VAO, Math.max(0, inteiro(valorDe(trPr, nome)) ?? 0));
+  return { antes: vao('gridBefore'), depois: vao('gridAfter') };
+}
+
+/** The grid widths a cell covers, when all are known and positive; else null. */
+function larguras(grade, coluna, colspan) {
+  const cobertas = grade.slice(coluna, coluna + colspan);
+  return cobertas.length === colspan && cobertas.every((w) => w > 0) ? cobertas : null;
 }
 
 function ladoDe(proprias, chave, padrao) {

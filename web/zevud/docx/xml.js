@@ -23,6 +23,37 @@ export function analisarXml(texto, Parser) {
   return doc;
 }
 
+/**
+ * Whether the elements of XML text nest deeper than `limite`, found
+ * without building a tree: a parser given a hundred thousand nested
+ * elements takes seconds (Node's, many) before it fails. Comments, CDATA
+ * and processing instructions are skipped.
+ */
+export function aninhadoDemais(texto, limite) {
+  // The rest of a start tag, up to its ">": quoted attribute values may hold ">".
+  const restoDaMarca = /(?:[^"'>]|"[^"]*"|'[^']*')*>/y;
+  let profundidade = 0;
+  for (let i = texto.indexOf('<'); i >= 0;) {
+    const c = texto.charCodeAt(i + 1);
+    let fim;
+    if (c === 0x2f) { // "</": an end tag
+      profundidade--;
+      fim = i + 1;
+    } else if (c === 0x21 || c === 0x3f) { // "<!" or "<?"
+      const fecho = texto.startsWith('<!--', i) ? '-->' : texto.startsWith('<![CDATA[', i) ? ']]>' : '>';
+      fim = texto.indexOf(fecho, i + 2);
+      if (fim < 0) return false;
+    } else {
+      restoDaMarca.lastIndex = i + 1;
+      if (!restoDaMarca.test(texto)) return false;
+      fim = restoDaMarca.lastIndex - 1;
+      if (texto.charCodeAt(fim - 1) !== 0x2f && ++profundidade > limite) return true;
+    }
+    i = texto.indexOf('<', fim + 1);
+  }
+  return false;
+}
+
 /** Element children, all of them or those with the given local name. */
 export function filhos(el, nome) {
   const saida = [];
@@ -40,6 +71,33 @@ export function filho(el, nome) {
     if (n.nodeType === 1 && n.localName === nome) return n;
   }
   return null;
+}
+
+/**
+ * Children with the local name, also those wrapped in content controls
+ * (w:sdt) or custom XML (w:customXml), in document order. Rows of a
+ * repeating section and cells of a bound table come wrapped like this.
+ */
+export function filhosAtravessando(el, nome, profundidadeMaxima) {
+  const saida = [];
+  const visitar = (pai, profundidade) => {
+    if (profundidade > profundidadeMaxima) throw new ErroDocx('limite', MENSAGENS.aninhamento);
+    for (const c of filhos(pai)) {
+      if (c.localName === nome) saida.push(c);
+      else if (c.localName === 'sdt') visitar(filho(c, 'sdtContent'), profundidade + 1);
+      else if (c.localName === 'customXml') visitar(c, profundidade + 1);
+    }
+  };
+  visitar(el, 0);
+  return saida;
+}
+
+/**
+ * The branch of an mc:AlternateContent to read as text: its fall-back,
+ * which every consumer understands, else its first choice.
+ */
+export function ramoAlternativo(el) {
+  return filho(el, 'Fallback') ?? filho(el, 'Choice');
 }
 
 /** Descendant elements with the local name, in document order. */

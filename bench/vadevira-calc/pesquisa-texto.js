@@ -1,0 +1,93 @@
+// Lookup and text figures of the spreadsheet's function library:
+//   (p) 10,000 exact VLOOKUPs into one table of 100,000 rows;
+//   (q) 10,000 approximate VLOOKUPs into the same table (keys sorted);
+//   (r) 10,000 approximate MATCHes into 100,000 unsorted numbers;
+//   (s) 100,000 formulas =CONCAT("Item ",TEXT(A<n>,"#.##0,00")).
+// For each: the time to enter and calculate the formulas (the data already
+// loaded), and the time to recalculate them all after one change of the
+// data they read; median of the repetitions, wall and CPU time.
+//   node bench/vadevira-calc/pesquisa-texto.js [repetições] [carga…]
+import { FormulaEngine } from '../../web/vadevira/engine.js';
+import '../../web/vadevira/funcoes/index.js';
+
+const REPETICOES = Number(process.argv[2] ?? 5);
+const ESCOLHIDAS = new Set(process.argv.slice(3));
+const LINHAS = 100000;
+
+const agora = () => performance.now();
+const cpu = () => { const u = process.cpuUsage(); return (u.user + u.system) / 1000; };
+const fmt = ([ms, cpuMs]) => `${ms.toFixed(1)} ms (CPU ${cpuMs.toFixed(1)} ms)`;
+const mediana = (xs) => [...xs].sort((a, b) => a[0] - b[0])[Math.floor(xs.length / 2)];
+
+function cronometrar(fn) {
+  const c0 = cpu();
+  const t0 = agora();
+  fn();
+  return [agora() - t0, cpu() - c0];
+}
+
+const valor = (eng, row, col) => {
+  const v = eng.getCellValue({ sheet: 0, row, col });
+  return v && v.value ? v.value : v;
+};
+
+/**
+ * One workload: `dados()` gives the rows loaded before timing, `formulas()`
+ * the formulas of column C (row, text) entered in one command, `mudar(eng)`
+ * the change of data after which they all recalculate.
+ */
+function medir(letra, nome, { dados, formulas, mudar, conferir }) {
+  if (ESCOLHIDAS.size && !ESCOLHIDAS.has(letra)) return;
+  const entradas = [];
+  const mudancas = [];
+  let conferencia = '';
+  for (let i = 0; i < REPETICOES; i++) {
+    const eng = new FormulaEngine();
+    eng.addSheet('Planilha1');
+    eng.setSheetContent(0, dados());
+    const lista = formulas();
+    entradas.push(cronometrar(() => eng.batch(() => {
+      for (const [row, texto] of lista) eng.setCellContents({ sheet: 0, row, col: 2 }, texto);
+    })));
+    const antes = conferir(eng);
+    mudancas.push(cronometrar(() => mudar(eng)));
+    if (i === 0) conferencia = `${antes}; depois da mudança: ${conferir(eng)}`;
+    eng.destroy();
+  }
+  console.log(`(${letra}) ${nome}\n  conferência: ${conferencia}\n  entrar e calcular: ${fmt(mediana(entradas))}\n  mudança e recálculo: ${fmt(mediana(mudancas))}`);
+}
+
+console.log(`Node ${process.version}, ${REPETICOES} repetições (mediana)`);
+
+// Column A keys 0, 3, 6, …; column B a text per row.
+const tabela = () => Array.from({ length: LINHAS }, (_, r) => [r * 3, `valor ${r}`]);
+const buscas = (gerar) => Array.from({ length: 10000 }, (_, k) => [k, gerar(k)]);
+const mudarChave = (eng) => eng.setCellContents({ sheet: 0, row: 50000, col: 1 }, 'novo');
+
+medir('p', '10.000 PROCV exatos em 100.000 linhas', {
+  dados: tabela,
+  formulas: () => buscas((k) => `=VLOOKUP(${(k * 29) % LINHAS * 3},$A$1:$B$${LINHAS},2,FALSE)`),
+  mudar: mudarChave,
+  conferir: (eng) => `C1 = ${valor(eng, 0, 2)}, C9999 = ${valor(eng, 9998, 2)}`,
+});
+
+medir('q', '10.000 PROCV aproximados em 100.000 linhas ordenadas', {
+  dados: tabela,
+  formulas: () => buscas((k) => `=VLOOKUP(${(k * 29) % LINHAS * 3 + 1},$A$1:$B$${LINHAS},2)`),
+  mudar: mudarChave,
+  conferir: (eng) => `C1 = ${valor(eng, 0, 2)}, C9999 = ${valor(eng, 9998, 2)}`,
+});
+
+medir('r', '10.000 CORRESP aproximados em 100.000 números fora de ordem', {
+  dados: () => Array.from({ length: LINHAS }, (_, r) => [(r * 7919) % LINHAS]),
+  formulas: () => buscas((k) => `=MATCH(${(k * 13) % LINHAS},$A$1:$A$${LINHAS},1)`),
+  mudar: (eng) => eng.setCellContents({ sheet: 0, row: 99999, col: 0 }, 0),
+  conferir: (eng) => `C1 = ${valor(eng, 0, 2)}, C2 = ${valor(eng, 1, 2)}`,
+});
+
+medir('s', '100.000 fórmulas =CONCAT("Item ",TEXT(A<n>,"#.##0,00"))', {
+  dados: () => Array.from({ length: LINHAS }, (_, r) => [r * 1.25]),
+  formulas: () => Array.from({ length: LINHAS }, (_, r) => [r, `=CONCAT("Item ",TEXT(A${r + 1},"#.##0,00"))`]),
+  mudar: (eng) => eng.batch(() => { for (let r = 0; r < LINHAS; r++) eng.setCellContents({ sheet: 0, row: r, col: 0 }, r * 2.5); }),
+  conferir: (eng) => `C1 = ${valor(eng, 0, 2)}, C100000 = ${valor(eng, LINHAS - 1, 2)}`,
+});

@@ -50,6 +50,7 @@ try {
   const arquivo = join(pasta, 'trezentas.pdf');
   writeFileSync(arquivo, gerarPdf(PAGINAS));
   const tempos = [];
+  const depoisDaPagina = [];
   console.log(`início até a página 1 na tela, PDF de ${PAGINAS} páginas na linha de comando (${EXECUCOES} execuções)`);
   for (let i = 0; i < EXECUCOES; i++) {
     const vigia = vigiar(corDaPagina(1));
@@ -57,7 +58,10 @@ try {
     const inicio = Date.now();
     const p = iniciarPrograma('pdf', { argumentos: [arquivo], ambiente: { XDG_DATA_HOME: join(pasta, `dados-${i}`) } });
     try {
-      tempos.push((await vigia) - inicio);
+      const ms = (await vigia) - inicio;
+      const pagina = await p.esperar((e) => e.diag === 'pagina', 30000);
+      tempos.push(ms);
+      depoisDaPagina.push(Math.round(ms - pagina.ms));
     } finally {
       if (i < EXECUCOES - 1) {
         p.encerrar();
@@ -69,7 +73,8 @@ try {
       }
     }
   }
-  console.log(`  mín ${Math.min(...tempos)} ms   mediana ${mediana(tempos)} ms   (${tempos.join(', ')})`);
+  console.log(`  desde o exec:                mín ${Math.min(...tempos)} ms   mediana ${mediana(tempos)} ms   (${tempos.join(', ')})`);
+  console.log(`  desde a página carregada:    mín ${Math.min(...depoisDaPagina)} ms   mediana ${mediana(depoisDaPagina)} ms   (${depoisDaPagina.join(', ')})`);
 } finally {
   rmSync(pasta, { recursive: true, force: true });
 }

@@ -443,3 +443,61 @@ test('no programa: a fila, o arquivo pendente e a ação da primeira partida; a 
     await p.contexto.close();
   }
 });
+
+test('Arquivo: os PDFs recentes abrem do Início e do Abrir; um que sumiu avisa e continua na lista', async () => {
+  const p = await desktop.abrir();
+  try {
+    await p.waitForFunction(() => document.querySelectorAll('#docTabs .dt').length === 2, null, { timeout: 20000 });
+    await p.waitForFunction(() => document.title.startsWith('b.pdf'));
+    const recentes = () => p.evaluate(() => [...document.querySelectorAll('#backstage .bs-main [data-bs=recent]')]
+      .map((r) => [r.querySelector('.nm').textContent, r.querySelector('.pt').textContent]));
+
+    await p.click('.tab[data-tab=file]');
+    assert.match(await texto(p, '#backstage .bs-main .bs-info'), /Arquivo b\.pdf.*Páginas 2.*Local \/d\/b\.pdf/);
+    assert.deepEqual(await recentes(), [['b.pdf', '/d/b.pdf'], ['a.pdf', '/d/a.pdf']]);
+
+    // A recent file that is gone: the notice, nothing else changes, the entry stays.
+    const bytesA = await p.evaluate(() => { const b = window.disco.get('/d/a.pdf'); window.disco.delete('/d/a.pdf'); return [...b]; });
+    await p.click('#backstage [data-bs=recent][data-i="1"]');
+    assert.equal(await p.evaluate(() => document.getElementById('backstage').classList.contains('open')), false);
+    assert.equal(await esperarToast(p, 'mudou de lugar'), 'Não foi possível abrir a.pdf: o arquivo mudou de lugar ou foi apagado.');
+    assert.equal(await p.title(), 'b.pdf - Corvalindo PDF e Selarium');
+
+    // Back on disk, after its tab was closed: the Abrir page opens it as a new tab.
+    await p.evaluate((b) => window.disco.set('/d/a.pdf', new Uint8Array(b)), bytesA);
+    await p.click('#docTabs [data-fechar-aba="1"]');
+    await p.waitForFunction(() => document.querySelectorAll('#docTabs .dt').length === 1);
+    await p.click('.tab[data-tab=file]');
+    await p.click('#backstage [data-bs=open]');
+    assert.equal(await texto(p, '#backstage .bs-main h1'), 'Abrir');
+    assert.deepEqual(await recentes(), [['b.pdf', '/d/b.pdf'], ['a.pdf', '/d/a.pdf']]);
+    await p.click('#backstage [data-bs=recent][data-i="1"]');
+    await p.waitForFunction(() => document.title.startsWith('a.pdf'));
+    assert.deepEqual(await p.evaluate(() => [...document.querySelectorAll('#docTabs .dt')].map((d) => d.title)), ['/d/b.pdf', '/d/a.pdf']);
+    await esperarDesenho(p, 1);
+
+    // "Procurar…" closes the backstage and asks the native dialog.
+    await p.evaluate(() => { window.roteiro['plugin:dialog|open'] = null; });
+    await p.click('.tab[data-tab=file]');
+    await p.click('#backstage [data-bs=open]');
+    await p.click('#backstage [data-bs=browse]');
+    await p.waitForFunction(() => window.chamadas.some((c) => c.cmd === 'plugin:dialog|open'));
+    assert.equal(await p.evaluate(() => document.getElementById('backstage').classList.contains('open')), false);
+  } finally {
+    await p.contexto.close();
+  }
+});
+
+test('Arquivo no navegador: sem caminhos não há recentes, e a página diz onde eles aparecem', async () => {
+  const p = await servidor.abrir();
+  try {
+    await abrirPeloDialogo(p, 'outro.pdf');
+    await esperarDesenho(p, 1);
+    await p.click('.tab[data-tab=file]');
+    assert.equal(await p.locator('#backstage [data-bs=recent]').count(), 0);
+    assert.equal(await texto(p, '#backstage .bs-main .bs-list .pt'), 'Os PDFs recentes aparecem aqui no aplicativo instalado.');
+    assert.equal(await p.evaluate(() => localStorage.getItem('crvl.pdf.recentes')), null);
+  } finally {
+    await p.contexto.close();
+  }
+});

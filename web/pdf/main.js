@@ -16,6 +16,7 @@ import { criarImpressao } from './impressao.js';
 import { DocumentosPdf } from './documentos.js';
 import { pedirSenhaPdf } from './senha.js';
 import { iniciarPendentes } from './pendentes.js';
+import { backstagePdf } from './backstage.js';
 import { gravarPreferencia, lerPreferencia } from './preferencias.js';
 
 const CHAVE_PERFIL = 'corvalindo.sign.perfil';
@@ -24,15 +25,16 @@ const PERFIL_PADRAO = 'pdf-adobe';
 function iniciar() {
   const app = document.getElementById('app');
   const comandos = {};
-  const servicos = { conta: null };
-  // Until the full backstage exists, the Arquivo tab opens the account page.
-  const backstage = {
-    entradas: [{ id: 'account', rotulo: 'Conta' }],
-    desenhar: (_id, principal) => { principal.innerHTML = servicos.conta?.painelConta() ?? ''; },
-  };
+  const ref = { documentos: null, conta: null, shell: null };
+  const backstage = backstagePdf({
+    documentos: () => ref.documentos,
+    desktop: isDesktop,
+    fechar: () => ref.shell.moldura.fecharBackstage(),
+    conta: () => ref.conta,
+  });
   const shell = montarShell(app, { comandos, desktop: isDesktop, backstage });
+  ref.shell = shell;
   const opcoes = lerOpcoesVisualizador();
-  const ref = { documentos: null };
   const visualizador = criarVisualizador({
     el: shell.el,
     opcoes,
@@ -56,7 +58,7 @@ function iniciar() {
   Object.assign(comandos, documentos.cmds);
   documentos.ligarSoltar();
 
-  servicos.conta = new ControladorConta({ produto: 'pdf', toast: shell.toast });
+  ref.conta = new ControladorConta({ produto: 'pdf', toast: shell.toast });
   documentos.atualizarTitulo();
   documentos.sincronizarMarcas();
   provarCanal(null).catch((e) => console.error(`canal: ${e}`));

@@ -3,7 +3,8 @@
 // and page 1 on screen; a second start hands its PDF to the running program;
 // a protected PDF asks its password through the keyboard; the reading
 // position comes back at the next start; a copy saved through the native
-// save dialog holds the same bytes. Pages are recognised on the
+// save dialog holds the same bytes; printing through the system's print
+// dialog gives every page. Pages are recognised on the
 // screenshots by their colours; the screenshots stay in test-results/.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -14,7 +15,7 @@ import { join } from 'node:path';
 import { build } from 'esbuild';
 import { BUILD, RAIZ, iniciarPrograma, linhaDaPagina } from '../../tests/host/programa.js';
 import { corDaPagina, gerarPdf } from './testes/pdfSimples.js';
-import { contarCores, esperarTela, esperarTitulo, rolar, teclar } from './testes/tela.js';
+import { contarCores, esperarTela, esperarTitulo, lerPng, rolar, teclar } from './testes/tela.js';
 
 const PRODUTO = 'Corvalindo PDF e Selarium';
 const VERMELHO = [200, 40, 40];
@@ -125,40 +126,46 @@ test('a posição de leitura volta quando o PDF é aberto de novo', { timeout: 1
 });
 
 // The page as built, in the test build of the host, with a few lines that
-// press the ribbon's "Salvar cópia como…" once the command-line document is
-// shown, as a person would; the test answers the native save dialog.
-const PILOTO = `
+// press a ribbon button once the command-line document is shown, as a
+// person would; the test answers the native dialog that follows.
+const PILOTO = (passos) => `
 import './main.js';
 const pausa = (ms) => new Promise((ok) => setTimeout(ok, ms));
 while (!document.querySelector('.pg[data-n="1"].ok')) await pausa(100);
 console.info('aberto: ' + JSON.stringify(document.title));
-document.querySelector('#ribbon [data-cmd=saveAs]').click();
-while (!document.getElementById('toast').textContent.includes('Cópia salva')) await pausa(100);
-console.info('salvo: true');
+${passos}
 `;
 
-test('salvar cópia pelo diálogo do sistema grava os mesmos bytes', { timeout: 180000 }, async () => {
-  const paginas = join(pasta, 'paginas');
+/** Starts the test host on the page with `passos` run after page 1 is drawn, `peticao.pdf` on the command line. */
+async function programaPilotado(nome, passos) {
+  const paginas = join(pasta, `paginas-${nome}`);
   cpSync(join(RAIZ, 'dist', 'web'), paginas, { recursive: true });
   await build({
-    stdin: { contents: PILOTO, resolveDir: join(RAIZ, 'web', 'pdf'), sourcefile: 'piloto.js', loader: 'js' },
+    stdin: { contents: PILOTO(passos), resolveDir: join(RAIZ, 'web', 'pdf'), sourcefile: 'piloto.js', loader: 'js' },
     bundle: true, format: 'esm', outfile: join(paginas, 'js', 'piloto.js'), loader: { '.css': 'css', '.svg': 'text' }, logLevel: 'error',
   });
   writeFileSync(join(paginas, 'piloto.html'), readFileSync(join(paginas, 'pdf.html'), 'utf8')
     .replace('js/pdf.css', 'js/piloto.css').replace('js/pdf.js', 'js/piloto.js'));
-  const destino = join(pasta, 'copias', 'peticao-copia.pdf');
-  mkdirSync(join(pasta, 'copias'));
-  const p = iniciarPrograma('teste-host', {
+  return iniciarPrograma('teste-host', {
     argumentos: ['sub/peticao.pdf'],
     pasta: trabalho,
     ambiente: {
-      ...ambiente('c'),
+      ...ambiente(nome),
       CORVALINDO_TESTE_ID: 'quorvane.pdf',
       CORVALINDO_TESTE_PAGINAS: paginas,
       CORVALINDO_TESTE_PAGINA: 'piloto.html',
       CORVALINDO_TESTE_PERMISSOES: join(RAIZ, 'config', 'comum.json'),
     },
   });
+}
+
+test('salvar cópia pelo diálogo do sistema grava os mesmos bytes', { timeout: 180000 }, async () => {
+  const destino = join(pasta, 'copias', 'peticao-copia.pdf');
+  mkdirSync(join(pasta, 'copias'));
+  const p = await programaPilotado('c', `
+document.querySelector('#ribbon [data-cmd=saveAs]').click();
+while (!document.getElementById('toast').textContent.includes('Cópia salva')) await pausa(100);
+console.info('salvo: true');`);
   try {
     assert.equal(await linhaDaPagina(p, 'aberto: '), `peticao.pdf - ${PRODUTO}`);
     await esperarTitulo(p.processo.pid, 'Salvar como');
@@ -171,4 +178,37 @@ test('salvar cópia pelo diálogo do sistema grava os mesmos bytes', { timeout: 
     p.encerrar();
   }
   assert.deepEqual(await p.fim, { codigo: 0, sinal: null });
+});
+
+// The system's print dialog of the web view; its "Print to File" printer
+// writes output.pdf into the working folder, which is drawn back here.
+test('imprimir abre o diálogo do sistema e imprime cada página; as folhas saem da página depois', { timeout: 180000 }, async () => {
+  const saida = join(trabalho, 'output.pdf');
+  rmSync(saida, { force: true });
+  const p = await programaPilotado('d', `
+window.addEventListener('afterprint', () => setTimeout(() => console.info('depois: ' + document.querySelectorAll('#printRoot, #printStyle').length), 0));
+document.querySelector('#ribbon [data-cmd=print]').click();
+while (!document.getElementById('printRoot')) await pausa(100);
+console.info('folhas: ' + document.querySelectorAll('#printRoot .folha').length);`);
+  try {
+    assert.equal(await linhaDaPagina(p, 'aberto: '), `peticao.pdf - ${PRODUTO}`);
+    assert.equal(await linhaDaPagina(p, 'folhas: '), 3);
+    await esperarTitulo(p.processo.pid, 'Print');
+    await esperarTela('pdf-programa-imprimir.png', () => true);
+    // The printer list has the focus: the first printer, then print.
+    teclar(p.processo.pid, 'Print', { teclas: ['Down', 'Return'] });
+    assert.equal(await linhaDaPagina(p, 'depois: '), 0);
+  } finally {
+    p.encerrar();
+  }
+  assert.deepEqual(await p.fim, { codigo: 0, sinal: null });
+  assert.match(execFileSync('pdfinfo', [saida], { encoding: 'utf8' }), /^Pages:\s+3$/m);
+  const figuras = join(pasta, 'impresso');
+  execFileSync('pdftoppm', ['-r', '12', '-png', saida, figuras]);
+  const cores = [1, 2, 3].map(corDaPagina);
+  for (const n of [1, 2, 3]) {
+    const contas = contarCores(lerPng(`${figuras}-${n}.png`), cores, 12);
+    assert.equal(contas.indexOf(Math.max(...contas)), n - 1, `folha ${n}: ${contas}`);
+    assert.ok(contas[n - 1] > 5000, `folha ${n}: ${contas}`);
+  }
 });

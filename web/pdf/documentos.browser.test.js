@@ -360,6 +360,21 @@ test('salvar cópia grava os mesmos bytes; imprimir monta uma folha por página 
     assert.equal(await p.locator('.impressao-progresso').count(), 0);
     await p.evaluate(() => window.dispatchEvent(new Event('afterprint')));
     assert.equal(await p.locator('#printRoot, #printStyle').count(), 0);
+
+    // A failure while the pictures are prepared: a box in Portuguese, nothing left behind, and the next print works.
+    await p.evaluate(() => {
+      window.criarUrl = URL.createObjectURL;
+      URL.createObjectURL = () => { throw new TypeError('Failed to execute createObjectURL'); };
+    });
+    await p.click('#ribbon [data-cmd=print]');
+    await p.waitForSelector('.overlay .msgbox');
+    assert.equal(await texto(p, '.overlay .msgbox .dh .t'), 'Não foi possível imprimir');
+    assert.equal(await texto(p, '.overlay .msgbox .db'), 'Não foi possível preparar a página 1 de 3 para a impressão.');
+    assert.equal(await p.locator('#printRoot, #printStyle, .impressao-progresso').count(), 0);
+    await p.click('.overlay .msgbox [data-escolha=ok]');
+    await p.evaluate(() => { URL.createObjectURL = window.criarUrl; });
+    await p.click('#ribbon [data-cmd=print]');
+    await p.waitForFunction(() => window.impressoes === 2, null, { timeout: 20000 });
     assert.deepEqual(p.erros, []);
   } finally {
     await p.contexto.close();

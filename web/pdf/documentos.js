@@ -382,8 +382,9 @@ export class DocumentosPdf {
       let data;
       try {
         data = await arquivo.arrayBuffer();
-      } catch (erro) {
-        this.toast(`Não foi possível ler “${arquivo.name}”: ${detalhe(erro)}`);
+      } catch {
+        // The browser's reason is in English and says no more than this.
+        this.toast(`Não foi possível ler “${arquivo.name}”. Confira se o arquivo ainda existe e tente de novo.`);
         return;
       }
       await this.abrirArquivo({ name: arquivo.name, data });

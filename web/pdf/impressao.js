@@ -48,9 +48,17 @@ ${paginas}
 }`;
 }
 
+/** A failure while preparing the print, with a message for the user. */
+export class ErroImpressao extends Error {
+  constructor(mensagem, causa) {
+    super(mensagem, causa ? { cause: causa } : undefined);
+    this.name = 'ErroImpressao';
+  }
+}
+
 function jpeg(canvas) {
   return new Promise((ok, falhar) => {
-    canvas.toBlob((blob) => (blob ? ok(blob) : falhar(new Error('sem memória para montar a página'))), 'image/jpeg', QUALIDADE_JPEG);
+    canvas.toBlob((blob) => (blob ? ok(blob) : falhar(new ErroImpressao('sem memória para montar a página'))), 'image/jpeg', QUALIDADE_JPEG);
   });
 }
 
@@ -106,11 +114,12 @@ export function criarImpressao(documento = globalThis.document) {
     const pedido = { cancelar: false };
     const progresso = dialogoProgresso(documento, n, () => { pedido.cancelar = true; });
     let canvas = documento.createElement('canvas');
+    let i = 0;
     try {
       const raiz = documento.createElement('div');
       raiz.id = 'printRoot';
       const folhas = [];
-      for (let i = 1; i <= n; i++) {
+      for (i = 1; i <= n; i++) {
         progresso.texto(`Preparando a página ${i} de ${n}…`);
         const pagina = await pdf.getPage(i);
         const vp1 = pagina.getViewport({ scale: 1 });
@@ -161,7 +170,11 @@ export function criarImpressao(documento = globalThis.document) {
       return true;
     } catch (e) {
       limparImpressao();
-      throw e;
+      // The rendering library's own messages are not the user's.
+      if (e instanceof ErroImpressao) throw e;
+      throw new ErroImpressao(i >= 1 && i <= n
+        ? `Não foi possível preparar a página ${i} de ${n} para a impressão.`
+        : 'Não foi possível preparar a impressão.', e);
     } finally {
       if (canvas) {
         canvas.width = 0;

@@ -212,3 +212,61 @@ console.info('folhas: ' + document.querySelectorAll('#printRoot .folha').length)
     assert.ok(contas[n - 1] > 5000, `folha ${n}: ${contas}`);
   }
 });
+
+// Damaged files met by the rendering library inside the real web view: each
+// one gives the opening box with its message and name, the document shown
+// before stays, and a sound PDF still opens afterwards.
+test('PDFs danificados soltos na janela: a caixa de erro, o documento anterior fica e o programa segue', { timeout: 180000 }, async () => {
+  const bom = gerarPdf([{ cor: AZUL }, { cor: AZUL }]);
+  const casos = {
+    'texto.pdf': Buffer.from('isto não é um PDF'),
+    'truncado.pdf': bom.subarray(0, Math.floor(bom.length / 3)),
+    'aninhado.pdf': Buffer.from(`%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Pages ${'['.repeat(200000)} >>\nendobj\ntrailer << /Root 1 0 R >>\n%%EOF\n`, 'latin1'),
+    'sem-paginas.pdf': Buffer.from('%PDF-1.4\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n2 0 obj << /Type /Pages /Count 1 /Kids [3 0 R] >> endobj\n'
+      + '3 0 obj << /Type /Pages /Count 1 /Kids [2 0 R] >> endobj\ntrailer << /Root 1 0 R >>\n%%EOF\n', 'latin1'),
+  };
+  const lista = JSON.stringify(Object.entries({ ...casos, 'bom.pdf': bom }).map(([nome, b]) => [nome, b.toString('base64')]));
+  const p = await programaPilotado('e', `
+const abas = () => document.querySelectorAll('#docTabs .dt').length;
+for (const [nome, base64] of ${lista}) {
+  const dt = new DataTransfer();
+  dt.items.add(new File([Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))], nome, { type: 'application/pdf' }));
+  const antes = abas();
+  window.dispatchEvent(new DragEvent('drop', { dataTransfer: dt, cancelable: true }));
+  while (!document.querySelector('.overlay .msgbox') && abas() === antes) await pausa(100);
+  const caixa = document.querySelector('.overlay .msgbox .db');
+  console.info('solto: ' + JSON.stringify({ nome, caixa: caixa?.textContent ?? null, titulo: document.title }));
+  // The first box stays a moment for the screenshot.
+  if (nome === 'texto.pdf') await pausa(2000);
+  document.querySelector('.overlay .msgbox [data-escolha]')?.click();
+}
+while (!document.querySelector('.pg[data-n="1"].ok')) await pausa(100);
+console.info('fim: ' + JSON.stringify(document.title));`);
+  try {
+    assert.equal(await linhaDaPagina(p, 'aberto: '), `peticao.pdf - ${PRODUTO}`);
+    const vistas = new Set();
+    const vistos = {};
+    for (const nome of [...Object.keys(casos), 'bom.pdf']) {
+      const visto = await linhaDaPagina(p, 'solto: ', { vistas });
+      assert.equal(visto.nome, nome);
+      vistos[nome] = visto;
+      if (nome === 'texto.pdf') await esperarTela('pdf-programa-danificado.png', () => true);
+    }
+    const invalido = 'Este arquivo não é um PDF válido ou está corrompido.';
+    const esperado = {
+      'texto.pdf': invalido,
+      'truncado.pdf': invalido,
+      'aninhado.pdf': invalido,
+      'sem-paginas.pdf': 'Este PDF está corrompido e não foi possível ler a primeira página.',
+    };
+    for (const [nome, mensagem] of Object.entries(esperado)) {
+      assert.deepEqual(vistos[nome], { nome, caixa: `${mensagem}Arquivo: ${nome}`, titulo: `peticao.pdf - ${PRODUTO}` });
+    }
+    assert.equal(vistos['bom.pdf'].caixa, null);
+    assert.equal(await linhaDaPagina(p, 'fim: '), `bom.pdf - ${PRODUTO}`);
+    await esperarTela('pdf-programa-depois-dos-danificados.png', temCor(AZUL));
+  } finally {
+    p.encerrar();
+  }
+  assert.deepEqual(await p.fim, { codigo: 0, sinal: null });
+});

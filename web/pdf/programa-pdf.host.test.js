@@ -136,8 +136,8 @@ console.info('aberto: ' + JSON.stringify(document.title));
 ${passos}
 `;
 
-/** Starts the test host on the page with `passos` run after page 1 is drawn, `peticao.pdf` on the command line. */
-async function programaPilotado(nome, passos) {
+/** Starts the test host on the page with `passos` run after page 1 is drawn, `peticao.pdf` (or `argumentos`) on the command line. */
+async function programaPilotado(nome, passos, argumentos = ['sub/peticao.pdf']) {
   const paginas = join(pasta, `paginas-${nome}`);
   cpSync(join(RAIZ, 'dist', 'web'), paginas, { recursive: true });
   await build({
@@ -147,7 +147,7 @@ async function programaPilotado(nome, passos) {
   writeFileSync(join(paginas, 'piloto.html'), readFileSync(join(paginas, 'pdf.html'), 'utf8')
     .replace('js/pdf.css', 'js/piloto.css').replace('js/pdf.js', 'js/piloto.js'));
   return iniciarPrograma('teste-host', {
-    argumentos: ['sub/peticao.pdf'],
+    argumentos,
     pasta: trabalho,
     ambiente: {
       ...ambiente(nome),
@@ -265,6 +265,24 @@ console.info('fim: ' + JSON.stringify(document.title));`);
     assert.equal(vistos['bom.pdf'].caixa, null);
     assert.equal(await linhaDaPagina(p, 'fim: '), `bom.pdf - ${PRODUTO}`);
     await esperarTela('pdf-programa-depois-dos-danificados.png', temCor(AZUL));
+  } finally {
+    p.encerrar();
+  }
+  assert.deepEqual(await p.fim, { codigo: 0, sinal: null });
+});
+
+// The first act of a fresh process is to open several files at once: the
+// queue of the command line, the pending file the host keeps as well, in order.
+test('três PDFs na linha de comando da primeira partida abrem em abas, na ordem, cada um uma vez', { timeout: 180000 }, async () => {
+  const p = await programaPilotado('f', `
+while (document.querySelectorAll('#docTabs .dt').length < 3 || !document.title.startsWith('longo.pdf')) await pausa(100);
+await pausa(1500);
+console.info('abas: ' + JSON.stringify([...document.querySelectorAll('#docTabs .dt')].map((d) => d.title.split('/').slice(-2).join('/'))));`,
+  ['sub/peticao.pdf', 'anexo.pdf', 'longo.pdf']);
+  try {
+    assert.equal(await linhaDaPagina(p, 'aberto: '), `peticao.pdf - ${PRODUTO}`);
+    assert.deepEqual(await linhaDaPagina(p, 'abas: '), ['sub/peticao.pdf', 'trabalho/anexo.pdf', 'trabalho/longo.pdf']);
+    await esperarTela('pdf-programa-tres-abas.png', temCor(corDaPagina(1)));
   } finally {
     p.encerrar();
   }

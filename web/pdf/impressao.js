@@ -87,14 +87,28 @@ function dialogoProgresso(doc, n, aoCancelar) {
 }
 
 /**
+ * Size in points of the sheet of a page of `largura` × `altura` when every
+ * page goes on one paper of `papel` ({largura, altura}): the page itself,
+ * shrunk to fit when larger. Without a paper, the page's own size.
+ */
+export function tamanhoFolha(largura, altura, papel = null) {
+  const fator = papel ? Math.min(1, papel.largura / largura, papel.altura / altura) : 1;
+  return { largura: largura * fator, altura: altura * fator };
+}
+
+/**
  * The printing of one page: `imprimirPdf(doc)` prints a document of the
  * rendering library and answers true when the print dialog was opened,
  * false when a print was already being prepared or the user cancelled; it
  * fails with the error of the step that failed. `limparImpressao()` removes
  * the sheets and their style and frees the pictures.
+ * With `umPapel` every sheet fits on the first page's paper: the desktop's
+ * web view prints on the one paper of its print dialog and ignores named
+ * page sizes, and one wider sheet would shrink every page with it.
  * @param {Document} documento
+ * @param {{umPapel?: boolean}} [opcoes]
  */
-export function criarImpressao(documento = globalThis.document) {
+export function criarImpressao(documento = globalThis.document, { umPapel = false } = {}) {
   const estado = { ocupado: false, enderecos: [] };
   const janela = documento.defaultView;
 
@@ -115,6 +129,7 @@ export function criarImpressao(documento = globalThis.document) {
     const progresso = dialogoProgresso(documento, n, () => { pedido.cancelar = true; });
     let canvas = documento.createElement('canvas');
     let i = 0;
+    let papel = null;
     try {
       const raiz = documento.createElement('div');
       raiz.id = 'printRoot';
@@ -133,8 +148,10 @@ export function criarImpressao(documento = globalThis.document) {
         estado.enderecos.push(endereco);
         const folha = documento.createElement('div');
         folha.className = 'folha';
-        const largura = dois(vp1.width);
-        const altura = dois(vp1.height);
+        papel ??= umPapel ? { largura: vp1.width, altura: vp1.height } : null;
+        const folhaPt = tamanhoFolha(vp1.width, vp1.height, papel);
+        const largura = dois(folhaPt.largura);
+        const altura = dois(folhaPt.altura);
         folha.style.width = `${largura}pt`;
         folha.style.height = `calc(${altura}pt - 1px)`;
         const imagem = documento.createElement('img');

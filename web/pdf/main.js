@@ -44,7 +44,7 @@ function iniciar() {
   const documentos = new DocumentosPdf({
     visualizador,
     shell,
-    impressao: criarImpressao(document),
+    impressao: criarImpressao(document, { umPapel: isDesktop }),
     opcoes,
     io: { openFile, readPath, saveFile },
     choose,

@@ -4,7 +4,7 @@
 // a protected PDF asks its password through the keyboard; the reading
 // position comes back at the next start; a copy saved through the native
 // save dialog holds the same bytes; printing through the system's print
-// dialog gives every page. Pages are recognised on the
+// dialog gives every page on the whole paper. Pages are recognised on the
 // screenshots by their colours; the screenshots stay in test-results/.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -15,7 +15,7 @@ import { join } from 'node:path';
 import { build } from 'esbuild';
 import { BUILD, RAIZ, iniciarPrograma, linhaDaPagina } from '../../tests/host/programa.js';
 import { corDaPagina, gerarPdf } from './testes/pdfSimples.js';
-import { contarCores, esperarTela, esperarTitulo, lerPng, rolar, teclar } from './testes/tela.js';
+import { contarCores, esperarTela, esperarTitulo, lerPng, rolar, teclar, titulosDaJanela } from './testes/tela.js';
 
 const PRODUTO = 'Corvalindo PDF e Selarium';
 const VERMELHO = [200, 40, 40];
@@ -34,6 +34,7 @@ before(() => {
   writeFileSync(join(trabalho, 'aberto.pdf'), gerarPdf([{ cor: AZUL }]));
   execFileSync('qpdf', ['--encrypt', 'segredo', 'dono', '256', '--', join(trabalho, 'aberto.pdf'), join(trabalho, 'protegido.pdf')]);
   writeFileSync(join(trabalho, 'longo.pdf'), gerarPdf(24));
+  writeFileSync(join(trabalho, 'misto.pdf'), gerarPdf([{}, { largura: 841.89, altura: 1190.55 }, {}]));
 });
 after(() => rmSync(pasta, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 }));
 
@@ -181,23 +182,33 @@ console.info('salvo: true');`);
 });
 
 // The system's print dialog of the web view; its "Print to File" printer
-// writes output.pdf into the working folder, which is drawn back here.
-test('imprimir abre o diálogo do sistema e imprime cada página; as folhas saem da página depois', { timeout: 180000 }, async () => {
+// writes output.pdf into the working folder, which is drawn back here. The
+// A3 page of an A4 document is shrunk onto the paper; the A4 pages keep
+// their full size.
+test('imprimir abre o diálogo do sistema e imprime cada página no papel inteiro; as folhas saem da página depois', { timeout: 180000 }, async () => {
   const saida = join(trabalho, 'output.pdf');
   rmSync(saida, { force: true });
   const p = await programaPilotado('d', `
+// print() holds the page's thread while the dialog is open (its lines arrive
+// after it): the sheets are counted as it starts.
+window.addEventListener('beforeprint', () => console.info('folhas: ' + document.querySelectorAll('#printRoot .folha').length));
 window.addEventListener('afterprint', () => setTimeout(() => console.info('depois: ' + document.querySelectorAll('#printRoot, #printStyle').length), 0));
-document.querySelector('#ribbon [data-cmd=print]').click();
-while (!document.getElementById('printRoot')) await pausa(100);
-console.info('folhas: ' + document.querySelectorAll('#printRoot .folha').length);`);
+document.querySelector('#ribbon [data-cmd=print]').click();`, ['misto.pdf']);
   try {
-    assert.equal(await linhaDaPagina(p, 'aberto: '), `peticao.pdf - ${PRODUTO}`);
-    assert.equal(await linhaDaPagina(p, 'folhas: '), 3);
-    await esperarTitulo(p.processo.pid, 'Print');
+    assert.equal(await linhaDaPagina(p, 'aberto: '), `misto.pdf - ${PRODUTO}`);
+    await esperarTitulo(p.processo.pid, 'Print', 90000);
     await esperarTela('pdf-programa-imprimir.png', () => true);
-    // The printer list has the focus: the first printer, then print.
-    teclar(p.processo.pid, 'Print', { teclas: ['Down', 'Return'] });
-    assert.equal(await linhaDaPagina(p, 'depois: '), 0);
+    // The printer list has the focus: the first printer, then print. The
+    // list fills a moment after the dialog shows: until then the keys are
+    // pressed again.
+    const depois = linhaDaPagina(p, 'depois: ', { ms: 90000 });
+    const dialogoAberto = () => titulosDaJanela(p.processo.pid).includes('Print');
+    for (let vez = 0; vez < 10 && dialogoAberto(); vez++) {
+      teclar(p.processo.pid, 'Print', { teclas: ['Down', 'Return'] });
+      for (let k = 0; k < 20 && dialogoAberto(); k++) await new Promise((ok) => setTimeout(ok, 100));
+    }
+    assert.equal(await depois, 0);
+    assert.equal(await linhaDaPagina(p, 'folhas: '), 3);
   } finally {
     p.encerrar();
   }
@@ -207,9 +218,11 @@ console.info('folhas: ' + document.querySelectorAll('#printRoot .folha').length)
   execFileSync('pdftoppm', ['-r', '12', '-png', saida, figuras]);
   const cores = [1, 2, 3].map(corDaPagina);
   for (const n of [1, 2, 3]) {
-    const contas = contarCores(lerPng(`${figuras}-${n}.png`), cores, 12);
+    const imagem = lerPng(`${figuras}-${n}.png`);
+    const contas = contarCores(imagem, cores, 12);
     assert.equal(contas.indexOf(Math.max(...contas)), n - 1, `folha ${n}: ${contas}`);
-    assert.ok(contas[n - 1] > 5000, `folha ${n}: ${contas}`);
+    // The page's colour covers all of the paper but its white label.
+    assert.ok(contas[n - 1] > 0.7 * imagem.largura * imagem.altura, `folha ${n}: ${contas} de ${imagem.largura} × ${imagem.altura}`);
   }
 });
 

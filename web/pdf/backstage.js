@@ -39,6 +39,7 @@ function linhasRecentes(recentes, desktop) {
 }
 
 function infoDocumento(doc) {
+  if (!doc) return '';
   const item = (rotulo, valor) => `<div><span class="k">${esc(rotulo)}</span> ${esc(valor)}</div>`;
   return '<h2>PDF aberto</h2><div class="bs-info">'
     + item('Arquivo', doc.nome)
@@ -81,7 +82,7 @@ export function backstagePdf({ documentos: obterDocumentos, desktop, fechar, con
   }
 
   const paginas = {
-    home: () => `<h1>${esc(saudacao())}</h1>${obterDocumentos().atual ? infoDocumento(obterDocumentos().atual) : ''}`
+    home: () => `<h1>${esc(saudacao())}</h1>${infoDocumento(obterDocumentos().atual)}`
       + `<div class="bs-tabs"><span class="on">Recentes</span></div><div class="bs-list">${linhasRecentes(recentes(), desktop)}</div>`,
     open: () => '<h1>Abrir</h1><div class="bs-list">'
       + linha({ icone: 'pdfOpen', nome: 'Procurar…', detalhe: 'Abrir um PDF deste computador', attrs: ' data-bs="browse"' })

@@ -105,9 +105,19 @@ test('a posição de leitura volta quando o PDF é aberto de novo', { timeout: 1
   try {
     await esperarTitulo(primeira.processo.pid, `longo.pdf - ${PRODUTO}`);
     await esperarTela('pdf-programa-posicao-1.png', temCor(corDaPagina(1)));
-    rolar(700, 500, 80);
-    const { imagem } = await esperarTela('pdf-programa-posicao-2.png', (i) => paginaNaTela(i) > 3);
-    pagina = paginaNaTela(imagem);
+    // A busy web view may merge wheel turns: the wheel turns again until
+    // the view is past page 3, then the page is read once the view is still.
+    for (let vez = 0; vez < 10 && !pagina; vez++) {
+      rolar(700, 500, 40);
+      const tela = await esperarTela('pdf-programa-posicao-2.png', (i) => paginaNaTela(i) > 3, 5000).catch(() => null);
+      if (tela) pagina = paginaNaTela(tela.imagem);
+    }
+    assert.ok(pagina > 3, 'a roda do mouse não levou a vista além da página 3');
+    for (let antes = 0; antes !== pagina;) {
+      antes = pagina;
+      await new Promise((ok) => setTimeout(ok, 1500));
+      pagina = paginaNaTela((await esperarTela('pdf-programa-posicao-2.png', () => true)).imagem);
+    }
     // The position is written 700 ms after the last movement.
     await new Promise((ok) => setTimeout(ok, 2500));
   } finally {

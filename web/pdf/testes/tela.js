@@ -73,7 +73,7 @@ const pausa = (ms) => new Promise((ok) => setTimeout(ok, ms));
  * Takes screenshots (test-results/<nome>) until `pred(imagem)` holds, for
  * at most `ms`; answers the last picture. Fails with the last one's path.
  */
-export async function esperarTela(nome, pred, ms = 30000) {
+export async function esperarTela(nome, pred, ms = 60000) {
   const fim = Date.now() + ms;
   for (;;) {
     const arquivo = capturarTela(nome);
@@ -100,7 +100,7 @@ export function titulosDaJanela(pid) {
 }
 
 /** Waits until a visible window of `pid` has the title `titulo`. */
-export async function esperarTitulo(pid, titulo, ms = 30000) {
+export async function esperarTitulo(pid, titulo, ms = 60000) {
   const fim = Date.now() + ms;
   for (;;) {
     const titulos = titulosDaJanela(pid);

@@ -7,6 +7,7 @@ import { existsSync } from 'node:fs';
 import { dirname, join, relative } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { gerarAvisos } from './gerar-avisos.js';
+import { exceljsSemGeracaoDeCodigo } from './esbuild-exceljs.js';
 
 const raiz = join(dirname(fileURLToPath(import.meta.url)), '..');
 const destino = join(raiz, 'dist', 'web');
@@ -35,6 +36,7 @@ async function construir() {
   for (const { pagina, pasta } of PAGINAS) {
     entradas[pagina.replace(/\.html$/, '')] = join(raiz, 'web', pasta, 'main.js');
   }
+  const excelJs = exceljsSemGeracaoDeCodigo();
   const { metafile } = await build({
     entryPoints: entradas,
     bundle: true,
@@ -50,6 +52,8 @@ async function construir() {
     loader: { '.css': 'css', '.svg': 'text' },
     define: { 'process.env.NODE_ENV': '"production"' },
     metafile: true,
+    // ExcelJS from its sources: its browser build generates code at run time.
+    plugins: [excelJs.plugin],
   });
 
   for (const { pagina, pasta } of PAGINAS) {
@@ -63,7 +67,7 @@ async function construir() {
   const { version } = JSON.parse(await readFile(join(raiz, 'package.json'), 'utf8'));
   await writeFile(join(destino, 'avisos-terceiros.txt'), await gerarAvisos({
     raiz,
-    metafile,
+    metafile: { ...metafile, inputs: { ...metafile.inputs, ...excelJs.entradas() } },
     copias: COPIAS.map(([de]) => de).filter((de) => existsSync(join(raiz, de))),
     avisosExtras: ['web/assets/fonts/LICENCAS.txt'],
     versao: version,

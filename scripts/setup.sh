@@ -10,7 +10,7 @@ PACOTES=(
   libnss3-dev libnss3-tools libgtest-dev googletest
   xvfb xauth xdotool chromium python3-gi
   fonts-liberation fonts-liberation2 fonts-crosextra-carlito fonts-crosextra-caladea
-  qpdf poppler-utils openssl softhsm2 opensc curl ca-certificates
+  qpdf poppler-utils mupdf-tools openssl softhsm2 opensc curl ca-certificates
   clang libclang-rt-14-dev
 )
 

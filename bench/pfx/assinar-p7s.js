@@ -5,29 +5,15 @@
 // Run: node bench/pfx/assinar-p7s.js [MB]
 import { spawnSync } from 'node:child_process';
 import { join } from 'node:path';
-import { performance } from 'node:perf_hooks';
+import { medir as medirVezes } from '../medida.js';
 import { abrirPfx } from '../../web/pdf/pfx.js';
 import { perfilPorId, assinarComPerfil } from '../../web/pdf/perfis.js';
 import { criarOficina } from '../../web/pdf/fixtures/pfx-openssl.js';
 
 const MB = Number(process.argv[2] ?? 10);
 const VEZES = 5;
+const medir = (funcao, vezes = VEZES) => medirVezes(funcao, vezes);
 const SENHA = 'segredo';
-
-function mediana(tempos) {
-  const ordenados = [...tempos].sort((a, b) => a - b);
-  return ordenados[Math.floor(ordenados.length / 2)];
-}
-
-async function medir(funcao, vezes = VEZES) {
-  const tempos = [];
-  for (let i = 0; i < vezes; i++) {
-    const t0 = performance.now();
-    await funcao();
-    tempos.push(performance.now() - t0);
-  }
-  return mediana(tempos);
-}
 
 // Deterministic bytes that do not compress: a document the size of a scanned petition.
 function documento(tamanho) {

@@ -4,22 +4,13 @@
 // display.
 //
 //   node bench/startup/inicio.js
-import { spawnSync } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
 import { PROGRAMAS, iniciarPrograma } from '../../tests/host/programa.js';
+import { garantirTela, mediana } from './comum.js';
 
 const EXECUCOES = 5;
 
-if (!process.env.DISPLAY) {
-  const r = spawnSync('xvfb-run', ['-a', '-s', '-screen 0 1600x1000x24', process.execPath, fileURLToPath(import.meta.url)],
-    { stdio: 'inherit' });
-  process.exit(r.status ?? 1);
-}
-
-const mediana = (v) => {
-  const o = [...v].sort((a, b) => a - b);
-  return o.length % 2 ? o[(o.length - 1) / 2] : (o[o.length / 2 - 1] + o[o.length / 2]) / 2;
-};
+garantirTela(fileURLToPath(import.meta.url));
 
 console.log(`início até a primeira mensagem da página (${EXECUCOES} execuções)`);
 console.log('programa              mín (ms)   mediana (ms)');

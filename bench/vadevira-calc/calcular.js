@@ -13,21 +13,11 @@
 // With names of workloads (a … i) only those run.
 import { FormulaEngine } from '../../web/vadevira/engine.js';
 import { registerFunction, sumNumbers } from '../../web/vadevira/valores.js';
-
-const REPETICOES = Number(process.argv[2] ?? 5);
-const ESCOLHIDAS = new Set(process.argv.slice(3));
-const roda = (letra) => ESCOLHIDAS.size === 0 || ESCOLHIDAS.has(letra);
+import { REPETICOES, agora, carregar, cpu, fmt, gc, medianaPar, mudarE, roda } from './apoio.js';
 
 registerFunction('SUM', (args, ctx) => sumNumbers(args, ctx), { min: 1 });
 
-const gc = globalThis.gc ?? (() => {});
 const heapMB = () => process.memoryUsage().heapUsed / 1048576;
-const agora = () => performance.now();
-const cpu = () => { const u = process.cpuUsage(); return (u.user + u.system) / 1000; };
-// Wall time, and the process's CPU time beside it: on a shared machine the
-// wall time also counts the turns other processes take.
-const fmt = ([ms, cpuMs]) => `${ms.toFixed(1)} ms (CPU ${cpuMs.toFixed(1)} ms)`;
-const medianaPar = (xs) => [...xs].sort((a, b) => a[0] - b[0])[Math.floor(xs.length / 2)];
 
 function medir(nome, preparar, mudar, celulas) {
   if (!roda(nome[1])) return;
@@ -59,21 +49,6 @@ function medir(nome, preparar, mudar, celulas) {
 }
 
 console.log(`Node ${process.version}, ${REPETICOES} repetições (mediana)`);
-
-// An engine with one sheet loaded from rows.
-function carregar(linhas) {
-  const eng = new FormulaEngine();
-  eng.addSheet('Planilha1');
-  eng.setSheetContent(0, linhas);
-  return eng;
-}
-
-// Changes one cell and reads another back, for the check line.
-function mudarE(eng, [row, col], valor, [lr, lc], nome) {
-  eng.setCellContents({ sheet: 0, row, col }, valor);
-  const v = eng.getCellValue({ sheet: 0, row: lr, col: lc });
-  return `${nome} = ${v && v.value ? v.value : v}`;
-}
 
 medir('(a) cadeia de 100.000 fórmulas', () => {
   const linhas = [[1]];

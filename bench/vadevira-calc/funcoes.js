@@ -9,24 +9,7 @@
 // and of each change with its recalculation.
 //   node --expose-gc bench/vadevira-calc/funcoes.js [repetições] [carga…]
 import '../../web/vadevira/funcoes/index.js';
-import { FormulaEngine } from '../../web/vadevira/engine.js';
-
-const REPETICOES = Number(process.argv[2] ?? 5);
-const ESCOLHIDAS = new Set(process.argv.slice(3));
-const roda = (letra) => ESCOLHIDAS.size === 0 || ESCOLHIDAS.has(letra);
-
-const gc = globalThis.gc ?? (() => {});
-const agora = () => performance.now();
-const cpu = () => { const u = process.cpuUsage(); return (u.user + u.system) / 1000; };
-const fmt = ([ms, cpuMs]) => `${ms.toFixed(1)} ms (CPU ${cpuMs.toFixed(1)} ms)`;
-const medianaPar = (xs) => [...xs].sort((a, b) => a[0] - b[0])[Math.floor(xs.length / 2)];
-
-function cronometrar(fn) {
-  const c0 = cpu();
-  const t0 = agora();
-  const r = fn();
-  return [[agora() - t0, cpu() - c0], r];
-}
+import { REPETICOES, carregar, cronometrar, fmt, gc, ler, medianaPar, mudarE, roda } from './apoio.js';
 
 // `mudancas`: [label, fn(eng, i) → check text], each timed after the load.
 function medir(nome, preparar, mudancas) {
@@ -51,22 +34,6 @@ function medir(nome, preparar, mudancas) {
 
 console.log(`Node ${process.version}, ${REPETICOES} repetições (mediana)`);
 
-function carregar(linhas) {
-  const eng = new FormulaEngine();
-  eng.addSheet('Planilha1');
-  eng.setSheetContent(0, linhas);
-  return eng;
-}
-
-const ler = (eng, row, col) => {
-  const v = eng.getCellValue({ sheet: 0, row, col });
-  return v && v.value ? v.value : v;
-};
-
-function mudarE(eng, [row, col], valor, [lr, lc], nome) {
-  eng.setCellContents({ sheet: 0, row, col }, valor);
-  return `${nome} = ${ler(eng, lr, lc)}`;
-}
 
 medir('(a) 10.000 SUMs de 100 células', () => {
   const linhas = [];

@@ -7,29 +7,10 @@
 // loaded), and the time to recalculate them all after one change of the
 // data they read; median of the repetitions, wall and CPU time.
 //   node bench/vadevira-calc/pesquisa-texto.js [repetições] [carga…]
-import { FormulaEngine } from '../../web/vadevira/engine.js';
 import '../../web/vadevira/funcoes/index.js';
+import { REPETICOES, carregar, cronometrar, fmt, ler as valor, medianaPar as mediana, roda } from './apoio.js';
 
-const REPETICOES = Number(process.argv[2] ?? 5);
-const ESCOLHIDAS = new Set(process.argv.slice(3));
 const LINHAS = 100000;
-
-const agora = () => performance.now();
-const cpu = () => { const u = process.cpuUsage(); return (u.user + u.system) / 1000; };
-const fmt = ([ms, cpuMs]) => `${ms.toFixed(1)} ms (CPU ${cpuMs.toFixed(1)} ms)`;
-const mediana = (xs) => [...xs].sort((a, b) => a[0] - b[0])[Math.floor(xs.length / 2)];
-
-function cronometrar(fn) {
-  const c0 = cpu();
-  const t0 = agora();
-  fn();
-  return [agora() - t0, cpu() - c0];
-}
-
-const valor = (eng, row, col) => {
-  const v = eng.getCellValue({ sheet: 0, row, col });
-  return v && v.value ? v.value : v;
-};
 
 /**
  * One workload: `dados()` gives the rows loaded before timing, `formulas()`
@@ -37,20 +18,18 @@ const valor = (eng, row, col) => {
  * the change of data after which they all recalculate.
  */
 function medir(letra, nome, { dados, formulas, mudar, conferir }) {
-  if (ESCOLHIDAS.size && !ESCOLHIDAS.has(letra)) return;
+  if (!roda(letra)) return;
   const entradas = [];
   const mudancas = [];
   let conferencia = '';
   for (let i = 0; i < REPETICOES; i++) {
-    const eng = new FormulaEngine();
-    eng.addSheet('Planilha1');
-    eng.setSheetContent(0, dados());
+    const eng = carregar(dados());
     const lista = formulas();
     entradas.push(cronometrar(() => eng.batch(() => {
       for (const [row, texto] of lista) eng.setCellContents({ sheet: 0, row, col: 2 }, texto);
-    })));
+    }))[0]);
     const antes = conferir(eng);
-    mudancas.push(cronometrar(() => mudar(eng)));
+    mudancas.push(cronometrar(() => mudar(eng))[0]);
     if (i === 0) conferencia = `${antes}; depois da mudança: ${conferir(eng)}`;
     eng.destroy();
   }

@@ -5,13 +5,12 @@
 // file on disk is read again here.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { build } from 'esbuild';
 import { DOMParser } from '@xmldom/xmldom';
 import JSZip from 'jszip';
-import { RAIZ, iniciarPrograma } from './programa.js';
+import { resultadoDePagina } from './paginaHost.js';
 import { importDocx } from '../../web/zevud/leitorDocx.js';
 
 const SVG = 'data:image/svg+xml;utf8,<svg xmlns="http://www.w3.org/2000/svg" width="40" height="20"><rect width="40" height="20" fill="%23c00000"/></svg>';
@@ -53,38 +52,8 @@ let pagina;
 
 before(async () => {
   raiz = mkdtempSync(join(tmpdir(), 'corvalindo-escritor-docx-'));
-  const paginas = join(raiz, 'paginas');
-  const execucao = join(raiz, 'run');
-  mkdirSync(paginas);
-  mkdirSync(execucao, { mode: 0o700 });
   destino = join(raiz, 'Figuras.docx');
-  await build({
-    stdin: { contents: ENTRADA(destino), resolveDir: RAIZ, sourcefile: 'escritor-docx.js', loader: 'js' },
-    bundle: true,
-    format: 'esm',
-    outfile: join(paginas, 'escritor.js'),
-    logLevel: 'error',
-  });
-  writeFileSync(join(paginas, 'escritor.html'), `<!doctype html><html lang="pt-BR"><head><meta charset="utf-8">
-<title>DOCX</title><script type="module" src="escritor.js"></script></head><body></body></html>`);
-
-  const p = iniciarPrograma('teste-host', {
-    ambiente: {
-      HOME: join(raiz, 'casa'),
-      XDG_RUNTIME_DIR: execucao,
-      CORVALINDO_TESTE_ID: 'quorvane.zevud',
-      CORVALINDO_TESTE_PAGINAS: paginas,
-      CORVALINDO_TESTE_PAGINA: 'escritor.html',
-      CORVALINDO_TESTE_PERMISSOES: join(RAIZ, 'config', 'comum.json'),
-    },
-  });
-  try {
-    const e = await p.esperar((x) => typeof x.texto === 'string' && x.texto.includes('resultado: '), 60000);
-    pagina = JSON.parse(e.texto.slice(e.texto.indexOf('resultado: ') + 'resultado: '.length));
-  } finally {
-    p.encerrar();
-  }
-  await p.fim;
+  pagina = await resultadoDePagina(raiz, ENTRADA(destino), { identificador: 'quorvane.zevud' });
 });
 
 after(() => {

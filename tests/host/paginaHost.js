@@ -10,7 +10,7 @@ import { RAIZ, iniciarPrograma } from './programa.js';
  * Writes <nome>.html, <nome>.js and <nome>.css into `pasta`, with the web
  * fonts under assets/fonts and `arquivos` (paths) copied beside them.
  */
-export async function montarPaginaHost(pasta, { nome, entrada, titulo = nome, arquivos = [], corpo = '<div id="app"></div>' }) {
+export async function montarPaginaHost(pasta, { nome, entrada, titulo = nome, arquivos = [], corpo = '<div id="app"></div>', plugins = [] }) {
   await build({
     stdin: { contents: entrada, resolveDir: RAIZ, sourcefile: `${nome}.js`, loader: 'js' },
     bundle: true,
@@ -18,6 +18,7 @@ export async function montarPaginaHost(pasta, { nome, entrada, titulo = nome, ar
     outfile: join(pasta, `${nome}.js`),
     loader: { '.css': 'css', '.svg': 'text' },
     logLevel: 'error',
+    plugins,
   });
   cpSync(join(RAIZ, 'web', 'assets', 'fonts'), join(pasta, 'assets', 'fonts'), { recursive: true });
   for (const arquivo of arquivos) copyFileSync(arquivo, join(pasta, basename(arquivo)));
@@ -28,20 +29,21 @@ export async function montarPaginaHost(pasta, { nome, entrada, titulo = nome, ar
 
 /**
  * Builds a page from `entrada` under `pasta`, opens it in the test build of
- * the host as the PDF program, and gives the JSON value that the page prints
- * to the console after "resultado: ".
+ * the host as the program `identificador` (the PDF program unless told), and
+ * gives the JSON value that the page prints to the console after "resultado: ".
+ * `arquivos` and esbuild `plugins` go to montarPaginaHost.
  */
-export async function resultadoDePagina(pasta, entrada, { ms = 60000 } = {}) {
+export async function resultadoDePagina(pasta, entrada, { ms = 60000, identificador = 'quorvane.pdf', arquivos, plugins } = {}) {
   const paginas = join(pasta, 'paginas');
   const execucao = join(pasta, 'run');
   mkdirSync(paginas);
   mkdirSync(execucao, { mode: 0o700 });
-  await montarPaginaHost(paginas, { nome: 'pagina', entrada, corpo: '' });
+  await montarPaginaHost(paginas, { nome: 'pagina', entrada, corpo: '', arquivos, plugins });
   const p = iniciarPrograma('teste-host', {
     ambiente: {
       HOME: join(pasta, 'casa'),
       XDG_RUNTIME_DIR: execucao,
-      CORVALINDO_TESTE_ID: 'quorvane.pdf',
+      CORVALINDO_TESTE_ID: identificador,
       CORVALINDO_TESTE_PAGINAS: paginas,
       CORVALINDO_TESTE_PAGINA: 'pagina.html',
       CORVALINDO_TESTE_PERMISSOES: join(RAIZ, 'config', 'comum.json'),

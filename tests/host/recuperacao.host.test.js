@@ -14,7 +14,7 @@ import { RAIZ, iniciarPrograma } from './programa.js';
 const TEXTO = 'Termos em que pede deferimento. Brasília, 14 de dezembro de 2026.';
 
 const ENTRADA = `
-import { montarDemo } from './web/shared/recuperacao/demo.js';
+import { montarDemo } from './tests/apoio/recuperacao/demo.js';
 import { ganchoRecuperacao } from './web/shared/recuperacao/interface.js';
 const diga = (marca, valor) => console.info(marca + ': ' + JSON.stringify(valor));
 const esperar = (teste, ms = 60000) => new Promise((ok, falha) => {

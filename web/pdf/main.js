@@ -11,6 +11,7 @@ import { hospedeiro, isDesktop, openFile, readPath, saveFile } from '../shared/i
 import { ControladorConta } from '../shared/servicosPrograma.js';
 import { provarCanal } from '../shared/provaCanal.js';
 import { montarShell } from './shell.js';
+import { instalarIconesPdf } from './icones.js';
 import { criarVisualizador, lerOpcoesVisualizador } from './opcoesVisualizador.js';
 import { criarImpressao } from './impressao.js';
 import { DocumentosPdf } from './documentos.js';
@@ -23,6 +24,8 @@ const CHAVE_PERFIL = 'corvalindo.sign.perfil';
 const PERFIL_PADRAO = 'pdf-adobe';
 
 function iniciar() {
+  // The page's own drawings join the icon tables before the frame is built.
+  instalarIconesPdf();
   const app = document.getElementById('app');
   const comandos = {};
   const ref = { documentos: null, conta: null, shell: null };

@@ -216,7 +216,6 @@ export function perfilPorId(id) {
 
 const MIME = Object.freeze({ p7s: 'application/pkcs7-signature', pdf: 'application/pdf' });
 const MENSAGEM_LIBERADO = 'O certificado já foi fechado.';
-const MENSAGEM_SEM_PDF = 'A assinatura dentro do PDF ainda não está disponível nesta versão do programa.';
 
 /** The failure of `assinar` on a released signer, the same for every signer. */
 export function erroLiberado() {
@@ -234,10 +233,9 @@ export function nomeSaida(perfil, nome) {
   return nome + (perfil.sufixo ?? '.p7s');
 }
 
-// The PDF signer (incremental update with the CMS value inside) is not part
-// of this build yet: a PDF profile stops here with a message the dialogs show.
+// The PDF signer (incremental update with the CMS value inside), loaded on first use.
 async function carregarAssinarPdf() {
-  throw new ErroAssinatura('nao-suportado', MENSAGEM_SEM_PDF);
+  return (await import('./pades.js')).assinarPdf;
 }
 
 /**

@@ -129,8 +129,9 @@ test('failures reach the caller unchanged', async () => {
   const serpro = perfilPorId('serpro-arquivo');
   await assert.rejects(assinarComPerfil({ ...serpro, cms: { ...serpro.cms, politica: undefined } }, peticao, fulano), { name: 'ErroAssinatura', code: 'perfil' });
   await assert.rejects(assinarComPerfil(pje, { nome: 'falso.p7s', bytes: utf8('não é CMS') }, fulano), { name: 'ErroAssinatura', code: 'formato' });
+  // a PDF profile loads the PDF signer, whose reader refuses a file without cross-references
   await assert.rejects(assinarComPerfil(perfilPorId('pdf-adobe'), peticao, fulano), {
-    name: 'ErroAssinatura', code: 'nao-suportado', message: 'A assinatura dentro do PDF ainda não está disponível nesta versão do programa.',
+    name: 'ErroAssinatura', code: 'pdf', message: 'PDF sem tabela de referências (arquivo danificado?).',
   });
   const fechado = await abrirPfx(oficina.pfx(), 'segredo');
   await assinarComPerfil(pje, peticao, fechado);

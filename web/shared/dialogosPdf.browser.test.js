@@ -1,6 +1,6 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { abrirPaginaTeste } from './paginaTeste.js';
+import { abrirPaginaTeste } from '../../tests/apoio/paginaTeste.js';
 
 const ENTRADA = `
 import * as pdf from './dialogosPdf.js';
@@ -43,7 +43,7 @@ const estadoDoDialogo = () => p.evaluate(() => {
     qualidade: caixa.querySelector('input[value=padrao]').checked ? 'padrao' : 'reduzido',
     cinzaMarcado: cinza.checked,
     cinzaLigado: !cinza.disabled,
-    limite: caixa.querySelector('input[min="0"]').value,
+    limite: caixa.querySelector('input[inputmode=decimal]').value,
     textos: caixa.querySelector('.db').innerText,
     legenda: getComputedStyle(caixa.querySelector('legend')).color,
   };
@@ -76,8 +76,8 @@ test('exportar: reduzido em cinza, intervalo invertido e Enter; as escolhas fica
     await p.check('.pdf-overlay input[type=checkbox]');
     await p.fill('.pdf-overlay input[aria-label="Da página"]', '9');
     await p.fill('.pdf-overlay input[aria-label="Até a página"]', '3');
-    await p.fill('.pdf-overlay input[min="0"]', '2.5');
-    await p.press('.pdf-overlay input[min="0"]', 'Enter');
+    await p.fill('.pdf-overlay input[inputmode=decimal]', '2.5');
+    await p.press('.pdf-overlay input[inputmode=decimal]', 'Enter');
   });
   assert.deepEqual(resposta, {
     qualidade: 'reduzido', cinza: true, intervalo: { modo: 'de-ate', de: 3, ate: 9 }, limiteMB: 2.5, titulo: 'Contestação', autor: '',
@@ -95,7 +95,7 @@ test('exportar: reduzido em cinza, intervalo invertido e Enter; as escolhas fica
     return { ...estado, todas, desligado };
   });
   assert.deepEqual([volta.visto.qualidade, volta.visto.cinzaMarcado, volta.visto.cinzaLigado, volta.visto.limite, volta.visto.todas],
-    ['reduzido', true, true, '2.5', true]);
+    ['reduzido', true, true, '2,5', true]);
   assert.equal(volta.visto.desligado, true, 'a caixa de cinza desliga com Padrão');
   assert.equal(volta.resposta.cinza, false, 'cinza só vale no modo Reduzido');
   assert.equal(JSON.parse(await p.evaluate(() => localStorage.getItem('corvalindo.pdf.opcoes'))).cinza, true, 'guarda o estado da caixa');
@@ -139,7 +139,7 @@ test('intervalo de páginas e limite de tamanho digitados', async () => {
     ['-5', 'abc', 10, { de: 1, ate: 10 }],
     ['4', '4', 1, { de: 1, ate: 1 }],
   ];
-  const limites = [['2,5', 2.5], ['0.3', 0.3], ['', 0], ['-1', 0], ['muito', 0]];
+  const limites = [['2,5', 2.5], ['0.3', 0.3], [' 10 ', 10], [',5', 0.5], ['', 0], ['-1', null], ['muito', null], ['1,2,3', null], ['1e3', null], ['.', null]];
   const r = await p.evaluate(({ intervalos, limites }) => ({
     intervalos: intervalos.map(([de, ate, total]) => pdf.normalizarIntervalo(de, ate, total)),
     limites: limites.map(([t]) => pdf.lerLimiteMB(t)),
@@ -213,4 +213,51 @@ test('choose no estilo do módulo fica acima dos diálogos comuns', async () => 
   await p.click('.overlay .dh .x');
   assert.equal(await p.evaluate(() => document.querySelectorAll('.overlay').length), 0);
   assert.deepEqual(p.erros, []);
+});
+
+test('limite digitado com vírgula ou ponto; texto inválido avisa ao lado e segura Exportar', async () => {
+  await p.evaluate(() => localStorage.clear());
+  const CAMPO = '.pdf-overlay input[inputmode=decimal]';
+  const aviso = () => p.evaluate(() => {
+    const erro = document.querySelector('.pdf-overlay .pdf-erro');
+    return {
+      visivel: !erro.hidden && erro.getBoundingClientRect().height > 0,
+      texto: erro.textContent,
+      invalido: document.querySelector('.pdf-overlay input[inputmode=decimal]').getAttribute('aria-invalid'),
+      exportarDesligado: document.querySelector('.pdf-overlay .df .ok').disabled,
+    };
+  });
+  for (const [digitado, esperado] of [['1,5', 1.5], ['1.5', 1.5], ['12', 12]]) {
+    const { resposta } = await exportar(async () => {
+      await p.click(CAMPO, { clickCount: 3 });
+      await p.keyboard.type(digitado);
+      await p.click('.pdf-overlay .df .ok');
+    });
+    assert.equal(resposta.limiteMB, esperado, digitado);
+  }
+
+  const { visto, resposta } = await exportar(async () => {
+    const passos = {};
+    for (const errado of ['-2', 'abc', '1,5,0']) {
+      await p.click(CAMPO, { clickCount: 3 });
+      await p.keyboard.type(errado);
+      passos[errado] = await aviso();
+      // Neither Enter in the field nor the button exports while the text is wrong.
+      await p.keyboard.press('Enter');
+      await p.click('.pdf-overlay .df .ok', { force: true });
+      passos[`${errado} aberto`] = await p.locator('.pdf-overlay').count();
+    }
+    await p.click(CAMPO, { clickCount: 3 });
+    await p.keyboard.type('0,8');
+    passos.corrigido = await aviso();
+    await p.keyboard.press('Enter');
+    return passos;
+  });
+  for (const errado of ['-2', 'abc', '1,5,0']) {
+    assert.deepEqual(visto[errado], { visivel: true, texto: 'Informe um número, por exemplo 1,5.', invalido: 'true', exportarDesligado: true }, errado);
+    assert.equal(visto[`${errado} aberto`], 1, errado);
+  }
+  assert.deepEqual(visto.corrigido, { visivel: false, texto: 'Informe um número, por exemplo 1,5.', invalido: 'false', exportarDesligado: false });
+  assert.equal(resposta.limiteMB, 0.8);
+  assert.equal(JSON.parse(await p.evaluate(() => localStorage.getItem('corvalindo.pdf.opcoes'))).limiteMB, 0.8);
 });

@@ -1,7 +1,8 @@
 // Dialogs of the PDF export: the options dialog with its remembered choices,
 // the progress box, and the message box in the same style. They sit above
 // every other layer of the page (2400), below the toast.
-import { choose as chooseComum, dialog, esc, h } from './uiComum.js';
+import { esc } from './marcacao.js';
+import { camadaModal, choose as chooseComum, dialog } from './caixas.js';
 
 /** Local-storage key of the remembered export choices. */
 export const CHAVE_OPCOES = 'corvalindo.pdf.opcoes';
@@ -20,7 +21,9 @@ const ESTILO = `
 .pdf-dialog .db .pdf-intervalo { display: flex; align-items: center; gap: 6px; }
 .pdf-dialog .db .pdf-intervalo input[type=number] { width: 64px; }
 .pdf-dialog .db .pdf-limite { display: flex; align-items: center; gap: 6px; flex-wrap: wrap; }
-.pdf-dialog .db .pdf-limite input[type=number] { width: 72px; }
+.pdf-dialog .db .pdf-limite input[inputmode=decimal] { width: 72px; }
+.pdf-dialog .db .pdf-limite input[aria-invalid=true] { border-color: #c50f1f; }
+.pdf-dialog .db .pdf-erro { flex-basis: 100%; color: #8a1f27; font-size: 11px; }
 .pdf-dialog .db .pdf-recuo { margin-left: 20px; }
 .pdf-dialog .pdf-aviso { color: #5c4a00; background: #fff4ce; border: 1px solid #e8d9a0; padding: 6px 10px; }
 .pdf-progresso .pdf-barra { height: 10px; box-sizing: border-box; background: var(--ribbon-bg, #f3f3f3); border: 1px solid var(--ribbon-line, #d6d6d6); }
@@ -35,15 +38,8 @@ function instalarEstilo() {
   document.head.append(estilo);
 }
 
-// The shared dialogs put their overlay at the end of the body as they open;
-// this lifts it to the module's layer and box.
-function aoEstiloDoModulo(extra = '') {
-  const camada = document.body.lastElementChild;
-  if (!camada?.classList.contains('overlay')) return null;
-  camada.classList.add('pdf-overlay');
-  camada.querySelector('.dialog')?.classList.add('pdf-dialog', ...extra.split(' ').filter(Boolean));
-  return camada;
-}
+// The module's layer and box, on top of the shared look.
+const ESTILO_MODULO = Object.freeze({ classeCamada: 'pdf-overlay', classeCaixa: 'pdf-dialog' });
 
 /**
  * Message box as in the shared `choose`, drawn in this module's style (the
@@ -56,9 +52,7 @@ function aoEstiloDoModulo(extra = '') {
  */
 export function choose(titulo, corpo, botoes) {
   instalarEstilo();
-  const resposta = chooseComum(titulo, corpo, botoes);
-  aoEstiloDoModulo();
-  return resposta;
+  return chooseComum(titulo, corpo, botoes, ESTILO_MODULO);
 }
 
 const QUALIDADES = ['padrao', 'reduzido'];
@@ -108,12 +102,26 @@ export function normalizarIntervalo(deTexto, ateTexto, total) {
   return { de, ate };
 }
 
-/** The size limit in MB; a decimal comma is accepted, anything else reads 0. */
+// A size in MB as people type it: "1,5" or "1.5", "10", ",5"; nothing else.
+const NUMERO_DECIMAL = /^(\d+([.,]\d*)?|[.,]\d+)$/;
+export const AVISO_LIMITE = 'Informe um número, por exemplo 1,5.';
+
+/**
+ * The size limit in MB from what was typed: a decimal comma or point is
+ * accepted and an empty field reads 0 (no limit); null when the text is not
+ * a number of at least 0.
+ * @returns {number|null}
+ */
 export function lerLimiteMB(texto) {
-  const t = String(texto ?? '').trim().replace(',', '.');
-  const n = t === '' ? 0 : Number(t);
-  return Number.isFinite(n) && n >= 0 ? n : 0;
+  const t = String(texto ?? '').trim();
+  if (t === '') return 0;
+  if (!NUMERO_DECIMAL.test(t)) return null;
+  const n = Number(t.replace(',', '.'));
+  return Number.isFinite(n) ? n : null;
 }
+
+// The remembered limit written back into the field, with a decimal comma.
+const limiteComoTexto = (n) => String(n).replace('.', ',');
 
 const serie = { proximo: 1 };
 
@@ -149,36 +157,60 @@ export function dialogoExportarPdf({ total, atual }, titulo = '') {
       <input type="number" name="${nome}-ate" min="1" max="${esc(total)}" step="1" value="${esc(total)}" aria-label="Até a página"></div>
   </fieldset>
   <div class="pdf-limite"><label class="pdf-opcao" for="${nome}-limite">Limite de tamanho para o protocolo (MB):</label>
-    <input type="number" id="${nome}-limite" name="${nome}-limite" min="0" step="0.1" value="${esc(inicial.limiteMB)}">
-    <span class="pdf-nota">0 = sem limite</span></div>
+    <input type="text" inputmode="decimal" autocomplete="off" spellcheck="false" id="${nome}-limite" name="${nome}-limite"
+      value="${esc(limiteComoTexto(inicial.limiteMB))}" aria-describedby="${nome}-limite-erro">
+    <span class="pdf-nota">0 = sem limite</span>
+    <span class="pdf-erro" id="${nome}-limite-erro" role="alert" hidden>${esc(AVISO_LIMITE)}</span></div>
   <p class="pdf-nota">O texto fica sempre <b>pesquisável e copiável</b> (texto de verdade no PDF, não imagem da página). O arquivo é gerado neste computador, sem enviar nada pela internet.</p>
 </div>`;
 
-  const resposta = dialog({ title: 'Exportar como PDF', html, ok: 'Exportar', cancel: 'Cancelar' });
-  const camada = aoEstiloDoModulo();
-  const campo = (sufixo) => camada.querySelector(`[name="${nome}-${sufixo}"]`);
-  const qualidade = () => camada.querySelector(`[name="${nome}-q"]:checked`)?.value ?? 'padrao';
-  const modo = () => camada.querySelector(`[name="${nome}-p"]:checked`)?.value ?? 'todas';
-  const cinza = campo('cinza');
-  const de = campo('de');
-  const ate = campo('ate');
-  const limite = campo('limite');
-
-  const atualizarCinza = () => {
-    const reduzido = qualidade() === 'reduzido';
-    cinza.disabled = !reduzido;
-    cinza.closest('label').classList.toggle('pdf-desligada', !reduzido);
+  const campos = {};
+  const qualidade = () => campos.camada.querySelector(`[name="${nome}-q"]:checked`)?.value ?? 'padrao';
+  const modo = () => campos.camada.querySelector(`[name="${nome}-p"]:checked`)?.value ?? 'todas';
+  // The limit is checked as it is typed; "Exportar" waits for a valid one.
+  const limiteValido = () => lerLimiteMB(campos.limite.value) !== null;
+  const conferirLimite = () => {
+    const valido = limiteValido();
+    campos.limite.setAttribute('aria-invalid', String(!valido));
+    campos.erro.hidden = valido;
+    campos.exportar.disabled = !valido;
+    return valido;
   };
-  for (const r of camada.querySelectorAll(`[name="${nome}-q"]`)) r.addEventListener('change', atualizarCinza);
-  atualizarCinza();
-  const escolherIntervalo = () => { camada.querySelector(`[name="${nome}-p"][value="de-ate"]`).checked = true; };
-  for (const n of [de, ate]) n.addEventListener('input', escolherIntervalo);
-  camada.querySelector('.df .ok')?.focus();
+
+  const preparar = ({ el, rodape }) => {
+    const campo = (sufixo) => el.querySelector(`[name="${nome}-${sufixo}"]`);
+    Object.assign(campos, {
+      camada: el, cinza: campo('cinza'), de: campo('de'), ate: campo('ate'), limite: campo('limite'),
+      erro: el.querySelector('.pdf-erro'), exportar: rodape.querySelector('.ok'),
+    });
+    const atualizarCinza = () => {
+      const reduzido = qualidade() === 'reduzido';
+      campos.cinza.disabled = !reduzido;
+      campos.cinza.closest('label').classList.toggle('pdf-desligada', !reduzido);
+    };
+    for (const r of el.querySelectorAll(`[name="${nome}-q"]`)) r.addEventListener('change', atualizarCinza);
+    atualizarCinza();
+    const escolherIntervalo = () => { el.querySelector(`[name="${nome}-p"][value="de-ate"]`).checked = true; };
+    for (const n of [campos.de, campos.ate]) n.addEventListener('input', escolherIntervalo);
+    campos.limite.addEventListener('input', conferirLimite);
+    conferirLimite();
+  };
+
+  const resposta = dialog({
+    title: 'Exportar como PDF', html, ok: 'Exportar', cancel: 'Cancelar', ...ESTILO_MODULO,
+    preparar, focarOk: true,
+    podeConfirmar: () => {
+      if (conferirLimite()) return true;
+      campos.limite.focus();
+      return false;
+    },
+  });
 
   return resposta.then((valores) => {
     if (valores === null) return null;
     const q = qualidade();
-    const limiteMB = lerLimiteMB(limite.value);
+    const limiteMB = lerLimiteMB(campos.limite.value);
+    const { cinza, de, ate } = campos;
     lembrarOpcoes({ qualidade: q, cinza: cinza.checked, limiteMB });
     const m = modo();
     const intervalo = m === 'de-ate' ? { modo: m, ...normalizarIntervalo(de.value, ate.value, total) } : { modo: m };
@@ -195,26 +227,24 @@ export function dialogoExportarPdf({ total, atual }, titulo = '') {
  */
 export function dialogoProgresso() {
   instalarEstilo();
-  const idTitulo = `pdf-progresso-${serie.proximo++}`;
-  const camada = h(`<div class="overlay pdf-overlay">
-  <div class="dialog pdf-dialog pdf-progresso" role="dialog" aria-modal="true" aria-labelledby="${idTitulo}">
-    <div class="dh"><span class="t" id="${idTitulo}">Criando o PDF…</span></div>
-    <div class="db"><p class="pdf-texto" aria-live="polite">Preparando…</p>
-      <div class="pdf-barra" role="progressbar" aria-valuemin="0" aria-valuemax="100" aria-valuenow="2"><div></div></div></div>
-    <div class="df"><button type="button" class="pdf-cancelar">Cancelar</button></div>
-  </div>
-</div>`);
-  const texto = camada.querySelector('.pdf-texto');
-  const barra = camada.querySelector('.pdf-barra');
-  const botao = camada.querySelector('.pdf-cancelar');
+  const camada = camadaModal({
+    titulo: 'Criando o PDF…', classeCamada: ESTILO_MODULO.classeCamada, classeCaixa: `${ESTILO_MODULO.classeCaixa} pdf-progresso`, botaoFechar: false,
+  });
+  camada.corpo.innerHTML = '<p class="pdf-texto" aria-live="polite">Preparando…</p>'
+    + '<div class="pdf-barra" role="progressbar" aria-valuemin="0" aria-valuemax="100" aria-valuenow="2"><div></div></div>';
+  camada.rodape.innerHTML = '<button type="button" class="pdf-cancelar">Cancelar</button>';
+  const texto = camada.corpo.querySelector('.pdf-texto');
+  const barra = camada.corpo.querySelector('.pdf-barra');
+  const botao = camada.rodape.querySelector('.pdf-cancelar');
   const estado = { cancelado: false };
   botao.addEventListener('click', () => {
     estado.cancelado = true;
     botao.disabled = true;
     texto.textContent = 'Cancelando…';
+    // The disabled button lets the focus go: the box keeps it.
+    camada.caixa.focus({ preventScroll: true });
   });
-  document.body.append(camada);
-  botao.focus();
+  camada.mostrar(botao);
   return {
     atualizar(fracao, novoTexto) {
       const pct = Math.min(100, Math.max(2, Math.round((Number(fracao) || 0) * 100)));
@@ -223,6 +253,6 @@ export function dialogoProgresso() {
       if (!estado.cancelado && novoTexto != null) texto.textContent = novoTexto;
     },
     cancelado: () => estado.cancelado,
-    fechar: () => camada.remove(),
+    fechar: () => camada.remover(),
   };
 }

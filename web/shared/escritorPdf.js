@@ -50,6 +50,55 @@ function enderecoPdf(endereco) {
   return `(${saida.replace(/[()\\]/g, (m) => '\\' + m)})`;
 }
 
+const ESPACOS_IMAGEM = Object.freeze(['DeviceRGB', 'DeviceGray']);
+const FILTROS_IMAGEM = Object.freeze(['FlateDecode', 'DCTDecode']);
+
+const tipoInterno = (v) => Object.prototype.toString.call(v);
+
+// Image bytes as a Uint8Array: any ArrayBuffer (also from another window or
+// worker) or view of one is taken as it is; anything else is refused.
+function bytesImagem(dados, onde) {
+  let bytes = null;
+  if (dados instanceof Uint8Array) bytes = dados;
+  else if (ArrayBuffer.isView(dados)) bytes = new Uint8Array(dados.buffer, dados.byteOffset, dados.byteLength);
+  else if (tipoInterno(dados) === '[object ArrayBuffer]' || tipoInterno(dados) === '[object SharedArrayBuffer]') bytes = new Uint8Array(dados);
+  if (!bytes) throw new TypeError(`${onde}: os dados precisam ser bytes (Uint8Array, ArrayBuffer ou outra visão de bytes)`);
+  if (bytes.length === 0) throw new TypeError(`${onde}: os dados estão vazios`);
+  return bytes;
+}
+
+function ladoImagem(v, onde, nome) {
+  if (!Number.isInteger(v) || v < 1) throw new RangeError(`${onde}: ${nome} precisa ser um número inteiro de pixels maior que zero (recebeu ${String(v)})`);
+  return v;
+}
+
+/** The checked image record of `addImage`; a clear error names what is wrong. */
+function conferirImagem(imagem) {
+  const onde = 'Imagem do PDF';
+  if (imagem === null || typeof imagem !== 'object') throw new TypeError(`${onde}: faltam os dados da imagem`);
+  if (!ESPACOS_IMAGEM.includes(imagem.espaco)) throw new RangeError(`${onde}: espaço de cor desconhecido: ${String(imagem.espaco).slice(0, 40)}`);
+  if (!FILTROS_IMAGEM.includes(imagem.filtro)) throw new RangeError(`${onde}: filtro desconhecido: ${String(imagem.filtro).slice(0, 40)}`);
+  const conferida = {
+    width: ladoImagem(imagem.width, onde, 'a largura'),
+    height: ladoImagem(imagem.height, onde, 'a altura'),
+    espaco: imagem.espaco,
+    filtro: imagem.filtro,
+    dados: bytesImagem(imagem.dados, onde),
+    mascara: null,
+  };
+  if (imagem.mascara != null) {
+    const m = imagem.mascara;
+    const ondeM = 'Máscara da imagem do PDF';
+    if (typeof m !== 'object') throw new TypeError(`${ondeM}: faltam os dados da máscara`);
+    conferida.mascara = {
+      width: ladoImagem(m.width, ondeM, 'a largura'),
+      height: ladoImagem(m.height, ondeM, 'a altura'),
+      dados: bytesImagem(m.dados, ondeM),
+    };
+  }
+  return conferida;
+}
+
 /**
  * Writes a PDF 1.4 document.
  * Options: `titulo`, `autor`, `criador` (default "Corvalindo Zevud"),
@@ -57,8 +106,11 @@ function enderecoPdf(endereco) {
  * page contents; on unless exactly false).
  * Objects 1 to 4 are the catalog, page tree, information dictionary and the
  * resource dictionary all pages share; later objects are numbered as created.
- * The writer trusts its input: WinAnsi text (from `paraWinAnsi`), standard
- * font names, image data already encoded for its filter.
+ * Callers pass WinAnsi text (from `paraWinAnsi`), standard font names and
+ * image data already encoded for its filter. What would make a file that
+ * viewers refuse is the caller's error and throws instead: text not
+ * converted, numbers that are not finite, page sides outside 3 to 14,400
+ * points, positions beyond ±32,767 points, malformed image records.
  */
 export class EscritorPdf {
   #opcoes;
@@ -89,10 +141,12 @@ export class EscritorPdf {
   }
 
   /**
-   * Adds an image: {width, height, espaco, filtro, dados, mascara?}.
+   * Adds an image: {width, height, espaco, filtro, dados, mascara?}; `dados`
+   * may be a Uint8Array, an ArrayBuffer or any other view of bytes.
    * Returns its resource name, "Im1", "Im2", … in the order added.
    */
-  addImage(imagem) {
+  addImage(dadaImagem) {
+    const imagem = conferirImagem(dadaImagem);
     let smask = '';
     if (imagem.mascara) {
       const m = imagem.mascara;
@@ -116,6 +170,7 @@ export class EscritorPdf {
     return new PaginaPdf(larguraPx, alturaPx, {
       cinza: this.#opcoes.cinza,
       recursoFonte: (fonte) => this.#recursoFonte(fonte),
+      imagemExiste: (nome) => this.#imagens.some(([n]) => n === nome),
       terminar: (conteudo, links, caixa) => this.#terminarPagina(conteudo, links, caixa),
     });
   }

@@ -1,7 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { execFileSync, spawnSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -235,6 +235,116 @@ test('fonte fora das doze e página terminada duas vezes são erros de programa�
   assert.equal(escritor.paginas, 1);
 });
 
+test('números não finitos, páginas fora dos limites e posições além de ±32.767 pt são recusados', () => {
+  const paginas = [[NaN, 600], [800, Infinity], [3, 600], [800, 19201], [-800, 600], ['800', 600]];
+  for (const [l, a] of paginas) assert.throws(() => new EscritorPdf().addPage(l, a), RangeError, `página ${l}x${a}`);
+  assert.deepEqual(new EscritorPdf().addPage(4, 19200).tamanho, [3, 14400], 'os dois extremos valem');
+
+  const operacoes = [ // [nome, operação numa página de 800x600 px]
+    ['fill com NaN', (p) => p.fill(0, NaN, 10, 10, [0, 0, 0])],
+    ['fill com largura infinita', (p) => p.fill(0, 0, Infinity, 10, [0, 0, 0])],
+    ['fill com altura NaN (não é "vazio")', (p) => p.fill(0, 0, 10, NaN, [0, 0, 0])],
+    ['fill além do limite', (p) => p.fill(50000, 0, 10, 10, [0, 0, 0])],
+    ['cor NaN', (p) => p.fill(0, 0, 10, 10, [0, NaN, 0])],
+    ['cor incompleta', (p) => p.fill(0, 0, 10, 10, [0, 0])],
+    ['linha com espessura NaN', (p) => p.line(0, 0, 10, 10, NaN, [0, 0, 0])],
+    ['linha com tracejado infinito', (p) => p.line(0, 0, 10, 10, 1, [0, 0, 0], [2, Infinity])],
+    ['linha com tracejado negativo', (p) => p.line(0, 0, 10, 10, 1, [0, 0, 0], [2, -1])],
+    ['linha muito longe', (p) => p.line(0, 0, -60000, 10, 1, [0, 0, 0])],
+    ['ponto com raio NaN', (p) => p.dot(10, 10, NaN, [0, 0, 0])],
+    ['texto em y infinito', (p) => p.text('a', 0, -Infinity, 10, 'Helvetica', [0, 0, 0])],
+    ['texto com tamanho NaN', (p) => p.text('a', 0, 10, NaN, 'Helvetica', [0, 0, 0])],
+    ['texto com largura NaN', (p) => p.text('a', 0, 10, 10, 'Helvetica', [0, 0, 0], NaN)],
+    ['texto enorme', (p) => p.text('a', 0, 10, 1e6, 'Helvetica', [0, 0, 0])],
+    ['texto não convertido', (p) => p.text('Ω', 0, 10, 10, 'Helvetica', [0, 0, 0])],
+    ['imagem desconhecida', (p) => p.image('Im9', 0, 0, 10, 10)],
+    ['link com NaN', (p) => p.link(0, 0, NaN, 10, 'https://exemplo.com.br/')],
+  ];
+  for (const [nome, operacao] of operacoes) {
+    const escritor = new EscritorPdf({ comprimir: false });
+    const p = escritor.addPage(800, 600);
+    p.text('antes', 0, 10, 10, 'Courier', [0, 0, 255]);
+    assert.throws(() => operacao(p), RangeError, nome);
+    // The page goes on as if the call never happened.
+    p.text('depois', 0, 30, 10, 'Courier', [0, 0, 255]);
+    p.fim();
+    const bytes = escritor.build();
+    const c = conteudos(bytes)[0];
+    assert.equal(c.match(/ rg/g).length, 1, `${nome}: o estado do texto não mudou`);
+    assert.doesNotMatch(latin1(bytes), /NaN|Infinity|undefined/, nome);
+  }
+});
+
+test('componentes de cor fora de 0 a 255 ficam no limite', () => {
+  const c = umaPagina((p) => {
+    p.fill(0, 0, 10, 10, [300, -20, 127.5]);
+    p.line(0, 0, 10, 10, 1, [1e9, 0, -1e9]);
+  });
+  assert.match(c, /^1 0 0.5 rg$/m);
+  assert.match(c, /^1 0 0 RG$/m);
+  assert.equal(umaPagina((p) => p.fill(0, 0, 10, 10, [300, 300, 300]), { cinza: true }).split('\n')[1], '1 g');
+});
+
+test('links só para endereços web e de e-mail', () => {
+  const casos = [ // [endereço, URI escrito ou null sem link]
+    ['https://www.planalto.gov.br/', '(https://www.planalto.gov.br/)'],
+    ['HTTP://exemplo.com.br', '(HTTP://exemplo.com.br)'],
+    ['  mailto:contato@exemplo.com.br ', '(mailto:contato@exemplo.com.br)'],
+    ['javascript:alert(1)', null],
+    ['JavaScript:app.alert(1)', null],
+    ['java\tscript:alert(1)', null],
+    ['file:///etc/passwd', null],
+    ['/relativo', null],
+    ['', null],
+    [null, null],
+  ];
+  for (const [endereco, esperado] of casos) {
+    const escritor = new EscritorPdf({ comprimir: false });
+    const p = escritor.addPage(800, 600);
+    p.link(10, 20, 30, 40, endereco);
+    p.fim();
+    const bytes = latin1(escritor.build());
+    if (esperado === null) assert.doesNotMatch(bytes, /\/Annot|\/URI/, String(endereco));
+    else assert.ok(bytes.includes(`/URI ${esperado}`), `${endereco}: ${bytes.match(/\/URI [^>]*/)}`);
+  }
+});
+
+test('imagem: ArrayBuffer e outras visões de bytes valem; dados errados dão erro claro', () => {
+  const pixel = comprimirFlate(new Uint8Array([10, 20, 30]));
+  const aceitas = [
+    ['Uint8Array', pixel],
+    ['ArrayBuffer', pixel.slice().buffer],
+    ['DataView sobre parte de um buffer', new DataView(Uint8Array.of(9, 9, ...pixel, 9).buffer, 2, pixel.length)],
+    ['Buffer do Node', Buffer.from(pixel)],
+  ];
+  for (const [nome, dados] of aceitas) {
+    const escritor = new EscritorPdf({ comprimir: false });
+    escritor.addImage({ width: 1, height: 1, espaco: 'DeviceRGB', filtro: 'FlateDecode', dados });
+    const texto = latin1(escritor.build());
+    const m = texto.match(/\/Length (\d+) >>\nstream\n/);
+    assert.equal(Number(m[1]), pixel.length, nome);
+    assert.deepEqual([...Buffer.from(texto.slice(m.index + m[0].length, m.index + m[0].length + pixel.length), 'latin1')], [...pixel], nome);
+  }
+  const base = { width: 1, height: 1, espaco: 'DeviceRGB', filtro: 'FlateDecode', dados: pixel };
+  const recusadas = [ // [nome, imagem, trecho da mensagem]
+    ['texto no lugar dos bytes', { ...base, dados: 'abc' }, /os dados precisam ser bytes/],
+    ['lista de números', { ...base, dados: [1, 2, 3] }, /os dados precisam ser bytes/],
+    ['sem dados', { ...base, dados: undefined }, /os dados precisam ser bytes/],
+    ['dados vazios', { ...base, dados: new Uint8Array(0) }, /os dados estão vazios/],
+    ['largura zero', { ...base, width: 0 }, /a largura precisa ser um número inteiro/],
+    ['altura fracionária', { ...base, height: 1.5 }, /a altura precisa ser um número inteiro/],
+    ['espaço de cor injetado', { ...base, espaco: 'DeviceRGB /Foo 1' }, /espaço de cor desconhecido/],
+    ['filtro desconhecido', { ...base, filtro: 'LZWDecode' }, /filtro desconhecido/],
+    ['máscara sem bytes', { ...base, mascara: { width: 1, height: 1, dados: {} } }, /^.*Máscara da imagem do PDF: os dados precisam ser bytes/],
+    ['nada', null, /faltam os dados da imagem/],
+  ];
+  for (const [nome, imagem, mensagem] of recusadas) {
+    const escritor = new EscritorPdf();
+    assert.throws(() => escritor.addImage(imagem), (e) => (e instanceof TypeError || e instanceof RangeError) && mensagem.test(e.message), nome);
+    assert.equal(escritor.addImage(base), 'Im1', `${nome}: nada ficou pela metade`);
+  }
+});
+
 test('tamanhoArquivo', () => {
   const casos = [[0, '1 KB'], [300, '1 KB'], [1536, '2 KB'], [1048575, '1024 KB'], [1048576, '1,0 MB'], [1500000, '1,4 MB']];
   for (const [bytes, esperado] of casos) assert.equal(tamanhoArquivo(bytes), esperado, String(bytes));
@@ -292,6 +402,83 @@ test('qpdf, pdftotext, pdffonts e pdfinfo aceitam o arquivo', () => comTemporari
   const imagens = execFileSync('pdfimages', ['-list', arquivo], { encoding: 'utf8' });
   assert.match(imagens, /image\s+2\s+2\s+rgb\s+3\s+8/);
   assert.match(imagens, /smask\s+2\s+2\s+gray\s+1\s+8/);
+}));
+
+// A binary PPM (P6) as {largura, altura, pixel(x, y) -> [r, g, b]}.
+function lerPpm(bytes) {
+  const cabecalho = bytes.subarray(0, 64).toString('latin1').match(/^P6\s+(\d+)\s+(\d+)\s+255\s/);
+  assert.ok(cabecalho, 'PPM binário');
+  const [, largura, altura] = cabecalho.map(Number);
+  const inicio = cabecalho[0].length;
+  return {
+    largura, altura,
+    pixel: (x, y) => [...bytes.subarray(inicio + (y * largura + x) * 3, inicio + (y * largura + x) * 3 + 3)],
+  };
+}
+
+// Page 1 of a file drawn at 72 dpi (one pixel per point) by each renderer,
+// with whatever it said on its error stream.
+const RENDERIZADORES = {
+  pdftoppm: (arquivo, saida) => ['pdftoppm', ['-r', '72', '-f', '1', '-l', '1', '-singlefile', arquivo, saida], `${saida}.ppm`],
+  mutool: (arquivo, saida) => ['mutool', ['draw', '-q', '-r', '72', '-o', `${saida}.ppm`, arquivo, '1'], `${saida}.ppm`],
+};
+// What this machine's mutool says about itself on every run.
+const AVISO_DO_MUTOOL = /^warning: ICC support is not available$/;
+
+function renderizar(pasta, arquivo, nome) {
+  const [programa, args, saida] = RENDERIZADORES[nome](arquivo, join(pasta, nome));
+  const r = spawnSync(programa, args, { encoding: 'latin1' });
+  assert.equal(r.status, 0, `${nome}: ${r.stderr}`);
+  const avisos = r.stderr.split('\n').filter((l) => l.trim() && !AVISO_DO_MUTOOL.test(l));
+  return { imagem: lerPpm(readFileSync(saida)), avisos: avisos.join('\n') };
+}
+
+test('o que o escritor grava é desenhado pelo pdftoppm e pelo mutool', () => comTemporario((pasta) => {
+  const escritor = new EscritorPdf({ titulo: 'Desenho' });
+  // 2 x 2 pixels: red, green / blue, white; given as a plain ArrayBuffer.
+  const pixels = comprimirFlate(new Uint8Array([255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255]));
+  const imagem = escritor.addImage({ width: 2, height: 2, espaco: 'DeviceRGB', filtro: 'FlateDecode', dados: pixels.slice().buffer });
+  const p = escritor.addPage(800, 600); // 600 x 450 pt
+  p.fill(40, 40, 200, 100, [300, -20, 128]); // 30..180 x 30..105 pt, clamped to (255, 0, 128)
+  p.image(imagem, 400, 40, 200, 200, false); // 300..450 x 30..180 pt
+  p.text(paraWinAnsi('Petic\u0327a\u0303o € – “x”'), 40, 330, 40, 'Helvetica-Bold', [0, 0, 0]);
+  p.text('Cita\xE7\xE3o \x80 \x96 \x93y\x94', 40, 400, 20, 'Times-Roman', [0, 0, 0]);
+  p.link(40, 280, 300, 60, 'javascript:alert(1)');
+  p.link(40, 360, 300, 40, 'https://www.planalto.gov.br/');
+  p.fim();
+  const arquivo = join(pasta, 'desenho.pdf');
+  writeFileSync(arquivo, escritor.build());
+
+  for (const nome of Object.keys(RENDERIZADORES)) {
+    const { imagem: img, avisos } = renderizar(pasta, arquivo, nome);
+    assert.equal(avisos, '', `${nome} não reclama do arquivo`);
+    assert.deepEqual([img.largura, img.altura], [600, 450], nome);
+    const perto = (x, y, esperado) => {
+      const cor = img.pixel(x, y);
+      assert.ok(cor.every((v, i) => Math.abs(v - esperado[i]) <= 2), `${nome} (${x}, ${y}): ${cor} em vez de ${esperado}`);
+    };
+    perto(105, 67, [255, 0, 128]);
+    perto(337, 67, [255, 0, 0]);
+    perto(412, 67, [0, 255, 0]);
+    perto(337, 142, [0, 0, 255]);
+    perto(412, 142, [255, 255, 255]);
+    perto(500, 300, [255, 255, 255]);
+    // Ink where the two runs of text are, none beside them.
+    const tinta = (x0, y0, x1, y1) => {
+      let n = 0;
+      for (let y = y0; y < y1; y++) for (let x = x0; x < x1; x++) if (img.pixel(x, y)[0] < 100) n++;
+      return n;
+    };
+    assert.ok(tinta(30, 220, 330, 250) > 500, `${nome}: título desenhado`);
+    assert.ok(tinta(30, 285, 200, 300) > 100, `${nome}: segunda linha desenhada`);
+    assert.equal(tinta(460, 200, 600, 450), 0, `${nome}: nada fora do lugar`);
+  }
+
+  const texto = execFileSync('pdftotext', ['-enc', 'UTF-8', arquivo, '-'], { encoding: 'utf8' });
+  assert.ok(texto.includes('Petição € – “x”'), texto);
+  assert.ok(texto.includes('Citação € – “y”'), texto);
+  const links = execFileSync('mutool', ['show', arquivo, 'pages/1/Annots/*/A/URI'], { encoding: 'latin1' });
+  assert.equal(links.trim(), '(https://www.planalto.gov.br/)', 'só o link da web ficou');
 }));
 
 test('o PDF.js lê de volta texto, links, idioma e título', async () => {

@@ -1,12 +1,12 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { abrirPaginaTeste } from './paginaTeste.js';
+import { abrirPaginaTeste } from '../../tests/apoio/paginaTeste.js';
 
 // Each page load picks its setting from the address: ?desktop (scripted
 // host), ?pickers=1 (scripted File System Access pickers) or ?pickers=0 (none).
 const ENTRADA = `
 import './estilo.css';
-import { instalarShell, instalarPickers, semPickers } from './shellRoteirizado.js';
+import { instalarShell, instalarPickers, semPickers } from '../../tests/apoio/shellRoteirizado.js';
 const q = new URLSearchParams(location.search);
 if (q.has('desktop')) instalarShell();
 if (q.get('pickers') === '1') instalarPickers();

@@ -2,7 +2,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdir } from 'node:fs/promises';
 import { join } from 'node:path';
-import { abrirPaginaTeste } from './paginaTeste.js';
+import { abrirPaginaTeste } from '../../tests/apoio/paginaTeste.js';
 import { RAIZ } from '../../tests/harness/navegador.js';
 
 // The starting frame plus a second group that repeats a label, so the
@@ -169,6 +169,33 @@ test('busca de comandos: Alt+G, acentos, setas, Enter e troca de aba', async () 
   await p.click('#cmdResults .r >> nth=0');
   assert.equal(await p.evaluate(() => document.querySelector('.tab.active').dataset.tab), 'home');
   await p.click('#tabs .tab[data-tab=home]');
+});
+
+test('com uma caixa modal aberta a moldura não responde: Alt+G, Escape do backstage, abas e ribbon', async () => {
+  await p.click('#tabs .tab[data-tab=home]');
+  await p.click('#tabs .tab.file');
+  await p.evaluate(() => { cliques.length = 0; window.d = ui.dialog({ title: 'Modal', fields: [{ id: 'a', label: 'A' }] }); });
+  const estado = () => p.evaluate(() => ({
+    foco: document.activeElement.closest('.overlay') ? 'caixa' : document.activeElement.id,
+    backstage: document.getElementById('backstage').classList.contains('open'),
+    aba: document.querySelector('.tab.active').dataset.tab,
+  }));
+  await p.keyboard.press('Alt+g');
+  assert.deepEqual(await estado(), { foco: 'caixa', backstage: true, aba: 'home' }, 'Alt+G fica na caixa');
+  // Clicks a script sends to the frame behind the veil do nothing either.
+  const negrito = () => p.evaluate(() => document.querySelector('[data-cmd=bold]').classList.contains('active'));
+  const negritoAntes = await negrito();
+  await p.evaluate(() => {
+    document.querySelector('#tabs .tab[data-tab=insert]').click();
+    document.querySelector('.panel [data-cmd=bold]').click();
+  });
+  assert.deepEqual(await estado(), { foco: 'caixa', backstage: true, aba: 'home' });
+  assert.equal(await negrito(), negritoAntes, 'o comando não rodou');
+  await p.keyboard.press('Escape');
+  assert.equal(await p.evaluate(async () => d), null, 'Escape fecha só a caixa');
+  assert.equal((await estado()).backstage, true, 'o backstage continua aberto');
+  await p.keyboard.press('Escape');
+  assert.equal((await estado()).backstage, false);
 });
 
 test('toast: o segundo aviso troca o primeiro e fica o tempo todo', async () => {

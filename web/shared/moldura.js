@@ -6,6 +6,7 @@ import { esc } from './marcacao.js';
 import { icon } from './icones.js';
 import { blocoContatos, logoPrograma } from './uiComum.js';
 import { closePopup } from './popups.js';
+import { modalAberto } from './caixas.js';
 import { CommandSearch } from './buscaComandos.js';
 import { atalhoTecla, comAtalho, construtoresRibbon, ehMac } from './ribbon.js';
 
@@ -61,7 +62,7 @@ export function qatPadrao(programa, plataforma) {
         + '<button type="button" class="switch" data-cmd="autosave" role="switch" aria-checked="false" aria-label="Salvamento Automático"><i></i></button></label>'
         + basicos;
     case 'ppt':
-      return basicos + qbtn('startQat', 'play', 'Apresentar do Começo (F5)');
+      return basicos + qbtn('startQat', 'playS', 'Apresentar do Começo (F5)');
     case 'pdf':
       return `<span class="brand"><img src="${esc(logoPrograma)}" alt="Corvalindo" width="24" height="24"><b>Corvalindo</b> <span>PDF e Selarium</span></span>`
         + qbtn('open', 'pdfOpen', comAtalho('Abrir PDF', t('A', '⌘O')))
@@ -215,16 +216,20 @@ export function montarMoldura(raiz, opcoes = {}) {
     if (!visivel && aba.classList.contains('active')) selecionarAba(abas[0]?.[0] ?? 'home');
   }
 
+  // While a modal layer stands over the page, the frame's controls and keys
+  // are out of reach (a click a script sends included).
+  const bloqueado = () => modalAberto(doc);
+
   el.tabs.addEventListener('click', (e) => {
     const aba = e.target.closest('.tab[data-tab]');
-    if (aba) selecionarAba(aba.dataset.tab);
+    if (aba && !bloqueado()) selecionarAba(aba.dataset.tab);
   });
 
   // Double click on the tab row, or on empty ribbon space, collapses the ribbon.
   const alternarRibbon = () => el.ribbon.classList.toggle('collapsed');
-  el.tabs.addEventListener('dblclick', alternarRibbon);
+  el.tabs.addEventListener('dblclick', () => { if (!bloqueado()) alternarRibbon(); });
   el.ribbon.addEventListener('dblclick', (e) => {
-    if (e.target.closest(`button, .btn, .gal-item, label.chk, ${CAMPOS}`)) return;
+    if (bloqueado() || e.target.closest(`button, .btn, .gal-item, label.chk, ${CAMPOS}`)) return;
     alternarRibbon();
   });
 
@@ -250,7 +255,7 @@ export function montarMoldura(raiz, opcoes = {}) {
   };
   const aoClicar = (e) => {
     const alvo = e.target;
-    if (!(alvo instanceof Element) || !raiz.contains(alvo)) return;
+    if (!(alvo instanceof Element) || !raiz.contains(alvo) || bloqueado()) return;
     const comMenu = alvo.closest('[data-menu]');
     if (comMenu && Object.hasOwn(menus, comMenu.dataset.menu)) {
       if (desligado(comMenu)) return;
@@ -268,10 +273,10 @@ export function montarMoldura(raiz, opcoes = {}) {
   };
   const aoMudar = (e) => {
     const caixa = e.target.closest?.('[data-chk]');
-    if (caixa && raiz.contains(caixa)) opcoes.aoMarcar?.(caixa.dataset.chk, caixa.checked, caixa);
+    if (caixa && raiz.contains(caixa) && !bloqueado()) opcoes.aoMarcar?.(caixa.dataset.chk, caixa.checked, caixa);
   };
   const aoTeclar = (e) => {
-    if (opcoes.teclasSuspensas?.()) return;
+    if (opcoes.teclasSuspensas?.() || bloqueado()) return;
     if (e.altKey && !e.ctrlKey && !e.metaKey && (e.code === 'KeyG' || e.key === 'g' || e.key === 'G')) {
       e.preventDefault();
       el.busca.focus();

@@ -1,4 +1,4 @@
-// The four built entry pages (dist/web, made by `npm run build:web`) show the
+// The built entry pages (dist/web, made by `npm run build:web`) show the
 // application frame with working menus, dialogs and toast.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -8,8 +8,8 @@ let servidor, navegador;
 before(async () => { servidor = await servirWeb(); navegador = await abrirNavegador(); });
 after(async () => { await navegador?.close(); await servidor?.fechar(); });
 
+// The word processor's page has its own frame (web/zevud/ciclo.browser.test.js).
 const PAGINAS = [
-  ['index.html', 'app-word', 'Documento1 - Corvalindo Zevud'],
   ['vadevira.html', 'app-excel', 'Pasta1 - Corvalindo Vadevira'],
   ['slide.html', 'app-ppt', 'Apresentação1 - Corvalindo Slide'],
 ];
@@ -56,6 +56,33 @@ test('cada página de entrada mostra a moldura com menus, diálogos e aviso', as
     // The embedded substitute behind "Arial" loads from the page's own files.
     assert.equal(await p.evaluate(async () => (await document.fonts.load('16px Arial')).length), 1, pagina);
     assert.deepEqual(p.erros, [], pagina);
+    await p.close();
+  }
+});
+
+test('todo controle visível das páginas de entrada tem ícone desenhado ou rótulo', async () => {
+  for (const pagina of [...PAGINAS.map(([nome]) => nome), 'pdf.html']) {
+    const p = await abrirPagina(navegador, `${servidor.url}/${pagina}`);
+    await p.waitForSelector('#app .titlebar');
+    const vazios = await p.evaluate(() => {
+      const visivel = (el) => el.getClientRects().length > 0 && getComputedStyle(el).visibility !== 'hidden';
+      // A glyph drawn by the stylesheet: a pseudo-element with a border or background.
+      const tracado = (el, pseudo) => {
+        const e = getComputedStyle(el, pseudo);
+        if (pseudo && e.content === 'none') return false;
+        const borda = ['Top', 'Right', 'Bottom', 'Left'].some((l) => parseFloat(e[`border${l}Width`]) > 0 && e[`border${l}Style`] !== 'none');
+        return borda || e.backgroundImage !== 'none';
+      };
+      const desenho = (el) => [...el.querySelectorAll('svg')].some((s) => s.childElementCount > 0 && visivel(s))
+        || [...el.querySelectorAll('img')].some((i) => i.complete && i.naturalWidth > 0)
+        || [el, ...el.querySelectorAll('*')].some((d) => tracado(d, '::before') || tracado(d, '::after') || (d !== el && visivel(d) && tracado(d)));
+      const rotulo = (el) => (el.innerText ?? '').trim() !== '' || (el.labels?.length ?? 0) > 0
+        || (el.getAttribute('aria-label') ?? '').trim() !== '' || (el.placeholder ?? '').trim() !== '';
+      const controles = document.querySelectorAll('#app button, #app input, #app select, #app [role=button], #app .qbtn, #app .btn, #app .tab');
+      return [...controles].filter(visivel).filter((el) => !desenho(el) && !rotulo(el))
+        .map((el) => `${el.className || el.tagName} ${el.dataset.cmd ?? el.title ?? ''}`.trim());
+    });
+    assert.deepEqual(vazios, [], pagina);
     await p.close();
   }
 });

@@ -1,6 +1,6 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { abrirPaginaTeste } from './paginaTeste.js';
+import { abrirPaginaTeste } from '../../tests/apoio/paginaTeste.js';
 
 // Each page load picks its setting from the address: ?desktop (scripted
 // host), ua=windows|linux|mac, respondido (default-program answer stored),
@@ -8,7 +8,7 @@ import { abrirPaginaTeste } from './paginaTeste.js';
 const ENTRADA = `
 import './estilo.css';
 import './servicos.css';
-import { instalarShell, instalarRelogio } from './shellRoteirizado.js';
+import { instalarShell, instalarRelogio } from '../../tests/apoio/shellRoteirizado.js';
 const q = new URLSearchParams(location.search);
 const UAS = {
   windows: 'Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/605.1.15',
@@ -98,6 +98,41 @@ test('Windows: barra de atualização, dispensada até aparecer versão mais nov
   assert.match(r.novaVersao[1], /\(0\.4\.22\)/);
 });
 
+test('encerrar para verificações, pergunta e cliques, e tira as barras', async () => {
+  await abrir('desktop&ua=windows');
+  const r = await p.evaluate(async (HORAS4) => {
+    roteiro['plugin:updater|check'] = { version: '0.4.21' };
+    roteiro.ext_padrao = null;
+    criar();
+    await relogio.avancar(10000);
+    const antes = [contar('plugin:updater|check'), barra('updBar') !== null, barra('padraoBar') !== null];
+    ctrl.encerrar();
+    const barras = [document.getElementById('updBar'), document.getElementById('padraoBar')];
+    // A control the controller used to answer, still on the page.
+    document.getElementById('area').innerHTML = '<button data-acct="avisos">Avisos</button>';
+    clicar('#area [data-acct="avisos"]');
+    await relogio.avancar(3 * HORAS4);
+    return { antes, barras, checks: contar('plugin:updater|check') };
+  }, HORAS4);
+  assert.deepEqual(r.antes, [1, true, true]);
+  assert.deepEqual(r.barras, [null, null]);
+  assert.equal(r.checks, 1, 'nenhuma verificação depois de encerrar');
+  await p.waitForTimeout(300);
+  assert.equal(await p.locator('.overlay').count(), 0, 'o clique não abre os avisos');
+
+  // Stopped before its timers ran: no check and no question at all.
+  await abrir('desktop&ua=windows');
+  const cedo = await p.evaluate(async (HORAS4) => {
+    roteiro['plugin:updater|check'] = { version: '0.4.21' };
+    roteiro.ext_padrao = null;
+    criar();
+    ctrl.encerrar();
+    await relogio.avancar(HORAS4);
+    return [contar('plugin:updater|check'), contar('ext_padrao'), document.getElementById('padraoBar')];
+  }, HORAS4);
+  assert.deepEqual(cedo, [0, 0, null]);
+});
+
 test('Windows: instalar abre a página de download no navegador do sistema, e diz quando não conseguiu', async () => {
   await abrir('desktop&ua=windows');
   const r = await p.evaluate(async () => {
@@ -142,7 +177,7 @@ test('Linux: nenhuma verificação de atualização; a conta mostra o gerenciado
   assert.deepEqual(r.linhas.slice(0, 3), [
     ['Programa', 'Corvalindo Zevud'],
     ['Versão do programa', '0.4.20'],
-    ['Atualizações', 'Chegam pelo Gerenciador de Atualizações do Ubuntu (ou: sudo apt update && sudo apt upgrade).'],
+    ['Atualizações', 'As atualizações chegam pelo gerenciador de pacotes do sistema.'],
   ]);
   assert.equal(r.linhas[3][0], 'Programa padrão');
   assert.equal(r.botoesUpd, 0);
@@ -300,7 +335,7 @@ test('textos da pergunta e respostas "Agora não" e "Escolher agora"', async () 
     await esperar(); await esperar();
     return { texto, depois, escolha: chamadas.find((c) => c.cmd === 'escolher_padrao')?.args, toasts };
   });
-  assert.equal(linux.texto, 'ⓘAbrir seus planilhas .xlsx (Excel) com o Corvalindo Vadevira? Assim eles ganham o ícone do Corvalindo e abrem aqui com duplo clique.Escolher agoraAgora não');
+  assert.equal(linux.texto, 'ⓘAbrir suas planilhas .xlsx (Excel) com o Corvalindo Vadevira? Assim elas ganham o ícone do Corvalindo e abrem aqui com duplo clique.Escolher agoraAgora não');
   assert.deepEqual(linux.depois, { oculta: null, guardado: hoje, escolhas: 0 });
   assert.deepEqual(linux.escolha, { ext: 'xlsx' });
   assert.deepEqual(linux.toasts, ['Não foi possível trocar o programa padrão. Clique com o botão direito em um arquivo e escolha Abrir com → Escolher outro aplicativo.']);
@@ -336,7 +371,9 @@ test('avisos legais: texto escapado num pre, fecha com Fechar, ✕ e Escape; arq
     criar();
     conta();
     clicar('#conta [data-acct="avisos"]');
-    for (let i = 0; i < 5 && !document.querySelector('.avisos-txt'); i++) await new Promise((r) => requestAnimationFrame(r));
+    // The box opens after the file's fetch fails, which takes longer on a
+    // busy machine. Frames, not timers: this page's clock is a fake one.
+    for (let i = 0; i < 600 && !document.querySelector('.avisos-txt'); i++) await new Promise((r) => requestAnimationFrame(r));
     const texto = document.querySelector('.avisos-txt').textContent;
     document.querySelector('.dialog.avisos .df .ok').click();
     return { texto, abertos: document.querySelectorAll('.overlay').length };
@@ -354,7 +391,8 @@ test('avisos legais: texto escapado num pre, fecha com Fechar, ✕ e Escape; arq
       rotulo: caixa.getAttribute('aria-label'),
       titulo: caixa.querySelector('.dh .t').textContent,
       pre: caixa.querySelector('pre.avisos-txt').innerHTML,
-      foco: document.activeElement === document.body,
+      // Nothing inside is focused on opening; the box itself holds the keys.
+      foco: document.activeElement === caixa,
     };
     caixa.querySelector('.dh .x').click();
     const depoisX = document.querySelectorAll('.overlay').length;

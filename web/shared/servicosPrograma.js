@@ -3,6 +3,7 @@
 // the program's document type, the backstage page "Conta" and the legal
 // notices. Each page creates one ControladorConta at start.
 import { esc, h } from './marcacao.js';
+import { camadaModal } from './caixas.js';
 import { abrirNoNavegador, detalheErro, hospedeiro, isDesktop } from './io.js';
 
 // ---------------------------------------------------------------------------
@@ -104,11 +105,11 @@ export const tiposPadrao = Object.freeze({
   }),
   vadevira: Object.freeze({
     ext: 'xlsx', classe: 'Planilha do Excel', nome: 'Corvalindo Vadevira',
-    tipo: 'planilhas .xlsx (Excel)', exe: 'corvalindo-vadevira.exe',
+    tipo: 'planilhas .xlsx (Excel)', feminino: true, exe: 'corvalindo-vadevira.exe',
   }),
   slide: Object.freeze({
     ext: 'pptx', classe: 'Apresentação do PowerPoint', nome: 'Corvalindo Slide',
-    tipo: 'apresentações .pptx (PowerPoint)', exe: 'corvalindo-slide.exe',
+    tipo: 'apresentações .pptx (PowerPoint)', feminino: true, exe: 'corvalindo-slide.exe',
   }),
   pdf: Object.freeze({
     ext: 'pdf', classe: 'Documento PDF', nome: 'Corvalindo PDF e Selarium',
@@ -148,16 +149,22 @@ export function respostaEhDoPrograma(resposta, produto, sis) {
   return r === normalizarPadrao(linha.classe) || r === normalizarPadrao(`Applications\\${linha.exe}`);
 }
 
+// Possessive, pronoun and article agreeing with the document kind's noun.
+const concordancia = (linha) => (linha.feminino
+  ? { seus: 'suas', eles: 'elas', os: 'as' }
+  : { seus: 'seus', eles: 'eles', os: 'os' });
+
 /** The question of the default-program bar. */
 export function textoPerguntaPadrao(linha, sis) {
-  const base = `Abrir seus ${linha.tipo} com o ${linha.nome}? Assim eles ganham o ícone do Corvalindo e abrem aqui com duplo clique.`;
+  const c = concordancia(linha);
+  const base = `Abrir ${c.seus} ${linha.tipo} com o ${linha.nome}? Assim ${c.eles} ganham o ícone do Corvalindo e abrem aqui com duplo clique.`;
   return sis === 'linux' ? base : `${base} O Windows pede a sua confirmação, só uma vez.`;
 }
 
 /** The notice after the default program was changed. */
 export function textoPadraoTrocado(linha, sis) {
   if (sis === 'linux') {
-    return `Pronto: os ${linha.tipo} agora abrem no ${linha.nome}. Se o gerenciador de arquivos ainda mostrar o ícone antigo, feche e abra a pasta de novo.`;
+    return `Pronto: ${concordancia(linha).os} ${linha.tipo} agora abrem no ${linha.nome}. Se o gerenciador de arquivos ainda mostrar o ícone antigo, feche e abra a pasta de novo.`;
   }
   return `Nas Configurações do Windows, procure por ".${linha.ext}" (no Windows 10: "Escolher aplicativos padrão por tipo de arquivo"), clique no programa atual e escolha "${linha.nome}".`;
 }
@@ -274,19 +281,15 @@ export async function instalarAtualizacao(atualizacao, produto, toast = () => {}
       : `Não foi possível abrir o navegador. Baixe o instalador em ${PAGINA_DOWNLOAD}, salve seus documentos, feche os programas Corvalindo e abra o arquivo baixado.`);
     return;
   }
-  const caixa = h(`<div class="overlay">
-    <div class="dialog" role="dialog" aria-modal="true" aria-label="Atualização">
-      <div class="dh"><span class="t">Atualizando o ${esc(nomeProduto(produto))}</span></div>
-      <div class="db">
-        <p id="updTxt">Baixando a versão ${esc(atualizacao?.version ?? '')}…</p>
+  // No close button and nothing to focus: the box holds the keys, Escape does nothing.
+  const caixa = camadaModal({ titulo: `Atualizando o ${nomeProduto(produto)}`, rotulo: 'Atualização', botaoFechar: false });
+  caixa.corpo.innerHTML = `<p id="updTxt">Baixando a versão ${esc(atualizacao?.version ?? '')}…</p>
         <div class="upd-trilha"><div class="upd-fill" id="updFill" style="width:3%"></div></div>
-        <p class="pt">Não feche o programa. Ele será reaberto sozinho ao terminar.</p>
-      </div>
-    </div>
-  </div>`);
-  document.body.append(caixa);
-  const texto = caixa.querySelector('#updTxt');
-  const preenchimento = caixa.querySelector('#updFill');
+        <p class="pt">Não feche o programa. Ele será reaberto sozinho ao terminar.</p>`;
+  caixa.rodape.remove();
+  caixa.mostrar();
+  const texto = caixa.corpo.querySelector('#updTxt');
+  const preenchimento = caixa.corpo.querySelector('#updFill');
   let total = 0;
   let recebido = 0;
   const aoEvento = (ev) => {
@@ -307,7 +310,7 @@ export async function instalarAtualizacao(atualizacao, produto, toast = () => {}
     texto.textContent = 'Reabrindo o programa…';
     await processo.reiniciar();
   } catch (e) {
-    caixa.remove();
+    caixa.remover();
     const detalhe = detalheErro(e).slice(0, DETALHE_MAX);
     toast(`Não foi possível instalar a atualização agora (${detalhe}). Tente de novo mais tarde ou chame o suporte.`);
   }
@@ -321,7 +324,7 @@ export function linhasVersao() {
   const linha = (k, v, id = '') => `<div class="acct-row"><span class="k">${k}</span><span class="v"${id ? ` id="${id}"` : ''}>${v}</span></div>`;
   if (sis === 'linux') {
     return linha('Versão do programa', versao)
-      + linha('Atualizações', 'Chegam pelo Gerenciador de Atualizações do Ubuntu (ou: sudo apt update &amp;&amp; sudo apt upgrade).');
+      + linha('Atualizações', 'As atualizações chegam pelo gerenciador de pacotes do sistema.');
   }
   const pendente = estado.pendente;
   const status = pendente ? `Nova versão disponível: ${esc(pendente.version ?? '')}` : 'O programa avisa quando houver versão nova.';
@@ -347,23 +350,15 @@ export async function mostrarAvisosLegais() {
   } catch {
     texto = 'Não foi possível carregar o arquivo de avisos legais.';
   }
-  const caixa = h(`<div class="overlay">
-    <div class="dialog avisos" role="dialog" aria-modal="true" aria-label="Avisos legais">
-      <div class="dh"><span class="t">Avisos legais de bibliotecas de terceiros</span><button type="button" class="x" title="Fechar" aria-label="Fechar">✕</button></div>
-      <div class="db"><pre class="avisos-txt">${esc(texto)}</pre></div>
-      <div class="df"><button type="button" class="ok">Fechar</button></div>
-    </div>
-  </div>`);
-  const fechar = () => caixa.remove();
-  caixa.querySelector('.x').addEventListener('click', fechar);
-  caixa.querySelector('.df .ok').addEventListener('click', fechar);
-  caixa.addEventListener('keydown', (e) => {
-    if (e.key !== 'Escape') return;
-    e.preventDefault();
-    e.stopPropagation();
-    fechar();
-  });
-  document.body.append(caixa);
+  const caixa = camadaModal({ titulo: 'Avisos legais de bibliotecas de terceiros', rotulo: 'Avisos legais', classeCaixa: 'avisos' });
+  caixa.corpo.innerHTML = `<pre class="avisos-txt">${esc(texto)}</pre>`;
+  caixa.rodape.innerHTML = '<button type="button" class="ok">Fechar</button>';
+  const fechar = () => caixa.remover();
+  caixa.fechar.addEventListener('click', fechar);
+  caixa.rodape.querySelector('.ok').addEventListener('click', fechar);
+  caixa.aoEscapar = fechar;
+  // Nothing is focused when it opens: the box itself holds the focus.
+  caixa.mostrar();
 }
 
 // ---------------------------------------------------------------------------
@@ -388,11 +383,30 @@ export class ControladorConta {
     else document.body.prepend(this.barraAtualizacao);
     this.barraAtualizacao.after(this.barraPadrao);
 
+    // Timers and the listener, so that `encerrar` can take them all back.
+    this.temporizadores = [];
+    this.intervalos = [];
+    this.aoClicarDocumento = (e) => this.aoClicar(e);
     this.iniciarAtualizacoes();
-    document.addEventListener('click', (e) => this.aoClicar(e));
-    setTimeout(() => {
+    document.addEventListener('click', this.aoClicarDocumento);
+    this.temporizadores.push(setTimeout(() => {
+      if (this.encerrado) return;
       this.perguntarPadrao().catch((erro) => console.error(`programa padrão: ${detalheErro(erro)}`));
-    }, PERGUNTA_PADRAO_MS);
+    }, PERGUNTA_PADRAO_MS));
+  }
+
+  /**
+   * Stops the controller: no more update checks or default-program question,
+   * no more clicks handled, and its two bars leave the page. Pages that
+   * rebuild their frame call it before creating another controller.
+   */
+  encerrar() {
+    this.encerrado = true;
+    for (const t of this.temporizadores.splice(0)) clearTimeout(t);
+    for (const t of this.intervalos.splice(0)) clearInterval(t);
+    document.removeEventListener('click', this.aoClicarDocumento);
+    this.barraAtualizacao.remove();
+    this.barraPadrao.remove();
   }
 
   /** Markup of the backstage page "Conta", built from the current state. */
@@ -415,8 +429,8 @@ export class ControladorConta {
         if (typeof v === 'string') estado.versao = v;
       })
       .catch(() => {});
-    setTimeout(() => this.verificar(false), PRIMEIRA_VERIFICACAO_MS);
-    setInterval(() => this.verificar(false), INTERVALO_VERIFICACAO_MS);
+    this.temporizadores.push(setTimeout(() => this.verificar(false), PRIMEIRA_VERIFICACAO_MS));
+    this.intervalos.push(setInterval(() => this.verificar(false), INTERVALO_VERIFICACAO_MS));
   }
 
   /**
@@ -458,7 +472,7 @@ export class ControladorConta {
   }
 
   async perguntarPadrao() {
-    if (!(await devePerguntarPadrao(this.produto))) return;
+    if (!(await devePerguntarPadrao(this.produto)) || this.encerrado) return;
     const linha = linhaPadrao(this.produto);
     const el = this.barraPadrao;
     el.innerHTML = '<span class="mi-ic" aria-hidden="true">ⓘ</span>'

@@ -75,6 +75,19 @@ test('textos da pergunta e do aviso de programa padrão por sistema', () => {
     'Pronto: os arquivos .pdf agora abrem no Corvalindo PDF e Selarium. Se o gerenciador de arquivos ainda mostrar o ícone antigo, feche e abra a pasta de novo.');
 });
 
+test('os textos concordam com o tipo de documento', () => {
+  const casos = [ // [produto, começo da pergunta, começo do aviso no Linux]
+    ['zevud', 'Abrir seus documentos .docx (Word) com o Corvalindo Zevud? Assim eles ganham', 'Pronto: os documentos .docx'],
+    ['vadevira', 'Abrir suas planilhas .xlsx (Excel) com o Corvalindo Vadevira? Assim elas ganham', 'Pronto: as planilhas .xlsx'],
+    ['slide', 'Abrir suas apresentações .pptx (PowerPoint) com o Corvalindo Slide? Assim elas ganham', 'Pronto: as apresentações .pptx'],
+    ['pdf', 'Abrir seus arquivos .pdf com o Corvalindo PDF e Selarium? Assim eles ganham', 'Pronto: os arquivos .pdf'],
+  ];
+  for (const [produto, pergunta, aviso] of casos) {
+    assert.ok(textoPerguntaPadrao(tiposPadrao[produto], 'linux').startsWith(pergunta), produto);
+    assert.ok(textoPadraoTrocado(tiposPadrao[produto], 'linux').startsWith(aviso), produto);
+  }
+});
+
 test('fora do programa instalado os valores compartilhados não existem', async () => {
   assert.equal(await lerCompartilhado('recuperacao.json'), null);
   assert.equal(await gravarCompartilhado('recuperacao.json', '{}'), false);

@@ -1,11 +1,13 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { abrirPaginaTeste } from './paginaTeste.js';
+import { abrirPaginaTeste } from '../../tests/apoio/paginaTeste.js';
 
 const ENTRADA = `
 import * as ui from './uiComum.js';
+import * as caixas from './caixas.js';
 import './estilo.css';
 window.ui = ui;
+window.caixas = caixas;
 window.registro = [];
 window.pronto = true;
 `;
@@ -258,8 +260,8 @@ test('choose: foco no primário, teclas, fechar, véu', async () => {
     ['elemento do corpo com id de botão', BOTOES, () => p.click('#link-corpo'), 'ajuda'],
     ['Escape devolve null', BOTOES, () => p.keyboard.press('Escape'), null],
     ['fechar devolve null', BOTOES, () => p.click('.dialog .x'), null],
-    ['sem primário nada recebe o foco; o véu não responde', [{ id: 'a', label: 'A' }, { id: 'b', label: 'B' }], async () => {
-      assert.equal(await p.evaluate(() => document.activeElement === document.body || !document.activeElement.closest('.overlay')), true);
+    ['sem primário nenhum botão recebe o foco, a caixa sim; o véu não responde', [{ id: 'a', label: 'A' }, { id: 'b', label: 'B' }], async () => {
+      assert.equal(await p.evaluate(() => document.activeElement.getAttribute('role')), 'dialog');
       await p.mouse.click(5, 5);
       assert.equal(await p.locator('.overlay').count(), 1);
       await p.click('.dialog .df button:has-text("B")');
@@ -269,6 +271,56 @@ test('choose: foco no primário, teclas, fechar, véu', async () => {
     const valor = await comEscolha(['Salvar alterações?', '<p>O documento <b>mudou</b>. <a id="link-corpo" data-escolha="ajuda">Ajuda</a></p>', botoes], acao);
     assert.equal(valor, esperado, nome);
   }
+});
+
+test('camadas: o foco fica na caixa do topo, Escape fecha só ela e o foco volta', async () => {
+  await p.focus('#doc');
+  await p.evaluate(() => {
+    window.r1 = ui.dialog({ title: 'Baixo', fields: [{ id: 'a', label: 'A' }, { id: 'b', label: 'B' }] });
+    window.r2 = ui.choose('Topo', '<p>Texto</p>', [{ id: 's', label: 'Sim', primary: true }, { id: 'n', label: 'Não' }]);
+  });
+  const onde = () => p.evaluate(() => {
+    const a = document.activeElement;
+    const camada = a.closest('.overlay');
+    return camada ? `${camada.querySelector('.dh .t').textContent}:${a.getAttribute('role') ?? (a.textContent || a.dataset.campo)}` : a.id;
+  });
+  const volta = async (tecla, n) => {
+    const vistos = [];
+    for (let i = 0; i < n; i++) {
+      await p.keyboard.press(tecla);
+      vistos.push(await onde());
+    }
+    return vistos;
+  };
+  assert.equal(await onde(), 'Topo:Sim');
+  assert.deepEqual(await volta('Tab', 3), ['Topo:Não', 'Topo:✕', 'Topo:Sim'], 'Tab dá a volta dentro da caixa do topo');
+  assert.deepEqual(await volta('Shift+Tab', 2), ['Topo:✕', 'Topo:Não']);
+  // Focus sent behind the layers comes back into the top one.
+  await p.evaluate(() => document.getElementById('doc').focus());
+  assert.match(await onde(), /^Topo:/);
+  await p.keyboard.press('Escape');
+  assert.equal(await p.evaluate(() => r2), null);
+  assert.equal(await p.locator('.overlay').count(), 1, 'a caixa de baixo continua');
+  assert.equal(await onde(), 'Baixo:a', 'o foco volta para onde estava na caixa de baixo');
+  assert.deepEqual(await volta('Tab', 4), ['Baixo:b', 'Baixo:OK', 'Baixo:Cancelar', 'Baixo:✕']);
+  await p.keyboard.press('Escape');
+  assert.equal(await p.evaluate(() => r1), null);
+  assert.equal(await onde(), 'doc', 'sem camadas, o foco volta ao documento');
+  assert.equal(await p.evaluate(() => caixas.modalAberto()), false);
+
+  // A box with nothing to focus holds the focus itself; its Escape is its own.
+  await p.evaluate(() => {
+    window.fechou = 0;
+    window.c = caixas.camadaModal({ titulo: 'Aguarde', botaoFechar: false, aoEscapar: () => { fechou++; } });
+    c.corpo.textContent = 'Trabalhando…';
+    c.mostrar();
+  });
+  assert.equal(await onde(), 'Aguarde:dialog');
+  assert.deepEqual(await volta('Tab', 2), ['Aguarde:dialog', 'Aguarde:dialog']);
+  await p.keyboard.press('Escape');
+  assert.deepEqual(await p.evaluate(() => [fechou, caixas.modalAberto()]), [1, true]);
+  await p.evaluate(() => c.remover());
+  assert.equal(await onde(), 'doc');
 });
 
 test('choose recusa botão sem id em vez de uma promessa que nunca se resolve', async () => {

@@ -43,9 +43,13 @@ const SUBSTITUTOS = new Map([
   [0x2610, { por: 'o', aviso: true }],
 ]);
 
+// Combining marks that composition leaves alone (no precomposed letter in
+// Unicode) are dropped, and the caller hears of it.
+const MARCA_COMBINANTE = /^\p{M}$/u;
+const CIRCULO_PONTILHADO = '\u25CC'; // how a lone mark is shown in the warning
+
 function invisivel(c) {
-  return (c >= 0x0300 && c <= 0x036F)
-    || (c >= 0x200B && c <= 0x200F)
+  return (c >= 0x200B && c <= 0x200F)
     || (c >= 0x202A && c <= 0x202E)
     || (c >= 0x2060 && c <= 0x2064)
     || (c >= 0xFE00 && c <= 0xFE0F)
@@ -64,24 +68,31 @@ const ALGARISMO = /\p{N}/u;
 
 /**
  * Converts a text to WinAnsi, one character per code (32..255).
- * Characters the set lacks are dropped when invisible, otherwise replaced by
- * a near equivalent, by the letter without its accent, or by "?".
+ * The text is composed first (NFC), so a decomposed "ção" (as macOS and
+ * pasted text carry it) keeps its accents. Characters the set lacks are
+ * dropped when invisible, otherwise replaced by a near equivalent, by the
+ * letter without its accent, or by "?".
  * When `trocados` (a Set) is given, every visible character that was replaced
  * by a different-looking one or dropped is added to it, so the caller can warn
- * the user (see `avisoWinAnsi`). Never fails.
+ * the user (see `avisoWinAnsi`); a combining mark that could not be composed
+ * is listed on a dotted circle. Never fails.
  * @param {string} texto
  * @param {Set<string>} [trocados]
  * @returns {string}
  */
 export function paraWinAnsi(texto, trocados) {
   let saida = '';
-  for (const ch of String(texto ?? '')) {
+  for (const ch of String(texto ?? '').normalize('NFC')) {
     const c = ch.codePointAt(0);
     if (c === 0xAD) continue;
     const codigo = codigoWinAnsi(c);
     if (codigo >= 0) { saida += String.fromCharCode(codigo); continue; }
     if (c === 9 || c === 10 || c === 13 || c === 12) { saida += ESPACO; continue; }
     if (c < 32 || (c >= 127 && c <= 159) || invisivel(c)) continue;
+    if (MARCA_COMBINANTE.test(ch)) {
+      trocados?.add(CIRCULO_PONTILHADO + ch);
+      continue;
+    }
     const substituto = SUBSTITUTOS.get(c);
     if (substituto) {
       saida += substituto.por;
@@ -164,13 +175,18 @@ export function larguraTexto(texto, fonte) {
 /**
  * A PDF literal string for a WinAnsi text: "(", ")" and "\" get a backslash,
  * codes below 32 or above 126 become a backslash and three octal digits.
+ * A code above 255 means the text was not converted (`paraWinAnsi`): that is
+ * the caller's error, and a RangeError says where.
  * @param {string} texto
  * @returns {string}
  */
 export function textoPdf(texto) {
   let saida = '(';
   for (let i = 0; i < texto.length; i++) {
-    const c = texto.charCodeAt(i) & 0xFF;
+    const c = texto.charCodeAt(i);
+    if (c > 0xFF) {
+      throw new RangeError(`texto não convertido para WinAnsi: U+${c.toString(16).toUpperCase().padStart(4, '0')} na posição ${i}`);
+    }
     if (c === 0x28 || c === 0x29 || c === 0x5C) saida += '\\' + String.fromCharCode(c);
     else if (c < 32 || c > 126) saida += '\\' + c.toString(8).padStart(3, '0');
     else saida += String.fromCharCode(c);

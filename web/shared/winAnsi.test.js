@@ -12,7 +12,9 @@ test('paraWinAnsi converte cada classe de caractere', () => {
     ['Ÿ, Š e Ž usam a faixa do Windows-1252', 'ŸŠŽšžœŒ', c(159) + c(138) + c(142) + c(154) + c(158) + c(156) + c(140)],
     ['tab, quebras e avanço de página viram espaço', 'a\tb\nc\rd\fe', 'a b c d e'],
     ['hífen suave e controles somem', 'ad\u00ADvo\u0007ga\u0085do', 'advogado'],
-    ['marcas invisíveis somem', 'a\u0301\u200B\u200Eb\u202A\u2060\uFE0F\uFEFFc', 'abc'],
+    ['marcas invisíveis somem', 'a\u200B\u200Eb\u202A\u2060\uFE0F\uFEFFc', 'abc'],
+    ['texto decomposto (macOS, colado) é composto antes', 'Petic\u0327a\u0303o Cafe\u0301 n\u0303', `Peti${c(231)}${c(227)}o Caf${c(233)} ${c(241)}`],
+    ['marca que não compõe some', 'q\u0303x\u20DD', 'qx'],
     ['seta → vira >', 'a→b←c↑d↓', 'a>b<c^dv'],
     ['comparações', '≤≥≠≈', '<>=~'],
     ['hífens e menos viram -', '\u2010\u2011\u2012\u2212\u2043', '-----'],
@@ -42,6 +44,12 @@ test('paraWinAnsi relata só os caracteres que mudam de aparência ou somem', ()
   assert.deepEqual([...trocados], ['→', 'α', '😀', 'ş', '≤', '✓', '٣']);
   assert.match(avisoWinAnsi(trocados), /^Alguns caracteres .*: “→”, “α”, “😀”, “ş”, “≤”, “✓”, “٣”\.$/);
   assert.equal(avisoWinAnsi(new Set()), null);
+  const decomposto = new Set();
+  assert.equal(paraWinAnsi('Peti\u0063\u0327\u0061\u0303o', decomposto), `Peti${c(231)}${c(227)}o`);
+  assert.deepEqual([...decomposto], [], 'acentos decompostos que compõem não são avisados');
+  const soltas = new Set();
+  paraWinAnsi('q\u0303 e\u0301 \u20DD', soltas);
+  assert.deepEqual([...soltas], ['\u25CC\u0303', '\u25CC\u20DD'], 'as marcas que sobram depois da composição vão para o aviso');
   const muitos = new Set('αβγδεζηθικλμνξο');
   assert.match(avisoWinAnsi(muitos), /“μ” e outros 3\.$/);
 });
@@ -73,4 +81,12 @@ test('textoPdf escapa parênteses, barra invertida e códigos fora do ASCII', ()
     ['', '()'],
   ];
   for (const [entrada, esperado] of casos) assert.equal(textoPdf(entrada), esperado, JSON.stringify(entrada));
+});
+
+test('textoPdf recusa texto que não passou por paraWinAnsi', () => {
+  for (const [entrada, posicao] of [['€', 0], ['a Ω', 2], ['→', 0], ['ok\u0100', 2]]) {
+    assert.throws(() => textoPdf(entrada), (e) => e instanceof RangeError && e.message.includes(`posição ${posicao}`), entrada);
+  }
+  // The codes a correct caller passes (128..159 included) go through unchanged, once.
+  assert.equal(textoPdf(paraWinAnsi('€ – “x”')), '(\\200 \\226 \\223x\\224)');
 });

@@ -12,6 +12,10 @@ const COR_LITERAL = /^#(?:[0-9a-fA-F]{3}|[0-9a-fA-F]{6})$/
 // Letters, digits, blanks and the punctuation real family names use.
 const NOME_DE_FAMILIA = /^[\p{L}\p{M}\p{N} ._\-&+(),!@#]{1,128}$/u
 
+// Outline of a freeform read from a file: absolute moves, lines, cubic and
+// quadratic curves and closes, with their numbers.
+const DADOS_DE_CAMINHO = /^[MLCQZ0-9eE.,+\- \t\r\n]*$/
+
 // A picture stored in the media map: an image type and Base64 data only.
 const ENDERECO_DE_IMAGEM = /^data:image\/[a-z0-9.+-]{1,40};base64,[A-Za-z0-9+/]*={0,2}$/i
 
@@ -50,4 +54,13 @@ export function familiaSegura(nome) {
 /** The data URL of a stored picture when it is an image in Base64, else null. */
 export function enderecoDeImagem(endereco) {
   return typeof endereco === 'string' && ENDERECO_DE_IMAGEM.test(endereco) ? endereco : null
+}
+
+/**
+ * The path data of a freeform when it holds only the commands M, L, C, Q and Z
+ * (upper case) with numbers, commas and blanks between them, else null. What
+ * passes cannot leave the attribute it is written into.
+ */
+export function caminhoSeguro(d) {
+  return typeof d === 'string' && DADOS_DE_CAMINHO.test(d) && /\S/.test(d) ? d : null
 }

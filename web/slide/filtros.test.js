@@ -1,6 +1,6 @@
 import test from 'node:test'
 import assert from 'node:assert/strict'
-import { linkSeguro, corLiteral, familiaSegura, enderecoDeImagem } from './filtros.js'
+import { linkSeguro, corLiteral, familiaSegura, enderecoDeImagem, caminhoSeguro } from './filtros.js'
 
 test('linkSeguro keeps web and e-mail addresses only', () => {
   const casos = [
@@ -42,5 +42,13 @@ test('corLiteral, familiaSegura and enderecoDeImagem', () => {
     ['data:image/png;base64,iVBO) ;background:url(//x', false], ['data:text/html;base64,PGI+', false], ['https://x.com/a.png', false],
     ['data:image/png,<svg>', false], ['data:image/png;base64,AA==\n', false], [null, false]]) {
     assert.equal(enderecoDeImagem(endereco), ok ? endereco : null, String(endereco))
+  }
+})
+
+test('caminhoSeguro keeps moves, lines, curves and closes with their numbers', () => {
+  for (const [d, ok] of [['M0 0L10 5C1,2 3,4 5,6Q1 1 2 2Z', true], ['M-1.5e3 +2\nL .5 -.25 Z', true],
+    ['M0 0A1 1 0 0 0 1 1', false], ['m0 0l1 1', false], ['M0 0L1 1" onload="x', false], ['M0 0;x', false],
+    ['', false], ['  ', false], [['M0 0'], false], [null, false]]) {
+    assert.equal(caminhoSeguro(d), ok ? d : null, String(d))
   }
 })

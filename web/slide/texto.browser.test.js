@@ -2,7 +2,7 @@ import { test, before, after } from 'node:test'
 import assert from 'node:assert/strict'
 import { mkdir } from 'node:fs/promises'
 import { join } from 'node:path'
-import { abrirPaginaTeste } from '../shared/paginaTeste.js'
+import { abrirPaginaTeste } from '../../tests/apoio/paginaTeste.js'
 import { RAIZ } from '../../tests/harness/navegador.js'
 
 // The page draws text bodies into boxes placed the way slides place their
@@ -101,6 +101,24 @@ test('shrink-to-fit scales a body down until its text fits the box, and no furth
   assert.ok(enorme.altura > enorme.espaco, 'still overflowing at the smallest scale')
   assert.equal(guardado.fs, '0.8', 'a stored scale that fits is kept')
   assert.equal(semEncolher.fs, '', 'bodies without shrinking are left alone')
+})
+
+test('shrink-to-fit finds the largest step that fits for texts that shrink unlike their first guess', async () => {
+  const longo = 'Nos termos do artigo citado, requer a parte autora a procedência integral dos pedidos formulados na inicial'
+  const casos = await encolher([
+    // Wide spacing between paragraphs, which does not scale.
+    [corpo(linhas(10), { base: { sz: 24, sb: 12, sa: 0, lh: 1 } }), 0, 0, 420, 300],
+    // One long paragraph wrapping in a narrow box: it loses lines as it shrinks.
+    [corpo(longo.repeat(3)), 440, 0, 180, 300],
+    // Starting from a stored scale, and one step short of fitting.
+    [corpo(linhas(8), { fs: 0.7 }), 640, 0, 600, 250],
+    [corpo(linhas(3)), 0, 320, 600, 115],
+  ])
+  for (const [i, c] of casos.entries()) {
+    assert.ok(Number(c.fs) < 1 && c.altura <= c.espaco + 0.5, `${i}: fits at ${c.fs}: ${c.altura} in ${c.espaco}`)
+    assert.ok(c.alturaUmPassoAcima > c.espaco + 0.5, `${i}: one step less shrinking would overflow at ${c.fs}`)
+  }
+  assert.ok(Number(casos[2].fs) <= 0.65)
 })
 
 test('shrink-to-fit measures the same on a scaled and rotated slide', async () => {

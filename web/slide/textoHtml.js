@@ -49,9 +49,11 @@ export function fontStack(familia) {
   return [`'${nome}'`, ...(RESERVAS[nome.toLowerCase()] ?? []), generica].join(',')
 }
 
-// A model colour as CSS: resolved against the theme; black when the result is
-// not a plain colour (a damaged literal or theme entry).
-function corCss(ref, theme) {
+/**
+ * A model colour as CSS: resolved against the theme; black when the result is
+ * not a plain colour (a damaged literal or theme entry), as for an unknown slot.
+ */
+export function corCss(ref, theme) {
   return corLiteral(resolveColor(ref, theme)) ?? '#000000'
 }
 
@@ -168,26 +170,75 @@ function escalaAtual(caixa) {
 }
 
 /**
+ * The step a shrinking box measures next, strictly between the step known
+ * not to fit (naoCabe) and the one taken as fitting (aceito). First a guess:
+ * the text scales with the scale while the paragraphs' spacing (in points)
+ * does not, so the step nearest the scale at which the scaling part fills
+ * what the spacing leaves of the space. Then its neighbour on the side still
+ * open, which settles a guess one step off. Then the middle.
+ */
+function proximoPasso(c) {
+  const meio = Math.floor((c.naoCabe + c.aceito) / 2)
+  const dentro = (k) => Math.min(c.aceito - 1, Math.max(c.naoCabe + 1, k))
+  if (c.palpite === undefined) {
+    const alvo = (c.s * (c.espaco - c.fixo)) / (c.altura - c.fixo)
+    c.palpite = Number.isFinite(alvo) && alvo > 0 ? dentro(Math.round((c.s - alvo) / PASSO_DE_ESCALA)) : null
+    return c.palpite ?? meio
+  }
+  if (c.palpite !== null && !c.vizinho) {
+    c.vizinho = true
+    return dentro(c.aceito === c.palpite ? c.palpite - 1 : c.palpite + 1)
+  }
+  return meio
+}
+
+/**
  * Scales down the text of every shrinking text box under `raiz` (`.tb` with
  * data-auto "1" whose first child is the `.pm` block) until it fits the box:
- * from the box's current scale in steps of 0.05, at most 14, never below 0.3.
- * Only the drawn page changes. Sizes are read from computed styles, so a
- * scaled or rotated slide measures the same as an upright one at 100 %.
+ * the largest of the scales s - 0.05, s - 0.1, ... (at most 14 steps from the
+ * box's current scale s, never below 0.3) at which the text fits, or the last
+ * of them when none does. Only the drawn page changes. Sizes are read from
+ * computed styles, so a scaled or rotated slide measures the same as an
+ * upright one at 100 %.
  */
 export function shrinkToFit(raiz) {
   if (!raiz?.querySelectorAll) return
+  const caixas = []
   for (const caixa of raiz.querySelectorAll('.tb[data-auto="1"]')) {
     const bloco = caixa.firstElementChild
-    if (!bloco?.classList.contains('pm')) continue
-    const espaco = espacoDoTexto(caixa)
-    const cabe = () => px(getComputedStyle(bloco).height) <= espaco + FOLGA_PX
-    let s = escalaAtual(caixa)
-    caixa.style.setProperty('--fs', String(s))
-    if (cabe()) continue
-    for (let passo = 0; passo < PASSOS_DE_ESCALA && s > ESCALA_MINIMA; passo++) {
-      s = Math.max(ESCALA_MINIMA, arred(s - PASSO_DE_ESCALA, 2))
-      caixa.style.setProperty('--fs', s.toFixed(2))
-      if (cabe()) break
+    if (bloco?.classList.contains('pm')) caixas.push({ caixa, bloco, s: escalaAtual(caixa) })
+  }
+  // Every round writes the scale of every box still searching, then reads
+  // them all, so a page of many slides is laid out once per round; each
+  // round shapes all their text again at a new size. A text never grows
+  // taller as its scale goes down, so every step measured narrows the search
+  // (proximoPasso): usually 2 rounds, at most 6 for the 14 steps.
+  for (const c of caixas) c.caixa.style.setProperty('--fs', String(c.s))
+  for (const c of caixas) c.espaco = espacoDoTexto(c.caixa)
+  const altura = (c) => px(getComputedStyle(c.bloco).height)
+  const escalaDoPasso = (c, k) => Math.max(ESCALA_MINIMA, arred(c.s - PASSO_DE_ESCALA * k, 2))
+  const resolvidas = []
+  for (const c of caixas) {
+    c.altura = altura(c)
+    if (c.altura <= c.espaco + FOLGA_PX || c.s <= ESCALA_MINIMA) continue
+    // What of the height is not paragraphs: the spacing around them.
+    c.fixo = c.altura - [...c.bloco.children].reduce((soma, p) => soma + p.offsetHeight, 0)
+    // Steps below 0.3 repeat 0.3: the search ends at the first step that reaches it.
+    c.naoCabe = 0
+    c.aceito = Math.min(PASSOS_DE_ESCALA, Math.ceil(arred((c.s - ESCALA_MINIMA) / PASSO_DE_ESCALA, 6)))
+    resolvidas.push(c)
+  }
+  let buscando = resolvidas
+  while (buscando.length > 0) {
+    buscando = buscando.filter((c) => c.aceito - c.naoCabe > 1)
+    for (const c of buscando) {
+      c.meio = proximoPasso(c)
+      c.caixa.style.setProperty('--fs', escalaDoPasso(c, c.meio).toFixed(2))
+    }
+    for (const c of buscando) {
+      if (altura(c) <= c.espaco + FOLGA_PX) c.aceito = c.meio
+      else c.naoCabe = c.meio
     }
   }
+  for (const c of resolvidas) c.caixa.style.setProperty('--fs', escalaDoPasso(c, c.aceito).toFixed(2))
 }

@@ -1,10 +1,180 @@
-import { iniciarPagina } from '../shared/paginaInicial.js';
+// Start of the word processor's page: the shell inside the application
+// frame, the main editor on its pages, the program services, recovery, the
+// local draft, the file named on the command line, the keyboard map and
+// the close question.
+import '../shared/polyfills.js';
+import '../shared/estilo.css';
+import '../shared/moldura.css';
+import '../shared/servicos.css';
+import '../shared/recuperacao/recuperacao.css';
+import './casca.css';
+import { montarMoldura } from '../shared/moldura.js';
+import { provarCanal } from '../shared/provaCanal.js';
+import { ControladorConta } from '../shared/servicosPrograma.js';
+import { criarRecuperacao } from '../shared/recuperacao/interface.js';
+import { isDesktop, openFile, readPath, saveFile } from '../shared/io.js';
+import { choose, esc } from '../shared/uiComum.js';
+import { construtoresRibbon, ehMac } from '../shared/ribbon.js';
 import { criarEditorPaginado } from './editorPaginado.js';
+import { CONTEXTUAIS, PRODUCT_NAME, adicionarIcones, montarCasca } from './casca.js';
+import { criarCiclo } from './ciclo.js';
+import { criarTabelas } from './comandos.js';
+import { criarFaixa } from './faixa.js';
+import { criarBastidores, ENTRADAS_BACKSTAGE } from './bastidores.js';
+import { renderGallery } from './formatacao.js';
+import { criarTeclado } from './teclado.js';
 
-const { app } = iniciarPagina('word', 'zevud');
-// Until the word processor's own frame is built, the page view sits in the
-// starting frame's work area with an empty document.
-app.querySelector('.workspace').innerHTML = '<div id="docCol"><div id="scroll">'
-  + '<div id="sizer" style="width:max-content;margin:16px auto"><div id="pageWrap"><div id="editor"></div></div></div>'
-  + '</div></div>';
-criarEditorPaginado(document.getElementById('editor'));
+function armazenamentoLocal() {
+  try { return globalThis.localStorage ?? null; } catch { return null; }
+}
+
+const raiz = document.getElementById('app');
+const mac = ehMac();
+adicionarIcones();
+
+// The page's application object: every module reaches the editors, the
+// frame and the lifecycle through it.
+const app = {
+  desktop: isDesktop,
+  mac,
+  armazenamento: armazenamentoLocal(),
+  io: { openFile, saveFile },
+  visao: { zoom: 100, showMarks: false, painter: null },
+  cores: { realce: '#ffff00', fonte: '#ff0000' },
+  // The header/footer editor comes later: the main editor is always the active one.
+  ativo: () => app.vista.editor,
+  hfAberto: () => false,
+  toast: (texto) => app.moldura.mostrarToast(texto),
+  refreshRibbon: () => app.faixa?.refreshRibbon(),
+  fecharBackstage: () => {
+    app.moldura.fecharBackstage();
+    if (!app.vista.editor.isDestroyed) app.vista.editor.commands.focus();
+  },
+};
+
+const { comandos, menus } = criarTabelas(app);
+const existentes = (tabela) => Object.fromEntries(Object.entries(tabela).filter(([, f]) => typeof f === 'function'));
+const comandosAtivos = existentes(comandos);
+const menusAtivos = existentes(menus);
+comandosAtivos.autosave = (el) => app.ciclo.alternarRascunho(el);
+
+const casca = montarCasca(construtoresRibbon('word'), {
+  temComando: (n) => Object.hasOwn(comandosAtivos, n), temMenu: (n) => Object.hasOwn(menusAtivos, n),
+  plataforma: navigator.platform,
+});
+const bastidores = criarBastidores(app);
+
+app.moldura = montarMoldura(raiz, {
+  programa: 'word',
+  produto: PRODUCT_NAME,
+  contextuais: CONTEXTUAIS,
+  paineis: casca.paineis,
+  qat: casca.qat,
+  trabalho: casca.trabalho,
+  status: casca.status,
+  comandos: comandosAtivos,
+  menus: menusAtivos,
+  desktop: isDesktop,
+  atualizarEstados: () => app.refreshRibbon(),
+  outros: (e) => app.faixa?.outros(e),
+  aoEscaparBusca: () => app.vista.editor.commands.focus(),
+  backstage: {
+    entradas: ENTRADAS_BACKSTAGE,
+    desenhar: (id, main) => bastidores.desenhar(id, main),
+    preencherMenu: (id) => app.recuperacao?.preencherMenu(id),
+  },
+});
+
+for (const [aba, id] of [['table', 'tabTable'], ['hf', 'tabHF']]) {
+  const botao = raiz.querySelector(`#tabs [data-tab="${aba}"]`);
+  if (botao) botao.id = id;
+}
+
+// 1. The program services: update bar and default-program bar.
+app.conta = new ControladorConta({ produto: 'zevud', toast: app.toast });
+
+// The main editor on its pages.
+app.vista = criarEditorPaginado(raiz.querySelector('#editor'), {
+  ganchos: {
+    teclado: (view, evento) => app.teclado(view, evento),
+    refreshRibbon: () => app.refreshRibbon(),
+  },
+});
+app.faixa = criarFaixa(app, raiz);
+app.ciclo = criarCiclo(app);
+app.teclado = criarTeclado(app, comandosAtivos);
+renderGallery(raiz.querySelector('#galleryItems'));
+app.faixa.ligarCampos();
+app.vista.editor.on('transaction', () => app.faixa.agendar());
+
+const { ciclo } = app;
+raiz.querySelector('#docTitle')?.addEventListener('click', () => ciclo.renomear());
+
+// 3. Recovery.
+app.recuperacao = criarRecuperacao({
+  produto: 'zevud',
+  icone: 'doc',
+  obterSnapshot: () => ciclo.snapshot(),
+  nomeDocumento: () => ciclo.estado.documentTitle,
+  caminhoOriginal: () => ciclo.estado.fileRef?.path ?? null,
+  alterado: () => ciclo.estado.dirty,
+  temConteudo: () => ciclo.temConteudo(),
+  restaurar: (snap, meta) => ciclo.restaurarRecuperacao(snap, meta),
+  toast: app.toast,
+  fecharMenu: () => app.fecharBackstage(),
+});
+
+// 4. The local draft, then 5. title, page setup and the caret at the start.
+await app.vista.pronta;
+ciclo.restoreDraft();
+ciclo.setTitle(ciclo.estado.documentTitle);
+app.vista.applyPageSetup();
+app.refreshRibbon();
+app.vista.editor.commands.focus('start');
+
+// The whole window takes dropped documents and never lets the web view open a file itself.
+window.addEventListener('dragover', (e) => {
+  if (e.dataTransfer?.types?.includes('Files')) e.preventDefault();
+});
+window.addEventListener('drop', (e) => {
+  const arquivos = e.dataTransfer?.files;
+  if (!arquivos?.length) return;
+  e.preventDefault();
+  if ([...arquivos].every((f) => f.type.startsWith('image/')) && raiz.querySelector('#editor')?.contains(e.target)) return;
+  ciclo.abrirSoltos(arquivos);
+});
+
+provarCanal(null).catch((e) => console.error(`canal: ${e}`));
+
+if (isDesktop) {
+  // 6. The file named on the command line, then the close question.
+  (async () => {
+    try {
+      const { invocar, aoPedirFechamento, janela } = await import('../shared/hospedeiro.js');
+      const caminho = await invocar('take_pending_file').catch(() => null);
+      const ref = typeof caminho === 'string' && caminho
+        ? await readPath(caminho, (texto) => {
+          choose('Não foi possível abrir', `<p>${esc(texto).replace(/\n/g, '<br>')}</p>`, [{ id: 'ok', label: 'OK', primary: true }]);
+        })
+        : null;
+      // The close question is in place before any message of the opening waits for the user.
+      await aoPedirFechamento((pedido) => ciclo.aoFechar(pedido, {
+        destruir: () => janela.destruir(),
+        guardarAgora: () => app.recuperacao.guardarAgora(),
+      }));
+      if (!ref) ciclo.diag('pronto');
+      else await ciclo.openDocument(ref);
+    } catch (e) {
+      console.error(`partida: ${e}`);
+    }
+  })();
+} else {
+  // 7. In a plain browser the browser's own question guards unsaved work.
+  window.addEventListener('beforeunload', (e) => {
+    if (ciclo.estado.dirty && ciclo.temConteudo()) {
+      e.preventDefault();
+      e.returnValue = '';
+    }
+  });
+  ciclo.diag('pronto');
+}

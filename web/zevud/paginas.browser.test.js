@@ -9,7 +9,7 @@ import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'nod
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { abrirPaginaTeste } from '../shared/paginaTeste.js';
+import { abrirPaginaTeste } from '../../tests/apoio/paginaTeste.js';
 
 const AQUI = dirname(fileURLToPath(import.meta.url));
 const RESULTADOS = join(AQUI, '..', '..', 'test-results');

@@ -112,13 +112,18 @@ function cadeiaPdf(bytes) {
 }
 
 // Compact form: a space only where two regular characters would otherwise merge.
+// The pieces are joined once at the end: reading the last character of a
+// string still being built by concatenation flattens it every time.
 function juntar(pecas) {
-  let s = '';
+  const saida = [];
+  let ultimo = -1;
   for (const p of pecas) {
-    if (s && p && ehRegular(s.charCodeAt(s.length - 1)) && ehRegular(p.charCodeAt(0))) s += ' ';
-    s += p;
+    if (!p) continue;
+    if (ultimo >= 0 && ehRegular(ultimo) && ehRegular(p.charCodeAt(0))) saida.push(' ');
+    saida.push(p);
+    ultimo = p.charCodeAt(p.length - 1);
   }
-  return s;
+  return saida.join('');
 }
 
 /**

@@ -4,6 +4,9 @@
 // texto), ler(id), remover(id), limparSobras(agora).
 import { idValido, normalizarMeta, separadorDe } from './motor.js';
 
+/** Name under which a copy whose description file is damaged is listed. */
+export const NOME_SEM_DESCRICAO = 'Documento recuperado';
+
 const UMA_HORA = 3600000;
 export const SEM_NUVEM = 'A pasta de nuvem não está disponível.';
 
@@ -33,8 +36,9 @@ function exigirId(id) {
  * `raizObrigatoria` names a folder that must exist for the store to work.
  */
 export class ArmazemArquivos {
-  constructor(fs, pasta, origem = 'local', { raizObrigatoria = '' } = {}) {
+  constructor(fs, pasta, origem = 'local', { raizObrigatoria = '', produto = '' } = {}) {
     this.fs = fs;
+    this.produto = produto;
     this.pasta = pasta;
     this.origem = origem;
     this.raizObrigatoria = raizObrigatoria;
@@ -76,10 +80,26 @@ export class ArmazemArquivos {
       try {
         meta = normalizarMeta(JSON.parse(await this.fs.lerTexto(this.caminho(nome))), c.id);
       } catch { /* counted below */ }
-      if (meta) metas.push(meta);
-      else invalidos++;
+      if (meta) {
+        metas.push(meta);
+      } else {
+        // The description is damaged but the text is still there: offer it
+        // under a plain name and the data file's date, so the user can open
+        // or delete it.
+        invalidos++;
+        metas.push(await this.metaSemDescricao(c.id));
+      }
     }
     return { metas, invalidos };
+  }
+
+  async metaSemDescricao(id) {
+    let quando = null;
+    try { quando = await this.fs.modificado(this.caminho(`${id}.json`)); } catch { /* no date */ }
+    if (typeof quando !== 'number' || !Number.isFinite(quando)) quando = Date.now();
+    return {
+      v: 1, id, produto: this.produto, nome: NOME_SEM_DESCRICAO, criadoEm: quando, gravadoEm: quando, tamanho: 0, versao: '',
+    };
   }
 
   async gravarAtomico(nome, texto) {

@@ -3,8 +3,8 @@ import assert from 'node:assert/strict';
 import { mkdtemp, mkdir, readdir, readFile, rm, stat, utimes, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { ArmazemArquivos, classificarNome, SEM_NUVEM } from './armazens.js';
-import { fsNode } from './testeApoio.js';
+import { ArmazemArquivos, classificarNome, NOME_SEM_DESCRICAO, SEM_NUVEM } from './armazens.js';
+import { fsNode } from '../../../tests/apoio/recuperacao/testeApoio.js';
 
 const ID = 'mgx0a1b2-0a1b2c3d';
 const ID2 = 'mgx0a1b2-11111111';
@@ -56,7 +56,7 @@ test('uma pasta com barra no fim dá os mesmos caminhos', async () => {
 });
 
 test('listar: cópias incompletas não aparecem; registros ruins contam como danificados', async () => {
-  const a = new ArmazemArquivos(fsNode(), pasta);
+  const a = new ArmazemArquivos(fsNode(), pasta, 'local', { produto: 'zevud' });
   await mkdir(pasta, { recursive: true });
   const arquivos = {
     [`${ID}.json`]: '{}', [`${ID}.meta.json`]: JSON.stringify(meta(ID, { nome: 'n'.repeat(250) })),
@@ -69,10 +69,21 @@ test('listar: cópias incompletas não aparecem; registros ruins contam como dan
   };
   for (const [n, t] of Object.entries(arquivos)) await writeFile(join(pasta, n), t);
   await mkdir(join(pasta, 'bbbbbbbb-00000005.meta.json'));
+  const dataDoTexto = new Date('2026-03-04T05:06:07Z');
+  await utimes(join(pasta, 'aaaaaaaa-00000002.json'), dataDoTexto, dataDoTexto);
   const r = await a.listar();
-  assert.deepEqual(r.metas.map((m) => m.id), [ID]);
-  assert.equal(r.metas[0].nome.length, 200);
+  const ordem = (lista) => [...lista].sort((x, y) => x.id.localeCompare(y.id));
+  assert.deepEqual(ordem(r.metas).map((m) => [m.id, m.nome === NOME_SEM_DESCRICAO]), [
+    ['aaaaaaaa-00000001', true], ['aaaaaaaa-00000002', true], ['aaaaaaaa-00000003', true], [ID, false],
+  ], 'o texto de uma descrição danificada continua oferecido');
+  assert.equal(r.metas.find((m) => m.id === ID).nome.length, 200);
+  const semDescricao = r.metas.find((m) => m.id === 'aaaaaaaa-00000002');
+  assert.deepEqual([semDescricao.gravadoEm, semDescricao.produto], [dataDoTexto.getTime(), 'zevud'], 'data do arquivo de dados');
   assert.equal(r.invalidos, 3, 'id diferente do nome, JSON quebrado, produto desconhecido');
+  // Listed that way it reads and deletes like any other copy.
+  assert.equal(await a.ler('aaaaaaaa-00000002'), '{}');
+  await a.remover('aaaaaaaa-00000002');
+  assert.equal((await a.listar()).metas.some((m) => m.id === 'aaaaaaaa-00000002'), false);
 });
 
 test('limparSobras só apaga temporários e órfãos com uma hora ou mais', async () => {

@@ -2,12 +2,12 @@
 // whose file system lives in the page's memory.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { abrirPaginaTeste } from '../paginaTeste.js';
+import { abrirPaginaTeste } from '../../../tests/apoio/paginaTeste.js';
 
 const ENTRADA = `
 import './estilo.css';
 import './recuperacao/recuperacao.css';
-import { montarDemo } from './recuperacao/demo.js';
+import { montarDemo } from '../../tests/apoio/recuperacao/demo.js';
 
 const HOME = '/home/ana';
 const pai = (c) => c.slice(0, c.lastIndexOf('/')) || '/';
@@ -153,6 +153,35 @@ test('partida: cópia só na nuvem e recente fica fora da barra mas aparece na l
   assert.equal(await p.evaluate((c) => arquivos.has(c), `${NUVEM}/aaaaaaaa-00000002.json`), false);
   await p.keyboard.press('Escape');
   await p.waitForFunction(() => !document.querySelector('.rec-janela'));
+});
+
+test('descrição danificada: a cópia aparece como "Documento recuperado" e abre; cópia grande demais é recusada', async () => {
+  const agora = Date.now();
+  await iniciar({
+    arquivosIniciais: {
+      [`${LOCAL}/aaaaaaaa-00000007.json`]: JSON.stringify({ texto: 'Petição salva pela metade' }),
+      [`${LOCAL}/aaaaaaaa-00000007.meta.json`]: '{"v":1,"id":"aaaa',
+      ...copia(LOCAL, 'aaaaaaaa-00000008', 'Enorme', agora - 60000),
+    },
+  });
+  // The big one is written in the page: the text only has to pass the limit.
+  await p.evaluate((c) => { arquivos.get(c).texto = `{"texto":"${'x'.repeat(80 * 1048576)}"}`; }, `${LOCAL}/aaaaaaaa-00000008.json`);
+  await p.evaluate(() => demo.servico.abrirJanela());
+  await p.waitForSelector('.rec-janela .rec-item');
+  const lista = await p.evaluate(() => ({
+    nomes: [...document.querySelectorAll('.rec-janela .rec-nome')].map((e) => e.textContent),
+    nota: document.querySelector('.rec-janela .rec-nota')?.textContent,
+  }));
+  assert.deepEqual(lista.nomes.sort(), ['Documento recuperado', 'Enorme']);
+  assert.equal(lista.nota, '1 arquivo de recuperação danificado foi ignorado.');
+
+  await p.click('.rec-janela .rec-item:has-text("Enorme") [data-rec=abrir]');
+  assert.equal(await responder('ok'), 'A cópia de recuperação é grande demais para ser aberta.');
+  assert.equal(await p.inputValue('#doc'), '', 'nada foi carregado');
+
+  await p.click('.rec-janela .rec-item:has-text("Documento recuperado") [data-rec=abrir]');
+  await p.waitForFunction(() => document.getElementById('doc').value !== '');
+  assert.equal(await p.inputValue('#doc'), 'Petição salva pela metade');
 });
 
 test('nuvem nas configurações: confirmação, detecção, pasta escolhida e pasta lembrada sem nova detecção', async () => {

@@ -3,10 +3,11 @@
 // and replacement (`ganchoRecuperacao`), the list of copies (backstage page or
 // window), the start-up bar and the settings block.
 import { choose, esc, h, icon } from '../uiComum.js';
+import { camadaModal } from '../caixas.js';
 import { hospedeiro, isDesktop } from '../io.js';
 import { gravarCompartilhado, lerCompartilhado, versaoPrograma } from '../servicosPrograma.js';
 import {
-  BATIDA_VIVA, ControladorRecuperacao, carregarConfig, gravarConfig, juntar, normalizarConfig, relogioPadrao,
+  BATIDA_VIVA, COPIA_GRANDE, ControladorRecuperacao, carregarConfig, gravarConfig, juntar, normalizarConfig, relogioPadrao,
 } from './motor.js';
 import { ArmazemArquivos, ArmazemNavegador } from './armazens.js';
 import { criarFsNativo, registroEmPasta, registroLocal } from './sistema.js';
@@ -107,7 +108,7 @@ export function criarRecuperacao(descritor, ambiente = {}) {
       const pasta = await f.pastaLocalDoProduto(produto);
       ctx.pastaLocal = pasta;
       return {
-        armazem: new ArmazemArquivos(f.sistemaNativo, pasta, 'local'),
+        armazem: new ArmazemArquivos(f.sistemaNativo, pasta, 'local', { produto }),
         batidas: registroEmPasta(f.sistemaNativo, juntar(pasta, 'vivos'), { comValor: true }),
         pendencias: registroEmPasta(f.sistemaNativo, juntar(pasta, 'pendentes'), { comValor: false }),
       };
@@ -142,7 +143,7 @@ export function criarRecuperacao(descritor, ambiente = {}) {
       nuvemAtual = {
         pasta,
         armazem: new ArmazemArquivos(ctx.fachada.sistemaNativo, juntar(pasta, 'Corvalindo', 'Recuperacao', produto), 'nuvem',
-          { raizObrigatoria: pasta }),
+          { raizObrigatoria: pasta, produto }),
       };
     }
     return nuvemAtual.armazem;
@@ -252,6 +253,10 @@ export async function abrirCopia(ctx, item) {
   const { controlador: ctl, descritor } = ctx;
   const nome = item.meta.nome;
   const lido = await ctl.lerItem(item);
+  if (!lido.ok && lido.grande) {
+    await choose('Não foi possível recuperar', `<p>${esc(COPIA_GRANDE)}</p>`, [{ id: 'ok', label: 'OK', primary: true }]);
+    return false;
+  }
   if (!lido.ok) {
     const r = await choose('Não foi possível recuperar',
       `<p>A cópia de “${esc(nome)}” está danificada (${esc(lido.motivo)}) e foi ignorada.</p><p>Deseja excluí-la da lista?</p>`,
@@ -397,39 +402,21 @@ export async function desenharLista(alvo, ctx, { titulo = false, aoAbrir = nada 
 // ---------------------------------------------------------------------------
 // The window
 
-let serieJanela = 1;
-
 /** Shows the recovery list in a window; an open one is replaced. */
 export function abrirJanela(ctx) {
   document.querySelector('.overlay.rec-janela [data-rec-fechar]')?.click();
-  const idTitulo = `rec-titulo-${serieJanela++}`;
-  const el = h(`<div class="overlay rec-janela">
-    <div class="dialog rec-dialog" role="dialog" aria-modal="true" aria-labelledby="${idTitulo}">
-      <div class="dh"><span class="t" id="${idTitulo}">Recuperar documentos não salvos</span><button type="button" class="x" title="Fechar" aria-label="Fechar">✕</button></div>
-      <div class="db rec-db"></div>
-      <div class="df"><button type="button" class="ok" data-rec-fechar>Fechar</button></div>
-    </div>
-  </div>`);
-  // Escape closes the window wherever the focus is (the list is redrawn under
-  // it), unless a message box stands above it.
-  const aoTeclar = (e) => {
-    if (e.key !== 'Escape' || !el.isConnected) return;
-    const camadas = document.querySelectorAll('.overlay');
-    if (camadas[camadas.length - 1] !== el) return;
-    e.preventDefault();
-    fechar();
-  };
-  const fechar = () => {
-    document.removeEventListener('keydown', aoTeclar);
-    el.remove();
-  };
-  el.querySelector('.dh .x').addEventListener('click', fechar);
-  el.querySelector('[data-rec-fechar]').addEventListener('click', fechar);
-  document.addEventListener('keydown', aoTeclar);
-  document.body.append(el);
-  el.querySelector('[data-rec-fechar]').focus();
-  desenharLista(el.querySelector('.rec-db'), ctx, { aoAbrir: fechar });
-  return el;
+  const janela = camadaModal({ titulo: 'Recuperar documentos não salvos', classeCamada: 'rec-janela', classeCaixa: 'rec-dialog' });
+  janela.corpo.classList.add('rec-db');
+  janela.rodape.innerHTML = '<button type="button" class="ok" data-rec-fechar>Fechar</button>';
+  const fechar = () => janela.remover();
+  janela.fechar.addEventListener('click', fechar);
+  janela.rodape.querySelector('[data-rec-fechar]').addEventListener('click', fechar);
+  // Escape closes the window while it is the top layer, wherever the focus
+  // is inside it (the list is redrawn under it).
+  janela.aoEscapar = fechar;
+  janela.mostrar(janela.rodape.querySelector('[data-rec-fechar]'));
+  desenharLista(janela.corpo, ctx, { aoAbrir: fechar });
+  return janela.el;
 }
 
 // ---------------------------------------------------------------------------

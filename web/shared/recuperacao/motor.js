@@ -11,6 +11,8 @@ export const SEM_NOME = 'Documento sem nome';
 
 /** Documents whose JSON text is longer than this are not copied at all. */
 export const LIMITE_TEXTO = 80 * 1048576;
+/** Why a copy beyond that limit is not restored. */
+export const COPIA_GRANDE = 'A cópia de recuperação é grande demais para ser aberta.';
 /** Long texts reach the file system in pieces of this many code units. */
 export const PECA_TEXTO = 4194304;
 
@@ -506,7 +508,7 @@ export class ControladorRecuperacao {
     return { itens, invalidos, nuvemIndisponivel };
   }
 
-  /** Reads a listed copy: {ok: true, dados} or {ok: false, motivo}. */
+  /** Reads a listed copy: {ok: true, dados} or {ok: false, motivo}, with `grande` when it is beyond the limit. */
   async lerItem(item) {
     const local = this.op.local?.() ?? null;
     const nuvem = this.lojaNuvem();
@@ -531,6 +533,8 @@ export class ControladorRecuperacao {
         motivo = 'arquivo vazio';
         continue;
       }
+      // Never parsed: a copy this size was not written by us and would not fit.
+      if (texto.length > LIMITE_TEXTO) return { ok: false, grande: true, motivo: COPIA_GRANDE };
       let dados;
       try {
         dados = JSON.parse(texto);

@@ -4,7 +4,7 @@ import {
   ControladorRecuperacao, AVISOS, LIMITE_TEXTO, idValido, juntar, normalizarConfig, normalizarMeta,
   novoIdRecuperacao, partirTexto, serializarCooperativo, carregarConfig, gravarConfig, gravarEmPartes,
 } from './motor.js';
-import { armazemMemoria, registro, relogioFalso } from './testeApoio.js';
+import { armazemMemoria, registro, relogioFalso } from '../../../tests/apoio/recuperacao/testeApoio.js';
 
 const S = 1000;
 
@@ -329,6 +329,10 @@ test('listar junta por id e ordena; lerItem dá os motivos de falha', async () =
   assert.equal(await comTexto('{quebrado'), 'arquivo corrompido');
   assert.equal(await comTexto('"texto"'), 'conteúdo inesperado');
   assert.equal(await comTexto('null'), 'conteúdo inesperado');
+  // Beyond the recovery limit: refused before it is parsed, whatever it holds.
+  const enorme = `{"t":"${'x'.repeat(LIMITE_TEXTO)}"}`;
+  assert.deepEqual(await (async () => { local.copias.get('aaaaaaaa-00000001').texto = enorme; return ctl.lerItem(r.itens[3]); })(),
+    { ok: false, grande: true, motivo: 'A cópia de recuperação é grande demais para ser aberta.' });
   assert.deepEqual((await (async () => { local.copias.get('aaaaaaaa-00000001').texto = '[1]'; return ctl.lerItem(r.itens[3]); })()).dados, [1]);
   local.falhar.add('ler');
   assert.equal((await ctl.lerItem(r.itens[3])).motivo, 'não foi possível ler o arquivo');

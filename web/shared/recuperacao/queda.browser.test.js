@@ -8,12 +8,12 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { chromium } from 'playwright-core';
 import { CHROMIUM } from '../../../tests/harness/navegador.js';
-import { abrirPaginaTeste } from '../paginaTeste.js';
+import { abrirPaginaTeste } from '../../../tests/apoio/paginaTeste.js';
 
 const ENTRADA = `
 import './estilo.css';
 import './recuperacao/recuperacao.css';
-import { montarDemo } from './recuperacao/demo.js';
+import { montarDemo } from '../../tests/apoio/recuperacao/demo.js';
 import { ArmazemNavegador } from './recuperacao/armazens.js';
 window.ArmazemNavegador = ArmazemNavegador;
 window.demo = montarDemo();

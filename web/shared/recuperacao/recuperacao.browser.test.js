@@ -1,11 +1,11 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { abrirPaginaTeste } from '../paginaTeste.js';
+import { abrirPaginaTeste } from '../../../tests/apoio/paginaTeste.js';
 
 const ENTRADA = `
 import './estilo.css';
 import './recuperacao/recuperacao.css';
-import { montarDemo } from './recuperacao/demo.js';
+import { montarDemo } from '../../tests/apoio/recuperacao/demo.js';
 import { ArmazemNavegador } from './recuperacao/armazens.js';
 import { novoIdRecuperacao } from './recuperacao/motor.js';
 import { ganchoRecuperacao } from './recuperacao/interface.js';

@@ -5,7 +5,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { avisoPrazo, listaNomes, opcoesIntervalo, textoData, textoFalha, textoIdade, textoTamanho } from './textos.js';
 import { detectarPastasNuvem, servicoDaPasta } from './nuvem.js';
-import { fsNode } from './testeApoio.js';
+import { fsNode } from '../../../tests/apoio/recuperacao/testeApoio.js';
 
 const MIN = 60000;
 const DIA = 86400000;

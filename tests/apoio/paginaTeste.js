@@ -1,15 +1,16 @@
-// Test support for the shared layer's page tests: bundles a small entry
-// script with esbuild into a temporary folder, next to a page that loads the
-// shared stylesheets the way the entry pages do, and serves it on loopback.
+// Test support for page tests: bundles a small entry script with esbuild
+// into a temporary folder, next to a page that loads the shared stylesheets
+// the way the entry pages do, and serves it on loopback.
 import { build } from 'esbuild';
 import { cp, mkdtemp, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { servirWeb, abrirNavegador, abrirPagina } from '../../tests/harness/navegador.js';
+import { servirWeb, abrirNavegador, abrirPagina } from '../harness/navegador.js';
 
-const AQUI = dirname(fileURLToPath(import.meta.url));
-const ASSETS = join(AQUI, '..', 'assets');
+// The entry code's imports resolve from the shared web layer's folder.
+const RESOLVER = join(dirname(fileURLToPath(import.meta.url)), '..', '..', 'web', 'shared');
+const ASSETS = join(RESOLVER, '..', 'assets');
 
 /**
  * Builds a page from `codigo` (an ES module whose imports resolve from
@@ -19,7 +20,7 @@ const ASSETS = join(AQUI, '..', 'assets');
 export async function abrirPaginaTeste(codigo, { corpo = '<div id="app"></div>', titulo = 'Teste' } = {}) {
   const pasta = await mkdtemp(join(tmpdir(), 'corvalindo-ui-'));
   await build({
-    stdin: { contents: codigo, resolveDir: AQUI, sourcefile: 'entrada.js', loader: 'js' },
+    stdin: { contents: codigo, resolveDir: RESOLVER, sourcefile: 'entrada.js', loader: 'js' },
     bundle: true,
     format: 'esm',
     outfile: join(pasta, 'js', 'entrada.js'),

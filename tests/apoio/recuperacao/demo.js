@@ -2,7 +2,7 @@
 // are: a text area as the document, a ribbon and update bar for the start-up
 // bar to sit under, and a backstage with its main area. Used by the page and
 // host tests of recovery.
-import { criarRecuperacao, ganchoRecuperacao } from './interface.js';
+import { criarRecuperacao, ganchoRecuperacao } from '../../../web/shared/recuperacao/interface.js';
 
 /**
  * Builds the page and registers with the recovery service.

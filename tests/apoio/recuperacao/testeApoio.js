@@ -2,7 +2,7 @@
 // the test says so, an in-memory store, and a file-system facade over a real
 // temporary folder.
 import { mkdir, readdir, readFile, rename, rm, stat, writeFile, appendFile, access } from 'node:fs/promises';
-import { gravarEmPartes } from './motor.js';
+import { gravarEmPartes } from '../../../web/shared/recuperacao/motor.js';
 
 /** Fake clock with the controller's `relogio` operations and `avancar(ms)`. */
 export function relogioFalso(inicio = Date.UTC(2026, 11, 1, 12)) {

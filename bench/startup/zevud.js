@@ -1,0 +1,40 @@
+// Start-up of the word processor: time from exec to an editable empty
+// document, and to an editable 100-page DOCX named on the command line
+// (the page reports both on its console once the document is on screen).
+// 5 and 3 runs, min and median in milliseconds. Needs the native build
+// (bash scripts/build-native.sh); starts Xvfb when there is no display.
+//
+//   node bench/startup/zevud.js
+import { fileURLToPath } from 'node:url';
+import { join } from 'node:path';
+import { RAIZ, iniciarPrograma } from '../../tests/host/programa.js';
+import { garantirTela, mediana } from './comum.js';
+
+const CEM_PAGINAS = join(RAIZ, 'bench', 'zevud-paginas', 'cem-paginas.docx');
+
+garantirTela(fileURLToPath(import.meta.url));
+
+async function medir(argumentos, marca) {
+  const p = iniciarPrograma('zevud', { argumentos });
+  try {
+    const e = await p.esperar((x) => typeof x.texto === 'string' && x.texto.includes(`zevud: ${marca} `), 120000);
+    const estado = JSON.parse(e.texto.slice(e.texto.indexOf(`zevud: ${marca} `) + marca.length + 8));
+    return { ms: e.ms, paginas: estado.paginas };
+  } finally {
+    p.encerrar();
+    await p.fim;
+  }
+}
+
+console.log('corvalindo-zevud: início até o documento editável');
+console.log('caso                         execuções   mín (ms)   mediana (ms)   páginas');
+for (const [nome, argumentos, marca, vezes] of [
+  ['documento vazio', [], 'pronto', 5],
+  ['DOCX de 100 páginas', [CEM_PAGINAS], 'aberto', 3],
+]) {
+  const medidas = [];
+  for (let i = 0; i < vezes; i++) medidas.push(await medir(argumentos, marca));
+  const tempos = medidas.map((m) => m.ms);
+  console.log(`${nome.padEnd(28)} ${String(vezes).padStart(9)}   ${Math.min(...tempos).toFixed(0).padStart(8)}   `
+    + `${mediana(tempos).toFixed(0).padStart(12)}   ${String(medidas.at(-1).paginas).padStart(7)}`);
+}

@@ -1,0 +1,206 @@
+// The word processor as a lawyer uses it, in the real program under Xvfb:
+// a .docx named on the command line opens on the pages; typing, Ctrl+B
+// (save) and reopening keep the text and its bold; the close question
+// comes only with unsaved work and "Cancelar" keeps the window; a process
+// killed while editing gives its draft back at the next start; a second
+// start with another file is a process of its own. Keys and clicks come
+// from xdotool; the page reports each open and save on its console.
+import { test, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFile as execFileCb, execFileSync } from 'node:child_process';
+import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { promisify } from 'node:util';
+import { setTimeout as esperarMs } from 'node:timers/promises';
+import JSZip from 'jszip';
+import { BUILD, RAIZ, iniciarPrograma, linhaDaPagina } from './programa.js';
+import { capturarTela } from './captura.js';
+
+const executar = promisify(execFileCb);
+const FIXTURE = join(RAIZ, 'web', 'zevud', 'testes', 'fixtures', 'tres-paginas.docx');
+const raiz = mkdtempSync(join(tmpdir(), 'corvalindo-zevud-'));
+after(() => rmSync(raiz, { recursive: true, force: true }));
+
+/** Data folders that survive the program, as a user's do between starts. */
+function perfil(nome) {
+  const base = join(raiz, nome);
+  const execucao = join(base, 'run');
+  mkdirSync(execucao, { recursive: true, mode: 0o700 });
+  return {
+    HOME: join(base, 'casa'),
+    XDG_DATA_HOME: join(base, 'dados'),
+    XDG_CACHE_HOME: join(base, 'cache'),
+    XDG_CONFIG_HOME: join(base, 'config'),
+    XDG_RUNTIME_DIR: execucao,
+  };
+}
+
+async function xdotool(...argumentos) {
+  const { stdout } = await executar('xdotool', argumentos, { encoding: 'utf8', timeout: 20000 });
+  return stdout.trim();
+}
+
+/** The program's window, given the keyboard. */
+async function janelaDe(p) {
+  const limite = Date.now() + 20000;
+  for (;;) {
+    try {
+      const id = (await xdotool('search', '--onlyvisible', '--pid', String(p.processo.pid))).split('\n')[0];
+      if (id) {
+        await xdotool('windowfocus', '--sync', id);
+        return id;
+      }
+    } catch (erro) {
+      if (Date.now() > limite) throw erro;
+    }
+    await esperarMs(200);
+  }
+}
+
+const teclas = async (...t) => { for (const k of t) await xdotool('key', '--clearmodifiers', k); };
+const digitar = (texto) => xdotool('type', '--delay', '20', texto);
+const pedirFechamento = (p) => execFileSync(join(BUILD, 'corvalindo-pedir-fechamento'), [String(p.processo.pid)]);
+
+function iniciar(ambiente, argumentos = []) {
+  const p = iniciarPrograma('zevud', { argumentos, ambiente });
+  p.vistas = new Set();
+  p.linha = (marca, ms = 60000) => linhaDaPagina(p, `zevud: ${marca} `, { vistas: p.vistas, ms });
+  return p;
+}
+
+async function terminar(p, ms = 20000) {
+  const relogio = setTimeout(() => p.encerrar('SIGKILL'), ms);
+  const fim = await p.fim;
+  clearTimeout(relogio);
+  return fim;
+}
+
+async function textoDoDocx(caminho) {
+  const zip = await JSZip.loadAsync(readFileSync(caminho));
+  return zip.file('word/document.xml').async('string');
+}
+
+test('abrir pela linha de comando, digitar, Ctrl+B, reabrir e fechar', { timeout: 240000 }, async () => {
+  const ambiente = perfil('ciclo');
+  const arquivo = join(raiz, 'Petição.docx');
+  copyFileSync(FIXTURE, arquivo);
+
+  const p = iniciar(ambiente, [arquivo]);
+  try {
+    const aberto = await p.linha('aberto');
+    assert.equal(aberto.titulo, 'Petição');
+    assert.equal(aberto.sujo, false);
+    assert.ok(aberto.paginas >= 3, JSON.stringify(aberto));
+    assert.ok(aberto.texto.length > 100, JSON.stringify(aberto));
+    const janela = await janelaDe(p);
+    await esperarMs(500);
+    capturarTela('zevud-pagina-inicial.png');
+
+    // Typed at the end of the document, then made bold with Ctrl+N.
+    await teclas('ctrl+End', 'Return');
+    await digitar('Termos em que pede deferimento.');
+    await teclas('shift+Home', 'ctrl+n', 'End');
+    await esperarMs(300);
+    // Ctrl+B saves; the file was not written by us: "Substituir o original".
+    await teclas('ctrl+b');
+    await esperarMs(800);
+    await teclas('Tab', 'Return');
+    const salvo = await p.linha('salvo');
+    assert.equal(salvo.sujo, false);
+    assert.match(salvo.fim, /Termos em que pede deferimento\.\n*$/);
+
+    // Two more tabs for the record.
+    const { stdout } = await executar('xdotool', ['getwindowgeometry', '--shell', janela], { encoding: 'utf8' });
+    assert.match(stdout, /WIDTH=\d+/);
+    for (const [x, nome] of [[190, 'inserir'], [245, 'layout']]) {
+      await xdotool('mousemove', '--window', janela, String(x), '46', 'click', '1');
+      await esperarMs(400);
+      capturarTela(`zevud-aba-${nome}.png`);
+    }
+    // Clean document: the window closes without a question.
+    pedirFechamento(p);
+  } finally {
+    setTimeout(() => p.encerrar('SIGKILL'), 30000).unref();
+  }
+  assert.deepEqual(await terminar(p), { codigo: 0, sinal: null });
+
+  const xml = await textoDoDocx(arquivo);
+  const run = xml.slice(xml.lastIndexOf('<w:r>', xml.indexOf('Termos em que pede')), xml.indexOf('Termos em que pede'));
+  assert.match(run, /<w:b\/>|<w:b w:val="(1|true)"\/>/, 'o texto digitado em negrito ficou em negrito');
+
+  // Reopened: the same text; unsaved typing brings the close question.
+  const q = iniciar(ambiente, [arquivo]);
+  try {
+    const reaberto = await q.linha('aberto');
+    assert.match(reaberto.fim, /Termos em que pede deferimento\.\n*$/);
+    await janelaDe(q);
+    await teclas('ctrl+End');
+    await digitar(' Nestes termos.');
+    await esperarMs(1000);
+    pedirFechamento(q);
+    await esperarMs(1000);
+    capturarTela('zevud-pergunta-fechar.png');
+    // "Cancelar" (Escape): the window stays.
+    await teclas('Escape');
+    await esperarMs(1500);
+    assert.equal(q.processo.exitCode, null, 'a janela fechou apesar de Cancelar');
+    // "Não salvar": the window closes and the file keeps what was saved.
+    pedirFechamento(q);
+    await esperarMs(1000);
+    await teclas('Tab', 'Return');
+  } finally {
+    setTimeout(() => q.encerrar('SIGKILL'), 30000).unref();
+  }
+  assert.deepEqual(await terminar(q), { codigo: 0, sinal: null });
+  assert.doesNotMatch(await textoDoDocx(arquivo), /Nestes termos/);
+});
+
+test('kill -9 durante a edição: o rascunho volta na próxima partida, ainda alterado', { timeout: 120000 }, async () => {
+  const ambiente = perfil('queda');
+  const p = iniciar(ambiente);
+  try {
+    const pronto = await p.linha('pronto');
+    assert.equal(pronto.titulo, 'Documento1');
+    await janelaDe(p);
+    await digitar('Prazo de quinze dias');
+    // The draft is written 700 ms after the last change, and WebKit puts
+    // local storage on disk a few seconds after that.
+    await esperarMs(10000);
+  } finally {
+    p.encerrar('SIGKILL');
+  }
+  assert.equal((await p.fim).sinal, 'SIGKILL');
+
+  const q = iniciar(ambiente);
+  try {
+    const pronto = await q.linha('pronto');
+    assert.deepEqual([pronto.texto.trim(), pronto.sujo], ['Prazo de quinze dias', true]);
+  } finally {
+    q.encerrar();
+  }
+  await terminar(q);
+});
+
+test('segunda partida com outro arquivo é outro processo, com o seu documento', { timeout: 120000 }, async () => {
+  const ambiente = perfil('segunda');
+  const primeiro = join(raiz, 'Contrato.docx');
+  const segundo = join(raiz, 'notas.txt');
+  copyFileSync(FIXTURE, primeiro);
+  execFileSync('sh', ['-c', `printf 'Reunião às 14h\\r\\nLevar procuração\\r\\n' > '${segundo}'`]);
+  const a = iniciar(ambiente, [primeiro]);
+  let b;
+  try {
+    assert.equal((await a.linha('aberto')).titulo, 'Contrato');
+    b = iniciar(ambiente, [segundo]);
+    const aberto = await b.linha('aberto');
+    assert.deepEqual([aberto.titulo, aberto.texto], ['notas', 'Reunião às 14h\nLevar procuração']);
+    assert.notEqual(a.processo.pid, b.processo.pid);
+    assert.equal(a.processo.exitCode, null, 'a primeira janela terminou com a segunda partida');
+  } finally {
+    a.encerrar();
+    b?.encerrar();
+  }
+  await terminar(a);
+  if (b) await terminar(b);
+});

@@ -1,0 +1,53 @@
+// The program's logo for the signature stamp and the signing report: 96 × 96
+// pixels, 8-bit RGB samples (logoImagem) and 8-bit alpha samples
+// (logoMascara), each zlib-compressed and held as Base64 text, ready to be
+// written as Flate image streams. Made by fixtures/gerar-logo.mjs.
+
+export const LADO_LOGO = 96;
+
+export const logoImagem = [
+  'eNrtnHlUVNcdx9v+0b/aUzDCALOgRIMakxq1Pac5WusSjAloRNmXgWETBhjWYdg3AQ2boKCppqIVFFdSUdSglRQVQQ0o7oJR3EBBFhFZ7X1zZ0YDb7lvmUHF',
+  'd76H43GFj/dzl9/7XV6+fP+8f94/b9Aj8l8jlKaJpKkiv1ShJr4pMIJVq4XKCHySVfHWJAmG75UIIgAfPRNU8YiHMZHE85UxkcSp4h6rilsMjLEYiwn46Bqt',
+  'ThSMkUuksTJGzjAKLE4gETynCO1i8f1WJE0TwviljSSDZVUKRgbmV3xUZAReSQIlHCyeOHwgGb6KDAyEM4xPNJbXyBi7wERiiDRk1HAwPo4RRo4RPAe5kT33',
+  'oETSNSJszGAhhrOaKZyE1+GYvIITSxeOeuQMh2PkCCMHAYh4DuFckRH6rxWq4SjJpHGtVQKnWr1ORhkVGTB+5DwVn3AYA7sw9lMN2sih1oo/SlppRg5PNXLU',
+  'fOxBwkBYwfF/R7TCg6Piw2M0ipTD5t3USgPH0A6DA2JoG6qdkfOWavVq5BjahWKxDUVHJPJPwzIGtOK9BgeLXQitpXwsaKVOCBYbaj5CKcrISRG8qZtAytVK',
+  'oxXv9ZGjhANiYBPMGs47plWIBo6hTTCIwUoZOZ8xp5WtiowSDkgQAp+xpZWKz0oyPhgNHWo1wTtxSeIm3027U/cc+1d51f4zdeV1109fbTxx8Ubx/y7kHfop',
+  'avtB69Qt0/xW60YrDRwsK4LwBk+qtrUSeiYsjMtL3HWkov5W94texP3GnZbWbeVV4qztHwNWWtRKiWgFBscQl482tZoRnJ6ws6zu9v3nvX3MDjtDQ0Mt7V1F',
+  'J2ssYtbzXaK0oRUcOTD4fmlBq48D1uSXVTa3d3JVT+jrHzh87rJFdK42tDJYIcNiLUPhw1KrSb4pMYWHnnQ+00axbmBwsORM7d9CvuVQKyzWMhh8PpxplbAo',
+  'Pv9CQ9Pg0JBWS5pPOp7Jv98vco3kSCsZGR+OtAKTsOLfB58+e66bYjj4LyirqZ8sieVEK3UCSfiw0WqiT3JhxfkhLQ+bkc+1pkfz5VnstRpvHWigDCEfFgX2',
+  'Kf6pYBszWm9VHrZ1WMXnsdQKkBm/PNBgOQEfFlqZrUr+T3X96L54auvsXhKdy0YrQGY8loCRfzkbrUy9k/ZXXWT2Rb3o67/7uK3u9r3qG7+cutL4c0NTw8PH',
+  'jKevtq7u+eEZjLUCZGBw+TDTCkzI6w5WDNFkcv1e8+ajp1yzts8O+tbcJ0nkHssH5yznSKFb9CTP+E/8Vs+LyA7bsq/sXH1Hdw8tRP+tu26EzT9MtFLx+YaY',
+  'D/1NoGT9zt7+fsRPvn9gsLS63jJpk6kkFrFk8degNanFZeg7TMDzL/4pzLSCcPD5MNoEfq7IedyBugOsvNLwZXw+s5KFmXtMxr4fO5/3oKz4VrHrmWkF4SDw',
+  'QTpbCTwTDp2/gkLmWU9vSvHRCR7xbEoWRg5yi6ic2oYmSnkXyjOZaaWMPwghHzpnK/f1RSjTTmtnt0N6AVeVQHOPuMM1ZAvlnebWCc4RzLSCcMYvw+NDs2Rh',
+  'Lk25cb+FEg6YN+ZH5XJbCeQ7RRSdOEskl+L7fYy1AmRgCPjQKFmEbi2hHDzgcGqVvEkb760mukYVV5wbtlEHk//mwz8JHMIZa6XmI8XjQ6MSaOaTfO1eM2Uh',
+  'QpJbqL0Cu8ApImhjcV1DE1g9n/W8qKy/6Za+lQfWLBZaQTgfLCXjg1IJdFm3Y2BwkJxP+v5yEzGqVjO8/Pb+86MZnn7cVgLpagXIjFcGnw9ygf2H6kvkcK7c',
+  'fWjqEYeo1Yfi4BPbBZ1HfgM+mrkGkb8OZn+2Ih85MDh8kAvsU6SpPX395JtAsDFG1ErkEla4cRqAA1OYP1XoHMJhJZCWVur4jfyi0N9beeXtIh88Z67dFrjF',
+  'oGjFdw7PzZ6tgQOTmzXLxDFsVLQCZGCI+KC8tyogWFs1j2/+LsTVKiplftvh3w3jA34mavU/uKoE0tIKg2OFBZ8Pwnurid6Jl355QL7hmS5NQVmtXBXLW0fA',
+  '0SBykS/TvVYQDj4ftNfBf5atJS8+lNbUo2wCl4XYPzj4e1w4MOBXlwbZ6lgrNR9fKj6Er4MXxGwg3xbG7Sil1OrvUsn1fX8kgQMDfs9cH7EutQJksFgS86Hq',
+  'svBYX0Q++axM20Ku1VRJQG3xOEo4MOB3TnH11ZlWEA4+H7QO9vCtJeR8ZgWtJdHqIzfZ8W0CRDgwxwv4k52lutFqnCU1H/Iui8RdZeR8zDziibQydQkt2jiV',
+  'FhyYonxzoX2gDrQCGWe56gPLVYR8qJqXMktOkNWmBodIzlY5WbPby37LgA/4U+syZupAK0AG8Bn3NQ4fxOYlcj7gUPbKrBElC5Z8dKAVIAODM37QmpeSqPya',
+  'IIklOpWbuoQUbZzCxK884FeADrQi4YPYEyinmp8/C0wjKVlMFgcymJ8nOfnpRitVvvIh5UPWE+hJub6nbiavBE5186exvu/SN3depTOtABkYfD4IPYELonPJ',
+  '364nFJZSFrvm+rqh7Q//MMfbRZdakfFBa7X9xD+1rYvsfHG4ph6lEgjODpTnC6uAlTrWSh1vPD5Irbamkri62/dI+Dxu75rum4zSE+giX0p0PgU/7xxmqXut',
+  'ABkYQj4IrbZbjp4mn4L88naiXAwBB/OopHm49Y3IxLmGcNjoVisMzhIs+HzQ+pDFWdvJ+Zy9dpvvrEDpCTS2C87JnDmMT07GZ0Y2slHRCsLRx+WD3ME+yTOe',
+  'vDu3f2BQnFGAWGAX2Mt25L3aFO3IM+fbBY6WVvpLiMcPnQ72fad+pmzoMnWNQiywT3T0P1HAx+rzBSYTHKSjqJVy8Hjpf+lFxAfxYohj+lbK9zvZB8qNHFAL',
+  '7J+KvfZsmvSp2HN0tYJwcPnQuhgy0T0WjBCqVpYB96xt2iuwG1oH+mZvq711t7dP+X7w4g2/7G2G3/iz0QrCIeZD42JIyOa9lO+XW9o7v4rJ1UaBXWQfWnC0',
+  'ctgYHhwa2nKowmSFjLFW6nji8aF33wrM0jfuN1P2Jzxq65gXls5tgZ1vG7z7ZDXRNYTozXsYawXh6C/G40P/vpV79naU5p/WzmcOaZt5HGll7qo4WXuN5J+7',
+  '2/zE1DaYmVaADAwBH3pdFsZOEcfQ+qO6e3rXFh8RYW05zLUyWB5gEZ5xqZGiP6q3v39BUBozrUj5MOmymBOW0dbVjdhfd/pKw+LIbGZamdqHZe4+0vX8BXV/',
+  '3eDQkvB0ZlqpYuFBwodu85J3zo6+gQEa/ZlVdZYxuSZgXUPTapZPQlphactT9P7M5zM9Y5lppWfhoa8MPh9GzUsmThH5pSdpteACBeoam9J2HrZOyJvhkzDJ',
+  'VcEHC9xKjJKJTfBEx/Dpkhir6JzEbSVHa+o7aPZCn7hw2cDKj5lW+iR8WDQvCZ0VP5ypZdbR3dPbd7e5FWxjzl5trKy/eeHmnVv3W7qe9zD728BaMEeazFgr',
+  'GD08Pix7AkUukYwRcfU87epeHLqWjVZ6yuhbSPDGD9vbwR+6Re86Wa37yzvqjVa7lSKTpVZ6FhK9L7Dg82HdE8h3lG8qrQAriI7h3Gx6NC8ghb1WEA4uH64u',
+  '3YN9oG/ujscdXbq7H1dVZ2YXwolWyHxQtTLEPVvZhnwuW1N1tVHbA+lxe2dYXpHx8gCutFLGXW+ROyEf7i7di5zkod/tBucvbZAB+6h9FTWzveLYbAJHagXh',
+  '4PPRzqV7MxdF5p6jD1rbuSLzoq//0Jna+bJUxmcrEq0gHGI+7LQiPltNk8TGbD1wsfHei75+ZlgGBgfBNin/QPkc/2TDpVI2ZysSrUj5aOt7WWjOVsY2wV/I',
+  'M7P3HgObQPQrY40PWvJLjlvH5IBTOZuSBYpWyriBjPw0eI4KbXwvC6KzldAudLE8U7ahcMOB8pLKC0eqL52svVp56Ub5+cs7j1et3/+j4rvd1rG508SRLCuB',
+  'tLT600I3EFw+2BCCWLjTahQL7My0gnyIRrKRg+bbb8pHvYOdZYGdgVYQDgkfQ4DCYZQvhrB8b8VYKz1lsB8sEJNMhq+mnbGnFZYFbpTrxZjVCgWOchYae1ot',
+  'EAM4iHywIaTmM2a0EqPDUSMaO1oBOGIGW3reWNBqoZhkQUdAFPKuayVmeV7m2YS+q1rpzRdzVVUwXKkh83ZrpYSDacV5ScpgRYia0luplRoOOH66arWq+Uor',
+  'NR81mTdKK8mv5pxFbvoL3V++f94/75836fk/hINK9A==',
+].join('');
+
+export const logoMascara = [
+  'eNrt2s9KAlEUx3ExVzUp9Q4x9IemsNQKnCB8MGcZLQpR8gFcRkru3YQR7WPajPZHISjRheiMyQm6pY6Ois050eJ8H+CzmOFu7u96PNxM+Q+1vF6zYMasmp7X',
+  '1MUpuE9NlTvw6zqlZNQ3gQ9fWeAyMxsep0tnrvWvL3UqOfJKEZAqbjrw+xVAq7I3wofqgFh9Z4hfKwNqxqr9194Acte2n3wC6B0P8BttfL+13j+1l0DQxdyP',
+  'H7EofLN3kNNAUvqbX36h8Z+XhB/r0vjdmPDjQFRc+FkqPyt8ncq/F/4blf8q/BaV3xI+kMU+++yzzz777LPPPvvss88+++yzz/5/8C0qvi38GpX/LvwHKl//',
+  'm/tJ6vtVqvvhjyPhB55o/McA7f38eW/6IjkBVqS3j+Qo/Fx/6VRMfN5UBgakBL6fsI3Kd9j8rd824G1Xcfnq1tAAedDA5BujA2qwhMcbQYcBWC5g8YUVxwF7',
+  'Xmti6E1tYdwCL2dcD53tjDzhAYF3N1Vy8z7BSIa8U55ASKqL9xUSv0+ZsU8b1QrK',
+].join('');

@@ -1,0 +1,25 @@
+// The text forms numbers and words take in slide markup: pixel lengths,
+// plain numbers, attribute values, and the reading of a number the document
+// may or may not hold.
+
+import { fmtCoord } from './caminhos.js'
+
+/** The number when it is a finite number, else `padrao`: nothing non-finite reaches the markup. */
+export function numero(v, padrao = 0) {
+  return typeof v === 'number' && Number.isFinite(v) ? v : padrao
+}
+
+/** A length in pixels: rounded to the hundredth (halves upward), shortest form, "px" (12.345 gives "12.35px"). */
+export function fmtPx(v) {
+  return fmtCoord(v) + 'px'
+}
+
+/** A number unrounded, in the shortest form that reads back as the same number; "0" when not finite. */
+export function fmtNum(v) {
+  return Number.isFinite(v) ? String(v) : '0'
+}
+
+/** An attribute value: &, the double quote and < as entities. */
+export function escAttr(texto) {
+  return String(texto ?? '').replaceAll('&', '&amp;').replaceAll('"', '&quot;').replaceAll('<', '&lt;')
+}

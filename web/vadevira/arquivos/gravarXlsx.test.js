@@ -1,0 +1,157 @@
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import JSZip from 'jszip';
+import '../funcoes/index.js';
+import { BookModel } from '../livro.js';
+import { CellError } from '../valores.js';
+import { readXlsx } from './lerXlsx.js';
+import { writeXlsx, operandoXlsx, CRIADOR } from './gravarXlsx.js';
+import { ErroArquivo, MENSAGENS } from './erros.js';
+import { livroDeProva } from './testes/livroDeProva.js';
+import { columnLetters } from './intervalos.js';
+
+const fixture = (nome) => readFileSync(new URL(`./fixtures/${nome}`, import.meta.url));
+const json = (nome) => JSON.parse(fixture(nome).toString('utf8'));
+
+// The parts of a sheet a round trip must keep, in a form two books can be compared in.
+function retrato(book) {
+  return book.sheets.map((s) => ({
+    nome: s.name,
+    oculta: s.hidden,
+    aba: s.tabColor,
+    congelado: s.freeze,
+    grade: s.showGrid,
+    conteudos: book.hf.getSheetCells(s.id),
+    estilos: [...s.cells].map(([k, id]) => [k, book.style(id)]).sort((a, b) => a[0] - b[0]),
+    colunas: { def: s.colW.def, tamanhos: [...s.colW.size], ocultas: [...s.colW.hid] },
+    linhas: { def: s.rowH.def, tamanhos: [...s.rowH.size], ocultas: [...s.rowH.hid] },
+    mesclas: s.merges,
+    validacoes: s.validations,
+    filtro: s.filter,
+    pagina: s.print,
+  }));
+}
+
+// Conditional-format operands are compared by what they mean: "1.000,5"
+// comes back as "1000,5", the same number.
+const regras = (book) => book.sheets.map((s) => s.condFormats.map((r) => ({ ...r, a: r.a?.replaceAll('.', ''), b: r.b?.replaceAll('.', '') })));
+const nomes = (book) => Object.fromEntries(book.hf.listNamedExpressions().map((n) => [n, book.hf.getNamedExpressionFormula(n)]));
+
+test('a written workbook reads back to the same model', async () => {
+  const original = livroDeProva();
+  const bytes = await writeXlsx(original);
+  const lido = new BookModel();
+  assert.deepEqual((await readXlsx(lido, bytes)).avisos, []);
+  const [esperado, obtido] = [retrato(original), retrato(lido)];
+  // Column styles are written on the cells they reach, not as such.
+  assert.deepEqual(obtido, esperado);
+  assert.deepEqual(regras(lido), regras(original));
+  assert.deepEqual(nomes(lido), nomes(original));
+  assert.equal(original.dirty, false, 'writing does not change the book');
+  const zip = await JSZip.loadAsync(bytes);
+  assert.match(await zip.file('docProps/core.xml').async('string'), new RegExp(`<dc:creator>${CRIADOR}</dc:creator>`));
+});
+
+test('rows hidden by the filter are written as hidden rows, without the criteria', async () => {
+  const book = new BookModel();
+  const s = book.addSheet('Filtrada');
+  book.hf.setSheetCells(s.id, [[0, 0, 'Situação'], [1, 0, 'ativo'], [2, 0, 'baixado'], [3, 0, 'ativo']]);
+  s.filter = { r1: 0, c1: 0, r2: 3, c2: 0, crit: { 0: { values: ['ativo'] } } };
+  s.rowH.setFiltered(2, true);
+  const lido = new BookModel();
+  await readXlsx(lido, await writeXlsx(book));
+  const [f] = lido.sheets;
+  assert.deepEqual([0, 1, 2, 3].map((r) => f.rowH.isHidden(r)), [false, false, true, false]);
+  assert.deepEqual(f.filter, { r1: 0, c1: 0, r2: 3, c2: 0, crit: {} });
+});
+
+test('our file as openpyxl reads it: formulas in file form, rules with their own commas, names, hidden lines', () => {
+  const { folhas, nomes: definidos } = json('nosso-openpyxl.json');
+  const [resumo, orcamento, oculta] = folhas;
+  assert.deepEqual(folhas.map((f) => [f.nome, f.estado]), [['Resumo', 'visible'], ['Orçamento 2024', 'visible'], ['Oculta', 'hidden']]);
+  assert.equal(resumo.celulas.B1, "='Orçamento 2024'!B5");
+  assert.equal(resumo.celulas.B7, '=#NULL!');
+  assert.equal(orcamento.celulas.C2, '007', 'apostrophe text is written as the text');
+  assert.equal(orcamento.celulas.A7, 'linha 1\nlinha 2');
+  assert.equal(oculta.celulas.XFD1048576, 'canto');
+  assert.deepEqual(definidos, { Taxa: '0.05', Valores: "'Orçamento 2024'!$B$2:$B$4" });
+  assert.deepEqual(orcamento.condicionais, [
+    ['A2:A6', 'cellIs', 'equal', ['"Custas"']],
+    ['A2:A6', 'containsText', null, ['NOT(ISERROR(SEARCH("Hon""x",A2)))']],
+    ['B2:B5', 'cellIs', 'between', ['1.5', '10']],
+    ['B2:B5', 'cellIs', 'greaterThan', ['1000.5']],
+    ['B2:B5', 'cellIs', 'lessThan', ['DATE(2024,4,1)']],
+    ['B2:B5', 'expression', null, ['COUNTIF($B$2:$B$5,B2)>1']],
+  ]);
+  assert.deepEqual(orcamento.validacoes, [['D2:D100', 'list', '"sim,não,talvez"'], ['E2:E1048576', 'list', "'Orçamento 2024'!$A$2:$A$5"]]);
+  assert.deepEqual(orcamento.mesclas, ['A10:C11']);
+  assert.equal(orcamento.congelado, 'B2');
+  assert.equal(orcamento.grade, false);
+  assert.equal(orcamento.aba, 'FF00B050');
+  assert.deepEqual(orcamento.larguras, { A: 25, H: 8.4286 });
+  assert.deepEqual(orcamento.colunasOcultas, ['H']);
+  assert.deepEqual(orcamento.alturas, { 7: 30, 13: 15 });
+  assert.deepEqual(orcamento.linhasOcultas, [13], 'a hidden row without cells stays hidden');
+  assert.deepEqual(orcamento.pagina, ['landscape', 8, true]);
+  assert.deepEqual(orcamento.areaImpressao, ['$A$1:$E$20']);
+  assert.equal(orcamento.filtro, 'A1:C5');
+  assert.deepEqual(orcamento.estilos.A1, ['Arial', 14, true, 'FFDDE8F5', 'General']);
+  assert.deepEqual(orcamento.estilos.B5, ['Calibri', 11, true, null, '"R$"\\ #,##0.00']);
+  assert.deepEqual(orcamento.estilos.D21, ['Calibri', 11, false, 'FFFFFF00', 'General'], 'an empty styled cell is written');
+});
+
+test('the values LibreOffice computes for our file are the values of our engine', () => {
+  const book = livroDeProva();
+  const lo = json('nosso-libreoffice.json');
+  let comparadas = 0;
+  book.sheets.forEach((s, i) => {
+    const celulas = lo.folhas[i].celulas;
+    for (const [r, c, conteudo] of book.hf.getSheetCells(s.id)) {
+      if (typeof conteudo !== 'string' || conteudo[0] !== '=') continue;
+      const endereco = `${columnLetters(c)}${r + 1}`;
+      const nosso = book.hf.getCellValue({ sheet: s.id, row: r, col: c });
+      const deles = celulas[endereco];
+      if (nosso instanceof CellError) assert.equal(nosso.value, deles, endereco);
+      else if (typeof nosso === 'number') assert.ok(Math.abs(nosso - deles) <= 1e-12 * Math.abs(deles), `${endereco}: ${nosso} ≠ ${deles}`);
+      // LibreOffice ran under an English locale: a number joined to a text has "." there.
+      else if (typeof nosso === 'string') assert.equal(nosso, deles.replace(/(\d)\.(\d)/g, '$1,$2'), endereco);
+      else assert.equal(nosso, deles, endereco);
+      comparadas++;
+    }
+  });
+  assert.equal(comparadas, 10);
+});
+
+test('the committed file of our writer still reads to the workbook it was made from', async () => {
+  const lido = new BookModel();
+  await readXlsx(lido, fixture('nosso.xlsx'));
+  assert.deepEqual(retrato(lido), retrato(livroDeProva()));
+});
+
+test('conditional-format operands: Brazilian numbers become numbers, formula commas stay', () => {
+  const casos = [
+    ['1,5', '1.5'],
+    ['1.000,5', '1000.5'],
+    ['-2', '-2'],
+    ['=DATE(2024,4,1)', 'DATE(2024,4,1)'],
+    ['=SE(A1>1;1;2)', 'SE(A1>1;1;2)'],
+    ['Custas', '"Custas"'],
+    ['a"b', '"a""b"'],
+    ['1,2,3', '"1,2,3"'],
+  ];
+  for (const [a, esperado] of casos) assert.equal(operandoXlsx(a), esperado, a);
+});
+
+test('a failure inside ExcelJS is reported in Portuguese, never in its own words', async () => {
+  class Workbook {
+    addWorksheet() { throw new TypeError('Cannot read properties of undefined'); }
+  }
+  const book = livroDeProva();
+  await assert.rejects(writeXlsx(book, { carregar: async () => ({ Workbook }) }), (e) => {
+    assert.ok(e instanceof ErroArquivo);
+    assert.equal(e.code, 'gravar');
+    assert.equal(e.message, MENSAGENS.gravar);
+    return true;
+  });
+});

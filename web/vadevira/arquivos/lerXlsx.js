@@ -1,0 +1,385 @@
+// Reading an XLSX workbook into the BookModel: the package pass
+// (pacoteXlsx.js) first, then ExcelJS, then the mapping of its worksheets
+// onto sheets, styles, sizes and the engine's contents. The book is changed
+// only once ExcelJS has read the package.
+import { cellKey } from '../folha.js';
+import { textContent } from '../formatos.js';
+import { fromXlsxFormula } from '../traducao.js';
+import { ErroArquivo, MENSAGENS, AVISOS } from './erros.js';
+import { LIMITES } from './limites.js';
+import { abrirPacoteXlsx } from './pacoteXlsx.js';
+import { loadExcelJs } from './exceljs.js';
+import { styleFromXlsx, xlsxColor } from './estiloXlsx.js';
+import { parseRangeRef } from './intervalos.js';
+
+/** Error value in a file → the formula that makes the engine give it again. */
+export const ERROR_FORMULAS = Object.freeze({
+  '#N/A': '=NA()',
+  '#DIV/0!': '=1/0',
+  '#VALUE!': '="x"+1',
+  '#REF!': '=#REF!',
+  '#NAME?': '=NOMEINVALIDO()',
+  '#NUM!': '=SQRT(-1)',
+  // Kept as itself: a #NULL! read from a file stays #NULL!.
+  '#NULL!': '=#NULL!',
+});
+
+/** paperSize of a file → the paper keys of the print settings. */
+export const PAPER_CODES = Object.freeze({ 1: 'Carta', 3: 'Tabloide', 5: 'Oficio', 8: 'A3', 9: 'A4', 11: 'A5' });
+
+const NOME_PADRAO = 'Planilha1';
+const MAX_COLUNAS_LARGURA = 1001;
+const MAX_COLUNAS_ESTILO = 201;
+const MAX_LARGURA = 255; // characters
+const MAX_ALTURA = 409; // points
+const ULTIMA_LINHA = 1048576;
+const ULTIMA_COLUNA = 16384;
+// ExcelJS's cell types.
+const T = Object.freeze({ Null: 0, Merge: 1, Number: 2, String: 3, Date: 4, Hyperlink: 5, Formula: 6, SharedString: 7, RichText: 8, Boolean: 9, Error: 10 });
+const OMISSOES_EM_ORDEM = ['tabelas', 'desenhos', 'comentarios'];
+
+const finito = (x) => typeof x === 'number' && Number.isFinite(x);
+
+/** Serial day number (1900 system) of a Date, to whole seconds. */
+export function dateToSerialXlsx(data) {
+  return Math.round((data.getTime() / 86400000 + 25569) * 86400) / 86400;
+}
+
+const aspasDobradas = (t) => String(t).replaceAll('"', '""');
+const textoRico = (v) => (v && Array.isArray(v.richText) ? v.richText.map((r) => r.text ?? '').join('') : null);
+
+/**
+ * The rows and cells that exist in an ExcelJS worksheet, in order, without
+ * making the missing ones: its public walks either skip rows and cells
+ * without a value (and so the styles of empty cells) or create every
+ * position up to the last one. The only place that reads ExcelJS's own
+ * row and cell lists.
+ */
+function linhasExistentes(ws, visitar) {
+  ws._rows.forEach((linha) => { if (linha) visitar(linha); });
+}
+function celulasExistentes(linha, visitar) {
+  linha._cells.forEach((celula) => { if (celula) visitar(celula); });
+}
+
+/** The content a cell of a file gives: number, boolean, text, formula, or undefined for none. */
+export function conteudoDaCelula(celula) {
+  const v = celula.value;
+  switch (celula.type) {
+    case T.Number: return finito(v) ? v : undefined;
+    case T.String: case T.SharedString: return textContent(String(v)) ?? undefined;
+    case T.Date: return v instanceof Date && Number.isFinite(v.getTime()) ? dateToSerialXlsx(v) : undefined;
+    case T.Boolean: return Boolean(v);
+    case T.RichText: return textContent(textoRico(v) ?? '') ?? undefined;
+    case T.Error: return ERROR_FORMULAS[v && v.error] ?? '=NA()';
+    case T.Hyperlink: {
+      const endereco = String(v.hyperlink ?? '');
+      const texto = textoRico(v.text) ?? (typeof v.text === 'string' ? v.text : null) ?? endereco;
+      return `=HYPERLINK("${aspasDobradas(endereco)}","${aspasDobradas(texto)}")`;
+    }
+    case T.Formula: {
+      const f = celula.formula;
+      if (typeof f === 'string' && f.trim() !== '') return '=' + fromXlsxFormula(f);
+      return resultado(celula.result);
+    }
+    default: return undefined;
+  }
+}
+
+// The cached result of a formula the file gives no text for.
+function resultado(r) {
+  if (r === null || r === undefined) return undefined;
+  if (finito(r) || typeof r === 'boolean') return r;
+  if (typeof r === 'string') return textContent(r) ?? undefined;
+  if (r instanceof Date) return Number.isFinite(r.getTime()) ? dateToSerialXlsx(r) : undefined;
+  if (typeof r === 'object' && r.error) return ERROR_FORMULAS[r.error] ?? '=NA()';
+  return undefined;
+}
+
+// A conditional-format operand of a file as the model keeps it: a number
+// in the Brazilian form, a quoted text as the text, any other formula as
+// "=" and its internal form.
+function operandoLido(f) {
+  if (f === undefined || f === null) return undefined;
+  const s = String(f).trim();
+  if (/^-?\d+(?:\.\d+)?(?:[eE][+-]?\d+)?$/.test(s)) return s.replace('.', ',');
+  if (s.length >= 2 && s[0] === '"' && s.at(-1) === '"') return s.slice(1, -1).replaceAll('""', '"');
+  return '=' + fromXlsxFormula(s);
+}
+
+/** The ranges of a space-separated list ("A1:B2 D4"), those that read. */
+function intervalosDe(sqref) {
+  return String(sqref ?? '').trim().split(/\s+/).map(parseRangeRef).filter(Boolean);
+}
+
+// Loads the package into a new ExcelJS workbook, leaving out, one kind
+// after another, the parts that ExcelJS 4.4.0 throws on (a table with a
+// totals row, a drawing holding only a chart).
+async function carregarLivro(ExcelJS, pacote) {
+  const presentes = OMISSOES_EM_ORDEM.filter((k) => pacote.tem(k));
+  const tentativas = [[], ...presentes.map((_, i) => presentes.slice(0, i + 1))];
+  for (const omitir of tentativas) {
+    const bytes = await pacote.bytesParaExcelJs(omitir);
+    const workbook = new ExcelJS.Workbook();
+    try {
+      await workbook.xlsx.load(bytes);
+      return { workbook, avisos: omitir.map((k) => AVISOS[k]) };
+    } catch (e) {
+      if (e instanceof ErroArquivo) throw e;
+    }
+  }
+  throw new ErroArquivo('conteudo', MENSAGENS.conteudo);
+}
+
+/**
+ * Replaces the book's content with the workbook in the bytes. Resolves
+ * with {avisos}: Portuguese sentences naming what was left out, each once.
+ * Throws ErroArquivo when the package cannot be read; the book is then
+ * unchanged.
+ */
+export async function readXlsx(book, dados, { limites = LIMITES, carregar = loadExcelJs } = {}) {
+  const pacote = await abrirPacoteXlsx(dados, limites);
+  const ExcelJS = await carregar();
+  const { workbook, avisos } = await carregarLivro(ExcelJS, pacote);
+  book.reset();
+  const caminhoPorId = new Map(pacote.folhas.map((f) => [f.id, f.caminho]));
+  const folhas = [];
+  for (const ws of workbook.worksheets) {
+    const sheet = book.addSheet(ws.name || undefined);
+    folhas.push(sheet);
+    lerFolha(book, sheet, ws, pacote.extrasDe(caminhoPorId.get(ws.id)));
+  }
+  if (book.sheets.length === 0) book.addSheet(NOME_PADRAO);
+  lerNomes(book, pacote, folhas);
+  for (const s of book.sheets) { s.colW.dirty = true; s.rowH.dirty = true; }
+  book.clearHistory();
+  book.dirty = false;
+  book.version++;
+  return { avisos };
+}
+
+function lerFolha(book, sheet, ws, extras) {
+  sheet.hidden = ws.state !== undefined && ws.state !== 'visible';
+  const props = ws.properties ?? {};
+  const aba = xlsxColor(props.tabColor);
+  if (aba) sheet.tabColor = aba;
+  const vista = Array.isArray(ws.views) ? ws.views[0] : undefined;
+  if (vista) {
+    if (vista.state === 'frozen') {
+      const linhas = Number(vista.ySplit) || 0;
+      const colunas = Number(vista.xSplit) || 0;
+      sheet.freeze = { rows: Math.min(Math.max(0, Math.trunc(linhas)), ULTIMA_LINHA - 1), cols: Math.min(Math.max(0, Math.trunc(colunas)), ULTIMA_COLUNA - 1) };
+    }
+    if (vista.showGridLines === false) sheet.showGrid = false;
+  }
+  const largura = Number(props.defaultColWidth);
+  const base = Number(props.baseColWidth);
+  if (largura > 0 && largura <= MAX_LARGURA) sheet.colW.def = Math.round(largura * 7 + 5);
+  else if (base > 0 && base <= MAX_LARGURA && base !== 8) sheet.colW.def = Math.round(base * 7 + 5 + 7);
+  const altura = Number(props.defaultRowHeight);
+  if (altura > 0 && altura <= MAX_ALTURA) sheet.rowH.def = Math.max(10, Math.round((altura * 4) / 3));
+  lerColunas(book, sheet, ws, extras.colunas);
+  const celulas = lerCelulas(book, sheet, ws, extras.merges);
+  book.hf.setSheetCells(sheet.id, celulas);
+  sheet.merges = extras.merges;
+  guardado(() => lerValidacoes(sheet, extras.validacoes));
+  guardado(() => lerFormatosCondicionais(sheet, ws.conditionalFormattings));
+  guardado(() => lerFiltro(sheet, ws.autoFilter));
+  guardado(() => lerPagina(sheet, ws.pageSetup));
+}
+
+// A malformed validation, conditional format, filter or page setup leaves
+// that feature out; reading goes on.
+function guardado(fn) {
+  try { fn(); } catch { /* the feature stays out of the sheet */ }
+}
+
+function lerColunas(book, sheet, ws, registros) {
+  for (const { min, max, width, hidden, estilo } of registros ?? []) {
+    const px = finito(width) && width >= 0 && width <= MAX_LARGURA ? Math.round(width * 7 + 5) : undefined;
+    if (px !== undefined && min === 1 && max >= ULTIMA_COLUNA) {
+      sheet.colW.def = px;
+      continue;
+    }
+    const fimLargura = Math.min(max, min + MAX_COLUNAS_LARGURA - 1);
+    for (let c = min; c <= fimLargura; c++) {
+      if (px !== undefined && px !== sheet.colW.def) sheet.colW.setSize(c - 1, px);
+      if (hidden) sheet.colW.setHidden(c - 1, true);
+    }
+    if (!estilo) continue;
+    const fimEstilo = Math.min(max, min + MAX_COLUNAS_ESTILO - 1);
+    for (let c = min; c <= fimEstilo; c++) {
+      const st = styleFromXlsx(ws.getColumn(c).style);
+      if (Object.keys(st).length) sheet.colStyle.set(c - 1, book.styleId(st));
+    }
+  }
+}
+
+function lerCelulas(book, sheet, ws, merges) {
+  const celulas = [];
+  const estiloPorObjeto = new Map();
+  // Merges sorted by first row; `ativas` holds those covering the current row.
+  const pendentes = [...merges].sort((a, b) => a.r1 - b.r1);
+  let proxima = 0;
+  let ativas = [];
+  const dentroDeMescla = (r, c) => ativas.some((m) => c >= m.c1 && c <= m.c2 && (r !== m.r1 || c !== m.c1));
+  linhasExistentes(ws, (linha) => {
+    const numero = linha.number;
+    if (!(numero >= 1 && numero <= ULTIMA_LINHA)) return;
+    const r = numero - 1;
+    while (proxima < pendentes.length && pendentes[proxima].r1 <= r) ativas.push(pendentes[proxima++]);
+    if (ativas.length) ativas = ativas.filter((m) => m.r2 >= r);
+    const h = linha.height;
+    if (finito(h) && h >= 0 && h <= MAX_ALTURA) {
+      const px = Math.round((h * 4) / 3);
+      if (px !== sheet.rowH.def) {
+        sheet.rowH.setSize(r, px);
+        sheet.rowH.setManual(r, true);
+      }
+    }
+    if (linha.hidden) sheet.rowH.setHidden(r, true);
+    celulasExistentes(linha, (celula) => {
+      const col = celula.col;
+      if (!(col >= 1 && col <= ULTIMA_COLUNA)) return;
+      const c = col - 1;
+      const estilo = celula.style;
+      if (estilo && typeof estilo === 'object') {
+        let id = estiloPorObjeto.get(estilo);
+        if (id === undefined) {
+          const st = styleFromXlsx(estilo);
+          id = Object.keys(st).length ? book.styleId(st) : 0;
+          estiloPorObjeto.set(estilo, id);
+        }
+        if (id !== 0) sheet.cells.set(cellKey(r, c), id);
+      }
+      if (ativas.length && dentroDeMescla(r, c)) return;
+      const conteudo = conteudoDaCelula(celula);
+      if (conteudo !== undefined && conteudo !== null) celulas.push([r, c, conteudo]);
+    });
+  });
+  return celulas;
+}
+
+function lerValidacoes(sheet, regras) {
+  const validacoes = [];
+  for (const { sqref, formula, allowBlank } of regras ?? []) {
+    const f = formula.trim();
+    const list = f[0] === '"' ? f.replace(/^"|"$/g, '').replaceAll('""', '"').split(',') : '=' + fromXlsxFormula(f);
+    // Absent means false, as the format defines it and as ExcelJS writes a
+    // rule that does not allow blanks (it leaves the attribute out).
+    const permiteVazio = allowBlank === '1' || allowBlank === 'true';
+    for (const range of intervalosDe(sqref)) validacoes.push({ range, list: Array.isArray(list) ? [...list] : list, allowBlank: permiteVazio });
+  }
+  sheet.validations = validacoes;
+}
+
+const TIPO_CELLIS = Object.freeze({ greaterThan: 'gt', lessThan: 'lt', equal: 'eq', between: 'between' });
+
+function lerFormatosCondicionais(sheet, entradas) {
+  const regras = [];
+  for (const entrada of Array.isArray(entradas) ? entradas : []) {
+    guardado(() => {
+      const range = intervalosDe(entrada.ref)[0];
+      if (!range) return;
+      for (const regra of entrada.rules ?? []) {
+        const estilo = regra.style ?? {};
+        const bg = xlsxColor(estilo.fill?.bgColor) ?? xlsxColor(estilo.fill?.fgColor);
+        const fc = xlsxColor(estilo.font?.color);
+        const f = regra.formulae ?? [];
+        let lida = null;
+        if (regra.type === 'cellIs' && TIPO_CELLIS[regra.operator]) {
+          lida = { type: TIPO_CELLIS[regra.operator], a: operandoLido(f[0]) };
+          if (lida.type === 'between') lida.b = operandoLido(f[1]);
+        } else if (regra.type === 'containsText') {
+          const a = typeof regra.text === 'string' ? regra.text : textoDeSearch(f[0]);
+          if (a !== null) lida = { type: 'contains', a };
+        } else if (regra.type === 'duplicateValues' || (regra.type === 'expression' && /^COUNTIF\(/i.test(String(f[0] ?? '').trim()))) {
+          lida = { type: 'dup' };
+        }
+        if (!lida) continue;
+        const rule = { range: { ...range }, ...lida };
+        if (bg) rule.bg = bg;
+        if (fc) rule.fc = fc;
+        regras.push(rule);
+      }
+    });
+  }
+  sheet.condFormats = regras;
+}
+
+// ExcelJS keeps no text of a containsText rule; files carry it in the
+// rule's formula, NOT(ISERROR(SEARCH("text",A1))).
+function textoDeSearch(formula) {
+  const m = /^\s*NOT\(\s*ISERROR\(\s*SEARCH\(\s*"((?:[^"]|"")*)"\s*,/i.exec(String(formula ?? ''));
+  return m ? m[1].replaceAll('""', '"') : null;
+}
+
+function lerFiltro(sheet, filtro) {
+  if (!filtro) return;
+  let range = null;
+  if (typeof filtro === 'string') range = parseRangeRef(filtro);
+  else if (typeof filtro === 'object' && filtro.from && filtro.to) {
+    const ponto = (p) => (typeof p === 'string' ? parseRangeRef(p) : parseRangeRef(`${colunaDe(p.column)}${p.row}`));
+    const a = ponto(filtro.from);
+    const b = ponto(filtro.to);
+    if (a && b) range = { r1: Math.min(a.r1, b.r1), c1: Math.min(a.c1, b.c1), r2: Math.max(a.r2, b.r2), c2: Math.max(a.c2, b.c2) };
+  }
+  if (range) sheet.filter = { ...range, crit: {} };
+}
+
+function colunaDe(n) {
+  let v = Number(n);
+  if (!(Number.isInteger(v) && v >= 1 && v <= ULTIMA_COLUNA)) return '';
+  let s = '';
+  while (v > 0) { const r = (v - 1) % 26; s = String.fromCharCode(65 + r) + s; v = Math.floor((v - 1) / 26); }
+  return s;
+}
+
+function lerPagina(sheet, setup) {
+  const print = { ...sheet.print };
+  if (setup) {
+    print.landscape = setup.orientation === 'landscape';
+    if (PAPER_CODES[setup.paperSize]) print.paper = PAPER_CODES[setup.paperSize];
+    print.fitWidth = Boolean(setup.fitToPage && setup.fitToWidth);
+    print.gridlines = Boolean(setup.showGridLines);
+  }
+  sheet.print = print;
+}
+
+// The text of a defined name split at the commas that are outside quotes
+// and parentheses: "Folha!$A$1:$B$2,Folha!$D$4" gives two parts.
+function partesDoNome(texto) {
+  const partes = [];
+  let nivel = 0;
+  let aspas = null;
+  let inicio = 0;
+  for (let i = 0; i < texto.length; i++) {
+    const ch = texto[i];
+    if (aspas) { if (ch === aspas) aspas = null; continue; }
+    if (ch === '"' || ch === "'") aspas = ch;
+    else if (ch === '(') nivel++;
+    else if (ch === ')') nivel--;
+    else if (ch === ',' && nivel === 0) { partes.push(texto.slice(inicio, i)); inicio = i + 1; }
+  }
+  partes.push(texto.slice(inicio));
+  return partes.map((p) => p.trim());
+}
+
+// Defined names: print areas go to their sheet's print settings; every
+// other name joins the engine with its first range (or its formula), and
+// a name the engine refuses is left out.
+function lerNomes(book, pacote, folhas) {
+  for (const { nome, folhaLocal, texto } of pacote.nomes) {
+    if (!texto) continue;
+    const partes = partesDoNome(texto);
+    const primeiro = partes.every((p) => parseRangeRef(p)) ? partes[0] : texto;
+    if (/^_xlnm\./i.test(nome)) {
+      if (nome.toLowerCase() === '_xlnm.print_area' && folhaLocal !== null && folhas[folhaLocal]) {
+        const area = parseRangeRef(partes[0]);
+        if (area) guardado(() => { folhas[folhaLocal].print = { ...folhas[folhaLocal].print, area }; });
+      }
+      continue;
+    }
+    guardado(() => book.hf.addNamedExpression(nome, '=' + fromXlsxFormula(primeiro)));
+  }
+}

@@ -1,0 +1,250 @@
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { BookModel } from '../livro.js';
+import { cellKey } from '../folha.js';
+import '../funcoes/index.js';
+import { readXlsx } from './lerXlsx.js';
+import { ErroArquivo, MENSAGENS, AVISOS } from './erros.js';
+import { LIMITES } from './limites.js';
+import { pacote, mentirTamanho } from './testes/pacotes.js';
+
+const fixture = (nome) => readFileSync(new URL(`./fixtures/${nome}`, import.meta.url));
+
+async function ler(dados, opcoes) {
+  const book = new BookModel();
+  const { avisos } = await readXlsx(book, dados, opcoes);
+  return { book, avisos };
+}
+
+const conteudos = (book, sheet) => Object.fromEntries(book.hf.getSheetCells(sheet.id).map(([r, c, v]) => [`${r},${c}`, v]));
+const valor = (book, sheet, r, c) => book.hf.getCellValue({ sheet: sheet.id, row: r, col: c });
+const estilo = (book, sheet, r, c) => book.style(sheet.cells.get(cellKey(r, c)) ?? 0);
+
+// What openpyxl's py-completo.xlsx holds and LibreOffice's rewrite of it
+// (lo-completo.xlsx) keeps: both must read to the same model.
+function conferirComum(book) {
+  assert.deepEqual(book.sheets.map((s) => [s.name, s.hidden]), [['Orçamento 2024', false], ['Dados Ocultos', true], ['Página 3', false]]);
+  const [s, , p3] = book.sheets;
+  const c = conteudos(book, s);
+  assert.equal(c['0,0'], 'Descrição');
+  assert.equal(c['1,1'], 1234.5);
+  assert.equal(c['1,2'], 45366.520833333336, 'date as a serial to whole seconds');
+  assert.equal(c['3,0'], "'123", 'a text that reads as a number keeps its apostrophe');
+  assert.equal(c['3,1'], '=B2*2');
+  assert.equal(c['1,3'], "='Página 3'!A1+1");
+  assert.equal(c['2,3'], '=DATE(2024,4,1)');
+  assert.equal(c['3,3'], '=IF(B2>1000,"alto","baixo")');
+  assert.equal(c['4,3'], '=Taxa*2');
+  assert.equal(c['2,4'], 'Texto com "aspas"');
+  assert.equal(c['9,0'], 'Mesclada');
+  assert.equal(c['9,1'], undefined, 'a merged-away cell carries no value');
+  assert.equal(valor(book, s, 4, 1), 1234.5 + 99.9 + 2469);
+  assert.equal(valor(book, s, 1, 3), 42);
+  assert.equal(valor(book, s, 2, 3), 45383);
+  assert.equal(valor(book, s, 3, 3), 'alto');
+  assert.equal(valor(book, s, 4, 3), 0.2);
+  assert.equal(valor(book, s, 3, 2).value, '#NULL!', '#NULL! stays #NULL!');
+  assert.equal(valor(book, s, 4, 2).value, '#DIV/0!');
+  assert.equal(valor(book, s, 5, 2).value, '#N/A');
+  assert.equal(s.tabColor, '#ff0000');
+  assert.deepEqual(estilo(book, s, 0, 0), { fn: 'Arial', fs: 14, b: true, i: true, u: true, st: true, fc: '#c00000' });
+  assert.deepEqual(estilo(book, s, 1, 0), { bg: '#ff0000' }, 'indexed colour 10');
+  assert.deepEqual(estilo(book, s, 1, 1), { nf: '#,##0.00' });
+  assert.deepEqual(estilo(book, s, 2, 1), {
+    bt: { s: 'thin', c: '#000000' }, bb: { s: 'medium', c: '#0000ff' }, bl: { s: 'dashed', c: '#000000' }, br: { s: 'hair', c: '#000000' },
+  });
+  assert.deepEqual(estilo(book, s, 3, 1), { ha: 'right', va: 'top' });
+  assert.deepEqual(estilo(book, s, 3, 0), {}, 'Calibri 11, black, white fill: no style at all');
+  assert.deepEqual(estilo(book, s, 4, 4), { nf: '0.00%' });
+  assert.deepEqual(s.merges, [{ r1: 9, c1: 0, r2: 10, c2: 2 }]);
+  assert.equal(s.colW.sizeOf(0), 145);
+  assert.equal(s.colW.isHidden(5), true);
+  assert.equal(s.rowH.sizeOf(2), 40);
+  assert.equal(s.rowH.isHidden(6), true);
+  assert.equal(p3.colW.def, 110, 'a record over every column sets the default width');
+  assert.equal(p3.colW.size.size, 0);
+  assert.deepEqual(s.validations.map((v) => [v.range, v.list, v.allowBlank]).slice(0, 2), [
+    [{ r1: 1, c1: 6, r2: 99, c2: 6 }, ['sim', 'não', 'talvez'], true],
+    [s.validations[1].range, '=$H$1:$H$3', false],
+  ]);
+  assert.equal(s.validations.length, 3, 'the whole-number validation is left out');
+  assert.deepEqual(s.condFormats.map(({ range, ...r }) => r), [
+    { type: 'gt', a: '1000', bg: '#ffc7ce' },
+    { type: 'between', a: '1,5', b: '10', fc: '#9c0006' },
+    { type: 'lt', a: '=DATE(2024,4,1)', bg: '#ffc7ce' },
+    { type: 'eq', a: 'Custas', bg: '#ffc7ce' },
+    { type: 'contains', a: 'Hon', bg: '#ffc7ce' },
+    { type: 'dup', bg: '#ffc7ce' },
+    { type: 'dup', bg: '#ffc7ce' },
+  ]);
+  assert.deepEqual(s.filter, { r1: 0, c1: 0, r2: 4, c2: 4, crit: {} });
+  const { landscape, paper, fitWidth, gridlines, area } = s.print;
+  assert.deepEqual({ landscape, paper, fitWidth, gridlines, area }, { landscape: true, paper: 'A3', fitWidth: true, gridlines: true, area: { r1: 0, c1: 0, r2: 19, c2: 4 } });
+  const nomes = Object.fromEntries(book.hf.listNamedExpressions().map((n) => [n, book.hf.getNamedExpressionFormula(n)]));
+  assert.deepEqual(nomes, { Taxa: "='Orçamento 2024'!$E$5", Intervalo: "='Orçamento 2024'!$B$2:$B$5" });
+  assert.equal(book.dirty, false);
+}
+
+test('an openpyxl workbook reads values, formulas, styles, sizes, merges, rules and names', async () => {
+  const { book, avisos } = await ler(fixture('py-completo.xlsx'));
+  assert.deepEqual(avisos, []);
+  conferirComum(book);
+  const [s] = book.sheets;
+  const c = conteudos(book, s);
+  assert.equal(c['2,2'], true);
+  assert.equal(c['4,2'], '=1/0', 'an error value becomes the formula that gives it again');
+  assert.equal(c['5,2'], '=NA()');
+  assert.equal(c['3,4'], '=HYPERLINK("https://exemplo.com.br/a""b","https://exemplo.com.br")');
+  assert.deepEqual(estilo(book, s, 1, 2), { nf: 'dd/mm/yyyy hh:mm' });
+  assert.deepEqual(s.freeze, { rows: 1, cols: 1 });
+  assert.equal(s.showGrid, false);
+  assert.deepEqual(estilo(book, s, 0, 1), { bg: '#8faadc' }, 'theme 4 lightened by tint 0.4');
+  assert.deepEqual(estilo(book, s, 2, 0), {}, 'indexed colour 40 gives no colour');
+  assert.deepEqual(estilo(book, s, 4, 0), { ha: 'centerAcross', va: 'middle', wrap: true, ind: 2 });
+});
+
+test('the same workbook rewritten by LibreOffice reads to the same model', async () => {
+  const { book } = await ler(fixture('lo-completo.xlsx'));
+  conferirComum(book);
+  const c = conteudos(book, book.sheets[0]);
+  // LibreOffice writes errors and booleans as formulas of their own.
+  assert.equal(c['4,2'], '=#DIV/0!');
+  assert.equal(c['2,2'], '=TRUE()');
+  assert.deepEqual(estilo(book, book.sheets[0], 1, 2), { nf: 'dd/mm/yyyy\\ hh:mm' }, 'escapes of a number format are kept');
+});
+
+test('shared formulas are read cell by cell with their references moved', async () => {
+  const { book } = await ler(fixture('xml-formula-compartilhada.xlsx'));
+  const [s] = book.sheets;
+  assert.deepEqual([0, 1, 2, 3].map((r) => conteudos(book, s)[`${r},1`]), ['=A1*2+$A$1', '=A2*2+$A$1', '=A3*2+$A$1', '=A4*2+$A$1']);
+  assert.deepEqual([0, 1, 2, 3].map((r) => valor(book, s, r, 1)), [3, 5, 7, 9]);
+});
+
+test('parts ExcelJS cannot load are left out with a warning that names them', async () => {
+  const casos = [
+    ['py-tabela-totais.xlsx', [AVISOS.tabelas], [6, 1, '=SUBTOTAL(109,Tabela1[Valor])']],
+    ['py-grafico.xlsx', [AVISOS.desenhos, AVISOS.comentarios], [4, 1, 25]],
+  ];
+  for (const [nome, avisos, [r, c, v]] of casos) {
+    const { book, avisos: obtidos } = await ler(fixture(nome));
+    assert.deepEqual(obtidos, avisos, nome);
+    assert.equal(conteudos(book, book.sheets[0])[`${r},${c}`], v, nome);
+  }
+});
+
+test('crafted packages: true/false attributes, far cells, sheet-wide ranges, names, checked styles, format escapes', async () => {
+  const casos = [
+    ['boolean attributes written as true/false', {
+      folha: '<sheetPr><pageSetUpPr fitToPage="true"/></sheetPr><sheetViews><sheetView showGridLines="false" workbookViewId="0"/></sheetViews><sheetData><row r="1"><c r="A1"><v>1</v></c></row></sheetData><printOptions gridLines="true"/><pageSetup fitToWidth="1" fitToHeight="0"/>',
+    }, (book, s) => {
+      assert.equal(s.showGrid, false);
+      assert.equal(s.print.fitWidth, true);
+      assert.equal(s.print.gridlines, true);
+    }],
+    ['one cell at the last position builds no dense table', {
+      folha: '<sheetData><row r="1048576"><c r="XFD1048576"><v>7</v></c></row></sheetData>',
+    }, (book, s) => assert.deepEqual(book.hf.getSheetCells(s.id), [[1048575, 16383, 7]])],
+    ['rows past the last row are ignored', {
+      folha: '<sheetData><row r="1"><c r="A1"><v>1</v></c></row><row r="1048577"><c r="A1048577"><v>2</v></c></row></sheetData>',
+    }, (book, s) => assert.deepEqual(book.hf.getSheetCells(s.id), [[0, 0, 1]])],
+    ['merges, validations and column records over the whole sheet stay cheap', {
+      folha: '<cols><col min="2" max="99999" width="30" customWidth="1" hidden="1"/></cols><sheetData><row r="1"><c r="A1"><v>1</v></c></row></sheetData>'
+        + '<mergeCells count="1"><mergeCell ref="A2:XFD1048576"/></mergeCells>'
+        + '<dataValidations count="1"><dataValidation type="list" sqref="A1:XFD1048576 B2"><formula1>"a,b"</formula1></dataValidation></dataValidations>',
+    }, (book, s) => {
+      assert.deepEqual(s.merges, [{ r1: 1, c1: 0, r2: 1048575, c2: 16383 }]);
+      assert.equal(s.validations.length, 2);
+      assert.equal(s.colW.size.size, 1001);
+      assert.equal(s.colW.sizeOf(1), 215);
+    }],
+    ['a name made of several ranges keeps its first; print areas go to the sheet', {
+      nomes: '<definedName name="Partes">Plan!$A$1:$B$2,Plan!$D$4</definedName><definedName name="_xlnm.Print_Area" localSheetId="0">Plan!$A$1:$C$9</definedName>',
+    }, (book, s) => {
+      assert.deepEqual(book.hf.listNamedExpressions(), ['Partes']);
+      assert.equal(book.hf.getNamedExpressionFormula('Partes'), '=Plan!$A$1:$B$2');
+      assert.deepEqual(s.print.area, { r1: 0, c1: 0, r2: 8, c2: 2 });
+    }],
+    ['colours and fonts of the file are checked before the model sees them', {
+      partes: {
+        'xl/styles.xml': '<styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><fonts count="2"><font><sz val="11"/><name val="Calibri"/></font>'
+          + '<font><sz val="5000"/><color rgb="FF12ZZ34"/><name val="A&lt;script&gt;"/></font></fonts>'
+          + '<fills count="3"><fill><patternFill patternType="none"/></fill><fill><patternFill patternType="gray125"/></fill></fills><borders count="1"><border/></borders>'
+          + '<cellXfs count="2"><xf fontId="0" fillId="0" borderId="0"/><xf fontId="1" fillId="0" borderId="0" applyFont="1"/></cellXfs></styleSheet>',
+      },
+      folha: '<sheetData><row r="1"><c r="A1" s="1"><v>1</v></c></row></sheetData>',
+    }, (book, s) => assert.deepEqual(estilo(book, s, 0, 0), {})],
+    ['a backslash of a number format keeps the next character literal', {
+      partes: {
+        'xl/styles.xml': '<styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><numFmts count="2"><numFmt numFmtId="164" formatCode="0\\%"/><numFmt numFmtId="165" formatCode="0\\\\"/></numFmts>'
+          + '<fonts count="1"><font><sz val="11"/><name val="Calibri"/></font></fonts><fills count="1"><fill><patternFill patternType="none"/></fill></fills><borders count="1"><border/></borders>'
+          + '<cellXfs count="3"><xf fontId="0" fillId="0" borderId="0"/><xf numFmtId="164" fontId="0" fillId="0" borderId="0" applyNumberFormat="1"/><xf numFmtId="165" fontId="0" fillId="0" borderId="0" applyNumberFormat="1"/></cellXfs></styleSheet>',
+      },
+      folha: '<sheetData><row r="1"><c r="A1" s="1"><v>5</v></c><c r="B1" s="2"><v>5</v></c></row></sheetData>',
+    }, (book, s) => assert.deepEqual([estilo(book, s, 0, 0), estilo(book, s, 0, 1)], [{ nf: '0\\%' }, { nf: '0\\\\' }])],
+  ];
+  for (const [nome, opcoes, conferir] of casos) {
+    const { book } = await ler(await pacote(opcoes)).catch((e) => assert.fail(`${nome}: ${e.message}`));
+    conferir(book, book.sheets[0], nome);
+  }
+});
+
+test('broken and hostile packages fail in Portuguese and leave the book as it was', async () => {
+  const casos = [
+    ['empty', new Uint8Array(0), 'vazio'],
+    ['not a ZIP', new TextEncoder().encode('Isto não é um arquivo compactado.'), 'naoZip'],
+    ['old .xls', Uint8Array.from([0xd0, 0xcf, 0x11, 0xe0, 0xa1, 0xb1, 0x1a, 0xe1, ...new Uint8Array(504)]), 'formatoAntigo'],
+    ['password-protected', Uint8Array.from([0xd0, 0xcf, 0x11, 0xe0, 0xa1, 0xb1, 0x1a, 0xe1, ...Buffer.from('EncryptedPackage', 'utf16le')]), 'cifrado'],
+    ['no workbook part', await pacote({ partes: { 'xl/workbook.xml': null } }), 'semPastaDeTrabalho'],
+    ['ZIP bomb (1 MB unpacking to 1 GiB)', fixture('bomba-zip.xlsx'), 'grandeDemais'],
+    ['a part that unpacks past its stated size', mentirTamanho(await pacote({ folha: '<sheetData>' + '<row/>'.repeat(2000) + '</sheetData>' }), 'xl/worksheets/sheet1.xml', 100), 'danificado'],
+    ['too many parts', await pacote({ partes: Object.fromEntries([...Array(9)].map((_, i) => [`extra/${i}.xml`, '<a/>'])) }), 'partesDemais', { ...LIMITES, partes: 12 }],
+    ['too many cells', await pacote({ folha: '<sheetData><row r="1"><c r="A1"/><c r="B1"/><c r="C1"/><c r="D1"/></row></sheetData>' }), 'celulasDemais', { ...LIMITES, celulas: 3 }],
+    ['a DOCTYPE behind a comment', await pacote({ partes: { 'xl/sharedStrings.xml': '<?xml version="1.0"?><!-- x --><!DOCTYPE sst [<!ENTITY a "aaaa">]><sst/>' } }), 'doctype'],
+    ['a sheet that is not XML', await pacote({ partes: { 'xl/worksheets/sheet1.xml': '<worksheet><sheetData><row><c r="A1"><v>1</v></row>' } }), 'conteudo'],
+    ['a cell past the last column', await pacote({ folha: '<sheetData><row r="1"><c r="XFE1"><v>2</v></c></row></sheetData>' }), 'conteudo'],
+    ['not bytes', 'texto', 'entrada'],
+  ];
+  for (const [nome, dados, code, limites] of casos) {
+    const book = new BookModel();
+    const antes = book.addSheet('Minha');
+    book.hf.setSheetCells(antes.id, [[0, 0, 'guardado']]);
+    await assert.rejects(readXlsx(book, dados, limites ? { limites } : undefined), (e) => {
+      assert.ok(e instanceof ErroArquivo, `${nome}: ${e}`);
+      assert.equal(e.code, code, `${nome}: ${e.message}`);
+      assert.equal(e.message, MENSAGENS[code]);
+      return true;
+    }, nome);
+    assert.deepEqual(book.sheets.map((s) => s.name), ['Minha'], nome);
+    assert.equal(book.value(antes, 0, 0), 'guardado', nome);
+  }
+});
+
+test('a library that fails to load is reported in Portuguese', async () => {
+  const book = new BookModel();
+  await assert.rejects(readXlsx(book, fixture('xml-formula-compartilhada.xlsx'), { carregar: async () => { throw new ErroArquivo('biblioteca', MENSAGENS.biblioteca); } }), { code: 'biblioteca' });
+});
+
+test('a fresh process whose first act is several reads and a write at once gets what one at a time gives', async () => {
+  const { execFile } = await import('node:child_process');
+  const codigo = `
+    import { readFileSync } from 'node:fs';
+    import { BookModel } from './web/vadevira/livro.js';
+    import { readXlsx } from './web/vadevira/arquivos/lerXlsx.js';
+    import { writeXlsx } from './web/vadevira/arquivos/gravarXlsx.js';
+    import { livroDeProva } from './web/vadevira/arquivos/testes/livroDeProva.js';
+    import { resumoDoLivro } from './web/vadevira/arquivos/testes/casosJanela.js';
+    const ler = async (dados) => { const b = new BookModel(); await readXlsx(b, dados); return resumoDoLivro(b); };
+    const arquivos = ['py-completo.xlsx', 'lo-completo.xlsx', 'py-grafico.xlsx'].map((n) => readFileSync('web/vadevira/arquivos/fixtures/' + n));
+    const juntos = await Promise.all([...arquivos.map(ler), writeXlsx(livroDeProva()).then(ler)]);
+    const umPorVez = [];
+    for (const a of arquivos) umPorVez.push(await ler(a));
+    umPorVez.push(await ler(await writeXlsx(livroDeProva())));
+    console.log(JSON.stringify(juntos) === JSON.stringify(umPorVez));
+  `;
+  const raiz = new URL('../../../', import.meta.url).pathname;
+  const saida = await new Promise((ok, falha) => {
+    execFile(process.execPath, ['--input-type=module', '-e', codigo], { cwd: raiz }, (e, stdout, stderr) => (e ? falha(new Error(stderr)) : ok(stdout)));
+  });
+  assert.equal(saida.trim(), 'true');
+});

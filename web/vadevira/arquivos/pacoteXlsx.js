@@ -1,0 +1,379 @@
+// The XLSX package before ExcelJS reads it. Every part is unpacked once
+// under the reader's limits (the sizes a ZIP directory states can lie, so
+// bytes and cells are counted as they come), and the few things ExcelJS
+// would spread over one object per cell are taken out of the parts and
+// read here instead: merged ranges, data validations and defined names
+// (ExcelJS creates a cell for every merged position and an entry for every
+// position a validation or a name covers, so "A1:XFD1048576" would never
+// end), and column records reaching past the last column are cut there.
+// When ExcelJS still fails, the reader asks for the package again without
+// the tables, drawings or comments it cannot load.
+import JSZip from 'jszip';
+import { examinarZip } from '../../zevud/docx/pacote.js';
+import { ErroArquivo, MENSAGENS } from './erros.js';
+import { LIMITES } from './limites.js';
+import { atributos, desescaparXml } from './xmlSimples.js';
+import { parseRangeRef } from './intervalos.js';
+
+const CFB = Object.freeze([0xd0, 0xcf, 0x11, 0xe0, 0xa1, 0xb1, 0x1a, 0xe1]);
+const PARTE_LIVRO = 'xl/workbook.xml';
+const RELS_LIVRO = 'xl/_rels/workbook.xml.rels';
+const PARTE_ESTILOS = 'xl/styles.xml';
+// The worksheet parts ExcelJS reads (it finds parts by these names).
+const RE_FOLHA = /^xl\/worksheets\/sheet\d+\.xml$/;
+const MAX_COLUNA = 16384;
+
+// What a retry may leave out: the parts, the sheet elements that point to
+// them and the relationship types that name them.
+export const OMISSOES = Object.freeze({
+  tabelas: { partes: /^xl\/tables\//, elementos: ['tableParts'], relacoes: ['/table'] },
+  desenhos: { partes: /^xl\/(?:drawings\/(?![^/]*\.vml$)(?!_rels\/[^/]*\.vml\.rels$)|charts\/|media\/)/, elementos: ['drawing'], relacoes: ['/drawing', '/image'] },
+  comentarios: { partes: /^xl\/(?:comments[^/]*\.xml$|comments\/|drawings\/[^/]*\.vml$|drawings\/_rels\/[^/]*\.vml\.rels$)/, elementos: ['legacyDrawing'], relacoes: ['/comments', '/vmlDrawing'] },
+});
+
+// A start tag whose attribute values may hold ">", then its content up to
+// the matching end tag unless it closes itself.
+function reElemento(nome) {
+  return new RegExp(`<${nome}\\b((?:[^>"']|"[^"]*"|'[^']*')*?)(\\/>|>([\\s\\S]*?)<\\/${nome}>)`, 'g');
+}
+
+/** The elements named `nome` of an XML text: {attrs (Map), conteudo (text or ""), inicio, fim}. */
+export function elementos(texto, nome) {
+  const saida = [];
+  for (const m of texto.matchAll(reElemento(nome))) {
+    saida.push({ attrs: atributos(m[1]), conteudo: m[3] ?? '', inicio: m.index, fim: m.index + m[0].length });
+  }
+  return saida;
+}
+
+function semElementos(texto, nome) {
+  return texto.replace(reElemento(nome), '');
+}
+
+function comeca(bytes, assinatura) {
+  return assinatura.every((b, i) => bytes[i] === b);
+}
+
+function contem(bytes, procurado) {
+  const alvo = new TextEncoder().encode(procurado);
+  outer: for (let i = bytes.indexOf(alvo[0]); i >= 0; i = bytes.indexOf(alvo[0], i + 1)) {
+    for (let k = 1; k < alvo.length; k++) if (bytes[i + k] !== alvo[k]) continue outer;
+    return true;
+  }
+  return false;
+}
+
+const utf16 = (texto) => String.fromCharCode(...[...texto].flatMap((c) => [c.charCodeAt(0), 0]));
+
+function paraBytes(dados) {
+  if (dados instanceof Uint8Array) return dados;
+  if (dados instanceof ArrayBuffer) return new Uint8Array(dados);
+  if (ArrayBuffer.isView(dados)) return new Uint8Array(dados.buffer, dados.byteOffset, dados.byteLength);
+  throw new ErroArquivo('entrada', MENSAGENS.entrada);
+}
+
+// "<c" followed by a blank, ">" or "/": one cell element of a sheet part.
+function contarCelulas(pedaco, anterior) {
+  let n = 0;
+  const fim = pedaco.length;
+  for (let i = pedaco.indexOf(0x63); i >= 0; i = pedaco.indexOf(0x63, i + 1)) {
+    const antes = i > 0 ? pedaco[i - 1] : anterior[1];
+    if (antes !== 0x3c) continue;
+    const depois = i + 1 < fim ? pedaco[i + 1] : -1;
+    if (depois === 0x20 || depois === 0x3e || depois === 0x2f || depois === 0x09 || depois === 0x0a || depois === 0x0d) n++;
+    else if (depois === -1) anterior[2] = 1; // decided by the next piece's first byte
+  }
+  return n;
+}
+
+/**
+ * Opens the bytes of an XLSX file: an ErroArquivo for an empty file, a
+ * file that is not a ZIP, an encrypted or old-format workbook, a damaged
+ * package, a package without a workbook part, or one past the limits.
+ */
+export async function abrirPacoteXlsx(dados, limites = LIMITES) {
+  const bytes = paraBytes(dados);
+  if (bytes.length === 0) throw new ErroArquivo('vazio', MENSAGENS.vazio);
+  if (comeca(bytes, CFB)) {
+    if (contem(bytes, utf16('EncryptedPackage'))) throw new ErroArquivo('cifrado', MENSAGENS.cifrado);
+    throw new ErroArquivo('formatoAntigo', MENSAGENS.formatoAntigo);
+  }
+  const exame = examinarZip(bytes);
+  if (exame.tipo === 'naoZip') throw new ErroArquivo('naoZip', MENSAGENS.naoZip);
+  if (exame.tipo === 'cifrado') throw new ErroArquivo('cifrado', MENSAGENS.cifrado);
+  if (exame.entradas > limites.partes) throw new ErroArquivo('partesDemais', MENSAGENS.partesDemais);
+  let zip;
+  try {
+    zip = await JSZip.loadAsync(bytes);
+  } catch {
+    throw new ErroArquivo('danificado', MENSAGENS.danificado);
+  }
+  const arquivos = Object.values(zip.files).filter((f) => !f.dir);
+  if (arquivos.length > limites.partes) throw new ErroArquivo('partesDemais', MENSAGENS.partesDemais);
+  const conta = { bytes: 0, celulas: 0 };
+  const partes = new Map();
+  for (const arquivo of arquivos) {
+    const nome = arquivo.name.replace(/^\/+/, '');
+    partes.set(nome, await extrair(arquivo, limites, conta, RE_FOLHA.test(nome)));
+  }
+  if (!partes.has(PARTE_LIVRO)) throw new ErroArquivo('semPastaDeTrabalho', MENSAGENS.semPastaDeTrabalho);
+  for (const dados of partes.values()) if (declaraDoctype(dados)) throw new ErroArquivo('doctype', MENSAGENS.doctype);
+  return new PacoteXlsx(bytes, partes);
+}
+
+const seq = (t) => Array.from(t, (c) => c.charCodeAt(0));
+const INICIO_PI = seq('<?');
+const FIM_PI = seq('?>');
+const INICIO_COMENTARIO = seq('<!--');
+const FIM_COMENTARIO = seq('-->');
+const DOCTYPE = seq('<!DOCTYPE');
+const em = (b, i, alvo) => alvo.every((x, k) => b[i + k] === x);
+function depois(b, i, alvo) {
+  for (let j = b.indexOf(alvo[0], i); j >= 0; j = b.indexOf(alvo[0], j + 1)) if (em(b, j, alvo)) return j + alvo.length;
+  return -1;
+}
+
+/**
+ * True when a part's prolog (before its first element) declares a
+ * DOCTYPE. No part of a workbook has one, and a DTD's entities are how a
+ * small part grows to gigabytes in an XML parser that expands them.
+ */
+export function declaraDoctype(b) {
+  let i = b[0] === 0xef && b[1] === 0xbb && b[2] === 0xbf ? 3 : 0;
+  while (i >= 0 && i < b.length) {
+    const ch = b[i];
+    if (ch === 0x20 || ch === 0x09 || ch === 0x0a || ch === 0x0d) { i++; continue; }
+    if (ch !== 0x3c) return false;
+    if (em(b, i, DOCTYPE)) return true;
+    if (em(b, i, INICIO_COMENTARIO)) i = depois(b, i + 4, FIM_COMENTARIO);
+    else if (em(b, i, INICIO_PI)) i = depois(b, i + 2, FIM_PI);
+    else return false;
+  }
+  return false;
+}
+
+/**
+ * The unpacked size the ZIP's central directory states for an entry, or
+ * undefined. JSZip reads it but offers no public way to it: the one place
+ * that looks into its entry record.
+ */
+function tamanhoDeclarado(arquivo) {
+  const n = arquivo._data?.uncompressedSize;
+  return Number.isInteger(n) && n >= 0 ? n : undefined;
+}
+
+// A part's bytes, refused as soon as the running totals pass the limits.
+// A part whose stated size is already past them is refused before any
+// unpacking, and one that unpacks to more than it states is a damaged
+// (or crafted) package.
+async function extrair(arquivo, limites, conta, folha) {
+  const declarado = tamanhoDeclarado(arquivo);
+  if (declarado !== undefined && (declarado > limites.bytesParte || conta.bytes + declarado > limites.bytesTotal)) {
+    throw new ErroArquivo('grandeDemais', MENSAGENS.grandeDemais);
+  }
+  const pedacos = [];
+  let tamanho = 0;
+  const fronteira = [0, 0, 0];
+  await new Promise((ok, falha) => {
+    let fluxo;
+    try {
+      fluxo = arquivo.internalStream('uint8array');
+    } catch {
+      falha(new ErroArquivo('danificado', MENSAGENS.danificado));
+      return;
+    }
+    const parar = (code) => { fluxo.pause(); falha(new ErroArquivo(code, MENSAGENS[code])); };
+    fluxo.on('data', (pedaco) => {
+      tamanho += pedaco.length;
+      conta.bytes += pedaco.length;
+      if (tamanho > limites.bytesParte || conta.bytes > limites.bytesTotal) { parar('grandeDemais'); return; }
+      if (declarado !== undefined && tamanho > declarado) { parar('danificado'); return; }
+      if (folha && pedaco.length > 0) {
+        if (fronteira[2] && /[ >/\t\n\r]/.test(String.fromCharCode(pedaco[0]))) conta.celulas++;
+        fronteira[2] = 0;
+        conta.celulas += contarCelulas(pedaco, fronteira);
+        fronteira[1] = pedaco[pedaco.length - 1];
+        if (conta.celulas > limites.celulas) { parar('celulasDemais'); return; }
+      }
+      pedacos.push(pedaco);
+    });
+    fluxo.on('error', () => falha(new ErroArquivo('danificado', MENSAGENS.danificado)));
+    fluxo.on('end', ok);
+    fluxo.resume();
+  });
+  if (pedacos.length === 1) return pedacos[0];
+  const saida = new Uint8Array(tamanho);
+  let pos = 0;
+  for (const p of pedacos) { saida.set(p, pos); pos += p.length; }
+  return saida;
+}
+
+const decodificar = (b) => new TextDecoder('utf-8').decode(b);
+const codificar = (t) => new TextEncoder().encode(t);
+
+// Sheet names, ids and parts, as ExcelJS pairs them: the relationship's
+// target under xl/.
+function lerFolhas(livro, rels) {
+  const alvos = new Map(elementos(rels, 'Relationship').map((e) => [e.attrs.get('Id'), e.attrs.get('Target') ?? '']));
+  return elementos(livro, 'sheet').map((e) => ({
+    nome: e.attrs.get('name') ?? '',
+    id: Number(e.attrs.get('sheetId')),
+    caminho: `xl/${(alvos.get(e.attrs.get('id')) ?? '').replace(/^(\s|\/xl\/)+/, '')}`,
+  }));
+}
+
+function lerValidacoes(texto) {
+  const regras = [];
+  for (const bloco of elementos(texto, 'dataValidations')) {
+    for (const v of elementos(bloco.conteudo, 'dataValidation')) {
+      const formula = elementos(v.conteudo, 'formula1')[0];
+      if (v.attrs.get('type') !== 'list' || !formula) continue;
+      regras.push({ sqref: v.attrs.get('sqref') ?? '', formula: desescaparXml(formula.conteudo), allowBlank: v.attrs.get('allowBlank') });
+    }
+  }
+  return regras;
+}
+
+// Column records cut at the last column; those that start past it go.
+function cortarColunas(texto) {
+  return texto.replace(reElemento('col'), (todo, attrs) => {
+    const a = atributos(attrs);
+    const min = Number(a.get('min'));
+    const max = Number(a.get('max'));
+    if (!(min <= MAX_COLUNA)) return '';
+    if (max > MAX_COLUNA) return todo.replace(/\bmax\s*=\s*(["'])[^"']*\1/, `max="${MAX_COLUNA}"`);
+    return todo;
+  });
+}
+
+const verdadeiro = (v) => v === '1' || v === 'true';
+
+// ExcelJS drops every backslash of a number format as it reads it, and
+// with it the escape that makes a character literal: 0\% (a percent
+// sign after the number) would become 0% (the number times 100).
+// Doubled here, each backslash survives that as the one the file had.
+function barrasProtegidas(texto) {
+  if (!texto.includes('\\')) return texto;
+  return texto.replace(/(\sformatCode\s*=\s*)(["'])([^"']*)\2/g, (_, nome, aspas, v) => `${nome}${aspas}${v.replaceAll('\\', '\\\\')}${aspas}`);
+}
+
+// Boolean attributes spelled "true"/"false" (as LibreOffice writes them)
+// as "1"/"0": ExcelJS compares most of them with "1" and "0" only, and
+// would read a hidden grid as shown and fit-to-page as off.
+function booleanosComoDigitos(texto) {
+  if (!/=\s*(["'])(?:true|false)\1/.test(texto)) return texto;
+  return texto.replace(/<[A-Za-z][^<>]*>/g, (tag) => tag.replace(/(\s[\w:]+\s*=\s*)(["'])(true|false)\2/g, (_, nome, aspas, v) => `${nome}${aspas}${v === 'true' ? '1' : '0'}${aspas}`));
+}
+
+// The column records of a sheet, already cut at the last column:
+// {min, max, width, hidden, estilo} with 1-based columns.
+function lerColunas(texto) {
+  return elementos(texto, 'col').map(({ attrs }) => ({
+    min: Math.max(1, Number(attrs.get('min')) || 1),
+    max: Math.min(MAX_COLUNA, Number(attrs.get('max')) || 0),
+    width: attrs.has('width') ? Number(attrs.get('width')) : undefined,
+    hidden: verdadeiro(attrs.get('hidden')),
+    estilo: attrs.has('style') && attrs.get('style') !== '0',
+  })).filter((c) => c.min <= c.max);
+}
+
+/**
+ * An opened XLSX package: its parts, the sheets of its workbook part, and
+ * per sheet part what was taken out or read for this reader ({merges,
+ * validacoes, colunas}).
+ */
+export class PacoteXlsx {
+  #original;
+  #partes;
+  #editadas = new Map();
+
+  constructor(original, partes) {
+    this.#original = original;
+    this.#partes = partes;
+    let livro = decodificar(partes.get(PARTE_LIVRO));
+    const rels = partes.has(RELS_LIVRO) ? decodificar(partes.get(RELS_LIVRO)) : '';
+    this.folhas = lerFolhas(livro, rels);
+    this.nomes = elementos(livro, 'definedName').map((e) => ({
+      nome: e.attrs.get('name') ?? '',
+      folhaLocal: e.attrs.has('localSheetId') ? Number(e.attrs.get('localSheetId')) : null,
+      texto: desescaparXml(e.conteudo).trim(),
+    }));
+    if (livro.includes('<definedNames')) {
+      livro = semElementos(livro, 'definedNames');
+      this.#editadas.set(PARTE_LIVRO, livro);
+    }
+    if (partes.has(PARTE_ESTILOS)) {
+      const estilos = decodificar(partes.get(PARTE_ESTILOS));
+      const protegidos = barrasProtegidas(estilos);
+      if (protegidos !== estilos) this.#editadas.set(PARTE_ESTILOS, protegidos);
+    }
+    this.extras = new Map();
+    for (const [nome, dados] of partes) {
+      if (!RE_FOLHA.test(nome)) continue;
+      let texto = decodificar(dados);
+      const extras = { merges: [], validacoes: [], colunas: [] };
+      const antes = texto;
+      texto = booleanosComoDigitos(texto);
+      if (texto.includes('<mergeCell')) {
+        for (const m of elementos(texto, 'mergeCell')) {
+          const g = parseRangeRef(m.attrs.get('ref'));
+          if (g && (g.r1 !== g.r2 || g.c1 !== g.c2)) extras.merges.push(g);
+        }
+        texto = semElementos(texto, 'mergeCells');
+      }
+      if (texto.includes('<dataValidations')) {
+        extras.validacoes = lerValidacoes(texto);
+        texto = semElementos(texto, 'dataValidations');
+      }
+      if (texto.includes('<col ')) {
+        texto = cortarColunas(texto);
+        extras.colunas = lerColunas(texto);
+      }
+      this.extras.set(nome, extras);
+      if (texto !== antes) this.#editadas.set(nome, texto);
+    }
+  }
+
+  /** What a sheet part holds for this reader; empty lists for an unknown part. */
+  extrasDe(caminho) {
+    return this.extras.get(caminho) ?? { merges: [], validacoes: [], colunas: [] };
+  }
+
+  /** True when the package has parts of that omission ("tabelas", "desenhos", "comentarios"). */
+  tem(omissao) {
+    const { partes } = OMISSOES[omissao];
+    for (const nome of this.#partes.keys()) if (partes.test(nome)) return true;
+    return false;
+  }
+
+  /**
+   * The bytes to hand to ExcelJS: the file itself when nothing was taken
+   * out, else a stored (uncompressed) package of the edited parts,
+   * without the parts and references of the given omissions.
+   */
+  async bytesParaExcelJs(omitir = []) {
+    if (this.#editadas.size === 0 && omitir.length === 0) return this.#original;
+    const regras = omitir.map((k) => OMISSOES[k]);
+    const zip = new JSZip();
+    for (const [nome, dados] of this.#partes) {
+      if (regras.some((o) => o.partes.test(nome))) continue;
+      let texto = this.#editadas.get(nome);
+      if (regras.length && (RE_FOLHA.test(nome) || /^xl\/worksheets\/_rels\/.*\.rels$/.test(nome))) {
+        texto ??= decodificar(dados);
+        for (const o of regras) {
+          for (const el of o.elementos) texto = semElementos(texto, el);
+          texto = texto.replace(reElemento('Relationship'), (todo, attrs) => {
+            const tipo = atributos(attrs).get('Type') ?? '';
+            return o.relacoes.some((fim) => tipo.endsWith(fim)) ? '' : todo;
+          });
+        }
+      }
+      zip.file(nome, texto === undefined ? dados : codificar(texto), { binary: true });
+    }
+    try {
+      return await zip.generateAsync({ type: 'uint8array', compression: 'STORE' });
+    } catch {
+      throw new ErroArquivo('danificado', MENSAGENS.danificado);
+    }
+  }
+}

@@ -1,0 +1,116 @@
+// The "Arquivo" view of the word processor: the navigation entries, the
+// pages it draws into the frame's backstage, the actions of its buttons and
+// rows (`data-bs`), and the hand-off to the signer. It only presents
+// choices: the lifecycle, printing, recovery and the program services do
+// the work.
+import { esc, icon } from '../shared/uiComum.js';
+import { readPath } from '../shared/io.js';
+import { lerRecentes, saudacao, textoQuando } from './arquivos.js';
+
+/** Navigation entries in order; `linha` is a separator. */
+export const ENTRADAS_BACKSTAGE = Object.freeze([
+  { id: 'home', rotulo: 'Página Inicial' },
+  { id: 'new', rotulo: 'Novo' },
+  { id: 'open', rotulo: 'Abrir' },
+  { id: 'recover', rotulo: 'Recuperar documentos não salvos' },
+  { linha: true },
+  { id: 'save', rotulo: 'Salvar' },
+  { id: 'saveas', rotulo: 'Salvar como' },
+  { id: 'print', rotulo: 'Imprimir' },
+  { id: 'export', rotulo: 'Exportar' },
+  { id: 'sign', rotulo: 'Assinatura digital' },
+  { id: 'close', rotulo: 'Fechar' },
+  { linha: true },
+  { id: 'account', rotulo: 'Conta' },
+  { id: 'options', rotulo: 'Opções' },
+]);
+
+const ATRASO_MS = 80;
+
+const linha = (acao, nome, descricao, { ic = 'doc', data = '', extra = '' } = {}) => `<div class="rowi" data-bs="${esc(acao)}"${data}>`
+  + `<span class="ic">${icon(ic, 'S')}</span><div class="tx"><div class="nm">${esc(nome)}</div>`
+  + `${descricao ? `<div class="pt">${esc(descricao)}</div>` : ''}</div>${extra}</div>`;
+
+/** Loads the launcher when first needed and starts the signer with `acao` and no file. */
+export async function abrirAssinador(acao) {
+  const { abrirSelarium } = await import('../shared/outroPrograma.js');
+  return abrirSelarium({ acao });
+}
+
+/**
+ * The backstage of the page's application object `app` (lifecycle `ciclo`,
+ * `vista`, frame `moldura`, program services `conta`, `armazenamento`).
+ * Returns the page builder `desenhar(id, main)` for the frame and installs
+ * the handler of the actions.
+ */
+export function criarBastidores(app) {
+  const paginas = {
+    home: () => {
+      const recentes = lerRecentes(app.armazenamento);
+      const lista = recentes.length
+        ? `<div class="bs-list">${recentes.map((r, i) => linha('recent', r.title, r.path || 'Neste computador', {
+          data: ` data-i="${i}"`, extra: `<span class="dt">${esc(textoQuando(r.at))}</span>`,
+        })).join('')}</div>`
+        : '<p class="bs-vazio">Nenhum documento recente.</p>';
+      return `<h1>${esc(saudacao())}</h1><button type="button" class="accent-btn" data-bs="newdoc">Novo documento em branco</button>`
+        + `<div class="bs-tabs"><span class="on">Recente</span></div>${lista}`;
+    },
+    new: () => '<h1>Novo</h1><div class="tpl-grid"><div class="tpl" data-bs="newdoc" title="Documento em branco">'
+      + '<div class="thumb"></div><div class="tpl-n">Documento em branco</div></div></div>',
+    open: () => `<h1>Abrir</h1><div class="bs-list">${linha('browse', 'Procurar…',
+      'Abrir um documento do Word (.docx ou .dotx) ou um texto simples (.txt)', { ic: 'search' })}</div>`,
+    saveas: () => `<h1>Salvar como</h1><div class="bs-list">${linha('saveas-go', 'Documento do Word (*.docx)',
+      'Grava uma cópia que abre normalmente no Word', { ic: 'save' })}</div>`,
+    export: () => `<h1>Exportar</h1><div class="bs-list">${linha('saveas-go', 'Salvar como documento do Word (*.docx)', '', { ic: 'save' })}</div>`,
+    sign: () => '<h1>Assinatura digital</h1><div class="bs-list">'
+      + linha('sign-go', 'Assinar documento…', 'Abre o Corvalindo PDF e Selarium para assinar um PDF (ou outro arquivo) com certificado A1: PJeOffice, Projudi TJGO, TJRJ, SERPRO, Adobe, PAdES', { ic: 'note' })
+      + linha('lote-go', 'Assinar vários documentos…', 'Abre o Selarium para assinar de uma vez uma lista de arquivos ou uma pasta inteira, com um só certificado e uma só senha; gera relatório do lote', { ic: 'note' })
+      + linha('verify-go', 'Conferir assinaturas…', 'Abre o Selarium para mostrar quem assinou um PDF ou arquivo .p7s e se o documento continua íntegro', { ic: 'note' })
+      + '</div>',
+    recover: () => '',
+    account: () => app.conta.painelConta(),
+    options: () => '<h1>Opções</h1>',
+  };
+
+  function desenhar(id, main) {
+    main.innerHTML = Object.hasOwn(paginas, id) ? paginas[id]() : '';
+  }
+
+  const fechar = () => app.fecharBackstage();
+  const depois = (fn) => { fechar(); setTimeout(fn, ATRASO_MS); };
+
+  async function abrirRecente(indice) {
+    const entrada = lerRecentes(app.armazenamento)[indice];
+    const ref = entrada?.path ? await readPath(entrada.path) : null;
+    if (!ref) {
+      fechar();
+      app.moldura.mostrarToast('Use “Abrir” para localizar o arquivo');
+      return;
+    }
+    await app.ciclo.openDocument(ref);
+  }
+
+  const acoes = {
+    newdoc: () => app.ciclo.newDocument(),
+    close: () => app.ciclo.newDocument(),
+    browse: () => app.ciclo.openDocument(),
+    recent: (el) => abrirRecente(Number(el.dataset.i)),
+    save: () => { fechar(); return app.ciclo.saveToFile(false); },
+    'saveas-go': () => { fechar(); return app.ciclo.saveToFile(true); },
+    print: () => depois(() => app.vista.printDoc()),
+    'sign-go': () => depois(() => abrirAssinador('assinar')),
+    'lote-go': () => depois(() => abrirAssinador('lote')),
+    'verify-go': () => depois(() => abrirAssinador('conferir')),
+  };
+
+  // Actions run before the frame's own handler, which would draw a page of that id.
+  document.addEventListener('click', (e) => {
+    const alvo = e.target instanceof Element ? e.target.closest('#backstage [data-bs]') : null;
+    if (!alvo || !Object.hasOwn(acoes, alvo.dataset.bs)) return;
+    e.stopPropagation();
+    e.preventDefault();
+    Promise.resolve(acoes[alvo.dataset.bs](alvo)).catch((erro) => console.error(erro));
+  }, true);
+
+  return { desenhar, acoes };
+}

@@ -1,0 +1,96 @@
+// The word processor's keyboard map, consulted by the editors before the
+// editor library's own keys. Portuguese shortcuts on Windows and Linux
+// (Ctrl+N bold, Ctrl+S underline, Ctrl+B save …); the usual ones on a Mac.
+// Keys it does not name (Ctrl+Z, Ctrl+C, Ctrl+V …) go on to the library.
+
+/** Ctrl+<key> on Windows and Linux -> action. */
+export const TECLAS_CTRL = Object.freeze({
+  n: 'bold',
+  i: 'italic',
+  s: 'underline',
+  b: 'save',
+  o: 'newDefault',
+  a: 'openPage',
+  p: 'print',
+  t: 'selectAll',
+  l: 'find',
+  u: 'replace',
+  e: 'alignCenter',
+  j: 'alignJustify',
+  q: 'alignLeft',
+  g: 'alignRight',
+  k: 'link',
+  r: 'redo',
+  enter: 'pageBreak',
+  '=': 'sub',
+  '+': 'sup',
+});
+
+/** ⌘<key> on a Mac -> action. */
+export const TECLAS_MAC = Object.freeze({
+  s: 'save',
+  f: 'find',
+  h: 'replace',
+  k: 'link',
+  p: 'print',
+  n: 'newDefault',
+  enter: 'pageBreak',
+});
+
+/**
+ * The action of a key press, or null: Ctrl (⌘ on a Mac) with a mapped key
+ * and without Alt. Tab is decided by `acaoTab`.
+ */
+export function acaoDaTecla(evento, { mac = false } = {}) {
+  if (evento.altKey) return null;
+  const modificador = mac ? evento.metaKey : evento.ctrlKey;
+  if (!modificador) return null;
+  const tecla = evento.key === 'Enter' ? 'enter' : String(evento.key ?? '').toLowerCase();
+  const tabela = mac ? TECLAS_MAC : TECLAS_CTRL;
+  return Object.hasOwn(tabela, tecla) ? tabela[tecla] : null;
+}
+
+/**
+ * What Tab without Ctrl, ⌘ or Alt does: null when it is not such a Tab or
+ * when the library takes it (inside a table or a list item: next cell,
+ * deeper level); else 'tab' (insert a tab character) or 'nada' (Shift+Tab,
+ * consumed).
+ */
+export function acaoTab(evento, { emTabela = false, emLista = false } = {}) {
+  if (evento.key !== 'Tab' || evento.ctrlKey || evento.metaKey || evento.altKey) return null;
+  if (emTabela || emLista) return null;
+  return evento.shiftKey ? 'nada' : 'tab';
+}
+
+/**
+ * The keyboard handler the editors consult before their own keys, over the
+ * page's application object `app` and its command table `comandos`. A key
+ * of the map is consumed even when its command is not built yet, so that
+ * the library's own meaning of it (Ctrl+B bold, Ctrl+U underline …) never
+ * runs in its place.
+ * @returns {(view: object, evento: KeyboardEvent) => boolean}
+ */
+export function criarTeclado(app, comandos) {
+  const especiais = {
+    newDefault: () => app.ciclo.newDocument({ template: 'default' }),
+    openPage: () => app.moldura.abrirBackstage('open'),
+    selectAll: () => app.ativo().chain().focus().selectAll().run(),
+  };
+  return (_view, evento) => {
+    const e = app.ativo();
+    const tab = acaoTab(evento, { emTabela: e.isActive('table'), emLista: e.isActive('listItem') });
+    if (tab === 'tab') {
+      e.chain().focus().insertContent('\t').run();
+      return true;
+    }
+    if (tab === 'nada') return true;
+    const acao = acaoDaTecla(evento, { mac: app.mac });
+    if (!acao) return false;
+    evento.preventDefault();
+    const fazer = especiais[acao] ?? comandos[acao];
+    if (fazer) {
+      Promise.resolve(fazer()).catch((erro) => console.error(erro)).finally(() => app.refreshRibbon());
+    }
+    return true;
+  };
+}

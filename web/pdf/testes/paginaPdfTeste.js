@@ -15,7 +15,7 @@ const AQUI = dirname(fileURLToPath(import.meta.url));
 // The page with the host stand-in: installed before the page's modules
 // decide their mode, then the page itself.
 const ENTRADA_DESKTOP = `
-import { instalarShell } from '../shared/shellRoteirizado.js';
+import { instalarShell } from '../../tests/apoio/shellRoteirizado.js';
 instalarShell();
 const estado = { fila: [], arquivo: null, acao: null };
 const pegar = (campo, vazio) => () => { const v = estado[campo]; estado[campo] = vazio; return v; };

@@ -20,6 +20,11 @@ export const pequenosPdf = Object.freeze({
   pdfSign: folha16(`<path d="M5 12.5h6" stroke="${G}"/><path d="M6 11l6.5-6.5 1.5 1.5L7.5 12.5H6z" fill="${ROXO}" stroke="${ROXO}" stroke-width=".6" stroke-linejoin="round"/>`),
   // A sheet with a green tick: signatures checked.
   pdfVerify: folha16(`<path d="M5 9l2.2 2.3L11.5 6" fill="none" stroke="${VERDE}" stroke-width="2" stroke-linecap="round" stroke-linejoin="round"/>`),
+  // Page navigation: arrow heads, with a bar at the first and the last page.
+  firstPage: `<path d="M3.5 3v10" stroke="${G}" stroke-width="1.6"/><path d="M12.5 3.5L6 8l6.5 4.5z" fill="${G}"/>`,
+  prevPage: `<path d="M11 3.5L4.5 8 11 12.5z" fill="${G}"/>`,
+  nextPage: `<path d="M5 3.5L11.5 8 5 12.5z" fill="${G}"/>`,
+  lastPage: `<path d="M12.5 3v10" stroke="${G}" stroke-width="1.6"/><path d="M3.5 3.5L10 8l-6.5 4.5z" fill="${G}"/>`,
 });
 
 /** Large (32 x 32) drawings of the PDF page. */

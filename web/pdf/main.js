@@ -1,5 +1,81 @@
-import { iniciarPagina } from '../shared/paginaInicial.js';
+// Start of the PDF program's page, in order: the frame, the viewer, the
+// documents with their commands and drop listeners, the program services,
+// then (desktop only) the work handed over by the host.
+import '../shared/polyfills.js';
+import '../shared/estilo.css';
+import '../shared/moldura.css';
+import '../shared/servicos.css';
+import './pdf.css';
+import { choose } from '../shared/uiComum.js';
+import { hospedeiro, isDesktop, openFile, readPath, saveFile } from '../shared/io.js';
+import { ControladorConta } from '../shared/servicosPrograma.js';
+import { provarCanal } from '../shared/provaCanal.js';
+import { montarShell } from './shell.js';
 import { instalarIconesPdf } from './icones.js';
+import { criarVisualizador, lerOpcoesVisualizador } from './opcoesVisualizador.js';
+import { criarImpressao } from './impressao.js';
+import { DocumentosPdf } from './documentos.js';
+import { pedirSenhaPdf } from './senha.js';
+import { iniciarPendentes } from './pendentes.js';
+import { backstagePdf } from './backstage.js';
+import { gravarPreferencia, lerPreferencia } from './preferencias.js';
 
-instalarIconesPdf();
-iniciarPagina('pdf', 'pdf');
+const CHAVE_PERFIL = 'corvalindo.sign.perfil';
+const PERFIL_PADRAO = 'pdf-adobe';
+
+function iniciar() {
+  // The page's own drawings join the icon tables before the frame is built.
+  instalarIconesPdf();
+  const app = document.getElementById('app');
+  const comandos = {};
+  const ref = { documentos: null, conta: null, shell: null };
+  const backstage = backstagePdf({
+    documentos: () => ref.documentos,
+    desktop: isDesktop,
+    fechar: () => ref.shell.moldura.fecharBackstage(),
+    conta: () => ref.conta,
+  });
+  const shell = montarShell(app, { comandos, desktop: isDesktop, backstage });
+  ref.shell = shell;
+  const opcoes = lerOpcoesVisualizador();
+  const visualizador = criarVisualizador({
+    el: shell.el,
+    opcoes,
+    pedirSenha: (incorreta) => ref.documentos.pedirSenha(incorreta),
+    aoMudarPagina: () => ref.documentos?.guardarPosicao(),
+  });
+  const documentos = new DocumentosPdf({
+    visualizador,
+    shell,
+    impressao: criarImpressao(document, { umPapel: isDesktop }),
+    opcoes,
+    io: { openFile, readPath, saveFile },
+    choose,
+    pedirSenha: (incorreta) => pedirSenhaPdf(incorreta, document),
+  });
+  ref.documentos = documentos;
+  // The rendering library and its worker start while the page is built: the first document needs them at once.
+  visualizador.preparar();
+  documentos.ligarAbas();
+  if (!lerPreferencia(CHAVE_PERFIL)) gravarPreferencia(CHAVE_PERFIL, PERFIL_PADRAO);
+  Object.assign(comandos, documentos.cmds);
+  documentos.ligarSoltar();
+
+  ref.conta = new ControladorConta({ produto: 'pdf', toast: shell.toast });
+  documentos.atualizarTitulo();
+  documentos.sincronizarMarcas();
+  provarCanal(null).catch((e) => console.error(`canal: ${e}`));
+
+  if (isDesktop) {
+    iniciarPendentes(async () => {
+      const { invocar, ouvir } = await hospedeiro();
+      return { invocar, ouvir };
+    }, {
+      abrirCaminho: (c) => documentos.abrirCaminho(c),
+      executarAcao: (a) => documentos.executarAcao(a),
+    });
+  }
+  return { shell, visualizador, documentos };
+}
+
+iniciar();

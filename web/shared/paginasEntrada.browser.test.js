@@ -12,8 +12,21 @@ after(async () => { await navegador?.close(); await servidor?.fechar(); });
 const PAGINAS = [
   ['vadevira.html', 'app-excel', 'Pasta1 - Corvalindo Vadevira'],
   ['slide.html', 'app-ppt', 'Apresentação1 - Corvalindo Slide'],
-  ['pdf.html', 'app-pdf', 'Documento - Corvalindo PDF e Selarium'],
 ];
+
+// The PDF page has its own frame (web/pdf tests it); here only what all four share.
+test('a página do PDF mostra a moldura com o tema do programa', async () => {
+  const p = await abrirPagina(navegador, `${servidor.url}/pdf.html`);
+  await p.waitForSelector('#app .titlebar');
+  assert.equal(await p.evaluate(() => document.getElementById('app').className), 'app-pdf');
+  assert.equal(await p.title(), 'Documento - Corvalindo PDF e Selarium');
+  for (const seletor of ['.titlebar .qat', '#cmdSearch', '#tabs .tab.file', '#ribbon .panel.active .group', '.statusbar', '#toast']) {
+    assert.equal(await p.locator(seletor).first().isVisible(), true, seletor);
+  }
+  assert.equal(await p.evaluate(() => document.querySelector('.titlebar').getBoundingClientRect().height), 32);
+  assert.deepEqual(p.erros, []);
+  await p.close();
+});
 
 test('cada página de entrada mostra a moldura com menus, diálogos e aviso', async () => {
   for (const [pagina, classe, titulo] of PAGINAS) {
@@ -48,7 +61,7 @@ test('cada página de entrada mostra a moldura com menus, diálogos e aviso', as
 });
 
 test('todo controle visível das páginas de entrada tem ícone desenhado ou rótulo', async () => {
-  for (const [pagina] of PAGINAS) {
+  for (const pagina of [...PAGINAS.map(([nome]) => nome), 'pdf.html']) {
     const p = await abrirPagina(navegador, `${servidor.url}/${pagina}`);
     await p.waitForSelector('#app .titlebar');
     const vazios = await p.evaluate(() => {

@@ -323,6 +323,7 @@ private:
         g_signal_connect(m_view, "create", G_CALLBACK(&Execucao::ao_criar), this);
         g_signal_connect(m_view, "load-changed", G_CALLBACK(&Execucao::ao_carregar), this);
         g_signal_connect(m_view, "web-process-terminated", G_CALLBACK(&Execucao::ao_perder_pagina), this);
+        g_signal_connect(m_view, "notify::title", G_CALLBACK(&Execucao::ao_mudar_titulo), this);
 
         m_janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
         GtkWindow* w = GTK_WINDOW(m_janela);
@@ -450,6 +451,14 @@ private:
         }
         if (evento == WEBKIT_LOAD_FINISHED)
             diagnostico(self->m_diag, {{"diag", "pagina"}, {"uri", webkit_web_view_get_uri(view)}});
+    }
+
+    // The window's title follows the page's (the open document's name); a
+    // page without a title leaves the program's name.
+    static void ao_mudar_titulo(WebKitWebView* view, GParamSpec*, gpointer d) {
+        auto* self = static_cast<Execucao*>(d);
+        const char* titulo = webkit_web_view_get_title(view);
+        if (self->m_janela && titulo && *titulo) gtk_window_set_title(GTK_WINDOW(self->m_janela), titulo);
     }
 
     void carregar_entrada() {

@@ -122,7 +122,8 @@ TEST(PaginaNoHospedeiro, UsaOsPluginsPeloCanal) {
     EXPECT_EQ(r["caminhos"], json({{"pessoal", base}, {"junto", base + "/.corvalindo/certificados.json"},
                                    {"base", "Contrato.docx"}, {"ext", ".docx"}}));
     EXPECT_EQ(r["app"], json({"Corvalindo Teste", "0.4.20", "quorvane.teste"}));
-    EXPECT_EQ(r["janela"]["titulo"], "Corvalindo Teste");
+    // The window took the page's title.
+    EXPECT_EQ(r["janela"]["titulo"], "Página de teste dos plugins");
     EXPECT_EQ(r["janela"]["visivel"], true);
     EXPECT_EQ(r["janela"]["tamanho"], json({{"width", 1000}, {"height", 700}}));
     EXPECT_EQ(r["consultas"], json::parse(R"({"get_all_windows":"lista","scale_factor":"number",

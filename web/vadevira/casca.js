@@ -1,0 +1,48 @@
+// The spreadsheet's shell around the grid: the ribbon panels of the
+// commands built so far, the quick-access toolbar, the formula bar with the
+// name box, the sheet tabs and the status bar. Markup only; main.js wires it.
+import { construtoresRibbon } from '../shared/ribbon.js';
+import { atalhoTecla, comAtalho } from '../shared/ribbon.js';
+import { esc } from '../shared/marcacao.js';
+import { icon } from '../shared/icones.js';
+
+export const PRODUCT_NAME = 'Corvalindo Vadevira';
+
+const qbtn = (comando, icone, dica) =>
+  `<button type="button" class="qbtn" data-cmd="${esc(comando)}" title="${esc(dica)}">${icon(icone, 'S')}</button>`;
+
+/** The ribbon panels, quick-access toolbar, work area and status bar. */
+export function montarCasca(plataforma) {
+  const { ribbonLarge, ribbonIcon, ribbonGroup } = construtoresRibbon('excel');
+  const t = (tecla, mac) => atalhoTecla(tecla, mac, plataforma);
+  const home = ribbonGroup('Fonte',
+    ribbonIcon('bold', 'bold', comAtalho('Negrito', t('N', '⌘B')), { active: 'bold' })
+    + ribbonIcon('italic', 'italic', comAtalho('Itálico', t('I', '⌘I')), { active: 'italic' })
+    + ribbonIcon('underline', 'underline', comAtalho('Sublinhado', t('S', '⌘U')), { active: 'underline' }))
+    + ribbonGroup('Células',
+      ribbonLarge('insertRows', 'rowAbove', 'Inserir<br>Linhas', { title: 'Inserir linhas acima da seleção' })
+      + ribbonLarge('insertCols', 'colLeft', 'Inserir<br>Colunas', { title: 'Inserir colunas à esquerda da seleção' })
+      + ribbonLarge('deleteRows', 'delete', 'Excluir<br>Linhas', { title: 'Excluir as linhas da seleção' })
+      + ribbonLarge('deleteCols', 'delete', 'Excluir<br>Colunas', { title: 'Excluir as colunas da seleção' }))
+    + ribbonGroup('Edição', ribbonLarge('clearContents', 'clear', 'Limpar', { title: 'Limpar o conteúdo das células' }));
+  const qat = qbtn('save', 'save', comAtalho('Salvar', t('B', '⌘S')))
+    + qbtn('undo', 'undo', comAtalho('Desfazer', t('Z', '⌘Z')))
+    + qbtn('redo', 'redo', comAtalho('Refazer', t('Y', '⇧⌘Z')));
+  const trabalho = `<div class="workspace vd-work">
+      <div class="formula-bar">
+        <input id="nameBox" type="text" spellcheck="false" autocomplete="off" aria-label="Caixa de Nome" readonly>
+        <span class="fx" aria-hidden="true">fx</span>
+        <input id="formulaInput" type="text" spellcheck="false" autocomplete="off" aria-label="Barra de fórmulas" readonly>
+      </div>
+      <div id="grid"></div>
+      <div class="sheet-tabs" id="sheetTabs" role="tablist"></div>
+    </div>`;
+  const status = '<span class="it" id="statusText">Pronto</span>';
+  return { paineis: { home }, qat, trabalho, status };
+}
+
+/** The sheet tabs' markup: visible sheets only, the active one marked. */
+export function abasDasFolhas(folhas, ativa) {
+  return folhas.map((s, i) => (s.hidden ? ''
+    : `<button type="button" class="sheet-tab${s === ativa ? ' active' : ''}" role="tab" data-sheet="${i}" aria-selected="${s === ativa}">${esc(s.name)}</button>`)).join('');
+}

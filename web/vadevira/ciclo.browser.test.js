@@ -1,0 +1,181 @@
+// The spreadsheet's built page (dist/web/vadevira.html) in chromium: the
+// workbook's life through the real shell: typing values and Portuguese
+// formulas, inserting a row, saving with the Portuguese key, opening the
+// saved file again, the draft after a reload, refused files and the
+// questions about unsaved work. The browser's pickers are replaced by ones
+// that keep and hand over bytes.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { servirWeb, abrirNavegador, RAIZ } from '../../tests/harness/navegador.js';
+
+const FIXTURES = join(RAIZ, 'web', 'vadevira', 'arquivos', 'fixtures');
+const b64 = (bytes) => Buffer.from(bytes).toString('base64');
+
+let servidor, navegador;
+before(async () => { servidor = await servirWeb(); navegador = await abrirNavegador(); });
+after(async () => { await navegador?.close(); await servidor?.fechar(); });
+
+const SELETORES_FALSOS = () => {
+  window.salvos = [];
+  window.showSaveFilePicker = async ({ suggestedName }) => {
+    const name = window.proximoNome ?? suggestedName;
+    return {
+      name,
+      createWritable: async () => ({
+        write: async (blob) => { window.salvos.push({ name, bytes: [...new Uint8Array(await blob.arrayBuffer())] }); },
+        close: async () => {},
+      }),
+    };
+  };
+  window.showOpenFilePicker = async () => {
+    const { name, dados } = window.proximoArquivo;
+    const u8 = Uint8Array.from(atob(dados), (c) => c.charCodeAt(0));
+    return [{ name, getFile: async () => new File([u8], name) }];
+  };
+};
+
+async function novaPagina({ contexto, consulta = '' } = {}) {
+  const ctx = contexto ?? await navegador.newContext({ viewport: { width: 1400, height: 900 } });
+  await ctx.addInitScript(SELETORES_FALSOS);
+  const p = await ctx.newPage();
+  p.erros = [];
+  p.on('pageerror', (e) => p.erros.push(String(e)));
+  p.on('console', (m) => { if (m.type() === 'error' && !/canal/.test(m.text())) p.erros.push(m.text()); });
+  await p.goto(`${servidor.url}/vadevira.html${consulta}`);
+  await p.waitForFunction(() => window.__app?.grid && document.getElementById('saveState')?.textContent);
+  return { p, ctx };
+}
+
+const estado = (p) => p.evaluate(() => {
+  const { app, wb } = window.__app;
+  const s = app.grid.sheet;
+  const celulas = {};
+  for (const [r, c] of wb.hf.getSheetCells(s.id)) celulas[`${r},${c}`] = [wb.raw(s, r, c), wb.value(s, r, c)];
+  return {
+    titulo: document.getElementById('docTitle').textContent,
+    janela: document.title,
+    indicador: document.getElementById('saveState').textContent,
+    folhas: wb.sheets.map((f) => f.name),
+    sujo: wb.dirty,
+    celulas,
+  };
+});
+
+async function digitar(p, ref, texto) {
+  await p.evaluate(([r, c]) => { window.__app.grid.selectCell(r, c); window.__app.grid.focus(); }, ref);
+  await p.keyboard.type(texto);
+  await p.keyboard.press('Enter');
+}
+
+async function caixa(p) {
+  await p.waitForSelector('.overlay .dialog');
+  return p.evaluate(() => ({
+    titulo: document.querySelector('.overlay .dh .t').textContent,
+    corpo: document.querySelector('.overlay .dialog').innerText,
+    botoes: [...document.querySelectorAll('.overlay [data-escolha]')].map((b) => b.textContent),
+  }));
+}
+const escolher = (p, rotulo) => p.click(`.overlay [data-escolha]:text-is("${rotulo}")`);
+
+async function abrir(p, name, bytes) {
+  await p.evaluate((a) => { window.proximoArquivo = a; }, { name, dados: b64(bytes) });
+  await p.keyboard.press('Control+a');
+}
+
+test('começa vazia em Planilha1; digitar, inserir linha, salvar com Ctrl+B e reabrir dá os mesmos valores e fórmulas', async () => {
+  const { p, ctx } = await novaPagina();
+  let e = await estado(p);
+  assert.deepEqual(e.folhas, ['Planilha1']);
+  assert.equal(e.janela, 'Pasta1 - Corvalindo Vadevira');
+  assert.equal(e.indicador, 'Salvo neste PC');
+  assert.equal(e.sujo, false);
+
+  await digitar(p, [0, 0], '10');
+  await digitar(p, [1, 0], '2,5');
+  await digitar(p, [2, 0], '7');
+  await digitar(p, [3, 0], '=SOMA(A1:A3)');
+  e = await estado(p);
+  assert.deepEqual(e.celulas['3,0'], ['=SUM(A1:A3)', 19.5]);
+  assert.equal(e.indicador, 'Alterações não salvas');
+
+  // A row inserted above the second moves the values and the formula's references.
+  await p.evaluate(() => window.__app.grid.selectCell(1, 0));
+  await p.click('[data-cmd="insertRows"]');
+  e = await estado(p);
+  assert.deepEqual(e.celulas['4,0'], ['=SUM(A1:A4)', 19.5]);
+  assert.deepEqual(e.celulas['2,0'], [2.5, 2.5]);
+
+  await p.evaluate(() => window.__app.grid.focus());
+  await p.keyboard.press('Control+b');
+  await p.waitForFunction(() => window.salvos.length === 1);
+  e = await estado(p);
+  assert.equal(e.titulo, 'Pasta1');
+  assert.equal(e.sujo, false);
+  const salvo = await p.evaluate(() => window.salvos[0]);
+  assert.equal(salvo.name, 'Pasta1.xlsx');
+  assert.deepEqual(salvo.bytes.slice(0, 2), [0x50, 0x4b]);
+
+  // Reopened in a fresh page: the same values and formulas, the file's name in the title.
+  const { p: p2, ctx: ctx2 } = await novaPagina({ consulta: '?new' });
+  await abrir(p2, 'Honorários.xlsx', salvo.bytes);
+  await p2.waitForFunction(() => document.title === 'Honorários - Corvalindo Vadevira');
+  const e2 = await estado(p2);
+  assert.deepEqual(e2.celulas, e.celulas);
+  assert.equal(e2.sujo, false);
+  assert.deepEqual([...p.erros, ...p2.erros], []);
+  await ctx.close();
+  await ctx2.close();
+});
+
+test('o rascunho volta depois de recarregar, alterado; "?new" começa vazia sem apagá-lo', async () => {
+  const { p, ctx } = await novaPagina();
+  await digitar(p, [0, 0], 'Processo');
+  await digitar(p, [1048575, 16383], '=1/0');
+  await p.waitForFunction(() => document.getElementById('saveState').textContent === 'Rascunho salvo neste PC');
+  await p.reload();
+  await p.waitForFunction(() => window.__app?.grid);
+  let e = await estado(p);
+  assert.equal(e.indicador, 'Rascunho restaurado');
+  assert.equal(e.sujo, true);
+  assert.deepEqual(e.celulas['0,0'], ['Processo', 'Processo']);
+  assert.equal(e.celulas['1048575,16383'][0], '=1/0');
+
+  await p.goto(`${servidor.url}/vadevira.html?new`);
+  await p.waitForFunction(() => window.__app?.grid);
+  e = await estado(p);
+  assert.deepEqual(e.celulas, {});
+  assert.ok(await p.evaluate(() => localStorage.getItem('vadevira.draft.v1')?.includes('Processo')));
+  await ctx.close();
+});
+
+test('arquivos recusados e CSV com ";" em Latin-1: a planilha da tela só muda numa leitura bem-sucedida', async () => {
+  const { p, ctx } = await novaPagina({ consulta: '?new' });
+  await digitar(p, [0, 0], 'mantido');
+  const casos = [
+    ['antigo.xls', [0xd0, 0xcf, 0x11, 0xe0], /formato antigo \.xls/],
+    ['falso.xlsx', [...Buffer.from('<html>não é zip</html>')], /não é um pacote \.xlsx/],
+    ['nota.pdf', [0x25, 0x50, 0x44, 0x46], /abre planilhas \.xlsx e arquivos \.csv/],
+  ];
+  for (const [nome, bytes, texto] of casos) {
+    // Unsaved work: the discard question first.
+    await abrir(p, nome, bytes);
+    await caixa(p);
+    await escolher(p, 'Continuar');
+    await p.waitForFunction(() => document.querySelectorAll('.overlay .dialog').length === 1 && /não|antigo/.test(document.querySelector('.overlay .dialog').innerText));
+    const c = await caixa(p);
+    assert.match(c.corpo, texto, nome);
+    await escolher(p, 'OK');
+    assert.deepEqual((await estado(p)).celulas['0,0'], ['mantido', 'mantido'], nome);
+  }
+  await abrir(p, 'clientes.csv', readFileSync(join(FIXTURES, 'lo-ponto-e-virgula-1252.csv')));
+  await caixa(p);
+  await escolher(p, 'Continuar');
+  await p.waitForFunction(() => document.title === 'clientes - Corvalindo Vadevira');
+  const e = await estado(p);
+  assert.equal(e.sujo, false);
+  assert.ok(Object.values(e.celulas).some(([v]) => typeof v === 'string' && /[çãéó]/.test(v)), JSON.stringify(e.celulas));
+  assert.equal(await p.evaluate(() => window.__app.app.file.sep), ';');
+  await ctx.close();
+});

@@ -117,7 +117,7 @@ app.moldura = montarMoldura(raiz, {
   atualizarEstados: () => app.refreshRibbon(),
   aoEscaparBusca: () => app.grid.focus(),
   backstage: {
-    entradas: [{ id: 'home', rotulo: 'Início' }],
+    entradas: [{ id: 'home', rotulo: 'Página Inicial' }, { id: 'recover', rotulo: 'Recuperar pastas de trabalho não salvas' }, { linha: true }, { id: 'account', rotulo: 'Conta' }, { id: 'options', rotulo: 'Opções' }],
     desenhar: (id, main) => desenharBackstage(id, main),
     preencherMenu: (id) => app.recuperacao?.preencherMenu(id),
   },
@@ -125,9 +125,17 @@ app.moldura = montarMoldura(raiz, {
 
 // The backstage until its own pages come: new, open, save, save as and the recent files.
 function desenharBackstage(id, main) {
+  if (id === 'account') {
+    main.innerHTML = app.conta.painelConta();
+    return;
+  }
+  if (id === 'options') {
+    main.innerHTML = '<h1>Opções</h1>';
+    return;
+  }
   if (id !== 'home') return;
   const recentes = files.recents().map((r, i) => `<li><button type="button" class="acct-b sec" data-recente="${i}">${esc(r.title)}</button></li>`).join('');
-  main.innerHTML = '<h1>Início</h1><div class="acct-btn">'
+  main.innerHTML = '<h1>Página Inicial</h1><div class="acct-btn">'
     + '<button type="button" class="acct-b" data-bsc="newBook">Nova pasta de trabalho</button> '
     + '<button type="button" class="acct-b sec" data-bsc="open">Abrir</button> '
     + '<button type="button" class="acct-b sec" data-bsc="save">Salvar</button> '

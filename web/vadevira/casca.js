@@ -13,7 +13,7 @@ const qbtn = (comando, icone, dica) =>
 
 /** The ribbon panels, quick-access toolbar, work area and status bar. */
 export function montarCasca(plataforma) {
-  const { ribbonLarge, ribbonIcon, ribbonGroup } = construtoresRibbon('excel');
+  const { ribbonLarge, ribbonSmall, ribbonIcon, ribbonGroup } = construtoresRibbon('excel');
   const t = (tecla, mac) => atalhoTecla(tecla, mac, plataforma);
   const home = ribbonGroup('Fonte',
     ribbonIcon('bold', 'bold', comAtalho('Negrito', t('N', '⌘B')), { active: 'bold' })
@@ -24,7 +24,7 @@ export function montarCasca(plataforma) {
       + ribbonLarge('insertCols', 'colLeft', 'Inserir<br>Colunas', { title: 'Inserir colunas à esquerda da seleção' })
       + ribbonLarge('deleteRows', 'delete', 'Excluir<br>Linhas', { title: 'Excluir as linhas da seleção' })
       + ribbonLarge('deleteCols', 'delete', 'Excluir<br>Colunas', { title: 'Excluir as colunas da seleção' }))
-    + ribbonGroup('Edição', ribbonLarge('clearContents', 'clear', 'Limpar', { title: 'Limpar o conteúdo das células' }));
+    + ribbonGroup('Edição', ribbonSmall('clearContents', 'clear', 'Limpar', { title: 'Limpar o conteúdo das células' }));
   const qat = qbtn('save', 'save', comAtalho('Salvar', t('B', '⌘S')))
     + qbtn('undo', 'undo', comAtalho('Desfazer', t('Z', '⌘Z')))
     + qbtn('redo', 'redo', comAtalho('Refazer', t('Y', '⇧⌘Z')));
@@ -38,7 +38,8 @@ export function montarCasca(plataforma) {
       <div class="sheet-tabs" id="sheetTabs" role="tablist"></div>
     </div>`;
   const status = '<span class="it" id="statusText">Pronto</span>';
-  return { paineis: { home }, qat, trabalho, status };
+  // Only the tabs whose commands exist are shown; the others come with their commands.
+  return { abas: [['home', 'Página Inicial']], paineis: { home }, qat, trabalho, status };
 }
 
 /** The sheet tabs' markup: visible sheets only, the active one marked. */

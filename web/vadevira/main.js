@@ -90,7 +90,12 @@ const app = {
       el.classList.toggle('active', Boolean(estilo[{ bold: 'b', italic: 'i', underline: 'u' }[el.dataset.active]]));
     }
   },
-  diag: (evento) => console.info(`vadevira: ${evento} ${JSON.stringify({ titulo: app.file.name, sujo: app.wb.dirty, folhas: app.wb.sheets.map((s) => s.name) })}`),
+  // One console line per finished open or save: the host prints it in its diagnostic mode only.
+  diag(evento) {
+    const s = app.grid.sheet;
+    const celulas = app.wb.hf.getSheetCells(s.id).slice(0, 40).map(([r, c, bruto]) => [r, c, bruto, app.wb.value(s, r, c)]);
+    console.info(`vadevira: ${evento} ${JSON.stringify({ titulo: app.file.name, janela: document.title, sujo: app.wb.dirty, folhas: app.wb.sheets.map((f) => f.name), celulas })}`);
+  },
 };
 
 const files = criarBookFiles(app);
@@ -108,6 +113,7 @@ const casca = montarCasca(navigator.platform);
 app.moldura = montarMoldura(raiz, {
   programa: 'excel',
   produto: PRODUCT_NAME,
+  abas: casca.abas,
   paineis: casca.paineis,
   qat: casca.qat,
   trabalho: casca.trabalho,

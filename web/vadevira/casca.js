@@ -30,9 +30,9 @@ export function montarCasca(plataforma) {
     + qbtn('redo', 'redo', comAtalho('Refazer', t('Y', '⇧⌘Z')));
   const trabalho = `<div class="workspace vd-work">
       <div class="formula-bar">
-        <input id="nameBox" type="text" spellcheck="false" autocomplete="off" aria-label="Caixa de Nome" readonly>
+        <input id="nameBox" type="text" spellcheck="false" autocomplete="off" aria-label="Caixa de Nome">
         <span class="fx" aria-hidden="true">fx</span>
-        <input id="formulaInput" type="text" spellcheck="false" autocomplete="off" aria-label="Barra de fórmulas" readonly>
+        <input id="formulaInput" type="text" spellcheck="false" autocomplete="off" aria-label="Barra de fórmulas">
       </div>
       <div id="grid"></div>
       <div class="sheet-tabs" id="sheetTabs" role="tablist"></div>

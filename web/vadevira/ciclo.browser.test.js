@@ -179,3 +179,57 @@ test('arquivos recusados e CSV com ";" em Latin-1: a planilha da tela só muda n
   assert.equal(await p.evaluate(() => window.__app.app.file.sep), ';');
   await ctx.close();
 });
+
+test('casca: caixa de nome, barra de fórmulas, pesquisa de comandos e teclas de negrito e desfazer', async () => {
+  const { p, ctx } = await novaPagina({ consulta: '?new' });
+  await p.evaluate(() => {
+    const { wb } = window.__app;
+    wb.addSheet('Custas');
+    wb.hf.addNamedExpression('Total', '=Custas!$B$2');
+  });
+  await p.evaluate(() => window.__app.app.refresh());
+  const ativa = () => p.evaluate(() => [window.__app.app.grid.sheet.name, window.__app.app.grid.sel.ranges[0], document.getElementById('nameBox').value]);
+  for (const [texto, esperado] of [
+    ['c5', ['Planilha1', { r1: 4, c1: 2, r2: 4, c2: 2 }, 'C5']],
+    ['B2:D9', ['Planilha1', { r1: 1, c1: 1, r2: 8, c2: 3 }, 'B2:D9']],
+    ['Total', ['Custas', { r1: 1, c1: 1, r2: 1, c2: 1 }, 'B2']],
+    ['Planilha1!A3', ['Planilha1', { r1: 2, c1: 0, r2: 2, c2: 0 }, 'A3']],
+  ]) {
+    await p.fill('#nameBox', texto);
+    await p.press('#nameBox', 'Enter');
+    assert.deepEqual(await ativa(), esperado, texto);
+  }
+  await p.fill('#nameBox', 'XYZ99999999');
+  await p.press('#nameBox', 'Enter');
+  assert.match((await caixa(p)).corpo, /não é uma referência nem um nome definido/);
+  await escolher(p, 'OK');
+
+  // Typed in the formula bar: stored in the active cell (A3) on Enter.
+  await p.click('#formulaInput');
+  await p.keyboard.type('=2*21');
+  await p.keyboard.press('Enter');
+  let e = await estado(p);
+  assert.deepEqual(e.celulas['2,0'], ['=2*21', 42]);
+
+  // Ctrl+N is bold here; Ctrl+Z undoes it, Ctrl+Y does it again.
+  await p.evaluate(() => { window.__app.grid.selectCell(2, 0); window.__app.grid.focus(); });
+  const negrito = () => p.evaluate(() => Boolean(window.__app.wb.styleAt(window.__app.grid.sheet, 2, 0).b));
+  await p.keyboard.press('Control+n');
+  assert.equal(await negrito(), true);
+  assert.equal(await p.evaluate(() => document.querySelector('[data-cmd="bold"]').classList.contains('active')), true);
+  await p.keyboard.press('Control+z');
+  assert.equal(await negrito(), false);
+  await p.keyboard.press('Control+y');
+  assert.equal(await negrito(), true);
+
+  // The command search finds a ribbon control by its Portuguese name and runs it.
+  await p.keyboard.press('Alt+g');
+  await p.keyboard.type('Inserir Linhas');
+  await p.waitForSelector('#cmdResults [role="option"], #cmdResults .it, #cmdResults > *');
+  await p.keyboard.press('Enter');
+  await p.waitForFunction(() => window.__app.wb.raw(window.__app.grid.sheet, 3, 0) === '=2*21');
+  e = await estado(p);
+  assert.equal(e.celulas['2,0'], undefined);
+  assert.deepEqual(p.erros, []);
+  await ctx.close();
+});

@@ -24,6 +24,7 @@ import { criarBookFiles } from './ciclo.js';
 import { criarComandos } from './comandos.js';
 import { criarTeclado } from './teclado.js';
 import { PRIMEIRA_FOLHA, descritorNovo } from './arquivosLivro.js';
+import { parseRangeRef } from './arquivos/intervalos.js';
 
 function armazenamentoLocal() {
   try { return globalThis.localStorage ?? null; } catch { return null; }
@@ -174,9 +175,51 @@ function atualizarBarra() {
   const g = app.grid;
   if (!g) return;
   const g0 = g.sel.ranges[0];
-  nomeBox.value = g0 ? textoDaReferencia(g0.r1 === g0.r2 && g0.c1 === g0.c2 ? g0 : g0) : '';
+  if (document.activeElement !== nomeBox) nomeBox.value = g0 ? textoDaReferencia(g0) : '';
   if (!g.edit) barra.value = editTextOf(app.wb, g.sheet, g.sel.active.r, g.sel.active.c);
 }
+// The name box: a reference ("C5", "B2:D9", "Planilha2!A1") or a defined name takes the selection there.
+function irPara(texto) {
+  const t = String(texto).trim();
+  if (!t) return true;
+  const formula = app.wb.hf.getNamedExpressionFormula(t);
+  const alvo = formula ? formula.slice(1) : t;
+  const g = parseRangeRef(alvo);
+  if (!g) return false;
+  const exclamacao = alvo.lastIndexOf('!');
+  if (exclamacao > 0) {
+    const folha = app.wb.sheetByName(alvo.slice(0, exclamacao).replace(/^'|'$/g, '').replace(/''/g, "'"));
+    if (!folha) return false;
+    if (folha !== app.grid.sheet) app.activateSheet(app.wb.sheets.indexOf(folha));
+  }
+  app.grid.select([g], { r: g.r1, c: g.c1 });
+  return true;
+}
+nomeBox.addEventListener('keydown', async (e) => {
+  if (e.key === 'Enter') {
+    e.preventDefault();
+    if (irPara(nomeBox.value)) {
+      app.grid.focus();
+      atualizarBarra();
+    } else await app.alertBox(`“${nomeBox.value.trim()}” não é uma referência nem um nome definido.`);
+  } else if (e.key === 'Escape') {
+    e.preventDefault();
+    atualizarBarra();
+    app.grid.focus();
+  }
+});
+// The formula bar edits the active cell: Enter stores, Escape gives up.
+barra.addEventListener('input', () => app.grid.setEditTextFromBar(barra.value, barra.selectionStart ?? barra.value.length));
+barra.addEventListener('keydown', (e) => {
+  if (e.key === 'Enter' && app.grid.edit) {
+    e.preventDefault();
+    app.grid.commitAndMove('enter', e.shiftKey ? -1 : 1);
+  } else if (e.key === 'Escape') {
+    e.preventDefault();
+    app.grid.cancelEdit();
+    atualizarBarra();
+  }
+});
 function desenharAbas() {
   raiz.querySelector('#sheetTabs').innerHTML = abasDasFolhas(app.wb.sheets, app.grid?.sheet);
 }
@@ -193,7 +236,7 @@ app.grid = new GridView(raiz.querySelector('#grid'), app.wb, {
   clearSelection: () => A.clearContents(),
   key: (e) => tecla(e),
   onSelect: () => { atualizarBarra(); app.refreshRibbon(); },
-  onEditText: (texto) => { barra.value = texto; },
+  onEditText: (texto) => { if (document.activeElement !== barra) barra.value = texto; },
 });
 app.wb.getSel = () => ({ sheetId: app.grid.sheet.id, ranges: app.grid.sel.ranges.map((g) => ({ ...g })), active: { ...app.grid.sel.active } });
 app.wb.restoreSel = (s) => {
@@ -206,6 +249,7 @@ app.wb.onChange = () => {
   app.refresh();
   if (app.wb.dirty) files.aoAlterar();
 };
+app.grid.setBarCaret(() => barra.selectionStart ?? barra.value.length);
 new ResizeObserver(() => app.grid.resize()).observe(raiz.querySelector('#grid'));
 
 // 1. The program services.

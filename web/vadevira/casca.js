@@ -35,7 +35,8 @@ export function montarCasca(plataforma) {
         <input id="formulaInput" type="text" spellcheck="false" autocomplete="off" aria-label="Barra de fórmulas">
       </div>
       <div id="grid"></div>
-      <div class="sheet-tabs" id="sheetTabs" role="tablist"></div>
+      <div class="sheet-bar"><div class="sheet-tabs" id="sheetTabs" role="tablist"></div>
+        <button type="button" class="sheet-add" id="addSheet" title="Nova planilha" aria-label="Nova planilha">+</button></div>
     </div>`;
   const status = '<span class="it" id="statusText">Pronto</span>';
   // Only the tabs whose commands exist are shown; the others come with their commands.
@@ -46,4 +47,14 @@ export function montarCasca(plataforma) {
 export function abasDasFolhas(folhas, ativa) {
   return folhas.map((s, i) => (s.hidden ? ''
     : `<button type="button" class="sheet-tab${s === ativa ? ' active' : ''}" role="tab" data-sheet="${i}" aria-selected="${s === ativa}">${esc(s.name)}</button>`)).join('');
+}
+
+/** Why a sheet cannot take this name (a sentence), or null when it can. `nome` is already trimmed. */
+export function erroNomeFolha(book, sheet, nome) {
+  if (/[\\/?*[\]:]/.test(nome) || nome.length > 31) {
+    return 'O nome da planilha não pode conter os caracteres  \\ / ? * [ ] :  nem ter mais de 31 caracteres.';
+  }
+  const outra = book.sheetByName(nome);
+  if (outra && outra !== sheet) return 'Esse nome já está sendo usado por outra planilha. Digite um nome diferente.';
+  return null;
 }

@@ -233,3 +233,53 @@ test('casca: caixa de nome, barra de fórmulas, pesquisa de comandos e teclas de
   assert.deepEqual(p.erros, []);
   await ctx.close();
 });
+
+test('abas das planilhas: "+" acrescenta, duplo clique renomeia com as regras de nome; Ctrl+clique só abre vínculos da web', async () => {
+  const { p, ctx } = await novaPagina({ consulta: '?new' });
+  await p.click('#addSheet');
+  let e = await estado(p);
+  assert.deepEqual(e.folhas, ['Planilha1', 'Planilha2']);
+  assert.equal(await p.textContent('.sheet-tab.active'), 'Planilha2');
+  assert.equal(e.sujo, true);
+
+  const renomear = async (nome) => {
+    await p.dblclick('.sheet-tab.active');
+    await p.fill('.sheet-tab input', nome);
+    await p.press('.sheet-tab input', 'Enter');
+  };
+  for (const [nome, texto] of [
+    ['Custas: 2025', /não pode conter os caracteres +\\ \/ \? \* \[ \] : +nem ter mais de 31/],
+    ['x'.repeat(32), /nem ter mais de 31 caracteres/],
+    ['planilha1', /já está sendo usado por outra planilha/],
+  ]) {
+    await renomear(nome);
+    assert.match((await caixa(p)).corpo, texto, nome);
+    await escolher(p, 'OK');
+    assert.deepEqual((await estado(p)).folhas, ['Planilha1', 'Planilha2'], nome);
+  }
+  await renomear('  Custas  ');
+  e = await estado(p);
+  assert.deepEqual(e.folhas, ['Planilha1', 'Custas']);
+  assert.equal(await p.textContent('.sheet-tab.active'), 'Custas');
+
+  await p.evaluate(() => {
+    window.abertos = [];
+    window.open = (url) => { window.abertos.push(url); return null; };
+    const { wb, grid } = window.__app;
+    wb.tx('t', () => wb.setContents(grid.sheet, 0, 0, [['=HYPERLINK("https://www.tjsp.jus.br/","TJSP")', '=HYPERLINK("file:///etc/passwd","x")']]));
+    grid.flush();
+  });
+  for (const c of [0, 1]) {
+    const ponto = await p.evaluate((c) => {
+      const { grid } = window.__app;
+      const q = grid.cellClientRect(0, c);
+      return { x: q.x + 5, y: q.y + 5 };
+    }, c);
+    await p.keyboard.down('Control');
+    await p.mouse.click(ponto.x, ponto.y);
+    await p.keyboard.up('Control');
+  }
+  assert.deepEqual(await p.evaluate(() => window.abertos), ['https://www.tjsp.jus.br/']);
+  assert.deepEqual(p.erros, []);
+  await ctx.close();
+});

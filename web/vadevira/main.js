@@ -12,19 +12,20 @@ import { montarMoldura } from '../shared/moldura.js';
 import { provarCanal } from '../shared/provaCanal.js';
 import { ControladorConta } from '../shared/servicosPrograma.js';
 import { criarRecuperacao, ganchoRecuperacao } from '../shared/recuperacao/interface.js';
-import { isDesktop, openFile, saveFile } from '../shared/io.js';
+import { abrirNoNavegador, isDesktop, openFile, saveFile } from '../shared/io.js';
 import { choose, esc } from '../shared/uiComum.js';
 import { ehMac } from '../shared/ribbon.js';
 import { BookModel } from './livro.js';
 import { GridView } from './grade/grade.js';
 import { editTextOf } from './entrada.js';
 import { textoDaReferencia } from './grade/edicao.js';
-import { PRODUCT_NAME, abasDasFolhas, montarCasca } from './casca.js';
+import { PRODUCT_NAME, abasDasFolhas, erroNomeFolha, montarCasca } from './casca.js';
 import { criarBookFiles } from './ciclo.js';
 import { criarComandos } from './comandos.js';
 import { criarTeclado } from './teclado.js';
 import { PRIMEIRA_FOLHA, descritorNovo } from './arquivosLivro.js';
 import { parseRangeRef } from './arquivos/intervalos.js';
+import { destinoDoVinculo } from './vinculos.js';
 
 function armazenamentoLocal() {
   try { return globalThis.localStorage ?? null; } catch { return null; }
@@ -220,15 +221,74 @@ barra.addEventListener('keydown', (e) => {
     atualizarBarra();
   }
 });
+const abas = raiz.querySelector('#sheetTabs');
 function desenharAbas() {
-  raiz.querySelector('#sheetTabs').innerHTML = abasDasFolhas(app.wb.sheets, app.grid?.sheet);
+  // Nothing is redrawn while a tab's name is being edited.
+  if (abas.contains(document.activeElement) && document.activeElement.tagName === 'INPUT') return;
+  abas.innerHTML = abasDasFolhas(app.wb.sheets, app.grid?.sheet);
+  abas.querySelector('.active')?.scrollIntoView({ block: 'nearest', inline: 'nearest' });
 }
-raiz.querySelector('#sheetTabs').addEventListener('click', (e) => {
-  const aba = e.target.closest('[data-sheet]');
-  if (aba) {
-    app.activateSheet(Number(aba.dataset.sheet));
+/** Sheet and structure changes outside a transaction: the bars, the grid and the draft follow. */
+function mudouFora() {
+  app.wb.dirty = true;
+  app.wb.version++;
+  app.wb.onChange();
+}
+raiz.querySelector('#addSheet').addEventListener('click', () => {
+  app.grid.commitEdit();
+  const nova = app.wb.addSheet();
+  app.grid.setSheet(nova);
+  mudouFora();
+  app.grid.focus();
+});
+/** The tab's text becomes a field; Enter or leaving stores the name, Escape gives up. */
+function renomearAba(botao) {
+  const sheet = app.wb.sheets[Number(botao.dataset.sheet)];
+  const campo = document.createElement('input');
+  campo.value = sheet.name;
+  campo.setAttribute('aria-label', 'Nome da planilha');
+  botao.replaceChildren(campo);
+  campo.focus();
+  campo.select();
+  let feito = false;
+  const terminar = async (guardar) => {
+    if (feito) return;
+    feito = true;
+    const nome = campo.value.trim();
+    campo.blur();
+    if (guardar && nome && nome !== sheet.name) {
+      const erro = erroNomeFolha(app.wb, sheet, nome);
+      if (erro) {
+        desenharAbas();
+        await app.alertBox(erro);
+      } else {
+        app.wb.renameSheet(sheet, nome);
+        mudouFora();
+      }
+    }
+    desenharAbas();
+    app.grid.invalidate();
     app.grid.focus();
-  }
+  };
+  campo.addEventListener('keydown', (e) => {
+    e.stopPropagation();
+    // The key must not go on to the message box that may open.
+    if (e.key === 'Enter' || e.key === 'Escape') e.preventDefault();
+    if (e.key === 'Enter') terminar(true);
+    else if (e.key === 'Escape') terminar(false);
+  });
+  campo.addEventListener('blur', () => terminar(true));
+}
+abas.addEventListener('contextmenu', (e) => e.preventDefault());
+// A click shows the sheet; the second click of a double click renames it (the
+// tabs are redrawn between the two clicks, so it is counted here).
+abas.addEventListener('click', (e) => {
+  const aba = e.target.closest('[data-sheet]');
+  if (!aba || e.target.closest('input')) return;
+  const i = Number(aba.dataset.sheet);
+  if (app.wb.sheets[i] !== app.grid.sheet) app.activateSheet(i);
+  if (e.detail === 2) renomearAba(abas.querySelector(`[data-sheet="${i}"]`));
+  else app.grid.focus();
 });
 const tecla = criarTeclado(comandos, mac);
 app.grid = new GridView(raiz.querySelector('#grid'), app.wb, {
@@ -249,6 +309,18 @@ app.wb.onChange = () => {
   app.refresh();
   if (app.wb.dirty) files.aoAlterar();
 };
+// Ctrl+click (Cmd on macOS) on a link cell opens its address outside the program.
+raiz.querySelector('#grid').addEventListener('mousedown', (e) => {
+  if (e.button !== 0 || !(mac ? e.metaKey : e.ctrlKey) || app.grid.edit) return;
+  const { x, y } = app.grid.local(e);
+  const alvo = app.grid.hit(x, y);
+  if (alvo.zone !== 'cell') return;
+  const destino = destinoDoVinculo(app.wb.raw(app.grid.sheet, alvo.r, alvo.c));
+  if (!destino) return;
+  e.preventDefault();
+  e.stopPropagation();
+  abrirNoNavegador(destino);
+}, true);
 app.grid.setBarCaret(() => barra.selectionStart ?? barra.value.length);
 new ResizeObserver(() => app.grid.resize()).observe(raiz.querySelector('#grid'));
 

@@ -25,6 +25,17 @@ export function montarCasca(plataforma) {
       + ribbonLarge('deleteRows', 'delete', 'Excluir<br>Linhas', { title: 'Excluir as linhas da seleção' })
       + ribbonLarge('deleteCols', 'delete', 'Excluir<br>Colunas', { title: 'Excluir as colunas da seleção' }))
     + ribbonGroup('Edição', ribbonSmall('clearContents', 'clear', 'Limpar', { title: 'Limpar o conteúdo das células' }));
+  const { ribbonGroup: grupo } = construtoresRibbon('excel');
+  const view = grupo('Janela',
+    ribbonSmall('freezeAtCell', 'table', 'Congelar Painéis', { title: 'Congelar as linhas acima e as colunas à esquerda da célula ativa' })
+    + ribbonSmall('freezeTopRow', 'rowAbove', 'Congelar Linha Superior')
+    + ribbonSmall('freezeFirstCol', 'colLeft', 'Congelar Primeira Coluna')
+    + ribbonSmall('unfreeze', 'table', 'Descongelar Painéis'))
+    + grupo('Mostrar',
+      ribbonSmall('hideRows', 'rowAbove', 'Ocultar Linhas', { title: comAtalho('Ocultar Linhas', t('9', '⌘9')) })
+      + ribbonSmall('hideCols', 'colLeft', 'Ocultar Colunas', { title: comAtalho('Ocultar Colunas', t('0', '⌘0')) })
+      + ribbonSmall('unhideRows', 'rowBelow', 'Reexibir Linhas')
+      + ribbonSmall('unhideCols', 'colRight', 'Reexibir Colunas'));
   const qat = qbtn('save', 'save', comAtalho('Salvar', t('B', '⌘S')))
     + qbtn('undo', 'undo', comAtalho('Desfazer', t('Z', '⌘Z')))
     + qbtn('redo', 'redo', comAtalho('Refazer', t('Y', '⇧⌘Z')));
@@ -40,7 +51,7 @@ export function montarCasca(plataforma) {
     </div>`;
   const status = '<span class="it" id="statusText">Pronto</span>';
   // Only the tabs whose commands exist are shown; the others come with their commands.
-  return { abas: [['home', 'Página Inicial']], paineis: { home }, qat, trabalho, status };
+  return { abas: [['home', 'Página Inicial'], ['view', 'Exibir']], paineis: { home, view }, qat, trabalho, status };
 }
 
 /** The sheet tabs' markup: visible sheets only, the active one marked. */

@@ -283,3 +283,62 @@ test('abas das planilhas: "+" acrescenta, duplo clique renomeia com as regras de
   assert.deepEqual(p.erros, []);
   await ctx.close();
 });
+
+test('tabela de comandos: cada comando da faixa faz o que diz e o Desfazer o leva de volta', async () => {
+  const { p, ctx } = await novaPagina({ consulta: '?new' });
+  await p.evaluate(() => {
+    const { wb, grid } = window.__app;
+    wb.tx('base', () => wb.setContents(grid.sheet, 0, 0, [[1, 2, 3], [4, 5, 6], [7, 8, 9]]));
+  });
+  // [command, selection [r1, c1, r2, c2] with the active cell at its start, what to read]
+  const CASOS = [
+    ['bold', [1, 1, 1, 1], 'estilo'],
+    ['italic', [1, 1, 1, 1], 'estilo'],
+    ['underline', [1, 1, 1, 1], 'estilo'],
+    ['insertRows', [1, 0, 1, 0], 'valores'],
+    ['insertCols', [0, 1, 0, 1], 'valores'],
+    ['deleteRows', [1, 0, 1, 0], 'valores'],
+    ['deleteCols', [0, 1, 0, 1], 'valores'],
+    ['clearContents', [0, 0, 1, 1], 'valores'],
+    ['freezeAtCell', [2, 1, 2, 1], 'paineis'],
+    ['freezeTopRow', [2, 1, 2, 1], 'paineis'],
+    ['freezeFirstCol', [2, 1, 2, 1], 'paineis'],
+    ['hideRows', [1, 0, 1, 0], 'ocultas'],
+    ['hideCols', [0, 1, 0, 1], 'ocultas'],
+  ];
+  const ler = () => p.evaluate(() => {
+    const { wb, grid } = window.__app;
+    const s = grid.sheet;
+    return {
+      estilo: JSON.stringify(wb.styleAt(s, 1, 1)),
+      valores: JSON.stringify([0, 1, 2].map((r) => [0, 1, 2].map((c) => wb.value(s, r, c)))),
+      paineis: JSON.stringify(s.freeze),
+      ocultas: JSON.stringify([[...s.rowH.hid], [...s.colW.hid]]),
+    };
+  });
+  const mostrados = await p.evaluate(() => [...document.querySelectorAll('#ribbon [data-cmd]')].map((b) => b.dataset.cmd));
+  const cobertos = new Set([...CASOS.map(([c]) => c), 'unfreeze', 'unhideRows', 'unhideCols']);
+  assert.deepEqual(mostrados.filter((c) => !cobertos.has(c)), [], 'todo comando mostrado está na tabela');
+
+  for (const [cmd, [r1, c1, r2, c2], campo] of CASOS) {
+    await p.evaluate((g) => window.__app.grid.select([g], { r: g.r1, c: g.c1 }), { r1, c1, r2, c2 });
+    const antes = await ler();
+    await p.evaluate((c) => document.querySelector(`#ribbon [data-cmd="${c}"]`).click(), cmd);
+    const depois = await ler();
+    assert.notEqual(depois[campo], antes[campo], cmd);
+    await p.keyboard.press('Control+z');
+    assert.deepEqual(await ler(), antes, `${cmd}: desfeito`);
+  }
+  // The reverse commands take the sheet back.
+  await p.evaluate(() => window.__app.grid.select([{ r1: 0, c1: 0, r2: 2, c2: 2 }], { r: 0, c: 0 }));
+  for (const [faz, desfaz] of [['freezeAtCell', 'unfreeze'], ['hideRows', 'unhideRows'], ['hideCols', 'unhideCols']]) {
+    const antes = await ler();
+    await p.evaluate(() => window.__app.grid.select([{ r1: 1, c1: 1, r2: 1, c2: 1 }], { r: 1, c: 1 }));
+    await p.evaluate((c) => document.querySelector(`#ribbon [data-cmd="${c}"]`).click(), faz);
+    await p.evaluate(() => window.__app.grid.select([{ r1: 0, c1: 0, r2: 2, c2: 2 }], { r: 0, c: 0 }));
+    await p.evaluate((c) => document.querySelector(`#ribbon [data-cmd="${c}"]`).click(), desfaz);
+    assert.deepEqual(await ler(), antes, `${faz} → ${desfaz}`);
+  }
+  assert.deepEqual(p.erros, []);
+  await ctx.close();
+});

@@ -8,6 +8,8 @@ import { ROWS, COLS } from './folha.js';
 
 /** At most this many rows or columns are inserted at once. */
 export const MAX_INSERIR = Object.freeze({ linhas: 5000, colunas: 500 });
+/** At most this many lines of each range are hidden at once. */
+const MAX_OCULTAR = 20001;
 
 /** `app` gives the workbook (`wb`), the grid (`grid`) and `alertBox`. */
 export function criarComandos(app) {
@@ -73,8 +75,37 @@ export function criarComandos(app) {
     wb().tx(rotulo, () => wb().patchStyle(folha(), faixas(), { [prop]: !ligado }));
   }
 
+  /** Hides the selected lines, or shows every hidden line from one before each range to one after it. */
+  function hideSelected(axis, ocultar) {
+    const eixo = axis === 'row' ? folha().rowH : folha().colW;
+    wb().tx(ocultar ? 'Ocultar' : 'Reexibir', () => {
+      for (const g of faixas()) {
+        const [lo, hi] = axis === 'row' ? [g.r1, g.r2] : [g.c1, g.c2];
+        if (ocultar) {
+          for (let i = lo; i <= Math.min(hi, lo + MAX_OCULTAR - 1); i++) eixo.setHidden(i, true);
+        } else {
+          for (const i of [...eixo.hid]) if (i >= lo - 1 && i <= hi + 1) eixo.setHidden(i, false);
+        }
+      }
+    });
+  }
+
+  function setFreeze(rows, cols) {
+    wb().tx('Congelar Painéis', () => wb().jr.field(folha(), 'freeze', { rows, cols }));
+  }
+
   return {
     commitCell,
+    hideSelected,
+    setFreeze,
+    freezeAtCell: () => setFreeze(grid().sel.active.r, grid().sel.active.c),
+    freezeTopRow: () => setFreeze(1, folha().freeze.cols),
+    freezeFirstCol: () => setFreeze(folha().freeze.rows, 1),
+    unfreeze: () => setFreeze(0, 0),
+    hideRows: () => hideSelected('row', true),
+    hideCols: () => hideSelected('col', true),
+    unhideRows: () => hideSelected('row', false),
+    unhideCols: () => hideSelected('col', false),
     clearContents,
     insertRows: () => insertLines(true),
     insertCols: () => insertLines(false),

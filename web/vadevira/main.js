@@ -103,7 +103,8 @@ const app = {
 const files = criarBookFiles(app);
 const A = criarComandos(app);
 const comandos = {
-  ...Object.fromEntries(['bold', 'italic', 'underline', 'insertRows', 'insertCols', 'deleteRows', 'deleteCols', 'clearContents', 'undo', 'redo']
+  ...Object.fromEntries(['bold', 'italic', 'underline', 'insertRows', 'insertCols', 'deleteRows', 'deleteCols', 'clearContents', 'undo', 'redo',
+    'freezeAtCell', 'freezeTopRow', 'freezeFirstCol', 'unfreeze', 'hideRows', 'hideCols', 'unhideRows', 'unhideCols']
     .map((n) => [n, () => { A[n](); app.grid.focus(); }])),
   save: () => files.saveBook(false),
   saveAs: () => files.saveBook(true),

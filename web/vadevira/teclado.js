@@ -14,6 +14,8 @@ export function acaoDaTecla(e, mac = false) {
   }
   if (e.altKey) return null;
   const k = String(e.key ?? '').toLowerCase();
+  const comuns = { 9: 'hideRows', 0: 'hideCols', '(': 'unhideRows', ')': 'unhideCols' };
+  if (Object.hasOwn(comuns, k)) return comuns[k];
   const tabela = mac
     ? { n: 'newBook', i: 'italic', b: 'bold', u: 'underline', o: 'open', z: e.shiftKey ? 'redo' : 'undo', y: 'redo', s: e.shiftKey ? 'saveAs' : 'save' }
     : { n: 'bold', i: 'italic', s: 'underline', b: 'save', o: 'newBook', a: 'open', z: 'undo', y: 'redo', r: 'redo' };

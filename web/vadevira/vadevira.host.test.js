@@ -78,13 +78,19 @@ test('abrir pela linha de comando (caminho relativo), digitar =SOMA, Ctrl+B, rea
     assert.equal(aberto.sujo, false);
     assert.deepEqual(celula(aberto, 1, 0), [350.5, 350.5]);
     assert.deepEqual(celula(aberto, 0, 1), ['Honorários', 'Honorários']);
-    await janelaDe(p);
+    const janela = await janelaDe(p);
 
     await teclas('Down', 'Down', 'Down');
     await digitar('=SOMA(A1:A3)');
     await teclas('Return');
     await esperarMs(500);
     capturarTela('vadevira-janela.png');
+    // The second ribbon tab, for the record; the tab keeps the grid's focus.
+    await xdotool('mousemove', '--window', janela, '205', '46', 'click', '1');
+    await esperarMs(400);
+    capturarTela('vadevira-aba-exibir.png');
+    await xdotool('mousemove', '--window', janela, '118', '46', 'click', '1');
+    await esperarMs(300);
     // Ctrl+B saves; the file was not written by us: "Substituir o original".
     await teclas('ctrl+b');
     await esperarMs(800);

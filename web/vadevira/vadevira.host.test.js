@@ -6,58 +6,24 @@
 // page reports each open and save on its console.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFile as execFileCb, execFileSync } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import { copyFileSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { promisify } from 'node:util';
 import { setTimeout as esperarMs } from 'node:timers/promises';
-import { BUILD, RAIZ, iniciarPrograma, linhaDaPagina } from '../../tests/host/programa.js';
+import { RAIZ, iniciarPrograma, linhaDaPagina } from '../../tests/host/programa.js';
+import { digitar, janelaDe, pedirFechamento, teclas, terminar, xdotool } from '../../tests/host/xdotool.js';
 import { capturarTela } from '../../tests/host/captura.js';
 
-const executar = promisify(execFileCb);
 const FIXTURE = join(RAIZ, 'web', 'vadevira', 'testes', 'fixtures', 'honorarios.xlsx');
 const raiz = mkdtempSync(join(tmpdir(), 'corvalindo-vadevira-'));
 after(() => rmSync(raiz, { recursive: true, force: true }));
-
-async function xdotool(...argumentos) {
-  const { stdout } = await executar('xdotool', argumentos, { encoding: 'utf8', timeout: 20000 });
-  return stdout.trim();
-}
-
-/** The program's window, given the keyboard. */
-async function janelaDe(p) {
-  const limite = Date.now() + 20000;
-  for (;;) {
-    try {
-      const id = (await xdotool('search', '--onlyvisible', '--pid', String(p.processo.pid))).split('\n')[0];
-      if (id) {
-        await xdotool('windowfocus', '--sync', id);
-        return id;
-      }
-    } catch (erro) {
-      if (Date.now() > limite) throw erro;
-    }
-    await esperarMs(200);
-  }
-}
-
-const teclas = async (...t) => { for (const k of t) await xdotool('key', '--clearmodifiers', k); };
-const digitar = (texto) => xdotool('type', '--delay', '20', texto);
-const pedirFechamento = (p) => execFileSync(join(BUILD, 'corvalindo-pedir-fechamento'), [String(p.processo.pid)]);
 
 function iniciar(pasta, argumentos, ambiente) {
   const p = iniciarPrograma('vadevira', { argumentos, pasta, ambiente });
   p.vistas = new Set();
   p.linha = (marca, ms = 60000) => linhaDaPagina(p, `vadevira: ${marca} `, { vistas: p.vistas, ms });
   return p;
-}
-
-async function terminar(p, ms = 20000) {
-  const relogio = setTimeout(() => p.encerrar('SIGKILL'), ms);
-  const fim = await p.fim;
-  clearTimeout(relogio);
-  return fim;
 }
 
 const celula = (linha, r, c) => linha.celulas.find(([rr, cc]) => rr === r && cc === c)?.slice(2) ?? null;

@@ -344,9 +344,7 @@ app.recuperacao = criarRecuperacao({
 
 // 3. The draft, unless the address asks for a new workbook.
 const novo = new URLSearchParams(location.search).has('new');
-files.iniciar({ novo });
-app.afterLoad(app.activeIndex(), { semGancho: true });
-app.wb.dirty = app.wb.dirty || false;
+if (!files.iniciar({ novo })) app.afterLoad(0, { semGancho: true });
 window.__app = { app, wb: app.wb, grid: app.grid, A, F: files, saveDraft: () => files.writeDraft(false) };
 
 provarCanal(null).catch((e) => console.error(`canal: ${e}`));

@@ -8,9 +8,9 @@ let servidor, navegador;
 before(async () => { servidor = await servirWeb(); navegador = await abrirNavegador(); });
 after(async () => { await navegador?.close(); await servidor?.fechar(); });
 
-// The word processor's page has its own frame (web/zevud/ciclo.browser.test.js).
+// The word processor's and the spreadsheet's pages have their own frames
+// (web/zevud/ciclo.browser.test.js, web/vadevira/ciclo.browser.test.js).
 const PAGINAS = [
-  ['vadevira.html', 'app-excel', 'Pasta1 - Corvalindo Vadevira'],
   ['slide.html', 'app-ppt', 'Apresentação1 - Corvalindo Slide'],
 ];
 

@@ -1,0 +1,44 @@
+// Driving a program's window under Xvfb the way a user does: xdotool for
+// keys, typing and focus, the host's close request, and waiting for the
+// process to end.
+import { execFile as execFileCb, execFileSync } from 'node:child_process';
+import { join } from 'node:path';
+import { promisify } from 'node:util';
+import { setTimeout as esperarMs } from 'node:timers/promises';
+import { BUILD } from './programa.js';
+
+const executar = promisify(execFileCb);
+
+export async function xdotool(...argumentos) {
+  const { stdout } = await executar('xdotool', argumentos, { encoding: 'utf8', timeout: 20000 });
+  return stdout.trim();
+}
+
+/** The program's window, given the keyboard. */
+export async function janelaDe(p) {
+  const limite = Date.now() + 20000;
+  for (;;) {
+    try {
+      const id = (await xdotool('search', '--onlyvisible', '--pid', String(p.processo.pid))).split('\n')[0];
+      if (id) {
+        await xdotool('windowfocus', '--sync', id);
+        return id;
+      }
+    } catch (erro) {
+      if (Date.now() > limite) throw erro;
+    }
+    await esperarMs(200);
+  }
+}
+
+export const teclas = async (...t) => { for (const k of t) await xdotool('key', '--clearmodifiers', k); };
+export const digitar = (texto) => xdotool('type', '--delay', '20', texto);
+export const pedirFechamento = (p) => execFileSync(join(BUILD, 'corvalindo-pedir-fechamento'), [String(p.processo.pid)]);
+
+/** The process's end ({codigo, sinal}), killed after `ms`. */
+export async function terminar(p, ms = 20000) {
+  const relogio = setTimeout(() => p.encerrar('SIGKILL'), ms);
+  const fim = await p.fim;
+  clearTimeout(relogio);
+  return fim;
+}

@@ -1,0 +1,344 @@
+// The spreadsheet's built page (dist/web/vadevira.html) in chromium: the
+// workbook's life through the real shell: typing values and Portuguese
+// formulas, inserting a row, saving with the Portuguese key, opening the
+// saved file again, the draft after a reload, refused files and the
+// questions about unsaved work. The browser's pickers are replaced by ones
+// that keep and hand over bytes.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { servirWeb, abrirNavegador, RAIZ } from '../../tests/harness/navegador.js';
+
+const FIXTURES = join(RAIZ, 'web', 'vadevira', 'arquivos', 'fixtures');
+const b64 = (bytes) => Buffer.from(bytes).toString('base64');
+
+let servidor, navegador;
+before(async () => { servidor = await servirWeb(); navegador = await abrirNavegador(); });
+after(async () => { await navegador?.close(); await servidor?.fechar(); });
+
+const SELETORES_FALSOS = () => {
+  window.salvos = [];
+  window.showSaveFilePicker = async ({ suggestedName }) => {
+    const name = window.proximoNome ?? suggestedName;
+    return {
+      name,
+      createWritable: async () => ({
+        write: async (blob) => { window.salvos.push({ name, bytes: [...new Uint8Array(await blob.arrayBuffer())] }); },
+        close: async () => {},
+      }),
+    };
+  };
+  window.showOpenFilePicker = async () => {
+    const { name, dados } = window.proximoArquivo;
+    const u8 = Uint8Array.from(atob(dados), (c) => c.charCodeAt(0));
+    return [{ name, getFile: async () => new File([u8], name) }];
+  };
+};
+
+async function novaPagina({ contexto, consulta = '' } = {}) {
+  const ctx = contexto ?? await navegador.newContext({ viewport: { width: 1400, height: 900 } });
+  await ctx.addInitScript(SELETORES_FALSOS);
+  const p = await ctx.newPage();
+  p.erros = [];
+  p.on('pageerror', (e) => p.erros.push(String(e)));
+  p.on('console', (m) => { if (m.type() === 'error' && !/canal/.test(m.text())) p.erros.push(m.text()); });
+  await p.goto(`${servidor.url}/vadevira.html${consulta}`);
+  await p.waitForFunction(() => window.__app?.grid && document.getElementById('saveState')?.textContent);
+  return { p, ctx };
+}
+
+const estado = (p) => p.evaluate(() => {
+  const { app, wb } = window.__app;
+  const s = app.grid.sheet;
+  const celulas = {};
+  for (const [r, c] of wb.hf.getSheetCells(s.id)) celulas[`${r},${c}`] = [wb.raw(s, r, c), wb.value(s, r, c)];
+  return {
+    titulo: document.getElementById('docTitle').textContent,
+    janela: document.title,
+    indicador: document.getElementById('saveState').textContent,
+    folhas: wb.sheets.map((f) => f.name),
+    sujo: wb.dirty,
+    celulas,
+  };
+});
+
+async function digitar(p, ref, texto) {
+  await p.evaluate(([r, c]) => { window.__app.grid.selectCell(r, c); window.__app.grid.focus(); }, ref);
+  await p.keyboard.type(texto);
+  await p.keyboard.press('Enter');
+}
+
+async function caixa(p) {
+  await p.waitForSelector('.overlay .dialog');
+  return p.evaluate(() => ({
+    titulo: document.querySelector('.overlay .dh .t').textContent,
+    corpo: document.querySelector('.overlay .dialog').innerText,
+    botoes: [...document.querySelectorAll('.overlay [data-escolha]')].map((b) => b.textContent),
+  }));
+}
+const escolher = (p, rotulo) => p.click(`.overlay [data-escolha]:text-is("${rotulo}")`);
+
+async function abrir(p, name, bytes) {
+  await p.evaluate((a) => { window.proximoArquivo = a; }, { name, dados: b64(bytes) });
+  await p.keyboard.press('Control+a');
+}
+
+test('começa vazia em Planilha1; digitar, inserir linha, salvar com Ctrl+B e reabrir dá os mesmos valores e fórmulas', async () => {
+  const { p, ctx } = await novaPagina();
+  let e = await estado(p);
+  assert.deepEqual(e.folhas, ['Planilha1']);
+  assert.equal(e.janela, 'Pasta1 - Corvalindo Vadevira');
+  assert.equal(e.indicador, 'Salvo neste PC');
+  assert.equal(e.sujo, false);
+
+  await digitar(p, [0, 0], '10');
+  await digitar(p, [1, 0], '2,5');
+  await digitar(p, [2, 0], '7');
+  await digitar(p, [3, 0], '=SOMA(A1:A3)');
+  e = await estado(p);
+  assert.deepEqual(e.celulas['3,0'], ['=SUM(A1:A3)', 19.5]);
+  assert.equal(e.indicador, 'Alterações não salvas');
+
+  // A row inserted above the second moves the values and the formula's references.
+  await p.evaluate(() => window.__app.grid.selectCell(1, 0));
+  await p.click('[data-cmd="insertRows"]');
+  e = await estado(p);
+  assert.deepEqual(e.celulas['4,0'], ['=SUM(A1:A4)', 19.5]);
+  assert.deepEqual(e.celulas['2,0'], [2.5, 2.5]);
+
+  await p.evaluate(() => window.__app.grid.focus());
+  await p.keyboard.press('Control+b');
+  await p.waitForFunction(() => window.salvos.length === 1);
+  e = await estado(p);
+  assert.equal(e.titulo, 'Pasta1');
+  assert.equal(e.sujo, false);
+  const salvo = await p.evaluate(() => window.salvos[0]);
+  assert.equal(salvo.name, 'Pasta1.xlsx');
+  assert.deepEqual(salvo.bytes.slice(0, 2), [0x50, 0x4b]);
+
+  // Reopened in a fresh page: the same values and formulas, the file's name in the title.
+  const { p: p2, ctx: ctx2 } = await novaPagina({ consulta: '?new' });
+  await abrir(p2, 'Honorários.xlsx', salvo.bytes);
+  await p2.waitForFunction(() => document.title === 'Honorários - Corvalindo Vadevira');
+  const e2 = await estado(p2);
+  assert.deepEqual(e2.celulas, e.celulas);
+  assert.equal(e2.sujo, false);
+  assert.deepEqual([...p.erros, ...p2.erros], []);
+  await ctx.close();
+  await ctx2.close();
+});
+
+test('o rascunho volta depois de recarregar, alterado; "?new" começa vazia sem apagá-lo', async () => {
+  const { p, ctx } = await novaPagina();
+  await digitar(p, [0, 0], 'Processo');
+  await digitar(p, [1048575, 16383], '=1/0');
+  await p.waitForFunction(() => document.getElementById('saveState').textContent === 'Rascunho salvo neste PC');
+  await p.reload();
+  await p.waitForFunction(() => window.__app?.grid);
+  let e = await estado(p);
+  assert.equal(e.indicador, 'Rascunho restaurado');
+  assert.equal(e.sujo, true);
+  assert.deepEqual(e.celulas['0,0'], ['Processo', 'Processo']);
+  assert.equal(e.celulas['1048575,16383'][0], '=1/0');
+
+  await p.goto(`${servidor.url}/vadevira.html?new`);
+  await p.waitForFunction(() => window.__app?.grid);
+  e = await estado(p);
+  assert.deepEqual(e.celulas, {});
+  assert.ok(await p.evaluate(() => localStorage.getItem('vadevira.draft.v1')?.includes('Processo')));
+  await ctx.close();
+});
+
+test('arquivos recusados e CSV com ";" em Latin-1: a planilha da tela só muda numa leitura bem-sucedida', async () => {
+  const { p, ctx } = await novaPagina({ consulta: '?new' });
+  await digitar(p, [0, 0], 'mantido');
+  const casos = [
+    ['antigo.xls', [0xd0, 0xcf, 0x11, 0xe0], /formato antigo \.xls/],
+    ['falso.xlsx', [...Buffer.from('<html>não é zip</html>')], /não é um pacote \.xlsx/],
+    ['nota.pdf', [0x25, 0x50, 0x44, 0x46], /abre planilhas \.xlsx e arquivos \.csv/],
+  ];
+  for (const [nome, bytes, texto] of casos) {
+    // Unsaved work: the discard question first.
+    await abrir(p, nome, bytes);
+    await caixa(p);
+    await escolher(p, 'Continuar');
+    await p.waitForFunction(() => document.querySelectorAll('.overlay .dialog').length === 1 && /não|antigo/.test(document.querySelector('.overlay .dialog').innerText));
+    const c = await caixa(p);
+    assert.match(c.corpo, texto, nome);
+    await escolher(p, 'OK');
+    assert.deepEqual((await estado(p)).celulas['0,0'], ['mantido', 'mantido'], nome);
+  }
+  await abrir(p, 'clientes.csv', readFileSync(join(FIXTURES, 'lo-ponto-e-virgula-1252.csv')));
+  await caixa(p);
+  await escolher(p, 'Continuar');
+  await p.waitForFunction(() => document.title === 'clientes - Corvalindo Vadevira');
+  const e = await estado(p);
+  assert.equal(e.sujo, false);
+  assert.ok(Object.values(e.celulas).some(([v]) => typeof v === 'string' && /[çãéó]/.test(v)), JSON.stringify(e.celulas));
+  assert.equal(await p.evaluate(() => window.__app.app.file.sep), ';');
+  await ctx.close();
+});
+
+test('casca: caixa de nome, barra de fórmulas, pesquisa de comandos e teclas de negrito e desfazer', async () => {
+  const { p, ctx } = await novaPagina({ consulta: '?new' });
+  await p.evaluate(() => {
+    const { wb } = window.__app;
+    wb.addSheet('Custas');
+    wb.hf.addNamedExpression('Total', '=Custas!$B$2');
+  });
+  await p.evaluate(() => window.__app.app.refresh());
+  const ativa = () => p.evaluate(() => [window.__app.app.grid.sheet.name, window.__app.app.grid.sel.ranges[0], document.getElementById('nameBox').value]);
+  for (const [texto, esperado] of [
+    ['c5', ['Planilha1', { r1: 4, c1: 2, r2: 4, c2: 2 }, 'C5']],
+    ['B2:D9', ['Planilha1', { r1: 1, c1: 1, r2: 8, c2: 3 }, 'B2:D9']],
+    ['Total', ['Custas', { r1: 1, c1: 1, r2: 1, c2: 1 }, 'B2']],
+    ['Planilha1!A3', ['Planilha1', { r1: 2, c1: 0, r2: 2, c2: 0 }, 'A3']],
+  ]) {
+    await p.fill('#nameBox', texto);
+    await p.press('#nameBox', 'Enter');
+    assert.deepEqual(await ativa(), esperado, texto);
+  }
+  await p.fill('#nameBox', 'XYZ99999999');
+  await p.press('#nameBox', 'Enter');
+  assert.match((await caixa(p)).corpo, /não é uma referência nem um nome definido/);
+  await escolher(p, 'OK');
+
+  // Typed in the formula bar: stored in the active cell (A3) on Enter.
+  await p.click('#formulaInput');
+  await p.keyboard.type('=2*21');
+  await p.keyboard.press('Enter');
+  let e = await estado(p);
+  assert.deepEqual(e.celulas['2,0'], ['=2*21', 42]);
+
+  // Ctrl+N is bold here; Ctrl+Z undoes it, Ctrl+Y does it again.
+  await p.evaluate(() => { window.__app.grid.selectCell(2, 0); window.__app.grid.focus(); });
+  const negrito = () => p.evaluate(() => Boolean(window.__app.wb.styleAt(window.__app.grid.sheet, 2, 0).b));
+  await p.keyboard.press('Control+n');
+  assert.equal(await negrito(), true);
+  assert.equal(await p.evaluate(() => document.querySelector('[data-cmd="bold"]').classList.contains('active')), true);
+  await p.keyboard.press('Control+z');
+  assert.equal(await negrito(), false);
+  await p.keyboard.press('Control+y');
+  assert.equal(await negrito(), true);
+
+  // The command search finds a ribbon control by its Portuguese name and runs it.
+  await p.keyboard.press('Alt+g');
+  await p.keyboard.type('Inserir Linhas');
+  await p.waitForSelector('#cmdResults [role="option"], #cmdResults .it, #cmdResults > *');
+  await p.keyboard.press('Enter');
+  await p.waitForFunction(() => window.__app.wb.raw(window.__app.grid.sheet, 3, 0) === '=2*21');
+  e = await estado(p);
+  assert.equal(e.celulas['2,0'], undefined);
+  assert.deepEqual(p.erros, []);
+  await ctx.close();
+});
+
+test('abas das planilhas: "+" acrescenta, duplo clique renomeia com as regras de nome; Ctrl+clique só abre vínculos da web', async () => {
+  const { p, ctx } = await novaPagina({ consulta: '?new' });
+  await p.click('#addSheet');
+  let e = await estado(p);
+  assert.deepEqual(e.folhas, ['Planilha1', 'Planilha2']);
+  assert.equal(await p.textContent('.sheet-tab.active'), 'Planilha2');
+  assert.equal(e.sujo, true);
+
+  const renomear = async (nome) => {
+    await p.dblclick('.sheet-tab.active');
+    await p.fill('.sheet-tab input', nome);
+    await p.press('.sheet-tab input', 'Enter');
+  };
+  for (const [nome, texto] of [
+    ['Custas: 2025', /não pode conter os caracteres +\\ \/ \? \* \[ \] : +nem ter mais de 31/],
+    ['x'.repeat(32), /nem ter mais de 31 caracteres/],
+    ['planilha1', /já está sendo usado por outra planilha/],
+  ]) {
+    await renomear(nome);
+    assert.match((await caixa(p)).corpo, texto, nome);
+    await escolher(p, 'OK');
+    assert.deepEqual((await estado(p)).folhas, ['Planilha1', 'Planilha2'], nome);
+  }
+  await renomear('  Custas  ');
+  e = await estado(p);
+  assert.deepEqual(e.folhas, ['Planilha1', 'Custas']);
+  assert.equal(await p.textContent('.sheet-tab.active'), 'Custas');
+
+  await p.evaluate(() => {
+    window.abertos = [];
+    window.open = (url) => { window.abertos.push(url); return null; };
+    const { wb, grid } = window.__app;
+    wb.tx('t', () => wb.setContents(grid.sheet, 0, 0, [['=HYPERLINK("https://www.tjsp.jus.br/","TJSP")', '=HYPERLINK("file:///etc/passwd","x")']]));
+    grid.flush();
+  });
+  for (const c of [0, 1]) {
+    const ponto = await p.evaluate((c) => {
+      const { grid } = window.__app;
+      const q = grid.cellClientRect(0, c);
+      return { x: q.x + 5, y: q.y + 5 };
+    }, c);
+    await p.keyboard.down('Control');
+    await p.mouse.click(ponto.x, ponto.y);
+    await p.keyboard.up('Control');
+  }
+  assert.deepEqual(await p.evaluate(() => window.abertos), ['https://www.tjsp.jus.br/']);
+  assert.deepEqual(p.erros, []);
+  await ctx.close();
+});
+
+test('tabela de comandos: cada comando da faixa faz o que diz e o Desfazer o leva de volta', async () => {
+  const { p, ctx } = await novaPagina({ consulta: '?new' });
+  await p.evaluate(() => {
+    const { wb, grid } = window.__app;
+    wb.tx('base', () => wb.setContents(grid.sheet, 0, 0, [[1, 2, 3], [4, 5, 6], [7, 8, 9]]));
+  });
+  // [command, selection [r1, c1, r2, c2] with the active cell at its start, what to read]
+  const CASOS = [
+    ['bold', [1, 1, 1, 1], 'estilo'],
+    ['italic', [1, 1, 1, 1], 'estilo'],
+    ['underline', [1, 1, 1, 1], 'estilo'],
+    ['insertRows', [1, 0, 1, 0], 'valores'],
+    ['insertCols', [0, 1, 0, 1], 'valores'],
+    ['deleteRows', [1, 0, 1, 0], 'valores'],
+    ['deleteCols', [0, 1, 0, 1], 'valores'],
+    ['clearContents', [0, 0, 1, 1], 'valores'],
+    ['freezeAtCell', [2, 1, 2, 1], 'paineis'],
+    ['freezeTopRow', [2, 1, 2, 1], 'paineis'],
+    ['freezeFirstCol', [2, 1, 2, 1], 'paineis'],
+    ['hideRows', [1, 0, 1, 0], 'ocultas'],
+    ['hideCols', [0, 1, 0, 1], 'ocultas'],
+  ];
+  const ler = () => p.evaluate(() => {
+    const { wb, grid } = window.__app;
+    const s = grid.sheet;
+    return {
+      estilo: JSON.stringify(wb.styleAt(s, 1, 1)),
+      valores: JSON.stringify([0, 1, 2].map((r) => [0, 1, 2].map((c) => wb.value(s, r, c)))),
+      paineis: JSON.stringify(s.freeze),
+      ocultas: JSON.stringify([[...s.rowH.hid], [...s.colW.hid]]),
+    };
+  });
+  const mostrados = await p.evaluate(() => [...document.querySelectorAll('#ribbon [data-cmd]')].map((b) => b.dataset.cmd));
+  const cobertos = new Set([...CASOS.map(([c]) => c), 'unfreeze', 'unhideRows', 'unhideCols']);
+  assert.deepEqual(mostrados.filter((c) => !cobertos.has(c)), [], 'todo comando mostrado está na tabela');
+
+  for (const [cmd, [r1, c1, r2, c2], campo] of CASOS) {
+    await p.evaluate((g) => window.__app.grid.select([g], { r: g.r1, c: g.c1 }), { r1, c1, r2, c2 });
+    const antes = await ler();
+    await p.evaluate((c) => document.querySelector(`#ribbon [data-cmd="${c}"]`).click(), cmd);
+    const depois = await ler();
+    assert.notEqual(depois[campo], antes[campo], cmd);
+    await p.keyboard.press('Control+z');
+    assert.deepEqual(await ler(), antes, `${cmd}: desfeito`);
+  }
+  // The reverse commands take the sheet back.
+  await p.evaluate(() => window.__app.grid.select([{ r1: 0, c1: 0, r2: 2, c2: 2 }], { r: 0, c: 0 }));
+  for (const [faz, desfaz] of [['freezeAtCell', 'unfreeze'], ['hideRows', 'unhideRows'], ['hideCols', 'unhideCols']]) {
+    const antes = await ler();
+    await p.evaluate(() => window.__app.grid.select([{ r1: 1, c1: 1, r2: 1, c2: 1 }], { r: 1, c: 1 }));
+    await p.evaluate((c) => document.querySelector(`#ribbon [data-cmd="${c}"]`).click(), faz);
+    await p.evaluate(() => window.__app.grid.select([{ r1: 0, c1: 0, r2: 2, c2: 2 }], { r: 0, c: 0 }));
+    await p.evaluate((c) => document.querySelector(`#ribbon [data-cmd="${c}"]`).click(), desfaz);
+    assert.deepEqual(await ler(), antes, `${faz} → ${desfaz}`);
+  }
+  assert.deepEqual(p.erros, []);
+  await ctx.close();
+});

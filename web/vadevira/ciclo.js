@@ -1,0 +1,296 @@
+// The life of the one workbook the spreadsheet's page holds (BookFiles):
+// new, open, save and save as in XLSX or CSV by extension, the file
+// descriptor and file state, the automatic draft, recent files, the
+// discard and close questions and the recovery restore. The XLSX reader and
+// writer are loaded when first needed.
+import { choose, esc } from '../shared/uiComum.js';
+import { readPath } from '../shared/io.js';
+import { ganchoRecuperacao } from '../shared/recuperacao/interface.js';
+import {
+  CHAVE_RASCUNHO, CSV_FILTER, NOME_NOVO, OPEN_FILTER, PRIMEIRA_FOLHA, XLSX_FILTER, descritorNovo, draftSnapshot,
+  extensao, guardarRecente, lerRecentes, nomeSemExtensao, readDraft, restoreDraft, rotaDeAbertura,
+} from './arquivosLivro.js';
+
+export { CSV_FILTER, OPEN_FILTER, XLSX_FILTER };
+
+const ESPERA_RASCUNHO_MS = 1500;
+const MIME_XLSX = 'application/vnd.openxmlformats-officedocument.spreadsheetml.sheet';
+
+/** The title-bar state texts. */
+export const ESTADO = Object.freeze({
+  salvo: 'Salvo neste PC',
+  restaurado: 'Rascunho restaurado',
+  alterado: 'Alterações não salvas',
+  rascunho: 'Rascunho salvo neste PC',
+  grande: 'Rascunho grande demais para salvar automaticamente',
+  recuperado: 'Documento recuperado (não salvo)',
+});
+
+// Errors of our own code are not for the user to read.
+const ERROS_INTERNOS = ['TypeError', 'RangeError', 'ReferenceError', 'SyntaxError', 'InternalError'];
+function textoDoErro(e, padrao) {
+  if (e && ERROS_INTERNOS.includes(e.name)) {
+    console.error(e);
+    return padrao;
+  }
+  return (e && typeof e.message === 'string' && e.message) || (e ? String(e) : padrao);
+}
+
+/**
+ * The file operations of the page. `app` gives the workbook (`wb`), the
+ * file descriptor (`file`), local storage (`armazenamento`), `desktop`,
+ * `io` ({openFile, saveFile}), the shell's `toast`, `alertBox`, `setBusy`,
+ * `estado(texto)`, `afterLoad()`, `activeIndex()` and `activateSheet(i)`.
+ */
+export function criarBookFiles(app) {
+  const st = { fileRef: null, imported: false, substituir: false };
+  const interno = { relogio: null, ocupado: false };
+  const wb = () => app.wb;
+
+  const fileState = () => ({ fileRef: st.fileRef, imported: st.imported });
+  function limparReferencia() {
+    Object.assign(st, { fileRef: null, imported: false, substituir: false });
+  }
+
+  const snapshot = () => draftSnapshot(wb(), { file: app.file, active: app.activeIndex(), rid: ganchoRecuperacao.idSessao() });
+
+  /** Stores the draft now; `relatar` puts the outcome into the title-bar state. */
+  function writeDraft(relatar = false) {
+    clearTimeout(interno.relogio);
+    interno.relogio = null;
+    try {
+      app.armazenamento.setItem(CHAVE_RASCUNHO, JSON.stringify(snapshot()));
+      if (relatar) app.estado(ESTADO.rascunho);
+    } catch {
+      if (relatar) app.estado(ESTADO.grande);
+    }
+  }
+  function clearDraft() {
+    clearTimeout(interno.relogio);
+    interno.relogio = null;
+    try { app.armazenamento?.removeItem(CHAVE_RASCUNHO); } catch { /* nothing stored */ }
+  }
+
+  /** Every change of the workbook: the state text, the recovery hook and one delayed draft. */
+  function aoAlterar() {
+    app.estado(ESTADO.alterado);
+    ganchoRecuperacao.alterou();
+    clearTimeout(interno.relogio);
+    interno.relogio = setTimeout(() => writeDraft(true), ESPERA_RASCUNHO_MS);
+  }
+
+  const recents = () => lerRecentes(app.armazenamento);
+  function addRecent() {
+    guardarRecente(app.armazenamento, { title: app.file.name, at: Date.now(), path: st.fileRef?.path });
+  }
+
+  /** True when the workbook holds anything worth a question. */
+  function temConteudo() {
+    const b = wb();
+    return b.sheets.length > 1 || b.sheets.some((s) => b.extent(s).rows > 0);
+  }
+
+  async function confirmDiscard(titulo = 'Abrir outro arquivo') {
+    if (!wb().dirty) return true;
+    const r = await choose(titulo, '<p>A pasta de trabalho atual tem alterações que não foram salvas em arquivo. Deseja continuar mesmo assim?</p>', [
+      { id: 'yes', label: 'Continuar', primary: true }, { id: 'no', label: 'Cancelar' },
+    ]);
+    app.grid?.focus();
+    if (r !== 'yes') return false;
+    ganchoRecuperacao.guardar();
+    return true;
+  }
+
+  /** An empty workbook of one sheet in the model. */
+  function livroVazio() {
+    wb().reset();
+    wb().addSheet(PRIMEIRA_FOLHA);
+    wb().clearHistory();
+    wb().dirty = false;
+  }
+
+  async function newBook() {
+    if (!(await confirmDiscard('Nova pasta de trabalho'))) return false;
+    livroVazio();
+    app.file = descritorNovo();
+    limparReferencia();
+    clearDraft();
+    app.afterLoad();
+    return true;
+  }
+
+  async function openDialog() {
+    if (!(await confirmDiscard())) return;
+    const ref = await app.io.openFile(OPEN_FILTER);
+    if (ref) await openOpened(ref);
+  }
+
+  async function openPath(caminho) {
+    const ref = await readPath(caminho, (texto) => app.alertBox(texto));
+    if (ref) await openOpened(ref);
+  }
+
+  async function openOpened(ref) {
+    if (interno.ocupado) return;
+    ganchoRecuperacao.guardar();
+    const rota = rotaDeAbertura(ref.name, ref.data);
+    if (rota.rota === 'recusado') {
+      await app.alertBox(rota.mensagem);
+      return;
+    }
+    interno.ocupado = true;
+    app.setBusy('Abrindo…');
+    try {
+      const nome = nomeSemExtensao(ref.name);
+      let file;
+      if (rota.rota === 'csv') {
+        const { decodeTextFile, readCsv } = await import('./arquivos/csv.js');
+        const sep = readCsv(wb(), decodeTextFile(ref.data));
+        file = { name: nome, ext: 'csv', sep: sep === ',' ? ',' : ';' };
+      } else {
+        const { readXlsx } = await import('./arquivos/lerXlsx.js');
+        const { avisos } = await readXlsx(wb(), ref.data);
+        file = { name: nome, ext: 'xlsx' };
+        if (avisos?.length) setTimeout(() => app.toast(avisos.join(' ')), 2500);
+      }
+      if (ref.path) file.path = ref.path;
+      if (ref.handle) file.handle = ref.handle;
+      app.file = file;
+      st.fileRef = { name: ref.name, ...(ref.path ? { path: ref.path } : {}), ...(ref.handle ? { handle: ref.handle } : {}) };
+      st.imported = true;
+      st.substituir = false;
+      wb().dirty = false;
+      addRecent();
+      app.afterLoad();
+      app.toast(`Aberto: ${ref.name}`);
+      app.diag?.('aberto');
+    } catch (e) {
+      await app.alertBox(`Não foi possível abrir o arquivo.\n\n${textoDoErro(e, 'O arquivo não pôde ser lido.')}`);
+    } finally {
+      app.setBusy(null);
+      interno.ocupado = false;
+    }
+  }
+
+  async function saveBook(saveAs = false, formato) {
+    if (interno.ocupado) return false;
+    let alvo = saveAs ? null : st.fileRef;
+    const fmt = formato ?? (app.file.ext === 'csv' ? `csv${app.file.sep === ',' ? ',' : ';'}` : 'xlsx');
+    if (alvo && st.imported && !st.substituir) {
+      const r = await choose('Salvar', '<p>Este arquivo foi criado fora do Corvalindo Vadevira. Ao regravá-lo, recursos avançados do Excel '
+        + '(gráficos, tabelas dinâmicas, macros, formatação condicional, imagens) podem não ser preservados.</p>'
+        + '<p>Recomendamos salvar uma <b>cópia</b> e manter o original intacto.</p>', [
+        { id: 'copy', label: 'Salvar uma cópia', primary: true },
+        { id: 'over', label: 'Substituir o original' },
+        { id: 'no', label: 'Cancelar' },
+      ]);
+      if (r === 'copy') alvo = null;
+      else if (r === 'over') st.substituir = true;
+      else return false;
+    }
+    const csv = fmt.startsWith('csv');
+    if (csv && wb().sheets.filter((s) => !s.hidden).length > 1) app.toast('No formato CSV somente a planilha ativa é salva.');
+    interno.ocupado = true;
+    app.setBusy('Salvando…');
+    try {
+      let blob;
+      if (csv) {
+        const { writeCsv } = await import('./arquivos/csv.js');
+        blob = new Blob([writeCsv(wb(), app.grid.sheet, fmt === 'csv,' ? ',' : ';')], { type: 'text/csv;charset=utf-8' });
+      } else {
+        const { writeXlsx } = await import('./arquivos/gravarXlsx.js');
+        blob = new Blob([await writeXlsx(wb())], { type: MIME_XLSX });
+      }
+      const versao = wb().version;
+      const r = await app.io.saveFile(blob, `${app.file.name}.${csv ? 'csv' : 'xlsx'}`, csv ? CSV_FILTER : XLSX_FILTER, alvo);
+      if (!r) return false;
+      if (!alvo || r.name !== alvo.name) st.imported = false;
+      st.fileRef = r;
+      app.file = {
+        name: nomeSemExtensao(r.name), ext: csv ? 'csv' : 'xlsx',
+        ...(r.path ? { path: r.path } : {}), ...(r.handle ? { handle: r.handle } : {}),
+        ...(csv ? { sep: fmt === 'csv,' ? ',' : ';' } : {}),
+      };
+      // What was typed while the file was being written is not in it.
+      if (wb().version === versao) wb().dirty = false;
+      ganchoRecuperacao.salvou();
+      addRecent();
+      writeDraft(false);
+      app.atualizarTitulo();
+      app.toast(app.desktop ? 'Arquivo salvo' : `Arquivo salvo: ${r.name}`);
+      app.diag?.('salvo');
+      return true;
+    } catch (e) {
+      await app.alertBox(`Não foi possível salvar.\n\n${textoDoErro(e, 'O arquivo não pôde ser gravado.')}`);
+      return false;
+    } finally {
+      app.setBusy(null);
+      interno.ocupado = false;
+    }
+  }
+
+  /** A recovered copy replaces the workbook as a dirty, untitled copy. */
+  function restaurar(snap, meta) {
+    ganchoRecuperacao.guardar();
+    restoreDraft(wb(), snap);
+    const nome = nomeSemExtensao(String(meta?.nome ?? '').replace(/\.(xlsx|csv)$/i, '')) || NOME_NOVO;
+    app.file = { name: nome, ext: snap.file?.ext === 'csv' ? 'csv' : 'xlsx', ...(snap.file?.sep ? { sep: snap.file.sep } : {}) };
+    limparReferencia();
+    app.afterLoad(snap.active);
+    wb().dirty = true;
+    app.estado(ESTADO.recuperado);
+  }
+
+  /**
+   * The start: the stored draft back in the workbook (unless `novo`), else
+   * an empty sheet. Answers whether a draft was restored.
+   */
+  function iniciar({ novo = false } = {}) {
+    const draft = novo ? null : readDraft(app.armazenamento);
+    let restaurado = false;
+    if (draft && Array.isArray(draft.sheets) && draft.sheets.length) {
+      try {
+        restoreDraft(wb(), draft);
+        if (typeof draft.rid === 'string' && draft.rid) ganchoRecuperacao.usarSessao(draft.rid);
+        const f = draft.file && typeof draft.file === 'object' && typeof draft.file.name === 'string' ? draft.file : null;
+        app.file = f ? { name: f.name, ext: f.ext === 'csv' ? 'csv' : 'xlsx', ...(f.path ? { path: f.path } : {}), ...(f.sep ? { sep: f.sep } : {}) } : descritorNovo();
+        if (f?.path) st.fileRef = { name: `${f.name}.${app.file.ext}`, path: f.path };
+        app.afterLoad(draft.active, { semGancho: true });
+        wb().dirty = true;
+        restaurado = true;
+      } catch (e) {
+        console.error(e);
+        livroVazio();
+        app.file = descritorNovo();
+        app.afterLoad(0, { semGancho: true });
+      }
+    } else {
+      if (!wb().sheets.length) livroVazio();
+      wb().dirty = false;
+    }
+    app.estado(restaurado ? ESTADO.restaurado : ESTADO.salvo);
+    return restaurado;
+  }
+
+  /** The window's close request: the question only when there are unsaved changes. */
+  async function aoFechar({ segurar }, { destruir, guardarAgora }) {
+    if (!wb().dirty) return;
+    segurar();
+    const r = await choose('Fechar', `<p>Deseja salvar as alterações em “${esc(app.file.name)}”?</p>`, [
+      { id: 'save', label: 'Salvar', primary: true },
+      { id: 'discard', label: 'Não salvar' },
+      { id: 'cancel', label: 'Cancelar' },
+    ]);
+    if (r === 'save') {
+      if ((await saveBook(false)) && !wb().dirty) await destruir();
+    } else if (r === 'discard') {
+      try { await guardarAgora(); } catch { /* the draft still holds it */ }
+      await destruir();
+    }
+  }
+
+  return {
+    addRecent, confirmDiscard, fileState, limparReferencia, newBook, openDialog, openOpened, openPath, recents, saveBook,
+    snapshot, temConteudo, writeDraft, aoAlterar, restaurar, iniciar, aoFechar, extensao,
+  };
+}

@@ -1,0 +1,106 @@
+// The spreadsheet as an office uses it, in the real program under Xvfb: an
+// .xlsx named on the command line by a relative path opens in the grid; a
+// Portuguese formula typed in, Ctrl+B saves it (openpyxl reads it back);
+// reopened it shows the same values; the close question comes only with
+// unsaved work and "Cancelar" keeps the window. Keys come from xdotool; the
+// page reports each open and save on its console.
+import { test, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { copyFileSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { setTimeout as esperarMs } from 'node:timers/promises';
+import { RAIZ, iniciarPrograma, linhaDaPagina } from '../../tests/host/programa.js';
+import { digitar, janelaDe, pedirFechamento, teclas, terminar, xdotool } from '../../tests/host/xdotool.js';
+import { capturarTela } from '../../tests/host/captura.js';
+
+const FIXTURE = join(RAIZ, 'web', 'vadevira', 'testes', 'fixtures', 'honorarios.xlsx');
+const raiz = mkdtempSync(join(tmpdir(), 'corvalindo-vadevira-'));
+after(() => rmSync(raiz, { recursive: true, force: true }));
+
+function iniciar(pasta, argumentos, ambiente) {
+  const p = iniciarPrograma('vadevira', { argumentos, pasta, ambiente });
+  p.vistas = new Set();
+  p.linha = (marca, ms = 60000) => linhaDaPagina(p, `vadevira: ${marca} `, { vistas: p.vistas, ms });
+  return p;
+}
+
+const celula = (linha, r, c) => linha.celulas.find(([rr, cc]) => rr === r && cc === c)?.slice(2) ?? null;
+
+test('abrir pela linha de comando (caminho relativo), digitar =SOMA, Ctrl+B, reabrir e fechar', { timeout: 240000 }, async () => {
+  const pasta = join(raiz, 'trabalho');
+  mkdirSync(pasta);
+  const arquivo = join(pasta, 'honorarios.xlsx');
+  copyFileSync(FIXTURE, arquivo);
+  const casa = { HOME: join(raiz, 'casa') };
+
+  const p = iniciar(pasta, ['honorarios.xlsx'], casa);
+  try {
+    const aberto = await p.linha('aberto');
+    assert.equal(aberto.titulo, 'honorarios');
+    // The page's title; the host keeps the window's own title as the product name.
+    assert.equal(aberto.janela, 'honorarios - Corvalindo Vadevira');
+    assert.equal(aberto.sujo, false);
+    assert.deepEqual(celula(aberto, 1, 0), [350.5, 350.5]);
+    assert.deepEqual(celula(aberto, 0, 1), ['Honorários', 'Honorários']);
+    const janela = await janelaDe(p);
+
+    await teclas('Down', 'Down', 'Down');
+    await digitar('=SOMA(A1:A3)');
+    await teclas('Return');
+    await esperarMs(500);
+    capturarTela('vadevira-janela.png');
+    // The second ribbon tab, for the record; the tab keeps the grid's focus.
+    await xdotool('mousemove', '--window', janela, '205', '46', 'click', '1');
+    await esperarMs(400);
+    capturarTela('vadevira-aba-exibir.png');
+    await xdotool('mousemove', '--window', janela, '118', '46', 'click', '1');
+    await esperarMs(300);
+    // Ctrl+B saves; the file was not written by us: "Substituir o original".
+    await teclas('ctrl+b');
+    await esperarMs(800);
+    await teclas('Tab', 'Return');
+    const salvo = await p.linha('salvo');
+    assert.equal(salvo.sujo, false);
+    assert.deepEqual(celula(salvo, 3, 0), ['=SUM(A1:A3)', 1630.5]);
+    // Clean workbook: the window closes without a question.
+    pedirFechamento(p);
+  } finally {
+    setTimeout(() => p.encerrar('SIGKILL'), 30000).unref();
+  }
+  assert.deepEqual(await terminar(p), { codigo: 0, sinal: null });
+
+  const lido = execFileSync('/usr/bin/python3', ['-c',
+    'import sys, openpyxl; ws = openpyxl.load_workbook(sys.argv[1]).active; print(repr([ws["A2"].value, ws["A4"].value, ws["B1"].value]))',
+    arquivo], { encoding: 'utf8' }).trim();
+  assert.equal(lido, "[350.5, '=SUM(A1:A3)', 'Honorários']");
+
+  // Reopened: the same values; unsaved typing brings the close question.
+  const q = iniciar(pasta, ['honorarios.xlsx'], casa);
+  try {
+    const reaberto = await q.linha('aberto');
+    assert.deepEqual(celula(reaberto, 3, 0), ['=SUM(A1:A3)', 1630.5]);
+    await janelaDe(q);
+    await digitar('99');
+    await teclas('Return');
+    await esperarMs(1000);
+    pedirFechamento(q);
+    await esperarMs(1000);
+    capturarTela('vadevira-pergunta-fechar.png');
+    // "Cancelar" (Escape): the window stays.
+    await teclas('Escape');
+    await esperarMs(1500);
+    assert.equal(q.processo.exitCode, null, 'a janela fechou apesar de Cancelar');
+    // "Não salvar": the window closes and the file keeps what was saved.
+    pedirFechamento(q);
+    await esperarMs(1000);
+    await teclas('Tab', 'Return');
+  } finally {
+    setTimeout(() => q.encerrar('SIGKILL'), 30000).unref();
+  }
+  assert.deepEqual(await terminar(q), { codigo: 0, sinal: null });
+  const depois = execFileSync('/usr/bin/python3', ['-c',
+    'import sys, openpyxl; print(openpyxl.load_workbook(sys.argv[1]).active["A1"].value)', arquivo], { encoding: 'utf8' }).trim();
+  assert.equal(depois, '1200');
+});

@@ -229,7 +229,7 @@ test('cada comando mostrado na faixa roda sem erro', async () => {
     assert.ok(rodados.includes(nome), `${nome} não está na faixa`);
   }
   // Commands of parts not built yet have no control.
-  for (const nome of ['find', 'replace', 'image', 'link', 'fontDialog', 'paragraphDialog', 'headerDlg', 'saveTpl', 'zoomDlg']) {
+  for (const nome of ['find', 'replace', 'image', 'link', 'fontDialog', 'paragraphDialog', 'headerDlg', 'saveTpl']) {
     assert.equal(await p.locator(`#ribbon [data-cmd="${nome}"]`).count(), 0, nome);
   }
   assert.deepEqual(p.erros, []);

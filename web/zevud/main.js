@@ -23,6 +23,7 @@ import { criarFaixa } from './faixa.js';
 import { criarBastidores, ENTRADAS_BACKSTAGE } from './bastidores.js';
 import { renderGallery } from './formatacao.js';
 import { criarTeclado } from './teclado.js';
+import { criarZoom } from './zoom.js';
 
 function armazenamentoLocal() {
   try { return globalThis.localStorage ?? null; } catch { return null; }
@@ -98,9 +99,13 @@ app.vista = criarEditorPaginado(raiz.querySelector('#editor'), {
   ganchos: {
     teclado: (view, evento) => app.teclado(view, evento),
     refreshRibbon: () => app.refreshRibbon(),
+    applyZoom: () => app.zoom?.applyZoom(),
+    leaveMultiPage: () => app.zoom?.leaveMultiPage(),
   },
 });
 app.faixa = criarFaixa(app, raiz);
+app.zoom = criarZoom(app, raiz);
+app.setZoom = (p) => app.zoom.setZoom(p);
 app.ciclo = criarCiclo(app);
 app.teclado = criarTeclado(app, comandosAtivos);
 renderGallery(raiz.querySelector('#galleryItems'));
@@ -129,6 +134,7 @@ await app.vista.pronta;
 ciclo.restoreDraft();
 ciclo.setTitle(ciclo.estado.documentTitle);
 app.vista.applyPageSetup();
+app.setZoom(100);
 app.refreshRibbon();
 app.vista.editor.commands.focus('start');
 

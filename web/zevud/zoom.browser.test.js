@@ -1,0 +1,162 @@
+// Zoom and the multi-page view in the built word processor (dist/web):
+// the status-bar control, the zoom commands, the caret kept across zooms,
+// and the multi-page pictures that hold only their own page's text.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdirSync } from 'node:fs';
+import { join } from 'node:path';
+import { servirWeb, abrirNavegador, RAIZ } from '../../tests/harness/navegador.js';
+
+const RESULTADOS = join(RAIZ, 'test-results');
+let servidor, navegador;
+before(async () => {
+  servidor = await servirWeb();
+  navegador = await abrirNavegador();
+  mkdirSync(RESULTADOS, { recursive: true });
+});
+after(async () => { await navegador?.close(); await servidor?.fechar(); });
+
+async function novaPagina() {
+  const ctx = await navegador.newContext({ viewport: { width: 1400, height: 900 } });
+  const p = await ctx.newPage();
+  p.erros = [];
+  p.on('pageerror', (e) => p.erros.push(String(e)));
+  p.on('console', (m) => { if (m.type() === 'error') p.erros.push(m.text()); });
+  await p.goto(`${servidor.url}/index.html`);
+  await p.waitForFunction(() => document.getElementById('saveState')?.textContent && document.querySelector('.ProseMirror'));
+  return { p, ctx };
+}
+
+/** Pastes `n` numbered paragraphs at the caret. */
+function colarParagrafos(p, n) {
+  return p.evaluate((total) => {
+    const dt = new DataTransfer();
+    dt.setData('text/html', Array.from({ length: total }, (_, i) => `<p>Parágrafo ${i + 1}</p>`).join(''));
+    document.querySelector('.ProseMirror').dispatchEvent(new ClipboardEvent('paste', { clipboardData: dt, bubbles: true, cancelable: true }));
+  }, n);
+}
+
+const vistaZoom = (p) => p.evaluate(() => ({
+  pct: document.getElementById('zPct').textContent,
+  faixa: document.getElementById('zRange').value,
+  transform: document.getElementById('pageWrap').style.transform,
+  sizer: document.getElementById('sizer').getBoundingClientRect().width,
+  editor: document.querySelector('.ProseMirror').offsetWidth,
+}));
+
+async function responderDialogo(p, texto) {
+  await p.waitForSelector('.overlay .dialog input');
+  await p.fill('.overlay .dialog input', texto);
+  await p.click('.overlay .dialog button.ok');
+}
+
+test('zoom: caixa do Zoom arredonda e limita, faixa e botões mudam de 10 em 10, o cursor fica no lugar', async () => {
+  const { p, ctx } = await novaPagina();
+  await p.keyboard.type('Excelentíssimo Senhor Juiz');
+  await p.click('#tabs [data-tab="view"]');
+  for (const [digitado, esperado] of [['5', '10%'], ['600', '500%'], ['99,6', '100%'], ['abc', '100%'], ['150', '150%']]) {
+    await p.click('#ribbon [data-cmd="zoomDlg"]');
+    await responderDialogo(p, digitado);
+    assert.equal((await vistaZoom(p)).pct, esperado, digitado);
+  }
+  let z = await vistaZoom(p);
+  assert.equal(z.transform, 'scale(1.5)');
+  assert.equal(z.faixa, '150');
+  assert.equal(Math.round(z.sizer), Math.round((z.editor + 2) * 1.5));
+  await p.click('#zMinus');
+  await p.click('#zMinus');
+  assert.equal((await vistaZoom(p)).pct, '130%');
+  await p.hover('#scroll');
+  await p.keyboard.down('Control');
+  await p.mouse.wheel(0, -100);
+  await p.keyboard.up('Control');
+  await p.waitForFunction(() => document.getElementById('zPct').textContent === '140%');
+  await p.fill('#zRange', '60');
+  z = await vistaZoom(p);
+  assert.equal(z.pct, '60%');
+  assert.equal(z.transform, 'scale(0.6)');
+  // The caret stayed at the end of the text through every zoom.
+  await p.focus('.ProseMirror');
+  await p.keyboard.type(' Federal');
+  assert.equal(await p.evaluate(() => document.querySelector('.ProseMirror').innerText.trim()), 'Excelentíssimo Senhor Juiz Federal');
+  await p.click('#ribbon [data-cmd="zoom100"]');
+  assert.equal((await vistaZoom(p)).transform, 'scale(1)');
+  assert.deepEqual(p.erros, []);
+  await ctx.close();
+});
+
+test('várias páginas: 3 por linha mostram cada página só com o seu texto; Esc volta ao zoom de antes; clique põe o cursor na página', async () => {
+  const { p, ctx } = await novaPagina();
+  await colarParagrafos(p, 300);
+  await p.waitForFunction(() => document.querySelector('[data-rm-pagination]')?.children.length >= 6);
+  const paginas = await p.evaluate(() => document.querySelector('[data-rm-pagination]').children.length);
+  await p.click('#tabs [data-tab="view"]');
+  await p.click('#ribbon [data-cmd="zoomDlg"]');
+  await responderDialogo(p, '80');
+  await p.click('#ribbon [data-cmd="zoomMulti"]');
+  await responderDialogo(p, '3');
+  await p.waitForFunction(() => document.querySelectorAll('.mv-page .mv-clone').length > 0);
+  const vista = await p.evaluate(() => {
+    const phs = [...document.querySelectorAll('.mv-page')];
+    const cheios = phs.filter((ph) => ph.firstChild);
+    const textos = cheios.map((ph) => {
+      const caixa = ph.getBoundingClientRect();
+      // The paragraphs that show inside the picture's own box.
+      const vistos = [...ph.querySelectorAll('.ProseMirror > p')].filter((el) => {
+        const r = el.getBoundingClientRect();
+        return el.textContent && r.bottom > caixa.top && r.top < caixa.bottom;
+      }).map((el) => Number(el.textContent.replace('Parágrafo ', '')));
+      return { k: Number(ph.dataset.k), de: Math.min(...vistos), ate: Math.max(...vistos) };
+    });
+    return {
+      total: phs.length,
+      cheios: cheios.length,
+      colunas: getComputedStyle(document.querySelector('.mv-grid')).gridTemplateColumns.split(' ').length,
+      escondido: document.getElementById('sizer').classList.contains('mv-esconde'),
+      ids: document.querySelectorAll('.mv [id], .mv [contenteditable]').length,
+      comTexto: cheios.map((ph) => ph.querySelectorAll('.ProseMirror > p:not(:empty)').length),
+      textos,
+      ativo: document.getElementById('stMulti').classList.contains('active'),
+    };
+  });
+  assert.equal(vista.total, paginas);
+  assert.equal(vista.colunas, 3);
+  assert.ok(vista.escondido);
+  assert.ok(vista.ativo);
+  assert.equal(vista.ids, 0);
+  // Each picture shows its own page: the next page begins where the one before ends
+  // (a line cut by the page edge shows on both).
+  for (const [a, b] of vista.textos.slice(1).map((t, i) => [vista.textos[i], t])) {
+    assert.equal(b.k, a.k + 1);
+    assert.ok(b.de >= a.ate && b.de <= a.ate + 1, `página ${b.k + 1} começa em ${b.de}, a anterior acaba em ${a.ate}`);
+  }
+  assert.equal(vista.textos.at(-1).ate, 300, 'a última página tem o fim do texto');
+  // No picture holds the whole document's text.
+  for (const n of vista.comTexto) assert.ok(n < 150, `uma imagem com ${n} parágrafos`);
+  await p.screenshot({ path: join(RESULTADOS, 'zevud-varias-paginas.png') });
+
+  // The view's own zoom, then Escape: the zoom of before comes back.
+  await p.click('#zPlus');
+  await p.keyboard.press('Escape');
+  let z = await vistaZoom(p);
+  assert.equal(z.pct, '80%');
+  assert.equal(z.transform, 'scale(0.8)');
+  assert.equal(await p.evaluate(() => document.getElementById('sizer').classList.contains('mv-esconde')), false);
+
+  // The status-bar button: on with 2 per row, a click on the second page puts the caret there.
+  await p.click('#stMulti');
+  await p.waitForFunction(() => document.querySelectorAll('.mv-page .mv-clone').length > 1);
+  assert.equal(await p.evaluate(() => getComputedStyle(document.querySelector('.mv-grid')).gridTemplateColumns.split(' ').length), 2);
+  const alvo = await p.evaluate(() => {
+    const pagina = document.querySelectorAll('.mv-page')[1];
+    pagina.scrollIntoView({ block: 'center' });
+    const r = pagina.getBoundingClientRect();
+    return { x: r.left + r.width / 2, y: r.top + r.height * 0.4 };
+  });
+  await p.mouse.click(alvo.x, alvo.y);
+  await p.waitForFunction(() => document.getElementById('stPage').textContent.startsWith('Página 2 de'));
+  assert.equal((await vistaZoom(p)).pct, '80%');
+  assert.equal(await p.evaluate(() => document.querySelector('.mv').hidden), true);
+  assert.deepEqual(p.erros, []);
+  await ctx.close();
+});

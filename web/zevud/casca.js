@@ -175,6 +175,7 @@ export function montarCasca(b, { temComando, temMenu, plataforma } = {}) {
 
   const view = [
     grupo('Modos de Exibição', [c('viewPrint', b.ribbonLarge('viewPrint', 'printLayout', 'Layout de<br>Impressão', { attrs: 'data-active="always"' }))]),
+    grupo('Mostrar', ['<div class="col">', b.ribbonCheck('ruler', 'Régua'), '</div>']),
     grupo('Zoom', [
       grande('zoomDlg', 'zoom', 'Zoom'),
       grande('zoom100', 'zoom100', '100%'),

@@ -24,6 +24,7 @@ import { criarBastidores, ENTRADAS_BACKSTAGE } from './bastidores.js';
 import { renderGallery } from './formatacao.js';
 import { criarTeclado } from './teclado.js';
 import { criarZoom } from './zoom.js';
+import { criarRegua } from './regua.js';
 
 function armazenamentoLocal() {
   try { return globalThis.localStorage ?? null; } catch { return null; }
@@ -77,6 +78,9 @@ app.moldura = montarMoldura(raiz, {
   menus: menusAtivos,
   desktop: isDesktop,
   atualizarEstados: () => app.refreshRibbon(),
+  aoMarcar: (nome, marcado) => {
+    if (nome === 'ruler') app.regua?.setVisible(marcado);
+  },
   outros: (e) => app.faixa?.outros(e),
   aoEscaparBusca: () => app.vista.editor.commands.focus(),
   backstage: {
@@ -106,6 +110,15 @@ app.vista = criarEditorPaginado(raiz.querySelector('#editor'), {
 app.faixa = criarFaixa(app, raiz);
 app.zoom = criarZoom(app, raiz);
 app.setZoom = (p) => app.zoom.setZoom(p);
+app.regua = criarRegua({
+  editor: app.vista.editor,
+  host: raiz.querySelector('#docCol'),
+  scroll: raiz.querySelector('#scroll'),
+  sizer: raiz.querySelector('#sizer'),
+  page: () => app.vista.page,
+  zoom: () => app.visao.zoom,
+  changed: () => app.ciclo.markChanged(),
+});
 app.ciclo = criarCiclo(app);
 app.teclado = criarTeclado(app, comandosAtivos);
 renderGallery(raiz.querySelector('#galleryItems'));

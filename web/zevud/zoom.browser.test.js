@@ -1,6 +1,7 @@
-// Zoom and the multi-page view in the built word processor (dist/web):
-// the status-bar control, the zoom commands, the caret kept across zooms,
-// and the multi-page pictures that hold only their own page's text.
+// Zoom, ruler and the multi-page view in the built word processor
+// (dist/web): the status-bar control, the zoom commands, the caret kept
+// across zooms, the indent markers dragged at two zooms, and the
+// multi-page pictures that hold only their own page's text.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
@@ -157,6 +158,64 @@ test('várias páginas: 3 por linha mostram cada página só com o seu texto; Es
   await p.waitForFunction(() => document.getElementById('stPage').textContent.startsWith('Página 2 de'));
   assert.equal((await vistaZoom(p)).pct, '80%');
   assert.equal(await p.evaluate(() => document.querySelector('.mv').hidden), true);
+  assert.deepEqual(p.erros, []);
+  await ctx.close();
+});
+
+/** Drags the ruler's marker `qual` by `dx` screen px. */
+async function arrastar(p, qual, dx) {
+  const caixa = await p.locator(`.ruler [data-rk="${qual}"]`).boundingBox();
+  const x = caixa.x + caixa.width / 2;
+  const y = caixa.y + Math.min(caixa.height - 1, 4);
+  await p.mouse.move(x, y);
+  await p.mouse.down();
+  await p.mouse.move(x + dx / 2, y);
+  await p.mouse.move(x + dx, y);
+  const dica = await p.textContent('.ruler .rtip');
+  await p.mouse.up();
+  return dica;
+}
+
+const recuos = (p) => p.evaluate(() => {
+  const el = document.querySelector('.ProseMirror > p');
+  return { left: el.style.marginLeft, first: el.style.textIndent, right: el.style.marginRight };
+});
+
+test('régua: aparece pela caixa Régua, os marcadores arrastam os recuos também com zoom, some nas várias páginas', async () => {
+  const { p, ctx } = await novaPagina();
+  await p.keyboard.type('Dos fatos');
+  assert.equal(await p.isVisible('.ruler'), false);
+  await p.click('#tabs [data-tab="view"]');
+  await p.check('[data-chk="ruler"]');
+  assert.equal(await p.isVisible('.ruler'), true);
+  const cm = 37.795;
+  assert.equal(await arrastar(p, 'left', 2 * cm), '2 cm');
+  assert.deepEqual(await recuos(p), { left: '2cm', first: '', right: '' });
+  // The hanging marker moves the left indent and keeps the first line where it was.
+  assert.equal(await arrastar(p, 'hanging', cm), '3 cm');
+  assert.deepEqual(await recuos(p), { left: '3cm', first: '-1cm', right: '' });
+  // At 200 % one centimetre is twice as many screen pixels.
+  await p.fill('#zRange', '200');
+  // The pointer is read in tenths of a centimetre from the text's left edge, so the right
+  // indent keeps the fraction of the text width (21 - 2 x 2,54 cm on A4).
+  const direita = Number((await arrastar(p, 'right', -2 * 1.5 * cm)).replace(' cm', '').replace(',', '.'));
+  assert.ok(Math.abs(direita - 1.5) <= 0.1, String(direita));
+  assert.deepEqual(await recuos(p), { left: '3cm', first: '-1cm', right: `${direita}cm` });
+  assert.equal(await arrastar(p, 'first', 2 * 2 * cm), '1 cm');
+  assert.equal((await recuos(p)).first, '1cm');
+  // The markers follow the paragraph at the selection.
+  const posicao = await p.evaluate(() => document.querySelector('.ruler [data-rk="left"]').style.left);
+  await p.focus('.ProseMirror');
+  await p.keyboard.press('End');
+  await p.keyboard.press('Enter');
+  await p.keyboard.type('Do direito');
+  await p.keyboard.press('Control+Home');
+  await p.waitForFunction((x) => document.querySelector('.ruler [data-rk="left"]').style.left === x, posicao);
+  assert.equal(await p.textContent('#saveState') !== '', true);
+  await p.click('#stMulti');
+  assert.equal(await p.isVisible('.ruler'), false);
+  await p.keyboard.press('Escape');
+  assert.equal(await p.isVisible('.ruler'), true);
   assert.deepEqual(p.erros, []);
   await ctx.close();
 });

@@ -208,6 +208,8 @@ export function montarCasca(b, { temComando, temMenu, plataforma } = {}) {
       grande('imgSize', 'picture', 'Tamanho da<br>Imagem', { title: 'Tamanho da imagem selecionada' }),
       grande('hfTable', 'table', 'Tabela', { menu: true }),
     ]),
+    grupo('Navegação', ['<div class="col hf-nav">', pequeno('hfVarFirst', 'header', 'Primeira Página'), pequeno('hfVarRest', 'header', 'Demais Páginas'), '</div>']),
+    grupo('Opções', ['<div class="col">', b.ribbonCheck('hfFirst', 'Primeira Página Diferente'), '</div>']),
     grupo('Fechar', [grande('hfClose', 'closeHF', 'Fechar Cabeçalho<br>e Rodapé')]),
   ];
 

@@ -1,7 +1,8 @@
-// Zoom, ruler and the multi-page view in the built word processor
-// (dist/web): the status-bar control, the zoom commands, the caret kept
-// across zooms, the indent markers dragged at two zooms, and the
-// multi-page pictures that hold only their own page's text.
+// The page view's tools in the built word processor (dist/web): zoom with
+// its status-bar control and commands, the caret kept across zooms, the
+// ruler's indent markers dragged at two zooms, the multi-page pictures that
+// hold only their own page's text, and the floating header/footer editor
+// with its variants, page numbers and a DOCX round trip.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
@@ -19,6 +20,17 @@ after(async () => { await navegador?.close(); await servidor?.fechar(); });
 
 async function novaPagina() {
   const ctx = await navegador.newContext({ viewport: { width: 1400, height: 900 } });
+  // The browser's save picker keeps the bytes.
+  await ctx.addInitScript(() => {
+    window.salvos = [];
+    window.showSaveFilePicker = async ({ suggestedName }) => ({
+      name: suggestedName,
+      createWritable: async () => ({
+        write: async (blob) => { window.salvos.push([...new Uint8Array(await blob.arrayBuffer())]); },
+        close: async () => {},
+      }),
+    });
+  });
   const p = await ctx.newPage();
   p.erros = [];
   p.on('pageerror', (e) => p.erros.push(String(e)));
@@ -216,6 +228,97 @@ test('régua: aparece pela caixa Régua, os marcadores arrastam os recuos també
   assert.equal(await p.isVisible('.ruler'), false);
   await p.keyboard.press('Escape');
   assert.equal(await p.isVisible('.ruler'), true);
+  assert.deepEqual(p.erros, []);
+  await ctx.close();
+});
+
+const textoCabecalhos = (p, seletor) => p.evaluate((sel) => [...document.querySelectorAll(sel)]
+  .filter((el) => el.getClientRects().length > 0).map((el) => el.innerText.trim()), seletor);
+const CAB1 = '.rm-first-page-header .hf-root';
+const CAB_DEMAIS = '.rm-page-break .rm-page-header .hf-root';
+
+test('cabeçalho: duplo clique abre, digitação chega às páginas, primeira página diferente, clique no texto fecha, volta do DOCX', async () => {
+  const { p, ctx } = await novaPagina();
+  await colarParagrafos(p, 100);
+  await p.waitForFunction(() => document.querySelector('[data-rm-pagination]')?.children.length >= 3);
+  await p.dblclick('.rm-first-page-header');
+  await p.waitForSelector('.hf-ed.header .ProseMirror');
+  assert.equal(await p.textContent('.hf-bar .hf-label'), 'Cabeçalho');
+  assert.equal(await p.isVisible('#tabHF'), true);
+  assert.equal(await p.evaluate(() => document.body.classList.contains('hf-editing')), true);
+  await p.keyboard.type('Silva Advogados');
+  await p.waitForFunction((sel) => [...document.querySelectorAll(sel)].some((el) => el.innerText.includes('Silva Advogados')), CAB_DEMAIS);
+  await p.screenshot({ path: join(RESULTADOS, 'zevud-cabecalho-editando.png') });
+
+  // A different first page: the open edit is the other pages' one; the first page gets its own.
+  await p.check('[data-chk="hfFirst"]');
+  assert.equal(await p.textContent('.hf-bar .hf-label'), 'Cabeçalho — Demais Páginas');
+  await p.click('[data-cmd="hfVarFirst"]');
+  await p.waitForFunction(() => document.querySelector('.hf-bar .hf-label')?.textContent === 'Cabeçalho — Primeira Página');
+  assert.equal(await p.evaluate(() => document.querySelector('.hf-ed .ProseMirror').innerText.trim()), '');
+  await p.keyboard.type('Petição inicial');
+  await p.waitForFunction((sel) => document.querySelector(sel)?.innerText.includes('Petição inicial'), CAB1);
+  assert.deepEqual([...new Set(await textoCabecalhos(p, CAB_DEMAIS))], ['Silva Advogados']);
+
+  // Escape closes and marks the document changed; a click in the text closes too.
+  await p.keyboard.press('Escape');
+  assert.equal(await p.locator('.hf-ed, .hf-bar').count(), 0);
+  await p.click('[data-tab="insert"]');
+  await p.click('#ribbon [data-menu="footerDlg"]');
+  await p.click('.menu .mi:has-text("Editar Rodapé")');
+  await p.waitForSelector('.hf-ed.footer');
+  await p.keyboard.type('Rua Direita, 1');
+  await p.click('#editor > p >> nth=3');
+  assert.equal(await p.locator('.hf-ed').count(), 0);
+  assert.equal(await p.isVisible('#tabHF'), false);
+  await p.keyboard.type('X');
+  assert.ok((await p.evaluate(() => document.querySelectorAll('#editor > p')[3].textContent)).includes('X'), 'o cursor voltou ao texto');
+
+  // Saved as DOCX and opened again: both headers and the footer come back.
+  const rodapes = await textoCabecalhos(p, '.rm-page-footer .hf-root');
+  assert.ok(rodapes.includes('Rua Direita, 1'), rodapes.join('|'));
+  await p.keyboard.press('Control+b');
+  await p.waitForFunction(() => window.salvos.length === 1);
+  const bytes = await p.evaluate(() => window.salvos[0]);
+  const outra = await novaPagina();
+  await outra.p.evaluate((dados) => {
+    const dt = new DataTransfer();
+    dt.items.add(new File([Uint8Array.from(dados)], 'cabecalho.docx'));
+    document.getElementById('scroll').dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
+  }, bytes);
+  await outra.p.waitForFunction((sel) => document.querySelector(sel)?.innerText.includes('Petição inicial'), CAB1);
+  assert.deepEqual([...new Set(await textoCabecalhos(outra.p, CAB_DEMAIS))], ['Silva Advogados']);
+  assert.deepEqual(await textoCabecalhos(outra.p, '.rm-page-footer .hf-root'), rodapes);
+  assert.deepEqual([...p.erros, ...outra.p.erros], []);
+  await outra.ctx.close();
+  await ctx.close();
+});
+
+test('números de página: "Página X de Y" em todos os rodapés, um só depois de trocar o modelo, e removidos', async () => {
+  const { p, ctx } = await novaPagina();
+  await colarParagrafos(p, 100);
+  await p.waitForFunction(() => document.querySelector('[data-rm-pagination]')?.children.length >= 3);
+  const paginas = await p.evaluate(() => document.querySelector('[data-rm-pagination]').children.length);
+  const escolher = async (rotulo) => {
+    await p.click('[data-tab="insert"]');
+    await p.click('#ribbon [data-menu="pageNumMenu"]');
+    await p.click(`.menu .mi:has-text("${rotulo}")`);
+  };
+  const rodapes = () => p.evaluate(() => [...document.querySelectorAll('.rm-page-footer .hf-root')]
+    .filter((el) => el.getClientRects().length > 0)
+    .map((el) => ({ pn: el.querySelectorAll('.hf-pn').length, np: [...el.querySelectorAll('.hf-np')].map((n) => n.textContent), texto: el.innerText.trim(), alinhamento: el.querySelector('p')?.style.textAlign ?? '' })));
+  await escolher('Rodapé — centralizado (Página 1 de 5)');
+  await escolher('Rodapé — à direita (Página 1)');
+  await p.waitForFunction(() => document.querySelector('.rm-page-footer .hf-pn'));
+  const r = await rodapes();
+  assert.equal(r.length, paginas);
+  for (const f of r) assert.deepEqual(f, { pn: 1, np: [], texto: 'Página', alinhamento: 'right' });
+  await escolher('Rodapé — à direita (Página 1 de 5)');
+  await p.waitForFunction(() => document.querySelector('.rm-page-footer .hf-np'));
+  for (const f of await rodapes()) assert.deepEqual(f.np, [String(paginas)]);
+  await escolher('Remover Números de Página');
+  await p.waitForFunction(() => !document.querySelector('.rm-page-footer .hf-pn'));
+  for (const f of await rodapes()) assert.equal(f.texto, '');
   assert.deepEqual(p.erros, []);
   await ctx.close();
 });

@@ -208,6 +208,13 @@ test('um documento só com tabela também pergunta antes de ser substituído', a
   await ctx.close();
 });
 
+/** A command that opened the header/footer editor moved to its tab: Escape closes it, back to `aba`. */
+async function fecharCabecalho(p, aba) {
+  if (!await p.locator('.hf-ed').count()) return;
+  await p.keyboard.press('Escape');
+  await p.click(`#tabs [data-tab="${aba}"]`);
+}
+
 test('cada comando mostrado na faixa roda sem erro', async () => {
   const { p, ctx } = await novaPagina();
   await p.keyboard.type('Texto de prova para os comandos');
@@ -222,6 +229,7 @@ test('cada comando mostrado na faixa roda sem erro', async () => {
       if (pular.has(nome)) continue;
       await p.click(`#ribbon [data-panel="${aba}"] [data-cmd="${nome}"] >> nth=0`);
       if (await p.locator('.overlay').count()) await p.keyboard.press('Escape');
+      await fecharCabecalho(p, aba);
       rodados.push(nome);
     }
   }
@@ -229,7 +237,7 @@ test('cada comando mostrado na faixa roda sem erro', async () => {
     assert.ok(rodados.includes(nome), `${nome} não está na faixa`);
   }
   // Commands of parts not built yet have no control.
-  for (const nome of ['find', 'replace', 'image', 'link', 'fontDialog', 'paragraphDialog', 'headerDlg', 'saveTpl']) {
+  for (const nome of ['find', 'replace', 'image', 'link', 'fontDialog', 'paragraphDialog', 'saveTpl']) {
     assert.equal(await p.locator(`#ribbon [data-cmd="${nome}"]`).count(), 0, nome);
   }
   assert.deepEqual(p.erros, []);
@@ -276,6 +284,7 @@ test('cada menu mostrado abre ancorado e o seu primeiro item roda', async () => 
       await p.click('.popup :is(.mi:not(.auto), .sw, .sim, .gal-item, .cel) >> nth=0');
       if (await p.locator('.overlay').count()) await p.keyboard.press('Escape');
       await p.waitForFunction(() => !document.querySelector('.popup'));
+      await fecharCabecalho(p, aba);
       abertos.push(nome);
     }
   }

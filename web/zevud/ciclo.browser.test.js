@@ -8,6 +8,7 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { servirWeb, abrirNavegador, abrirPagina, RAIZ } from '../../tests/harness/navegador.js';
+import { abrirZevud } from './testes/janelaZevud.js';
 
 const DOCX = join(RAIZ, 'web', 'zevud', 'fixtures', 'docx');
 const b64 = (bytes) => Buffer.from(bytes).toString('base64');
@@ -16,29 +17,9 @@ let servidor, navegador;
 before(async () => { servidor = await servirWeb(); navegador = await abrirNavegador(); });
 after(async () => { await navegador?.close(); await servidor?.fechar(); });
 
-const SALVAR_FALSO = () => {
-  window.salvos = [];
-  window.showSaveFilePicker = async ({ suggestedName }) => {
-    const name = window.proximoNome ?? suggestedName;
-    return {
-      name,
-      createWritable: async () => ({
-        write: async (blob) => { window.salvos.push({ name, bytes: [...new Uint8Array(await blob.arrayBuffer())] }); },
-        close: async () => {},
-      }),
-    };
-  };
-};
-
 async function novaPagina({ contexto } = {}) {
   const ctx = contexto ?? await navegador.newContext({ viewport: { width: 1400, height: 900 } });
-  await ctx.addInitScript(SALVAR_FALSO);
-  const p = await ctx.newPage();
-  p.erros = [];
-  p.on('pageerror', (e) => p.erros.push(String(e)));
-  p.on('console', (m) => { if (m.type() === 'error') p.erros.push(m.text()); });
-  await p.goto(`${servidor.url}/index.html`);
-  await p.waitForFunction(() => document.getElementById('saveState')?.textContent && document.querySelector('.ProseMirror'));
+  const p = await abrirZevud(ctx, `${servidor.url}/index.html`);
   return { p, ctx };
 }
 

@@ -8,6 +8,7 @@ import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { servirWeb, abrirNavegador, RAIZ } from '../../tests/harness/navegador.js';
+import { abrirZevud } from './testes/janelaZevud.js';
 
 const RESULTADOS = join(RAIZ, 'test-results');
 let servidor, navegador;
@@ -20,23 +21,7 @@ after(async () => { await navegador?.close(); await servidor?.fechar(); });
 
 async function novaPagina() {
   const ctx = await navegador.newContext({ viewport: { width: 1400, height: 900 } });
-  // The browser's save picker keeps the bytes.
-  await ctx.addInitScript(() => {
-    window.salvos = [];
-    window.showSaveFilePicker = async ({ suggestedName }) => ({
-      name: suggestedName,
-      createWritable: async () => ({
-        write: async (blob) => { window.salvos.push([...new Uint8Array(await blob.arrayBuffer())]); },
-        close: async () => {},
-      }),
-    });
-  });
-  const p = await ctx.newPage();
-  p.erros = [];
-  p.on('pageerror', (e) => p.erros.push(String(e)));
-  p.on('console', (m) => { if (m.type() === 'error') p.erros.push(m.text()); });
-  await p.goto(`${servidor.url}/index.html`);
-  await p.waitForFunction(() => document.getElementById('saveState')?.textContent && document.querySelector('.ProseMirror'));
+  const p = await abrirZevud(ctx, `${servidor.url}/index.html`);
   return { p, ctx };
 }
 
@@ -279,7 +264,7 @@ test('cabeçalho: duplo clique abre, digitação chega às páginas, primeira p�
   assert.ok(rodapes.includes('Rua Direita, 1'), rodapes.join('|'));
   await p.keyboard.press('Control+b');
   await p.waitForFunction(() => window.salvos.length === 1);
-  const bytes = await p.evaluate(() => window.salvos[0]);
+  const { bytes } = await p.evaluate(() => window.salvos[0]);
   const outra = await novaPagina();
   await outra.p.evaluate((dados) => {
     const dt = new DataTransfer();

@@ -200,7 +200,18 @@ export function criarCiclo(app) {
     fim: editor().state.doc.textBetween(0, editor().state.doc.content.size, '\n').slice(-200),
     blocos: editor().state.doc.childCount,
   })}`);
-  const depoisDoQuadro = () => new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(ok)));
+  const quadro = () => new Promise((ok) => requestAnimationFrame(ok));
+  // After the page layout has settled: the page count unchanged for ten
+  // frames (layout passes wait on short timers), at most about 3 s.
+  const depoisDoQuadro = async () => {
+    let anterior = -1;
+    for (let iguais = 0, limite = Date.now() + 3000; iguais < 10 && Date.now() < limite;) {
+      await quadro();
+      const agora = app.vista.pageCount();
+      iguais = agora === anterior ? iguais + 1 : 0;
+      anterior = agora;
+    }
+  };
 
   async function confirmar(titulo, texto, sim) {
     if (!estado.dirty || !temConteudo()) return true;

@@ -7,17 +7,16 @@
 // from xdotool; the page reports each open and save on its console.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFile as execFileCb, execFileSync } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { promisify } from 'node:util';
 import { setTimeout as esperarMs } from 'node:timers/promises';
 import JSZip from 'jszip';
-import { BUILD, RAIZ, iniciarPrograma, linhaDaPagina } from './programa.js';
+import { RAIZ, iniciarPrograma, linhaDaPagina } from './programa.js';
+import { digitar, janelaDe, pedirFechamento, teclas, terminar, xdotool } from './xdotool.js';
 import { capturarTela } from './captura.js';
 
-const executar = promisify(execFileCb);
 const FIXTURE = join(RAIZ, 'web', 'zevud', 'testes', 'fixtures', 'tres-paginas.docx');
 const raiz = mkdtempSync(join(tmpdir(), 'corvalindo-zevud-'));
 after(() => rmSync(raiz, { recursive: true, force: true }));
@@ -36,32 +35,6 @@ function perfil(nome) {
   };
 }
 
-async function xdotool(...argumentos) {
-  const { stdout } = await executar('xdotool', argumentos, { encoding: 'utf8', timeout: 20000 });
-  return stdout.trim();
-}
-
-/** The program's window, given the keyboard. */
-async function janelaDe(p) {
-  const limite = Date.now() + 20000;
-  for (;;) {
-    try {
-      const id = (await xdotool('search', '--onlyvisible', '--pid', String(p.processo.pid))).split('\n')[0];
-      if (id) {
-        await xdotool('windowfocus', '--sync', id);
-        return id;
-      }
-    } catch (erro) {
-      if (Date.now() > limite) throw erro;
-    }
-    await esperarMs(200);
-  }
-}
-
-const teclas = async (...t) => { for (const k of t) await xdotool('key', '--clearmodifiers', k); };
-const digitar = (texto) => xdotool('type', '--delay', '20', texto);
-const pedirFechamento = (p) => execFileSync(join(BUILD, 'corvalindo-pedir-fechamento'), [String(p.processo.pid)]);
-
 function iniciar(ambiente, argumentos = []) {
   const p = iniciarPrograma('zevud', { argumentos, ambiente });
   p.vistas = new Set();
@@ -69,12 +42,6 @@ function iniciar(ambiente, argumentos = []) {
   return p;
 }
 
-async function terminar(p, ms = 20000) {
-  const relogio = setTimeout(() => p.encerrar('SIGKILL'), ms);
-  const fim = await p.fim;
-  clearTimeout(relogio);
-  return fim;
-}
 
 async function textoDoDocx(caminho) {
   const zip = await JSZip.loadAsync(readFileSync(caminho));
@@ -111,7 +78,7 @@ test('abrir pela linha de comando, digitar, Ctrl+B, reabrir e fechar', { timeout
     assert.match(salvo.fim, /Termos em que pede deferimento\.\n*$/);
 
     // Two more tabs for the record.
-    const { stdout } = await executar('xdotool', ['getwindowgeometry', '--shell', janela], { encoding: 'utf8' });
+    const stdout = await xdotool('getwindowgeometry', '--shell', janela);
     assert.match(stdout, /WIDTH=\d+/);
     for (const [x, nome] of [[190, 'inserir'], [245, 'layout']]) {
       await xdotool('mousemove', '--window', janela, String(x), '46', 'click', '1');

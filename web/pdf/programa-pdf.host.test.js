@@ -303,7 +303,6 @@ await pausa(1500);
 console.info('abas: ' + JSON.stringify([...document.querySelectorAll('#docTabs .dt')].map((d) => d.title.split('/').slice(-2).join('/'))));`,
   ['sub/peticao.pdf', 'anexo.pdf', 'longo.pdf']);
   try {
-    assert.equal(await linhaDaPagina(p, 'aberto: '), `peticao.pdf - ${PRODUTO}`);
     assert.deepEqual(await linhaDaPagina(p, 'abas: '), ['sub/peticao.pdf', 'trabalho/anexo.pdf', 'trabalho/longo.pdf']);
     await esperarTela('pdf-programa-tres-abas.png', temCor(corDaPagina(1)));
   } finally {

@@ -12,9 +12,8 @@ import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import '../../web/vadevira/funcoes/index.js';
 import { writeXlsx } from '../../web/vadevira/arquivos/gravarXlsx.js';
-import { iniciarPrograma } from '../../tests/host/programa.js';
 import { livroGrande } from '../vadevira-arquivos/livroGrande.js';
-import { garantirTela, mediana } from './comum.js';
+import { garantirTela, mediana, medirPartida } from './comum.js';
 
 garantirTela(fileURLToPath(import.meta.url));
 
@@ -23,15 +22,8 @@ const XLSX = join(pasta, 'lancamentos.xlsx');
 writeFileSync(XLSX, await writeXlsx(livroGrande(20000)));
 
 async function medir(argumentos, marca) {
-  const p = iniciarPrograma('vadevira', { argumentos });
-  try {
-    const e = await p.esperar((x) => typeof x.texto === 'string' && x.texto.includes(`vadevira: ${marca} `), 120000);
-    const estado = JSON.parse(e.texto.slice(e.texto.indexOf(`vadevira: ${marca} `) + marca.length + 11));
-    return { ms: e.ms, celulas: estado.celulas.length };
-  } finally {
-    p.encerrar();
-    await p.fim;
-  }
+  const { ms, estado } = await medirPartida('vadevira', argumentos, marca);
+  return { ms, celulas: estado.celulas.length };
 }
 
 try {

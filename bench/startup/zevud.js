@@ -7,23 +7,16 @@
 //   node bench/startup/zevud.js
 import { fileURLToPath } from 'node:url';
 import { join } from 'node:path';
-import { RAIZ, iniciarPrograma } from '../../tests/host/programa.js';
-import { garantirTela, mediana } from './comum.js';
+import { RAIZ } from '../../tests/host/programa.js';
+import { garantirTela, mediana, medirPartida } from './comum.js';
 
 const CEM_PAGINAS = join(RAIZ, 'bench', 'zevud-paginas', 'cem-paginas.docx');
 
 garantirTela(fileURLToPath(import.meta.url));
 
 async function medir(argumentos, marca) {
-  const p = iniciarPrograma('zevud', { argumentos });
-  try {
-    const e = await p.esperar((x) => typeof x.texto === 'string' && x.texto.includes(`zevud: ${marca} `), 120000);
-    const estado = JSON.parse(e.texto.slice(e.texto.indexOf(`zevud: ${marca} `) + marca.length + 8));
-    return { ms: e.ms, paginas: estado.paginas };
-  } finally {
-    p.encerrar();
-    await p.fim;
-  }
+  const { ms, estado } = await medirPartida('zevud', argumentos, marca);
+  return { ms, paginas: estado.paginas };
 }
 
 console.log('corvalindo-zevud: início até o documento editável');

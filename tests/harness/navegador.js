@@ -115,3 +115,28 @@ export async function abrirModuloDeTeste(codigo, resolveDir) {
   await pagina.waitForFunction(() => window.pronto === true);
   return { pagina, fechar: async () => { await navegador.close(); await servidor.fechar(); } };
 }
+
+/**
+ * Init script replacing the browser's file pickers: saving keeps the bytes
+ * in `window.salvos` (name and bytes; `window.proximoNome` overrides the
+ * suggested name), opening hands over `window.proximoArquivo` ({ name,
+ * dados } with the bytes in base64).
+ */
+export const SELETORES_FALSOS = () => {
+  window.salvos = [];
+  window.showSaveFilePicker = async ({ suggestedName }) => {
+    const name = window.proximoNome ?? suggestedName;
+    return {
+      name,
+      createWritable: async () => ({
+        write: async (blob) => { window.salvos.push({ name, bytes: [...new Uint8Array(await blob.arrayBuffer())] }); },
+        close: async () => {},
+      }),
+    };
+  };
+  window.showOpenFilePicker = async () => {
+    const { name, dados } = window.proximoArquivo;
+    const u8 = Uint8Array.from(atob(dados), (c) => c.charCodeAt(0));
+    return [{ name, getFile: async () => new File([u8], name) }];
+  };
+};

@@ -5,7 +5,9 @@ import { execFile as execFileCb, execFileSync } from 'node:child_process';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
 import { setTimeout as esperarMs } from 'node:timers/promises';
+import assert from 'node:assert/strict';
 import { BUILD } from './programa.js';
+import { capturarTela } from './captura.js';
 
 const executar = promisify(execFileCb);
 
@@ -41,4 +43,21 @@ export async function terminar(p, ms = 20000) {
   const fim = await p.fim;
   clearTimeout(relogio);
   return fim;
+}
+
+/**
+ * With unsaved work on screen: the host's close request brings the question
+ * (captured as `tela`), "Cancelar" (Escape) keeps the window, and a second
+ * request answered "Não salvar" lets it close.
+ */
+export async function cancelarDepoisNaoSalvar(p, tela) {
+  pedirFechamento(p);
+  await esperarMs(1000);
+  capturarTela(tela);
+  await teclas('Escape');
+  await esperarMs(1500);
+  assert.equal(p.processo.exitCode, null, 'a janela fechou apesar de Cancelar');
+  pedirFechamento(p);
+  await esperarMs(1000);
+  await teclas('Tab', 'Return');
 }

@@ -14,7 +14,7 @@ import { join } from 'node:path';
 import { setTimeout as esperarMs } from 'node:timers/promises';
 import JSZip from 'jszip';
 import { RAIZ, iniciarPrograma, linhaDaPagina } from './programa.js';
-import { digitar, janelaDe, pedirFechamento, teclas, terminar, xdotool } from './xdotool.js';
+import { cancelarDepoisNaoSalvar, digitar, janelaDe, pedirFechamento, teclas, terminar, xdotool } from './xdotool.js';
 import { capturarTela } from './captura.js';
 
 const FIXTURE = join(RAIZ, 'web', 'zevud', 'testes', 'fixtures', 'tres-paginas.docx');
@@ -105,17 +105,7 @@ test('abrir pela linha de comando, digitar, Ctrl+B, reabrir e fechar', { timeout
     await teclas('ctrl+End');
     await digitar(' Nestes termos.');
     await esperarMs(1000);
-    pedirFechamento(q);
-    await esperarMs(1000);
-    capturarTela('zevud-pergunta-fechar.png');
-    // "Cancelar" (Escape): the window stays.
-    await teclas('Escape');
-    await esperarMs(1500);
-    assert.equal(q.processo.exitCode, null, 'a janela fechou apesar de Cancelar');
-    // "Não salvar": the window closes and the file keeps what was saved.
-    pedirFechamento(q);
-    await esperarMs(1000);
-    await teclas('Tab', 'Return');
+    await cancelarDepoisNaoSalvar(q, 'zevud-pergunta-fechar.png');
   } finally {
     setTimeout(() => q.encerrar('SIGKILL'), 30000).unref();
   }

@@ -8,7 +8,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { servirWeb, abrirNavegador, RAIZ } from '../../tests/harness/navegador.js';
+import { SELETORES_FALSOS, servirWeb, abrirNavegador, RAIZ } from '../../tests/harness/navegador.js';
 
 const FIXTURES = join(RAIZ, 'web', 'vadevira', 'arquivos', 'fixtures');
 const b64 = (bytes) => Buffer.from(bytes).toString('base64');
@@ -16,25 +16,6 @@ const b64 = (bytes) => Buffer.from(bytes).toString('base64');
 let servidor, navegador;
 before(async () => { servidor = await servirWeb(); navegador = await abrirNavegador(); });
 after(async () => { await navegador?.close(); await servidor?.fechar(); });
-
-const SELETORES_FALSOS = () => {
-  window.salvos = [];
-  window.showSaveFilePicker = async ({ suggestedName }) => {
-    const name = window.proximoNome ?? suggestedName;
-    return {
-      name,
-      createWritable: async () => ({
-        write: async (blob) => { window.salvos.push({ name, bytes: [...new Uint8Array(await blob.arrayBuffer())] }); },
-        close: async () => {},
-      }),
-    };
-  };
-  window.showOpenFilePicker = async () => {
-    const { name, dados } = window.proximoArquivo;
-    const u8 = Uint8Array.from(atob(dados), (c) => c.charCodeAt(0));
-    return [{ name, getFile: async () => new File([u8], name) }];
-  };
-};
 
 async function novaPagina({ contexto, consulta = '' } = {}) {
   const ctx = contexto ?? await navegador.newContext({ viewport: { width: 1400, height: 900 } });

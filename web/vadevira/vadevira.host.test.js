@@ -12,7 +12,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { setTimeout as esperarMs } from 'node:timers/promises';
 import { RAIZ, iniciarPrograma, linhaDaPagina } from '../../tests/host/programa.js';
-import { digitar, janelaDe, pedirFechamento, teclas, terminar, xdotool } from '../../tests/host/xdotool.js';
+import { cancelarDepoisNaoSalvar, digitar, janelaDe, pedirFechamento, teclas, terminar, xdotool } from '../../tests/host/xdotool.js';
 import { capturarTela } from '../../tests/host/captura.js';
 
 const FIXTURE = join(RAIZ, 'web', 'vadevira', 'testes', 'fixtures', 'honorarios.xlsx');
@@ -85,17 +85,7 @@ test('abrir pela linha de comando (caminho relativo), digitar =SOMA, Ctrl+B, rea
     await digitar('99');
     await teclas('Return');
     await esperarMs(1000);
-    pedirFechamento(q);
-    await esperarMs(1000);
-    capturarTela('vadevira-pergunta-fechar.png');
-    // "Cancelar" (Escape): the window stays.
-    await teclas('Escape');
-    await esperarMs(1500);
-    assert.equal(q.processo.exitCode, null, 'a janela fechou apesar de Cancelar');
-    // "Não salvar": the window closes and the file keeps what was saved.
-    pedirFechamento(q);
-    await esperarMs(1000);
-    await teclas('Tab', 'Return');
+    await cancelarDepoisNaoSalvar(q, 'vadevira-pergunta-fechar.png');
   } finally {
     setTimeout(() => q.encerrar('SIGKILL'), 30000).unref();
   }

@@ -7,7 +7,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { servirWeb, abrirNavegador, abrirPagina, RAIZ } from '../../tests/harness/navegador.js';
+import { SELETORES_FALSOS, servirWeb, abrirNavegador, abrirPagina, RAIZ } from '../../tests/harness/navegador.js';
 
 const DOCX = join(RAIZ, 'web', 'zevud', 'fixtures', 'docx');
 const b64 = (bytes) => Buffer.from(bytes).toString('base64');
@@ -16,23 +16,9 @@ let servidor, navegador;
 before(async () => { servidor = await servirWeb(); navegador = await abrirNavegador(); });
 after(async () => { await navegador?.close(); await servidor?.fechar(); });
 
-const SALVAR_FALSO = () => {
-  window.salvos = [];
-  window.showSaveFilePicker = async ({ suggestedName }) => {
-    const name = window.proximoNome ?? suggestedName;
-    return {
-      name,
-      createWritable: async () => ({
-        write: async (blob) => { window.salvos.push({ name, bytes: [...new Uint8Array(await blob.arrayBuffer())] }); },
-        close: async () => {},
-      }),
-    };
-  };
-};
-
 async function novaPagina({ contexto } = {}) {
   const ctx = contexto ?? await navegador.newContext({ viewport: { width: 1400, height: 900 } });
-  await ctx.addInitScript(SALVAR_FALSO);
+  await ctx.addInitScript(SELETORES_FALSOS);
   const p = await ctx.newPage();
   p.erros = [];
   p.on('pageerror', (e) => p.erros.push(String(e)));

@@ -4,13 +4,12 @@
 // The server allows every consent and prints its text.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn, spawnSync } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { createInterface } from 'node:readline';
 import { RAIZ } from '../../tests/harness/navegador.js';
 import { resultadoDePagina } from '../../tests/host/paginaHost.js';
+import { iniciarPonteDeTeste } from '../../tests/apoio/ponteDeTeste.js';
 import { abrirInstalado, acharPonte, avisoTokenLote, classificarErro, ClientePonte, lerCertificadosInstalados } from './instalado.js';
 import { conferirArquivo } from './conferencia.js';
 import { assinarComPerfil, perfilPorId } from './perfis.js';
@@ -24,34 +23,18 @@ const DADOS = new TextEncoder().encode('Petição inicial, versão final.');
 // Node's fetch sends no Origin: the client's requests carry the allowed one.
 const buscar = (url, init = {}) => fetch(url, { ...init, headers: { ...init.headers, Origin: ORIGEM } });
 
+let ponte;
 let pasta;
-let servidor;
 let porta;
-const consentimentos = [];
+let consentimentos;
 
 before(async () => {
   assert.ok(existsSync(SERVIDOR), `falta ${SERVIDOR}: rode scripts/build-native.sh`);
-  pasta = mkdtempSync(join(tmpdir(), 'instalado-'));
-  const pki = spawnSync('bash', [join(RAIZ, 'src', 'certstore', 'tests', 'pki.sh'), pasta], { stdio: 'ignore' });
-  assert.equal(pki.status, 0, 'pki.sh falhou');
-  servidor = spawn(SERVIDOR, [], {
-    env: { ...process.env, CORVALINDO_NSSDB: join(pasta, 'nssdb'), SOFTHSM2_CONF: join(pasta, 'softhsm2.conf') },
-    stdio: ['pipe', 'pipe', 'inherit'],
-  });
-  const linhas = createInterface({ input: servidor.stdout });
-  porta = await new Promise((ok, falha) => {
-    linhas.on('line', (linha) => {
-      if (linha.startsWith('porta ')) ok(Number(linha.slice(6)));
-      else if (linha.startsWith('{')) consentimentos.push(JSON.parse(linha).consentimento);
-      else falha(new Error(`a ponte não abriu (portas ocupadas?): ${linha}`));
-    });
-  });
+  ponte = await iniciarPonteDeTeste({ servidor: SERVIDOR });
+  ({ pasta, porta, consentimentos } = ponte);
 });
 
-after(() => {
-  servidor?.stdin.end();
-  if (pasta) rmSync(pasta, { recursive: true, force: true });
-});
+after(() => ponte?.encerrar());
 
 test('lists the NSS certificates, signs a PDF through the bridge, and the verifier finds it sound', async () => {
   const base = await acharPonte({ portas: [porta], buscar });

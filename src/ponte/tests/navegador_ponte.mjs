@@ -7,48 +7,27 @@
 // PONTE_ORIGEM set.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn, spawnSync } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
 import { createHash, verify, X509Certificate } from 'node:crypto';
-import { createInterface } from 'node:readline';
 import { abrirNavegador } from '../../../tests/harness/navegador.js';
+import { iniciarPonteDeTeste } from '../../../tests/apoio/ponteDeTeste.js';
 
 const ORIGEM = process.env.PONTE_ORIGEM;
 const DADOS = 'Petição inicial, versão final.';
 
-let pasta;
-let servidor;
+let ponte;
 let porta;
-const consentimentos = [];
+let consentimentos;
 let navegador;
 
 before(async () => {
-  pasta = mkdtempSync(join(tmpdir(), 'ponte-pki-'));
-  const pki = spawnSync('bash', [process.env.PKI_SH, pasta], { stdio: 'ignore' });
-  assert.equal(pki.status, 0, 'pki.sh falhou');
-  servidor = spawn(process.env.PONTE_SERVIDOR, [], {
-    env: { ...process.env, CORVALINDO_NSSDB: join(pasta, 'nssdb'), SOFTHSM2_CONF: join(pasta, 'softhsm2.conf') },
-    stdio: ['pipe', 'pipe', 'inherit'],
-  });
-  const linhas = createInterface({ input: servidor.stdout });
-  porta = await new Promise((ok, falha) => {
-    linhas.on('line', (linha) => {
-      if (linha.startsWith('porta ')) ok(Number(linha.slice(6)));
-      else if (linha.startsWith('{')) consentimentos.push(JSON.parse(linha).consentimento);
-      else falha(new Error(linha));
-    });
-    servidor.on('exit', (codigo) => falha(new Error(`servidor saiu com ${codigo}`)));
-  });
+  ponte = await iniciarPonteDeTeste({ servidor: process.env.PONTE_SERVIDOR, pki: process.env.PKI_SH });
+  ({ porta, consentimentos } = ponte);
   navegador = await abrirNavegador();
 });
 
 after(async () => {
   await navegador?.close();
-  servidor?.stdin.end();
-  servidor?.kill();
-  if (pasta) rmSync(pasta, { recursive: true, force: true });
+  ponte?.encerrar();
 });
 
 // A page served as `origem` (the request never leaves chromium), allowed

@@ -67,6 +67,35 @@ struct Verificacao {
     }
 };
 
+// A failed request in words: the network's own failures (name lookup,
+// connection, secure channel, HTTP framing) and, for the rest, the system
+// error table. GLib and libsoup only give English text.
+std::string texto_erro_rede(const GError* erro) {
+    if (erro->domain == G_RESOLVER_ERROR) return "o endereço do servidor não foi encontrado";
+    if (erro->domain == G_TLS_ERROR) {
+        return erro->code == G_TLS_ERROR_BAD_CERTIFICATE ? "o certificado do servidor não é confiável"
+                                                         : "a conexão segura com o servidor falhou";
+    }
+    if (erro->domain == SOUP_SESSION_ERROR) {
+        return erro->code == SOUP_SESSION_ERROR_TOO_MANY_REDIRECTS ? "o servidor redirecionou o pedido vezes demais"
+                                                                   : "a resposta do servidor não pôde ser lida";
+    }
+    if (erro->domain == G_IO_ERROR) {
+        switch (erro->code) {
+            case G_IO_ERROR_NETWORK_UNREACHABLE: return "sem acesso à rede";
+            case G_IO_ERROR_HOST_UNREACHABLE: return "o servidor não pode ser alcançado";
+            case G_IO_ERROR_CONNECTION_CLOSED: return "a conexão foi encerrada pelo servidor";
+            case G_IO_ERROR_PROXY_FAILED:
+            case G_IO_ERROR_PROXY_AUTH_FAILED:
+            case G_IO_ERROR_PROXY_NEED_AUTH:
+            case G_IO_ERROR_PROXY_NOT_ALLOWED: return "o proxy da rede recusou a conexão";
+            default: break;
+        }
+    }
+    std::string texto = corvalindo_sistema::texto_erro_glib(erro);
+    return texto == "erro do sistema" ? "erro de comunicação" : texto;
+}
+
 void ao_receber_manifesto(GObject* origem, GAsyncResult* resultado, gpointer dado) {
     std::unique_ptr<Verificacao> v(static_cast<Verificacao*>(dado));
     GError* erro = nullptr;
@@ -74,7 +103,7 @@ void ao_receber_manifesto(GObject* origem, GAsyncResult* resultado, gpointer dad
     if (!corpo) {
         std::string texto = g_error_matches(erro, G_IO_ERROR, G_IO_ERROR_CANCELLED)
                                 ? std::string("o servidor de atualizações não respondeu a tempo")
-                                : "não foi possível consultar o servidor de atualizações: " + std::string(erro->message);
+                                : "não foi possível consultar o servidor de atualizações: " + texto_erro_rede(erro);
         g_error_free(erro);
         return v->resposta.rejeitar(texto);
     }

@@ -258,8 +258,15 @@ TEST_F(Gtk, VerificacaoDeAtualizacaoPorHttps) {
     auto sem_ca = cs::plugin_atualizador();
     app.c.plugins.atualizador.enderecos = {servidor.url("/atualizacoes/zevud/latest.json")};
     auto recusado = chamar(app, sem_ca, "check", json::object());
-    ASSERT_TRUE(recusado->erro);
-    EXPECT_EQ(recusado->erro->rfind("não foi possível consultar o servidor de atualizações: ", 0), 0u) << *recusado->erro;
+    EXPECT_EQ(recusado->erro, std::optional<std::string>("não foi possível consultar o servidor de atualizações: o "
+                                                         "certificado do servidor não é confiável"));
+
+    // Network failures are said in Portuguese, never in GLib's words.
+    EXPECT_EQ(verificar("https://127.0.0.1:1/latest.json")->erro,
+              std::optional<std::string>("não foi possível consultar o servidor de atualizações: conexão recusada"));
+    EXPECT_EQ(verificar("https://atualizacoes.invalid/latest.json")->erro,
+              std::optional<std::string>("não foi possível consultar o servidor de atualizações: o endereço do servidor não "
+                                         "foi encontrado"));
 
     for (const char* op : {"download", "install", "download_and_install"})
         EXPECT_EQ(chamar(app, p, op, json::object())->erro,

@@ -18,6 +18,7 @@ import { DocumentosPdf } from './documentos.js';
 import { pedirSenhaPdf } from './senha.js';
 import { iniciarPendentes } from './pendentes.js';
 import { backstagePdf } from './backstage.js';
+import { menusDoVisualizador } from './menus.js';
 import { gravarPreferencia, lerPreferencia } from './preferencias.js';
 
 const CHAVE_PERFIL = 'corvalindo.sign.perfil';
@@ -28,22 +29,25 @@ function iniciar() {
   instalarIconesPdf();
   const app = document.getElementById('app');
   const comandos = {};
-  const ref = { documentos: null, conta: null, shell: null };
+  const menus = {};
+  const ref = { documentos: null, conta: null, shell: null, visualizador: null };
+  const opcoes = lerOpcoesVisualizador();
   const backstage = backstagePdf({
     documentos: () => ref.documentos,
     desktop: isDesktop,
     fechar: () => ref.shell.moldura.fecharBackstage(),
     conta: () => ref.conta,
+    pagina: () => ({ opcoes, visualizador: ref.visualizador, app }),
   });
-  const shell = montarShell(app, { comandos, desktop: isDesktop, backstage });
+  const shell = montarShell(app, { comandos, menus, desktop: isDesktop, backstage });
   ref.shell = shell;
-  const opcoes = lerOpcoesVisualizador();
   const visualizador = criarVisualizador({
     el: shell.el,
     opcoes,
     pedirSenha: (incorreta) => ref.documentos.pedirSenha(incorreta),
     aoMudarPagina: () => ref.documentos?.guardarPosicao(),
   });
+  ref.visualizador = visualizador;
   const documentos = new DocumentosPdf({
     visualizador,
     shell,
@@ -59,6 +63,8 @@ function iniciar() {
   documentos.ligarAbas();
   if (!lerPreferencia(CHAVE_PERFIL)) gravarPreferencia(CHAVE_PERFIL, PERFIL_PADRAO);
   Object.assign(comandos, documentos.cmds);
+  Object.assign(menus, menusDoVisualizador(visualizador));
+  shell.ligar({ documentos, visualizador, opcoes });
   documentos.ligarSoltar();
 
   ref.conta = new ControladorConta({ produto: 'pdf', toast: shell.toast });

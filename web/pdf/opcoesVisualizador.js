@@ -34,6 +34,25 @@ export function gravarOpcoesVisualizador(opcoes) {
   gravarPreferenciaJson(CHAVE_OPCOES, opcoes);
 }
 
+/**
+ * Applies the two dark reading modes to the application element and the
+ * body; `escuro` wins when both are set (then `suave` is cleared).
+ */
+export function aplicarModoLeitura(opcoes, app) {
+  if (opcoes.escuro && opcoes.suave) opcoes.suave = false;
+  const escuro = Boolean(opcoes.escuro || opcoes.suave);
+  for (const el of [app, app.ownerDocument.body]) {
+    el.classList.toggle('escuro', escuro);
+    el.classList.toggle('suave', Boolean(opcoes.suave));
+  }
+}
+
+/** Whether pages get a selectable text layer: the viewer and the style sheet follow at once. */
+export function aplicarTextoSelecionavel(opcoes, app, visualizador) {
+  visualizador.comTexto = Boolean(opcoes.texto);
+  app.classList.toggle('no-texto', !opcoes.texto);
+}
+
 /** The zoom mode the viewer starts with: "100" is scale 1. */
 export const zoomInicial = (opcoes) => (opcoes.zoom === '100' ? 1 : opcoes.zoom);
 
@@ -58,8 +77,8 @@ export function criarVisualizador({ el, opcoes, pedirSenha, aoMudarPagina }) {
     },
     pedirSenha,
   });
-  v.comTexto = opcoes.texto;
-  el.app.classList.toggle('no-texto', !opcoes.texto);
+  aplicarTextoSelecionavel(opcoes, el.app, v);
+  aplicarModoLeitura(opcoes, el.app);
   v.definirZoom(zoomInicial(opcoes));
   return v;
 }

@@ -43,15 +43,19 @@ export function filtrarEntradas(entradas, consulta, { unicos = false } = {}) {
  * Options: `campo` (input), `lista` (results element), `ribbon` (element
  * holding the panels), `seletor` (controls to index), `unicos` (drop repeated
  * labels), `atrasoClique` (ms before pressing the chosen control),
- * `incluirPainel(nome)` (false leaves a panel out), `selecionarAba(nome)`,
+ * `incluirPainel(nome)` (false leaves a panel out), `incluirControle(el)`
+ * (false leaves a control out, e.g. one hidden until its part is built),
+ * `enterFecha` (Enter without a result closes the list), `selecionarAba(nome)`,
  * `aoEscapar()` (after Escape, e.g. give the focus back to the document).
  */
 export class CommandSearch {
   constructor({
     campo, lista, ribbon, seletor = '[data-cmd], [data-menu]', unicos = false, atrasoClique = 0,
-    incluirPainel = () => true, selecionarAba = () => {}, aoEscapar = () => {},
+    incluirPainel = () => true, incluirControle = () => true, enterFecha = false, selecionarAba = () => {}, aoEscapar = () => {},
   }) {
-    Object.assign(this, { campo, lista, ribbon, seletor, unicos, atrasoClique, incluirPainel, selecionarAba, aoEscapar });
+    Object.assign(this, {
+      campo, lista, ribbon, seletor, unicos, atrasoClique, incluirPainel, incluirControle, enterFecha, selecionarAba, aoEscapar,
+    });
     this.resultados = [];
     this.selecionado = 0;
     this.temporizador = null;
@@ -77,6 +81,7 @@ export class CommandSearch {
       for (const grupo of painel.querySelectorAll('.group')) {
         const legenda = grupo.querySelector('.group-label')?.textContent.trim() ?? '';
         for (const el of grupo.querySelectorAll(this.seletor)) {
+          if (!this.incluirControle(el)) continue;
           const label = rotuloControle(el);
           if (label) entradas.push({ label, grupo: legenda, el, painel: painel.dataset.panel });
         }
@@ -120,7 +125,7 @@ export class CommandSearch {
       this.desenhar();
     } else if (e.key === 'Enter') {
       e.preventDefault();
-      if (aberta && this.resultados.length) this.escolher(this.selecionado);
+      if (aberta && (this.resultados.length || this.enterFecha)) this.escolher(this.selecionado);
     } else if (e.key === 'Escape') {
       e.preventDefault();
       e.stopPropagation();

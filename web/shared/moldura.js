@@ -40,8 +40,8 @@ export const PROGRAMAS = Object.freeze({
   },
   pdf: {
     classe: 'app-pdf', produto: 'Corvalindo PDF e Selarium', titulo: 'Documento', estado: 'Nenhum PDF aberto', toastMs: 3200,
-    seletorBusca: '[data-cmd], [data-menu], label.chk', unicos: true, atrasoClique: 30,
-    abas: [['home', 'Início'], ['sign', 'Assinar'], ['annotate', 'Anotar'], ['tools', 'Ferramentas'], ['view', 'Exibir']],
+    seletorBusca: '[data-cmd], [data-menu], label.chk', unicos: true, atrasoClique: 30, enterFecha: true,
+    abas: [['home', 'Início'], ['sign', 'Assinar'], ['anot', 'Anotar'], ['tools', 'Ferramentas'], ['view', 'Exibir']],
     contextuais: [],
   },
 });
@@ -90,8 +90,9 @@ const CAMPOS = 'input, select, textarea, [contenteditable="true"]';
  *  - atualizarEstados(): refresh of the controls' states after a command
  *  - aposComando(el): follow-up after a command (default: atualizarEstados)
  *  - aoTrocarAba(nome): follow-up after a tab change
- *  - backstage: { entradas: [{id, rotulo} | {linha: true}], desenhar(id, main), preencherMenu(id) }
- *  - incluirPainelBusca(nome), aoEscaparBusca(), teclasSuspensas()
+ *  - backstage: { entradas: [{id, rotulo} | {linha: true}], desenhar(id, main), preencherMenu(id),
+ *    nomeNav (markup of the program name block; default the product name) }
+ *  - incluirPainelBusca(nome), incluirControleBusca(el), aoEscaparBusca(), teclasSuspensas()
  *  - desktop (true inside the desktop host), plataforma (for tests)
  * Returns the frame's operations.
  */
@@ -172,7 +173,7 @@ export function montarMoldura(raiz, opcoes = {}) {
       ? '<div class="line"></div>'
       : `<button type="button" class="it${e.id === id ? ' sel' : ''}" data-bs="${esc(e.id)}">${esc(e.rotulo)}</button>`)).join('');
     el.backstage.innerHTML = `<nav class="bs-nav">
-        <div class="appname">${esc(produto)}</div>
+        <div class="appname">${cfg.nomeNav ?? esc(produto)}</div>
         <button type="button" class="back" data-bs="back" title="Voltar" aria-label="Voltar"><svg viewBox="0 0 16 16" width="16" height="16" aria-hidden="true"><path d="M13 8H3.5M7.5 3.5L3 8l4.5 4.5" fill="none" stroke="#fff" stroke-width="1.6"/></svg></button>
         ${entradas}<div class="sp"></div>${blocoContatos()}
       </nav><main class="bs-main"></main>`;
@@ -241,6 +242,8 @@ export function montarMoldura(raiz, opcoes = {}) {
     unicos: perfil.unicos,
     atrasoClique: perfil.atrasoClique,
     incluirPainel: opcoes.incluirPainelBusca ?? ((nome) => nome !== 'hf'),
+    incluirControle: opcoes.incluirControleBusca,
+    enterFecha: perfil.enterFecha ?? false,
     selecionarAba,
     aoEscapar: opcoes.aoEscaparBusca ?? (() => {}),
   });

@@ -350,9 +350,20 @@ export function montarShell(app, { comandos, menus = {}, desktop = false, plataf
       el.pgInput.blur();
     }
   });
+  // Entering the box selects its number; the release of the click that entered it keeps the selection.
+  let entrouAgora = false;
+  el.pgInput.addEventListener('mousedown', () => { entrouAgora = doc.activeElement !== el.pgInput; });
   el.pgInput.addEventListener('focus', () => el.pgInput.select());
+  el.pgInput.addEventListener('mouseup', (e) => {
+    if (entrouAgora) e.preventDefault();
+    entrouAgora = false;
+  });
   el.pgInput.addEventListener('blur', () => { el.pgInput.value = paginaAtual(); });
 
+  // A press on a status-bar button leaves the focus and the text selection where they are.
+  app.querySelector('.statusbar').addEventListener('mousedown', (e) => {
+    if (e.button === 0 && e.target.closest('button.it')) e.preventDefault();
+  });
   el.zRange.addEventListener('input', () => pagina.visualizador?.definirZoom(Number(el.zRange.value) / 100));
   el.zMinus.addEventListener('click', () => pagina.visualizador?.passoZoom(-1));
   el.zPlus.addEventListener('click', () => pagina.visualizador?.passoZoom(1));

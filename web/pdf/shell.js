@@ -121,7 +121,8 @@ function barraRapida(t) {
 const botaoBoasVindas = (comando, icone, rotulo, extra = '') =>
   `<button type="button" class="wl-btn${extra}" data-cmd="${comando}">${icon(icone, 'L')}<span class="lbl">${rotulo}</span></button>`;
 
-const TRABALHO = `<div class="workspace" id="workspace">
+// Built when the shell is, after the page has added its drawings to the icon tables.
+const trabalho = () => `<div class="workspace" id="workspace">
   <aside id="thumbs" class="semdoc" aria-label="Miniaturas das páginas"></aside>
   <aside id="marcpane" aria-label="Marcadores"></aside>
   <div id="center">
@@ -140,7 +141,7 @@ const TRABALHO = `<div class="workspace" id="workspace">
   <aside id="sigpane" aria-label="Assinaturas"></aside>
 </div>`;
 
-const STATUS = `<span class="it" id="stPag">Nenhum PDF aberto</span>
+const status = () => `<span class="it" id="stPag">Nenhum PDF aberto</span>
   <button type="button" class="it sig-chip sem" id="stSig" title="Mostrar ou esconder o painel de assinaturas">Assinaturas</button>
   <span class="grow"></span>
   <span class="it" id="stInfo"></span>
@@ -182,8 +183,8 @@ export function montarShell(app, { comandos, menus = {}, desktop = false, plataf
     paineis: { home: painelInicio(t), sign: painelAssinar(), anot: painelAnotar(), tools: PAINEL_FERRAMENTAS_INICIAL, view: painelExibir(t) },
     comandos,
     menus,
-    trabalho: TRABALHO,
-    status: STATUS,
+    trabalho: trabalho(),
+    status: status(),
     desktop,
     plataforma,
     aoMarcar: (nome, marcado) => aoMarcar(nome, marcado),

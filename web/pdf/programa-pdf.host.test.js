@@ -9,11 +9,11 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn, execFileSync } from 'node:child_process';
-import { cpSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { build } from 'esbuild';
-import { BUILD, RAIZ, iniciarPrograma, linhaDaPagina } from '../../tests/host/programa.js';
+import { BUILD, iniciarPrograma, linhaDaPagina } from '../../tests/host/programa.js';
+import { programasPilotados } from './testes/programaPilotado.js';
 import { corDaPagina, gerarPdf } from './testes/pdfSimples.js';
 import { contarCores, esperarTela, esperarTitulo, lerPng, rolar, teclar, titulosDaJanela } from './testes/tela.js';
 
@@ -25,9 +25,12 @@ const MUITOS = 60000;
 
 let pasta;
 let trabalho;
+let ambiente;
+let programaPilotado;
 before(() => {
   pasta = mkdtempSync(join(tmpdir(), 'corvalindo-pdf-programa-'));
   trabalho = join(pasta, 'trabalho');
+  ({ ambiente, programaPilotado } = programasPilotados(pasta, trabalho));
   mkdirSync(join(trabalho, 'sub'), { recursive: true });
   writeFileSync(join(trabalho, 'sub', 'peticao.pdf'), gerarPdf(3));
   writeFileSync(join(trabalho, 'anexo.pdf'), gerarPdf([{ cor: VERMELHO }, { cor: VERMELHO }]));
@@ -37,12 +40,6 @@ before(() => {
   writeFileSync(join(trabalho, 'misto.pdf'), gerarPdf([{}, { largura: 841.89, altura: 1190.55 }, {}]));
 });
 after(() => rmSync(pasta, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 }));
-
-function ambiente(nome) {
-  const execucao = join(pasta, `run-${nome}`);
-  mkdirSync(execucao, { recursive: true, mode: 0o700 });
-  return { XDG_RUNTIME_DIR: execucao, XDG_DATA_HOME: join(pasta, `dados-${nome}`), HOME: join(pasta, 'casa') };
-}
 
 /** Another start of the program with `argumentos`, run to its end: {codigo, saida}. */
 function outraPartida(argumentos, env) {
@@ -135,40 +132,6 @@ test('a posição de leitura volta quando o PDF é aberto de novo', { timeout: 1
   }
   assert.deepEqual(await segunda.fim, { codigo: 0, sinal: null });
 });
-
-// The page as built, in the test build of the host, with a few lines that
-// press a ribbon button once the command-line document is shown, as a
-// person would; the test answers the native dialog that follows.
-const PILOTO = (passos) => `
-import './main.js';
-const pausa = (ms) => new Promise((ok) => setTimeout(ok, ms));
-while (!document.querySelector('.pg[data-n="1"].ok')) await pausa(100);
-console.info('aberto: ' + JSON.stringify(document.title));
-${passos}
-`;
-
-/** Starts the test host on the page with `passos` run after page 1 is drawn, `peticao.pdf` (or `argumentos`) on the command line. */
-async function programaPilotado(nome, passos, argumentos = ['sub/peticao.pdf']) {
-  const paginas = join(pasta, `paginas-${nome}`);
-  cpSync(join(RAIZ, 'dist', 'web'), paginas, { recursive: true });
-  await build({
-    stdin: { contents: PILOTO(passos), resolveDir: join(RAIZ, 'web', 'pdf'), sourcefile: 'piloto.js', loader: 'js' },
-    bundle: true, format: 'esm', outfile: join(paginas, 'js', 'piloto.js'), loader: { '.css': 'css', '.svg': 'text' }, logLevel: 'error',
-  });
-  writeFileSync(join(paginas, 'piloto.html'), readFileSync(join(paginas, 'pdf.html'), 'utf8')
-    .replace('js/pdf.css', 'js/piloto.css').replace('js/pdf.js', 'js/piloto.js'));
-  return iniciarPrograma('teste-host', {
-    argumentos,
-    pasta: trabalho,
-    ambiente: {
-      ...ambiente(nome),
-      CORVALINDO_TESTE_ID: 'quorvane.pdf',
-      CORVALINDO_TESTE_PAGINAS: paginas,
-      CORVALINDO_TESTE_PAGINA: 'piloto.html',
-      CORVALINDO_TESTE_PERMISSOES: join(RAIZ, 'config', 'comum.json'),
-    },
-  });
-}
 
 test('salvar cópia pelo diálogo do sistema grava os mesmos bytes', { timeout: 180000 }, async () => {
   const destino = join(pasta, 'copias', 'peticao-copia.pdf');

@@ -6,6 +6,8 @@
 // save dialog holds the same bytes; printing through the system's print
 // dialog gives every page on the whole paper. Pages are recognised on the
 // screenshots by their colours; the screenshots stay in test-results/.
+// Passwords and file names are typed through xdotool (testes/tela.js), so
+// this file runs with the other keyboard tests, one at a time.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn, execFileSync } from 'node:child_process';

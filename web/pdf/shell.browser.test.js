@@ -96,12 +96,7 @@ test('cada comando mostrado na faixa e na barra de título faz o seu trabalho; o
       await p.fill('#pgInput', '3');
       await p.press('#pgInput', 'Enter');
       await caso.antes?.(p);
-      // The first of the controls with this command that is shown on the active tab or in the title bar.
-      await p.evaluate((c) => {
-        const alvo = [...document.querySelectorAll(`.titlebar [data-cmd="${c}"], #ribbon [data-cmd="${c}"]`)].find((b) => b.offsetParent);
-        const painel = alvo ?? document.querySelector(`#ribbon [data-cmd="${c}"]`);
-        if (!alvo) document.querySelector(`#tabs [data-tab="${painel.closest('.panel').dataset.panel}"]`).click();
-      }, comando);
+      // The first control with this command shown in the title bar or on the Início tab.
       await p.locator(`.titlebar [data-cmd="${comando}"]:visible, #ribbon [data-cmd="${comando}"]:visible`).first().click();
       let visto;
       const bate = (e) => (typeof caso.depois === 'function' ? caso.depois(e)

@@ -18,6 +18,7 @@ import { corDaPagina, gerarPdf } from './testes/pdfSimples.js';
 import { contarCores, esperarTela, lerPng } from './testes/tela.js';
 
 const ACENTO = [14, 90, 66];
+const RIBBON_ESCURA = [43, 45, 48];
 
 let pasta;
 let trabalho;
@@ -44,6 +45,7 @@ const relatar = () => {
     pagina: document.getElementById('stPag').textContent,
     zoom: document.getElementById('zPct').textContent,
     miniaturas: !document.getElementById('thumbs').classList.contains('fechado'),
+    escuro: document.body.classList.contains('escuro'),
     busca: document.activeElement?.id === 'cmdSearch',
     resultados: [...document.querySelectorAll('#cmdResults .r')].map((r) => r.firstChild.textContent),
   });
@@ -90,6 +92,16 @@ test('no programa de verdade: teclas, busca de comandos, abas Início e Exibir, 
     await esperarEstado(p, (e) => e.aba === 'view' && !e.miniaturas, 'Miniaturas pela busca');
     await esperarMs(500);
     capturarTela('pdf-casca-aba-exibir.png');
+
+    // The dark reading mode turns the ribbon dark in the real web view, and back.
+    for (const ligado of [true, false]) {
+      await teclas('alt+g');
+      await digitar('inverter cores');
+      await esperarEstado(p, (e) => e.resultados.join() === 'Inverter cores', 'resultados');
+      await teclas('Return');
+      await esperarEstado(p, (e) => e.escuro === ligado, `escuro ${ligado}`);
+      if (ligado) await esperarTela('pdf-casca-escuro.png', (i) => contarCores(i, [RIBBON_ESCURA], 4)[0] > 50000);
+    }
 
     await teclas('alt+g');
     await digitar('proxima pagina');

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <string>
 
+#include "shell/linux/menu_contexto.hpp"
 #include "shell/linux/plugins_gtk.hpp"
 #include "shell/seguranca.hpp"
 #include "shell/shell.hpp"
@@ -321,6 +322,7 @@ private:
         g_object_unref(ajustes);
         g_signal_connect(m_view, "decide-policy", G_CALLBACK(&Execucao::ao_decidir), this);
         g_signal_connect(m_view, "create", G_CALLBACK(&Execucao::ao_criar), this);
+        g_signal_connect(m_view, "context-menu", G_CALLBACK(&Execucao::ao_abrir_menu_contexto), nullptr);
         g_signal_connect(m_view, "load-changed", G_CALLBACK(&Execucao::ao_carregar), this);
         g_signal_connect(m_view, "web-process-terminated", G_CALLBACK(&Execucao::ao_perder_pagina), this);
         g_signal_connect(m_view, "notify::title", G_CALLBACK(&Execucao::ao_mudar_titulo), this);
@@ -648,6 +650,12 @@ private:
     }
 
     static GtkWidget* ao_criar(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+
+    // True keeps the web view from showing a menu left with nothing in it.
+    static gboolean ao_abrir_menu_contexto(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*,
+                                           gpointer) {
+        return !podar_menu_contexto(menu);
+    }
 
     BuildContext m_contexto;
     EstadosGerenciados m_estados;

@@ -74,6 +74,13 @@ test('barra de fórmulas: modo, Cancelar e Inserir, cores das referências, Alt+
   await p.fill('#nameBox', 'honorarios');
   await p.press('#nameBox', 'Enter');
   assert.deepEqual(await p.evaluate(() => window.__app.grid.sel.ranges), [{ r1: 0, c1: 0, r2: 1, c2: 0 }]);
+
+  // The workbook's name from the title bar, without the characters a file name cannot hold.
+  await p.click('#docTitle');
+  await p.fill('.overlay input[data-campo="nome"]', ' Ação: Silva/Souza ');
+  await p.click('.overlay button.ok');
+  assert.deepEqual(await p.evaluate(() => [document.title, document.getElementById('docTitle').textContent]),
+    ['Ação SilvaSouza - Corvalindo Vadevira', 'Ação SilvaSouza']);
   assert.deepEqual(p.erros, []);
   await ctx.close();
 });

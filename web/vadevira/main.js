@@ -21,6 +21,7 @@ import { PRODUCT_NAME, montarCasca } from './casca.js';
 import { montarBarraFormulas } from './barraFormulas.js';
 import { montarAbas } from './abasFolhas.js';
 import { montarBarraEstado } from './barraEstado.js';
+import { montarTituloPasta } from './tituloPasta.js';
 import { criarBookFiles } from './ciclo.js';
 import { criarComandos } from './comandos.js';
 import { criarTeclado } from './teclado.js';
@@ -186,6 +187,7 @@ app.grid = new GridView(raiz.querySelector('#gridHost'), app.wb, {
 app.barra = montarBarraFormulas(app, raiz);
 app.abas = montarAbas(app, raiz);
 app.estadoBarra = montarBarraEstado(app, raiz);
+montarTituloPasta(app, raiz);
 Object.assign(app.grid.hooks, {
   onEditText: (texto, caret) => app.barra.onEditText(texto, caret),
   onEditState: (editando) => { app.barra.onEditState(editando); app.estadoBarra.mostrarModo(); },

@@ -13,6 +13,10 @@ import { comandosFormato } from './formatarCelulas.js';
 import { comandosMesclar } from './mesclar.js';
 import { comandosDeslocar, MSG_SEM_ESPACO } from './deslocarCelulas.js';
 
+// The entry chain the editors and the formula bar share.
+export { parseEntry, editTextOf } from './entrada.js';
+export { needsApostrophe, textContent } from './formatos.js';
+
 /** At most this many rows or columns are inserted at once. */
 export const MAX_INSERIR = Object.freeze({ linhas: 5000, colunas: 500 });
 /** At most this many lines of each range are hidden at once. */

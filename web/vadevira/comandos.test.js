@@ -131,7 +131,7 @@ test('bordas: os lados vizinhos acompanham e o intervalo é cortado perto da ár
     '0,0,bb,thin', '0,0,br,thin', '0,1,bb,thin', '0,1,bl,thin', '1,0,br,thin', '1,0,bt,thin', '1,1,bl,thin', '1,1,bt,thin',
   ]);
   assert.deepEqual(lados('topBottomDouble', g1(0, 0)), ['0,0,bb,double', '0,0,bt,thin', '1,0,bt,double']);
-  const { A, wb, s, sel } = montar();
+  const { A, wb, s, g, sel } = montar();
   sel([g1(0, 0, 1, 1)]);
   A.applyBorder('all');
   assert.equal(wb.undoLabel(), 'Bordas');
@@ -145,6 +145,12 @@ test('bordas: os lados vizinhos acompanham e o intervalo é cortado perto da ár
   A.applyBorder('left', '#FF0000');
   assert.deepEqual(wb.styleAt(s, 20, 3).bl, { s: 'thin', c: '#ff0000' });
   assert.equal(wb.styleAt(s, 21, 3).bl, undefined);
+  // A whole column over 20,000 used rows: every side of every cell, in one step.
+  escrever(g, 0, 0, Array.from({ length: 20000 }, (_, i) => [i]));
+  sel([colunas(0, 0)]);
+  A.applyBorder('all');
+  assert.deepEqual([wb.styleAt(s, 20019, 0).bb, wb.styleAt(s, 20020, 0).bt, wb.styleAt(s, 20020, 0).bb], [
+    { s: 'thin', c: '#000000' }, { s: 'thin', c: '#000000' }, undefined]);
 });
 
 test('mesclar: pergunta antes de descartar valores, centralizar alterna, mesclar através', async () => {

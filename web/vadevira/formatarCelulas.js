@@ -129,7 +129,7 @@ export function comandosFormato(app, { autoFitRowsFor }) {
         r2: Math.min(g.r2, Math.max(rows, g.r1 + 1) + FOLGA_BORDA.linhas - 1),
         c2: Math.min(g.c2, Math.max(cols, g.c1 + 1) + FOLGA_BORDA.colunas - 1),
       };
-      lados.push(...ladosDaBorda(kind, corte, colour));
+      for (const lado of ladosDaBorda(kind, corte, colour)) lados.push(lado);
     }
     const porCelula = new Map();
     for (const [r, c, lado, spec] of lados) {

@@ -112,6 +112,11 @@ const abas = (p) => p.$$eval('.stab', (ts) => ts.map((t) => (t.classList.contain
 test('menu da aba: excluir, mover ou copiar, cor, ocultar e reexibir; arrastar a aba muda a ordem', async () => {
   const { p, ctx } = await novaPagina();
   await p.evaluate(() => { for (const n of ['B', 'C', 'D', 'E']) window.__app.wb.addSheet(n); window.__app.app.refresh(); });
+  // Going to another sheet and back keeps each sheet's selection.
+  await selecionar(p, 4, 2);
+  await p.click('.stab:text-is("B")');
+  await p.click('.stab:text-is("Planilha1")');
+  assert.equal(await p.inputValue('#nameBox'), 'C5');
   assert.deepEqual(await menuDaAba(p, 'C'), ['Inserir…', 'Excluir', 'Renomear', 'Mover ou Copiar…', 'Cor da Guia…', 'Ocultar', '(Reexibir…)']);
   // Deleting the current sheet, third of five, shows the sheet now third.
   await itemDoMenu(p, 'Excluir');

@@ -67,19 +67,23 @@ const app = {
     el.textContent = texto;
     raiz.append(el);
   },
-  /** Shows a sheet, or the sheet at an index (clamped to the list); a hidden sheet so shown becomes visible. */
-  activateSheet(x) {
+  /**
+   * Shows a sheet, or the sheet at an index (clamped to the list); a hidden
+   * sheet so shown becomes visible. The view of the sheet left is kept,
+   * unless `semSalvar` (after a load, when that sheet is gone).
+   */
+  activateSheet(x, { semSalvar = false } = {}) {
     const folhas = app.wb.sheets;
     const sheet = typeof x === 'object' && x ? x : folhas[Number.isInteger(x) ? Math.min(Math.max(x, 0), folhas.length - 1) : 0];
     sheet.hidden = false;
-    app.grid.setSheet(sheet, true);
+    if (sheet !== app.grid.sheet || semSalvar) app.grid.setSheet(sheet, semSalvar);
     app.refresh();
   },
   /** After every load: the grid on the sheet at `active`, title, tabs and bars. */
   afterLoad(active = 0, { semGancho = false } = {}) {
     app.grid.cancelEdit();
     app.grid.dispCache.clear();
-    app.activateSheet(active);
+    app.activateSheet(active, { semSalvar: true });
     app.atualizarTitulo();
     if (!semGancho) ganchoRecuperacao.substituido();
     app.grid.focus();

@@ -35,6 +35,7 @@ function armazenamentoLocal() {
 const raiz = document.getElementById('app');
 const mac = ehMac();
 const OK = [{ id: 'ok', label: 'OK', primary: true }];
+const paragrafo = (texto) => `<p>${esc(texto).replace(/\n/g, '<br>')}</p>`;
 
 // The page's application object: every module reaches the workbook, the
 // grid, the file descriptor and the shell's services through it.
@@ -47,11 +48,12 @@ const app = {
   grid: null,
   toast: (texto) => app.moldura.mostrarToast(texto),
   async alertBox(texto, titulo = PRODUCT_NAME) {
-    await choose(titulo, `<p>${esc(texto).replace(/\n/g, '<br>')}</p>`, OK);
+    await choose(titulo, paragrafo(texto), OK);
     app.grid?.focus();
   },
+  alert: (texto, titulo) => app.alertBox(texto, titulo),
   confirm: async (texto, titulo = PRODUCT_NAME, ok = 'OK') => {
-    const r = await choose(titulo, `<p>${esc(texto).replace(/\n/g, '<br>')}</p>`, [{ id: 'ok', label: ok, primary: true }, { id: 'cancelar', label: 'Cancelar' }]);
+    const r = await choose(titulo, paragrafo(texto), [{ id: 'ok', label: ok, primary: true }, { id: 'cancelar', label: 'Cancelar' }]);
     app.grid?.focus();
     return r === 'ok';
   },

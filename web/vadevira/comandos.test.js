@@ -98,7 +98,7 @@ test('tamanho da fonte, formatos de número e casas decimais', () => {
   escrever({ wb, sheet: s }, 0, 0, [[1234.5]]);
   sel([g1(0, 0, 1, 1)]);
   const passos = [
-    [72, 1, 82], [8, -1, 7], [11, 1, 12], [1, -1, 1], [100, -1, 72], [12, -1, 11],
+    [72, 1, 82], [8, -1, 7], [11, 1, 12], [1, -1, 1], [100, -1, 72], [405, 1, 409], [409, 1, 409], [12, -1, 11],
   ];
   for (const [de, direcao, para] of passos) {
     wb.tx('Teste', () => wb.patchStyle(s, [g1(0, 0)], { fs: de }));

@@ -11,9 +11,12 @@ const MAX_LINHAS_AJUSTE = 3001;
 const FOLGA_BORDA = { linhas: 20, colunas: 5 };
 const LADOS_OPOSTOS = { bt: ['bb', -1, 0], bb: ['bt', 1, 0], bl: ['br', 0, -1], br: ['bl', 0, 1] };
 
-/** The size after one step up (+1) or down (−1) from `tamanho`. */
+/** The largest font size a cell can hold. */
+const TAMANHO_MAXIMO = 409;
+
+/** The size after one step up (+1) or down (−1) from `tamanho`; never past the largest. */
 export function proximoTamanho(tamanho, direcao) {
-  if (direcao > 0) return TAMANHOS_FONTE.find((t) => t > tamanho) ?? tamanho + 10;
+  if (direcao > 0) return TAMANHOS_FONTE.find((t) => t > tamanho) ?? Math.min(tamanho + 10, TAMANHO_MAXIMO);
   return TAMANHOS_FONTE.findLast((t) => t < tamanho) ?? Math.max(1, tamanho - 1);
 }
 

@@ -38,6 +38,9 @@ test('barra de fórmulas: modo, Cancelar e Inserir, cores das referências, Alt+
   assert.equal(await texto(p, '#stMode'), 'Digitar');
   assert.equal(await p.getAttribute('#fbOk', 'class'), 'fb-btn on');
   assert.equal(await p.inputValue('#fInput'), '12');
+  // F2 during the edit switches between entering and editing.
+  await p.keyboard.press('F2');
+  assert.equal(await texto(p, '#stMode'), 'Editar');
   await p.click('#fbCancel');
   assert.deepEqual([await texto(p, '#stMode'), await celula(p, 0, 0), await p.getAttribute('#fbOk', 'class')], ['Pronto', null, 'fb-btn']);
   await p.keyboard.press('F2');

@@ -253,6 +253,11 @@ test('ocultar, reexibir pelos vizinhos, tamanhos e autoajuste', () => {
   escrever(g, 0, 1, [['Honorários advocatícios']]);
   A.autofit('col', [1, 3]);
   assert.deepEqual([s.colW.sizeOf(1), s.colW.sizeOf(3), wb.undoLabel()], [23 * 7 + 8, 64, 'Autoajuste']);
+  // From a menu: whole rows fit the used columns only.
+  A.setSize('col', [1, 2, 9], 100);
+  sel([linhas(0, 0)]);
+  A.autofitCols();
+  assert.deepEqual([1, 2, 9].map((c) => s.colW.sizeOf(c)), [23 * 7 + 8, 100, 100]);
   // Rows: the hand size is forgotten; a larger font needs a taller row.
   wb.tx('Teste', () => wb.patchStyle(s, [g1(4, 0)], { fs: 20 }));
   A.autofit('row', [4]);

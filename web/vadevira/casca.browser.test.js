@@ -104,9 +104,16 @@ test('zoom na barra de status: passos de um décimo arredondados e limites; o co
   await ctx.close();
 });
 
+// The right press opens the program's menu; no browser menu comes with it
+// (near the bottom the menu covers the pointer, so the event ends on it).
 async function menuDaAba(p, nome) {
+  await p.evaluate(() => {
+    window.menusDoNavegador = 0;
+    document.addEventListener('contextmenu', (e) => { if (!e.defaultPrevented) window.menusDoNavegador++; }, { once: true });
+  });
   await p.click(`.stab:text-is("${nome}")`, { button: 'right' });
   await p.waitForSelector('.popup.menu');
+  assert.equal(await p.evaluate(() => window.menusDoNavegador), 0);
   return p.$$eval('.popup.menu .mi', (ms) => ms.map((m) => (m.classList.contains('disabled') ? `(${m.textContent})` : m.textContent)));
 }
 const itemDoMenu = (p, rotulo) => p.click(`.popup.menu .mi:has-text("${rotulo}")`);

@@ -126,7 +126,7 @@ test('tamanho da fonte, formatos de número e casas decimais', () => {
 });
 
 test('bordas: os lados vizinhos acompanham e o intervalo é cortado perto da área usada', () => {
-  const lados = (kind, g) => ladosDaBorda(kind, g).map(([r, c, lado, spec]) => `${r},${c},${lado},${spec?.s ?? '-'}`).sort();
+  const lados = (kind, g) => ladosDaBorda(kind, g).map(([r, c, lado, traco]) => `${r},${c},${lado},${traco?.s ?? '-'}`).sort();
   assert.deepEqual(lados('inner', g1(0, 0, 1, 1)), [
     '0,0,bb,thin', '0,0,br,thin', '0,1,bb,thin', '0,1,bl,thin', '1,0,br,thin', '1,0,bt,thin', '1,1,bl,thin', '1,1,bt,thin',
   ]);

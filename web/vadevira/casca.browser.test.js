@@ -65,6 +65,13 @@ test('barra de fórmulas: modo, Cancelar e Inserir, cores das referências, Alt+
   await p.keyboard.press('Tab');
   assert.equal(await celula(p, 1, 0), 'Vara\nCível');
   assert.equal(await p.inputValue('#nameBox'), 'B2');
+  // A formula longer than the field: the colours scroll along with the text.
+  await p.click('#fInput');
+  await p.keyboard.type(`=${'A1+'.repeat(90)}B2`);
+  const rolagens = await p.evaluate(() => [document.getElementById('fInput').scrollLeft, document.getElementById('fmirror').scrollLeft]);
+  assert.ok(rolagens[0] > 0);
+  assert.equal(rolagens[1], rolagens[0]);
+  await p.keyboard.press('Escape');
   await p.click('#fExpand');
   assert.equal(await p.$eval('#ffield', (f) => f.classList.contains('tall') && f.offsetHeight), 66);
 

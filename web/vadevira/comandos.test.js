@@ -329,3 +329,33 @@ test('cada comando é um passo: desfazer volta exatamente ao estado anterior', a
     assert.equal(retrato(wb, s), antes, `${nome}: desfeito`);
   }
 });
+
+test('o que os comandos fazem volta igual depois de gravar e ler o XLSX', async () => {
+  const [{ writeXlsx }, { readXlsx }, { BookModel }] = await Promise.all([
+    import('./arquivos/gravarXlsx.js'), import('./arquivos/lerXlsx.js'), import('./livro.js'), import('./funcoes/index.js')]);
+  const { A, wb, s, sel } = montar();
+  A.commitCell(s, 0, 0, 'Honorários de sucumbência');
+  A.commitCell(s, 1, 0, '1234,5');
+  sel([g1(0, 0, 0, 2)]);
+  await A.mergeCells('center');
+  sel([g1(1, 0, 2, 1)]);
+  A.applyBorder('thickOuter', '#C00000');
+  A.toggleCurrency();
+  A.changeFontSize(1);
+  A.toggleStyle('i');
+  sel([g1(3, 0)]);
+  A.applyStyle({ wrap: true });
+  A.commitCell(s, 3, 0, 'texto longo que quebra em várias linhas');
+  A.setSize('col', [2], 90);
+  A.setSize('row', [5], 33);
+  A.hideSelected('row', true);
+  const lido = new BookModel();
+  await readXlsx(lido, await writeXlsx(wb));
+  const [f] = lido.sheets;
+  const retratoDe = (book, folha) => ({
+    mesclas: folha.merges,
+    estilos: [[0, 0], [1, 0], [1, 1], [2, 1], [3, 0], [1, 2]].map(([r, c]) => book.styleAt(folha, r, c)),
+    tamanhos: [folha.colW.sizeOf(2), folha.rowH.sizeOf(3), folha.rowH.sizeOf(5), folha.rowH.isHidden(3)],
+  });
+  assert.deepEqual(retratoDe(lido, f), retratoDe(wb, s));
+});

@@ -3,6 +3,7 @@
 // bar. What is typed goes into the header/footer set at once and reaches
 // every page 140 ms after typing stops.
 import { Editor } from '@tiptap/core';
+import { Selection } from '@tiptap/pm/state';
 import { esc, icon, openMenu } from '../shared/uiComum.js';
 import { PX_PER_CM, cloneJson, contentWidthPx, isEmptyBlocks } from './modelo.js';
 import {
@@ -129,7 +130,7 @@ export function criarEditorCabecalho(ctx) {
     const v = ctx.hf.diffFirst ? variant : 'rest';
     if (s.aberto) {
       if (s.aberto.kind === kind && s.aberto.variant === v) {
-        s.aberto.ed.commands.focus();
+        s.aberto.ed.view.focus();
         return;
       }
       close();
@@ -183,8 +184,14 @@ export function criarEditorCabecalho(ctx) {
     refreshLabel();
     reposition();
     duasVezes();
-    ed.commands.focus('end');
+    // The caret at the end, then the focus: focusing a new editor from inside
+    // one of its own commands lets WebKit's focus handling apply a change
+    // first, and the command's own change then no longer fits the document.
+    ed.view.dispatch(ed.state.tr.setSelection(Selection.atEnd(ed.state.doc)));
+    ed.view.focus();
     ctx.state();
+    // A console line the host prints in its diagnostic mode only.
+    console.info(`zevud: cabecalho ${JSON.stringify({ parte: kind, variante: v, texto: ed.getText() })}`);
   }
 
   function close() {
@@ -201,7 +208,7 @@ export function criarEditorCabecalho(ctx) {
     doc.body.classList.remove('hf-editing');
     ctx.changed();
     ctx.state();
-    ctx.principal.commands.focus(null, { scrollIntoView: false });
+    ctx.principal.view.focus();
   }
 
   function setVariant(variant) {

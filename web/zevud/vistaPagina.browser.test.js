@@ -245,6 +245,20 @@ test('cabeçalho: duplo clique abre, digitação chega às páginas, primeira p�
   await p.waitForFunction((sel) => document.querySelector(sel)?.innerText.includes('Petição inicial'), CAB1);
   assert.deepEqual([...new Set(await textoCabecalhos(p, CAB_DEMAIS))], ['Silva Advogados']);
 
+  // Turned off while the first page's header is open: the edit moves to the one
+  // header of every page; turned on again, the first page's own text is still there.
+  const rotulo = (texto) => p.waitForFunction((t) => document.querySelector('.hf-bar .hf-label')?.textContent === t, texto);
+  const noEditor = () => p.evaluate(() => document.querySelector('.hf-ed .ProseMirror').innerText.trim());
+  await p.uncheck('[data-chk="hfFirst"]');
+  await rotulo('Cabeçalho');
+  assert.equal(await noEditor(), 'Silva Advogados');
+  await p.waitForFunction((sel) => document.querySelector(sel)?.innerText.includes('Silva Advogados'), CAB1);
+  await p.check('[data-chk="hfFirst"]');
+  await p.click('[data-cmd="hfVarFirst"]');
+  await rotulo('Cabeçalho — Primeira Página');
+  assert.equal(await noEditor(), 'Petição inicial');
+  await p.waitForFunction((sel) => document.querySelector(sel)?.innerText.includes('Petição inicial'), CAB1);
+
   // Escape closes and marks the document changed; a click in the text closes too.
   await p.keyboard.press('Escape');
   assert.equal(await p.locator('.hf-ed, .hf-bar').count(), 0);

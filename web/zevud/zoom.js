@@ -49,10 +49,39 @@ export function zoomAjustado(tipo, { largura, altura, pageW, pageH }) {
 }
 
 /**
+ * The page breaks of the pagination element `pag` for the picture of the
+ * page from `topo` to `fundo` (px): the breaks at that page are copied
+ * whole; the ones above keep only their place in the flow and their page
+ * count (each break's floats, the footer and header band as one empty box);
+ * the ones below are left out.
+ */
+function copiarQuebras(pag, faixa, topo, fundo) {
+  const copia = pag.cloneNode(false);
+  for (const quebra of pag.children) {
+    const faixaCabeRoda = quebra.querySelector(':scope > .breaker');
+    const { cima, baixo, altura } = faixa(faixaCabeRoda ?? quebra);
+    if (cima > fundo) break;
+    if (baixo >= topo || !faixaCabeRoda) {
+      copia.append(quebra.cloneNode(true));
+      continue;
+    }
+    const rasa = quebra.cloneNode(false);
+    for (const parte of quebra.children) {
+      const c = parte.cloneNode(false);
+      if (parte === faixaCabeRoda) c.style.height = `${Math.round(altura * 100) / 100}px`;
+      rasa.append(c);
+    }
+    copia.append(rasa);
+  }
+  return copia;
+}
+
+/**
  * A picture of page `k` (0-based) of the page frame `wrap`: a copy without
  * ids and editing in which only the body blocks that reach into the page
- * keep their content; every other block is an empty box of its own height,
- * so a picture never holds the whole document.
+ * keep their content; the blocks above it are empty boxes of their own
+ * height and the ones below are left out, so a picture never holds the
+ * whole document.
  */
 export function copiarPagina(wrap, editorDom, k, pageH) {
   const topo = k * (pageH + GAP_PAGINAS);
@@ -69,20 +98,24 @@ export function copiarPagina(wrap, editorDom, k, pageH) {
   }
   const base = editorDom.getBoundingClientRect().top;
   const z = editorDom.offsetHeight ? editorDom.getBoundingClientRect().height / editorDom.offsetHeight : 1;
+  const faixa = (el) => {
+    const caixa = el.getBoundingClientRect();
+    return { cima: (caixa.top - base) / z, baixo: (caixa.bottom - base) / z, altura: caixa.height / z };
+  };
   for (const filho of editorDom.children) {
     if (filho.hasAttribute('data-rm-pagination')) {
-      pai.append(filho.cloneNode(true));
+      pai.append(copiarQuebras(filho, faixa, topo, fundo));
       continue;
     }
-    const caixa = filho.getBoundingClientRect();
-    const cima = (caixa.top - base) / z;
-    const baixo = (caixa.bottom - base) / z;
-    if (baixo >= topo && cima <= fundo) {
+    const { cima, baixo } = faixa(filho);
+    // What lies below the page is cut off by the picture's frame anyway.
+    if (cima > fundo) continue;
+    if (baixo >= topo) {
       pai.append(filho.cloneNode(true));
     } else {
       const vazio = filho.cloneNode(false);
       vazio.style.boxSizing = 'border-box';
-      vazio.style.height = `${Math.round(caixa.height / z * 100) / 100}px`;
+      vazio.style.height = `${Math.round(faixa(filho).altura * 100) / 100}px`;
       vazio.style.overflow = 'hidden';
       pai.append(vazio);
     }
@@ -287,8 +320,10 @@ export function criarZoom(app, raiz) {
     paginaAtual: () => vista.currentPage(),
     rotuloZoom: mostrar,
     editarEm,
-    mudou: (ativo) => {
+    mudou: (ativo, porLinha) => {
       $('stMulti')?.classList.toggle('active', ativo);
+      // A console line the host prints in its diagnostic mode only.
+      console.info(`zevud: vista ${JSON.stringify({ varias: ativo, porLinha, paginas: vista.pageCount() })}`);
       if (!ativo && s.guardado !== null) {
         const z = s.guardado;
         s.guardado = null;
@@ -314,9 +349,8 @@ export function criarZoom(app, raiz) {
     requestAnimationFrame(() => {
       const caixa = dom.getBoundingClientRect();
       const alvo = vista.editor.view.posAtCoords({ left: caixa.left + x * z, top: caixa.top + y * z });
-      const cadeia = vista.editor.chain().focus(null, { scrollIntoView: false });
-      if (alvo) cadeia.setTextSelection(alvo.pos);
-      cadeia.run();
+      if (alvo) vista.editor.commands.setTextSelection(alvo.pos);
+      vista.editor.view.focus();
     });
   }
 
@@ -334,7 +368,7 @@ export function criarZoom(app, raiz) {
   const zoomFixo = (percent) => {
     leaveMultiPage();
     setZoom(percent);
-    vista.editor.commands.focus(null, { scrollIntoView: false });
+    vista.editor.view.focus();
   };
   const visivel = () => ({ largura: scroll.clientWidth, altura: scroll.clientHeight, pageW: vista.estado.pageW, pageH: vista.estado.pageH });
   const comandos = {

@@ -118,9 +118,10 @@ export function criarEditorCabecalho(ctx) {
 
   const duasVezes = () => requestAnimationFrame(() => { reposition(); requestAnimationFrame(reposition); });
 
+  // Only an edit changes the document: opening and closing leave it as it was.
   function devolver() {
     const a = s.aberto;
-    if (!a) return;
+    if (!a?.editado) return;
     ctx.hf[campoDoConjunto(a.kind, a.variant)] = blocos(a.ed);
     ctx.changed();
     duasVezes();
@@ -170,8 +171,10 @@ export function criarEditorCabecalho(ctx) {
         handleDrop: (_view, evento) => imagem(evento.dataTransfer),
       },
     });
-    s.aberto = { kind, variant: v, ed, host, box, bar };
+    const aberto = { kind, variant: v, ed, host, box, bar, editado: false };
+    s.aberto = aberto;
     ed.on('update', () => {
+      aberto.editado = true;
       ctx.hf[campoDoConjunto(kind, v)] = blocos(ed);
       clearTimeout(s.relogio);
       s.relogio = setTimeout(() => {
@@ -206,7 +209,7 @@ export function criarEditorCabecalho(ctx) {
     a.host.remove();
     a.bar.remove();
     doc.body.classList.remove('hf-editing');
-    ctx.changed();
+    if (a.editado) ctx.changed();
     ctx.state();
     ctx.principal.view.focus();
   }

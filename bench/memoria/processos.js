@@ -32,6 +32,14 @@ export function pssKiB(pid) {
   } catch { return 0; }
 }
 
+/** Memory of the process alone (private pages, clean and dirty): what other processes do not change. */
+export function privadaKiB(pid) {
+  try {
+    const texto = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
+    return ['Private_Clean', 'Private_Dirty'].reduce((s, campo) => s + Number(texto.match(new RegExp(`^${campo}:\\s+(\\d+) kB`, 'm'))?.[1] ?? 0), 0);
+  } catch { return 0; }
+}
+
 export function nome(pid) {
   try { return readFileSync(`/proc/${pid}/comm`, 'utf8').trim(); } catch { return '?'; }
 }

@@ -9,7 +9,6 @@ export const ZOOM_MAX = 500;
 export const GAP_PAGINAS = 14;
 /** Gap between the pictures of the multi-page view, in px. */
 const GAP_GRADE = 24;
-const MARGEM_OBSERVADOR = 900;
 const ESPERA_ATUALIZACAO = 280;
 
 const limitar = (v, min, max) => Math.min(max, Math.max(min, v));
@@ -120,7 +119,9 @@ export function copiarPagina(wrap, editorDom, k, pageH) {
       pai.append(vazio);
     }
   }
-  for (const el of [copia, ...copia.querySelectorAll('*')]) {
+  // Only the marked elements are touched: every element handed to script
+  // lives until the collector runs, the others go with their picture.
+  for (const el of [copia, ...copia.querySelectorAll('[id], [contenteditable]')]) {
     el.removeAttribute('id');
     el.removeAttribute('contenteditable');
   }
@@ -131,13 +132,15 @@ export function copiarPagina(wrap, editorDom, k, pageH) {
 }
 
 /**
- * The multi-page view over the scroll area. Options: scroll, sizer, wrap,
- * host (the document column), editorDom, pageW, pageH (getters), gap,
- * totalPaginas, paginaAtual, rotuloZoom (percent shown), editarEm (x, y in
- * page-view px), mudou (active, per row).
+ * The multi-page view over the scroll area: the pictures of the rows in
+ * sight and of one row above and below are filled, the others are empty.
+ * Options: scroll, sizer, wrap, host (the document column), editorDom,
+ * pageW, pageH (getters), gap, totalPaginas, paginaAtual, rotuloZoom
+ * (percent shown), editarEm (x, y in page-view px), mudou (active, per row,
+ * and on leaving the most pictures that were filled at once).
  */
 export function criarVistaMultipagina(o) {
-  const s = { ativo: false, n: 2, r: 1, total: 0, explicita: null, placeholders: [], observador: null, relogio: null };
+  const s = { ativo: false, n: 2, r: 1, total: 0, explicita: null, placeholders: [], observador: null, relogio: null, cheias: 0 };
   const doc = o.scroll.ownerDocument;
   const janela = doc.defaultView;
   const mv = doc.createElement('div');
@@ -187,7 +190,8 @@ export function criarVistaMultipagina(o) {
         if (e.isIntersecting) preencher(e.target);
         else e.target.replaceChildren();
       }
-    }, { root: o.scroll, rootMargin: `${MARGEM_OBSERVADOR}px 0px` });
+      s.cheias = Math.max(s.cheias, s.placeholders.filter((ph) => ph.firstChild).length);
+    }, { root: o.scroll, rootMargin: `${Math.ceil((pageH + GAP_GRADE) * s.r)}px 0px` });
     for (const ph of s.placeholders) s.observador.observe(ph);
   }
 
@@ -201,10 +205,11 @@ export function criarVistaMultipagina(o) {
   const aoClicar = (e) => {
     const ph = e.target.closest?.('.mv-page');
     if (!ph) return;
-    const caixa = ph.getBoundingClientRect();
+    // From the grid's own geometry, the same at any scale.
+    const caixa = mv.getBoundingClientRect();
     const k = Number(ph.dataset.k);
-    const x = (e.clientX - caixa.left) / s.r;
-    const y = (e.clientY - caixa.top) / s.r + k * (o.pageH() + GAP_PAGINAS);
+    const x = (e.clientX - caixa.left) / s.r - (k % s.n) * (o.pageW() + 2 + GAP_GRADE);
+    const y = (e.clientY - caixa.top) / s.r - Math.floor(k / s.n) * (o.pageH() + GAP_GRADE) + k * (o.pageH() + GAP_PAGINAS);
     desativar();
     o.editarEm(x, y);
   };
@@ -240,7 +245,8 @@ export function criarVistaMultipagina(o) {
     o.host.classList.remove('mv-mode');
     janela.removeEventListener('keydown', aoTeclar, true);
     janela.removeEventListener('resize', aoRedimensionar);
-    o.mudou(false, s.n);
+    o.mudou(false, s.n, s.cheias);
+    s.cheias = 0;
   }
 
   function aplicarZoom(percent) {
@@ -320,10 +326,10 @@ export function criarZoom(app, raiz) {
     paginaAtual: () => vista.currentPage(),
     rotuloZoom: mostrar,
     editarEm,
-    mudou: (ativo, porLinha) => {
+    mudou: (ativo, porLinha, maisCheias) => {
       $('stMulti')?.classList.toggle('active', ativo);
       // A console line the host prints in its diagnostic mode only.
-      console.info(`zevud: vista ${JSON.stringify({ varias: ativo, porLinha, paginas: vista.pageCount() })}`);
+      console.info(`zevud: vista ${JSON.stringify({ varias: ativo, porLinha, paginas: vista.pageCount(), maisCheias })}`);
       if (!ativo && s.guardado !== null) {
         const z = s.guardado;
         s.guardado = null;

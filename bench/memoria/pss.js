@@ -6,50 +6,11 @@
 // (run under xvfb-run).
 //
 //   xvfb-run -a -s '-screen 0 1600x1000x24' node bench/memoria/pss.js
-import { readFileSync, readdirSync } from 'node:fs';
 import { setTimeout as esperar } from 'node:timers/promises';
 import { PROGRAMAS, iniciarPrograma } from '../../tests/host/programa.js';
+import { medir } from './processos.js';
 
 const ESPERA_MS = 4000;
-
-/** The process and all its descendants. */
-function arvore(raiz) {
-  const filhos = new Map();
-  for (const nome of readdirSync('/proc')) {
-    if (!/^\d+$/.test(nome)) continue;
-    try {
-      const stat = readFileSync(`/proc/${nome}/stat`, 'utf8');
-      const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
-      if (!filhos.has(ppid)) filhos.set(ppid, []);
-      filhos.get(ppid).push(Number(nome));
-    } catch { /* gone meanwhile */ }
-  }
-  const todos = [];
-  const fila = [raiz];
-  while (fila.length) {
-    const pid = fila.shift();
-    todos.push(pid);
-    fila.push(...(filhos.get(pid) ?? []));
-  }
-  return todos;
-}
-
-function pssKiB(pid) {
-  try {
-    const m = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8').match(/^Pss:\s+(\d+) kB/m);
-    return m ? Number(m[1]) : 0;
-  } catch { return 0; }
-}
-
-function nome(pid) {
-  try { return readFileSync(`/proc/${pid}/comm`, 'utf8').trim(); } catch { return '?'; }
-}
-
-function medir(p) {
-  const partes = arvore(p.processo.pid).map((pid) => ({ nome: nome(pid), kib: pssKiB(pid) })).filter((x) => x.kib > 0);
-  const total = partes.reduce((s, x) => s + x.kib, 0);
-  return { total, partes };
-}
 
 const mb = (kib) => (kib / 1024).toFixed(1).padStart(6);
 const linha = (codigo, { total, partes }) =>

@@ -69,6 +69,27 @@ function focaveis(caixa) {
 const mesmoControle = (a, b) => a === b
   || (a?.type === 'radio' && b?.type === 'radio' && a.name !== '' && a.name === b.name && a.form === b.form);
 
+// The caret or selection inside the editable element `el` (text being
+// edited), kept while a box stands over it: focus() alone would put the caret
+// back at the start of the text, or nowhere.
+function faixaDentro(doc, el) {
+  const sel = doc.getSelection();
+  if (!el?.isContentEditable || !sel?.rangeCount) return null;
+  const faixa = sel.getRangeAt(0);
+  if (!el.contains(faixa.startContainer) || !el.contains(faixa.endContainer)) return null;
+  const invertida = sel.anchorNode === faixa.endContainer && sel.anchorOffset === faixa.endOffset && !faixa.collapsed;
+  return { faixa: faixa.cloneRange(), invertida };
+}
+
+function devolverFaixa(doc, el, guardada) {
+  const faixa = guardada?.faixa;
+  if (!faixa || !el.contains(faixa.startContainer) || !el.contains(faixa.endContainer)) return;
+  const [a, b] = guardada.invertida
+    ? [[faixa.endContainer, faixa.endOffset], [faixa.startContainer, faixa.startOffset]]
+    : [[faixa.startContainer, faixa.startOffset], [faixa.endContainer, faixa.endOffset]];
+  doc.getSelection().setBaseAndExtent(...a, ...b);
+}
+
 function focarDentro(registro, ultimo = false) {
   const lista = focaveis(registro.caixa);
   const alvo = (ultimo ? lista.at(-1) : lista[0]) ?? registro.caixa;
@@ -127,7 +148,8 @@ function instalarGuarda(doc) {
  * it Escape does nothing while the layer is on top).
  * `mostrar(foco)` places the layer above every open one and focuses `foco`,
  * or the box itself when there is nothing to focus (so Tab and Escape still
- * reach it); `remover()` takes it away and gives the focus back.
+ * reach it); `remover()` takes it away and gives the focus back, with the
+ * caret or selection it had when the focus was in editable text.
  * @returns {{el: HTMLElement, caixa: HTMLElement, corpo: HTMLElement, rodape: HTMLElement,
  *   fechar: HTMLButtonElement|null, aoEscapar: (() => void)|null,
  *   mostrar: (foco?: HTMLElement|null) => void, remover: () => void}}
@@ -151,11 +173,13 @@ export function camadaModal({ titulo = '', rotulo = null, classeCamada = '', cla
     fechar: el.querySelector('.dh .x'),
     aoEscapar,
     anterior: null,
+    faixa: null,
     mostrar(foco = null) {
       const doc = el.ownerDocument;
       instalarGuarda(doc);
       const topo = camadasVisiveis(doc).at(-1);
       registro.anterior = doc.activeElement;
+      registro.faixa = faixaDentro(doc, registro.anterior);
       // A pop-up of the page behind does not stay over the box; the ones
       // opened from inside the box later close first on Escape.
       closePopup();
@@ -172,8 +196,10 @@ export function camadaModal({ titulo = '', rotulo = null, classeCamada = '', cla
       if (!tinhaFoco) return;
       const topo = camadaDoTopo(doc);
       const anterior = registro.anterior;
-      if (anterior?.isConnected && (!topo || topo.contains(anterior))) anterior.focus({ preventScroll: true });
-      else if (topo && abertas.has(topo)) focarDentro(abertas.get(topo));
+      if (anterior?.isConnected && (!topo || topo.contains(anterior))) {
+        anterior.focus({ preventScroll: true });
+        devolverFaixa(doc, anterior, registro.faixa);
+      } else if (topo && abertas.has(topo)) focarDentro(abertas.get(topo));
     },
   };
   // A press on the veil keeps the focus where it is.

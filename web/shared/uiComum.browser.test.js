@@ -323,6 +323,35 @@ test('camadas: o foco fica na caixa do topo, Escape fecha só ela e o foco volta
   assert.equal(await onde(), 'doc');
 });
 
+test('texto editável: fechar a caixa devolve o cursor e a seleção ao ponto onde estavam', async () => {
+  await p.evaluate(() => {
+    const ed = document.createElement('div');
+    ed.id = 'editavel';
+    ed.contentEditable = 'true';
+    document.body.append(ed);
+  });
+  // [name, selection (anchor, focus offsets in "Um dois três"), how the box closes, text after typing "X"]
+  const casos = [
+    ['cursor no meio, Escape', [3, 3], () => p.keyboard.press('Escape'), 'Um Xdois três'],
+    ['cursor no meio, OK', [3, 3], () => p.click('.overlay .dialog button.ok'), 'Um Xdois três'],
+    ['palavra selecionada para trás, ✕', [7, 3], () => p.click('.overlay .dialog .x'), 'Um X três'],
+  ];
+  for (const [nome, [ancora, foco], fechar, esperado] of casos) {
+    await p.evaluate(([a, f]) => {
+      const ed = document.getElementById('editavel');
+      ed.textContent = 'Um dois três';
+      ed.focus();
+      getSelection().setBaseAndExtent(ed.firstChild, a, ed.firstChild, f);
+      window.r = ui.dialog({ title: 'Caixa', fields: [{ id: 'a', label: 'A', value: 'abc' }] });
+    }, [ancora, foco]);
+    await p.waitForSelector('.overlay .dialog input');
+    await fechar();
+    await p.keyboard.type('X');
+    assert.equal(await p.evaluate(() => document.getElementById('editavel').textContent), esperado, nome);
+  }
+  await p.evaluate(() => document.getElementById('editavel').remove());
+});
+
 test('choose recusa botão sem id em vez de uma promessa que nunca se resolve', async () => {
   const erro = await p.evaluate(() => {
     try { ui.choose('T', '', [{ id: 'ok', label: 'OK' }, { label: 'Sem id' }]); return null; } catch (e) { return e.name; }

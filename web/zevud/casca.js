@@ -175,6 +175,7 @@ export function montarCasca(b, { temComando, temMenu, plataforma } = {}) {
 
   const view = [
     grupo('Modos de Exibição', [c('viewPrint', b.ribbonLarge('viewPrint', 'printLayout', 'Layout de<br>Impressão', { attrs: 'data-active="always"' }))]),
+    grupo('Mostrar', ['<div class="col">', b.ribbonCheck('ruler', 'Régua'), '</div>']),
     grupo('Zoom', [
       grande('zoomDlg', 'zoom', 'Zoom'),
       grande('zoom100', 'zoom100', '100%'),
@@ -207,6 +208,8 @@ export function montarCasca(b, { temComando, temMenu, plataforma } = {}) {
       grande('imgSize', 'picture', 'Tamanho da<br>Imagem', { title: 'Tamanho da imagem selecionada' }),
       grande('hfTable', 'table', 'Tabela', { menu: true }),
     ]),
+    grupo('Navegação', ['<div class="col hf-nav">', pequeno('hfVarFirst', 'header', 'Primeira Página'), pequeno('hfVarRest', 'header', 'Demais Páginas'), '</div>']),
+    grupo('Opções', ['<div class="col">', b.ribbonCheck('hfFirst', 'Primeira Página Diferente'), '</div>']),
     grupo('Fechar', [grande('hfClose', 'closeHF', 'Fechar Cabeçalho<br>e Rodapé')]),
   ];
 
@@ -224,7 +227,11 @@ export function montarCasca(b, { temComando, temMenu, plataforma } = {}) {
     + `<span class="it" title="Verificação ortográfica">${iconeS('spelling')}</span>`
     + '<button type="button" class="it">Português (Brasil)</button><span class="grow"></span>'
     + `<div class="views"><button type="button" title="Modo de Leitura">${iconeS('readMode')}</button>`
-    + `<button type="button" class="active" title="Layout de Impressão">${iconeS('printLayout')}</button></div>`;
+    + `<button type="button" class="active" title="Layout de Impressão">${iconeS('printLayout')}</button>`
+    + `<button type="button" id="stMulti" title="Duas páginas lado a lado (clique de novo para voltar)">${iconeS('printLayout')}${iconeS('printLayout')}</button></div>`
+    + '<div class="zoom"><button type="button" class="zb" id="zMinus" title="Diminuir zoom">−</button>'
+    + '<input type="range" id="zRange" min="10" max="500" value="100" step="1" aria-label="Zoom">'
+    + '<button type="button" class="zb" id="zPlus" title="Aumentar zoom">+</button><span class="pct" id="zPct">100%</span></div>';
 
   return {
     qat,

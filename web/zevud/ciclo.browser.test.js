@@ -7,7 +7,8 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { SELETORES_FALSOS, servirWeb, abrirNavegador, abrirPagina, RAIZ } from '../../tests/harness/navegador.js';
+import { servirWeb, abrirNavegador, abrirPagina, RAIZ } from '../../tests/harness/navegador.js';
+import { abrirZevud } from './testes/janelaZevud.js';
 
 const DOCX = join(RAIZ, 'web', 'zevud', 'fixtures', 'docx');
 const b64 = (bytes) => Buffer.from(bytes).toString('base64');
@@ -18,13 +19,7 @@ after(async () => { await navegador?.close(); await servidor?.fechar(); });
 
 async function novaPagina({ contexto } = {}) {
   const ctx = contexto ?? await navegador.newContext({ viewport: { width: 1400, height: 900 } });
-  await ctx.addInitScript(SELETORES_FALSOS);
-  const p = await ctx.newPage();
-  p.erros = [];
-  p.on('pageerror', (e) => p.erros.push(String(e)));
-  p.on('console', (m) => { if (m.type() === 'error') p.erros.push(m.text()); });
-  await p.goto(`${servidor.url}/index.html`);
-  await p.waitForFunction(() => document.getElementById('saveState')?.textContent && document.querySelector('.ProseMirror'));
+  const p = await abrirZevud(ctx, `${servidor.url}/index.html`);
   return { p, ctx };
 }
 
@@ -194,6 +189,13 @@ test('um documento só com tabela também pergunta antes de ser substituído', a
   await ctx.close();
 });
 
+/** A command that opened the header/footer editor moved to its tab: Escape closes it, back to `aba`. */
+async function fecharCabecalho(p, aba) {
+  if (!await p.locator('.hf-ed').count()) return;
+  await p.keyboard.press('Escape');
+  await p.click(`#tabs [data-tab="${aba}"]`);
+}
+
 test('cada comando mostrado na faixa roda sem erro', async () => {
   const { p, ctx } = await novaPagina();
   await p.keyboard.type('Texto de prova para os comandos');
@@ -208,6 +210,7 @@ test('cada comando mostrado na faixa roda sem erro', async () => {
       if (pular.has(nome)) continue;
       await p.click(`#ribbon [data-panel="${aba}"] [data-cmd="${nome}"] >> nth=0`);
       if (await p.locator('.overlay').count()) await p.keyboard.press('Escape');
+      await fecharCabecalho(p, aba);
       rodados.push(nome);
     }
   }
@@ -215,7 +218,7 @@ test('cada comando mostrado na faixa roda sem erro', async () => {
     assert.ok(rodados.includes(nome), `${nome} não está na faixa`);
   }
   // Commands of parts not built yet have no control.
-  for (const nome of ['find', 'replace', 'image', 'link', 'fontDialog', 'paragraphDialog', 'headerDlg', 'saveTpl', 'zoomDlg']) {
+  for (const nome of ['find', 'replace', 'image', 'link', 'fontDialog', 'paragraphDialog', 'saveTpl']) {
     assert.equal(await p.locator(`#ribbon [data-cmd="${nome}"]`).count(), 0, nome);
   }
   assert.deepEqual(p.erros, []);
@@ -262,6 +265,7 @@ test('cada menu mostrado abre ancorado e o seu primeiro item roda', async () => 
       await p.click('.popup :is(.mi:not(.auto), .sw, .sim, .gal-item, .cel) >> nth=0');
       if (await p.locator('.overlay').count()) await p.keyboard.press('Escape');
       await p.waitForFunction(() => !document.querySelector('.popup'));
+      await fecharCabecalho(p, aba);
       abertos.push(nome);
     }
   }

@@ -186,6 +186,9 @@ export function criarTabelas(app) {
     },
     viewPrint: () => {},
   });
+  for (const nome of ['zoomDlg', 'zoom100', 'zoomWidth', 'zoomOne', 'zoomTwo', 'zoomMulti']) {
+    comandos[nome] = () => app.zoom.comandos[nome]();
+  }
 
   const lista = (ancora, itens, alturaMaxima, minWidth) => {
     const menu = montarMenu(itens, { minWidth });

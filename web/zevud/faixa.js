@@ -129,6 +129,8 @@ export function criarFaixa(app, raiz) {
     const pagina = $('stPage');
     if (pagina) pagina.textContent = `Página ${app.vista.currentPage()} de ${app.vista.pageCount()}`;
 
+    if (app.regua && !app.regua.isDragging()) app.regua.update();
+
     for (const [cmd, pode] of [['undo', e.can().undo()], ['redo', e.can().redo()]]) {
       for (const b of raiz.querySelectorAll(`.qbtn[data-cmd="${cmd}"]`)) b.disabled = !pode;
     }

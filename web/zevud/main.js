@@ -23,6 +23,10 @@ import { criarFaixa } from './faixa.js';
 import { criarBastidores, ENTRADAS_BACKSTAGE } from './bastidores.js';
 import { renderGallery } from './formatacao.js';
 import { criarTeclado } from './teclado.js';
+import { criarZoom } from './zoom.js';
+import { criarRegua } from './regua.js';
+import { criarEditorCabecalho, tabelasCabecalho } from './editorCabecalho.js';
+import { editorExtensions } from './esquema.js';
 
 function armazenamentoLocal() {
   try { return globalThis.localStorage ?? null; } catch { return null; }
@@ -41,9 +45,10 @@ const app = {
   io: { openFile, saveFile },
   visao: { zoom: 100, showMarks: false, painter: null },
   cores: { realce: '#ffff00', fonte: '#ff0000' },
-  // The header/footer editor comes later: the main editor is always the active one.
-  ativo: () => app.vista.editor,
-  hfAberto: () => false,
+  // The floating header/footer editor while one is open, else the main editor.
+  ativo: () => app.hf?.current()?.ed ?? app.vista.editor,
+  hfAberto: () => Boolean(app.hf?.isOpen()),
+  fecharEditorCabecalho: () => app.hf?.close(),
   toast: (texto) => app.moldura.mostrarToast(texto),
   refreshRibbon: () => app.faixa?.refreshRibbon(),
   fecharBackstage: () => {
@@ -53,6 +58,9 @@ const app = {
 };
 
 const { comandos, menus } = criarTabelas(app);
+app.cabecalho = tabelasCabecalho(app);
+Object.assign(comandos, app.cabecalho.comandos);
+Object.assign(menus, app.cabecalho.menus);
 const existentes = (tabela) => Object.fromEntries(Object.entries(tabela).filter(([, f]) => typeof f === 'function'));
 const comandosAtivos = existentes(comandos);
 const menusAtivos = existentes(menus);
@@ -76,6 +84,10 @@ app.moldura = montarMoldura(raiz, {
   menus: menusAtivos,
   desktop: isDesktop,
   atualizarEstados: () => app.refreshRibbon(),
+  aoMarcar: (nome, marcado) => {
+    if (nome === 'ruler') app.regua?.setVisible(marcado);
+    else if (nome === 'hfFirst') app.cabecalho.setDiffFirst(marcado);
+  },
   outros: (e) => app.faixa?.outros(e),
   aoEscaparBusca: () => app.vista.editor.commands.focus(),
   backstage: {
@@ -98,9 +110,52 @@ app.vista = criarEditorPaginado(raiz.querySelector('#editor'), {
   ganchos: {
     teclado: (view, evento) => app.teclado(view, evento),
     refreshRibbon: () => app.refreshRibbon(),
+    applyZoom: () => app.zoom?.applyZoom(),
+    leaveMultiPage: () => app.zoom?.leaveMultiPage(),
+    reposition: () => app.hf?.reposition(),
+    fecharEditorCabecalho: () => app.hf?.close(),
   },
 });
 app.faixa = criarFaixa(app, raiz);
+app.zoom = criarZoom(app, raiz);
+app.setZoom = (p) => app.zoom.setZoom(p);
+app.hf = criarEditorCabecalho({
+  principal: app.vista.editor,
+  wrap: raiz.querySelector('#pageWrap'),
+  scroll: raiz.querySelector('#scroll'),
+  get hf() { return app.vista.hf; },
+  page: () => app.vista.page,
+  zoom: () => app.visao.zoom,
+  makeExtensions: () => editorExtensions(),
+  teclado: (view, evento) => app.teclado(view, evento),
+  // Pictures in headers wait for the picture insertion.
+  insertImageFile: null,
+  changed: () => {
+    app.vista.applyHeaderFooter();
+    app.ciclo.markChanged();
+  },
+  active: (ed) => {
+    app.moldura.mostrarContextual('hf', Boolean(ed));
+    if (ed) {
+      app.moldura.selecionarAba('hf');
+      ed.on('transaction', () => app.faixa.agendar());
+    }
+    app.faixa.agendar();
+  },
+  state: () => {
+    app.cabecalho.refreshHeaderFooterControls();
+    requestAnimationFrame(() => app.zoom.applyZoom());
+  },
+});
+app.regua = criarRegua({
+  editor: app.vista.editor,
+  host: raiz.querySelector('#docCol'),
+  scroll: raiz.querySelector('#scroll'),
+  sizer: raiz.querySelector('#sizer'),
+  page: () => app.vista.page,
+  zoom: () => app.visao.zoom,
+  changed: () => app.ciclo.markChanged(),
+});
 app.ciclo = criarCiclo(app);
 app.teclado = criarTeclado(app, comandosAtivos);
 renderGallery(raiz.querySelector('#galleryItems'));
@@ -129,6 +184,8 @@ await app.vista.pronta;
 ciclo.restoreDraft();
 ciclo.setTitle(ciclo.estado.documentTitle);
 app.vista.applyPageSetup();
+app.setZoom(100);
+app.cabecalho.refreshHeaderFooterControls();
 app.refreshRibbon();
 app.vista.editor.commands.focus('start');
 

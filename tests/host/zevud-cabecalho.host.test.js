@@ -1,0 +1,123 @@
+// The header of a letterhead DOCX edited in the real word processor under
+// Xvfb: a double click on the page's header opens the header editor, what is
+// typed goes into the header (not the body), Ctrl+B saves it into the file's
+// header part, and after a new start a double click shows it again in the
+// header editor. The multi-page view opens in the same window. Keys, clicks
+// and the wheel come from xdotool; the page reports the header editor and
+// the view on its console. Screenshots go to test-results/.
+import { test, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { setTimeout as esperarMs } from 'node:timers/promises';
+import JSZip from 'jszip';
+import { RAIZ, iniciarPrograma, linhaDaPagina } from './programa.js';
+import { digitar, janelaDe, pedirFechamento, teclas, terminar, xdotool } from './xdotool.js';
+import { capturarTela } from './captura.js';
+
+const FIXTURE = join(RAIZ, 'web', 'zevud', 'testes', 'fixtures', 'tres-paginas.docx');
+const raiz = mkdtempSync(join(tmpdir(), 'corvalindo-zevud-cab-'));
+after(() => rmSync(raiz, { recursive: true, force: true }));
+
+// Points of the first page's header band in the 1280 x 820 window at 100 %
+// (the letterhead's table, then above and below it): the first double click
+// that the page reports as an open header editor wins.
+const PONTOS_CABECALHO = [[400, 278], [640, 250], [640, 300]];
+
+function iniciar(arquivo) {
+  const execucao = join(raiz, 'run');
+  mkdirSync(execucao, { recursive: true, mode: 0o700 });
+  const p = iniciarPrograma('zevud', {
+    argumentos: [arquivo],
+    ambiente: {
+      HOME: join(raiz, 'casa'),
+      XDG_DATA_HOME: join(raiz, 'dados'),
+      XDG_CACHE_HOME: join(raiz, 'cache'),
+      XDG_CONFIG_HOME: join(raiz, 'config'),
+      XDG_RUNTIME_DIR: execucao,
+    },
+  });
+  p.vistas = new Set();
+  p.linha = (marca, ms = 60000) => linhaDaPagina(p, `zevud: ${marca} `, { vistas: p.vistas, ms });
+  return p;
+}
+
+/** Double-clicks the header band until the page reports the header editor open. */
+async function abrirCabecalho(p, janela) {
+  for (const [x, y] of PONTOS_CABECALHO) {
+    await xdotool('mousemove', '--window', janela, String(x), String(y), 'click', '--repeat', '2', '--delay', '80', '1');
+    try {
+      return await p.linha('cabecalho', 2500);
+    } catch { /* not on the header: the next point */ }
+  }
+  throw new Error('o duplo clique no cabeçalho não abriu o editor de cabeçalho');
+}
+
+async function partes(caminho) {
+  const zip = await JSZip.loadAsync(readFileSync(caminho));
+  const cabecalhos = await Promise.all(zip.file(/^word\/header\d*\.xml$/).map((f) => f.async('string')));
+  return { corpo: await zip.file('word/document.xml').async('string'), cabecalhos: cabecalhos.join('\n') };
+}
+
+test('cabeçalho: duplo clique, digitar, Ctrl+B, reabrir e ver de novo; várias páginas na janela', { timeout: 240000 }, async () => {
+  const arquivo = join(raiz, 'Timbre.docx');
+  copyFileSync(FIXTURE, arquivo);
+  const p = iniciar(arquivo);
+  try {
+    const documento = await p.linha('aberto');
+    const janela = await janelaDe(p);
+    await esperarMs(800);
+    const editor = await abrirCabecalho(p, janela);
+    assert.equal(editor.parte, 'header');
+    assert.doesNotMatch(editor.texto, /Rua das Flores/);
+    await digitar(' Rua das Flores 100');
+    await esperarMs(600);
+    capturarTela('zevud-programa-cabecalho-editando.png');
+    await teclas('Escape');
+    await esperarMs(400);
+    // Ctrl+B saves; the file was not written by us: "Substituir o original".
+    await teclas('ctrl+b');
+    await esperarMs(800);
+    await teclas('Tab', 'Return');
+    assert.equal((await p.linha('salvo')).sujo, false);
+    const salvo = await partes(arquivo);
+    assert.match(salvo.cabecalhos, /Rua das Flores 100/);
+    assert.doesNotMatch(salvo.corpo, /Rua das Flores/, 'o texto do cabeçalho foi parar no corpo');
+
+    // "Várias Páginas…" through the command search (Alt+G, by its tip), 3 a row; Escape goes back.
+    await teclas('alt+g');
+    await digitar('quantas paginas');
+    await esperarMs(400);
+    await teclas('Return');
+    await esperarMs(800);
+    await teclas('ctrl+a');
+    await digitar('3');
+    await teclas('Return');
+    assert.deepEqual(await p.linha('vista'), { varias: true, porLinha: 3, paginas: documento.paginas });
+    await esperarMs(1000);
+    capturarTela('zevud-programa-varias-paginas.png');
+    await teclas('Escape');
+    assert.equal((await p.linha('vista')).varias, false);
+    pedirFechamento(p);
+  } finally {
+    setTimeout(() => p.encerrar('SIGKILL'), 30000).unref();
+  }
+  assert.deepEqual(await terminar(p), { codigo: 0, sinal: null });
+
+  // A new start: the header editor opens on what was saved.
+  const q = iniciar(arquivo);
+  try {
+    await q.linha('aberto');
+    const janela = await janelaDe(q);
+    await esperarMs(800);
+    const editor = await abrirCabecalho(q, janela);
+    assert.match(editor.texto, /Rua das Flores 100/);
+    await teclas('Escape');
+    await esperarMs(300);
+    pedirFechamento(q);
+  } finally {
+    setTimeout(() => q.encerrar('SIGKILL'), 30000).unref();
+  }
+  assert.deepEqual(await terminar(q), { codigo: 0, sinal: null });
+});

@@ -1,0 +1,423 @@
+// The zoom of the page view, its status-bar control and the multi-page
+// view: 2 to 6 pages side by side as live pictures of the laid-out
+// document. Both act on the main editor only.
+import { dialog } from '../shared/uiComum.js';
+
+export const ZOOM_MIN = 10;
+export const ZOOM_MAX = 500;
+/** Gap the pagination leaves between pages, in px. */
+export const GAP_PAGINAS = 14;
+/** Gap between the pictures of the multi-page view, in px. */
+const GAP_GRADE = 24;
+const ESPERA_ATUALIZACAO = 280;
+
+const limitar = (v, min, max) => Math.min(max, Math.max(min, v));
+
+/** A zoom percentage rounded and kept within 10..500; 100 when unreadable. */
+export function limitarZoom(valor) {
+  const n = Math.round(Number(valor));
+  return Number.isFinite(n) ? limitar(n, ZOOM_MIN, ZOOM_MAX) : 100;
+}
+
+/** Pages per row of the multi-page view: rounded, 2..6, 2 when unreadable. */
+export function paginasPorLinha(valor) {
+  const n = Math.round(Number(valor));
+  return Number.isFinite(n) ? limitar(n, 2, 6) : 2;
+}
+
+/** A typed number, or NaN (blank text is not 0). */
+function lerNumero(texto) {
+  const t = String(texto ?? '').trim().replace(',', '.');
+  return t ? Number(t) : NaN;
+}
+
+/** The scale that fits n pages of width `pageW` and their gaps into `visivel` px: 0.1..1.6. */
+export function escalaMultipagina(visivel, n, pageW) {
+  const r = (visivel - 48) / (n * (pageW + 2) + (n - 1) * GAP_GRADE);
+  return Number.isFinite(r) ? limitar(r, 0.1, 1.6) : 1;
+}
+
+/** Scroll position that puts the row of `pagina` (1-based) at the top of the multi-page view. */
+export function topoDaLinha(pagina, n, pageH, r) {
+  return Math.floor((Math.max(1, pagina) - 1) / n) * (pageH + GAP_GRADE) * r + 10;
+}
+
+/** Zoom that fits the page's width ("zoomWidth") or its height ("zoomOne") into the visible area. */
+export function zoomAjustado(tipo, { largura, altura, pageW, pageH }) {
+  return tipo === 'largura' ? ((largura - 40) / (pageW + 2)) * 100 : ((altura - 30) / (pageH + 2)) * 100;
+}
+
+/**
+ * The page breaks of the pagination element `pag` for the picture of the
+ * page from `topo` to `fundo` (px): the breaks at that page are copied
+ * whole; the ones above keep only their place in the flow and their page
+ * count (each break's floats, the footer and header band as one empty box);
+ * the ones below are left out.
+ */
+function copiarQuebras(pag, faixa, topo, fundo) {
+  const copia = pag.cloneNode(false);
+  for (const quebra of pag.children) {
+    const faixaCabeRoda = quebra.querySelector(':scope > .breaker');
+    const { cima, baixo, altura } = faixa(faixaCabeRoda ?? quebra);
+    if (cima > fundo) break;
+    if (baixo >= topo || !faixaCabeRoda) {
+      copia.append(quebra.cloneNode(true));
+      continue;
+    }
+    const rasa = quebra.cloneNode(false);
+    for (const parte of quebra.children) {
+      const c = parte.cloneNode(false);
+      if (parte === faixaCabeRoda) c.style.height = `${Math.round(altura * 100) / 100}px`;
+      rasa.append(c);
+    }
+    copia.append(rasa);
+  }
+  return copia;
+}
+
+/**
+ * A picture of page `k` (0-based) of the page frame `wrap`: a copy without
+ * ids and editing in which only the body blocks that reach into the page
+ * keep their content; the blocks above it are empty boxes of their own
+ * height and the ones below are left out, so a picture never holds the
+ * whole document.
+ */
+export function copiarPagina(wrap, editorDom, k, pageH) {
+  const topo = k * (pageH + GAP_PAGINAS);
+  const fundo = topo + pageH + GAP_PAGINAS;
+  const copia = wrap.cloneNode(false);
+  let pai = copia;
+  // The chain of frames down to the editor element, copied shallowly.
+  const cadeia = [];
+  for (let el = editorDom; el && el !== wrap; el = el.parentElement) cadeia.unshift(el);
+  for (const el of cadeia) {
+    const raso = el.cloneNode(false);
+    pai.append(raso);
+    pai = raso;
+  }
+  const base = editorDom.getBoundingClientRect().top;
+  const z = editorDom.offsetHeight ? editorDom.getBoundingClientRect().height / editorDom.offsetHeight : 1;
+  const faixa = (el) => {
+    const caixa = el.getBoundingClientRect();
+    return { cima: (caixa.top - base) / z, baixo: (caixa.bottom - base) / z, altura: caixa.height / z };
+  };
+  for (const filho of editorDom.children) {
+    if (filho.hasAttribute('data-rm-pagination')) {
+      pai.append(copiarQuebras(filho, faixa, topo, fundo));
+      continue;
+    }
+    const { cima, baixo } = faixa(filho);
+    // What lies below the page is cut off by the picture's frame anyway.
+    if (cima > fundo) continue;
+    if (baixo >= topo) {
+      pai.append(filho.cloneNode(true));
+    } else {
+      const vazio = filho.cloneNode(false);
+      vazio.style.boxSizing = 'border-box';
+      vazio.style.height = `${Math.round(faixa(filho).altura * 100) / 100}px`;
+      vazio.style.overflow = 'hidden';
+      pai.append(vazio);
+    }
+  }
+  // Only the marked elements are touched: every element handed to script
+  // lives until the collector runs, the others go with their picture.
+  for (const el of [copia, ...copia.querySelectorAll('[id], [contenteditable]')]) {
+    el.removeAttribute('id');
+    el.removeAttribute('contenteditable');
+  }
+  copia.classList.add('mv-clone');
+  copia.style.transform = 'none';
+  copia.style.top = `${-topo}px`;
+  return copia;
+}
+
+/**
+ * The multi-page view over the scroll area: the pictures of the rows in
+ * sight and of one row above and below are filled, the others are empty.
+ * Options: scroll, sizer, wrap, host (the document column), editorDom,
+ * pageW, pageH (getters), gap, totalPaginas, paginaAtual, rotuloZoom
+ * (percent shown), editarEm (x, y in page-view px), mudou (active, per row,
+ * and on leaving the most pictures that were filled at once).
+ */
+export function criarVistaMultipagina(o) {
+  const s = { ativo: false, n: 2, r: 1, total: 0, explicita: null, placeholders: [], observador: null, relogio: null, cheias: 0 };
+  const doc = o.scroll.ownerDocument;
+  const janela = doc.defaultView;
+  const mv = doc.createElement('div');
+  mv.className = 'mv';
+  mv.hidden = true;
+  const grade = doc.createElement('div');
+  grade.className = 'mv-grid';
+  mv.append(grade);
+  o.scroll.append(mv);
+
+  const preencher = (ph) => {
+    ph.replaceChildren(copiarPagina(o.wrap, o.editorDom, Number(ph.dataset.k), o.pageH()));
+  };
+
+  function escalar() {
+    const pageW = o.pageW();
+    const pageH = o.pageH();
+    s.r = s.explicita ?? escalaMultipagina(o.scroll.clientWidth, s.n, pageW);
+    grade.style.transform = `scale(${s.r})`;
+    const linhas = Math.ceil(s.total / s.n);
+    const largura = s.n * (pageW + 2) + (s.n - 1) * GAP_GRADE;
+    const altura = linhas * pageH + (linhas - 1) * GAP_GRADE;
+    mv.style.width = `${Math.ceil(largura * s.r)}px`;
+    mv.style.height = `${Math.ceil(altura * s.r)}px`;
+    o.rotuloZoom(Math.round(s.r * 100));
+  }
+
+  function construir() {
+    s.observador?.disconnect();
+    const pageW = o.pageW();
+    const pageH = o.pageH();
+    s.total = o.totalPaginas();
+    grade.style.gridTemplateColumns = `repeat(${s.n}, ${pageW + 2}px)`;
+    grade.style.gap = `${GAP_GRADE}px`;
+    s.placeholders = Array.from({ length: s.total }, (_, k) => {
+      const ph = doc.createElement('div');
+      ph.className = 'mv-page';
+      ph.dataset.k = String(k);
+      ph.style.width = `${pageW + 2}px`;
+      ph.style.height = `${pageH}px`;
+      return ph;
+    });
+    grade.replaceChildren(...s.placeholders);
+    escalar();
+    s.observador = new IntersectionObserver((entradas) => {
+      for (const e of entradas) {
+        if (e.isIntersecting) preencher(e.target);
+        else e.target.replaceChildren();
+      }
+      s.cheias = Math.max(s.cheias, s.placeholders.filter((ph) => ph.firstChild).length);
+    }, { root: o.scroll, rootMargin: `${Math.ceil((pageH + GAP_GRADE) * s.r)}px 0px` });
+    for (const ph of s.placeholders) s.observador.observe(ph);
+  }
+
+  const aoTeclar = (e) => {
+    if (e.key !== 'Escape') return;
+    e.preventDefault();
+    e.stopImmediatePropagation();
+    desativar();
+  };
+  const aoRedimensionar = () => escalar();
+  const aoClicar = (e) => {
+    const ph = e.target.closest?.('.mv-page');
+    if (!ph) return;
+    // From the grid's own geometry, the same at any scale.
+    const caixa = mv.getBoundingClientRect();
+    const k = Number(ph.dataset.k);
+    const x = (e.clientX - caixa.left) / s.r - (k % s.n) * (o.pageW() + 2 + GAP_GRADE);
+    const y = (e.clientY - caixa.top) / s.r - Math.floor(k / s.n) * (o.pageH() + GAP_GRADE) + k * (o.pageH() + GAP_PAGINAS);
+    desativar();
+    o.editarEm(x, y);
+  };
+  grade.addEventListener('click', aoClicar);
+
+  function ativar(k) {
+    s.n = paginasPorLinha(k);
+    s.explicita = null;
+    if (!s.ativo) {
+      s.ativo = true;
+      o.sizer.classList.add('mv-esconde');
+      o.host.classList.add('mv-mode');
+      janela.addEventListener('keydown', aoTeclar, true);
+      janela.addEventListener('resize', aoRedimensionar);
+    }
+    construir();
+    mv.hidden = false;
+    o.scroll.scrollTop = topoDaLinha(o.paginaAtual(), s.n, o.pageH(), s.r);
+    o.mudou(true, s.n);
+  }
+
+  function desativar() {
+    if (!s.ativo) return;
+    s.ativo = false;
+    clearTimeout(s.relogio);
+    s.relogio = null;
+    s.observador?.disconnect();
+    s.observador = null;
+    grade.replaceChildren();
+    s.placeholders = [];
+    mv.hidden = true;
+    o.sizer.classList.remove('mv-esconde');
+    o.host.classList.remove('mv-mode');
+    janela.removeEventListener('keydown', aoTeclar, true);
+    janela.removeEventListener('resize', aoRedimensionar);
+    o.mudou(false, s.n, s.cheias);
+    s.cheias = 0;
+  }
+
+  function aplicarZoom(percent) {
+    const v = Number(percent) / 100;
+    s.explicita = limitar(Number.isFinite(v) ? v : 1, 0.1, 3);
+    if (s.ativo) escalar();
+  }
+
+  function agendarAtualizacao() {
+    if (!s.ativo) return;
+    clearTimeout(s.relogio);
+    s.relogio = setTimeout(() => {
+      s.relogio = null;
+      if (!s.ativo) return;
+      if (o.totalPaginas() !== s.total) {
+        const topo = o.scroll.scrollTop;
+        construir();
+        o.scroll.scrollTop = topo;
+      } else {
+        for (const ph of s.placeholders) if (ph.firstChild) preencher(ph);
+      }
+    }, ESPERA_ATUALIZACAO);
+  }
+
+  return {
+    ativar,
+    desativar,
+    aplicarZoom,
+    agendarAtualizacao,
+    ativo: () => s.ativo,
+    porLinha: () => s.n,
+    escala: () => s.r,
+  };
+}
+
+/**
+ * The zoom of the page view for the page's application object `app` inside
+ * the frame's root `raiz`: `setZoom`, `applyZoom`, the multi-page view and
+ * the status-bar control. Ctrl (⌘ on a Mac) with the wheel over the scroll
+ * area zooms by 10 per notch.
+ */
+export function criarZoom(app, raiz) {
+  const $ = (id) => raiz.querySelector(`#${id}`);
+  const scroll = $('scroll');
+  const sizer = $('sizer');
+  const wrap = $('pageWrap');
+  const coluna = $('docCol');
+  const vista = app.vista;
+  const dom = vista.editor.view.dom;
+  const s = { guardado: null };
+
+  function mostrar(p) {
+    const faixa = $('zRange');
+    if (faixa) faixa.value = String(limitar(p, ZOOM_MIN, ZOOM_MAX));
+    const rotulo = $('zPct');
+    if (rotulo) rotulo.textContent = `${p}%`;
+  }
+
+  function applyZoom() {
+    const z = app.visao.zoom / 100;
+    wrap.style.transform = `scale(${z})`;
+    sizer.style.width = `${Math.round((dom.offsetWidth + 2) * z)}px`;
+    sizer.style.height = `${Math.round((dom.offsetHeight + 2) * z)}px`;
+    app.regua?.update();
+    app.hf?.reposition?.();
+  }
+
+  const multi = criarVistaMultipagina({
+    scroll,
+    sizer,
+    wrap,
+    host: coluna,
+    editorDom: dom,
+    pageW: () => vista.estado.pageW,
+    pageH: () => vista.estado.pageH,
+    totalPaginas: () => vista.pageCount(),
+    paginaAtual: () => vista.currentPage(),
+    rotuloZoom: mostrar,
+    editarEm,
+    mudou: (ativo, porLinha, maisCheias) => {
+      $('stMulti')?.classList.toggle('active', ativo);
+      // A console line the host prints in its diagnostic mode only.
+      console.info(`zevud: vista ${JSON.stringify({ varias: ativo, porLinha, paginas: vista.pageCount(), maisCheias })}`);
+      if (!ativo && s.guardado !== null) {
+        const z = s.guardado;
+        s.guardado = null;
+        setZoom(z);
+      }
+    },
+  });
+
+  function setZoom(percent) {
+    if (multi.ativo()) {
+      multi.aplicarZoom(percent);
+      return;
+    }
+    app.visao.zoom = limitarZoom(percent);
+    mostrar(app.visao.zoom);
+    applyZoom();
+  }
+
+  function editarEm(x, y) {
+    const z = app.visao.zoom / 100;
+    const topoEditor = dom.getBoundingClientRect().top - scroll.getBoundingClientRect().top + scroll.scrollTop;
+    scroll.scrollTop = topoEditor + y * z - scroll.clientHeight / 2;
+    requestAnimationFrame(() => {
+      const caixa = dom.getBoundingClientRect();
+      const alvo = vista.editor.view.posAtCoords({ left: caixa.left + x * z, top: caixa.top + y * z });
+      if (alvo) vista.editor.commands.setTextSelection(alvo.pos);
+      vista.editor.view.focus();
+    });
+  }
+
+  function enterMultiPage(porLinha) {
+    if (!multi.ativo()) s.guardado = app.visao.zoom;
+    app.hf?.close?.();
+    multi.ativar(porLinha);
+  }
+
+  function leaveMultiPage() {
+    multi.desativar();
+  }
+
+  // A zoom command gives the focus back to the text with its selection as it was.
+  const zoomFixo = (percent) => {
+    leaveMultiPage();
+    setZoom(percent);
+    vista.editor.view.focus();
+  };
+  const visivel = () => ({ largura: scroll.clientWidth, altura: scroll.clientHeight, pageW: vista.estado.pageW, pageH: vista.estado.pageH });
+  const comandos = {
+    zoomDlg: async () => {
+      const r = await dialog({ title: 'Zoom', fields: [{ id: 'pct', label: 'Porcentagem (10 a 500):', value: String(app.visao.zoom) }] });
+      if (!r) return;
+      const n = lerNumero(r.pct);
+      zoomFixo(Number.isFinite(n) && n !== 0 ? n : 100);
+    },
+    zoom100: () => zoomFixo(100),
+    zoomWidth: () => zoomFixo(zoomAjustado('largura', visivel())),
+    zoomOne: () => zoomFixo(zoomAjustado('pagina', visivel())),
+    zoomTwo: () => enterMultiPage(2),
+    zoomMulti: async () => {
+      const atual = multi.ativo() ? multi.porLinha() : 3;
+      const r = await dialog({
+        title: 'Várias Páginas',
+        fields: [{ id: 'n', label: 'Quantas páginas lado a lado na tela (2 a 6):', value: String(atual) }],
+      });
+      if (r) enterMultiPage(lerNumero(r.n));
+    },
+    stMulti: () => (multi.ativo() ? leaveMultiPage() : enterMultiPage(2)),
+  };
+
+  // The status-bar control: the range, − and +, the multi-page button.
+  const passo = (d) => setZoom((multi.ativo() ? Math.round(multi.escala() * 100) : app.visao.zoom) + d);
+  $('zRange')?.addEventListener('input', (e) => setZoom(e.target.value));
+  $('zMinus')?.addEventListener('click', () => passo(-10));
+  $('zPlus')?.addEventListener('click', () => passo(10));
+  $('stMulti')?.addEventListener('click', () => comandos.stMulti());
+  scroll.addEventListener('wheel', (e) => {
+    if (!(app.mac ? e.metaKey : e.ctrlKey) || !e.deltaY) return;
+    e.preventDefault();
+    passo(e.deltaY < 0 ? 10 : -10);
+  }, { passive: false });
+
+  new ResizeObserver(() => {
+    if (!vista.editor.isDestroyed) {
+      applyZoom();
+      multi.agendarAtualizacao();
+    }
+  }).observe(dom);
+  vista.editor.on('update', () => multi.agendarAtualizacao());
+
+  return { setZoom, applyZoom, enterMultiPage, leaveMultiPage, multi, comandos };
+}

@@ -39,7 +39,7 @@ export function filtrarEntradas(entradas, consulta, { unicos = false } = {}) {
 }
 
 /**
- * Command search over the ribbon's panels.
+ * Command search over the ribbon's panels; hidden controls are left out.
  * Options: `campo` (input), `lista` (results element), `ribbon` (element
  * holding the panels), `seletor` (controls to index), `unicos` (drop repeated
  * labels), `atrasoClique` (ms before pressing the chosen control),
@@ -77,6 +77,8 @@ export class CommandSearch {
       for (const grupo of painel.querySelectorAll('.group')) {
         const legenda = grupo.querySelector('.group-label')?.textContent.trim() ?? '';
         for (const el of grupo.querySelectorAll(this.seletor)) {
+          // A hidden control (its part not built yet) is never offered.
+          if (el.closest('[hidden]')) continue;
           const label = rotuloControle(el);
           if (label) entradas.push({ label, grupo: legenda, el, painel: painel.dataset.panel });
         }

@@ -55,6 +55,7 @@ export function estadosFaixa(estilo, { merged, sheet, showFormulas, showHeaders,
 export function criarFaixa(app, A, plataforma) {
   adicionarIcones();
   app.lembrar = { preenchimento: '#ffff00', fonte: '#ff0000', borda: 'all', pincel: null };
+  app.showFormulas = false;
   app.openMenuAt = openMenuAt;
   const comandos = criarTabelaComandos(app, A);
   app.comandos = comandos;

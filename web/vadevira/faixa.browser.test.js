@@ -1,0 +1,322 @@
+// The spreadsheet's ribbon in chromium on the built page: every command the
+// ribbon shows changes what it says (and Ctrl+Z, or a second press, takes it
+// back); hidden controls are the ones without an operation and the command
+// search never offers them; the search runs a control by its Portuguese
+// name; the menus, context menus, the cell-style gallery, the keys of the
+// map and the backstage pages.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { servirWeb, abrirNavegador } from '../../tests/harness/navegador.js';
+
+let servidor, navegador;
+before(async () => { servidor = await servirWeb(); navegador = await abrirNavegador(); });
+after(async () => { await navegador?.close(); await servidor?.fechar(); });
+
+const PICKERS = () => {
+  window.pedidos = { abrir: 0, salvar: [] };
+  window.showOpenFilePicker = async () => { window.pedidos.abrir++; throw new DOMException('cancelado', 'AbortError'); };
+  window.showSaveFilePicker = async ({ suggestedName }) => ({
+    name: suggestedName,
+    createWritable: async () => ({ write: async () => { window.pedidos.salvar.push(suggestedName); }, close: async () => {} }),
+  });
+};
+
+async function novaPagina(largura = 1600) {
+  const ctx = await navegador.newContext({ viewport: { width: largura, height: 900 } });
+  await ctx.addInitScript(PICKERS);
+  const p = await ctx.newPage();
+  p.erros = [];
+  p.on('pageerror', (e) => p.erros.push(String(e)));
+  p.on('console', (m) => { if (m.type() === 'error' && !/canal/.test(m.text())) p.erros.push(m.text()); });
+  await p.goto(`${servidor.url}/vadevira.html?new`);
+  await p.waitForFunction(() => window.__app?.grid);
+  await p.evaluate(() => {
+    const { wb, grid } = window.__app;
+    wb.tx('base', () => wb.setContents(grid.sheet, 0, 0, [[1, 2, 3], [4, 5.25, 6], [7, 8, 'texto longo demais para a coluna']]));
+    wb.clearHistory();
+  });
+  return { p, ctx };
+}
+
+const selecionar = (p, [r1, c1, r2, c2]) => p.evaluate((g) => window.__app.grid.select([g], { r: g.r1, c: g.c1 }), { r1, c1, r2, c2 });
+const clicar = (p, cmd) => p.evaluate((c) => document.querySelector(`#ribbon [data-cmd="${c}"]:not([data-menu]), .qbtn[data-cmd="${c}"]`).click(), cmd);
+
+// What each reader shows of the page.
+const ler = (p) => p.evaluate(() => {
+  const { app, wb, grid } = window.__app;
+  const s = grid.sheet;
+  const barra = document.querySelector('#fbar, .formula-bar');
+  return {
+    estilo: JSON.stringify(wb.styleAt(s, 1, 1)),
+    mescla: JSON.stringify(s.merges),
+    impressao: JSON.stringify(s.print),
+    vista: JSON.stringify({ grade: s.showGrid, titulos: grid.showHeaders, formulas: app.showFormulas, barra: !barra.hidden, orto: grid.proxy.spellcheck }),
+    zoom: String(grid.zoom),
+    pedidos: JSON.stringify(window.pedidos),
+  };
+});
+
+// [command, selection, reader, how it goes back: 'z' (Ctrl+Z) or 'again' (a second press)]
+const CASOS = [
+  ['bold', [1, 1, 1, 1], 'estilo', 'z'], ['italic', [1, 1, 1, 1], 'estilo', 'z'], ['underline', [1, 1, 1, 1], 'estilo', 'z'],
+  ['grow', [1, 1, 1, 1], 'estilo', 'z'], ['shrink', [1, 1, 1, 1], 'estilo', 'z'],
+  ['borders', [1, 1, 1, 1], 'estilo', 'z'], ['fillColor', [1, 1, 1, 1], 'estilo', 'z'], ['fontColor', [1, 1, 1, 1], 'estilo', 'z'],
+  ['alignTop', [1, 1, 1, 1], 'estilo', 'z'], ['alignMiddle', [1, 1, 1, 1], 'estilo', 'z'],
+  ['alignLeft', [1, 1, 1, 1], 'estilo', 'z'], ['alignCenter', [1, 1, 1, 1], 'estilo', 'z'], ['alignRight', [1, 1, 1, 1], 'estilo', 'z'],
+  ['wrap', [1, 1, 1, 1], 'estilo', 'z'], ['indent', [1, 1, 1, 1], 'estilo', 'z'],
+  ['currency', [1, 1, 1, 1], 'estilo', 'z'], ['percent', [1, 1, 1, 1], 'estilo', 'z'], ['thousands', [1, 1, 1, 1], 'estilo', 'z'],
+  ['decInc', [1, 1, 1, 1], 'estilo', 'z'], ['decDec', [1, 1, 1, 1], 'estilo', 'z'],
+  ['mergeCenter', [1, 1, 1, 2], 'mescla', 'z'],
+  ['fitWidth', [0, 0, 0, 0], 'impressao', 'again'], ['gridPrint', [0, 0, 0, 0], 'impressao', 'again'],
+  ['gridView', [0, 0, 0, 0], 'vista', 'again'], ['toggleGrid', [0, 0, 0, 0], 'vista', 'again'],
+  ['toggleHeadings', [0, 0, 0, 0], 'vista', 'again'], ['toggleFormulaBar', [0, 0, 0, 0], 'vista', 'again'],
+  ['showFormulas', [0, 0, 0, 0], 'vista', 'again'], ['spell', [0, 0, 0, 0], 'vista', 'again'],
+  ['zoomSel', [0, 0, 2, 1], 'zoom', null], ['zoom100', [0, 0, 0, 0], 'zoom', null],
+  ['importCsv', [0, 0, 0, 0], 'pedidos', null], ['save', [0, 0, 0, 0], 'pedidos', null],
+];
+// Commands tested on their own below: the two dialogs, the painter, the
+// outdent (it needs an indent first), undo and redo, and "Normal", which is
+// the view the sheet is always in.
+const A_PARTE = new Set(['headerFooter', 'printTitles', 'painter', 'outdent', 'alignBottom', 'undo', 'redo', 'viewNormal']);
+
+test('tabela de comandos: cada comando mostrado faz o que diz e volta com Ctrl+Z ou um segundo clique', async () => {
+  const { p, ctx } = await novaPagina();
+  const mostrados = await p.evaluate(() => [...document.querySelectorAll('#ribbon [data-cmd]:not([data-menu]), .qbtn[data-cmd]')]
+    .filter((b) => !b.closest('[hidden]')).map((b) => b.dataset.cmd));
+  const comCaso = new Set(CASOS.map(([c]) => c));
+  assert.deepEqual([...new Set(mostrados)].filter((c) => !comCaso.has(c) && !A_PARTE.has(c)), [], 'todo comando mostrado tem seu caso');
+
+  for (const [cmd, sel, campo, volta] of CASOS) {
+    if (!mostrados.includes(cmd)) continue;
+    await selecionar(p, sel);
+    if (cmd === 'zoom100') await p.evaluate(() => window.__app.grid.setZoom(1.5));
+    const antes = await ler(p);
+    await clicar(p, cmd);
+    // Opening another file asks first about the unsaved changes.
+    if (cmd === 'importCsv') await p.click('.overlay [data-escolha="yes"]');
+    // Saving and opening finish after the click.
+    let depois = await ler(p);
+    for (let i = 0; i < 40 && depois[campo] === antes[campo]; i++) depois = await ler(p);
+    assert.notEqual(depois[campo], antes[campo], cmd);
+    if (volta === 'z') {
+      await p.evaluate(() => window.__app.grid.focus());
+      await p.keyboard.press('Control+z');
+      assert.deepEqual(await ler(p), antes, `${cmd}: Ctrl+Z`);
+    } else if (volta === 'again') {
+      await clicar(p, cmd);
+      assert.deepEqual(await ler(p), antes, `${cmd}: segundo clique`);
+    }
+  }
+
+  // The two print dialogs of the ribbon: what is typed is what the sheet keeps; Cancelar changes nothing.
+  if (mostrados.includes('printTitles')) {
+    await clicar(p, 'printTitles');
+    await p.fill('.overlay input[data-campo="rows"]', ' $4:$2 ');
+    await p.click('.overlay button.ok');
+    assert.deepEqual(JSON.parse((await ler(p)).impressao).titleRows, [1, 3]);
+    await clicar(p, 'printTitles');
+    assert.equal(await p.inputValue('.overlay input[data-campo="rows"]'), '$2:$4');
+    await p.fill('.overlay input[data-campo="rows"]', 'linha 1');
+    await p.click('.overlay button.ok');
+    assert.equal(JSON.parse((await ler(p)).impressao).titleRows, undefined);
+  }
+  if (mostrados.includes('headerFooter')) {
+    await clicar(p, 'headerFooter');
+    await p.fill('.overlay input[data-campo="header"]', 'Processo nº 0001234-56');
+    await p.click('.overlay button.ok');
+    const antes = await ler(p);
+    assert.equal(JSON.parse(antes.impressao).header, 'Processo nº 0001234-56');
+    await clicar(p, 'headerFooter');
+    await p.fill('.overlay input[data-campo="header"]', 'outro');
+    await p.click('.overlay button.cancel');
+    assert.equal((await ler(p)).impressao, antes.impressao);
+  }
+  assert.deepEqual(p.erros, []);
+  await ctx.close();
+});
+
+test('pincel, recuo e alinhamento por célula: o estilo copiado vai para onde se clica', async () => {
+  const { p, ctx } = await novaPagina();
+  const tem = await p.evaluate(() => !document.querySelector('#ribbon [data-cmd="painter"]').closest('[hidden]'));
+  if (tem) {
+    await p.evaluate(() => {
+      const { wb, grid } = window.__app;
+      wb.tx('x', () => wb.patchStyle(grid.sheet, [{ r1: 0, c1: 0, r2: 0, c2: 0 }], { b: true, bg: '#c6efce', ind: 2, ha: 'left' }));
+      grid.selectCell(0, 0);
+    });
+    await clicar(p, 'painter');
+    assert.equal(await p.evaluate(() => document.querySelector('[data-cmd="painter"]').classList.contains('active')), true);
+    const caixa = await p.evaluate(() => {
+      const { grid } = window.__app;
+      const r = grid.host.getBoundingClientRect();
+      return { x: r.x + grid.hdrW + 64 * 2 + 20, y: r.y + 20 + 20 * 2 + 8 }; // C3
+    });
+    await p.mouse.click(caixa.x, caixa.y);
+    await p.waitForFunction(() => window.__app.wb.styleAt(window.__app.grid.sheet, 2, 2).b === true);
+    assert.equal(await p.evaluate(() => document.querySelector('[data-cmd="painter"]').classList.contains('active')), false);
+    assert.equal(await p.evaluate(() => window.__app.wb.undoLabel()), 'Pincel de Formatação');
+
+    // Outdent of indent 2: 1, then nothing and no longer left-aligned.
+    await selecionar(p, [0, 0, 0, 0]);
+    await clicar(p, 'outdent');
+    assert.deepEqual(await p.evaluate(() => { const s = window.__app.wb.styleAt(window.__app.grid.sheet, 0, 0); return [s.ind, s.ha]; }), [1, 'left']);
+    await clicar(p, 'outdent');
+    assert.deepEqual(await p.evaluate(() => { const s = window.__app.wb.styleAt(window.__app.grid.sheet, 0, 0); return [s.ind ?? 0, s.ha ?? null]; }), [0, null]);
+    // Left on a range where one cell is already left: that one loses it, the other gets it.
+    await p.evaluate(() => { const { wb, grid } = window.__app; wb.tx('x', () => wb.patchStyle(grid.sheet, [{ r1: 1, c1: 0, r2: 1, c2: 0 }], { ha: 'left' })); });
+    await selecionar(p, [1, 0, 1, 1]);
+    await clicar(p, 'alignLeft');
+    assert.deepEqual(await p.evaluate(() => [0, 1].map((c) => window.__app.wb.styleAt(window.__app.grid.sheet, 1, c).ha ?? null)), [null, 'left']);
+    // Bottom alignment removes the vertical alignment.
+    await clicar(p, 'alignTop');
+    await clicar(p, 'alignBottom');
+    assert.equal(await p.evaluate(() => window.__app.wb.styleAt(window.__app.grid.sheet, 1, 1).va ?? null), null);
+  }
+  assert.deepEqual(p.erros, []);
+  await ctx.close();
+});
+
+test('controles ocultos: só os sem operação, e a pesquisa não os oferece; "Mostrar Fórmulas" pela pesquisa', async () => {
+  const { p, ctx } = await novaPagina();
+  const r = await p.evaluate(() => {
+    const { app } = window.__app;
+    const ocultos = [...document.querySelectorAll('#ribbon [data-cmd], #ribbon [data-menu], .qbtn')].filter((b) => b.hidden);
+    return {
+      errados: ocultos.filter((b) => (b.dataset.menu ? false : Object.hasOwn(app.comandos, b.dataset.cmd))).map((b) => b.dataset.cmd),
+      imprimir: document.querySelector('.qbtn[data-cmd="print"]').hidden,
+    };
+  });
+  assert.deepEqual(r.errados, []);
+  assert.equal(r.imprimir, true, 'a impressão vem depois: o botão fica oculto');
+
+  const buscar = async (texto) => {
+    await p.keyboard.press('Alt+g');
+    await p.keyboard.type(texto);
+    await p.waitForSelector('#cmdResults.open');
+    const achados = await p.$$eval('#cmdResults .r', (rs) => rs.map((x) => x.firstChild.textContent));
+    return achados;
+  };
+  // The clipboard and find are built later: their hidden controls are not offered.
+  for (const texto of ['Colar', 'Localizar']) {
+    assert.deepEqual(await buscar(texto), ['Nenhum comando encontrado'], texto);
+    await p.keyboard.press('Escape');
+  }
+  // Accents and case do not matter; Enter runs the first entry on its tab.
+  assert.deepEqual(await buscar('formulas'), ['Mostrar Fórmulas', 'Barra de Fórmulas']);
+  await p.keyboard.press('Enter');
+  await p.waitForFunction(() => window.__app.app.showFormulas === true);
+  assert.equal(await p.evaluate(() => document.querySelector('#tabs .tab.active').dataset.tab), 'formulas');
+  await p.waitForFunction(() => document.querySelector('[data-cmd="showFormulas"]').classList.contains('active'));
+  assert.deepEqual(p.erros, []);
+  await ctx.close();
+});
+
+test('menus: congelar, limpar, inserir; menu de contexto das linhas; galeria de estilos; Layout da Página', async () => {
+  const { p, ctx } = await novaPagina();
+  const item = async (menu, rotulo) => {
+    await p.click(`#ribbon [data-menu="${menu}"]:visible`);
+    await p.click(`.popup .mi:has-text("${rotulo}")`);
+  };
+  const sheet = (fn) => p.evaluate(fn);
+  await selecionar(p, [2, 1, 2, 1]);
+  await p.click('#tabs [data-tab="view"]');
+  await item('freezeMenu', 'Congelar Painéis');
+  assert.deepEqual(await sheet(() => window.__app.grid.sheet.freeze), { rows: 2, cols: 1 });
+  await p.click('#ribbon [data-menu="freezeMenu"]:visible');
+  assert.equal(await p.evaluate(() => document.querySelector('.popup .mi:last-child').classList.contains('disabled')), false);
+  await p.click('.popup .mi:has-text("Descongelar Painéis")');
+  assert.deepEqual(await sheet(() => window.__app.grid.sheet.freeze), { rows: 0, cols: 0 });
+  await p.click('#ribbon [data-menu="freezeMenu"]:visible');
+  assert.equal(await p.evaluate(() => document.querySelector('.popup .mi:last-child').classList.contains('disabled')), true, 'nada congelado');
+  await p.keyboard.press('Escape');
+
+  // Page layout: orientation, breaks (not on the first row, never twice).
+  await p.click('#tabs [data-tab="layout"]');
+  await item('orientMenu', 'Paisagem');
+  assert.equal(await sheet(() => window.__app.grid.sheet.print.landscape), true);
+  for (const linha of [0, 4, 4]) {
+    await selecionar(p, [linha, 0, linha, 0]);
+    await item('breaksMenu', 'Inserir Quebra de Página');
+  }
+  assert.deepEqual(await sheet(() => window.__app.grid.sheet.print.breaksR), [4]);
+  await item('breaksMenu', 'Redefinir Todas as Quebras de Página');
+  assert.deepEqual(await sheet(() => window.__app.grid.sheet.print.breaksR), []);
+  assert.equal(await sheet(() => window.__app.wb.dirty), true);
+
+  // Context menu of a row header: Ocultar hides the row.
+  await p.click('#tabs [data-tab="home"]');
+  const caixa = await p.evaluate(() => { const r = window.__app.grid.host.getBoundingClientRect(); return { x: r.x + 10, y: r.y + 20 + 20 * 1 + 10 }; });
+  await p.mouse.click(caixa.x, caixa.y, { button: 'right' });
+  const itens = await p.$$eval('.popup .mi .tx', (xs) => xs.map((x) => x.textContent));
+  assert.ok(itens.includes('Inserir') && itens.includes('Ocultar') && itens.includes('Reexibir'), JSON.stringify(itens));
+  await p.click('.popup .mi:has-text("Ocultar")');
+  assert.deepEqual(await sheet(() => [...window.__app.grid.sheet.rowH.hid]), [1]);
+
+  // The cell-style gallery (when styles can be applied): one click, one undo step.
+  if (await p.evaluate(() => !document.getElementById('styleGal').hidden)) {
+    await selecionar(p, [0, 0, 0, 0]);
+    await p.click('#styleItems [data-cstyle="ruim"]');
+    assert.deepEqual(await sheet(() => { const s = window.__app.wb.styleAt(window.__app.grid.sheet, 0, 0); return [s.bg, s.fc]; }), ['#ffc7ce', '#9c0006']);
+    assert.equal(await sheet(() => window.__app.wb.undoLabel()), 'Estilo de Célula');
+    await p.click('#ribbon [data-menu="cellStylesMenu"]:visible');
+    await p.waitForSelector('.popup.vd-estilos, .vd-estilos');
+    await p.screenshot({ path: 'test-results/vadevira-galeria-estilos.png' });
+    await p.keyboard.press('Escape');
+  }
+  assert.deepEqual(p.erros, []);
+  await ctx.close();
+});
+
+test('faixa compacta abaixo de 1480 pixels; Ctrl+; data de hoje; teclas de partes futuras ficam inertes', async () => {
+  const { p, ctx } = await novaPagina(1300);
+  assert.equal(await p.evaluate(() => document.getElementById('ribbon').classList.contains('compact')), true);
+  await p.setViewportSize({ width: 1550, height: 900 });
+  await p.waitForFunction(() => !document.getElementById('ribbon').classList.contains('compact'));
+
+  await selecionar(p, [5, 0, 5, 0]);
+  await p.evaluate(() => window.__app.grid.focus());
+  await p.keyboard.press('Control+;');
+  const hoje = new Date();
+  const [valor, texto] = await p.evaluate(() => {
+    const { wb, grid } = window.__app;
+    return [wb.value(grid.sheet, 5, 0), grid.displayText(grid.sheet, 5, 0)];
+  });
+  assert.equal(typeof valor, 'number');
+  assert.equal(texto, `${String(hoje.getDate()).padStart(2, '0')}/${String(hoje.getMonth() + 1).padStart(2, '0')}/${hoje.getFullYear()}`);
+
+  // Keys of parts built later change nothing and do not move the active cell.
+  const antes = await p.evaluate(() => [window.__app.wb.version, JSON.stringify(window.__app.grid.sel)]);
+  for (const k of ['Control+d', 'Control+k', 'Control+-', 'F5']) await p.keyboard.press(k);
+  assert.deepEqual(await p.evaluate(() => [window.__app.wb.version, JSON.stringify(window.__app.grid.sel)]), antes);
+  assert.equal(await p.evaluate(() => document.querySelectorAll('.overlay').length), 0);
+  assert.deepEqual(p.erros, []);
+  await ctx.close();
+});
+
+test('Arquivo: páginas Novo, Abrir, Informações e Salvar como; Ctrl+A abre "Abrir"; salvar como CSV', async () => {
+  const { p, ctx } = await novaPagina();
+  await p.evaluate(() => window.__app.grid.focus());
+  await p.keyboard.press('Control+a');
+  await p.waitForSelector('#backstage.open');
+  assert.match(await p.textContent('#backstage .bs-main'), /Abrir.*Procurar….*Recentes.*Nenhuma pasta de trabalho recente\./s);
+  assert.equal(await p.evaluate(() => document.querySelector('#backstage [data-bs="print"]').hidden), true);
+  await p.click('#backstage [data-bs="info"]');
+  const info = await p.textContent('#backstage .bs-main');
+  assert.match(info, /Pasta1\.xlsx.*Ainda não salvo em arquivo/s);
+  assert.match(info, /1 \(Planilha1\)/);
+  assert.match(info, /3 linhas × 3 colunas/);
+  await p.click('#backstage [data-bs="new"]');
+  assert.match(await p.textContent('#backstage .bs-main'), /Pasta de trabalho em branco/);
+  await p.click('#backstage [data-bs="saveas"]');
+  await p.click('#backstage [data-bs="as-csv1"]');
+  await p.waitForFunction(() => window.pedidos.salvar.length === 1);
+  assert.deepEqual(await p.evaluate(() => [window.pedidos.salvar[0], document.getElementById('docTitle').textContent,
+    document.getElementById('backstage').classList.contains('open')]), ['Pasta1.csv', 'Pasta1', false]);
+  // The recent list now has the file, with its time.
+  await p.click('#tabs [data-tab="file"]');
+  assert.match(await p.textContent('#backstage .bs-main'), /Pasta1.*Neste computador/s);
+  await p.keyboard.press('Escape');
+  assert.equal(await p.evaluate(() => document.getElementById('backstage').classList.contains('open')), false);
+  assert.deepEqual(p.erros, []);
+  await ctx.close();
+});

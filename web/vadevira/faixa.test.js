@@ -15,17 +15,17 @@ test('linhas a repetir: "$1:$3", "2", a ordem invertida; o resto (vazio incluíd
   assert.equal(textoLinhasTitulo(undefined), '');
 });
 
-test('zoom na seleção: no máximo 41 colunas e 101 linhas contam, e o zoom fica entre 10% e 400%', () => {
+test('zoom na seleção: no máximo 40 colunas e 100 linhas contam, e o zoom fica entre 10% e 400%', () => {
   const eixo = (tam) => (i) => i * tam;
   const medidas = { offCol: eixo(64), offRow: eixo(20), largura: 1060, altura: 660 };
   // B2:K21 (640 x 400): the height decides, (660 - 60) / 400.
   assert.equal(zoomParaIntervalo({ r1: 1, c1: 1, r2: 20, c2: 10 }, medidas), 1.5);
   // A1:A1 would zoom past 400 %.
   assert.equal(zoomParaIntervalo({ r1: 0, c1: 0, r2: 0, c2: 0 }, medidas), 4);
-  // Whole columns: only the first 101 rows are measured, so it does not go below 600 / 2020.
-  assert.equal(zoomParaIntervalo({ r1: 0, c1: 0, r2: 1048575, c2: 0 }, medidas), 600 / (101 * 20));
-  // A wide range: 41 columns at most; and never below 10 %.
-  assert.equal(zoomParaIntervalo({ r1: 0, c1: 0, r2: 0, c2: 16383 }, medidas), 1000 / (41 * 64));
+  // Whole columns: only the first 100 rows are measured.
+  assert.equal(zoomParaIntervalo({ r1: 0, c1: 0, r2: 1048575, c2: 0 }, medidas), 600 / (100 * 20));
+  // A wide range: 40 columns at most; and never below 10 %.
+  assert.equal(zoomParaIntervalo({ r1: 0, c1: 0, r2: 0, c2: 16383 }, medidas), 1000 / (40 * 64));
   assert.equal(zoomParaIntervalo({ r1: 0, c1: 0, r2: 0, c2: 16383 }, { ...medidas, offCol: eixo(800) }), 0.1);
 });
 

@@ -34,7 +34,7 @@ export function patchRecuoMenos(st) {
 export const patchRecuoMais = (st) => ({ ind: (st.ind ?? 0) + 1, ha: st.ha === 'right' ? 'right' : 'left' });
 
 /**
- * The zoom that shows a range: at most 41 columns and 101 rows of it, with
+ * The zoom that shows a range: at most 40 columns and 100 rows of it, with
  * 60 pixels to spare on each axis, clamped to 0.1 to 4. `offCol(i)` and
  * `offRow(i)` give the offsets of lines at zoom 1.
  */

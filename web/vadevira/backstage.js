@@ -5,6 +5,7 @@
 import { esc } from '../shared/marcacao.js';
 import { icon } from '../shared/icones.js';
 import { linhaBackstage as linha, saudacao, textoQuando } from '../shared/bastidores.js';
+import { LIMITE_ARQUIVO, mensagemGrandeDemais } from './arquivosLivro.js';
 
 /** Navigation entries in order; `linha` is a separator. */
 export const ENTRADAS_BACKSTAGE = Object.freeze([
@@ -113,4 +114,30 @@ export function criarBackstage(app, { temImpressao = false } = {}) {
   }, true);
 
   return { desenhar, acoes };
+}
+
+/**
+ * Files dropped anywhere on the window: the first one opens like a file
+ * chosen in "Abrir" (the question about unsaved work first); the web view
+ * never opens a dropped file itself.
+ */
+export function ligarArquivosSoltos(app) {
+  window.addEventListener('dragover', (e) => {
+    if (e.dataTransfer?.types?.includes('Files')) e.preventDefault();
+  });
+  window.addEventListener('drop', async (e) => {
+    const arquivo = e.dataTransfer?.files?.[0];
+    if (!arquivo) return;
+    e.preventDefault();
+    if (arquivo.size > LIMITE_ARQUIVO) {
+      await app.alertBox(mensagemGrandeDemais(arquivo.name));
+      return;
+    }
+    if (!(await app.files.confirmDiscard())) return;
+    try {
+      await app.files.openOpened({ name: arquivo.name, data: await arquivo.arrayBuffer() });
+    } catch {
+      await app.alertBox(`Não foi possível ler “${arquivo.name}”. A planilha na tela não foi alterada.`);
+    }
+  });
 }

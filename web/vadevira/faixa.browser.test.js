@@ -320,3 +320,43 @@ test('Arquivo: páginas Novo, Abrir, Informações e Salvar como; Ctrl+A abre "A
   assert.deepEqual(p.erros, []);
   await ctx.close();
 });
+
+test('funções pelo menu da categoria, símbolo na célula e arquivo solto na janela', async () => {
+  const { p, ctx } = await novaPagina();
+  // Fórmulas > Matemática e Trigonometria > SOMA: an edit "=SOMA(" in the active cell.
+  await selecionar(p, [4, 0, 4, 0]);
+  await p.click('#tabs [data-tab="formulas"]');
+  await p.click('#ribbon [data-menu="fnMath"]');
+  const nomes = await p.$$eval('.popup .mi .tx', (xs) => xs.map((x) => x.textContent));
+  assert.ok(nomes.includes('SOMA') && !nomes.includes('SE'), 'só a categoria do menu');
+  assert.deepEqual(nomes, [...nomes].sort((a, b) => a.localeCompare(b, 'pt-BR')));
+  await p.click('.popup .mi:has-text("SOMA") >> nth=0');
+  assert.equal(await p.evaluate(() => window.__app.grid.edit?.text), '=SOMA(');
+  await p.keyboard.type('A1:A2)');
+  // "Mais Funções" holds three categories under their headings.
+  await p.click('#ribbon [data-menu="fnMore"]');
+  assert.deepEqual(await p.$$eval('.popup .mh', (xs) => xs.map((x) => x.textContent)), ['Estatística', 'Informações', 'Engenharia']);
+  await p.click('.popup .mi:has-text("MÁXIMO") >> nth=0');
+  assert.equal(await p.evaluate(() => window.__app.grid.edit?.text), '=SOMA(A1:A2)MÁXIMO(');
+  await p.keyboard.press('Escape');
+
+  // Inserir > Símbolo: after the cell's text, without an edit.
+  await p.evaluate(() => { const { wb, grid } = window.__app; wb.tx('x', () => wb.setContents(grid.sheet, 6, 0, [['Art. 5']])); grid.selectCell(6, 0); });
+  await p.click('#tabs [data-tab="insert"]');
+  await p.click('#ribbon [data-menu="symbolMenu"]');
+  assert.equal(await p.$$eval('.symgrid .sym', (xs) => xs.length), 49);
+  await p.click('.symgrid .sym[title="§"]');
+  assert.equal(await p.evaluate(() => window.__app.wb.value(window.__app.grid.sheet, 6, 0)), 'Art. 5§');
+
+  // A CSV dropped on the grid opens after the question about the unsaved changes.
+  await p.evaluate(() => {
+    const dt = new DataTransfer();
+    dt.items.add(new File(['Parte;Valor\r\nAutor;1.234,50\r\n'], 'custas.csv', { type: 'text/csv' }));
+    document.getElementById('grid').dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
+  });
+  await p.click('.overlay [data-escolha="yes"]');
+  await p.waitForFunction(() => document.getElementById('docTitle').textContent === 'custas.csv' || document.title.startsWith('custas'));
+  assert.equal(await p.evaluate(() => window.__app.wb.value(window.__app.grid.sheet, 1, 1)), 1234.5);
+  assert.deepEqual(p.erros, []);
+  await ctx.close();
+});

@@ -7,7 +7,7 @@ import { marcarAtivos } from '../shared/moldura.js';
 import { CURRENCY_FORMAT, NUMBER_FORMATS, formatCategory } from './formatos.js';
 import { ABREM_DIALOGO, criarTabelaComandos } from './tabelaComandos.js';
 import { criarMenus, itensGaleria, openMenuAt } from './menus.js';
-import { criarBackstage, ENTRADAS_BACKSTAGE } from './backstage.js';
+import { criarBackstage, ENTRADAS_BACKSTAGE, ligarArquivosSoltos } from './backstage.js';
 import { criarTeclado } from './teclado.js';
 import { ocultarSemAcao, paineisPlanilha, qatPlanilha } from './faixaPaineis.js';
 import { adicionarIcones } from './icones.js';
@@ -196,6 +196,7 @@ export function criarFaixa(app, A, plataforma) {
       ligarCampos(raiz);
       compactar();
       window.addEventListener('resize', compactar);
+      ligarArquivosSoltos(app);
     },
     tecla,
     contextMenu,

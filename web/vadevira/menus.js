@@ -9,6 +9,30 @@ import { closePopup, openMenu, openPalette, openPopup } from '../shared/popups.j
 import { isFontInstalled } from '../shared/uiComum.js';
 import { ACCOUNTING_FORMAT, CURRENCY_FORMAT, NUMBER_FORMATS, formatCategory, formatSample } from './formatos.js';
 import { FONTES, TAMANHOS } from './faixaPaineis.js';
+import { editTextOf } from './entrada.js';
+
+/** Categories of each function menu, in order. */
+export const MENUS_FUNCOES = Object.freeze({
+  fnFin: ['Financeira'], fnLogic: ['Lógica'], fnText: ['Texto'], fnDate: ['Data e Hora'], fnLookup: ['Pesquisa e Referência'],
+  fnMath: ['Matemática e Trigonometria'], fnMore: ['Estatística', 'Informações', 'Engenharia'],
+});
+
+/** The characters of the symbol grid, in order. */
+export const SIMBOLOS = Object.freeze([...'§¶ªº©®™°±×÷½¼¾€£¥¢–—…“”‘’«»•·≤≥≠≈∞µ‰†‡←→↑↓✓✗☐☑№ΣΩ']);
+
+/** The catalogue's functions of one category, sorted by their Portuguese names. */
+export function funcoesDaCategoria(catalogo, categoria) {
+  return catalogo.filter((f) => f.cat === categoria).sort((a, b) => a.pt.localeCompare(b.pt, 'pt-BR'));
+}
+
+/**
+ * The edit text after choosing a function: "=" + name + "(" without an
+ * edit, appended to an edit that is a formula, else replacing the text.
+ */
+export function textoComFuncao(editando, texto, nome) {
+  if (editando && String(texto).startsWith('=')) return `${texto}${nome}(`;
+  return `=${nome}(`;
+}
 
 /** The cell styles of the gallery, in order, with their patches and previews. */
 export const CELL_STYLES = Object.freeze([
@@ -110,7 +134,67 @@ export function criarMenus(app, A, { instalada = isFontInstalled } = {}) {
     openPopup(ancora.closest('.combo') ?? ancora, el);
   }
 
+  /** Puts a function's name into the active cell's edit, opening one in "edit" mode when needed. */
+  function insertFunctionText(nome) {
+    const g = grid();
+    const texto = textoComFuncao(Boolean(g.edit), g.edit?.text ?? '', nome);
+    if (!g.edit) g.startEdit('edit', texto);
+    else {
+      g.proxy.value = texto;
+      g.aoDigitar();
+    }
+    g.proxy.setSelectionRange(texto.length, texto.length);
+    g.focus();
+  }
+
+  function menuFuncoes(categorias) {
+    return (ancora) => {
+      const el = h('<div class="menu vd-lista" role="menu"></div>');
+      el.style.maxHeight = '340px';
+      el.style.minWidth = '200px';
+      for (const cat of categorias) {
+        if (categorias.length > 1) el.append(h(`<div class="mh">${esc(cat)}</div>`));
+        for (const f of funcoesDaCategoria(app.wb.catalogue, cat)) {
+          const linha = h(`<div class="mi" title="${esc(f.desc)}"><span class="ck"></span><span class="tx">${esc(f.pt)}</span></div>`);
+          linha.addEventListener('mousedown', (e) => {
+            if (e.button !== 0) return;
+            e.preventDefault();
+            closePopup();
+            insertFunctionText(f.pt);
+          });
+          el.append(linha);
+        }
+      }
+      openPopup(ancora, el);
+    };
+  }
+
+  /** The symbol grid: a choice goes into the open edit, or after the active cell's text. */
+  function openSymbols(ancora) {
+    const el = h('<div class="symgrid"></div>');
+    for (const ch of SIMBOLOS) {
+      const b = h(`<button type="button" class="sym" title="${esc(ch)}">${esc(ch)}</button>`);
+      b.addEventListener('mousedown', (e) => {
+        e.preventDefault();
+        closePopup();
+        const g = grid();
+        if (g.edit) {
+          g.inserirNoEditor(ch);
+          g.focus();
+          return;
+        }
+        const { r, c } = g.sel.active;
+        A.commitCell(g.sheet, r, c, `${editTextOf(app.wb, g.sheet, r, c)}${ch}`);
+        foco();
+      });
+      el.append(b);
+    }
+    openPopup(ancora, el);
+  }
+
   const menus = {
+    ...Object.fromEntries(Object.entries(MENUS_FUNCOES).map(([nome, cats]) => [nome, menuFuncoes(cats)])),
+    symbolMenu: (ancora) => openSymbols(ancora),
     fontList: tem('applyStyle') && ((ancora) => {
       fontes ??= fontesInstaladas(instalada);
       const atual = estiloAtivo().fn ?? 'Calibri';

@@ -194,7 +194,7 @@ test('casca: caixa de nome, barra de fórmulas e teclas de negrito e desfazer', 
   const ativa = () => p.evaluate(() => [window.__app.app.grid.sheet.name, window.__app.app.grid.sel.ranges[0], document.getElementById('nameBox').value]);
   for (const [texto, esperado] of [
     ['c5', ['Planilha1', { r1: 4, c1: 2, r2: 4, c2: 2 }, 'C5']],
-    ['B2:D9', ['Planilha1', { r1: 1, c1: 1, r2: 8, c2: 3 }, 'B2:D9']],
+    ['B2:D9', ['Planilha1', { r1: 1, c1: 1, r2: 8, c2: 3 }, 'B2']],
     ['Total', ['Custas', { r1: 1, c1: 1, r2: 1, c2: 1 }, 'B2']],
     ['Planilha1!A3', ['Planilha1', { r1: 2, c1: 0, r2: 2, c2: 0 }, 'A3']],
   ]) {
@@ -204,11 +204,11 @@ test('casca: caixa de nome, barra de fórmulas e teclas de negrito e desfazer', 
   }
   await p.fill('#nameBox', 'XYZ99999999');
   await p.press('#nameBox', 'Enter');
-  assert.match((await caixa(p)).corpo, /não é uma referência nem um nome definido/);
+  assert.match((await caixa(p)).corpo, /O nome digitado não é válido/);
   await escolher(p, 'OK');
 
   // Typed in the formula bar: stored in the active cell (A3) on Enter.
-  await p.click('#formulaInput');
+  await p.click('#fInput');
   await p.keyboard.type('=2*21');
   await p.keyboard.press('Enter');
   const e = await estado(p);
@@ -234,13 +234,13 @@ test('abas das planilhas: "+" acrescenta, duplo clique renomeia com as regras de
   await p.click('#addSheet');
   let e = await estado(p);
   assert.deepEqual(e.folhas, ['Planilha1', 'Planilha2']);
-  assert.equal(await p.textContent('.sheet-tab.active'), 'Planilha2');
+  assert.equal(await p.textContent('.stab.active'), 'Planilha2');
   assert.equal(e.sujo, true);
 
   const renomear = async (nome) => {
-    await p.dblclick('.sheet-tab.active');
-    await p.fill('.sheet-tab input', nome);
-    await p.press('.sheet-tab input', 'Enter');
+    await p.dblclick('.stab.active');
+    await p.fill('.stab input', nome);
+    await p.press('.stab input', 'Enter');
   };
   for (const [nome, texto] of [
     ['Custas: 2025', /não pode conter os caracteres +\\ \/ \? \* \[ \] : +nem ter mais de 31/],
@@ -255,7 +255,7 @@ test('abas das planilhas: "+" acrescenta, duplo clique renomeia com as regras de
   await renomear('  Custas  ');
   e = await estado(p);
   assert.deepEqual(e.folhas, ['Planilha1', 'Custas']);
-  assert.equal(await p.textContent('.sheet-tab.active'), 'Custas');
+  assert.equal(await p.textContent('.stab.active'), 'Custas');
 
   await p.evaluate(() => {
     window.abertos = [];

@@ -66,7 +66,7 @@ const CASOS = [
   ['wrap', [1, 1, 1, 1], 'estilo', 'z'], ['indent', [1, 1, 1, 1], 'estilo', 'z'],
   ['currency', [1, 1, 1, 1], 'estilo', 'z'], ['percent', [1, 1, 1, 1], 'estilo', 'z'], ['thousands', [1, 1, 1, 1], 'estilo', 'z'],
   ['decInc', [1, 1, 1, 1], 'estilo', 'z'], ['decDec', [1, 1, 1, 1], 'estilo', 'z'],
-  ['mergeCenter', [1, 1, 1, 2], 'mescla', 'z'],
+  ['mergeCenter', [4, 4, 4, 5], 'mescla', 'z'],
   ['fitWidth', [0, 0, 0, 0], 'impressao', 'again'], ['gridPrint', [0, 0, 0, 0], 'impressao', 'again'],
   ['gridView', [0, 0, 0, 0], 'vista', 'again'], ['toggleGrid', [0, 0, 0, 0], 'vista', 'again'],
   ['toggleHeadings', [0, 0, 0, 0], 'vista', 'again'], ['toggleFormulaBar', [0, 0, 0, 0], 'vista', 'again'],
@@ -352,7 +352,7 @@ test('funções pelo menu da categoria, símbolo na célula e arquivo solto na j
   await p.evaluate(() => {
     const dt = new DataTransfer();
     dt.items.add(new File(['Parte;Valor\r\nAutor;1.234,50\r\n'], 'custas.csv', { type: 'text/csv' }));
-    document.getElementById('grid').dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
+    document.getElementById('gridHost').dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
   });
   await p.click('.overlay [data-escolha="yes"]');
   await p.waitForFunction(() => document.getElementById('docTitle').textContent === 'custas.csv' || document.title.startsWith('custas'));

@@ -18,14 +18,15 @@ import { choose, esc } from '../shared/uiComum.js';
 import { ehMac } from '../shared/ribbon.js';
 import { BookModel } from './livro.js';
 import { GridView } from './grade/grade.js';
-import { editTextOf } from './entrada.js';
-import { textoDaReferencia } from './grade/edicao.js';
-import { PRODUCT_NAME, abasDasFolhas, erroNomeFolha, montarCasca } from './casca.js';
+import { PRODUCT_NAME, montarCasca } from './casca.js';
+import { montarBarraFormulas } from './barraFormulas.js';
+import { montarAbas } from './abasFolhas.js';
+import { montarBarraEstado } from './barraEstado.js';
+import { montarTituloPasta } from './tituloPasta.js';
 import { criarFaixa } from './faixa.js';
 import { criarBookFiles } from './ciclo.js';
 import { criarComandos } from './comandos.js';
 import { PRIMEIRA_FOLHA, descritorNovo } from './arquivosLivro.js';
-import { parseRangeRef } from './arquivos/intervalos.js';
 import { destinoDoVinculo } from './vinculos.js';
 
 function armazenamentoLocal() {
@@ -35,6 +36,7 @@ function armazenamentoLocal() {
 const raiz = document.getElementById('app');
 const mac = ehMac();
 const OK = [{ id: 'ok', label: 'OK', primary: true }];
+const paragrafo = (texto) => `<p>${esc(texto).replace(/\n/g, '<br>')}</p>`;
 
 // The page's application object: every module reaches the workbook, the
 // grid, the file descriptor and the shell's services through it.
@@ -47,8 +49,14 @@ const app = {
   grid: null,
   toast: (texto) => app.moldura.mostrarToast(texto),
   async alertBox(texto, titulo = PRODUCT_NAME) {
-    await choose(titulo, `<p>${esc(texto).replace(/\n/g, '<br>')}</p>`, OK);
+    await choose(titulo, paragrafo(texto), OK);
     app.grid?.focus();
+  },
+  alert: (texto, titulo) => app.alertBox(texto, titulo),
+  confirm: async (texto, titulo = PRODUCT_NAME, ok = 'OK') => {
+    const r = await choose(titulo, paragrafo(texto), [{ id: 'ok', label: ok, primary: true }, { id: 'cancelar', label: 'Cancelar' }]);
+    app.grid?.focus();
+    return r === 'ok';
   },
   estado: (texto) => { document.getElementById('saveState').textContent = texto; },
   atualizarTitulo: () => app.moldura.definirTitulo(app.file.name),
@@ -62,27 +70,30 @@ const app = {
     el.textContent = texto;
     raiz.append(el);
   },
-  /** Shows the sheet at index (clamped to the list); a hidden sheet so shown becomes visible. */
-  activateSheet(i) {
+  /**
+   * Shows a sheet, or the sheet at an index (clamped to the list); a hidden
+   * sheet so shown becomes visible. The view of the sheet left is kept,
+   * unless `semSalvar` (after a load, when that sheet is gone).
+   */
+  activateSheet(x, { semSalvar = false } = {}) {
     const folhas = app.wb.sheets;
-    const n = Number.isInteger(i) ? Math.min(Math.max(i, 0), folhas.length - 1) : 0;
-    const sheet = folhas[n];
+    const sheet = typeof x === 'object' && x ? x : folhas[Number.isInteger(x) ? Math.min(Math.max(x, 0), folhas.length - 1) : 0];
     sheet.hidden = false;
-    app.grid.setSheet(sheet, true);
+    if (sheet !== app.grid.sheet || semSalvar) app.grid.setSheet(sheet, semSalvar);
     app.refresh();
   },
   /** After every load: the grid on the sheet at `active`, title, tabs and bars. */
   afterLoad(active = 0, { semGancho = false } = {}) {
     app.grid.cancelEdit();
     app.grid.dispCache.clear();
-    app.activateSheet(active);
+    app.activateSheet(active, { semSalvar: true });
     app.atualizarTitulo();
     if (!semGancho) ganchoRecuperacao.substituido();
     app.grid.focus();
   },
   refresh() {
-    desenharAbas();
-    atualizarBarra();
+    app.abas?.renderSheetTabs();
+    app.barra?.refreshFormulaBar();
     app.refreshRibbon();
   },
   refreshRibbon: () => faixa.scheduleRibbonState(),
@@ -116,138 +127,29 @@ faixa.ligar(raiz);
 app.wb.addSheet(PRIMEIRA_FOLHA);
 app.wb.clearHistory();
 app.wb.dirty = false;
-const nomeBox = raiz.querySelector('#nameBox');
-const barra = raiz.querySelector('#formulaInput');
-function atualizarBarra() {
-  const g = app.grid;
-  if (!g) return;
-  const g0 = g.sel.ranges[0];
-  if (document.activeElement !== nomeBox) nomeBox.value = g0 ? textoDaReferencia(g0) : '';
-  if (!g.edit) barra.value = editTextOf(app.wb, g.sheet, g.sel.active.r, g.sel.active.c);
-}
-// The name box: a reference ("C5", "B2:D9", "Planilha2!A1") or a defined name takes the selection there.
-function irPara(texto) {
-  const t = String(texto).trim();
-  if (!t) return true;
-  const formula = app.wb.hf.getNamedExpressionFormula(t);
-  const alvo = formula ? formula.slice(1) : t;
-  const g = parseRangeRef(alvo);
-  if (!g) return false;
-  const exclamacao = alvo.lastIndexOf('!');
-  if (exclamacao > 0) {
-    const folha = app.wb.sheetByName(alvo.slice(0, exclamacao).replace(/^'|'$/g, '').replace(/''/g, "'"));
-    if (!folha) return false;
-    if (folha !== app.grid.sheet) app.activateSheet(app.wb.sheets.indexOf(folha));
-  }
-  app.grid.select([g], { r: g.r1, c: g.c1 });
-  return true;
-}
-nomeBox.addEventListener('keydown', async (e) => {
-  if (e.key === 'Enter') {
-    e.preventDefault();
-    if (irPara(nomeBox.value)) {
-      app.grid.focus();
-      atualizarBarra();
-    } else await app.alertBox(`“${nomeBox.value.trim()}” não é uma referência nem um nome definido.`);
-  } else if (e.key === 'Escape') {
-    e.preventDefault();
-    atualizarBarra();
-    app.grid.focus();
-  }
-});
-// The formula bar edits the active cell: Enter stores, Escape gives up.
-barra.addEventListener('input', () => app.grid.setEditTextFromBar(barra.value, barra.selectionStart ?? barra.value.length));
-barra.addEventListener('keydown', (e) => {
-  if (e.key === 'Enter' && app.grid.edit) {
-    e.preventDefault();
-    app.grid.commitAndMove('enter', e.shiftKey ? -1 : 1);
-  } else if (e.key === 'Escape') {
-    e.preventDefault();
-    app.grid.cancelEdit();
-    atualizarBarra();
-  }
-});
-const abas = raiz.querySelector('#sheetTabs');
-function desenharAbas() {
-  // Nothing is redrawn while a tab's name is being edited.
-  if (abas.contains(document.activeElement) && document.activeElement.tagName === 'INPUT') return;
-  abas.innerHTML = abasDasFolhas(app.wb.sheets, app.grid?.sheet);
-  abas.querySelector('.active')?.scrollIntoView({ block: 'nearest', inline: 'nearest' });
-}
-/** Sheet and structure changes outside a transaction: the bars, the grid and the draft follow. */
-function mudouFora() {
-  app.wb.dirty = true;
-  app.wb.version++;
-  app.wb.onChange();
-}
-raiz.querySelector('#addSheet').addEventListener('click', () => {
-  app.grid.commitEdit();
-  const nova = app.wb.addSheet();
-  app.grid.setSheet(nova);
-  mudouFora();
-  app.grid.focus();
-});
-/** The tab's text becomes a field; Enter or leaving stores the name, Escape gives up. */
-function renomearAba(botao) {
-  const sheet = app.wb.sheets[Number(botao.dataset.sheet)];
-  const campo = document.createElement('input');
-  campo.value = sheet.name;
-  campo.setAttribute('aria-label', 'Nome da planilha');
-  botao.replaceChildren(campo);
-  campo.focus();
-  campo.select();
-  let feito = false;
-  const terminar = async (guardar) => {
-    if (feito) return;
-    feito = true;
-    const nome = campo.value.trim();
-    campo.blur();
-    if (guardar && nome && nome !== sheet.name) {
-      const erro = erroNomeFolha(app.wb, sheet, nome);
-      if (erro) {
-        desenharAbas();
-        await app.alertBox(erro);
-      } else {
-        app.wb.renameSheet(sheet, nome);
-        mudouFora();
-      }
-    }
-    desenharAbas();
-    app.grid.invalidate();
-    app.grid.focus();
-  };
-  campo.addEventListener('keydown', (e) => {
-    e.stopPropagation();
-    // The key must not go on to the message box that may open.
-    if (e.key === 'Enter' || e.key === 'Escape') e.preventDefault();
-    if (e.key === 'Enter') terminar(true);
-    else if (e.key === 'Escape') terminar(false);
-  });
-  campo.addEventListener('blur', () => terminar(true));
-}
-abas.addEventListener('contextmenu', (e) => e.preventDefault());
-// A click shows the sheet; the second click of a double click renames it (the
-// tabs are redrawn between the two clicks, so it is counted here).
-abas.addEventListener('click', (e) => {
-  const aba = e.target.closest('[data-sheet]');
-  if (!aba || e.target.closest('input')) return;
-  const i = Number(aba.dataset.sheet);
-  if (app.wb.sheets[i] !== app.grid.sheet) app.activateSheet(i);
-  if (e.detail === 2) renomearAba(abas.querySelector(`[data-sheet="${i}"]`));
-  else app.grid.focus();
-});
-app.grid = new GridView(raiz.querySelector('#grid'), app.wb, {
+app.grid = new GridView(raiz.querySelector('#gridHost'), app.wb, {
   commit: (sheet, r, c, texto) => A.commitCell(sheet, r, c, texto),
   clearSelection: () => A.clearContents(),
   key: (e) => faixa.tecla(e),
   contextMenu: (tipo, e) => faixa.contextMenu(tipo, e),
-  onSelect: () => { atualizarBarra(); app.refreshRibbon(); },
-  onEditText: (texto) => { if (document.activeElement !== barra) barra.value = texto; },
+  onSelect: () => { app.barra.refreshFormulaBar(); app.refreshRibbon(); },
+});
+// The formula bar, the sheet tabs and the status bar around the grid.
+app.barra = montarBarraFormulas(app, raiz);
+app.abas = montarAbas(app, raiz);
+app.estadoBarra = montarBarraEstado(app, raiz);
+montarTituloPasta(app, raiz);
+Object.assign(app.grid.hooks, {
+  onEditText: (texto, caret) => app.barra.onEditText(texto, caret),
+  onEditState: (editando) => { app.barra.onEditState(editando); app.estadoBarra.mostrarModo(); },
+  zoomChanged: (z) => app.estadoBarra.zoomChanged(z),
+  autofit: (eixo, linhas) => A.autofit(eixo, linhas),
+  resized: (eixo, linhas, px) => A.setSize(eixo, linhas, px),
 });
 app.wb.getSel = () => ({ sheetId: app.grid.sheet.id, ranges: app.grid.sel.ranges.map((g) => ({ ...g })), active: { ...app.grid.sel.active } });
 app.wb.restoreSel = (s) => {
   const sheet = app.wb.byId.get(s.sheetId);
-  if (sheet && sheet !== app.grid.sheet) app.activateSheet(app.wb.sheets.indexOf(sheet));
+  if (sheet && sheet !== app.grid.sheet) app.activateSheet(sheet);
   app.grid.select(s.ranges, s.active);
 };
 app.wb.onChange = () => {
@@ -256,7 +158,7 @@ app.wb.onChange = () => {
   if (app.wb.dirty) files.aoAlterar();
 };
 // Ctrl+click (Cmd on macOS) on a link cell opens its address outside the program.
-raiz.querySelector('#grid').addEventListener('mousedown', (e) => {
+raiz.querySelector('#gridHost').addEventListener('mousedown', (e) => {
   if (e.button !== 0 || !(mac ? e.metaKey : e.ctrlKey) || app.grid.edit) return;
   const { x, y } = app.grid.local(e);
   const alvo = app.grid.hit(x, y);
@@ -267,8 +169,8 @@ raiz.querySelector('#grid').addEventListener('mousedown', (e) => {
   e.stopPropagation();
   abrirNoNavegador(destino);
 }, true);
-app.grid.setBarCaret(() => barra.selectionStart ?? barra.value.length);
-new ResizeObserver(() => app.grid.resize()).observe(raiz.querySelector('#grid'));
+app.grid.setBarCaret(() => app.barra.caret());
+new ResizeObserver(() => app.grid.resize()).observe(raiz.querySelector('#gridHost'));
 
 // 1. The program services.
 app.conta = new ControladorConta({ produto: 'vadevira', toast: app.toast });

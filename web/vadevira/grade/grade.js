@@ -285,7 +285,8 @@ export class GridView {
 
   /** Sets the zoom (0.1 to 4); fonts, widths and displays are measured again. */
   setZoom(z) {
-    const novo = Math.max(METRICA.zoomMin, Math.min(METRICA.zoomMax, Number(z) || 1));
+    const pedido = Number(z);
+    const novo = Math.max(METRICA.zoomMin, Math.min(METRICA.zoomMax, Number.isFinite(pedido) ? pedido : 1));
     if (Math.abs(novo - this.zoom) < MUDANCA_ZOOM_MIN) return;
     this.zoom = novo;
     this.fontCache.clear();

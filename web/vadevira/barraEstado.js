@@ -1,0 +1,40 @@
+// The status bar: the mode of the grid (ready, entering, editing) and the
+// zoom control. The selection statistics and the page views keep their
+// places, hidden, until the statistics and printing exist.
+
+const ROTULOS_MODO = { enter: 'Digitar', edit: 'Editar' };
+
+/** The zoom one step from `zoom` (+1 or −1): tenths, the tenth rounded after the step. */
+export function passoZoom(zoom, direcao) {
+  return Math.round(zoom * 10 + direcao) / 10;
+}
+
+/** Wires the bar inside `raiz` to `app`; returns what the grid's hooks call. */
+export function montarBarraEstado(app, raiz) {
+  const modo = raiz.querySelector('#stMode');
+  const faixa = raiz.querySelector('#zRange');
+  const rotulo = raiz.querySelector('#zPct');
+
+  /** "Digitar" while an edit began by typing runs, "Editar" while another runs, else "Pronto". */
+  function mostrarModo() {
+    modo.textContent = ROTULOS_MODO[app.grid?.edit?.mode] ?? 'Pronto';
+  }
+
+  /** The grid's zoom changed: the slider and the label follow. */
+  function zoomChanged(zoom) {
+    const pct = Math.round(zoom * 100);
+    faixa.value = String(pct);
+    rotulo.textContent = `${pct}%`;
+  }
+
+  faixa.addEventListener('input', () => app.grid.setZoom(Number(faixa.value) / 100));
+  faixa.addEventListener('change', () => app.grid.focus());
+  for (const [id, direcao] of [['#zMinus', -1], ['#zPlus', 1]]) {
+    const b = raiz.querySelector(id);
+    b.addEventListener('mousedown', (e) => e.preventDefault());
+    b.addEventListener('click', () => app.grid.setZoom(passoZoom(app.grid.zoom, direcao)));
+  }
+  raiz.querySelector('#vNormal').addEventListener('mousedown', (e) => e.preventDefault());
+
+  return { mostrarModo, zoomChanged };
+}

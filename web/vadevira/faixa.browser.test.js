@@ -74,10 +74,10 @@ const CASOS = [
   ['zoomSel', [0, 0, 2, 1], 'zoom', null], ['zoom100', [0, 0, 0, 0], 'zoom', null],
   ['importCsv', [0, 0, 0, 0], 'pedidos', null], ['save', [0, 0, 0, 0], 'pedidos', null],
 ];
-// Commands tested on their own below: the two dialogs, the painter, the
-// outdent (it needs an indent first), undo and redo, and "Normal", which is
-// the view the sheet is always in.
-const A_PARTE = new Set(['headerFooter', 'printTitles', 'painter', 'outdent', 'alignBottom', 'undo', 'redo', 'viewNormal']);
+// Commands tested on their own below: the dialogs, the painter, the outdent
+// (it needs an indent first), undo and redo, and "Normal", which is the view
+// the sheet is always in.
+const A_PARTE = new Set(['headerFooter', 'printTitles', 'defineName', 'nameManager', 'painter', 'outdent', 'alignBottom', 'undo', 'redo', 'viewNormal']);
 
 test('tabela de comandos: cada comando mostrado faz o que diz e volta com Ctrl+Z ou um segundo clique', async () => {
   const { p, ctx } = await novaPagina();
@@ -357,6 +357,45 @@ test('funções pelo menu da categoria, símbolo na célula e arquivo solto na j
   await p.click('.overlay [data-escolha="yes"]');
   await p.waitForFunction(() => document.getElementById('docTitle').textContent === 'custas.csv' || document.title.startsWith('custas'));
   assert.equal(await p.evaluate(() => window.__app.wb.value(window.__app.grid.sheet, 1, 1)), 1234.5);
+  assert.deepEqual(p.erros, []);
+  await ctx.close();
+});
+
+test('nomes: Definir Nome, a lista da caixa de nome e o Gerenciador de Nomes', async () => {
+  const { p, ctx } = await novaPagina();
+  await selecionar(p, [0, 1, 2, 1]);
+  await p.click('#tabs [data-tab="formulas"]');
+  await clicar(p, 'defineName');
+  assert.equal(await p.inputValue('.overlay input[data-campo="ref"]'), 'Planilha1!B1:B3');
+  await p.fill('.overlay input[data-campo="nome"]', 'Honorarios');
+  await p.click('.overlay button.ok');
+  await p.waitForFunction(() => window.__app.wb.hf.listNamedExpressions().includes('Honorarios'));
+  // A bad reference and a bad name are told apart.
+  for (const [nome, ref, msg] of [['Outro', 'Planilha9!A1', 'A referência não é válida.'], ['A1', 'B1', 'Nome inválido.']]) {
+    await clicar(p, 'defineName');
+    await p.fill('.overlay input[data-campo="nome"]', nome);
+    await p.fill('.overlay input[data-campo="ref"]', ref);
+    await p.click('.overlay button.ok');
+    await p.waitForSelector('.overlay .msgbox');
+    assert.equal(await p.textContent('.overlay .msgbox p'), msg);
+    await p.click('.overlay [data-escolha="ok"]');
+  }
+  // The name box's list takes the selection to the name.
+  await selecionar(p, [5, 5, 5, 5]);
+  await p.click('[data-menu="nameMenu"]');
+  await p.click('.popup .mi:has-text("Honorarios")');
+  assert.deepEqual(await p.evaluate(() => window.__app.grid.sel.ranges[0]), { r1: 0, c1: 1, r2: 2, c2: 1 });
+  // The manager: "Excluir Nome" without a choice keeps it open; with one, the name goes.
+  await clicar(p, 'nameManager');
+  assert.match(await p.textContent('.overlay .vd-nomes'), /Honorarios.*\$B\$1:\$B\$3/);
+  await p.click('.overlay [data-escolha="excluir"]');
+  await p.waitForSelector('.overlay .vd-nomes');
+  await p.click('.overlay .vd-nome');
+  await p.click('.overlay [data-escolha="excluir"]');
+  await p.waitForFunction(() => !document.querySelector('.overlay'));
+  assert.deepEqual(await p.evaluate(() => window.__app.wb.hf.listNamedExpressions()), []);
+  await p.click('[data-menu="nameMenu"]');
+  assert.deepEqual(await p.$$eval('.popup .mi', (xs) => xs.map((x) => [x.textContent, x.classList.contains('disabled')])), [['(Nenhum nome definido)', true]]);
   assert.deepEqual(p.erros, []);
   await ctx.close();
 });

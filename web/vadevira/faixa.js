@@ -6,7 +6,8 @@
 import { marcarAtivos } from '../shared/moldura.js';
 import { CURRENCY_FORMAT, NUMBER_FORMATS, formatCategory } from './formatos.js';
 import { ABREM_DIALOGO, criarTabelaComandos } from './tabelaComandos.js';
-import { criarMenus, itensGaleria, openMenuAt } from './menus.js';
+import { criarMenus, itensGaleria } from './menus.js';
+import { openMenuAt } from './abasFolhas.js';
 import { criarBackstage, ENTRADAS_BACKSTAGE, ligarArquivosSoltos } from './backstage.js';
 import { criarTeclado } from './teclado.js';
 import { ocultarSemAcao, paineisPlanilha, qatPlanilha } from './faixaPaineis.js';

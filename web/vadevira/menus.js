@@ -10,6 +10,8 @@ import { isFontInstalled } from '../shared/uiComum.js';
 import { ACCOUNTING_FORMAT, CURRENCY_FORMAT, NUMBER_FORMATS, formatCategory, formatSample } from './formatos.js';
 import { FONTES, TAMANHOS } from './faixaPaineis.js';
 import { editTextOf } from './entrada.js';
+import { gotoRef } from './barraFormulas.js';
+import { listaNomes } from './nomes.js';
 
 /** Categories of each function menu, in order. */
 export const MENUS_FUNCOES = Object.freeze({
@@ -271,12 +273,12 @@ export function criarMenus(app, A, { instalada = isFontInstalled } = {}) {
     insertMenu: (ancora) => abrir(ancora, [
       { label: 'Inserir Linhas na Planilha', run: depois(() => A.insertRows()) },
       { label: 'Inserir Colunas na Planilha', run: depois(() => A.insertCols()) },
-      se(app.addSheetAt, { label: 'Inserir Planilha', run: () => app.addSheetAt(app.wb.sheets.indexOf(folha())) }),
+      se(app.abas?.addSheetAt, { label: 'Inserir Planilha', run: () => app.abas.addSheetAt(app.wb.sheets.indexOf(folha())) }),
     ], 210),
     deleteMenu: (ancora) => abrir(ancora, [
       { label: 'Excluir Linhas da Planilha', run: depois(() => A.deleteRows()) },
       { label: 'Excluir Colunas da Planilha', run: depois(() => A.deleteCols()) },
-      se(app.deleteSheet, { label: 'Excluir Planilha', run: () => app.deleteSheet(folha()) }),
+      se(app.abas?.deleteSheet, { label: 'Excluir Planilha', run: () => app.abas.deleteSheet(folha()) }),
     ], 210),
     formatMenu: (ancora) => {
       const linhas = (eixo) => {
@@ -293,9 +295,9 @@ export function criarMenus(app, A, { instalada = isFontInstalled } = {}) {
         { label: 'Ocultar Colunas', run: depois(() => A.hideSelected('col', true)) },
         { label: 'Reexibir Linhas', run: depois(() => A.hideSelected('row', false)) },
         { label: 'Reexibir Colunas', run: depois(() => A.hideSelected('col', false)) },
-        se(app.renameSheetTab || app.moveCopySheet, { header: 'Organizar Planilhas' }),
-        se(app.renameSheetTab, { label: 'Renomear Planilha', run: () => app.renameSheetTab(folha()) }),
-        se(app.moveCopySheet, { label: 'Mover ou Copiar Planilha…', run: () => app.moveCopySheet(folha()) }),
+        se(app.abas, { header: 'Organizar Planilhas' }),
+        se(app.abas?.renameSheetTab, { label: 'Renomear Planilha', run: () => app.abas.renameSheetTab(folha()) }),
+        se(app.abas?.moveCopySheet, { label: 'Mover ou Copiar Planilha…', run: () => app.abas.moveCopySheet(folha()) }),
       ], 240);
     },
     clearMenu: (ancora) => abrir(ancora, tem('clearSelection')
@@ -313,6 +315,14 @@ export function criarMenus(app, A, { instalada = isFontInstalled } = {}) {
       },
       { label: 'Redefinir Todas as Quebras de Página', run: () => { folha().print.breaksR = []; mudouImpressao(); foco(); } },
     ], 240),
+    nameMenu: (ancora) => {
+      const nomes = listaNomes(app.wb);
+      if (!nomes.length) {
+        openMenu(ancora.closest('.namebox') ?? ancora, [{ label: '(Nenhum nome definido)', disabled: true }], { minWidth: 160 });
+        return;
+      }
+      openMenu(ancora.closest('.namebox') ?? ancora, nomes.map((n) => ({ label: n.name, sub: n.ref, run: () => { gotoRef(app, n.name); foco(); } })), { minWidth: 200 });
+    },
     freezeMenu: (ancora) => {
       const f = folha().freeze;
       abrir(ancora, [
@@ -383,16 +393,4 @@ export function criarMenus(app, A, { instalada = isFontInstalled } = {}) {
 
   const tabela = Object.fromEntries(Object.entries(menus).filter(([, f]) => typeof f === 'function'));
   return { menus: tabela, contextMenu, aplicarEstiloCelula, pintarBarra };
-}
-
-/**
- * Opens a menu at a point of the window: the shared menu on an invisible
- * 1 x 1 element fixed there, removed right after.
- */
-export function openMenuAt(x, y, itens, minWidth) {
-  const ponto = document.createElement('div');
-  ponto.style.cssText = `position:fixed;left:${x}px;top:${y}px;width:1px;height:1px;pointer-events:none`;
-  document.body.append(ponto);
-  openMenu(ponto, itens, minWidth ? { minWidth } : {});
-  ponto.remove();
 }

@@ -2,7 +2,10 @@
 // format painter, zoom to the selection and the small dialogs the ribbon
 // opens itself. A command whose operation is not built yet is left out of
 // the table, so its control stays hidden and its key does nothing.
-import { dialog } from '../shared/caixas.js';
+import { choose, dialog } from '../shared/caixas.js';
+import { esc } from '../shared/marcacao.js';
+import { a1 } from './formula.js';
+import { defineName, listaNomes, parseRef } from './nomes.js';
 import { LAST_COL, LAST_ROW } from './valores.js';
 
 /** Commands after which the focus stays where the dialog they open puts it. */
@@ -117,7 +120,6 @@ export function criarTabelaComandos(app, A) {
     g.setZoom(z);
     g.scrollTo(s.colW.offset(faixa.c1) - s.colW.offset(s.freeze.cols), s.rowH.offset(faixa.r1) - s.rowH.offset(s.freeze.rows));
     g.invalidate();
-    app.zoomMudou?.(g.zoom);
   }
 
   function alternarBarraFormulas() {
@@ -159,6 +161,54 @@ export function criarTabelaComandos(app, A) {
     foco();
   }
 
+  /** "Novo Nome": a name for a reference, the current range's by default. */
+  async function novoNome() {
+    const g = grid();
+    const f = g.sel.ranges[0];
+    const um = f.r1 === f.r2 && f.c1 === f.c2;
+    const ref = `${folha().name}!${a1(f.r1, f.c1)}${um ? '' : `:${a1(f.r2, f.c2)}`}`;
+    const r = await dialog({
+      title: 'Novo Nome',
+      fields: [{ id: 'nome', label: 'Nome:', value: '' }, { id: 'ref', label: 'Refere-se a:', value: ref }],
+    });
+    if (!r) return foco();
+    const alvo = parseRef(app.wb, r.ref, folha());
+    if (!alvo) return app.alertBox('A referência não é válida.');
+    const erro = defineName(app.wb, r.nome.trim(), alvo.rect, alvo.sheet);
+    if (erro) return app.alertBox(erro);
+    app.files.aoAlterar();
+    return foco();
+  }
+
+  /** "Gerenciador de Nomes": the defined names; "Excluir Nome" removes the chosen one. */
+  async function gerenciarNomes() {
+    const nomes = listaNomes(app.wb);
+    let escolhido = null;
+    const lista = nomes.length
+      ? nomes.map((n, i) => `<div class="vd-nome" data-i="${i}"><b>${esc(n.name)}</b><span>${esc(n.ref)}</span></div>`).join('')
+      : '<div class="vd-nenhum">Nenhum nome definido.</div>';
+    const pedido = choose('Gerenciador de Nomes', `<div class="vd-nomes">${lista}</div>`, [
+      { id: 'excluir', label: 'Excluir Nome', primary: true }, { id: 'fechar', label: 'Fechar' },
+    ]);
+    const caixa = document.querySelector('.overlay .vd-nomes');
+    caixa?.addEventListener('click', (e) => {
+      const linha = e.target.closest('.vd-nome');
+      if (!linha) return;
+      for (const l of caixa.querySelectorAll('.vd-nome')) l.classList.toggle('sel', l === linha);
+      escolhido = nomes[Number(linha.dataset.i)];
+    });
+    const r = await pedido;
+    if (r === 'excluir' && escolhido) {
+      try { app.wb.hf.removeNamedExpression(escolhido.name); } catch { /* already gone */ }
+      app.wb.markDirty();
+      app.files.aoAlterar();
+      grid().invalidate();
+    } else if (r === 'excluir') {
+      return gerenciarNomes();
+    }
+    return foco();
+  }
+
   const estilo = (patch, rotulo) => () => A.applyStyle(patch, rotulo);
   const tabela = {
     save: () => app.files.saveBook(false),
@@ -189,6 +239,8 @@ export function criarTabelaComandos(app, A) {
     decInc: tem('moreDecimals') && (() => A.moreDecimals(1)),
     decDec: tem('moreDecimals') && (() => A.moreDecimals(-1)),
     headerFooter,
+    defineName: novoNome,
+    nameManager: gerenciarNomes,
     importCsv: () => app.files.openDialog(),
     printTitles,
     fitWidth: () => { folha().print.fitWidth = !folha().print.fitWidth; mudouImpressao(); },
@@ -209,7 +261,7 @@ export function criarTabelaComandos(app, A) {
       app.toast(proxy.spellcheck ? 'Verificação ortográfica ativada na edição de células' : 'Verificação ortográfica desativada');
     },
     viewNormal: () => {},
-    zoom100: () => { grid().setZoom(1); app.zoomMudou?.(grid().zoom); },
+    zoom100: () => grid().setZoom(1),
     zoomSel,
     // Whole sheet, active cell kept, no scrolling (the corner's menu and Ctrl+T).
     selectAll: () => grid().select([{ r1: 0, c1: 0, r2: LAST_ROW, c2: LAST_COL }], { ...grid().sel.active }, undefined, { scroll: false }),

@@ -268,7 +268,9 @@ export function criarMenus(app, A, { instalada = isFontInstalled } = {}) {
         });
         painel.append(b);
       }
-      openPopup(ancora, painel);
+      // The ribbon shows the gallery or the button, by width: a search may press the one not shown.
+      const visivel = ancora.getClientRects().length ? ancora : document.getElementById('styleGal');
+      openPopup(visivel ?? ancora, painel);
     }),
     insertMenu: (ancora) => abrir(ancora, [
       { label: 'Inserir Linhas na Planilha', run: depois(() => A.insertRows()) },

@@ -30,3 +30,17 @@ export function linhaBackstage(acao, nome, descricao, { ic = 'doc', grande = fal
     + `<span class="ic">${icon(ic, grande ? 'L' : 'S')}</span><div class="tx"><div class="nm">${esc(nome)}</div>`
     + `${descricao ? `<div class="pt">${esc(descricao)}</div>` : ''}</div>${extra}</div>`;
 }
+
+/**
+ * Runs the backstage rows' actions (`acoes`: data-bs name → function of the
+ * row) before the frame's own handler, which would draw a page of that name.
+ */
+export function ligarAcoesBackstage(acoes, doc = document) {
+  doc.addEventListener('click', (e) => {
+    const alvo = e.target instanceof Element ? e.target.closest('#backstage [data-bs]') : null;
+    if (!alvo || !Object.hasOwn(acoes, alvo.dataset.bs)) return;
+    e.stopPropagation();
+    e.preventDefault();
+    Promise.resolve(acoes[alvo.dataset.bs](alvo)).catch((erro) => console.error(erro));
+  }, true);
+}

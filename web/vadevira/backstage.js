@@ -4,7 +4,7 @@
 // the program services do the work.
 import { esc } from '../shared/marcacao.js';
 import { icon } from '../shared/icones.js';
-import { linhaBackstage as linha, saudacao, textoQuando } from '../shared/bastidores.js';
+import { ligarAcoesBackstage, linhaBackstage as linha, saudacao, textoQuando } from '../shared/bastidores.js';
 import { LIMITE_ARQUIVO, mensagemGrandeDemais } from './arquivosLivro.js';
 
 /** Navigation entries in order; `linha` is a separator. */
@@ -104,14 +104,7 @@ export function criarBackstage(app, { temImpressao = false } = {}) {
     'as-csv2': fecharE(() => app.files.saveBook(true, 'csv,')),
   };
 
-  // Actions run before the frame's own handler, which would draw a page of that name.
-  document.addEventListener('click', (e) => {
-    const alvo = e.target instanceof Element ? e.target.closest('#backstage [data-bs]') : null;
-    if (!alvo || !Object.hasOwn(acoes, alvo.dataset.bs)) return;
-    e.stopPropagation();
-    e.preventDefault();
-    Promise.resolve(acoes[alvo.dataset.bs](alvo)).catch((erro) => console.error(erro));
-  }, true);
+  ligarAcoesBackstage(acoes);
 
   return { desenhar, acoes };
 }

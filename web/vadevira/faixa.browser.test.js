@@ -252,6 +252,18 @@ test('menus: congelar, limpar, inserir; menu de contexto das linhas; galeria de 
   await p.click('.popup .mi:has-text("Ocultar")');
   assert.deepEqual(await sheet(() => [...window.__app.grid.sheet.rowH.hid]), [1]);
 
+  // A colour chosen in the palette paints the button's bar and becomes what the button applies.
+  await selecionar(p, [3, 3, 3, 3]);
+  await p.click('#ribbon [data-menu="fillColor"]');
+  await p.click('.palette .sw[data-cor="#92D050"]');
+  await selecionar(p, [3, 4, 3, 4]);
+  await clicar(p, 'fillColor');
+  assert.deepEqual(await sheet(() => [3, 4].map((c) => window.__app.wb.styleAt(window.__app.grid.sheet, 3, c).bg)), ['#92d050', '#92d050']);
+  assert.equal(await p.evaluate(() => getComputedStyle(document.getElementById('bar-fillColor')).backgroundColor), 'rgb(146, 208, 80)');
+  await p.click('#ribbon [data-menu="fillColor"]');
+  await p.click('.palette .mi.auto');
+  assert.equal(await sheet(() => window.__app.wb.styleAt(window.__app.grid.sheet, 3, 4).bg), undefined);
+
   // The cell-style gallery (when styles can be applied): one click, one undo step.
   if (await p.evaluate(() => !document.getElementById('styleGal').hidden)) {
     await selecionar(p, [0, 0, 0, 0]);

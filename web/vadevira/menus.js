@@ -221,30 +221,8 @@ export function criarMenus(app, A, { instalada = isFontInstalled } = {}) {
         }),
       }))]),
     ], 220)),
-    fillColor: tem('applyStyle') && ((ancora) => openPalette(ancora, {
-      noneLabel: 'Sem Preenchimento',
-      onPick: (cor) => {
-        if (cor) {
-          lembrar.preenchimento = cor.toLowerCase();
-          pintarBarra('fillColor', lembrar.preenchimento);
-        }
-        A.applyStyle({ bg: cor ? cor.toLowerCase() : null });
-        app.refreshRibbon();
-        foco();
-      },
-    })),
-    fontColor: tem('applyStyle') && ((ancora) => openPalette(ancora, {
-      autoLabel: 'Automático',
-      onPick: (cor) => {
-        if (cor) {
-          lembrar.fonte = cor.toLowerCase();
-          pintarBarra('fontColor', lembrar.fonte);
-        }
-        A.applyStyle({ fc: cor ? cor.toLowerCase() : null });
-        app.refreshRibbon();
-        foco();
-      },
-    })),
+    fillColor: tem('applyStyle') && ((ancora) => paleta(ancora, 'fillColor', 'preenchimento', 'bg', { noneLabel: 'Sem Preenchimento' })),
+    fontColor: tem('applyStyle') && ((ancora) => paleta(ancora, 'fontColor', 'fonte', 'fc', { autoLabel: 'Automático' })),
     mergeMenu: tem('mergeCells') && ((ancora) => abrir(ancora, [
       ['Mesclar e Centralizar', 'center'], ['Mesclar Através', 'across'], ['Mesclar Células', 'merge'], ['Desfazer Mesclagem de Células', 'unmerge'],
     ].map(([label, modo]) => ({ label, run: depois(() => A.mergeCells(modo)) })), 220)),
@@ -336,6 +314,23 @@ export function criarMenus(app, A, { instalada = isFontInstalled } = {}) {
       ], 220);
     },
   };
+
+  /** A colour menu: a colour is remembered for the button, paints its bar and is applied; the empty choice removes it. */
+  function paleta(ancora, botao, lembrado, chave, rotulos) {
+    openPalette(ancora, {
+      ...rotulos,
+      onPick: (cor) => {
+        const c = cor ? cor.toLowerCase() : null;
+        if (c) {
+          lembrar[lembrado] = c;
+          pintarBarra(botao, c);
+        }
+        A.applyStyle({ [chave]: c });
+        app.refreshRibbon();
+        foco();
+      },
+    });
+  }
 
   function pintarBarra(nome, cor) {
     const barra = document.getElementById(`bar-${nome}`);

@@ -171,6 +171,16 @@ test('pincel, recuo e alinhamento por célula: o estilo copiado vai para onde se
     await clicar(p, 'alignTop');
     await clicar(p, 'alignBottom');
     assert.equal(await p.evaluate(() => window.__app.wb.styleAt(window.__app.grid.sheet, 1, 1).va ?? null), null);
+    // The font and size fields: Enter applies (a decimal comma; 11 and Calibri are the defaults, stored as none); bad sizes change nothing.
+    await selecionar(p, [1, 1, 1, 1]);
+    const fonte = () => p.evaluate(() => { const s = window.__app.wb.styleAt(window.__app.grid.sheet, 1, 1); return [s.fn ?? null, s.fs ?? null]; });
+    for (const [campo, texto, esperado] of [['#fontSize', '10,5', [null, 10.5]], ['#fontName', 'Arial', ['Arial', 10.5]], ['#fontSize', '500', ['Arial', 10.5]],
+      ['#fontSize', '11', ['Arial', null]], ['#fontName', 'Calibri', [null, null]]]) {
+      await p.fill(campo, texto);
+      await p.press(campo, 'Enter');
+      assert.deepEqual(await fonte(), esperado, `${campo} ${texto}`);
+    }
+    await p.waitForFunction(() => document.getElementById('fontSize').value === '11');
   }
   assert.deepEqual(p.erros, []);
   await ctx.close();

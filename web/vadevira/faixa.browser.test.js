@@ -306,6 +306,17 @@ test('faixa compacta abaixo de 1480 pixels; Ctrl+; data de hoje; teclas de parte
   assert.equal(typeof valor, 'number');
   assert.equal(texto, `${String(hoje.getDate()).padStart(2, '0')}/${String(hoje.getMonth() + 1).padStart(2, '0')}/${hoje.getFullYear()}`);
 
+  // Ctrl+Shift+5 is the percent format, Ctrl+5 strikes through; Ctrl+Shift+4 the currency format.
+  const estiloB2 = () => p.evaluate(() => { const s = window.__app.wb.styleAt(window.__app.grid.sheet, 1, 1); return [s.nf ?? null, Boolean(s.st)]; });
+  await selecionar(p, [1, 1, 1, 1]);
+  await p.evaluate(() => window.__app.grid.focus());
+  await p.keyboard.press('Control+Shift+5');
+  assert.deepEqual(await estiloB2(), ['0%', false]);
+  await p.keyboard.press('Control+5');
+  assert.deepEqual(await estiloB2(), ['0%', true]);
+  await p.keyboard.press('Control+Shift+4');
+  assert.deepEqual(await estiloB2(), ['"R$"\\ #,##0.00', true]);
+
   // Keys of parts built later change nothing and do not move the active cell.
   const antes = await p.evaluate(() => [window.__app.wb.version, JSON.stringify(window.__app.grid.sel)]);
   for (const k of ['Control+d', 'Control+k', 'Control+-', 'F5']) await p.keyboard.press(k);

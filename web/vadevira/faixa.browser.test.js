@@ -211,6 +211,9 @@ test('controles ocultos: só os sem operação, e a pesquisa não os oferece; "M
     assert.deepEqual(await buscar(texto), ['Nenhum comando encontrado'], texto);
     await p.keyboard.press('Escape');
   }
+  // A split button gives two entries: its command and its menu.
+  assert.deepEqual(await buscar('mescl'), ['Mesclar e Centralizar', 'Opções de mesclagem']);
+  await p.keyboard.press('Escape');
   // Accents and case do not matter; Enter runs the first entry on its tab.
   assert.deepEqual(await buscar('formulas'), ['Mostrar Fórmulas', 'Barra de Fórmulas']);
   await p.keyboard.press('Enter');

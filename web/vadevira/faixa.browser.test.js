@@ -265,6 +265,11 @@ test('menus: congelar, limpar, inserir; menu de contexto das linhas; galeria de 
   await p.click('.popup .mi:has-text("Ocultar")');
   assert.deepEqual(await sheet(() => [...window.__app.grid.sheet.rowH.hid]), [1]);
 
+  // Células > Inserir > Inserir Planilha: a new sheet before the current one, shown.
+  await item('insertMenu', 'Inserir Planilha');
+  assert.deepEqual(await sheet(() => [window.__app.wb.sheets.map((f) => f.name), window.__app.grid.sheet.name]), [['Planilha2', 'Planilha1'], 'Planilha2']);
+  await p.click('.stab[title="Planilha1"]');
+
   // A colour chosen in the palette paints the button's bar and becomes what the button applies.
   await selecionar(p, [3, 3, 3, 3]);
   await p.click('#ribbon [data-menu="fillColor"]');

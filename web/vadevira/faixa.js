@@ -118,7 +118,6 @@ export function criarFaixa(app, A, plataforma) {
     for (const [cmd, pode] of [['undo', app.wb.canUndo()], ['redo', app.wb.canRedo()]]) {
       for (const b of raiz.querySelectorAll(`.qbtn[data-cmd="${cmd}"]`)) b.disabled = !pode;
     }
-    app.aposEstadoFaixa?.();
   }
   function scheduleRibbonState() {
     if (!pendente) pendente = requestAnimationFrame(refreshRibbonState);

@@ -181,6 +181,11 @@ test('pincel, recuo e alinhamento por célula: o estilo copiado vai para onde se
       assert.deepEqual(await fonte(), esperado, `${campo} ${texto}`);
     }
     await p.waitForFunction(() => document.getElementById('fontSize').value === '11');
+    // The size list under its field: the current size marked, a choice applied.
+    await p.click('#ribbon [data-menu="sizeList"]');
+    assert.equal(await p.textContent('.popup .mi.on .tx'), '11');
+    await p.click('.popup .mi:has-text("14") >> nth=0');
+    assert.deepEqual(await fonte(), [null, 14]);
   }
   assert.deepEqual(p.erros, []);
   await ctx.close();

@@ -118,12 +118,17 @@ export function criarMenus(app, A, { instalada = isFontInstalled } = {}) {
   const mudouImpressao = () => { app.wb.markDirty(); app.files.aoAlterar(); };
   let fontes = null;
 
+  /** A scrolling list popup at the anchor: items {label, run, checked, style, title} or headings {header}. */
   function listaPopup(ancora, itens, { maxH, minW }) {
     const el = h('<div class="menu vd-lista" role="menu"></div>');
     el.style.maxHeight = `${maxH}px`;
     if (minW) el.style.minWidth = `${minW}px`;
     for (const it of itens) {
-      const linha = h(`<div class="mi${it.checked ? ' on' : ''}"><span class="ck">${it.checked ? '✓' : ''}</span><span class="tx">${esc(it.label)}</span></div>`);
+      if (it.header != null) {
+        el.append(h(`<div class="mh">${esc(it.header)}</div>`));
+        continue;
+      }
+      const linha = h(`<div class="mi${it.checked ? ' on' : ''}"${it.title ? ` title="${esc(it.title)}"` : ''}><span class="ck">${it.checked ? '✓' : ''}</span><span class="tx">${esc(it.label)}</span></div>`);
       if (it.style) linha.querySelector('.tx').style.cssText = it.style;
       linha.addEventListener('mousedown', (e) => {
         if (e.button !== 0) return;
@@ -133,7 +138,7 @@ export function criarMenus(app, A, { instalada = isFontInstalled } = {}) {
       });
       el.append(linha);
     }
-    openPopup(ancora.closest('.combo') ?? ancora, el);
+    openPopup(ancora, el);
   }
 
   /** Puts a function's name into the active cell's edit, opening one in "edit" mode when needed. */
@@ -149,27 +154,10 @@ export function criarMenus(app, A, { instalada = isFontInstalled } = {}) {
     g.focus();
   }
 
-  function menuFuncoes(categorias) {
-    return (ancora) => {
-      const el = h('<div class="menu vd-lista" role="menu"></div>');
-      el.style.maxHeight = '340px';
-      el.style.minWidth = '200px';
-      for (const cat of categorias) {
-        if (categorias.length > 1) el.append(h(`<div class="mh">${esc(cat)}</div>`));
-        for (const f of funcoesDaCategoria(app.wb.catalogue, cat)) {
-          const linha = h(`<div class="mi" title="${esc(f.desc)}"><span class="ck"></span><span class="tx">${esc(f.pt)}</span></div>`);
-          linha.addEventListener('mousedown', (e) => {
-            if (e.button !== 0) return;
-            e.preventDefault();
-            closePopup();
-            insertFunctionText(f.pt);
-          });
-          el.append(linha);
-        }
-      }
-      openPopup(ancora, el);
-    };
-  }
+  const menuFuncoes = (categorias) => (ancora) => listaPopup(ancora, categorias.flatMap((cat) => [
+    ...(categorias.length > 1 ? [{ header: cat }] : []),
+    ...funcoesDaCategoria(app.wb.catalogue, cat).map((f) => ({ label: f.pt, title: f.desc, run: () => insertFunctionText(f.pt) })),
+  ]), { maxH: 340, minW: 200 });
 
   /** The symbol grid: a choice goes into the open edit, or after the active cell's text. */
   function openSymbols(ancora) {
@@ -200,14 +188,14 @@ export function criarMenus(app, A, { instalada = isFontInstalled } = {}) {
     fontList: tem('applyStyle') && ((ancora) => {
       fontes ??= fontesInstaladas(instalada);
       const atual = estiloAtivo().fn ?? 'Calibri';
-      listaPopup(ancora, fontes.map((f) => ({
+      listaPopup(ancora.closest('.combo') ?? ancora, fontes.map((f) => ({
         label: f, checked: f === atual, style: `font-family:"${f}";font-size:14px`,
         run: depois(() => A.applyStyle({ fn: f === 'Calibri' ? null : f })),
       })), { maxH: 340, minW: 210 });
     }),
     sizeList: tem('applyStyle') && ((ancora) => {
       const atual = estiloAtivo().fs ?? 11;
-      listaPopup(ancora, TAMANHOS.map((n) => ({
+      listaPopup(ancora.closest('.combo') ?? ancora, TAMANHOS.map((n) => ({
         label: String(n), checked: n === atual, run: depois(() => A.applyStyle({ fs: n === 11 ? null : n })),
       })), { maxH: 300 });
     }),

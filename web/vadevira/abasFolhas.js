@@ -2,7 +2,7 @@
 // menu with inserting, deleting, moving or copying, colouring, hiding and
 // showing sheets again. Sheet operations are not undoable: they end the
 // workbook's history (moving keeps it).
-import { openMenu, openPalette } from '../shared/popups.js';
+import { montarMenu, openPalette, openPopup } from '../shared/popups.js';
 import { dialog } from '../shared/caixas.js';
 import { esc } from '../shared/marcacao.js';
 import { PRODUCT_NAME, abasDasFolhas, erroNomeFolha } from './casca.js';
@@ -18,12 +18,19 @@ export function posicaoAntes(folhas, sheet, antes) {
   return antes ? resto.indexOf(antes) : resto.length;
 }
 
-/** Opens the shared menu at a point of the window (on a 1 x 1 element there, removed right after). */
+/**
+ * Opens the shared menu at a point of the window (on a 1 x 1 element there,
+ * removed right after). Near the bottom the menu covers the point, so the
+ * right press that opened it would end on the menu: the menu shows no
+ * browser menu of its own.
+ */
 export function openMenuAt(x, y, itens, minWidth) {
   const ponto = document.createElement('div');
   ponto.style.cssText = `position:fixed;left:${x}px;top:${y}px;width:1px;height:1px;pointer-events:none`;
   document.body.append(ponto);
-  openMenu(ponto, itens, { minWidth });
+  const menu = montarMenu(itens, { minWidth });
+  menu.addEventListener('contextmenu', (e) => e.preventDefault());
+  openPopup(ponto, menu);
   ponto.remove();
 }
 

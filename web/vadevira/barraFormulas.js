@@ -39,12 +39,18 @@ export function montarBarraFormulas(app, raiz) {
   const botoes = [raiz.querySelector('#fbCancel'), raiz.querySelector('#fbOk')];
   const grid = () => app.grid;
 
+  // The coloured layer lies exactly under the field's text, however it scrolls.
+  function seguirRolagem() {
+    espelho.scrollTop = campo.scrollTop;
+    espelho.scrollLeft = campo.scrollLeft;
+  }
+
   function colorir() {
     const texto = campo.value;
     const formula = texto.startsWith('=');
     campo.classList.toggle('formula', formula);
     espelho.innerHTML = formula ? formulaColorida(texto, (k) => grid().refColorFor(k)) : '';
-    espelho.scrollTop = campo.scrollTop;
+    seguirRolagem();
   }
 
   /** The active cell (the top-left of its merge) in the name box and, with no edit open, in the field. */
@@ -78,7 +84,7 @@ export function montarBarraFormulas(app, raiz) {
   const passarParaGrade = () => grid().setEditTextFromBar(campo.value, campo.selectionStart ?? campo.value.length);
   campo.addEventListener('focus', () => { if (!grid().edit) grid().startEdit('edit', undefined, true); });
   campo.addEventListener('input', () => { passarParaGrade(); colorir(); });
-  campo.addEventListener('scroll', () => { espelho.scrollTop = campo.scrollTop; });
+  campo.addEventListener('scroll', seguirRolagem);
   campo.addEventListener('keydown', (e) => {
     e.stopPropagation();
     if (e.key === 'Enter' && e.altKey) {

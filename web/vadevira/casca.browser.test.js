@@ -38,6 +38,9 @@ test('barra de fórmulas: modo, Cancelar e Inserir, cores das referências, Alt+
   assert.equal(await texto(p, '#stMode'), 'Digitar');
   assert.equal(await p.getAttribute('#fbOk', 'class'), 'fb-btn on');
   assert.equal(await p.inputValue('#fInput'), '12');
+  // F2 during the edit switches between entering and editing.
+  await p.keyboard.press('F2');
+  assert.equal(await texto(p, '#stMode'), 'Editar');
   await p.click('#fbCancel');
   assert.deepEqual([await texto(p, '#stMode'), await celula(p, 0, 0), await p.getAttribute('#fbOk', 'class')], ['Pronto', null, 'fb-btn']);
   await p.keyboard.press('F2');
@@ -62,6 +65,13 @@ test('barra de fórmulas: modo, Cancelar e Inserir, cores das referências, Alt+
   await p.keyboard.press('Tab');
   assert.equal(await celula(p, 1, 0), 'Vara\nCível');
   assert.equal(await p.inputValue('#nameBox'), 'B2');
+  // A formula longer than the field: the colours scroll along with the text.
+  await p.click('#fInput');
+  await p.keyboard.type(`=${'A1+'.repeat(90)}B2`);
+  const rolagens = await p.evaluate(() => [document.getElementById('fInput').scrollLeft, document.getElementById('fmirror').scrollLeft]);
+  assert.ok(rolagens[0] > 0);
+  assert.equal(rolagens[1], rolagens[0]);
+  await p.keyboard.press('Escape');
   await p.click('#fExpand');
   assert.equal(await p.$eval('#ffield', (f) => f.classList.contains('tall') && f.offsetHeight), 66);
 
@@ -101,9 +111,16 @@ test('zoom na barra de status: passos de um décimo arredondados e limites; o co
   await ctx.close();
 });
 
+// The right press opens the program's menu; no browser menu comes with it
+// (near the bottom the menu covers the pointer, so the event ends on it).
 async function menuDaAba(p, nome) {
+  await p.evaluate(() => {
+    window.menusDoNavegador = 0;
+    document.addEventListener('contextmenu', (e) => { if (!e.defaultPrevented) window.menusDoNavegador++; }, { once: true });
+  });
   await p.click(`.stab:text-is("${nome}")`, { button: 'right' });
   await p.waitForSelector('.popup.menu');
+  assert.equal(await p.evaluate(() => window.menusDoNavegador), 0);
   return p.$$eval('.popup.menu .mi', (ms) => ms.map((m) => (m.classList.contains('disabled') ? `(${m.textContent})` : m.textContent)));
 }
 const itemDoMenu = (p, rotulo) => p.click(`.popup.menu .mi:has-text("${rotulo}")`);

@@ -126,7 +126,7 @@ test('tamanho da fonte, formatos de número e casas decimais', () => {
 });
 
 test('bordas: os lados vizinhos acompanham e o intervalo é cortado perto da área usada', () => {
-  const lados = (kind, g) => ladosDaBorda(kind, g).map(([r, c, lado, spec]) => `${r},${c},${lado},${spec?.s ?? '-'}`).sort();
+  const lados = (kind, g) => ladosDaBorda(kind, g).map(([r, c, lado, traco]) => `${r},${c},${lado},${traco?.s ?? '-'}`).sort();
   assert.deepEqual(lados('inner', g1(0, 0, 1, 1)), [
     '0,0,bb,thin', '0,0,br,thin', '0,1,bb,thin', '0,1,bl,thin', '1,0,br,thin', '1,0,bt,thin', '1,1,bl,thin', '1,1,bt,thin',
   ]);
@@ -253,6 +253,11 @@ test('ocultar, reexibir pelos vizinhos, tamanhos e autoajuste', () => {
   escrever(g, 0, 1, [['Honorários advocatícios']]);
   A.autofit('col', [1, 3]);
   assert.deepEqual([s.colW.sizeOf(1), s.colW.sizeOf(3), wb.undoLabel()], [23 * 7 + 8, 64, 'Autoajuste']);
+  // From a menu: whole rows fit the used columns only.
+  A.setSize('col', [1, 2, 9], 100);
+  sel([linhas(0, 0)]);
+  A.autofitCols();
+  assert.deepEqual([1, 2, 9].map((c) => s.colW.sizeOf(c)), [23 * 7 + 8, 100, 100]);
   // Rows: the hand size is forgotten; a larger font needs a taller row.
   wb.tx('Teste', () => wb.patchStyle(s, [g1(4, 0)], { fs: 20 }));
   A.autofit('row', [4]);
@@ -323,4 +328,34 @@ test('cada comando é um passo: desfazer volta exatamente ao estado anterior', a
     wb.undo();
     assert.equal(retrato(wb, s), antes, `${nome}: desfeito`);
   }
+});
+
+test('o que os comandos fazem volta igual depois de gravar e ler o XLSX', async () => {
+  const [{ writeXlsx }, { readXlsx }, { BookModel }] = await Promise.all([
+    import('./arquivos/gravarXlsx.js'), import('./arquivos/lerXlsx.js'), import('./livro.js'), import('./funcoes/index.js')]);
+  const { A, wb, s, sel } = montar();
+  A.commitCell(s, 0, 0, 'Honorários de sucumbência');
+  A.commitCell(s, 1, 0, '1234,5');
+  sel([g1(0, 0, 0, 2)]);
+  await A.mergeCells('center');
+  sel([g1(1, 0, 2, 1)]);
+  A.applyBorder('thickOuter', '#C00000');
+  A.toggleCurrency();
+  A.changeFontSize(1);
+  A.toggleStyle('i');
+  sel([g1(3, 0)]);
+  A.applyStyle({ wrap: true });
+  A.commitCell(s, 3, 0, 'texto longo que quebra em várias linhas');
+  A.setSize('col', [2], 90);
+  A.setSize('row', [5], 33);
+  A.hideSelected('row', true);
+  const lido = new BookModel();
+  await readXlsx(lido, await writeXlsx(wb));
+  const [f] = lido.sheets;
+  const retratoDe = (book, folha) => ({
+    mesclas: folha.merges,
+    estilos: [[0, 0], [1, 0], [1, 1], [2, 1], [3, 0], [1, 2]].map(([r, c]) => book.styleAt(folha, r, c)),
+    tamanhos: [folha.colW.sizeOf(2), folha.rowH.sizeOf(3), folha.rowH.sizeOf(5), folha.rowH.isHidden(3)],
+  });
+  assert.deepEqual(retratoDe(lido, f), retratoDe(wb, s));
 });

@@ -21,28 +21,30 @@ export function proximoTamanho(tamanho, direcao) {
 }
 
 /**
- * The sides a border preset sets on a range: [r, c, side, spec or null], and
+ * The sides a border preset sets on a range: [r, c, side, traco or null], and
  * for each the facing side of the neighbour across it, so that adjacent
- * cells agree. Neighbours outside the sheet are left out.
+ * cells agree. Neighbours outside the sheet are left out. With `emitir`
+ * each side goes to it as (r, c, side, traco) instead of into the list.
  */
-export function ladosDaBorda(kind, g, cor = '#000000') {
+export function ladosDaBorda(kind, g, cor = '#000000', emitir = null) {
   const fino = { s: 'thin', c: cor };
   const grosso = { s: 'thick', c: cor };
   const duplo = { s: 'double', c: cor };
   const out = [];
-  const lado = (r, c, chave, spec) => {
-    out.push([r, c, chave, spec]);
+  const dar = emitir ?? ((r, c, chave, traco) => out.push([r, c, chave, traco]));
+  const lado = (r, c, chave, traco) => {
+    dar(r, c, chave, traco);
     const [oposto, dr, dc] = LADOS_OPOSTOS[chave];
     const r2 = r + dr;
     const c2 = c + dc;
-    if (r2 >= 0 && r2 < ROWS && c2 >= 0 && c2 < COLS) out.push([r2, c2, oposto, spec]);
+    if (r2 >= 0 && r2 < ROWS && c2 >= 0 && c2 < COLS) dar(r2, c2, oposto, traco);
   };
   const cada = (fn) => { for (let r = g.r1; r <= g.r2; r++) for (let c = g.c1; c <= g.c2; c++) fn(r, c); };
-  const topo = (spec) => { for (let c = g.c1; c <= g.c2; c++) lado(g.r1, c, 'bt', spec); };
-  const base = (spec) => { for (let c = g.c1; c <= g.c2; c++) lado(g.r2, c, 'bb', spec); };
-  const esquerda = (spec) => { for (let r = g.r1; r <= g.r2; r++) lado(r, g.c1, 'bl', spec); };
-  const direita = (spec) => { for (let r = g.r1; r <= g.r2; r++) lado(r, g.c2, 'br', spec); };
-  const contorno = (spec) => { topo(spec); base(spec); esquerda(spec); direita(spec); };
+  const topo = (traco) => { for (let c = g.c1; c <= g.c2; c++) lado(g.r1, c, 'bt', traco); };
+  const base = (traco) => { for (let c = g.c1; c <= g.c2; c++) lado(g.r2, c, 'bb', traco); };
+  const esquerda = (traco) => { for (let r = g.r1; r <= g.r2; r++) lado(r, g.c1, 'bl', traco); };
+  const direita = (traco) => { for (let r = g.r1; r <= g.r2; r++) lado(r, g.c2, 'br', traco); };
+  const contorno = (traco) => { topo(traco); base(traco); esquerda(traco); direita(traco); };
   switch (kind) {
     case 'none': cada((r, c) => { for (const k of ['bt', 'bb', 'bl', 'br']) lado(r, c, k, null); }); break;
     case 'all': cada((r, c) => { for (const k of ['bt', 'bb', 'bl', 'br']) lado(r, c, k, fino); }); break;
@@ -124,7 +126,13 @@ export function comandosFormato(app, { autoFitRowsFor }) {
   function applyBorder(kind, colour = '#000000') {
     const sheet = folha();
     const { rows, cols } = wb().extent(sheet);
-    const lados = [];
+    const porCelula = new Map();
+    const anotar = (r, c, lado, traco) => {
+      const k = cellKey(r, c);
+      let x = porCelula.get(k);
+      if (!x) porCelula.set(k, (x = { r, c, patch: {} }));
+      x.patch[lado] = traco;
+    };
     for (const bruto of grid().sel.ranges) {
       const g = normalizeRange(bruto);
       const corte = {
@@ -132,13 +140,7 @@ export function comandosFormato(app, { autoFitRowsFor }) {
         r2: Math.min(g.r2, Math.max(rows, g.r1 + 1) + FOLGA_BORDA.linhas - 1),
         c2: Math.min(g.c2, Math.max(cols, g.c1 + 1) + FOLGA_BORDA.colunas - 1),
       };
-      for (const lado of ladosDaBorda(kind, corte, colour)) lados.push(lado);
-    }
-    const porCelula = new Map();
-    for (const [r, c, lado, spec] of lados) {
-      const k = cellKey(r, c);
-      if (!porCelula.has(k)) porCelula.set(k, { r, c, patch: {} });
-      porCelula.get(k).patch[lado] = spec;
+      ladosDaBorda(kind, corte, colour, anotar);
     }
     wb().tx('Bordas', () => {
       const chaves = [];

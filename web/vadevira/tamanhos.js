@@ -1,7 +1,7 @@
 // Row heights and column widths: the height a row needs for its fonts and
 // wrapped texts, fitting rows the user did not size by hand, sizes set by
 // hand and automatic fitting of rows and columns.
-import { isWholeColumns, keyRow } from './folha.js';
+import { isWholeColumns, isWholeRows, keyRow } from './folha.js';
 
 /** Default row height and column width in pixels (stored as no size). */
 export const ALTURA_PADRAO = 20;
@@ -142,7 +142,7 @@ export function comandosTamanho(app) {
     });
   }
 
-  /** The rows (or columns) of the current selection, for the fit commands of menus. */
+  /** The rows (or columns) of the selection, whole lines cut to the used area, for the fit commands of menus. */
   function linhasSelecionadas(axis) {
     const out = new Set();
     const { rows, cols } = wb().extent(grid().sheet);
@@ -151,7 +151,7 @@ export function comandosTamanho(app) {
         const ate = isWholeColumns(g) ? Math.min(g.r2, Math.max(rows, g.r1 + 1) - 1) : g.r2;
         for (let r = g.r1; r <= ate; r++) out.add(r);
       } else {
-        const ate = g.c2 - g.c1 > cols ? g.c1 + Math.max(cols, 1) - 1 : g.c2;
+        const ate = isWholeRows(g) ? Math.min(g.c2, Math.max(cols, g.c1 + 1) - 1) : g.c2;
         for (let c = g.c1; c <= ate; c++) out.add(c);
       }
     }

@@ -59,6 +59,7 @@ export const metodosTeclado = {
         this.edit.mode = this.edit.mode === 'enter' ? 'edit' : 'enter';
         this.edit.point = null;
         this.pointTip = null;
+        this.hooks.onEditState(true);
         return;
       case 'F4':
         e.preventDefault();

@@ -275,6 +275,14 @@ test('menus: congelar, limpar, inserir; menu de contexto das linhas; galeria de 
   assert.deepEqual(await sheet(() => [window.__app.wb.sheets.map((f) => f.name), window.__app.grid.sheet.name]), [['Planilha2', 'Planilha1'], 'Planilha2']);
   await p.click('.stab[title="Planilha1"]');
 
+  // The borders button keeps the kind of the first two blocks: after "Borda Inferior Dupla" it still draws all borders.
+  await selecionar(p, [8, 1, 8, 1]);
+  await item('borders', 'Borda Inferior Dupla');
+  assert.equal(await sheet(() => window.__app.wb.styleAt(window.__app.grid.sheet, 8, 1).bb?.s), 'double');
+  await selecionar(p, [10, 1, 10, 1]);
+  await clicar(p, 'borders');
+  assert.deepEqual(await sheet(() => { const s = window.__app.wb.styleAt(window.__app.grid.sheet, 10, 1); return [s.bt?.s, s.bb?.s, s.bl?.s, s.br?.s]; }), ['thin', 'thin', 'thin', 'thin']);
+
   // A colour chosen in the palette paints the button's bar and becomes what the button applies.
   await selecionar(p, [3, 3, 3, 3]);
   await p.click('#ribbon [data-menu="fillColor"]');

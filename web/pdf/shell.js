@@ -190,7 +190,6 @@ export function montarShell(app, { comandos, menus = {}, desktop = false, plataf
     aoMarcar: (nome, marcado) => aoMarcar(nome, marcado),
     outros: (e) => outros(e),
     aoTrocarAba: (nome) => aoTrocarAba(nome),
-    incluirControleBusca: (controle) => !controle.closest('[hidden]'),
   });
   app.querySelector('[data-panel="tools"]').id = 'toolsPanel';
   const busy = app.ownerDocument.createElement('div');

@@ -39,19 +39,20 @@ export function filtrarEntradas(entradas, consulta, { unicos = false } = {}) {
 }
 
 /**
- * Command search over the ribbon's panels.
+ * Command search over the ribbon's panels; hidden controls are left out.
  * Options: `campo` (input), `lista` (results element), `ribbon` (element
  * holding the panels), `seletor` (controls to index), `unicos` (drop repeated
  * labels), `atrasoClique` (ms before pressing the chosen control),
  * `incluirPainel(nome)` (false leaves a panel out), `incluirControle(el)`
- * (false leaves a control out, e.g. one hidden until its part is built),
+ * (false leaves a control out; by default, one inside a hidden element),
  * `enterFecha` (Enter without a result closes the list), `selecionarAba(nome)`,
  * `aoEscapar()` (after Escape, e.g. give the focus back to the document).
  */
 export class CommandSearch {
   constructor({
     campo, lista, ribbon, seletor = '[data-cmd], [data-menu]', unicos = false, atrasoClique = 0,
-    incluirPainel = () => true, incluirControle = () => true, enterFecha = false, selecionarAba = () => {}, aoEscapar = () => {},
+    incluirPainel = () => true, incluirControle = (el) => !el.closest('[hidden]'), enterFecha = false,
+    selecionarAba = () => {}, aoEscapar = () => {},
   }) {
     Object.assign(this, {
       campo, lista, ribbon, seletor, unicos, atrasoClique, incluirPainel, incluirControle, enterFecha, selecionarAba, aoEscapar,

@@ -37,6 +37,9 @@ function bytesDe(dados) {
 
 const comecaCom = (bytes, prefixo) => bytes.length >= prefixo.length && prefixo.every((b, i) => bytes[i] === b);
 
+/** The refusal of a file over the size limit. */
+export const mensagemGrandeDemais = (nome) => `“${nome}” é grande demais para abrir (mais de 1 GB). A planilha na tela não foi alterada.`;
+
 /**
  * The route of an opened file: {rota: 'xlsx' | 'csv'} to read it, or
  * {rota: 'recusado', mensagem} with the sentence to show; the workbook on
@@ -55,9 +58,7 @@ export function rotaDeAbertura(nome, dados) {
   if (!['xlsx', 'csv', 'txt'].includes(ext)) {
     return { rota: 'recusado', mensagem: `“${nome}” não foi aberto: este programa abre planilhas .xlsx e arquivos .csv. O arquivo não foi alterado.` };
   }
-  if (bytes.byteLength > LIMITE_ARQUIVO) {
-    return { rota: 'recusado', mensagem: `“${nome}” é grande demais para abrir (mais de 1 GB). A planilha na tela não foi alterada.` };
-  }
+  if (bytes.byteLength > LIMITE_ARQUIVO) return { rota: 'recusado', mensagem: mensagemGrandeDemais(nome) };
   if (ext === 'xlsx' && !comecaCom(bytes, [0x50, 0x4b])) {
     const antigo = comecaCom(bytes, ASSINATURA_COMPOSTO);
     return {

@@ -1,8 +1,5 @@
-// The spreadsheet's shell around the grid: the ribbon panels of the
-// commands built so far, the quick-access toolbar, the formula bar with the
-// name box, the sheet tabs and the status bar. Markup only; main.js wires it.
-import { construtoresRibbon } from '../shared/ribbon.js';
-import { atalhoTecla, comAtalho } from '../shared/ribbon.js';
+// The spreadsheet's shell around the grid: the formula bar with the name
+// box, the sheet tabs and the status bar. Markup only; main.js wires it.
 import { esc } from '../shared/marcacao.js';
 import { icon } from '../shared/icones.js';
 import { isColor } from './estilos.js';
@@ -12,37 +9,8 @@ export const PRODUCT_NAME = 'Corvalindo Vadevira';
 const FIGURA_PESSOA = '<svg class="ico ico-S" viewBox="0 0 16 16" width="16" height="16" aria-hidden="true"><circle cx="8" cy="3" r="1.6" fill="#444"/>'
   + '<path d="M3 6h10M8 6v4l-2.5 4.5M8 10l2.5 4.5" fill="none" stroke="#444" stroke-width="1.4" stroke-linecap="round"/></svg>';
 
-const qbtn = (comando, icone, dica) =>
-  `<button type="button" class="qbtn" data-cmd="${esc(comando)}" title="${esc(dica)}">${icon(icone, 'S')}</button>`;
-
-/** The ribbon panels, quick-access toolbar, work area and status bar. */
-export function montarCasca(plataforma) {
-  const { ribbonLarge, ribbonSmall, ribbonIcon, ribbonGroup } = construtoresRibbon('excel');
-  const t = (tecla, mac) => atalhoTecla(tecla, mac, plataforma);
-  const home = ribbonGroup('Fonte',
-    ribbonIcon('bold', 'bold', comAtalho('Negrito', t('N', '⌘B')), { active: 'bold' })
-    + ribbonIcon('italic', 'italic', comAtalho('Itálico', t('I', '⌘I')), { active: 'italic' })
-    + ribbonIcon('underline', 'underline', comAtalho('Sublinhado', t('S', '⌘U')), { active: 'underline' }))
-    + ribbonGroup('Células',
-      ribbonLarge('insertRows', 'rowAbove', 'Inserir<br>Linhas', { title: 'Inserir linhas acima da seleção' })
-      + ribbonLarge('insertCols', 'colLeft', 'Inserir<br>Colunas', { title: 'Inserir colunas à esquerda da seleção' })
-      + ribbonLarge('deleteRows', 'delete', 'Excluir<br>Linhas', { title: 'Excluir as linhas da seleção' })
-      + ribbonLarge('deleteCols', 'delete', 'Excluir<br>Colunas', { title: 'Excluir as colunas da seleção' }))
-    + ribbonGroup('Edição', ribbonSmall('clearContents', 'clear', 'Limpar', { title: 'Limpar o conteúdo das células' }));
-  const { ribbonGroup: grupo } = construtoresRibbon('excel');
-  const view = grupo('Janela',
-    ribbonSmall('freezeAtCell', 'table', 'Congelar Painéis', { title: 'Congelar as linhas acima e as colunas à esquerda da célula ativa' })
-    + ribbonSmall('freezeTopRow', 'rowAbove', 'Congelar Linha Superior')
-    + ribbonSmall('freezeFirstCol', 'colLeft', 'Congelar Primeira Coluna')
-    + ribbonSmall('unfreeze', 'table', 'Descongelar Painéis'))
-    + grupo('Mostrar',
-      ribbonSmall('hideRows', 'rowAbove', 'Ocultar Linhas', { title: comAtalho('Ocultar Linhas', t('9', '⌘9')) })
-      + ribbonSmall('hideCols', 'colLeft', 'Ocultar Colunas', { title: comAtalho('Ocultar Colunas', t('0', '⌘0')) })
-      + ribbonSmall('unhideRows', 'rowBelow', 'Reexibir Linhas')
-      + ribbonSmall('unhideCols', 'colRight', 'Reexibir Colunas'));
-  const qat = qbtn('save', 'save', comAtalho('Salvar', t('B', '⌘S')))
-    + qbtn('undo', 'undo', comAtalho('Desfazer', t('Z', '⌘Z')))
-    + qbtn('redo', 'redo', comAtalho('Refazer', t('Y', '⇧⌘Z')));
+/** The work area and the status bar; the ribbon's panels are faixaPaineis.js's. */
+export function montarCasca() {
   const trabalho = `<div class="workspace vd-work">
       <div class="fbar" id="fbar">
         <div class="namebox"><input id="nameBox" type="text" value="A1" title="Caixa de Nome" spellcheck="false" autocomplete="off" aria-label="Caixa de Nome">
@@ -73,8 +41,7 @@ export function montarCasca(plataforma) {
     + '<div class="zoom"><button type="button" class="zb" id="zMinus" title="Reduzir" aria-label="Reduzir">−</button>'
     + '<input type="range" id="zRange" min="10" max="400" value="100" aria-label="Zoom">'
     + '<button type="button" class="zb" id="zPlus" title="Ampliar" aria-label="Ampliar">+</button><span class="pct" id="zPct">100%</span></div>';
-  // Only the tabs whose commands exist are shown; the others come with their commands.
-  return { abas: [['home', 'Página Inicial'], ['view', 'Exibir']], paineis: { home, view }, qat, trabalho, status };
+  return { trabalho, status };
 }
 
 /** The sheet tabs' markup: visible sheets only, the current one marked, each in its tab colour. */

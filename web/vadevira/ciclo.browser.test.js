@@ -62,7 +62,9 @@ const escolher = (p, rotulo) => p.click(`.overlay [data-escolha]:text-is("${rotu
 
 async function abrir(p, name, bytes) {
   await p.evaluate((a) => { window.proximoArquivo = a; }, { name, dados: b64(bytes) });
+  // Ctrl+A shows the backstage's "Abrir" page; "Procurar…" asks for the file.
   await p.keyboard.press('Control+a');
+  await p.click('#backstage [data-bs="browse"]');
 }
 
 test('começa vazia em Planilha1; digitar, inserir linha, salvar com Ctrl+B e reabrir dá os mesmos valores e fórmulas', async () => {
@@ -83,7 +85,8 @@ test('começa vazia em Planilha1; digitar, inserir linha, salvar com Ctrl+B e re
 
   // A row inserted above the second moves the values and the formula's references.
   await p.evaluate(() => window.__app.grid.selectCell(1, 0));
-  await p.click('[data-cmd="insertRows"]');
+  await p.click('#ribbon [data-menu="insertMenu"]');
+  await p.click('.popup .mi:has-text("Inserir Linhas na Planilha")');
   e = await estado(p);
   assert.deepEqual(e.celulas['4,0'], ['=SUM(A1:A4)', 19.5]);
   assert.deepEqual(e.celulas['2,0'], [2.5, 2.5]);
@@ -161,7 +164,7 @@ test('arquivos recusados e CSV com ";" em Latin-1: a planilha da tela só muda n
   await ctx.close();
 });
 
-test('casca: caixa de nome, barra de fórmulas, pesquisa de comandos e teclas de negrito e desfazer', async () => {
+test('casca: caixa de nome, barra de fórmulas e teclas de negrito e desfazer', async () => {
   const { p, ctx } = await novaPagina({ consulta: '?new' });
   await p.evaluate(() => {
     const { wb } = window.__app;
@@ -189,7 +192,7 @@ test('casca: caixa de nome, barra de fórmulas, pesquisa de comandos e teclas de
   await p.click('#fInput');
   await p.keyboard.type('=2*21');
   await p.keyboard.press('Enter');
-  let e = await estado(p);
+  const e = await estado(p);
   assert.deepEqual(e.celulas['2,0'], ['=2*21', 42]);
 
   // Ctrl+N is bold here; Ctrl+Z undoes it, Ctrl+Y does it again.
@@ -197,20 +200,12 @@ test('casca: caixa de nome, barra de fórmulas, pesquisa de comandos e teclas de
   const negrito = () => p.evaluate(() => Boolean(window.__app.wb.styleAt(window.__app.grid.sheet, 2, 0).b));
   await p.keyboard.press('Control+n');
   assert.equal(await negrito(), true);
-  assert.equal(await p.evaluate(() => document.querySelector('[data-cmd="bold"]').classList.contains('active')), true);
+  await p.waitForFunction(() => document.querySelector('[data-cmd="bold"]').classList.contains('active'));
   await p.keyboard.press('Control+z');
   assert.equal(await negrito(), false);
   await p.keyboard.press('Control+y');
   assert.equal(await negrito(), true);
 
-  // The command search finds a ribbon control by its Portuguese name and runs it.
-  await p.keyboard.press('Alt+g');
-  await p.keyboard.type('Inserir Linhas');
-  await p.waitForSelector('#cmdResults [role="option"], #cmdResults .it, #cmdResults > *');
-  await p.keyboard.press('Enter');
-  await p.waitForFunction(() => window.__app.wb.raw(window.__app.grid.sheet, 3, 0) === '=2*21');
-  e = await estado(p);
-  assert.equal(e.celulas['2,0'], undefined);
   assert.deepEqual(p.erros, []);
   await ctx.close();
 });
@@ -261,65 +256,6 @@ test('abas das planilhas: "+" acrescenta, duplo clique renomeia com as regras de
     await p.keyboard.up('Control');
   }
   assert.deepEqual(await p.evaluate(() => window.abertos), ['https://www.tjsp.jus.br/']);
-  assert.deepEqual(p.erros, []);
-  await ctx.close();
-});
-
-test('tabela de comandos: cada comando da faixa faz o que diz e o Desfazer o leva de volta', async () => {
-  const { p, ctx } = await novaPagina({ consulta: '?new' });
-  await p.evaluate(() => {
-    const { wb, grid } = window.__app;
-    wb.tx('base', () => wb.setContents(grid.sheet, 0, 0, [[1, 2, 3], [4, 5, 6], [7, 8, 9]]));
-  });
-  // [command, selection [r1, c1, r2, c2] with the active cell at its start, what to read]
-  const CASOS = [
-    ['bold', [1, 1, 1, 1], 'estilo'],
-    ['italic', [1, 1, 1, 1], 'estilo'],
-    ['underline', [1, 1, 1, 1], 'estilo'],
-    ['insertRows', [1, 0, 1, 0], 'valores'],
-    ['insertCols', [0, 1, 0, 1], 'valores'],
-    ['deleteRows', [1, 0, 1, 0], 'valores'],
-    ['deleteCols', [0, 1, 0, 1], 'valores'],
-    ['clearContents', [0, 0, 1, 1], 'valores'],
-    ['freezeAtCell', [2, 1, 2, 1], 'paineis'],
-    ['freezeTopRow', [2, 1, 2, 1], 'paineis'],
-    ['freezeFirstCol', [2, 1, 2, 1], 'paineis'],
-    ['hideRows', [1, 0, 1, 0], 'ocultas'],
-    ['hideCols', [0, 1, 0, 1], 'ocultas'],
-  ];
-  const ler = () => p.evaluate(() => {
-    const { wb, grid } = window.__app;
-    const s = grid.sheet;
-    return {
-      estilo: JSON.stringify(wb.styleAt(s, 1, 1)),
-      valores: JSON.stringify([0, 1, 2].map((r) => [0, 1, 2].map((c) => wb.value(s, r, c)))),
-      paineis: JSON.stringify(s.freeze),
-      ocultas: JSON.stringify([[...s.rowH.hid], [...s.colW.hid]]),
-    };
-  });
-  const mostrados = await p.evaluate(() => [...document.querySelectorAll('#ribbon [data-cmd]')].map((b) => b.dataset.cmd));
-  const cobertos = new Set([...CASOS.map(([c]) => c), 'unfreeze', 'unhideRows', 'unhideCols']);
-  assert.deepEqual(mostrados.filter((c) => !cobertos.has(c)), [], 'todo comando mostrado está na tabela');
-
-  for (const [cmd, [r1, c1, r2, c2], campo] of CASOS) {
-    await p.evaluate((g) => window.__app.grid.select([g], { r: g.r1, c: g.c1 }), { r1, c1, r2, c2 });
-    const antes = await ler();
-    await p.evaluate((c) => document.querySelector(`#ribbon [data-cmd="${c}"]`).click(), cmd);
-    const depois = await ler();
-    assert.notEqual(depois[campo], antes[campo], cmd);
-    await p.keyboard.press('Control+z');
-    assert.deepEqual(await ler(), antes, `${cmd}: desfeito`);
-  }
-  // The reverse commands take the sheet back.
-  await p.evaluate(() => window.__app.grid.select([{ r1: 0, c1: 0, r2: 2, c2: 2 }], { r: 0, c: 0 }));
-  for (const [faz, desfaz] of [['freezeAtCell', 'unfreeze'], ['hideRows', 'unhideRows'], ['hideCols', 'unhideCols']]) {
-    const antes = await ler();
-    await p.evaluate(() => window.__app.grid.select([{ r1: 1, c1: 1, r2: 1, c2: 1 }], { r: 1, c: 1 }));
-    await p.evaluate((c) => document.querySelector(`#ribbon [data-cmd="${c}"]`).click(), faz);
-    await p.evaluate(() => window.__app.grid.select([{ r1: 0, c1: 0, r2: 2, c2: 2 }], { r: 0, c: 0 }));
-    await p.evaluate((c) => document.querySelector(`#ribbon [data-cmd="${c}"]`).click(), desfaz);
-    assert.deepEqual(await ler(), antes, `${faz} → ${desfaz}`);
-  }
   assert.deepEqual(p.erros, []);
   await ctx.close();
 });

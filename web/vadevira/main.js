@@ -7,6 +7,7 @@ import '../shared/moldura.css';
 import '../shared/servicos.css';
 import '../shared/recuperacao/recuperacao.css';
 import './casca.css';
+import './faixa.css';
 import './funcoes/index.js';
 import { montarMoldura } from '../shared/moldura.js';
 import { provarCanal } from '../shared/provaCanal.js';
@@ -22,9 +23,9 @@ import { montarBarraFormulas } from './barraFormulas.js';
 import { montarAbas } from './abasFolhas.js';
 import { montarBarraEstado } from './barraEstado.js';
 import { montarTituloPasta } from './tituloPasta.js';
+import { criarFaixa } from './faixa.js';
 import { criarBookFiles } from './ciclo.js';
 import { criarComandos } from './comandos.js';
-import { criarTeclado } from './teclado.js';
 import { PRIMEIRA_FOLHA, descritorNovo } from './arquivosLivro.js';
 import { destinoDoVinculo } from './vinculos.js';
 
@@ -95,14 +96,7 @@ const app = {
     app.barra?.refreshFormulaBar();
     app.refreshRibbon();
   },
-  refreshRibbon() {
-    const g = app.grid;
-    if (!g) return;
-    const estilo = app.wb.styleAt(g.sheet, g.sel.active.r, g.sel.active.c);
-    for (const el of raiz.querySelectorAll('#ribbon [data-active]')) {
-      el.classList.toggle('active', Boolean(estilo[{ bold: 'b', italic: 'i', underline: 'u' }[el.dataset.active]]));
-    }
-  },
+  refreshRibbon: () => faixa.scheduleRibbonState(),
   // One console line per finished open or save: the host prints it in its diagnostic mode only.
   diag(evento) {
     const s = app.grid.sheet;
@@ -112,81 +106,32 @@ const app = {
 };
 
 const files = criarBookFiles(app);
+app.files = files;
+app.mac = mac;
 const A = criarComandos(app);
-const comandos = {
-  ...Object.fromEntries(['bold', 'italic', 'underline', 'insertRows', 'insertCols', 'deleteRows', 'deleteCols', 'clearContents', 'undo', 'redo',
-    'freezeAtCell', 'freezeTopRow', 'freezeFirstCol', 'unfreeze', 'hideRows', 'hideCols', 'unhideRows', 'unhideCols']
-    .map((n) => [n, () => { A[n](); app.grid.focus(); }])),
-  save: () => files.saveBook(false),
-  saveAs: () => files.saveBook(true),
-  newBook: () => files.newBook(),
-  open: () => files.openDialog(),
-};
-
+// The ribbon, its menus, keys and backstage.
+const faixa = criarFaixa(app, A, navigator.platform);
 const casca = montarCasca(navigator.platform);
 app.moldura = montarMoldura(raiz, {
   programa: 'excel',
   produto: PRODUCT_NAME,
-  abas: casca.abas,
-  paineis: casca.paineis,
-  qat: casca.qat,
+  ...faixa.opcoesMoldura,
   trabalho: casca.trabalho,
   status: casca.status,
-  comandos,
   desktop: isDesktop,
-  atualizarEstados: () => app.refreshRibbon(),
   aoEscaparBusca: () => app.grid.focus(),
-  backstage: {
-    entradas: [{ id: 'home', rotulo: 'Página Inicial' }, { id: 'recover', rotulo: 'Recuperar pastas de trabalho não salvas' }, { linha: true }, { id: 'account', rotulo: 'Conta' }, { id: 'options', rotulo: 'Opções' }],
-    desenhar: (id, main) => desenharBackstage(id, main),
-    preencherMenu: (id) => app.recuperacao?.preencherMenu(id),
-  },
 });
-
-// The backstage until its own pages come: new, open, save, save as and the recent files.
-function desenharBackstage(id, main) {
-  if (id === 'account') {
-    main.innerHTML = app.conta.painelConta();
-    return;
-  }
-  if (id === 'options') {
-    main.innerHTML = '<h1>Opções</h1>';
-    return;
-  }
-  if (id !== 'home') return;
-  const recentes = files.recents().map((r, i) => `<li><button type="button" class="acct-b sec" data-recente="${i}">${esc(r.title)}</button></li>`).join('');
-  main.innerHTML = '<h1>Página Inicial</h1><div class="acct-btn">'
-    + '<button type="button" class="acct-b" data-bsc="newBook">Nova pasta de trabalho</button> '
-    + '<button type="button" class="acct-b sec" data-bsc="open">Abrir</button> '
-    + '<button type="button" class="acct-b sec" data-bsc="save">Salvar</button> '
-    + '<button type="button" class="acct-b sec" data-bsc="saveAs">Salvar como</button></div>'
-    + (recentes ? `<h2>Recentes</h2><ul class="vd-recentes">${recentes}</ul>` : '');
-  main.addEventListener('click', async (e) => {
-    const botao = e.target.closest('[data-bsc], [data-recente]');
-    if (!botao) return;
-    app.moldura.fecharBackstage();
-    if (botao.dataset.bsc) {
-      await comandos[botao.dataset.bsc]();
-      return;
-    }
-    const r = files.recents()[Number(botao.dataset.recente)];
-    if (r?.path && isDesktop) {
-      if (await files.confirmDiscard()) await files.openPath(r.path);
-    } else {
-      await files.openDialog();
-    }
-  });
-}
+faixa.ligar(raiz);
 
 // The workbook and its grid.
 app.wb.addSheet(PRIMEIRA_FOLHA);
 app.wb.clearHistory();
 app.wb.dirty = false;
-const tecla = criarTeclado(comandos, mac);
 app.grid = new GridView(raiz.querySelector('#gridHost'), app.wb, {
   commit: (sheet, r, c, texto) => A.commitCell(sheet, r, c, texto),
   clearSelection: () => A.clearContents(),
-  key: (e) => tecla(e),
+  key: (e) => faixa.tecla(e),
+  contextMenu: (tipo, e) => faixa.contextMenu(tipo, e),
   onSelect: () => { app.barra.refreshFormulaBar(); app.refreshRibbon(); },
 });
 // The formula bar, the sheet tabs and the status bar around the grid.

@@ -88,3 +88,12 @@ export function defineName(book, name, rect, sheet) {
   book.markDirty();
   return null;
 }
+
+/** The defined names with the engine's formula of each ({name, ref}), in the engine's order; [] on failure. */
+export function listaNomes(book) {
+  try {
+    return book.hf.listNamedExpressions().map((name) => ({ name, ref: book.hf.getNamedExpressionFormula(name) ?? '' }));
+  } catch {
+    return [];
+  }
+}

@@ -51,11 +51,22 @@ test('abrir pela linha de comando (caminho relativo), digitar =SOMA, Ctrl+B, rea
     await teclas('Return');
     await esperarMs(500);
     capturarTela('vadevira-janela.png');
-    // The second ribbon tab, for the record; the tab keeps the grid's focus.
-    await xdotool('mousemove', '--window', janela, '205', '46', 'click', '1');
-    await esperarMs(400);
-    capturarTela('vadevira-aba-exibir.png');
+    // Two ribbon tabs and the cell-style gallery, reached by the command search
+    // (Alt+G): it shows the control's tab and presses it.
+    for (const [busca, imagem] of [['congelar', 'vadevira-aba-exibir.png'], ['matematica', 'vadevira-aba-formulas.png'],
+      ['estilos de celula', 'vadevira-galeria-estilos.png']]) {
+      await teclas('alt+g');
+      await digitar(busca);
+      await esperarMs(300);
+      await teclas('Return');
+      await esperarMs(600);
+      capturarTela(imagem);
+      await teclas('Escape');
+      await esperarMs(200);
+    }
+    // Back on "Página Inicial", the grid takes the keys again (a click on a cell).
     await xdotool('mousemove', '--window', janela, '118', '46', 'click', '1');
+    await xdotool('mousemove', '--window', janela, '400', '420', 'click', '1');
     await esperarMs(300);
     // Ctrl+B saves; the file was not written by us: "Substituir o original".
     await teclas('ctrl+b');

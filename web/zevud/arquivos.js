@@ -153,19 +153,4 @@ export function lerRascunho(armazenamento) {
   }
 }
 
-/** The text shown for a recent entry's time: day, abbreviated month, hours and minutes. */
-export function textoQuando(ms) {
-  const d = new Date(ms);
-  if (!Number.isFinite(d.getTime())) return '';
-  const dia = d.toLocaleDateString('pt-BR', { day: 'numeric', month: 'short' }).replace('.', '');
-  const hora = d.toLocaleTimeString('pt-BR', { hour: '2-digit', minute: '2-digit' });
-  return `${dia}, ${hora}`;
-}
-
-/** Greeting of the backstage's start page by the local hour. */
-export function saudacao(agora = new Date()) {
-  const h = agora.getHours();
-  if (h < 12) return 'Bom dia';
-  if (h < 18) return 'Boa tarde';
-  return 'Boa noite';
-}
+export { saudacao, textoQuando } from '../shared/bastidores.js';

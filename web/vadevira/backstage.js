@@ -1,0 +1,136 @@
+// The spreadsheet's "Arquivo" view: the navigation entries, the pages it
+// draws into the frame's backstage and the actions of their rows
+// (`data-bs`). It only presents choices; the workbook's files, recovery and
+// the program services do the work.
+import { esc } from '../shared/marcacao.js';
+import { icon } from '../shared/icones.js';
+import { ligarAcoesBackstage, linhaBackstage as linha, saudacao, textoQuando } from '../shared/bastidores.js';
+import { LIMITE_ARQUIVO, mensagemGrandeDemais } from './arquivosLivro.js';
+
+/** Navigation entries in order; `linha` is a separator. */
+export const ENTRADAS_BACKSTAGE = Object.freeze([
+  { id: 'home', rotulo: 'Página Inicial' },
+  { id: 'new', rotulo: 'Novo' },
+  { id: 'open', rotulo: 'Abrir' },
+  { id: 'recover', rotulo: 'Recuperar documentos não salvos' },
+  { linha: true },
+  { id: 'info', rotulo: 'Informações' },
+  { id: 'save', rotulo: 'Salvar' },
+  { id: 'saveas', rotulo: 'Salvar como' },
+  { id: 'print', rotulo: 'Imprimir' },
+  { id: 'export', rotulo: 'Exportar' },
+  { id: 'close', rotulo: 'Fechar' },
+  { linha: true },
+  { id: 'account', rotulo: 'Conta' },
+  { id: 'options', rotulo: 'Opções' },
+]);
+
+/** The recent list's markup: the rows, or the sentence for an empty list. */
+export function listaRecentes(recentes) {
+  if (!recentes.length) return '<p class="bs-vazio">Nenhuma pasta de trabalho recente.</p>';
+  return `<div class="bs-list">${recentes.map((r, i) => linha('recent', r.title, r.path || 'Neste computador', {
+    data: ` data-i="${i}"`, extra: `<span class="dt">${esc(textoQuando(r.at))}</span>`,
+  })).join('')}</div>`;
+}
+
+/** The information rows of a workbook: file, sheets and the used area of the current sheet. */
+export function linhasInformacao(wb, file, atual) {
+  const { rows, cols } = wb.extent(atual);
+  return [
+    [`${file.name}.${file.ext}`, file.path || 'Ainda não salvo em arquivo'],
+    ['Planilhas', `${wb.sheets.length} (${wb.sheets.map((s) => s.name).join(', ')})`],
+    ['Área usada na planilha atual', `${rows} linhas × ${cols} colunas`],
+  ];
+}
+
+/**
+ * The backstage of the page's application object `app` (workbook `wb`,
+ * `file`, `files`, frame `moldura`, `conta`, `desktop`). `temImpressao`
+ * says whether printing exists; without it the print entry and the PDF row
+ * stay hidden. Returns `desenhar(id, main)` for the frame and installs the
+ * handler of the rows' actions.
+ */
+export function criarBackstage(app, { temImpressao = false } = {}) {
+  const paginas = {
+    home: () => `<h1>${esc(saudacao())}</h1><button type="button" class="accent-btn" data-bs="newblank">Pasta de trabalho em branco</button>`
+      + `<div class="bs-tabs"><span class="on">Recentes</span></div>${listaRecentes(app.files.recents())}`,
+    new: () => '<h1>Novo</h1><div class="tpl-grid"><div class="tpl" data-bs="newblank" title="Pasta de trabalho em branco">'
+      + `<div class="thumb vd-thumb">${icon('newBook', 'L')}</div><div class="tpl-n">Pasta de trabalho em branco</div></div></div>`,
+    open: () => `<h1>Abrir</h1><div class="bs-list">${linha('browse', 'Procurar…', 'Abrir arquivos .xlsx ou .csv deste computador', { ic: 'openBook', grande: true })}</div>`
+      + `<h2>Recentes</h2>${listaRecentes(app.files.recents())}`,
+    recover: () => '',
+    options: () => '<h1>Opções</h1>',
+    info: () => `<h1>Informações</h1><div class="bs-list">${linhasInformacao(app.wb, app.file, app.grid.sheet)
+      .map(([nome, valor]) => `<div class="rowi"><div class="tx"><div class="nm">${esc(nome)}</div><div class="pt">${esc(valor)}</div></div></div>`).join('')}</div>`,
+    saveas: () => `<h1>Salvar como</h1><div class="bs-list">${linha('as-xlsx', 'Pasta de Trabalho do Excel (*.xlsx)', 'Formato padrão, compatível com o Microsoft Excel', { ic: 'newBook', grande: true })}`
+      + linha('as-csv1', 'CSV (separado por ponto e vírgula) (*.csv)', 'Padrão do Excel em português; UTF-8 com acentos', { ic: 'textCsv', grande: true })
+      + `${linha('as-csv2', 'CSV (separado por vírgula) (*.csv)', 'Para sistemas em inglês; salva apenas a planilha atual', { ic: 'textCsv', grande: true })}</div>`,
+    export: () => `<h1>Exportar</h1><div class="bs-list">${temImpressao
+      ? linha('pdf', 'Criar documento PDF', 'Abre a impressão — escolha “Salvar como PDF” como impressora', { ic: 'print', grande: true }) : ''}`
+      + `${linha('as-csv1', 'Alterar o tipo de arquivo (CSV)', 'Salva a planilha atual como CSV', { ic: 'textCsv', grande: true })}</div>`,
+    account: () => app.conta.painelConta(),
+    save: () => '<h1>Salvar</h1>',
+    close: () => '<h1>Fechar</h1>',
+  };
+  // Pages that only run their operation right after opening.
+  const imediatas = { save: () => app.files.saveBook(false), close: () => app.files.newBook() };
+
+  const fechar = () => app.moldura.fecharBackstage();
+  const fecharE = (fn) => () => { fechar(); app.grid.focus(); return fn(); };
+
+  function desenhar(id, main) {
+    main.innerHTML = Object.hasOwn(paginas, id) ? paginas[id]() : '';
+    const nav = main.parentElement?.querySelector('.bs-nav');
+    if (!temImpressao) nav?.querySelector('[data-bs="print"]')?.setAttribute('hidden', '');
+    if (Object.hasOwn(imediatas, id)) setTimeout(fecharE(imediatas[id]), 0);
+  }
+
+  async function abrirRecente(indice) {
+    const r = app.files.recents()[indice];
+    fechar();
+    if (r?.path && app.desktop) {
+      if (await app.files.confirmDiscard()) await app.files.openPath(r.path);
+    } else {
+      await app.files.openDialog();
+    }
+  }
+
+  const acoes = {
+    newblank: fecharE(() => app.files.newBook()),
+    browse: fecharE(() => app.files.openDialog()),
+    recent: (el) => abrirRecente(Number(el.dataset.i)),
+    'as-xlsx': fecharE(() => app.files.saveBook(true, 'xlsx')),
+    'as-csv1': fecharE(() => app.files.saveBook(true, 'csv;')),
+    'as-csv2': fecharE(() => app.files.saveBook(true, 'csv,')),
+  };
+
+  ligarAcoesBackstage(acoes);
+
+  return { desenhar, acoes };
+}
+
+/**
+ * Files dropped anywhere on the window: the first one opens like a file
+ * chosen in "Abrir" (the question about unsaved work first); the web view
+ * never opens a dropped file itself.
+ */
+export function ligarArquivosSoltos(app) {
+  window.addEventListener('dragover', (e) => {
+    if (e.dataTransfer?.types?.includes('Files')) e.preventDefault();
+  });
+  window.addEventListener('drop', async (e) => {
+    const arquivo = e.dataTransfer?.files?.[0];
+    if (!arquivo) return;
+    e.preventDefault();
+    if (arquivo.size > LIMITE_ARQUIVO) {
+      await app.alertBox(mensagemGrandeDemais(arquivo.name));
+      return;
+    }
+    if (!(await app.files.confirmDiscard())) return;
+    try {
+      await app.files.openOpened({ name: arquivo.name, data: await arquivo.arrayBuffer() });
+    } catch {
+      await app.alertBox(`Não foi possível ler “${arquivo.name}”. A planilha na tela não foi alterada.`);
+    }
+  });
+}

@@ -31,6 +31,14 @@ export function linhaBackstage(acao, nome, descricao, { ic = 'doc', grande = fal
     + `${descricao ? `<div class="pt">${esc(descricao)}</div>` : ''}</div>${extra}</div>`;
 }
 
+/** A recent list's markup (entries {title, path, at}): the rows, or `vazio` as a sentence. */
+export function listaRecentesBackstage(recentes, vazio) {
+  if (!recentes.length) return `<p class="bs-vazio">${esc(vazio)}</p>`;
+  return `<div class="bs-list">${recentes.map((r, i) => linhaBackstage('recent', r.title, r.path || 'Neste computador', {
+    data: ` data-i="${i}"`, extra: `<span class="dt">${esc(textoQuando(r.at))}</span>`,
+  })).join('')}</div>`;
+}
+
 /**
  * Runs the backstage rows' actions (`acoes`: data-bs name → function of the
  * row) before the frame's own handler, which would draw a page of that name.

@@ -4,7 +4,7 @@
 // the program services do the work.
 import { esc } from '../shared/marcacao.js';
 import { icon } from '../shared/icones.js';
-import { ligarAcoesBackstage, linhaBackstage as linha, saudacao, textoQuando } from '../shared/bastidores.js';
+import { ligarAcoesBackstage, linhaBackstage as linha, listaRecentesBackstage, saudacao } from '../shared/bastidores.js';
 import { LIMITE_ARQUIVO, mensagemGrandeDemais } from './arquivosLivro.js';
 
 /** Navigation entries in order; `linha` is a separator. */
@@ -26,12 +26,7 @@ export const ENTRADAS_BACKSTAGE = Object.freeze([
 ]);
 
 /** The recent list's markup: the rows, or the sentence for an empty list. */
-export function listaRecentes(recentes) {
-  if (!recentes.length) return '<p class="bs-vazio">Nenhuma pasta de trabalho recente.</p>';
-  return `<div class="bs-list">${recentes.map((r, i) => linha('recent', r.title, r.path || 'Neste computador', {
-    data: ` data-i="${i}"`, extra: `<span class="dt">${esc(textoQuando(r.at))}</span>`,
-  })).join('')}</div>`;
-}
+export const listaRecentes = (recentes) => listaRecentesBackstage(recentes, 'Nenhuma pasta de trabalho recente.');
 
 /** The information rows of a workbook: file, sheets and the used area of the current sheet. */
 export function linhasInformacao(wb, file, atual) {

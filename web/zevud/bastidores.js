@@ -3,9 +3,10 @@
 // rows (`data-bs`), and the hand-off to the signer. It only presents
 // choices: the lifecycle, printing, recovery and the program services do
 // the work.
-import { esc, icon } from '../shared/uiComum.js';
+import { esc } from '../shared/uiComum.js';
+import { ligarAcoesBackstage, linhaBackstage as linha, listaRecentesBackstage, saudacao } from '../shared/bastidores.js';
 import { readPath } from '../shared/io.js';
-import { lerRecentes, saudacao, textoQuando } from './arquivos.js';
+import { lerRecentes } from './arquivos.js';
 
 /** Navigation entries in order; `linha` is a separator. */
 export const ENTRADAS_BACKSTAGE = Object.freeze([
@@ -27,10 +28,6 @@ export const ENTRADAS_BACKSTAGE = Object.freeze([
 
 const ATRASO_MS = 80;
 
-const linha = (acao, nome, descricao, { ic = 'doc', data = '', extra = '' } = {}) => `<div class="rowi" data-bs="${esc(acao)}"${data}>`
-  + `<span class="ic">${icon(ic, 'S')}</span><div class="tx"><div class="nm">${esc(nome)}</div>`
-  + `${descricao ? `<div class="pt">${esc(descricao)}</div>` : ''}</div>${extra}</div>`;
-
 /** Loads the launcher when first needed and starts the signer with `acao` and no file. */
 export async function abrirAssinador(acao) {
   const { abrirSelarium } = await import('../shared/outroPrograma.js');
@@ -45,16 +42,8 @@ export async function abrirAssinador(acao) {
  */
 export function criarBastidores(app) {
   const paginas = {
-    home: () => {
-      const recentes = lerRecentes(app.armazenamento);
-      const lista = recentes.length
-        ? `<div class="bs-list">${recentes.map((r, i) => linha('recent', r.title, r.path || 'Neste computador', {
-          data: ` data-i="${i}"`, extra: `<span class="dt">${esc(textoQuando(r.at))}</span>`,
-        })).join('')}</div>`
-        : '<p class="bs-vazio">Nenhum documento recente.</p>';
-      return `<h1>${esc(saudacao())}</h1><button type="button" class="accent-btn" data-bs="newdoc">Novo documento em branco</button>`
-        + `<div class="bs-tabs"><span class="on">Recente</span></div>${lista}`;
-    },
+    home: () => `<h1>${esc(saudacao())}</h1><button type="button" class="accent-btn" data-bs="newdoc">Novo documento em branco</button>`
+      + `<div class="bs-tabs"><span class="on">Recente</span></div>${listaRecentesBackstage(lerRecentes(app.armazenamento), 'Nenhum documento recente.')}`,
     new: () => '<h1>Novo</h1><div class="tpl-grid"><div class="tpl" data-bs="newdoc" title="Documento em branco">'
       + '<div class="thumb"></div><div class="tpl-n">Documento em branco</div></div></div>',
     open: () => `<h1>Abrir</h1><div class="bs-list">${linha('browse', 'Procurar…',
@@ -103,14 +92,7 @@ export function criarBastidores(app) {
     'verify-go': () => depois(() => abrirAssinador('conferir')),
   };
 
-  // Actions run before the frame's own handler, which would draw a page of that id.
-  document.addEventListener('click', (e) => {
-    const alvo = e.target instanceof Element ? e.target.closest('#backstage [data-bs]') : null;
-    if (!alvo || !Object.hasOwn(acoes, alvo.dataset.bs)) return;
-    e.stopPropagation();
-    e.preventDefault();
-    Promise.resolve(acoes[alvo.dataset.bs](alvo)).catch((erro) => console.error(erro));
-  }, true);
+  ligarAcoesBackstage(acoes);
 
   return { desenhar, acoes };
 }

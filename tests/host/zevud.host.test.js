@@ -8,7 +8,7 @@
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { setTimeout as esperarMs } from 'node:timers/promises';
@@ -47,6 +47,30 @@ async function textoDoDocx(caminho) {
   const zip = await JSZip.loadAsync(readFileSync(caminho));
   return zip.file('word/document.xml').async('string');
 }
+
+/** A .docx of plain paragraphs, as small as Word accepts. */
+async function docxDeParagrafos(caminho, paragrafos) {
+  const W = 'http://schemas.openxmlformats.org/wordprocessingml/2006/main';
+  const zip = new JSZip();
+  zip.file('[Content_Types].xml', '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
+    + '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
+    + '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>'
+    + '<Default Extension="xml" ContentType="application/xml"/>'
+    + '<Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/>'
+    + '</Types>');
+  zip.file('_rels/.rels', '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
+    + '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+    + '<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="word/document.xml"/>'
+    + '</Relationships>');
+  zip.file('word/document.xml', `<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:document xmlns:w="${W}"><w:body>`
+    + paragrafos.map((t) => `<w:p><w:r><w:t xml:space="preserve">${t}</w:t></w:r></w:p>`).join('')
+    + '</w:body></w:document>');
+  writeFileSync(caminho, await zip.generateAsync({ type: 'nodebuffer' }));
+}
+
+/** The text of each paragraph of the body, in order (empty ones included). */
+const paragrafosDoXml = (xml) => (xml.match(/<w:p\/>|<w:p[ >][\s\S]*?<\/w:p>/g) ?? [])
+  .map((p) => [...p.matchAll(/<w:t(?: [^>]*)?>([^<]*)<\/w:t>/g)].map((m) => m[1]).join(''));
 
 test('abrir pela linha de comando, digitar, Ctrl+B, reabrir e fechar', { timeout: 240000 }, async () => {
   const ambiente = perfil('ciclo');
@@ -111,6 +135,33 @@ test('abrir pela linha de comando, digitar, Ctrl+B, reabrir e fechar', { timeout
   }
   assert.deepEqual(await terminar(q), { codigo: 0, sinal: null });
   assert.doesNotMatch(await textoDoDocx(arquivo), /Nestes termos/);
+});
+
+// The first key typed into a new, empty paragraph once went into a paragraph
+// of its own before it in WebKit, and the empty one was saved after the text.
+test('digitar num parágrafo novo e salvar grava só os parágrafos do documento', { timeout: 120000 }, async () => {
+  const ambiente = perfil('paragrafos');
+  const arquivo = join(raiz, 'Pedido.docx');
+  await docxDeParagrafos(arquivo, ['Senhor Juiz', 'Termos em que pede deferimento.']);
+  const p = iniciar(ambiente, [arquivo]);
+  try {
+    assert.equal((await p.linha('aberto')).blocos, 2);
+    await janelaDe(p);
+    await teclas('End');
+    await digitar(' de Direito');
+    await teclas('ctrl+End', 'Return');
+    await digitar('Nestes termos.');
+    await esperarMs(500);
+    await teclas('ctrl+b');
+    await esperarMs(800);
+    await teclas('Tab', 'Return');
+    assert.equal((await p.linha('salvo')).blocos, 3);
+    pedirFechamento(p);
+  } finally {
+    setTimeout(() => p.encerrar('SIGKILL'), 30000).unref();
+  }
+  assert.deepEqual(await terminar(p), { codigo: 0, sinal: null });
+  assert.deepEqual(paragrafosDoXml(await textoDoDocx(arquivo)), ['Senhor Juiz de Direito', 'Termos em que pede deferimento.', 'Nestes termos.']);
 });
 
 test('kill -9 durante a edição: o rascunho volta na próxima partida, ainda alterado', { timeout: 120000 }, async () => {

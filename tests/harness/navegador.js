@@ -140,3 +140,16 @@ export const SELETORES_FALSOS = () => {
     return [{ name, getFile: async () => new File([u8], name) }];
   };
 };
+
+/** The message box open on page `p`: its title, text and buttons. */
+export async function caixaAberta(p) {
+  await p.waitForSelector('.overlay .dialog');
+  return p.evaluate(() => ({
+    titulo: document.querySelector('.overlay .dh .t').textContent,
+    corpo: document.querySelector('.overlay .dialog').innerText,
+    botoes: [...document.querySelectorAll('.overlay [data-escolha]')].map((b) => b.textContent),
+  }));
+}
+
+/** Presses the open box's button labelled `rotulo`. */
+export const escolherNaCaixa = (p, rotulo) => p.click(`.overlay [data-escolha]:text-is("${rotulo}")`);

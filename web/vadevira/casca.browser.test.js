@@ -5,6 +5,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { servirWeb, abrirNavegador } from '../../tests/harness/navegador.js';
+import { abrirVadevira } from './testes/janelaVadevira.js';
 
 let servidor, navegador;
 before(async () => { servidor = await servirWeb(); navegador = await abrirNavegador(); });
@@ -12,12 +13,7 @@ after(async () => { await navegador?.close(); await servidor?.fechar(); });
 
 async function novaPagina() {
   const ctx = await navegador.newContext({ viewport: { width: 1400, height: 900 } });
-  const p = await ctx.newPage();
-  p.erros = [];
-  p.on('pageerror', (e) => p.erros.push(String(e)));
-  p.on('console', (m) => { if (m.type() === 'error' && !/canal/.test(m.text())) p.erros.push(m.text()); });
-  await p.goto(`${servidor.url}/vadevira.html?new`);
-  await p.waitForFunction(() => window.__app?.grid);
+  const p = await abrirVadevira(ctx, servidor.url);
   return { p, ctx };
 }
 

@@ -8,7 +8,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { SELETORES_FALSOS, servirWeb, abrirNavegador, RAIZ } from '../../tests/harness/navegador.js';
+import { caixaAberta as caixa, escolherNaCaixa as escolher, SELETORES_FALSOS, servirWeb, abrirNavegador, RAIZ } from '../../tests/harness/navegador.js';
 
 const FIXTURES = join(RAIZ, 'web', 'vadevira', 'arquivos', 'fixtures');
 const b64 = (bytes) => Buffer.from(bytes).toString('base64');
@@ -50,15 +50,6 @@ async function digitar(p, ref, texto) {
   await p.keyboard.press('Enter');
 }
 
-async function caixa(p) {
-  await p.waitForSelector('.overlay .dialog');
-  return p.evaluate(() => ({
-    titulo: document.querySelector('.overlay .dh .t').textContent,
-    corpo: document.querySelector('.overlay .dialog').innerText,
-    botoes: [...document.querySelectorAll('.overlay [data-escolha]')].map((b) => b.textContent),
-  }));
-}
-const escolher = (p, rotulo) => p.click(`.overlay [data-escolha]:text-is("${rotulo}")`);
 
 async function abrir(p, name, bytes) {
   await p.evaluate((a) => { window.proximoArquivo = a; }, { name, dados: b64(bytes) });

@@ -7,6 +7,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { servirWeb, abrirNavegador } from '../../tests/harness/navegador.js';
+import { abrirVadevira } from './testes/janelaVadevira.js';
 
 let servidor, navegador;
 before(async () => { servidor = await servirWeb(); navegador = await abrirNavegador(); });
@@ -23,13 +24,7 @@ const PICKERS = () => {
 
 async function novaPagina(largura = 1600) {
   const ctx = await navegador.newContext({ viewport: { width: largura, height: 900 } });
-  await ctx.addInitScript(PICKERS);
-  const p = await ctx.newPage();
-  p.erros = [];
-  p.on('pageerror', (e) => p.erros.push(String(e)));
-  p.on('console', (m) => { if (m.type() === 'error' && !/canal/.test(m.text())) p.erros.push(m.text()); });
-  await p.goto(`${servidor.url}/vadevira.html?new`);
-  await p.waitForFunction(() => window.__app?.grid);
+  const p = await abrirVadevira(ctx, servidor.url, { initScript: PICKERS });
   await p.evaluate(() => {
     const { wb, grid } = window.__app;
     wb.tx('base', () => wb.setContents(grid.sheet, 0, 0, [[1, 2, 3], [4, 5.25, 6], [7, 8, 'texto longo demais para a coluna']]));

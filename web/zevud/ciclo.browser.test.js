@@ -7,7 +7,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { servirWeb, abrirNavegador, abrirPagina, RAIZ } from '../../tests/harness/navegador.js';
+import { caixaAberta as caixa, escolherNaCaixa as escolher, servirWeb, abrirNavegador, abrirPagina, RAIZ } from '../../tests/harness/navegador.js';
 import { abrirZevud } from './testes/janelaZevud.js';
 
 const DOCX = join(RAIZ, 'web', 'zevud', 'fixtures', 'docx');
@@ -39,15 +39,6 @@ function soltar(p, nome, bytes) {
   }, { nome, dados: b64(bytes) });
 }
 
-async function caixa(p) {
-  await p.waitForSelector('.overlay .dialog');
-  return p.evaluate(() => ({
-    titulo: document.querySelector('.overlay .dh .t').textContent,
-    corpo: document.querySelector('.overlay .dialog').innerText,
-    botoes: [...document.querySelectorAll('.overlay [data-escolha]')].map((b) => b.textContent),
-  }));
-}
-const escolher = (p, rotulo) => p.click(`.overlay [data-escolha]:text-is("${rotulo}")`);
 
 test('digitar logo na partida conta; o rascunho volta depois de recarregar, como alterado', async () => {
   const { p, ctx } = await novaPagina();

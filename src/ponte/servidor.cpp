@@ -64,9 +64,11 @@ void escrever_tudo(int fd, std::string_view dados, int flags = 0) {
     }
 }
 
+// Head and body in one send: written apart, the body could wait behind the
+// head for the peer's acknowledgement and be thrown away with the rest of
+// the send queue when a still-sending peer makes the closed socket reset.
 void escrever_resposta(int fd, const RespostaPonte& resposta, int flags = 0) {
-    escrever_tudo(fd, cabeca_resposta(resposta), flags);
-    escrever_tudo(fd, resposta.corpo, flags);
+    escrever_tudo(fd, cabeca_resposta(resposta) + resposta.corpo, flags);
 }
 
 void definir_tempo(int fd, int opcao, std::chrono::milliseconds tempo) {
@@ -98,12 +100,13 @@ std::optional<PedidoPonte> ler_pedido(int fd, const ConfigPonte& config) {
     }
 }
 
-// Before the socket closes: when bytes of the peer are still unread,
+// Before the socket closes: when bytes of the peer are still unread, or the
+// request was refused before its end (the rest may still be on its way),
 // half-close and let the peer finish sending. At most LIMITE_CONEXOES
 // connections wait like this at once; beyond that they close at once.
-void encerrar(int fd, Contador& contador) {
+void encerrar(int fd, Contador& contador, bool pedido_inteiro) {
     char espia;
-    if (::recv(fd, &espia, 1, MSG_PEEK | MSG_DONTWAIT) <= 0) return;
+    if (pedido_inteiro && ::recv(fd, &espia, 1, MSG_PEEK | MSG_DONTWAIT) <= 0) return;
     struct Espera {
         Contador& contador;
         ~Espera() { contador.em_encerramento.fetch_sub(1); }
@@ -157,7 +160,7 @@ void tratar_conexao(Conexao& conexao, Vaga& vaga) {
     }
     if (resposta) escrever_resposta(fd, *resposta);
     vaga.liberar();
-    encerrar(fd, *conexao.contador);
+    encerrar(fd, *conexao.contador, pedido.has_value());
 }
 
 void thread_conexao(std::unique_ptr<Conexao> conexao) {

@@ -1,7 +1,8 @@
 // Reading an XLSX workbook into the BookModel: the package pass
-// (pacoteXlsx.js) first, then ExcelJS, then the mapping of its worksheets
+// (pacoteXlsx.js) first, then ExcelJS for everything but the cells, the
+// scan of the cells (celulasXlsx.js), then the mapping of the worksheets
 // onto sheets, styles, sizes and the engine's contents. The book is changed
-// only once ExcelJS has read the package.
+// only once the package and every sheet's cells have been read.
 import { cellKey } from '../folha.js';
 import { textContent } from '../formatos.js';
 import { fromXlsxFormula } from '../traducao.js';
@@ -11,6 +12,7 @@ import { abrirPacoteXlsx } from './pacoteXlsx.js';
 import { loadExcelJs } from './exceljs.js';
 import { styleFromXlsx, xlsxColor } from './estiloXlsx.js';
 import { parseRangeRef } from './intervalos.js';
+import { lerDadosDaFolha, TIPOS } from './celulasXlsx.js';
 
 /** Error value in a file → the formula that makes the engine give it again. */
 export const ERROR_FORMULAS = Object.freeze({
@@ -34,8 +36,7 @@ const MAX_LARGURA = 255; // characters
 const MAX_ALTURA = 409; // points
 const ULTIMA_LINHA = 1048576;
 const ULTIMA_COLUNA = 16384;
-// ExcelJS's cell types.
-const T = Object.freeze({ Null: 0, Merge: 1, Number: 2, String: 3, Date: 4, Hyperlink: 5, Formula: 6, SharedString: 7, RichText: 8, Boolean: 9, Error: 10 });
+const T = TIPOS;
 const OMISSOES_EM_ORDEM = ['tabelas', 'desenhos', 'comentarios'];
 
 const finito = (x) => typeof x === 'number' && Number.isFinite(x);
@@ -47,20 +48,6 @@ export function dateToSerialXlsx(data) {
 
 const aspasDobradas = (t) => String(t).replaceAll('"', '""');
 const textoRico = (v) => (v && Array.isArray(v.richText) ? v.richText.map((r) => r.text ?? '').join('') : null);
-
-/**
- * The rows and cells that exist in an ExcelJS worksheet, in order, without
- * making the missing ones: its public walks either skip rows and cells
- * without a value (and so the styles of empty cells) or create every
- * position up to the last one. The only place that reads ExcelJS's own
- * row and cell lists.
- */
-function linhasExistentes(ws, visitar) {
-  ws._rows.forEach((linha) => { if (linha) visitar(linha); });
-}
-function celulasExistentes(linha, visitar) {
-  linha._cells.forEach((celula) => { if (celula) visitar(celula); });
-}
 
 /** The content a cell of a file gives: number, boolean, text, formula, or undefined for none. */
 export function conteudoDaCelula(celula) {
@@ -115,15 +102,26 @@ function intervalosDe(sqref) {
 // Loads the package into a new ExcelJS workbook, leaving out, one kind
 // after another, the parts that ExcelJS 4.4.0 throws on (a table with a
 // totals row, a drawing holding only a chart).
+// The cells themselves are not in what ExcelJS reads (celulasXlsx.js reads
+// them): from its load the reader keeps, besides the workbook, the shared
+// strings, cell styles and date system it read, which it hands to its
+// own reconciling step and drops afterwards.
 async function carregarLivro(ExcelJS, pacote) {
   const presentes = OMISSOES_EM_ORDEM.filter((k) => pacote.tem(k));
   const tentativas = [[], ...presentes.map((_, i) => presentes.slice(0, i + 1))];
   for (const omitir of tentativas) {
     const bytes = await pacote.bytesParaExcelJs(omitir);
     const workbook = new ExcelJS.Workbook();
+    const xlsx = workbook.xlsx;
+    const conciliar = xlsx.reconcile;
+    let partilhado = null;
+    xlsx.reconcile = function (model, options) {
+      partilhado = { sharedStrings: model.sharedStrings, styles: model.styles, data1904: Boolean(model.properties && model.properties.date1904) };
+      return conciliar.call(this, model, options);
+    };
     try {
-      await workbook.xlsx.load(bytes);
-      return { workbook, avisos: omitir.map((k) => AVISOS[k]) };
+      await xlsx.load(bytes);
+      return { workbook, partilhado: partilhado ?? { data1904: false }, avisos: omitir.map((k) => AVISOS[k]) };
     } catch (e) {
       if (e instanceof ErroArquivo) throw e;
     }
@@ -138,17 +136,23 @@ async function carregarLivro(ExcelJS, pacote) {
  * unchanged.
  */
 export async function readXlsx(book, dados, { limites = LIMITES, carregar = loadExcelJs } = {}) {
+  // The library loads while the package is opened.
+  const modulo = carregar();
+  modulo.catch(() => {});
   const pacote = await abrirPacoteXlsx(dados, limites);
-  const ExcelJS = await carregar();
-  const { workbook, avisos } = await carregarLivro(ExcelJS, pacote);
-  book.reset();
+  const ExcelJS = await modulo;
+  const { workbook, partilhado, avisos } = await carregarLivro(ExcelJS, pacote);
   const caminhoPorId = new Map(pacote.folhas.map((f) => [f.id, f.caminho]));
+  // Every sheet's rows before the book changes: a sheetData that does not
+  // read leaves the book as it was.
+  const linhasPorFolha = workbook.worksheets.map((ws) => linhasDaFolha(pacote.extrasDe(caminhoPorId.get(ws.id)), partilhado));
+  book.reset();
   const folhas = [];
-  for (const ws of workbook.worksheets) {
+  workbook.worksheets.forEach((ws, i) => {
     const sheet = book.addSheet(ws.name || undefined);
     folhas.push(sheet);
-    lerFolha(book, sheet, ws, pacote.extrasDe(caminhoPorId.get(ws.id)));
-  }
+    lerFolha(book, sheet, ws, pacote.extrasDe(caminhoPorId.get(ws.id)), linhasPorFolha[i]);
+  });
   if (book.sheets.length === 0) book.addSheet(NOME_PADRAO);
   lerNomes(book, pacote, folhas);
   for (const s of book.sheets) { s.colW.dirty = true; s.rowH.dirty = true; }
@@ -158,7 +162,20 @@ export async function readXlsx(book, dados, { limites = LIMITES, carregar = load
   return { avisos };
 }
 
-function lerFolha(book, sheet, ws, extras) {
+// The rows of a sheet part's sheetData; a part the scan cannot read is a
+// workbook whose content does not read.
+function linhasDaFolha(extras, { sharedStrings, styles, data1904 }) {
+  if (!extras.dados) return [];
+  const estilo = styles ? (id) => styles.getStyleModel(id) : () => null;
+  try {
+    return lerDadosDaFolha(extras.dados, { sharedStrings, estilo, data1904, vinculos: extras.vinculos });
+  } catch (e) {
+    if (e instanceof ErroArquivo) throw e;
+    throw new ErroArquivo('conteudo', MENSAGENS.conteudo);
+  }
+}
+
+function lerFolha(book, sheet, ws, extras, linhas) {
   sheet.hidden = ws.state !== undefined && ws.state !== 'visible';
   const props = ws.properties ?? {};
   const aba = xlsxColor(props.tabColor);
@@ -179,7 +196,7 @@ function lerFolha(book, sheet, ws, extras) {
   const altura = Number(props.defaultRowHeight);
   if (altura > 0 && altura <= MAX_ALTURA) sheet.rowH.def = Math.max(10, Math.round((altura * 4) / 3));
   lerColunas(book, sheet, ws, extras.colunas);
-  const celulas = lerCelulas(book, sheet, ws, extras.merges);
+  const celulas = lerCelulas(book, sheet, linhas, extras.merges);
   book.hf.setSheetCells(sheet.id, celulas);
   sheet.merges = extras.merges;
   guardado(() => lerValidacoes(sheet, extras.validacoes));
@@ -215,7 +232,7 @@ function lerColunas(book, sheet, ws, registros) {
   }
 }
 
-function lerCelulas(book, sheet, ws, merges) {
+function lerCelulas(book, sheet, linhas, merges) {
   const celulas = [];
   const estiloPorObjeto = new Map();
   // Merges sorted by first row; `ativas` holds those covering the current row.
@@ -223,9 +240,9 @@ function lerCelulas(book, sheet, ws, merges) {
   let proxima = 0;
   let ativas = [];
   const dentroDeMescla = (r, c) => ativas.some((m) => c >= m.c1 && c <= m.c2 && (r !== m.r1 || c !== m.c1));
-  linhasExistentes(ws, (linha) => {
+  for (const linha of linhas) {
     const numero = linha.number;
-    if (!(numero >= 1 && numero <= ULTIMA_LINHA)) return;
+    if (!(numero >= 1 && numero <= ULTIMA_LINHA)) continue;
     const r = numero - 1;
     while (proxima < pendentes.length && pendentes[proxima].r1 <= r) ativas.push(pendentes[proxima++]);
     if (ativas.length) ativas = ativas.filter((m) => m.r2 >= r);
@@ -238,9 +255,9 @@ function lerCelulas(book, sheet, ws, merges) {
       }
     }
     if (linha.hidden) sheet.rowH.setHidden(r, true);
-    celulasExistentes(linha, (celula) => {
+    for (const celula of linha.cells) {
       const col = celula.col;
-      if (!(col >= 1 && col <= ULTIMA_COLUNA)) return;
+      if (!(col >= 1 && col <= ULTIMA_COLUNA)) continue;
       const c = col - 1;
       const estilo = celula.style;
       if (estilo && typeof estilo === 'object') {
@@ -252,11 +269,11 @@ function lerCelulas(book, sheet, ws, merges) {
         }
         if (id !== 0) sheet.cells.set(cellKey(r, c), id);
       }
-      if (ativas.length && dentroDeMescla(r, c)) return;
+      if (ativas.length && dentroDeMescla(r, c)) continue;
       const conteudo = conteudoDaCelula(celula);
       if (conteudo !== undefined && conteudo !== null) celulas.push([r, c, conteudo]);
-    });
-  });
+    }
+  }
   return celulas;
 }
 

@@ -6,6 +6,8 @@
 // (ExcelJS creates a cell for every merged position and an entry for every
 // position a validation or a name covers, so "A1:XFD1048576" would never
 // end), and column records reaching past the last column are cut there.
+// The cells (sheetData) and their links are taken out as well: the
+// reader scans them itself (celulasXlsx.js).
 // When ExcelJS still fails, the reader asks for the package again without
 // the tables, drawings or comments it cannot load.
 import JSZip from 'jszip';
@@ -277,6 +279,42 @@ function lerColunas(texto) {
   })).filter((c) => c.min <= c.max);
 }
 
+// The content of a sheet part's sheetData, taken out of the text ExcelJS
+// will read (celulasXlsx.js reads it): {texto, dados}, dados null when the
+// part has no sheetData that closes (ExcelJS then meets the part as it is).
+function separarDados(texto) {
+  const RE_INICIO = /<sheetData(?=[\s>/])/g;
+  const m = RE_INICIO.exec(texto);
+  if (!m) return { texto, dados: null };
+  let fimTag = m.index;
+  let aspa = '';
+  for (fimTag = RE_INICIO.lastIndex; fimTag < texto.length; fimTag++) {
+    const ch = texto[fimTag];
+    if (aspa) { if (ch === aspa) aspa = ''; } else if (ch === '>') break;
+    else if (ch === '"' || ch === "'") aspa = ch;
+  }
+  if (fimTag >= texto.length) return { texto, dados: null };
+  if (texto[fimTag - 1] === '/') return { texto, dados: '' };
+  const fim = texto.indexOf('</sheetData>', fimTag);
+  if (fim < 0) return { texto, dados: null };
+  return { texto: texto.slice(0, m.index) + '<sheetData/>' + texto.slice(fim + '</sheetData>'.length), dados: texto.slice(fimTag + 1, fim) };
+}
+
+const relsDaFolha = (caminho) => caminho.replace(/^(.*\/)([^/]+)$/, '$1_rels/$2.rels');
+
+// The cells' links of a sheet (ref → target of its relationship), as
+// ExcelJS pairs them: only links through a relationship, by the exact
+// text of their ref.
+function lerVinculos(texto, rels) {
+  const alvos = new Map(rels ? elementos(decodificar(rels), 'Relationship').map((e) => [e.attrs.get('Id'), e.attrs.get('Target')]) : []);
+  const vinculos = new Map();
+  for (const { attrs } of elementos(texto, 'hyperlink')) {
+    const id = attrs.get('id');
+    if (id && attrs.has('ref') && alvos.has(id)) vinculos.set(attrs.get('ref'), alvos.get(id));
+  }
+  return vinculos;
+}
+
 /**
  * An opened XLSX package: its parts, the sheets of its workbook part, and
  * per sheet part what was taken out or read for this reader ({merges,
@@ -310,10 +348,13 @@ export class PacoteXlsx {
     this.extras = new Map();
     for (const [nome, dados] of partes) {
       if (!RE_FOLHA.test(nome)) continue;
-      let texto = decodificar(dados);
-      const extras = { merges: [], validacoes: [], colunas: [] };
-      const antes = texto;
+      const completo = decodificar(dados);
+      const { texto: semDados, dados: dadosDaFolha } = separarDados(completo);
+      let texto = semDados;
+      const extras = { merges: [], validacoes: [], colunas: [], dados: dadosDaFolha, vinculos: new Map() };
+      const antes = completo;
       texto = booleanosComoDigitos(texto);
+      if (texto.includes('<hyperlink')) extras.vinculos = lerVinculos(texto, partes.get(relsDaFolha(nome)));
       if (texto.includes('<mergeCell')) {
         for (const m of elementos(texto, 'mergeCell')) {
           const g = parseRangeRef(m.attrs.get('ref'));
@@ -336,7 +377,7 @@ export class PacoteXlsx {
 
   /** What a sheet part holds for this reader; empty lists for an unknown part. */
   extrasDe(caminho) {
-    return this.extras.get(caminho) ?? { merges: [], validacoes: [], colunas: [] };
+    return this.extras.get(caminho) ?? { merges: [], validacoes: [], colunas: [], dados: null, vinculos: new Map() };
   }
 
   /** True when the package has parts of that omission ("tabelas", "desenhos", "comentarios"). */

@@ -1,0 +1,274 @@
+// The rows and cells of a worksheet's sheetData, read from the part's text
+// here instead of by ExcelJS: its reading builds several objects and
+// promises per cell and was most of an XLSX open. What a cell turns into
+// follows what ExcelJS 4.4.0 makes of the same element (types, shared
+// strings, shared formulas, dates by number format, hyperlinks, cells
+// without an address), so both roads give the reader the same cells; the
+// package pass counted the cells before this runs. The scan keeps its open
+// elements in a list, never in recursion, and refuses a part whose
+// elements do not nest.
+import colCache from 'exceljs/lib/utils/col-cache.js';
+import sharedFormula from 'exceljs/lib/utils/shared-formula.js';
+import { ErroArquivo, MENSAGENS } from './erros.js';
+import { desescaparXml } from './xmlSimples.js';
+
+/** ExcelJS's cell types, the ones the reader maps. */
+export const TIPOS = Object.freeze({ Null: 0, Merge: 1, Number: 2, String: 3, Date: 4, Hyperlink: 5, Formula: 6, SharedString: 7, RichText: 8, Boolean: 9, Error: 10 });
+const T = TIPOS;
+
+const falhar = () => { throw new ErroArquivo('conteudo', MENSAGENS.conteudo); };
+const verdadeiro = (v) => v === 'true' || v === '1';
+const texto = (t) => (t.indexOf('&') < 0 ? t : desescaparXml(t));
+// The second decoding ExcelJS gives the result of a text formula (t="str").
+const ENTIDADES_STR = Object.freeze({ '&lt;': '<', '&gt;': '>', '&amp;': '&', '&apos;': "'", '&quot;': '"' });
+const decodificarStr = (t) => t.replace(/&([a-z]*);/g, (c) => ENTIDADES_STR[c] ?? c);
+
+/** True when a number format shows a date or time (the test ExcelJS applies). */
+export function ehFormatoData(fmt) {
+  if (!fmt) return false;
+  return /[ymdhMsb]+/.test(String(fmt).replace(/\[[^\]]*]/g, '').replace(/"[^"]*"/g, ''));
+}
+
+/** ExcelJS's date of a serial day number, to the millisecond. */
+function serialParaData(v, data1904) {
+  return new Date(Math.round((v - 25569 + (data1904 ? 1462 : 0)) * 86400000));
+}
+
+// The attributes of a start tag between `ini` and `fim`, decoded.
+function atributosDe(s, ini, fim) {
+  const a = {};
+  let i = ini;
+  while (i < fim) {
+    const igual = s.indexOf('=', i);
+    if (igual < 0 || igual >= fim) break;
+    const nome = s.slice(i, igual).trim();
+    let q = igual + 1;
+    while (q < fim && s.charCodeAt(q) <= 32) q++;
+    const aspa = s[q];
+    if (aspa !== '"' && aspa !== "'") falhar();
+    const fecha = s.indexOf(aspa, q + 1);
+    if (fecha < 0 || fecha > fim) falhar();
+    a[nome] = texto(s.slice(q + 1, fecha));
+    i = fecha + 1;
+  }
+  return a;
+}
+
+// Where the tag opened at `lt` ends ('>'), past quoted attribute values.
+function fimDaTag(s, lt) {
+  let aspa = 0;
+  for (let i = lt + 1; i < s.length; i++) {
+    const ch = s.charCodeAt(i);
+    if (aspa) { if (ch === aspa) aspa = 0; } else if (ch === 62) return i;
+    else if (ch === 34 || ch === 39) aspa = ch;
+  }
+  return falhar();
+}
+
+/**
+ * The rows of a sheetData's content, in ascending order:
+ * {number, height, hidden, cells}, each cell {col, address, type, value,
+ * formula, result, styleId}, in ascending columns; a later row or cell of
+ * the same position replaces the earlier one. `contexto`: {sharedStrings
+ * (ExcelJS's, or undefined), estilo(id) → ExcelJS style or null,
+ * data1904, vinculos (Map address → target)}.
+ */
+export function lerDadosDaFolha(s, contexto) {
+  const linhas = [];
+  const pilha = [];
+  const mestres = new Map(); // si → {formula, address} of a shared formula's first cell
+  let linha = null;
+  let celula = null;
+  let campo = null; // 'f', 'v' or 't' while its text is read
+  let trecho = null; // the rich-text run being read
+  let emTextoDoTrecho = false;
+  let anterior = null;
+  let fora = 0; // depth of elements opened outside any row
+
+  const acrescentar = (t) => {
+    if (trecho) { if (emTextoDoTrecho) trecho.text = trecho.text === undefined ? t : trecho.text + t; return; }
+    if (!campo || !celula) return;
+    if (campo === 'f') celula.formula = celula.formula ? celula.formula + t : t;
+    else if (!(celula.value && celula.value.richText)) celula.value = celula.value ? celula.value + t : t;
+  };
+
+  const abrir = (nome, s, ini, fim) => {
+    if (celula) {
+      if (trecho) { if (nome === 't') emTextoDoTrecho = true; return; }
+      if (nome === 'f') {
+        const a = atributosDe(s, ini, fim);
+        campo = 'f';
+        celula.si = a.si; celula.shareType = a.t; celula.ref = a.ref;
+      } else if (nome === 'v' || nome === 't') campo = nome;
+      else if (nome === 'r') trecho = { text: undefined };
+      return;
+    }
+    if (linha) {
+      if (nome !== 'c') return;
+      const a = atributosDe(s, ini, fim);
+      celula = { address: a.r, t: a.t, styleId: a.s ? parseInt(a.s, 10) : undefined, formula: undefined, value: undefined };
+      return;
+    }
+    if (nome === 'row' && fora === 0) {
+      const a = atributosDe(s, ini, fim);
+      linha = { number: parseInt(a.r, 10), height: a.ht ? parseFloat(a.ht) : undefined, hidden: verdadeiro(a.hidden), cells: [] };
+      anterior = null;
+    }
+  };
+
+  const fechar = (nome) => {
+    if (celula) {
+      if (trecho) {
+        if (nome === 't') emTextoDoTrecho = false;
+        else if (nome === 'r') {
+          celula.value = celula.value && typeof celula.value === 'object' ? celula.value : {};
+          (celula.value.richText ??= []).push(trecho);
+          trecho = null;
+          campo = null;
+        }
+        return;
+      }
+      if (nome === 'f' || nome === 'v' || nome === 'is' || nome === 't') campo = null;
+      else if (nome === 'c') { fecharCelula(); celula = null; }
+      return;
+    }
+    if (linha && nome === 'row') { linhas.push(linha); linha = null; }
+  };
+
+  const fecharCelula = () => {
+    const m = celula;
+    const t = m.t;
+    let tipo;
+    const v = m.value;
+    if (m.formula || m.shareType) {
+      tipo = T.Formula;
+      if (v) {
+        if (t === 'str') m.result = decodificarStr(v);
+        else if (t === 'b') m.result = parseInt(v, 10) !== 0;
+        else if (t === 'e') m.result = { error: v };
+        else m.result = parseFloat(v);
+      }
+      m.value = undefined;
+    } else if (v !== undefined) {
+      if (t === 's') { tipo = T.String; m.value = parseInt(v, 10); } else if (t === 'str') { tipo = T.String; m.value = decodificarStr(v); } else if (t === 'inlineStr') tipo = T.String;
+      else if (t === 'b') { tipo = T.Boolean; m.value = parseInt(v, 10) !== 0; } else if (t === 'e') { tipo = T.Error; m.value = { error: v }; } else { tipo = T.Number; m.value = parseFloat(v); }
+    } else tipo = m.styleId ? T.Null : T.Merge;
+    const estilo = m.styleId ? contexto.estilo(m.styleId) : null;
+    if (tipo === T.String) {
+      if (typeof m.value === 'number' && contexto.sharedStrings) m.value = contexto.sharedStrings.getString(m.value);
+      if (m.value === undefined || m.value === null) falhar(); // a shared string the part does not have
+      if (m.value.richText) tipo = T.RichText;
+    } else if (tipo === T.Number) {
+      if (estilo && ehFormatoData(estilo.numFmt)) { tipo = T.Date; m.value = serialParaData(m.value, contexto.data1904); }
+    } else if (tipo === T.Formula) {
+      if (m.result !== undefined && estilo && ehFormatoData(estilo.numFmt)) m.result = serialParaData(m.result, contexto.data1904);
+      if (m.shareType === 'shared') {
+        if (m.ref) mestres.set(m.si, m);
+        else m.mestre = mestres.get(m.si);
+      }
+    }
+    const vinculo = m.address !== undefined ? contexto.vinculos.get(m.address) : undefined;
+    if (vinculo !== undefined) {
+      if (tipo === T.Formula) { m.value = { text: m.result, hyperlink: vinculo }; m.result = undefined; } else m.value = { text: m.value, hyperlink: vinculo };
+      tipo = T.Hyperlink;
+    }
+    if (tipo === T.Merge) return;
+    let endereco;
+    try {
+      if (m.address) endereco = colCache.decodeAddress(m.address);
+      else if (anterior) {
+        const col = anterior.col + 1;
+        endereco = { row: anterior.row, col, address: colCache.encodeAddress(anterior.row, col) };
+      } else falhar();
+    } catch (e) {
+      if (e instanceof ErroArquivo) throw e;
+      falhar();
+    }
+    anterior = endereco;
+    m.address = endereco.address;
+    m.type = tipo;
+    m.col = endereco.col;
+    m.style = estilo;
+    linha.cells.push(m);
+  };
+
+  let i = 0;
+  const n = s.length;
+  while (i < n) {
+    const lt = s.indexOf('<', i);
+    if (lt < 0) break;
+    if (lt > i && (campo || trecho)) acrescentar(texto(s.slice(i, lt)));
+    const ch = s.charCodeAt(lt + 1);
+    if (ch === 33) { // <!-- … --> or <![CDATA[ … ]]>
+      if (s.startsWith('<!--', lt)) {
+        const fim = s.indexOf('-->', lt + 4);
+        if (fim < 0) falhar();
+        i = fim + 3;
+      } else if (s.startsWith('<![CDATA[', lt)) {
+        const fim = s.indexOf(']]>', lt + 9);
+        if (fim < 0) falhar();
+        if (campo || trecho) acrescentar(s.slice(lt + 9, fim));
+        i = fim + 3;
+      } else falhar();
+      continue;
+    }
+    if (ch === 63) { // <? … ?>
+      const fim = s.indexOf('?>', lt + 2);
+      if (fim < 0) falhar();
+      i = fim + 2;
+      continue;
+    }
+    const gt = fimDaTag(s, lt);
+    if (ch === 47) { // </nome>
+      const nome = s.slice(lt + 2, gt).trim();
+      if (pilha.pop() !== nome) falhar();
+      if (!linha && !celula) fora--;
+      fechar(nome);
+    } else {
+      const vazio = s.charCodeAt(gt - 1) === 47;
+      const fimAttrs = vazio ? gt - 1 : gt;
+      let k = lt + 1;
+      while (k < fimAttrs) { const c = s.charCodeAt(k); if (c <= 32 || c === 47) break; k++; }
+      const nome = s.slice(lt + 1, k);
+      if (!nome) falhar();
+      const externo = !linha && !celula && nome !== 'row';
+      if (externo) fora++;
+      abrir(nome, s, k, fimAttrs);
+      if (vazio) {
+        if (externo) fora--;
+        fechar(nome);
+      } else pilha.push(nome);
+    }
+    i = gt + 1;
+  }
+  if (pilha.length || linha || celula) falhar();
+  // A shared formula's later cells: the first cell's formula moved to them.
+  for (const l of linhas) {
+    for (const c of l.cells) {
+      if (c.type === T.Formula && !c.formula && c.mestre && c.mestre.formula) {
+        // Moved past the sheet's edge, the formula has no text: the cell keeps its result.
+        try { c.formula = sharedFormula.slideFormula(c.mestre.formula, c.mestre.address, c.address); } catch { c.formula = undefined; }
+      }
+    }
+  }
+  return ordenadas(linhas);
+}
+
+// Rows by number and cells by column, as ExcelJS keeps them: a later one
+// of the same position replaces the earlier.
+function ordenadas(linhas) {
+  const emOrdem = (lista, chave) => {
+    for (let k = 1; k < lista.length; k++) if (!(chave(lista[k - 1]) < chave(lista[k]))) return false;
+    return true;
+  };
+  const unicas = (lista, chave) => {
+    const mapa = new Map();
+    for (const x of lista) { mapa.delete(chave(x)); mapa.set(chave(x), x); }
+    return [...mapa.values()].filter((x) => Number.isFinite(chave(x))).sort((a, b) => chave(a) - chave(b));
+  };
+  const porNumero = (l) => l.number;
+  const porColuna = (c) => c.col;
+  const saida = emOrdem(linhas, porNumero) ? linhas : unicas(linhas, porNumero);
+  for (const l of saida) if (!emOrdem(l.cells, porColuna)) l.cells = unicas(l.cells, porColuna);
+  return saida;
+}

@@ -355,11 +355,13 @@ export class FormulaEngine {
   /**
    * The cells of a sheet in reading order, [row, col, content] each, with
    * the content as getCellSerialized gives it: what saving a sheet needs,
-   * at the cost of its cells and not of its width and height.
+   * at the cost of its cells and not of its width and height. With
+   * `limite`, only that many first cells.
    */
-  getSheetCells(sheetId) {
+  getSheetCells(sheetId, limite = Infinity) {
     const s = this.planilha(sheetId);
-    return Array.from(this.chavesOrdenadas(s), (k) => {
+    const ordem = this.chavesOrdenadas(s);
+    return Array.from(limite < ordem.length ? ordem.subarray(0, Math.max(0, limite)) : ordem, (k) => {
       const r = Math.floor(k / COLS);
       const c = k - r * COLS;
       return [r, c, this.getCellSerialized({ sheet: sheetId, row: r, col: c })];

@@ -528,6 +528,7 @@ test('planilha esparsa: carregar e gravar só as células que existem', () => {
   assert.deepEqual(e.getSheetDimensions(0), { width: 16384, height: 1048576 });
   assert.deepEqual([valor(e, 'C5000'), valor(e, 'B10'), valor(e, 'XFD1048576')], [10, 12, 7]);
   assert.deepEqual(e.getSheetCells(0), [[0, 0, 5], [3, 3, 'x'], [9, 1, '=SUM(A:A)+XFD1048576'], [4999, 2, '=A1*2'], [1048575, 16383, 7]]);
+  assert.deepEqual(e.getSheetCells(0, 2), e.getSheetCells(0).slice(0, 2), 'the first cells only');
   pôr(e, 'XFD1048576', 8);
   assert.equal(valor(e, 'B10'), 13);
   // Saved and loaded again on the other sheet, formulas and all.

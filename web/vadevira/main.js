@@ -100,7 +100,7 @@ const app = {
   // One console line per finished open or save: the host prints it in its diagnostic mode only.
   diag(evento) {
     const s = app.grid.sheet;
-    const celulas = app.wb.hf.getSheetCells(s.id).slice(0, 40).map(([r, c, bruto]) => [r, c, bruto, app.wb.value(s, r, c)]);
+    const celulas = app.wb.hf.getSheetCells(s.id, 40).map(([r, c, bruto]) => [r, c, bruto, app.wb.value(s, r, c)]);
     console.info(`vadevira: ${evento} ${JSON.stringify({ titulo: app.file.name, janela: document.title, sujo: app.wb.dirty, folhas: app.wb.sheets.map((f) => f.name), celulas })}`);
   },
 };

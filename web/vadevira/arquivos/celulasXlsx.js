@@ -34,24 +34,64 @@ function serialParaData(v, data1904) {
   return new Date(Math.round((v - 25569 + (data1904 ? 1462 : 0)) * 86400000));
 }
 
-// The attributes of a start tag between `ini` and `fim`, decoded.
-function atributosDe(s, ini, fim) {
-  const a = {};
+// The attributes of the start tag being read, as positions in the text
+// (name start, name end, value start, value end), so that a cell's few
+// attributes cost no object and no name string each.
+let posicoes = new Int32Array(64);
+let quantos = 0;
+
+function marcarAtributos(s, ini, fim) {
+  quantos = 0;
   let i = ini;
   while (i < fim) {
+    while (i < fim && s.charCodeAt(i) <= 32) i++;
+    if (i >= fim) break;
     const igual = s.indexOf('=', i);
     if (igual < 0 || igual >= fim) break;
-    const nome = s.slice(i, igual).trim();
+    let fimNome = igual;
+    while (fimNome > i && s.charCodeAt(fimNome - 1) <= 32) fimNome--;
     let q = igual + 1;
     while (q < fim && s.charCodeAt(q) <= 32) q++;
     const aspa = s[q];
     if (aspa !== '"' && aspa !== "'") falhar();
     const fecha = s.indexOf(aspa, q + 1);
     if (fecha < 0 || fecha > fim) falhar();
-    a[nome] = texto(s.slice(q + 1, fecha));
+    if (quantos * 4 + 4 > posicoes.length) { const maior = new Int32Array(posicoes.length * 2); maior.set(posicoes); posicoes = maior; }
+    posicoes[quantos * 4] = i;
+    posicoes[quantos * 4 + 1] = fimNome;
+    posicoes[quantos * 4 + 2] = q + 1;
+    posicoes[quantos * 4 + 3] = fecha;
+    quantos++;
     i = fecha + 1;
   }
-  return a;
+}
+
+// The decoded value of attribute `nome` of the tag just marked; the last
+// one when it repeats, undefined when absent.
+function atributo(s, nome) {
+  for (let k = quantos - 1; k >= 0; k--) {
+    const ni = posicoes[k * 4];
+    if (posicoes[k * 4 + 1] - ni === nome.length && s.startsWith(nome, ni)) return texto(s.slice(posicoes[k * 4 + 2], posicoes[k * 4 + 3]));
+  }
+  return undefined;
+}
+
+// The name of the element whose name spans ini…fim; the names the scan
+// acts on come back as the same constant strings.
+function nomeEm(s, ini, fim) {
+  const n = fim - ini;
+  if (n === 1) {
+    switch (s.charCodeAt(ini)) {
+      case 99: return 'c';
+      case 118: return 'v';
+      case 102: return 'f';
+      case 116: return 't';
+      case 114: return 'r';
+      default: break;
+    }
+  } else if (n === 2 && s.startsWith('is', ini)) return 'is';
+  else if (n === 3 && s.startsWith('row', ini)) return 'row';
+  return s.slice(ini, fim);
 }
 
 // Where the tag opened at `lt` ends ('>'), past quoted attribute values.
@@ -96,22 +136,24 @@ export function lerDadosDaFolha(s, contexto) {
     if (celula) {
       if (trecho) { if (nome === 't') emTextoDoTrecho = true; return; }
       if (nome === 'f') {
-        const a = atributosDe(s, ini, fim);
+        marcarAtributos(s, ini, fim);
         campo = 'f';
-        celula.si = a.si; celula.shareType = a.t; celula.ref = a.ref;
+        celula.si = atributo(s, 'si'); celula.shareType = atributo(s, 't'); celula.ref = atributo(s, 'ref');
       } else if (nome === 'v' || nome === 't') campo = nome;
       else if (nome === 'r') trecho = { text: undefined };
       return;
     }
     if (linha) {
       if (nome !== 'c') return;
-      const a = atributosDe(s, ini, fim);
-      celula = { address: a.r, t: a.t, styleId: a.s ? parseInt(a.s, 10) : undefined, formula: undefined, value: undefined };
+      marcarAtributos(s, ini, fim);
+      const estilo = atributo(s, 's');
+      celula = { address: atributo(s, 'r'), t: atributo(s, 't'), styleId: estilo ? parseInt(estilo, 10) : undefined, formula: undefined, value: undefined };
       return;
     }
     if (nome === 'row' && fora === 0) {
-      const a = atributosDe(s, ini, fim);
-      linha = { number: parseInt(a.r, 10), height: a.ht ? parseFloat(a.ht) : undefined, hidden: verdadeiro(a.hidden), cells: [] };
+      marcarAtributos(s, ini, fim);
+      const altura = atributo(s, 'ht');
+      linha = { number: parseInt(atributo(s, 'r'), 10), height: altura ? parseFloat(altura) : undefined, hidden: verdadeiro(atributo(s, 'hidden')), cells: [] };
       anterior = null;
     }
   };
@@ -220,7 +262,9 @@ export function lerDadosDaFolha(s, contexto) {
     }
     const gt = fimDaTag(s, lt);
     if (ch === 47) { // </nome>
-      const nome = s.slice(lt + 2, gt).trim();
+      let fimNome = gt;
+      while (fimNome > lt + 2 && s.charCodeAt(fimNome - 1) <= 32) fimNome--;
+      const nome = nomeEm(s, lt + 2, fimNome);
       if (pilha.pop() !== nome) falhar();
       if (!linha && !celula) fora--;
       fechar(nome);
@@ -229,8 +273,8 @@ export function lerDadosDaFolha(s, contexto) {
       const fimAttrs = vazio ? gt - 1 : gt;
       let k = lt + 1;
       while (k < fimAttrs) { const c = s.charCodeAt(k); if (c <= 32 || c === 47) break; k++; }
-      const nome = s.slice(lt + 1, k);
-      if (!nome) falhar();
+      if (k === lt + 1) falhar();
+      const nome = nomeEm(s, lt + 1, k);
       const externo = !linha && !celula && nome !== 'row';
       if (externo) fora++;
       abrir(nome, s, k, fimAttrs);

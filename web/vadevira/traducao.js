@@ -239,6 +239,8 @@ const RE_PREFIXO = /^(?:_xlfn\._xlws\.|_xlfn\.|_xlws\.|_xlpm\.)/i;
 
 /** XLSX formula text → the internal form, without the leading "=". */
 export function fromXlsxFormula(text) {
+  // Most formulas have neither a prefix nor a TRUE/FALSE word: as they are.
+  if (typeof text === 'string' && !/_xl|true|false/i.test(text)) return text[0] === '=' ? text.slice(1) : text;
   const semPrefixos = reescreverPalavras(String(text ?? ''), (s, i, j) => {
     let palavra = s.slice(i, j);
     while (RE_PREFIXO.test(palavra)) palavra = palavra.replace(RE_PREFIXO, '');

@@ -240,6 +240,13 @@ function lerCelulas(book, sheet, linhas, merges) {
   let proxima = 0;
   let ativas = [];
   const dentroDeMescla = (r, c) => ativas.some((m) => c >= m.c1 && c <= m.c2 && (r !== m.r1 || c !== m.c1));
+  // A text's content once per distinct text: shared strings repeat.
+  const textos = new Map();
+  const textoLido = (v) => {
+    let x = textos.get(v);
+    if (x === undefined) { x = textContent(v) ?? null; textos.set(v, x); }
+    return x;
+  };
   for (const linha of linhas) {
     const numero = linha.number;
     if (!(numero >= 1 && numero <= ULTIMA_LINHA)) continue;
@@ -270,7 +277,7 @@ function lerCelulas(book, sheet, linhas, merges) {
         if (id !== 0) sheet.cells.set(cellKey(r, c), id);
       }
       if (ativas.length && dentroDeMescla(r, c)) continue;
-      const conteudo = conteudoDaCelula(celula);
+      const conteudo = celula.type === T.String && typeof celula.value === 'string' ? textoLido(celula.value) : conteudoDaCelula(celula);
       if (conteudo !== undefined && conteudo !== null) celulas.push([r, c, conteudo]);
     }
   }

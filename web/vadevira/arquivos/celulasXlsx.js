@@ -94,6 +94,26 @@ function nomeEm(s, ini, fim) {
   return s.slice(ini, fim);
 }
 
+// Column and row of a cell's address, read as ExcelJS reads them
+// (letters A–Z, digits, "$" skipped, anything else after both ends it),
+// without an object or a string per cell: undefined where absent; a
+// column past the last one is a workbook that does not read.
+let colLida;
+let linhaLida;
+function lerEndereco(t) {
+  let col = 0;
+  let lin = 0;
+  let temCol = false;
+  let temLin = false;
+  for (let i = 0; i < t.length; i++) {
+    const ch = t.charCodeAt(i);
+    if (ch >= 65 && ch <= 90) { temCol = true; col = col * 26 + ch - 64; } else if (ch >= 48 && ch <= 57) { temLin = true; lin = lin * 10 + ch - 48; } else if (temLin && temCol && ch !== 36) break;
+  }
+  if (temCol && col > 16384) falhar();
+  colLida = temCol ? col : undefined;
+  linhaLida = temLin ? lin : undefined;
+}
+
 // Where the tag opened at `lt` ends ('>'), past quoted attribute values.
 function fimDaTag(s, lt) {
   let aspa = 0;
@@ -122,7 +142,7 @@ export function lerDadosDaFolha(s, contexto) {
   let campo = null; // 'f', 'v' or 't' while its text is read
   let trecho = null; // the rich-text run being read
   let emTextoDoTrecho = false;
-  let anterior = null;
+  let anterior = null; // the last cell read of the row, for one without an address
   let fora = 0; // depth of elements opened outside any row
 
   const acrescentar = (t) => {
@@ -147,7 +167,10 @@ export function lerDadosDaFolha(s, contexto) {
       if (nome !== 'c') return;
       marcarAtributos(s, ini, fim);
       const estilo = atributo(s, 's');
-      celula = { address: atributo(s, 'r'), t: atributo(s, 't'), styleId: estilo ? parseInt(estilo, 10) : undefined, formula: undefined, value: undefined };
+      celula = {
+        address: atributo(s, 'r'), t: atributo(s, 't'), styleId: estilo ? parseInt(estilo, 10) : undefined, formula: undefined, value: undefined,
+        si: undefined, shareType: undefined, ref: undefined, result: undefined, mestre: undefined, type: 0, col: 0, row: 0, style: null,
+      };
       return;
     }
     if (nome === 'row' && fora === 0) {
@@ -215,21 +238,17 @@ export function lerDadosDaFolha(s, contexto) {
       tipo = T.Hyperlink;
     }
     if (tipo === T.Merge) return;
-    let endereco;
-    try {
-      if (m.address) endereco = colCache.decodeAddress(m.address);
-      else if (anterior) {
-        const col = anterior.col + 1;
-        endereco = { row: anterior.row, col, address: colCache.encodeAddress(anterior.row, col) };
-      } else falhar();
-    } catch (e) {
-      if (e instanceof ErroArquivo) throw e;
-      falhar();
-    }
-    anterior = endereco;
-    m.address = endereco.address;
+    if (m.address) {
+      lerEndereco(m.address);
+      m.col = colLida;
+      m.row = linhaLida;
+    } else if (anterior) {
+      m.col = anterior.col + 1;
+      m.row = anterior.row;
+      m.address = undefined;
+    } else falhar();
+    anterior = m;
     m.type = tipo;
-    m.col = endereco.col;
     m.style = estilo;
     linha.cells.push(m);
   };
@@ -291,11 +310,18 @@ export function lerDadosDaFolha(s, contexto) {
     for (const c of l.cells) {
       if (c.type === T.Formula && !c.formula && c.mestre && c.mestre.formula) {
         // Moved past the sheet's edge, the formula has no text: the cell keeps its result.
-        try { c.formula = sharedFormula.slideFormula(c.mestre.formula, c.mestre.address, c.address); } catch { c.formula = undefined; }
+        try { c.formula = sharedFormula.slideFormula(c.mestre.formula, enderecoDe(c.mestre), enderecoDe(c)); } catch { c.formula = undefined; }
       }
     }
   }
   return ordenadas(linhas);
+}
+
+// A cell's address as ExcelJS keeps it: its own without "$", or the one
+// after the previous cell's for a cell written without one.
+function enderecoDe(c) {
+  if (c.address) return colCache.decodeAddress(c.address).address;
+  return colCache.encodeAddress(c.row, c.col);
 }
 
 // Rows by number and cells by column, as ExcelJS keeps them: a later one

@@ -173,10 +173,78 @@ async function extrair(arquivo, limites, conta, folha) {
   if (declarado !== undefined && (declarado > limites.bytesParte || conta.bytes + declarado > limites.bytesTotal)) {
     throw new ErroArquivo('grandeDemais', MENSAGENS.grandeDemais);
   }
-  const pedacos = [];
+  const antes = { ...conta };
+  let pedacos = [];
   let tamanho = 0;
-  const fronteira = [0, 0, 0];
-  await new Promise((ok, falha) => {
+  let fronteira = [0, 0, 0];
+  // Each unpacked piece, counted; the code of the limit it passes, or null.
+  const receber = (pedaco) => {
+    tamanho += pedaco.length;
+    conta.bytes += pedaco.length;
+    if (tamanho > limites.bytesParte || conta.bytes > limites.bytesTotal) return 'grandeDemais';
+    if (declarado !== undefined && tamanho > declarado) return 'danificado';
+    if (folha && pedaco.length > 0) {
+      if (fronteira[2] && /[ >/\t\n\r]/.test(String.fromCharCode(pedaco[0]))) conta.celulas++;
+      fronteira[2] = 0;
+      conta.celulas += contarCelulas(pedaco, fronteira);
+      fronteira[1] = pedaco[pedaco.length - 1];
+      if (conta.celulas > limites.celulas) return 'celulasDemais';
+    }
+    pedacos.push(pedaco);
+    return null;
+  };
+  const bruto = comprimido(arquivo);
+  let nativo = false;
+  if (bruto) {
+    try {
+      await inflarNativo(bruto, receber);
+      nativo = true;
+    } catch (e) {
+      if (e instanceof ErroArquivo) throw e;
+      // Data the platform's inflater refuses goes through JSZip's, which
+      // decides as it always did.
+      Object.assign(conta, antes);
+      pedacos = [];
+      tamanho = 0;
+      fronteira = [0, 0, 0];
+    }
+  }
+  if (!nativo) await inflarJsZip(arquivo, receber);
+  if (pedacos.length === 1) return pedacos[0];
+  const saida = new Uint8Array(tamanho);
+  let pos = 0;
+  for (const p of pedacos) { saida.set(p, pos); pos += p.length; }
+  return saida;
+}
+
+/**
+ * The deflated bytes of an entry when the platform can inflate them
+ * itself (DecompressionStream), else null. JSZip inflates in JavaScript,
+ * several times slower in the web view than the platform's inflater; the
+ * entry record is JSZip's own, as in tamanhoDeclarado.
+ */
+function comprimido(arquivo) {
+  const dados = arquivo._data;
+  if (typeof DecompressionStream !== 'function' || !dados || dados.compression?.magic !== '\x08\x00') return null;
+  return dados.compressedContent instanceof Uint8Array ? dados.compressedContent : null;
+}
+
+async function inflarNativo(bruto, receber) {
+  const leitor = new ReadableStream({ start(c) { c.enqueue(bruto); c.close(); } })
+    .pipeThrough(new DecompressionStream('deflate-raw')).getReader();
+  for (;;) {
+    const { done, value } = await leitor.read();
+    if (done) return;
+    const code = receber(value);
+    if (code) {
+      leitor.cancel().catch(() => {});
+      throw new ErroArquivo(code, MENSAGENS[code]);
+    }
+  }
+}
+
+function inflarJsZip(arquivo, receber) {
+  return new Promise((ok, falha) => {
     let fluxo;
     try {
       fluxo = arquivo.internalStream('uint8array');
@@ -184,30 +252,14 @@ async function extrair(arquivo, limites, conta, folha) {
       falha(new ErroArquivo('danificado', MENSAGENS.danificado));
       return;
     }
-    const parar = (code) => { fluxo.pause(); falha(new ErroArquivo(code, MENSAGENS[code])); };
     fluxo.on('data', (pedaco) => {
-      tamanho += pedaco.length;
-      conta.bytes += pedaco.length;
-      if (tamanho > limites.bytesParte || conta.bytes > limites.bytesTotal) { parar('grandeDemais'); return; }
-      if (declarado !== undefined && tamanho > declarado) { parar('danificado'); return; }
-      if (folha && pedaco.length > 0) {
-        if (fronteira[2] && /[ >/\t\n\r]/.test(String.fromCharCode(pedaco[0]))) conta.celulas++;
-        fronteira[2] = 0;
-        conta.celulas += contarCelulas(pedaco, fronteira);
-        fronteira[1] = pedaco[pedaco.length - 1];
-        if (conta.celulas > limites.celulas) { parar('celulasDemais'); return; }
-      }
-      pedacos.push(pedaco);
+      const code = receber(pedaco);
+      if (code) { fluxo.pause(); falha(new ErroArquivo(code, MENSAGENS[code])); }
     });
     fluxo.on('error', () => falha(new ErroArquivo('danificado', MENSAGENS.danificado)));
     fluxo.on('end', ok);
     fluxo.resume();
   });
-  if (pedacos.length === 1) return pedacos[0];
-  const saida = new Uint8Array(tamanho);
-  let pos = 0;
-  for (const p of pedacos) { saida.set(p, pos); pos += p.length; }
-  return saida;
 }
 
 const decodificar = (b) => new TextDecoder('utf-8').decode(b);

@@ -16,6 +16,10 @@ import { desescaparXml } from './xmlSimples.js';
 export const TIPOS = Object.freeze({ Null: 0, Merge: 1, Number: 2, String: 3, Date: 4, Hyperlink: 5, Formula: 6, SharedString: 7, RichText: 8, Boolean: 9, Error: 10 });
 const T = TIPOS;
 
+// Elements inside one another: a cell's rich text goes five deep; this
+// many is no workbook, and keeps a crafted part from a list of millions.
+const MAX_ANINHAMENTO = 256;
+
 const falhar = () => { throw new ErroArquivo('conteudo', MENSAGENS.conteudo); };
 const verdadeiro = (v) => v === 'true' || v === '1';
 const texto = (t) => (t.indexOf('&') < 0 ? t : desescaparXml(t));
@@ -128,7 +132,7 @@ function fimDaTag(s, lt) {
 /**
  * The rows of a sheetData's content, in ascending order:
  * {number, height, hidden, cells}, each cell {col, address, type, value,
- * formula, result, styleId}, in ascending columns; a later row or cell of
+ * formula, result, style (ExcelJS's style or null)}, in ascending columns; a later row or cell of
  * the same position replaces the earlier one. `contexto`: {sharedStrings
  * (ExcelJS's, or undefined), estilo(id) → ExcelJS style or null,
  * data1904, vinculos (Map address → target)}.
@@ -300,7 +304,7 @@ export function lerDadosDaFolha(s, contexto) {
       if (vazio) {
         if (externo) fora--;
         fechar(nome);
-      } else pilha.push(nome);
+      } else if (pilha.push(nome) > MAX_ANINHAMENTO) falhar();
     }
     i = gt + 1;
   }

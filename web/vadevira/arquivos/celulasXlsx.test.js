@@ -107,6 +107,7 @@ test('cell data that does not read fails in Portuguese and leaves the book as it
     ['a shared string the part does not have', '<row r="1"><c r="A1" t="s"><v>7</v></c></row>'],
     ['a first cell without an address', '<row r="1"><c><v>1</v></c></row>'],
     ['an attribute without quotes', '<row r="1"><c r=A1><v>1</v></c></row>'],
+    ['elements nested past any real cell', `<row r="1"><c r="A1"><is>${'<x>'.repeat(100000)}${'</x>'.repeat(100000)}</is></c></row>`],
   ]) {
     const book = new BookModel();
     book.addSheet('Antes');

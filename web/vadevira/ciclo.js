@@ -126,6 +126,12 @@ export function criarBookFiles(app) {
   }
 
   async function openPath(caminho) {
+    // An .xlsx reader and its library load while the file comes from the
+    // host; a failure here is met again, and reported, by the open itself.
+    if (/\.xlsx$/i.test(caminho)) {
+      import('./arquivos/lerXlsx.js').catch(() => {});
+      import('./arquivos/exceljs.js').then((m) => m.loadExcelJs()).catch(() => {});
+    }
     const ref = await readPath(caminho, (texto) => app.alertBox(texto));
     if (ref) await openOpened(ref);
   }

@@ -91,7 +91,10 @@ test('tabela de comandos: cada comando mostrado faz o que diz e volta com Ctrl+Z
     if (cmd === 'importCsv') await p.click('.overlay [data-escolha="yes"]');
     // Saving and opening finish after the click.
     let depois = await ler(p);
-    for (let i = 0; i < 40 && depois[campo] === antes[campo]; i++) depois = await ler(p);
+    for (let i = 0; i < 200 && depois[campo] === antes[campo]; i++) {
+      await p.waitForTimeout(50);
+      depois = await ler(p);
+    }
     assert.notEqual(depois[campo], antes[campo], cmd);
     if (volta === 'z') {
       await p.evaluate(() => window.__app.grid.focus());

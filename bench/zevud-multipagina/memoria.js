@@ -37,15 +37,20 @@ try {
   };
   const geometria = Object.fromEntries((await xdotool('getwindowgeometry', '--shell', janela))
     .split('\n').map((l) => l.split('=')).map(([k, v]) => [k, Number(v)]));
-  const rolarAteOFim = async () => {
-    await xdotool('mousemove', '--window', janela, String(Math.round(geometria.WIDTH / 2)), String(Math.round(geometria.HEIGHT / 2)));
-    for (let i = 0; i < 6; i++) await xdotool('click', '--repeat', '100', '--delay', '2', '5');
+  const meio = [String(Math.round(geometria.WIDTH / 2)), String(Math.round(geometria.HEIGHT / 2))];
+  // The wheel over the middle of the window: button 5 down, 4 up.
+  const rolar = async (botao) => {
+    await xdotool('mousemove', '--window', janela, ...meio);
+    for (let i = 0; i < 6; i++) await xdotool('click', '--repeat', '100', '--delay', '2', botao);
   };
 
   await amostrar('uma página (100 %), no início');
   await teclas('ctrl+End');
   await amostrar('uma página (100 %), no fim');
-  await teclas('ctrl+Home');
+  // Back to the first page, the caret in its text (Ctrl+Home leaves the
+  // caret where it is): the multi-page view opens at the caret's row.
+  await rolar('4');
+  await xdotool('click', '1');
 
   // "Várias Páginas…" through the command search (Alt+G, by its tip), 6 a row.
   await teclas('alt+g');
@@ -59,7 +64,7 @@ try {
   const vista = await linha('vista');
   if (!vista.varias || vista.porLinha !== POR_LINHA) throw new Error(`a vista de várias páginas não abriu: ${JSON.stringify(vista)}`);
   await amostrar(`${POR_LINHA} por linha, no início`);
-  await rolarAteOFim();
+  await rolar('5');
   await amostrar(`${POR_LINHA} por linha, no fim`);
   // Back to one page (Escape), then "Duas Páginas".
   await teclas('Escape');

@@ -32,13 +32,22 @@ export function pssKiB(pid) {
   } catch { return 0; }
 }
 
-/** Memory of the process alone (private pages, clean and dirty): what other processes do not change. */
-export function privadaKiB(pid) {
+/** The sum of the `campos` of the process's smaps_rollup, in KiB. */
+function somaKiB(pid, campos) {
   try {
     const texto = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
-    return ['Private_Clean', 'Private_Dirty'].reduce((s, campo) => s + Number(texto.match(new RegExp(`^${campo}:\\s+(\\d+) kB`, 'm'))?.[1] ?? 0), 0);
+    return campos.reduce((s, campo) => s + Number(texto.match(new RegExp(`^${campo}:\\s+(\\d+) kB`, 'm'))?.[1] ?? 0), 0);
   } catch { return 0; }
 }
+
+/** Memory of the process alone (private pages, clean and dirty): what other processes do not change. */
+export const privadaKiB = (pid) => somaKiB(pid, ['Private_Clean', 'Private_Dirty']);
+
+/**
+ * The private pages the process wrote (its heaps): unlike the clean ones,
+ * read from its libraries, the system does not drop them when others need memory.
+ */
+export const sujaKiB = (pid) => somaKiB(pid, ['Private_Dirty']);
 
 export function nome(pid) {
   try { return readFileSync(`/proc/${pid}/comm`, 'utf8').trim(); } catch { return '?'; }

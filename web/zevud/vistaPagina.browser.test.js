@@ -25,13 +25,22 @@ async function novaPagina() {
   return { p, ctx };
 }
 
-/** Pastes `n` numbered paragraphs at the caret. */
-function colarParagrafos(p, n) {
-  return p.evaluate((total) => {
+/**
+ * Pastes `n` numbered paragraphs at the caret; with `longos`, each has
+ * space before it and every seventh one runs over several lines, so
+ * paragraphs cross page ends.
+ */
+function colarParagrafos(p, n, { longos = false } = {}) {
+  return p.evaluate(([total, comLongos]) => {
     const dt = new DataTransfer();
-    dt.setData('text/html', Array.from({ length: total }, (_, i) => `<p>Parágrafo ${i + 1}</p>`).join(''));
+    dt.setData('text/html', Array.from({ length: total }, (_, i) => {
+      if (!comLongos) return `<p>Parágrafo ${i + 1}</p>`;
+      return i % 7 === 3
+        ? `<p data-space-before="15">Parágrafo ${i + 1} ${'com o texto da petição '.repeat(30)}</p>`
+        : `<p data-space-before="6">Parágrafo ${i + 1}</p>`;
+    }).join(''));
     document.querySelector('.ProseMirror').dispatchEvent(new ClipboardEvent('paste', { clipboardData: dt, bubbles: true, cancelable: true }));
-  }, n);
+  }, [n, longos]);
 }
 
 const vistaZoom = (p) => p.evaluate(() => ({
@@ -155,6 +164,98 @@ test('várias páginas: 3 por linha mostram cada página só com o seu texto; Es
   await p.waitForFunction(() => document.getElementById('stPage').textContent.startsWith('Página 2 de'));
   assert.equal((await vistaZoom(p)).pct, '80%');
   assert.equal(await p.evaluate(() => document.querySelector('.mv').hidden), true);
+  assert.deepEqual(p.erros, []);
+  await ctx.close();
+});
+
+/**
+ * The filled pictures of the multi-page view, each with the lines of text
+ * inside it and the footer's page number measured in page px both in the
+ * picture and in the page view, and the number of elements it holds.
+ */
+const retratos = (p) => p.evaluate(() => {
+  const editor = document.getElementById('editor');
+  const z = editor.getBoundingClientRect().height / editor.offsetHeight;
+  const pageH = parseFloat(document.querySelector('.mv-page').style.height);
+  const quebras = editor.querySelectorAll('[data-rm-pagination] > .rm-page-break');
+  const originais = new Map([...editor.querySelectorAll(':scope > p')].map((el) => [el.textContent, el]));
+  const linhas = (el) => {
+    const r = document.createRange();
+    r.selectNodeContents(el);
+    return [...r.getClientRects()];
+  };
+  return [...document.querySelectorAll('.mv-page')].filter((ph) => ph.firstChild).map((ph) => {
+    const k = Number(ph.dataset.k);
+    const caixa = ph.getBoundingClientRect();
+    const r = caixa.height / pageH;
+    const dentro = (c) => c.height > 0 && c.bottom > caixa.top && c.top < caixa.bottom;
+    // Page px from the top of the document, in the picture and in the page view.
+    const naImagem = (c) => (c.top - caixa.top) / r + k * (pageH + 14);
+    const naPagina = (c) => (c.top - editor.getBoundingClientRect().top) / z;
+    const pares = [];
+    for (const el of ph.querySelectorAll('.ProseMirror > p')) {
+      const original = linhas(originais.get(el.textContent));
+      linhas(el).forEach((c, i) => { if (dentro(c)) pares.push([naImagem(c), naPagina(original[i])]); });
+    }
+    const numero = [...ph.querySelectorAll('.rm-page-footer .hf-pn')].find((n) => dentro(n.getBoundingClientRect()));
+    return {
+      k,
+      linhas: pares.length,
+      desvio: Math.max(...pares.map(([a, b]) => Math.abs(a - b))),
+      numero: numero && Math.round(numero.getBoundingClientRect().width / r * 10) / 10,
+      numeroNaPagina: Math.round(quebras[k].querySelector('.rm-page-footer .hf-pn').getBoundingClientRect().width / z * 10) / 10,
+      elementos: ph.querySelectorAll('*').length,
+    };
+  });
+});
+
+test('várias páginas: cada imagem põe as linhas e o número da página onde a página os tem, com o mesmo tanto de elementos da primeira à última; fora da faixa esvazia e volta cheia', async () => {
+  const { p, ctx } = await novaPagina();
+  await colarParagrafos(p, 400, { longos: true });
+  await p.waitForFunction(() => document.querySelector('[data-rm-pagination]')?.children.length >= 12);
+  await p.click('[data-tab="insert"]');
+  await p.click('#ribbon [data-menu="pageNumMenu"]');
+  await p.click('.menu .mi:has-text("Rodapé — à direita (Página 1)")');
+  await p.waitForFunction(() => document.querySelector('.rm-page-footer .hf-pn'));
+  // The caret on the first page: the view opens at its row.
+  await p.click('#editor > p >> nth=0');
+  await p.click('#tabs [data-tab="view"]');
+  await p.click('#ribbon [data-cmd="zoomDlg"]');
+  await responderDialogo(p, '80');
+  await p.click('#ribbon [data-cmd="zoomMulti"]');
+  await responderDialogo(p, '3');
+  const cheias = (primeira, ultima) => p.waitForFunction(([a, b]) => {
+    const phs = document.querySelectorAll('.mv-page');
+    return Boolean(phs[0].firstChild) === a && Boolean(phs[phs.length - 1].firstChild) === b;
+  }, [primeira, ultima]);
+  const conferir = (imagens, onde) => {
+    assert.ok(imagens.length >= 3, onde);
+    for (const im of imagens) {
+      assert.ok(im.linhas > 5, `${onde}: página ${im.k + 1} com ${im.linhas} linhas`);
+      assert.ok(im.desvio < 0.5, `${onde}: página ${im.k + 1} com linhas a ${im.desvio} px do lugar`);
+      assert.equal(im.numero, im.numeroNaPagina, `${onde}: número da página ${im.k + 1}`);
+    }
+  };
+  // Opened at the first row: the last pages lie outside the band and stay empty.
+  await cheias(true, false);
+  const inicio = await retratos(p);
+  conferir(inicio, 'no início');
+  // At the end: the first row is emptied; pages 10 and on show two-digit numbers.
+  await p.evaluate(() => { const s = document.getElementById('scroll'); s.scrollTop = s.scrollHeight; });
+  await cheias(false, true);
+  const fim = await retratos(p);
+  conferir(fim, 'no fim');
+  assert.ok(fim.some((im) => im.k >= 9 && im.numero > inicio[0].numero), JSON.stringify(fim));
+  // What lies above a page costs its picture nothing: the last page holds
+  // no more elements than twice the second.
+  const segunda = inicio.find((im) => im.k === 1).elementos;
+  for (const im of fim) assert.ok(im.elementos < 2 * segunda, `página ${im.k + 1}: ${im.elementos} elementos, a segunda ${segunda}`);
+  // Back at the top the first row is filled again, as it was.
+  await p.evaluate(() => { document.getElementById('scroll').scrollTop = 0; });
+  await cheias(true, false);
+  const deVolta = await retratos(p);
+  conferir(deVolta, 'de volta ao início');
+  assert.deepEqual(deVolta.map((im) => im.k), inicio.map((im) => im.k));
   assert.deepEqual(p.erros, []);
   await ctx.close();
 });

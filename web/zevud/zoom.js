@@ -47,40 +47,48 @@ export function zoomAjustado(tipo, { largura, altura, pageW, pageH }) {
   return tipo === 'largura' ? ((largura - 40) / (pageW + 2)) * 100 : ((altura - 30) / (pageH + 2)) * 100;
 }
 
+/** A length in px as layout keeps it (1/64 px), from a measure divided by the zoom. */
+const px64 = (v) => `${Math.round(v * 64) / 64}px`;
+
 /**
  * The page breaks of the pagination element `pag` for the picture of the
- * page from `topo` to `fundo` (px): the breaks at that page are copied
- * whole; the ones above keep only their place in the flow and their page
- * count (each break's floats, the footer and header band as one empty box);
- * the ones below are left out.
+ * page from `topo` to `fundo` (px): the breaks that reach into the page are
+ * copied whole and the ones below are left out. Each break above becomes
+ * its bare container, which still counts its page for the page numbers and
+ * keeps the first break first, and one empty float as tall as all of them
+ * puts the copied breaks where they are in the document. Copying the breaks
+ * above, even as empty boxes, cost each picture hundreds of floats and
+ * layers, a few MB of the web process per picture.
  */
 function copiarQuebras(pag, faixa, topo, fundo) {
   const copia = pag.cloneNode(false);
+  let acima = null;
   for (const quebra of pag.children) {
     const faixaCabeRoda = quebra.querySelector(':scope > .breaker');
-    const { cima, baixo, altura } = faixa(faixaCabeRoda ?? quebra);
+    const { cima, baixo } = faixa(faixaCabeRoda ?? quebra);
     if (cima > fundo) break;
-    if (baixo >= topo || !faixaCabeRoda) {
-      copia.append(quebra.cloneNode(true));
+    if (faixaCabeRoda && baixo < topo) {
+      copia.append(quebra.cloneNode(false));
+      acima = baixo;
       continue;
     }
-    const rasa = quebra.cloneNode(false);
-    for (const parte of quebra.children) {
-      const c = parte.cloneNode(false);
-      if (parte === faixaCabeRoda) c.style.height = `${Math.round(altura * 100) / 100}px`;
-      rasa.append(c);
+    if (acima !== null) {
+      const espaco = pag.ownerDocument.createElement('div');
+      espaco.style.cssText = `float: left; clear: both; width: 0; height: ${px64(acima - faixa(pag).cima)}; margin: 0;`;
+      copia.append(espaco);
+      acima = null;
     }
-    copia.append(rasa);
+    copia.append(quebra.cloneNode(true));
   }
   return copia;
 }
 
 /**
  * A picture of page `k` (0-based) of the page frame `wrap`: a copy without
- * ids and editing in which only the body blocks that reach into the page
- * keep their content; the blocks above it are empty boxes of their own
- * height and the ones below are left out, so a picture never holds the
- * whole document.
+ * ids and editing of the body blocks that reach into the page and of the
+ * page breaks at it. The blocks above become one empty block as tall as
+ * they are and the ones below are left out, so a picture holds about one
+ * page of the document whatever page it shows.
  */
 export function copiarPagina(wrap, editorDom, k, pageH) {
   const topo = k * (pageH + GAP_PAGINAS);
@@ -99,8 +107,12 @@ export function copiarPagina(wrap, editorDom, k, pageH) {
   const z = editorDom.offsetHeight ? editorDom.getBoundingClientRect().height / editorDom.offsetHeight : 1;
   const faixa = (el) => {
     const caixa = el.getBoundingClientRect();
-    return { cima: (caixa.top - base) / z, baixo: (caixa.bottom - base) / z, altura: caixa.height / z };
+    return { cima: (caixa.top - base) / z, baixo: (caixa.bottom - base) / z };
   };
+  const janela = editorDom.ownerDocument.defaultView;
+  const margemAcima = (el) => parseFloat(janela.getComputedStyle(el).marginTop) || 0;
+  // Where the first block above the page starts (its top margin included).
+  let inicioAcima = null;
   for (const filho of editorDom.children) {
     if (filho.hasAttribute('data-rm-pagination')) {
       pai.append(copiarQuebras(filho, faixa, topo, fundo));
@@ -109,15 +121,19 @@ export function copiarPagina(wrap, editorDom, k, pageH) {
     const { cima, baixo } = faixa(filho);
     // What lies below the page is cut off by the picture's frame anyway.
     if (cima > fundo) continue;
-    if (baixo >= topo) {
-      pai.append(filho.cloneNode(true));
-    } else {
-      const vazio = filho.cloneNode(false);
-      vazio.style.boxSizing = 'border-box';
-      vazio.style.height = `${Math.round(faixa(filho).altura * 100) / 100}px`;
-      vazio.style.overflow = 'hidden';
-      pai.append(vazio);
+    if (baixo < topo) {
+      inicioAcima ??= cima - margemAcima(filho);
+      continue;
     }
+    if (inicioAcima !== null) {
+      // The block's top margin follows the empty block whole, as it
+      // follows a block without a bottom margin.
+      const espaco = editorDom.ownerDocument.createElement('div');
+      espaco.style.cssText = `display: block; height: ${px64(cima - margemAcima(filho) - inicioAcima)}; margin: 0; padding: 0; border: 0;`;
+      pai.append(espaco);
+      inicioAcima = null;
+    }
+    pai.append(filho.cloneNode(true));
   }
   // Only the marked elements are touched: every element handed to script
   // lives until the collector runs, the others go with their picture.

@@ -139,7 +139,7 @@ test('abrir pela linha de comando, digitar, Ctrl+B, reabrir e fechar', { timeout
 
 // The first key typed into a new, empty paragraph once went into a paragraph
 // of its own before it in WebKit, and the empty one was saved after the text.
-test('digitar num parágrafo novo e salvar grava só os parágrafos do documento', { timeout: 120000 }, async () => {
+test('digitar num parágrafo novo e no início (Ctrl+Home) e salvar grava só os parágrafos do documento', { timeout: 120000 }, async () => {
   const ambiente = perfil('paragrafos');
   const arquivo = join(raiz, 'Pedido.docx');
   await docxDeParagrafos(arquivo, ['Senhor Juiz', 'Termos em que pede deferimento.']);
@@ -151,6 +151,8 @@ test('digitar num parágrafo novo e salvar grava só os parágrafos do documento
     await digitar(' de Direito');
     await teclas('ctrl+End', 'Return');
     await digitar('Nestes termos.');
+    await teclas('ctrl+Home');
+    await digitar('Ao ');
     await esperarMs(500);
     await teclas('ctrl+b');
     await esperarMs(800);
@@ -161,7 +163,7 @@ test('digitar num parágrafo novo e salvar grava só os parágrafos do documento
     setTimeout(() => p.encerrar('SIGKILL'), 30000).unref();
   }
   assert.deepEqual(await terminar(p), { codigo: 0, sinal: null });
-  assert.deepEqual(paragrafosDoXml(await textoDoDocx(arquivo)), ['Senhor Juiz de Direito', 'Termos em que pede deferimento.', 'Nestes termos.']);
+  assert.deepEqual(paragrafosDoXml(await textoDoDocx(arquivo)), ['Ao Senhor Juiz de Direito', 'Termos em que pede deferimento.', 'Nestes termos.']);
 });
 
 test('kill -9 durante a edição: o rascunho volta na próxima partida, ainda alterado', { timeout: 120000 }, async () => {

@@ -2,6 +2,7 @@
 // editor library's own keys. Portuguese shortcuts on Windows and Linux
 // (Ctrl+N bold, Ctrl+S underline, Ctrl+B save …); the usual ones on a Mac.
 // Keys it does not name (Ctrl+Z, Ctrl+C, Ctrl+V …) go on to the library.
+import { Selection, TextSelection } from '@tiptap/pm/state';
 
 /** Ctrl+<key> on Windows and Linux -> action. */
 export const TECLAS_CTRL = Object.freeze({
@@ -63,6 +64,29 @@ export function acaoTab(evento, { emTabela = false, emLista = false } = {}) {
 }
 
 /**
+ * 'inicio' or 'fim' for Ctrl+Home and Ctrl+End (with or without Shift),
+ * else null. The browser's own move does nothing in the paged editor: the
+ * page decorations around the text stop it.
+ */
+export function acaoExtremo(evento) {
+  if (!evento.ctrlKey || evento.altKey || evento.metaKey) return null;
+  if (evento.key === 'Home') return 'inicio';
+  if (evento.key === 'End') return 'fim';
+  return null;
+}
+
+/**
+ * Moves the caret of `view` to the start or the end of its document,
+ * extending the selection from its anchor when `estender`.
+ */
+export function irAoExtremo(view, extremo, estender = false) {
+  const { state } = view;
+  const alvo = extremo === 'fim' ? Selection.atEnd(state.doc) : Selection.atStart(state.doc);
+  const selecao = estender ? TextSelection.between(state.selection.$anchor, alvo.$head) : alvo;
+  view.dispatch(state.tr.setSelection(selecao).scrollIntoView());
+}
+
+/**
  * The keyboard handler the editors consult before their own keys, over the
  * page's application object `app` and its command table `comandos`. A key
  * of the map is consumed even when its command is not built yet, so that
@@ -76,7 +100,13 @@ export function criarTeclado(app, comandos) {
     openPage: () => app.moldura.abrirBackstage('open'),
     selectAll: () => app.ativo().chain().focus().selectAll().run(),
   };
-  return (_view, evento) => {
+  return (view, evento) => {
+    const extremo = acaoExtremo(evento);
+    if (extremo) {
+      evento.preventDefault();
+      irAoExtremo(view, extremo, evento.shiftKey);
+      return true;
+    }
     const e = app.ativo();
     const tab = acaoTab(evento, { emTabela: e.isActive('table'), emLista: e.isActive('listItem') });
     if (tab === 'tab') {

@@ -92,6 +92,26 @@ test('zoom: caixa do Zoom arredonda e limita, faixa e botões mudam de 10 em 10,
   await ctx.close();
 });
 
+test('Ctrl+Home e Ctrl+End levam o cursor ao início e ao fim de um documento de várias páginas; com Shift selecionam até lá', async () => {
+  const { p, ctx } = await novaPagina();
+  await colarParagrafos(p, 120);
+  const texto = (s) => s.split('\n').filter(Boolean);
+  const topo = () => p.evaluate(() => document.getElementById('scroll').scrollTop);
+  await p.keyboard.press('Control+Home');
+  await p.keyboard.type('Início. ');
+  assert.equal(texto(await p.evaluate(() => document.querySelector('.ProseMirror').innerText))[0], 'Início. Parágrafo 1');
+  assert.ok(await topo() < 200, 'a vista volta ao começo');
+  await p.keyboard.press('Control+End');
+  await p.keyboard.type(' Fim.');
+  assert.equal(texto(await p.evaluate(() => document.querySelector('.ProseMirror').innerText)).at(-1), 'Parágrafo 120 Fim.');
+  assert.ok(await topo() > 2000, 'a vista vai ao fim');
+  await p.keyboard.press('Control+Shift+Home');
+  const selecionado = texto(await p.evaluate(() => getSelection().toString()));
+  assert.deepEqual([selecionado[0], selecionado.at(-1)], ['Início. Parágrafo 1', 'Parágrafo 120 Fim.']);
+  assert.deepEqual(p.erros, []);
+  await ctx.close();
+});
+
 test('várias páginas: 3 por linha mostram cada página só com o seu texto; Esc volta ao zoom de antes; clique põe o cursor na página', async () => {
   const { p, ctx } = await novaPagina();
   await colarParagrafos(p, 300);

@@ -69,6 +69,8 @@ test('hostile files end in the Portuguese sentence of the reader', () => {
     'bilhão de risadas': 'doctype',
     'sem pasta de trabalho': 'semPastaDeTrabalho',
     'célula além da última coluna': 'conteudo',
+    '100 000 níveis dentro de uma célula': 'conteudo',
+    'elementos que não se fecham na ordem': 'conteudo',
     'CSV de uma linha de 50 MB': 'csvCampos',
   };
   for (const [nome, code] of Object.entries(esperado)) {

@@ -66,6 +66,10 @@ export async function casosJanela(buscar) {
   r['bilhão de risadas'] = await medir(async () => lerBytes(await pacote({ partes: { 'xl/sharedStrings.xml': bilhaoDeRisadas() } })));
   r['sem pasta de trabalho'] = await medir(async () => lerBytes(await pacote({ partes: { 'xl/workbook.xml': null } })));
   r['célula além da última coluna'] = await medir(async () => lerBytes(await pacote({ folha: '<sheetData><row r="1"><c r="XFE1"><v>1</v></c></row></sheetData>' })));
+  r['100 000 níveis dentro de uma célula'] = await medir(async () => lerBytes(await pacote({
+    folha: `<sheetData><row r="1"><c r="A1" t="inlineStr"><is>${'<r>'.repeat(100000)}${'</r>'.repeat(100000)}</is></c></row></sheetData>`,
+  })));
+  r['elementos que não se fecham na ordem'] = await medir(async () => lerBytes(await pacote({ folha: '<sheetData><row r="1"><c r="A1"><v>1</c></v></row></sheetData>' })));
   r['CSV de uma linha de 50 MB'] = await medir(() => {
     const linha = new Uint8Array(50 * 1024 * 1024).fill(0x3b);
     return readCsv(new BookModel(), decodeTextFile(linha));

@@ -4,10 +4,10 @@
 // Run: node bench/conferencia/conferir-pdf.js [MB]
 import { spawnSync } from 'node:child_process';
 import { medir } from '../medida.js';
-import { abrirPfx } from '../../web/pdf/pfx.js';
-import { perfilPorId } from '../../web/pdf/perfis.js';
-import { assinarPdf } from '../../web/pdf/pades.js';
-import { conferirPdf } from '../../web/pdf/conferencia.js';
+import { abrirPfx } from '../../web/pdf/assinatura/pfx.js';
+import { perfilPorId } from '../../web/pdf/assinatura/perfis.js';
+import { assinarPdf } from '../../web/pdf/assinatura/pades.js';
+import { conferirPdf } from '../../web/pdf/assinatura/conferencia.js';
 import { fluxo } from '../../web/pdf/leitor-pdf/montador.js';
 import { criarOficina } from '../../web/pdf/fixtures/pfx-openssl.js';
 import { criarBancada, documento } from '../../web/pdf/fixtures/pades-ferramentas.js';

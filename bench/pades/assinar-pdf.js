@@ -5,10 +5,10 @@
 // Run: node bench/pades/assinar-pdf.js [MB]
 import { spawnSync } from 'node:child_process';
 import { medir as medirVezes } from '../medida.js';
-import { abrirPfx } from '../../web/pdf/pfx.js';
-import { perfilPorId } from '../../web/pdf/perfis.js';
-import { assinarPdf } from '../../web/pdf/pades.js';
-import { resumir } from '../../web/pdf/cms.js';
+import { abrirPfx } from '../../web/pdf/assinatura/pfx.js';
+import { perfilPorId } from '../../web/pdf/assinatura/perfis.js';
+import { assinarPdf } from '../../web/pdf/assinatura/pades.js';
+import { resumir } from '../../web/pdf/assinatura/cms.js';
 import { LeitorPdf } from '../../web/pdf/leitor-pdf/index.js';
 import { fluxo } from '../../web/pdf/leitor-pdf/montador.js';
 import { criarOficina } from '../../web/pdf/fixtures/pfx-openssl.js';

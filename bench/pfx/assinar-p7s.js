@@ -6,8 +6,8 @@
 import { spawnSync } from 'node:child_process';
 import { join } from 'node:path';
 import { medir as medirVezes } from '../medida.js';
-import { abrirPfx } from '../../web/pdf/pfx.js';
-import { perfilPorId, assinarComPerfil } from '../../web/pdf/perfis.js';
+import { abrirPfx } from '../../web/pdf/assinatura/pfx.js';
+import { perfilPorId, assinarComPerfil } from '../../web/pdf/assinatura/perfis.js';
 import { criarOficina } from '../../web/pdf/fixtures/pfx-openssl.js';
 
 const MB = Number(process.argv[2] ?? 10);

@@ -32,6 +32,21 @@ export function nomeBase(caminho) {
   return ultimo === '' ? texto : ultimo;
 }
 
+/** Lower-case extension of a file name without the dot ('' when none). */
+export function extensao(nome) {
+  const m = /\.([^./\\]+)$/.exec(String(nome ?? ''));
+  return m ? m[1].toLowerCase() : '';
+}
+
+/** How many documents a recent-documents list keeps. */
+export const MAX_RECENTES = 12;
+
+/** The list with `entrada` first, no other entry of its title, at most 12 entries. */
+export function comRecente(lista, { title, at, path }) {
+  const entrada = path ? { title, at, path } : { title, at };
+  return [entrada, ...lista.filter((e) => e.title !== title)].slice(0, MAX_RECENTES);
+}
+
 /** The detail an error carries: its message, or the error as text, trimmed. */
 export function detalheErro(erro) {
   if (erro == null) return '';

@@ -4,7 +4,7 @@
 // into the workbook model, sparse both ways) and the recent list.
 import { defaultPrintSettings } from './folha.js';
 import { ERROR_FORMULAS } from './arquivos/lerXlsx.js';
-import { comRecente, extensao } from '../zevud/arquivos.js';
+import { comRecente, extensao } from '../shared/io.js';
 
 export { extensao };
 

@@ -3,6 +3,10 @@
 // the plain-text reader, titles from file names, the recent-files list and
 // the local draft record. No editor and no page here.
 
+import { comRecente, extensao } from '../shared/io.js';
+
+export { comRecente, extensao };
+
 /** Filters of the open and save dialogs. The readers of .doc and .pdf come later: not offered. */
 export const FILTRO_ABRIR = Object.freeze([{ name: 'Documento do Word, modelo ou texto simples', ext: ['docx', 'dotx', 'docm', 'txt'] }]);
 export const FILTRO_SALVAR = Object.freeze([{ name: 'Documento do Word', ext: ['docx'] }]);
@@ -14,18 +18,11 @@ export const LIMITE_ARQUIVO = 1024 * 1024 * 1024;
 
 export const CHAVE_RASCUNHO = 'editor.doc.draft';
 export const CHAVE_RECENTES = 'editor.recents';
-export const MAX_RECENTES = 12;
 
 /** Extensions a dropped file may have to be opened. */
 export const EXTENSOES_SOLTAR = Object.freeze(['docx', 'dotx', 'doc', 'dot', 'docm', 'pdf', 'txt']);
 
 const ASSINATURA_COMPOSTO = [0xd0, 0xcf, 0x11, 0xe0, 0xa1, 0xb1, 0x1a, 0xe1];
-
-/** Lower-case extension of a file name without the dot ('' when none). */
-export function extensao(nome) {
-  const m = /\.([^./\\]+)$/.exec(String(nome ?? ''));
-  return m ? m[1].toLowerCase() : '';
-}
 
 function bytesDe(dados) {
   if (dados instanceof Uint8Array) return dados;
@@ -113,12 +110,6 @@ export function lerRecentes(armazenamento) {
   } catch {
     return [];
   }
-}
-
-/** The list with `entrada` first, no other entry of its title, at most 12 entries. */
-export function comRecente(lista, { title, at, path }) {
-  const entrada = path ? { title, at, path } : { title, at };
-  return [entrada, ...lista.filter((e) => e.title !== title)].slice(0, MAX_RECENTES);
 }
 
 /** Puts the document first in the stored recent list; failures are silent. */

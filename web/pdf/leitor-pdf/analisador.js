@@ -2,7 +2,7 @@
 // array. The caller owns the position: it creates the parser where it wants
 // to read and moves `pos` itself.
 
-import { ErroAssinatura, latin1 } from '../der.js';
+import { ErroAssinatura, latin1 } from '../assinatura/der.js';
 import { NomePdf, RefPdf, CadeiaPdf, DicionarioPdf, ehEspaco, ehRegular } from './objetos.js';
 
 // Arrays and dictionaries are parsed recursively; real files nest a handful of

@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { deLatin1, hex } from '../der.js';
+import { deLatin1, hex } from '../assinatura/der.js';
 import { AnalisadorPdf, LIMITES_ANALISADOR } from './analisador.js';
 import { NomePdf, RefPdf, CadeiaPdf, DicionarioPdf, BrutoPdf, serializarPdf, numeroPdf } from './objetos.js';
 

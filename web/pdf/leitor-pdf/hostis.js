@@ -2,7 +2,7 @@
 // reader, each with what reading it must give. Run by the Node tests and,
 // bundled into a page, inside the real web view, whose stack differs.
 
-import { latin1 } from '../der.js';
+import { latin1 } from '../assinatura/der.js';
 import { LeitorPdf } from './leitor.js';
 import { CadeiaPdf, DicionarioPdf } from './objetos.js';
 import { CATALOGO, Montador, fluxo, simples } from './montador.js';

@@ -4,7 +4,7 @@
 // The file's bytes are never changed.
 
 import pako from 'pako';
-import { ErroAssinatura, latin1, comoBytes } from '../der.js';
+import { ErroAssinatura, latin1, comoBytes } from '../assinatura/der.js';
 import { NomePdf, RefPdf, DicionarioPdf, ehEspaco } from './objetos.js';
 import { AnalisadorPdf, erroPdf } from './analisador.js';
 

@@ -4,7 +4,7 @@ import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { deflateSync } from 'node:zlib';
 import { createHash } from 'node:crypto';
-import { deLatin1, latin1, hex, concat } from '../der.js';
+import { deLatin1, latin1, hex, concat } from '../assinatura/der.js';
 import { LeitorPdf, LIMITES_LEITOR } from './leitor.js';
 import { NomePdf, RefPdf, CadeiaPdf, DicionarioPdf, serializarPdf } from './objetos.js';
 import { CATALOGO, Montador, fluxo, simples } from './montador.js';

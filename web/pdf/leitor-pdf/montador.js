@@ -2,7 +2,7 @@
 // raw text) with real offsets, for the reader's tests in Node and in the web
 // view. Not part of any page.
 
-import { concat, deLatin1 } from '../der.js';
+import { concat, deLatin1 } from '../assinatura/der.js';
 
 /** A stream object's body: the dictionary text, the data (text or bytes) and "endstream". */
 export function fluxo(dic, dados) {

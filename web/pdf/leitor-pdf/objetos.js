@@ -1,7 +1,7 @@
 // PDF values as the reader gives them and the serializer writes them.
 // null, booleans, numbers and arrays are plain JavaScript values.
 
-import { ErroAssinatura, hex } from '../der.js';
+import { ErroAssinatura, hex } from '../assinatura/der.js';
 
 /** A name, without the slash; characters are bytes (0..255), escapes resolved. */
 export class NomePdf {

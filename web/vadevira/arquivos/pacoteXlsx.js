@@ -11,7 +11,7 @@
 // When ExcelJS still fails, the reader asks for the package again without
 // the tables, drawings or comments it cannot load.
 import JSZip from 'jszip';
-import { examinarZip } from '../../zevud/docx/pacote.js';
+import { examinarZip } from '../../shared/zip.js';
 import { ErroArquivo, MENSAGENS } from './erros.js';
 import { LIMITES } from './limites.js';
 import { atributos, desescaparXml } from './xmlSimples.js';

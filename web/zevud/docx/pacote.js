@@ -5,6 +5,7 @@
 import JSZip from 'jszip';
 import { analisarXml, aninhadoDemais, filhos, atributoSimples } from './xml.js';
 import { ErroDocx, MENSAGENS } from './erros.js';
+import { examinarZip } from '../../shared/zip.js';
 
 export { ErroDocx, MENSAGENS };
 
@@ -28,10 +29,6 @@ export const LIMITES = Object.freeze({
 });
 
 const CFB = Object.freeze([0xd0, 0xcf, 0x11, 0xe0, 0xa1, 0xb1, 0x1a, 0xe1]);
-const FIM_DIRETORIO = 0x06054b50;
-const ENTRADA_DIRETORIO = 0x02014b50;
-const MENOR_FIM = 22;
-const MAIOR_COMENTARIO = 0xffff;
 const MENOR_BYTE = 0x3c; // "<"
 
 /** The bytes of what the caller passed: ArrayBuffer, a typed array or a Blob. */
@@ -64,29 +61,6 @@ function contem(bytes, procurado) {
 }
 
 const utf16 = (texto) => Uint8Array.from([...texto].flatMap((c) => [c.charCodeAt(0), 0]));
-
-/**
- * What the bytes are, read from the ZIP's own directory: {tipo: "zip",
- * entradas} or {tipo: "cifrado" | "naoZip"}. A directory this cannot walk
- * (ZIP64, a prefix before the ZIP) is left to the ZIP library.
- */
-export function examinarZip(bytes) {
-  const dv = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
-  let fim = -1;
-  for (let i = bytes.length - MENOR_FIM; i >= 0 && i >= bytes.length - MENOR_FIM - MAIOR_COMENTARIO; i--) {
-    if (dv.getUint32(i, true) === FIM_DIRETORIO) { fim = i; break; }
-  }
-  if (fim < 0) return { tipo: 'naoZip' };
-  const entradas = dv.getUint16(fim + 10, true);
-  let pos = dv.getUint32(fim + 16, true);
-  if (entradas === 0xffff || pos === 0xffffffff) return { tipo: 'zip', entradas: null };
-  for (let n = 0; n < entradas; n++) {
-    if (pos + 46 > bytes.length || dv.getUint32(pos, true) !== ENTRADA_DIRETORIO) break;
-    if (dv.getUint16(pos + 8, true) & 1) return { tipo: 'cifrado' };
-    pos += 46 + dv.getUint16(pos + 28, true) + dv.getUint16(pos + 30, true) + dv.getUint16(pos + 32, true);
-  }
-  return { tipo: 'zip', entradas };
-}
 
 /**
  * An opened package: JSZip plus the running count of unpacked bytes.

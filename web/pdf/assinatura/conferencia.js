@@ -1,0 +1,546 @@
+// Offline verification of signed PDFs and CMS files: digests recomputed, RSA
+// signatures checked, the chain carried in the signature walked up to a
+// self-signed root, the issuer classed as ICP-Brasil, gov.br or other. No
+// revocation list, no online service, no trust list beyond recognising the
+// Brazilian root by its name (the dialogs say so).
+//
+// PDF signatures are found by scanning the file's bytes for /ByteRange, so a
+// file with a broken cross-reference table can still be verified. What lies
+// between the two signed ranges must be exactly this signature's /Contents
+// string, and what was appended after a signature is read with the PDF
+// reader: only signature fields, their widgets and appearances, the DSS and
+// document timestamps may come later without a warning.
+import { ErroAssinatura, OID, deBase64, deHex, filhos, hex, igual, latin1, ler, lerData, lerOid } from './der.js';
+import {
+  ALGORITMOS_ASSINATURA, ALGORITMOS_RESUMO, ehCertificadoIcp, ehRaizIcp, lerCertificado, verificarEmitidoPor, verificarRsa,
+} from './certificado.js';
+import { lerSignedData, resumir } from './cms.js';
+import { DicionarioPdf, LeitorPdf, NomePdf, RefPdf, serializarPdf } from '../leitor-pdf/index.js';
+
+export const NOMES_ALGORITMOS = Object.freeze({
+  [OID.sha1]: 'SHA-1',
+  [OID.sha256]: 'SHA-256',
+  [OID.sha384]: 'SHA-384',
+  [OID.sha512]: 'SHA-512',
+  [OID.rsaEncryption]: 'RSA (rsaEncryption)',
+  [OID.sha1WithRSA]: 'sha1WithRSAEncryption',
+  [OID.sha256WithRSA]: 'sha256WithRSAEncryption',
+  [OID.sha384WithRSA]: 'sha384WithRSAEncryption',
+  [OID.sha512WithRSA]: 'sha512WithRSAEncryption',
+});
+
+const OID_SIGNING_CERTIFICATE = '1.2.840.113549.1.9.16.2.12';
+const SUBFILTROS_COMUNS = ['adbe.pkcs7.detached', 'ETSI.CAdES.detached', 'adbe.pkcs7.sha1', 'ETSI.RFC3161'];
+const MAXIMO_ELOS = 10;
+// Each signature digests up to the whole file: a crafted file with thousands
+// of /ByteRange entries would otherwise keep the page busy for hours.
+export const MAXIMO_ASSINATURAS = 200;
+
+const T = Object.freeze({
+  semAssinaturaPdf: 'Este PDF não tem nenhuma assinatura digital.',
+  muitas: `Este PDF tem mais de ${MAXIMO_ASSINATURAS} assinaturas: só as ${MAXIMO_ASSINATURAS} primeiras foram conferidas.`,
+  naoReconhecido: 'Não reconheci este arquivo: escolha um PDF assinado ou um arquivo de assinatura (.p7s / .p7m).',
+  byteRange: 'A área assinada (ByteRange) é inválida: o arquivo foi alterado ou está danificado.',
+  ilegivel: 'Não foi possível ler a assinatura dentro do PDF.',
+  vazia: 'A assinatura do PDF está vazia.',
+  naoConferiu: 'Não foi possível conferir esta assinatura.',
+  semCertificado: 'Não foi possível localizar o certificado do signatário dentro da assinatura.',
+  resumoNaoSuportado: 'Algoritmo de resumo não suportado.',
+  semMessageDigest: 'A assinatura não traz o resumo do documento (messageDigest).',
+  alterado: 'O documento foi alterado depois de assinado (o resumo não confere).',
+  naoConfere: 'A assinatura digital não confere com o certificado (arquivo alterado ou corrompido).',
+  semDocumento: 'A assinatura em si é válida, mas o documento original não foi informado: a integridade do documento não pôde ser conferida.',
+  integra: 'Assinatura íntegra: o documento não foi alterado depois de assinado.',
+  cadeiaParcial:
+    'O arquivo traz só parte da cadeia de certificados (alguns assinadores gravam apenas o certificado do signatário); a cadeia não pôde ser conferida até a raiz.',
+  elos: 'Algum certificado da cadeia não foi assinado pelo emissor indicado.',
+  foraDoPrazo: 'Na data declarada da assinatura, o certificado estava fora do prazo de validade.',
+  vencido: 'O certificado já está vencido hoje (a assinatura pode continuar válida se foi feita dentro do prazo).',
+  semUso: 'O certificado não tem uso de assinatura digital / não repúdio.',
+  govbr:
+    'Assinatura eletrônica avançada do gov.br: o certificado pertence à cadeia do Governo Federal e não à ICP-Brasil. A aceitação depende do sistema ou do ato; este programa não afirma validade jurídica.',
+  outro: 'O certificado não parece ser do ICP-Brasil nem do gov.br.',
+  raizAlheia: 'A cadeia termina em uma raiz que não é a Autoridade Certificadora Raiz Brasileira.',
+  sha1: 'Usa SHA-1 (algoritmo considerado fraco; aceito por alguns tribunais).',
+  acrescimoNormal:
+    'Há conteúdo acrescentado depois desta assinatura (por exemplo, outra assinatura). Isso é normal em PDF com várias assinaturas.',
+  alteradoDepois: 'O documento recebeu alterações depois desta assinatura.',
+  incomum: 'Tipo de assinatura de PDF incomum: ',
+  semCertificadoNome: '(certificado do signatário não está no arquivo)',
+  ilegivelNome: '(assinatura ilegível)',
+});
+
+const DESCRICAO_TIPO = Object.freeze({
+  'icp-brasil': 'ICP-Brasil',
+  govbr: 'gov.br (assinatura eletrônica avançada — não é ICP-Brasil)',
+  outro: 'Certificado fora do ICP-Brasil / emissor não identificado',
+});
+
+const nomeAlgoritmo = (oid) => NOMES_ALGORITMOS[oid] ?? oid ?? '';
+const atributo = (assinante, oid) => assinante.atributos?.find((a) => a.oid === oid);
+
+function politicaDe(assinante) {
+  try {
+    const a = atributo(assinante, OID.sigPolicyId);
+    return a ? lerOid(filhos(a.valores[0])[0]) : undefined;
+  } catch {
+    return undefined;
+  }
+}
+
+// --------------------------------------------------------------- issuer type
+
+const pareceGovBr = (c) =>
+  /gov-?br|governo federal do brasil/i.test(`${c.issuer} ${c.subject}`) || c.policies.some((p) => p.startsWith('2.16.76.3.'));
+const icpEstrito = (c) => c.policies.some((p) => p.startsWith('2.16.76.1.2.')) || c.issuer.toLowerCase().includes('o=icp-brasil');
+
+/** "icp-brasil", "govbr" or "outro" for the signer's certificate among the signature's certificates. */
+export function tipoEmissor(certificado, certificados = []) {
+  if (pareceGovBr(certificado) || certificados.some((c) => pareceGovBr(c) && !icpEstrito(c))) return 'govbr';
+  return ehCertificadoIcp(certificado) ? 'icp-brasil' : 'outro';
+}
+
+/** The text naming the kind of signature. */
+export function descreverTipoAssinatura(subFiltro, assinante, anexado, emissorTipo) {
+  const politica = politicaDe(assinante);
+  const adrb = politica?.startsWith('2.16.76.1.7.1.1.') ?? false;
+  const resumo = ALGORITMOS_RESUMO[assinante.hashOid];
+  if (subFiltro) {
+    if (subFiltro === 'ETSI.CAdES.detached') {
+      return politica?.startsWith('2.16.76.1.7.1.11.')
+        ? `PAdES ICP-Brasil (ETSI.CAdES.detached, política ${politica})`
+        : 'PAdES (ETSI.CAdES.detached)';
+    }
+    if (subFiltro === 'adbe.pkcs7.detached') {
+      if (adrb) return `SERPRO — Assinar PDF: CAdES AD-RB dentro do PDF (adbe.pkcs7.detached, política ${politica})`;
+      if (emissorTipo === 'govbr') return 'PDF padrão Adobe (adbe.pkcs7.detached) — assinatura eletrônica avançada do gov.br';
+      if (resumo === 'SHA-1') return 'PDF padrão Adobe (adbe.pkcs7.detached) com SHA-1 — como o Assinador Livre do TJRJ';
+      return 'PDF padrão Adobe (adbe.pkcs7.detached)';
+    }
+    return `PDF (${subFiltro})`;
+  }
+  const tipo = anexado ? 'anexado' : 'destacado';
+  if (adrb) return `CAdES ICP-Brasil AD-RB ${tipo} (política ${politica}) — como o SERPRO “Assinar arquivo”`;
+  const protecao = Boolean(atributo(assinante, OID.cmsAlgorithmProtection));
+  if (protecao && resumo === 'SHA-256') return `CMS ${tipo} com SHA-256 — padrão PJeOffice`;
+  if (!protecao && !atributo(assinante, OID.signingCertificateV2) && resumo === 'SHA-512') {
+    return `CMS ${tipo} com SHA-512 — padrão Projudi TJGO`;
+  }
+  return `CMS/PKCS#7 ${tipo} (${nomeAlgoritmo(assinante.hashOid)})`;
+}
+
+// ------------------------------------------------------------------ one signer
+
+function semZeroInicial(serial) {
+  return serial.length > 1 && serial[0] === 0 ? serial.subarray(1) : serial;
+}
+
+function registroPadrao(assinante, dataDeclarada, detalhe) {
+  return {
+    nome: T.semCertificadoNome,
+    emissor: '',
+    serie: hex(semZeroInicial(assinante.serial)),
+    validoDe: new Date(0),
+    validoAte: new Date(0),
+    vencidoHoje: false,
+    validoNaData: null,
+    dataDeclarada,
+    algoritmoResumo: nomeAlgoritmo(assinante.hashOid),
+    algoritmoAssinatura: nomeAlgoritmo(assinante.algoritmoAssinatura),
+    integridade: 'falha',
+    assinaturaConfere: false,
+    detalhe,
+    icpBrasil: false,
+    emissorTipo: 'outro',
+    tipoDescricao: '',
+    tipoAssinatura: '',
+    formato: '',
+    politica: undefined,
+    cadeia: { nomes: [], completa: false, elosOk: false, raizIcp: false },
+    avisos: [],
+    notas: [],
+    situacao: 'invalida',
+  };
+}
+
+async function percorrerCadeia(certificado, certificados) {
+  const cadeia = { nomes: [certificado.nome], completa: false, elosOk: true, raizIcp: false };
+  let atual = certificado;
+  for (let i = 0; i < MAXIMO_ELOS; i++) {
+    if (atual.selfSigned) {
+      cadeia.completa = true;
+      cadeia.raizIcp = ehRaizIcp(atual);
+      if (!(await verificarEmitidoPor(atual, atual))) cadeia.elosOk = false;
+      break;
+    }
+    const emissor = certificados.find((c) => c !== atual && igual(c.subjectDer, atual.issuerDer));
+    if (!emissor) break;
+    if (!(await verificarEmitidoPor(atual, emissor))) cadeia.elosOk = false;
+    cadeia.nomes.push(emissor.nome || emissor.cn || emissor.subject);
+    atual = emissor;
+  }
+  return cadeia;
+}
+
+/** The checks of one signer against the certificates of its SignedData. */
+export async function conferirAssinante(assinante, certificados, documento, dataDeclarada) {
+  const serial = semZeroInicial(assinante.serial);
+  const certificado = certificados.find((c) => igual(c.issuerDer, assinante.issuerDer) && igual(c.serial, serial));
+  const hashResumo = ALGORITMOS_RESUMO[assinante.hashOid];
+  if (!certificado) return registroPadrao(assinante, dataDeclarada, T.semCertificado);
+  if (!hashResumo) return registroPadrao(assinante, dataDeclarada, T.resumoNaoSuportado);
+
+  let data = dataDeclarada;
+  try {
+    const st = atributo(assinante, OID.signingTime);
+    if (st) data = lerData(st.valores[0]);
+  } catch {
+    // an unreadable signing time leaves the declared date
+  }
+  const politica = politicaDe(assinante);
+  const hashAssinatura = ALGORITMOS_ASSINATURA[assinante.algoritmoAssinatura]?.hash ?? hashResumo;
+
+  let integridade = 'ok';
+  let detalhe = '';
+  let assinaturaConfere;
+  if (assinante.atributosParaVerificar) {
+    const md = atributo(assinante, OID.messageDigest);
+    if (!md) {
+      integridade = 'falha';
+      detalhe = T.semMessageDigest;
+    } else if (documento) {
+      const valor = md.valores[0];
+      if (!igual(await resumir(hashResumo, documento), valor.buf.subarray(valor.cIni, valor.cFim))) {
+        integridade = 'falha';
+        detalhe = T.alterado;
+      }
+    } else {
+      integridade = 'sem-documento';
+    }
+    assinaturaConfere = await verificarRsa(certificado.spki, hashAssinatura, assinante.atributosParaVerificar, assinante.assinatura);
+  } else if (documento) {
+    assinaturaConfere = await verificarRsa(certificado.spki, hashAssinatura, documento, assinante.assinatura);
+  } else {
+    // Nothing signed is at hand: the user may still supply the document.
+    integridade = 'sem-documento';
+    assinaturaConfere = false;
+  }
+  if (!assinaturaConfere && (assinante.atributosParaVerificar || documento)) {
+    integridade = 'falha';
+    detalhe ||= T.naoConfere;
+  }
+  if (integridade === 'sem-documento') detalhe = T.semDocumento;
+  if (integridade === 'ok') detalhe = T.integra;
+
+  const cadeia = await percorrerCadeia(certificado, certificados);
+  const agora = Date.now();
+  const vencidoHoje = certificado.notAfter.getTime() < agora;
+  const validoNaData = data ? data >= certificado.notBefore && data <= certificado.notAfter : null;
+  const emissorTipo = tipoEmissor(certificado, certificados);
+
+  const notas = [];
+  const avisos = [];
+  if (!cadeia.completa) notas.push(T.cadeiaParcial);
+  if (!cadeia.elosOk) avisos.push(T.elos);
+  if (validoNaData === false) avisos.push(T.foraDoPrazo);
+  else if (vencidoHoje) avisos.push(T.vencido);
+  if (!certificado.usoAssinatura) avisos.push(T.semUso);
+  if (emissorTipo === 'govbr') notas.push(T.govbr);
+  if (emissorTipo === 'outro') avisos.push(T.outro);
+  if (emissorTipo === 'icp-brasil' && cadeia.completa && !cadeia.raizIcp) avisos.push(T.raizAlheia);
+  if (hashResumo === 'SHA-1') avisos.push(T.sha1);
+
+  let situacao = 'ok';
+  if (integridade === 'falha') situacao = 'invalida';
+  else if (avisos.length > 0 || integridade === 'sem-documento') situacao = 'atencao';
+
+  const resultado = {
+    nome: certificado.nome,
+    emissor: certificado.issuer,
+    serie: hex(certificado.serial),
+    validoDe: certificado.notBefore,
+    validoAte: certificado.notAfter,
+    vencidoHoje,
+    validoNaData,
+    dataDeclarada: data,
+    algoritmoResumo: nomeAlgoritmo(assinante.hashOid),
+    algoritmoAssinatura: nomeAlgoritmo(assinante.algoritmoAssinatura),
+    integridade,
+    assinaturaConfere,
+    detalhe,
+    icpBrasil: emissorTipo === 'icp-brasil',
+    emissorTipo,
+    tipoDescricao: DESCRICAO_TIPO[emissorTipo],
+    tipoAssinatura: '',
+    formato: '',
+    politica,
+    cadeia,
+    avisos,
+    notas,
+    situacao,
+  };
+  if (certificado.cpf !== undefined) resultado.cpf = certificado.cpf;
+  if (certificado.cnpj !== undefined) resultado.cnpj = certificado.cnpj;
+  return resultado;
+}
+
+// ------------------------------------------------------------------- CMS
+
+/** One result per SignerInfo of a SignedData. Fails with the reader's `ErroAssinatura`. */
+export async function conferirCms(bytes, documento, dataDeclarada, formatoPadrao = 'CAdES/PKCS#7', subFiltro = undefined) {
+  const sd = lerSignedData(bytes);
+  const certificados = [];
+  for (const der of sd.certificadosDer) {
+    try {
+      certificados.push(lerCertificado(der));
+    } catch {
+      // a certificate that cannot be read is left out
+    }
+  }
+  const doc = sd.eContent ?? documento;
+  const resultados = [];
+  for (const assinante of sd.assinantes) {
+    const r = await conferirAssinante(assinante, certificados, doc, dataDeclarada);
+    if (atributo(assinante, OID.sigPolicyId)) r.formato = 'CAdES com política (ex.: AD-RB)';
+    else if (atributo(assinante, OID.signingCertificateV2) || atributo(assinante, OID_SIGNING_CERTIFICATE)) r.formato = 'CAdES-BES';
+    else r.formato = formatoPadrao;
+    r.tipoAssinatura = descreverTipoAssinatura(subFiltro, assinante, sd.eContent !== undefined, r.emissorTipo);
+    resultados.push(r);
+  }
+  return resultados;
+}
+
+// ------------------------------------------------------------------- PDF
+
+const PADRAO_BYTERANGE = /\/ByteRange\s*\[\s*(\d+)\s+(\d+)\s+(\d+)\s+(\d+)\s*\]/g;
+const PADRAO_SUBFILTRO = /\/SubFilter\s*\/([^\s/>[(<]+)/;
+const PADRAO_DATA = /\/M\s*\(D:(\d{4})(\d{2})(\d{2})(\d{2})?(\d{2})?(\d{2})?([Z+-])?(\d{2})?'?(\d{0,2})'?\)/;
+const PADRAO_CAMPO = /\/T\s*\(([^)]*)\)/;
+
+function dataDoPdf(m) {
+  const [ano, mes, dia, hora, minuto, segundo] = [1, 2, 3, 4, 5, 6].map((i) => Number(m[i] ?? 0));
+  let ms = Date.UTC(ano, mes - 1, dia, hora, minuto, segundo);
+  const deslocamento = (Number(m[8] ?? 0) * 60 + Number(m[9] || 0)) * 60000;
+  if (m[7] === '+') ms -= deslocamento;
+  if (m[7] === '-') ms += deslocamento;
+  const data = new Date(ms);
+  return Number.isNaN(data.getTime()) ? undefined : data;
+}
+
+function registroFalhaPdf(detalhe, subFiltro, campo) {
+  return {
+    ...registroPadrao({ serial: new Uint8Array(0) }, undefined, detalhe),
+    nome: T.ilegivelNome,
+    serie: '',
+    algoritmoResumo: '',
+    algoritmoAssinatura: '',
+    formato: 'PDF',
+    subFiltro,
+    campo,
+  };
+}
+
+const ehBrancoOuHex = (b) => /[0-9A-Fa-f\s]/.test(String.fromCharCode(b));
+
+// The gap between the ranges must be "<hex>" right after this dictionary's
+// /Contents key; bytes of any other kind there would be unsigned content.
+function lacunaValida(bytes, texto, l1, o2) {
+  if (bytes[l1] !== 0x3c || bytes[o2 - 1] !== 0x3e) return false;
+  for (let i = l1 + 1; i < o2 - 1; i++) if (!ehBrancoOuHex(bytes[i])) return false;
+  return /\/Contents\s*$/.test(texto.slice(Math.max(0, l1 - 64), l1));
+}
+
+// The CMS at the start of the hex string, with only zeros after it.
+function cmsDaLacuna(texto, l1, o2) {
+  const digitos = texto.slice(l1 + 1, o2 - 1).replace(/\s/g, '');
+  if (digitos.length % 2 !== 0) return null;
+  const valor = deHex(digitos);
+  const no = ler(valor);
+  for (let i = no.fim; i < valor.length; i++) if (valor[i] !== 0) return null;
+  return valor.subarray(0, no.fim);
+}
+
+/** One result per /ByteRange in the PDF, in file order; never fails. */
+export async function conferirPdf(bytes) {
+  const texto = latin1(bytes);
+  const resultados = [];
+  let marca = 0;
+  let leitorFinal;
+  for (const m of texto.matchAll(PADRAO_BYTERANGE)) {
+    if (resultados.length === MAXIMO_ASSINATURAS) break;
+    const [o1, l1, o2, l2] = [m[1], m[2], m[3], m[4]].map(Number);
+    const pos = m.index;
+    const ini = Math.max(marca, Math.min(pos, l1) - 3000);
+    const fim = Math.min(texto.length, Math.max(o2, pos) + 600);
+    marca = Math.max(pos, o2);
+    const janela = texto.slice(ini, fim);
+    const subFiltro = PADRAO_SUBFILTRO.exec(janela)?.[1];
+    const mData = PADRAO_DATA.exec(janela);
+    const campo = PADRAO_CAMPO.exec(janela)?.[1];
+    const dataDeclarada = mData ? dataDoPdf(mData) : undefined;
+
+    const fimAssinado = o2 + l2;
+    if (o1 !== 0 || o2 < l1 || fimAssinado > bytes.length || !lacunaValida(bytes, texto, l1, o2)) {
+      resultados.push(registroFalhaPdf(T.byteRange, subFiltro, campo));
+      continue;
+    }
+    let cms;
+    try {
+      cms = cmsDaLacuna(texto, l1, o2);
+    } catch {
+      cms = null;
+    }
+    if (!cms) {
+      resultados.push(registroFalhaPdf(T.ilegivel, subFiltro, campo));
+      continue;
+    }
+    try {
+      const documento = new Uint8Array(l1 + l2);
+      documento.set(bytes.subarray(0, l1));
+      documento.set(bytes.subarray(o2, fimAssinado), l1);
+      const [r] = await conferirCms(cms, documento, dataDeclarada, 'PDF', subFiltro ?? 'desconhecido');
+      if (!r) {
+        resultados.push(registroFalhaPdf(T.vazia, subFiltro, campo));
+        continue;
+      }
+      if (subFiltro === 'ETSI.CAdES.detached') r.formato = 'PAdES';
+      else if (subFiltro === 'adbe.pkcs7.detached') r.formato = 'PDF padrão Adobe (adbe.pkcs7.detached)';
+      else r.formato = `PDF (${subFiltro ?? '?'})`;
+      r.subFiltro = subFiltro;
+      r.campo = campo;
+      r.cobreTudo = fimAssinado === bytes.length;
+      if (!r.cobreTudo) {
+        leitorFinal ??= abrirLeitor(bytes);
+        if (acrescimosSoDeAssinatura(bytes.subarray(0, fimAssinado), leitorFinal)) r.notas.push(T.acrescimoNormal);
+        else r.avisos.push(T.alteradoDepois);
+      }
+      if (!SUBFILTROS_COMUNS.includes(subFiltro)) r.avisos.push(T.incomum + (subFiltro ?? ''));
+      if (r.situacao === 'ok' && r.avisos.length > 0) r.situacao = 'atencao';
+      resultados.push(r);
+    } catch (e) {
+      resultados.push(registroFalhaPdf(e?.message || T.naoConferiu, subFiltro, campo));
+    }
+  }
+  return resultados;
+}
+
+// ------------------------------------------------ what came after a signature
+
+function abrirLeitor(bytes) {
+  try {
+    return new LeitorPdf(bytes);
+  } catch {
+    return null;
+  }
+}
+
+const nome = (v) => (v instanceof NomePdf ? v.n : undefined);
+const igualPdf = (a, b) => serializarPdf(a) === serializarPdf(b);
+
+// A signature dictionary, a signature field or its widget, the DSS.
+function ehObjetoDeAssinatura(leitor, valor) {
+  if (!(valor instanceof DicionarioPdf)) return false;
+  const tipo = nome(valor.get('Type'));
+  if (['Sig', 'DocTimeStamp', 'DSS', 'VRI'].includes(tipo)) return true;
+  if (valor.has('ByteRange') && valor.has('Contents')) return true;
+  if (nome(leitor.resolver(valor.get('FT'))) === 'Sig') return true;
+  if (nome(valor.get('Subtype')) === 'Widget') {
+    const pai = leitor.resolver(valor.get('Parent'));
+    return pai instanceof DicionarioPdf && nome(leitor.resolver(pai.get('FT'))) === 'Sig';
+  }
+  return false;
+}
+
+const LIVRES = new Set(['Annots', 'Fields', 'SigFlags', 'AcroForm', 'DSS', 'DR', 'DA', 'NeedAppearances']);
+
+// Whether `depois` differs from `antes` only by lists that gained signature
+// fields or widgets, the form's flags and resources, the catalog's /AcroForm
+// and /DSS.
+function soCresceu(leitorAntes, leitor, antes, depois, profundidade = 0) {
+  if (profundidade > 4) return false;
+  if (Array.isArray(antes) && Array.isArray(depois)) {
+    const velhos = new Set(antes.map((v) => serializarPdf(v)));
+    if (antes.some((v) => !depois.some((d) => igualPdf(v, d)))) return false;
+    return depois.every((d) => velhos.has(serializarPdf(d)) || ehObjetoDeAssinatura(leitor, leitor.resolver(d)));
+  }
+  if (!(antes instanceof DicionarioPdf) || !(depois instanceof DicionarioPdf)) return false;
+  for (const k of new Set([...antes.m.keys(), ...depois.m.keys()])) {
+    const a = antes.get(k);
+    const d = depois.get(k);
+    if (igualPdf(a, d)) continue;
+    if (!LIVRES.has(k)) return false;
+    if (k === 'Annots' || k === 'Fields' || k === 'AcroForm') {
+      if (a === undefined && (d instanceof RefPdf || Array.isArray(d))) {
+        const novo = leitor.resolver(d);
+        if (Array.isArray(novo) && !novo.every((x) => ehObjetoDeAssinatura(leitor, leitor.resolver(x)))) return false;
+        continue;
+      }
+      if (a instanceof RefPdf && d instanceof RefPdf && a.num === d.num) continue; // checked by its number
+      if (!soCresceu(leitorAntes, leitor, leitorAntes.resolver(a), leitor.resolver(d), profundidade + 1)) return false;
+    }
+  }
+  return true;
+}
+
+function ehFluxo(leitor, entrada) {
+  return entrada.tipo === 1 && leitor.lerObjetoEm(entrada.a).fluxo !== undefined;
+}
+
+// Whether everything written after the signed revision only adds signatures
+// (fields, widgets, their appearances), the DSS or document timestamps.
+function acrescimosSoDeAssinatura(assinado, leitorFinal) {
+  const leitorAntes = abrirLeitor(assinado);
+  if (!leitorAntes || !leitorFinal) return false;
+  // Bytes after the signed revision that no later cross-reference section
+  // reaches (only white space may trail a file).
+  if (leitorFinal.ultimoStartxref < assinado.length && /\S/.test(latin1(leitorFinal.buf.subarray(assinado.length)))) return false;
+  try {
+    const raizAntes = leitorAntes.trailer.get('Root');
+    const raizDepois = leitorFinal.trailer.get('Root');
+    if (!(raizAntes instanceof RefPdf) || !(raizDepois instanceof RefPdf) || raizAntes.num !== raizDepois.num) return false;
+    for (const [num, entrada] of leitorFinal.xref) {
+      const anterior = leitorAntes.xref.get(num);
+      const mudou = !anterior || anterior.tipo !== entrada.tipo || anterior.a !== entrada.a || anterior.b !== entrada.b;
+      if (!mudou) continue;
+      const antes = anterior && anterior.tipo !== 0 ? leitorAntes.obj(num) : null;
+      // New objects matter only through an old object that points at them,
+      // and that one shows as changed here.
+      if (antes === null) continue;
+      if (entrada.tipo === 0) return false; // an object of the signed revision was deleted
+      const depois = leitorFinal.obj(num);
+      if (ehObjetoDeAssinatura(leitorAntes, antes) && ehObjetoDeAssinatura(leitorFinal, depois)) continue;
+      if (ehFluxo(leitorFinal, entrada) || (anterior.tipo === 1 && ehFluxo(leitorAntes, anterior))) return false;
+      if (!soCresceu(leitorAntes, leitorFinal, antes, depois)) return false;
+    }
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+// ------------------------------------------------------------------- files
+
+/** Verifies a signed PDF or a CMS file (DER or PEM); `documento` for a detached .p7s. */
+export async function conferirArquivo(nome, bytes, documento) {
+  const cabeca = latin1(bytes.subarray(0, 1024));
+  if (bytes.length > 4 && bytes[0] !== 0x30 && cabeca.includes('%PDF-')) {
+    const assinaturas = await conferirPdf(bytes);
+    const avisos = [];
+    if (assinaturas.length === 0) avisos.push(T.semAssinaturaPdf);
+    if (assinaturas.length === MAXIMO_ASSINATURAS && [...latin1(bytes).matchAll(PADRAO_BYTERANGE)].length > MAXIMO_ASSINATURAS) avisos.push(T.muitas);
+    return { tipo: 'pdf', assinaturas, avisos };
+  }
+  if (bytes[0] === 0x30) {
+    try {
+      return { tipo: 'p7s', assinaturas: await conferirCms(bytes, documento), avisos: [] };
+    } catch (e) {
+      if (e instanceof ErroAssinatura) throw e;
+    }
+  }
+  const texto = latin1(bytes);
+  if (texto.includes('-----BEGIN PKCS7-----') || texto.includes('-----BEGIN CMS-----')) {
+    const der = deBase64(texto.replace(/-----[^-]*-----/g, ''));
+    return { tipo: 'p7s', assinaturas: await conferirCms(der, documento), avisos: [] };
+  }
+  throw new ErroAssinatura('formato', T.naoReconhecido);
+}

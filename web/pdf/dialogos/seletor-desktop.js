@@ -112,6 +112,7 @@ export function seletorDesktop(aoMudar, mensagem, servicos) {
     if (escolhido(item)) classes.push('sel');
     if (i === destaque) classes.push('dest');
     let icone;
+    let tipo = item.tipo;
     let corpo;
     let extra = '';
     if (item.tipo === 'recente') {
@@ -127,6 +128,7 @@ export function seletorDesktop(aoMudar, mensagem, servicos) {
     } else if (item.tipo === 'instalado') {
       const c = item.cert;
       icone = c.token ? ICONES.token : ICONES.instalado;
+      tipo = c.token ? 'token' : 'instalado';
       const selo = c.vencido ? '<span class="sg-selo">vencido</span>' : '';
       const data = formatarData(c.valido_ate);
       const linha = [c.emissor, data ? `válido até ${data}` : '', c.token ? 'token/cartão (A3)' : 'instalado no computador'].filter(Boolean).join(' · ');
@@ -136,7 +138,7 @@ export function seletorDesktop(aoMudar, mensagem, servicos) {
       classes.push('sg-procurar');
       corpo = `<b>${esc(T.procurar)}</b>`;
     }
-    return `<div class="${classes.join(' ')}" role="option" id="${menu.id}-${i}" data-i="${i}" aria-selected="${escolhido(item)}"><span class="sg-ico">${icone}</span><span class="sg-itxt">${corpo}</span>${extra}</div>`;
+    return `<div class="${classes.join(' ')}" role="option" id="${menu.id}-${i}" data-i="${i}" data-tipo="${tipo}" aria-selected="${escolhido(item)}"><span class="sg-ico">${icone}</span><span class="sg-itxt">${corpo}</span>${extra}</div>`;
   }
 
   function desenharLista() {

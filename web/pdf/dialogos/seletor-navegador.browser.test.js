@@ -139,7 +139,7 @@ test('the bridge road: no bridge, an empty list, then labels, consent and a sign
   let e = await estado();
   assert.deepEqual(e.opcoes, ['Escolha o certificado…', 'FULANO DE TAL — válido até 30/06/2035 · token/cartão · VENCIDO']);
   assert.equal(e.desativada, false);
-  assert.match(e.ajuda, /O PIN é pedido pelo programa instalado\.$|o PIN é pedido pelo programa instalado\.$/);
+  assert.match(e.ajuda, /o PIN é pedido pelo programa instalado\.$/);
   assert.equal(await p().evaluate(() => window.secao.abrir()), false);
   assert.equal((await estado()).mensagens.at(-1)[1], 'Escolha o certificado do computador na lista (e abra o programa instalado, se ainda não abriu).');
 

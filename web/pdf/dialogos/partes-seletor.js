@@ -2,7 +2,7 @@
 // its note, the icons of the entries, the PIN notice and the opening of a
 // certificate file with the password typed.
 import { esc } from '../../shared/marcacao.js';
-import { mensagemErro } from './servicos.js';
+import { FILTRO_PFX, mensagemErro } from './servicos.js';
 import { painelCertificado } from './resumo-certificado.js';
 
 export const TITULO_SECAO = 'Certificado digital (A1 ou A3)';
@@ -100,4 +100,35 @@ export function limparSenha(campo, reiniciar) {
   campo.disabled = false;
   campo.placeholder = '';
   reiniciar.hidden = true;
+}
+
+/**
+ * Enter in the password field raises "sg-enter"; "↻ Reiniciar" runs
+ * `aoReiniciar` (release the signer, clear the message, tell the dialog)
+ * and gives the field back, empty and focused.
+ */
+export function ligarSenha(el, campo, reiniciar, aoReiniciar) {
+  campo.addEventListener('keydown', (e) => {
+    if (e.key === 'Enter') {
+      e.preventDefault();
+      pedirSeguir(el);
+    }
+  });
+  reiniciar.addEventListener('click', () => {
+    limparSenha(campo, reiniciar);
+    aoReiniciar();
+    campo.focus();
+  });
+}
+
+/** Asks for a certificate file; null on cancel, on failure (shown) or when the section is gone. */
+export async function pedirArquivoPfx(openFile, mensagem, vivo) {
+  let ref;
+  try {
+    ref = await openFile(FILTRO_PFX);
+  } catch (e) {
+    if (vivo()) mensagem('erro', mensagemErro(e));
+    return null;
+  }
+  return ref && vivo() ? ref : null;
 }

@@ -8,14 +8,14 @@
 // choice, and a result that returns under an older number, or after
 // `liberar`, is dropped (a signer obtained too late is released at once).
 import { esc, h } from '../../shared/marcacao.js';
-import { formatarData, mensagemErro, FILTRO_PFX } from './servicos.js';
+import { formatarData, mensagemErro } from './servicos.js';
 import { painelCertificado } from './resumo-certificado.js';
 import {
   atualizarRecentes, carregarRecentes, chaveCaminho, marcarAusentes, nomeDoCaminho,
   registrarArquivoUsado, registrarInstaladoUsado, removerRecente, sugerirCertificado,
 } from './recentes-certificados.js';
 import {
-  ICONES, TITULO_SECAO, abrirComSenha, apagarArquivo, avisoPin, limparSenha, marcacaoSenha, pedirSeguir,
+  ICONES, TITULO_SECAO, abrirComSenha, apagarArquivo, avisoPin, ligarSenha, limparSenha, marcacaoSenha, pedirArquivoPfx, pedirSeguir,
 } from './partes-seletor.js';
 
 export const TEXTOS_DESKTOP = Object.freeze({
@@ -284,14 +284,8 @@ export function seletorDesktop(aoMudar, mensagem, servicos) {
   }
 
   async function procurarArquivo() {
-    let ref;
-    try {
-      ref = await s.openFile(FILTRO_PFX);
-    } catch (e) {
-      if (vivo) mensagem('erro', mensagemErro(e));
-      return;
-    }
-    if (!ref || !vivo) return;
+    const ref = await pedirArquivoPfx(s.openFile, mensagem, () => vivo);
+    if (!ref) return;
     novaEscolha({ tipo: 'arquivo', caminho: ref.path ?? '', nome: ref.name });
     carregado = { nome: ref.name, bytes: new Uint8Array(ref.data), caminho: ref.path ?? '' };
     senha.focus();
@@ -424,18 +418,10 @@ export function seletorDesktop(aoMudar, mensagem, servicos) {
       fecharLista();
     }
   });
-  senha.addEventListener('keydown', (e) => {
-    if (e.key === 'Enter') {
-      e.preventDefault();
-      pedirSeguir(el);
-    }
-  });
-  botaoReiniciar.addEventListener('click', () => {
+  ligarSenha(el, senha, botaoReiniciar, () => {
     soltarAssinador();
     mensagem('info', '');
-    limparSenha(senha, botaoReiniciar);
     aoMudar();
-    senha.focus();
   });
 
   // ------------------------------------------------------------- start

@@ -3,9 +3,9 @@
 // through the PDF program's local bridge (the installed program signs, the
 // document never leaves the page).
 import { esc, h } from '../../shared/marcacao.js';
-import { FILTRO_PFX, formatarData, mensagemErro } from './servicos.js';
+import { formatarData, mensagemErro } from './servicos.js';
 import { painelCertificado } from './resumo-certificado.js';
-import { TITULO_SECAO, abrirComSenha, apagarArquivo, limparSenha, marcacaoSenha, pedirSeguir } from './partes-seletor.js';
+import { TITULO_SECAO, abrirComSenha, apagarArquivo, ligarSenha, limparSenha, marcacaoSenha, pedirArquivoPfx } from './partes-seletor.js';
 import { semDocumento } from './seletor-desktop.js';
 
 export const TEXTOS_NAVEGADOR = Object.freeze({
@@ -170,14 +170,8 @@ ${marcacaoSenha()}
   }
 
   async function escolherArquivo() {
-    let ref;
-    try {
-      ref = await s.openFile(FILTRO_PFX);
-    } catch (e) {
-      if (vivo) mensagem('erro', mensagemErro(e));
-      return;
-    }
-    if (!ref || !vivo) return;
+    const ref = await pedirArquivoPfx(s.openFile, mensagem, () => vivo);
+    if (!ref) return;
     escolhaPonte++;
     soltarAssinador();
     soltarArquivo();
@@ -195,18 +189,10 @@ ${marcacaoSenha()}
   q('.sg-escolher').addEventListener('click', () => { escolherArquivo(); });
   q('.sg-procurar-ponte').addEventListener('click', () => { procurarPonte(); });
   lista.addEventListener('change', () => { escolherNaLista(); });
-  senha.addEventListener('keydown', (e) => {
-    if (e.key === 'Enter') {
-      e.preventDefault();
-      pedirSeguir(el);
-    }
-  });
-  botaoReiniciar.addEventListener('click', () => {
+  ligarSenha(el, senha, botaoReiniciar, () => {
     soltarAssinador();
     mensagem('info', '');
-    limparSenha(senha, botaoReiniciar);
     aoMudar();
-    senha.focus();
   });
 
   return {

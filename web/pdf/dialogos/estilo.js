@@ -1,5 +1,7 @@
 // The one style sheet of the signing dialogs and the certificate section,
-// installed into the page once.
+// installed into the page once. The certificate list opens in the flow of
+// the section (pushing what follows down), so a dialog body that scrolls
+// never cuts it off.
 
 export const ID_ESTILO = 'sgEstilo';
 
@@ -23,7 +25,7 @@ export const CSS_ASSINATURA = `
 .sg-ico{flex:0 0 18px;width:18px;height:18px;display:inline-flex;align-items:center;justify-content:center;color:#555}
 .sg-ico svg{width:18px;height:18px}
 .sg-seta{flex:0 0 auto;color:#666}
-.sg-menu{position:absolute;left:10px;right:10px;z-index:20;max-height:250px;overflow:auto;background:#fff;border:1px solid #b9b9b9;border-radius:3px;box-shadow:0 4px 14px rgba(0,0,0,.18)}
+.sg-menu{position:relative;margin:2px 0 6px;max-height:250px;overflow:auto;background:#fff;border:1px solid #b9b9b9;border-radius:3px;box-shadow:0 4px 14px rgba(0,0,0,.18)}
 .sg-grupo{position:sticky;top:0;z-index:1;background:#f3f3f3;color:#555;font-size:11px;font-weight:600;padding:3px 8px;border-bottom:1px solid #e2e2e2}
 .sg-item{display:flex;align-items:center;gap:8px;padding:4px 8px;cursor:pointer}
 .sg-item.dest{background:#e6effa}

@@ -172,7 +172,7 @@ try {
   q('.sg-sel').click();
   await ate(listaPronta, 'a lista');
   await pausa(300);
-  saida.recentes = itens().filter((x) => x.dataset.tipo === 'recente').map((x) => x.innerText);
+  saida.recentes = itens().filter((x) => x.dataset.tipo === 'recente').map((x) => x.querySelector('.sg-itxt').innerText.trim());
   saida.botao = q('.sg-sel-txt').textContent;
 } catch (e) {
   saida.falha = String(e?.stack ?? e);

@@ -114,7 +114,6 @@ try {
   saida.grupos = [...q('.sg-menu').querySelectorAll('.sg-grupo')].map((g) => g.textContent);
   saida.itens = itens().map((x) => [x.dataset.tipo, x.querySelector('b').textContent, x.querySelector('.sg-selo') != null]);
   saida.imagens = document.querySelectorAll('img').length;
-  await passo('lista');
 
   const dest = () => itens().findIndex((x) => x.classList.contains('dest'));
   saida.setas = [];
@@ -146,7 +145,10 @@ try {
   await ate(() => fs.exists(CFG.casa + '/.corvalindo/certificados.json'), 'os recentes');
 
   q('.sg-sel').click();
-  await ate(listaPronta, 'a lista de novo');
+  await ate(() => listaPronta() && itens().some((x) => x.dataset.tipo === 'recente'), 'a lista com o recente');
+  saida.grupos2 = [...q('.sg-menu').querySelectorAll('.sg-grupo')].map((g) => g.textContent);
+  saida.tipos2 = itens().map((x) => x.dataset.tipo);
+  await passo('lista');
   itens().find((x) => x.dataset.tipo === 'token').click();
   await ate(() => secao.assinador() != null, 'o token');
   saida.botaoToken = q('.sg-sel-txt').textContent;
@@ -215,6 +217,9 @@ test('installed certificates, a .pfx, the recents file and a token pulled out, i
     'Procurar arquivo .pfx…': ['procurar', false],
   });
   assert.equal(r.imagens, 0, 'a name made of markup stays text');
+  // Once the file has been opened, it heads the list in a group of its own.
+  assert.deepEqual(r.grupos2, ['Usados recentemente', 'Instalados neste computador (A1/A3)']);
+  assert.deepEqual(r.tipos2, ['recente', ...r.itens.map(([tipo]) => tipo)]);
   const n = r.itens.length;
   assert.deepEqual(r.setas, [...Array.from({ length: n - 1 }, (_, i) => i + 1), 0, n - 1]);
   assert.deepEqual(r.escape, [true, 0]);

@@ -32,6 +32,7 @@ const RELACOES_VAZIAS = '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
   '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"></Relationships>'
 const SVG = /^data:image\/svg\+xml[;,]/i
 const PNG = /^data:image\/png;base64,/i
+const SEM_RASTERIZADOR = Symbol('sem rasterizador')
 
 /** A failed write; `message` is a whole Portuguese sentence shown to the user unchanged. */
 export class ErroEscritaPptx extends Error {
@@ -186,8 +187,12 @@ export async function carregarGerador() {
 }
 
 // A copy of the presentation and its media, independent of the live one.
+// Media entries are immutable strings, so a new map of the same strings is
+// already a copy; only the records around them are cloned.
 function copia(pres) {
-  return typeof structuredClone === 'function' ? structuredClone(pres) : deepCopy(pres)
+  const { media, ...resto } = pres ?? {}
+  const registros = typeof structuredClone === 'function' ? structuredClone(resto) : deepCopy(resto)
+  return { ...registros, media: media && typeof media === 'object' ? { ...media } : {} }
 }
 
 // Runs a library call; any failure becomes our sentence `codigo`.
@@ -211,25 +216,29 @@ const limpo = (texto) => String(texto ?? '').replace(/[\x00-\x08\x0b\x0c\x0e-\x1
 export async function writePptx(presentation, { title, author, rasterize } = {}) {
   const pres = copia(presentation)
   const warnings = []
-  const rasterizadas = new Map()
   const media = pres.media && typeof pres.media === 'object' ? pres.media : {}
   const slides = Array.isArray(pres.slides) ? pres.slides : []
   const W = finito(pres.w, 1280) > 0 ? pres.w : 1280
   const H = finito(pres.h, 720) > 0 ? pres.h : 720
 
+  const resolvidas = new Map()
+  // Each media id is checked (and rasterised) once, however many pictures show it.
   async function resolver(id) {
+    if (!resolvidas.has(id)) resolvidas.set(id, resolverUma(id))
+    const dados = await resolvidas.get(id)
+    if (dados !== SEM_RASTERIZADOR) return dados
+    warnings.push(AVISO_SVG)
+    return null
+  }
+  async function resolverUma(id) {
     const url = typeof id === 'string' && Object.hasOwn(media, id) ? media[id] : null
     if (typeof url !== 'string') return null
     if (SVG.test(url)) {
-      if (typeof rasterize !== 'function') { warnings.push(AVISO_SVG); return null }
-      if (!rasterizadas.has(id)) {
-        rasterizadas.set(id, Promise.resolve().then(() => rasterize(url)).then((png) => {
-          if (typeof png !== 'string' || !PNG.test(png) || !enderecoDeImagem(png)) throw new Error()
-          return png
-        }))
-      }
+      if (typeof rasterize !== 'function') return SEM_RASTERIZADOR
       try {
-        return await rasterizadas.get(id)
+        const png = await rasterize(url)
+        if (typeof png !== 'string' || !PNG.test(png) || !enderecoDeImagem(png)) throw new Error()
+        return png
       } catch {
         throw new ErroEscritaPptx('imagem')
       }

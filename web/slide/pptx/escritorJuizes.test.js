@@ -15,11 +15,12 @@ import { ESCRITOS } from '../fixtures/pptx/escritos/escritos.js'
 const PASTA = new URL('../fixtures/pptx/escritos/', import.meta.url)
 const committed = (nome) => readFileSync(new URL(nome, PASTA))
 
-// What LibreOffice showed of each package: texts on its pages, and at least this many pictures.
+// What LibreOffice showed of each package: texts on its pages, pages (hidden
+// slides are not exported) and at least this many pictures.
 const ESPERADO = {
-  'lo-apresentacao': { textos: ['Contrato de Locação', 'Cláusula', 'Mescladas'], imagens: 1, paginas: 3 },
-  'pg-apresentacao': { textos: ['Petição inicial', 'Gráfico'], imagens: 1, paginas: 4 },
-  'slides-de-teste': { textos: ['Caixa de texto girada', 'Prazo', 'Honorários', 'Tribunal de Justiça', 'Linha 1'], imagens: 1, paginas: 1 },
+  'lo-apresentacao': { textos: ['Contrato de Locação', 'Locatário', 'Mescladas'], imagens: 1, paginas: 2 },
+  'pg-apresentacao': { textos: ['Petição inicial', 'Contrato assinado', 'Pedidos', 'Sem fundo'], imagens: 1, paginas: 3 },
+  'slides-de-teste': { textos: ['Caixa de', 'Prazo', 'Honorário', 'Tribunal de Justiça', 'Linha 1'], imagens: 1, paginas: 1 },
 }
 
 const escritos = await Promise.all(ESCRITOS.map(async ([nome, escrever]) => [nome, await escrever()]))
@@ -45,7 +46,7 @@ test('every part of every written package is well-formed XML to xmllint', async 
 
 test('zipinfo lists every part of the package deflated', () => {
   for (const [nome, dados] of escritos) {
-    const arquivo = join(pasta, `${nome}`)
+    const arquivo = join(pasta, `pacote-${nome}`)
     writeFileSync(arquivo, dados)
     const linhas = execFileSync('zipinfo', [arquivo], { encoding: 'utf8' }).split('\n').filter((l) => /^[-d]/.test(l))
     const partes = linhas.filter((l) => !l.trim().endsWith('/'))

@@ -2,35 +2,11 @@
 // the generator library the project uses: every slide has a title, a
 // bulleted body, a table, a picture of its own and the logo all slides
 // share, under a master with artwork.
-import { deflateSync, crc32 } from 'node:zlib'
 import PptxGenJS from 'pptxgenjs'
+import { pngRgb } from '../../web/slide/fixtures/png.js'
 
 // A w x h RGB picture whose pixels depend on `semente`, as PNG bytes.
-function png(w, h, semente) {
-  const linhas = Buffer.alloc((w * 3 + 1) * h)
-  for (let y = 0; y < h; y++) {
-    for (let x = 0; x < w; x++) {
-      const i = y * (w * 3 + 1) + 1 + x * 3
-      linhas[i] = (x * semente) & 255
-      linhas[i + 1] = (y * 7 + semente) & 255
-      linhas[i + 2] = ((x ^ y) + semente * 13) & 255
-    }
-  }
-  const pedaco = (tipo, dados) => {
-    const t = Buffer.concat([Buffer.from(tipo), dados])
-    const tam = Buffer.alloc(4)
-    tam.writeUInt32BE(dados.length)
-    const crc = Buffer.alloc(4)
-    crc.writeUInt32BE(crc32(t))
-    return Buffer.concat([tam, t, crc])
-  }
-  const ihdr = Buffer.alloc(13)
-  ihdr.writeUInt32BE(w, 0)
-  ihdr.writeUInt32BE(h, 4)
-  ihdr[8] = 8
-  ihdr[9] = 2
-  return Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]), pedaco('IHDR', ihdr), pedaco('IDAT', deflateSync(linhas)), pedaco('IEND', Buffer.alloc(0))])
-}
+const png = (w, h, semente) => pngRgb(w, h, (x, y) => [(x * semente) & 255, (y * 7 + semente) & 255, ((x ^ y) + semente * 13) & 255])
 
 /** The package bytes of an n-slide presentation. */
 export async function apresentacao(n) {

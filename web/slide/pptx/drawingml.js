@@ -56,7 +56,9 @@ const PROIBIDOS = /[\x00-\x08\x0b\x0c\x0e-\x1f\ufffe\uffff]/g
  * a number give `padrao`. The one door every written number goes through.
  */
 export function inteiro(v, padrao = 0) {
-  return typeof v === 'number' && Number.isFinite(v) ? Math.round(v) : padrao
+  if (typeof v !== 'number' || !Number.isFinite(v)) return padrao
+  // Past 2^53 a number prints in exponent form, which no integer attribute takes.
+  return Math.min(Number.MAX_SAFE_INTEGER, Math.max(-Number.MAX_SAFE_INTEGER, Math.round(v)))
 }
 
 /** Text cleaned of the characters XML refuses and escaped (& < > "). */
@@ -65,7 +67,9 @@ export function xmlText(texto) {
     .replaceAll('&', '&amp;').replaceAll('<', '&lt;').replaceAll('>', '&gt;').replaceAll('"', '&quot;')
 }
 
-const emu = (px, padrao = 0) => inteiro(typeof px === 'number' ? px * EMU_PER_PX : NaN, padrao)
+// The largest coordinate DrawingML allows (ST_Coordinate), in EMU.
+const MAIOR_COORDENADA = 27273042316900
+const emu = (px, padrao = 0) => Math.min(MAIOR_COORDENADA, Math.max(-MAIOR_COORDENADA, inteiro(typeof px === 'number' ? px * EMU_PER_PX : NaN, padrao)))
 const finito = (v, padrao) => (typeof v === 'number' && Number.isFinite(v) ? v : padrao)
 
 /** Six upper-case hex digits of a colour reference; anything that does not resolve to a colour is black. */

@@ -205,6 +205,15 @@ async function daBiblioteca(codigo, chamada) {
   }
 }
 
+// Slide sides a package may hold: 1 to 56 inches (914400 to 51206400 EMU).
+const LADO_MINIMO = 96
+const LADO_MAXIMO = 5376
+
+/** A slide side in pixels within what a package may hold; anything not a number takes the default. */
+export function tamanhoDoSlide(v, padrao) {
+  return Math.min(LADO_MAXIMO, Math.max(LADO_MINIMO, Math.round(finito(v, padrao))))
+}
+
 const limpo = (texto) => String(texto ?? '').replace(/[\x00-\x08\x0b\x0c\x0e-\x1f\ufffe\uffff]/g, '')
 
 /**
@@ -218,8 +227,8 @@ export async function writePptx(presentation, { title, author, rasterize } = {})
   const warnings = []
   const media = pres.media && typeof pres.media === 'object' ? pres.media : {}
   const slides = Array.isArray(pres.slides) ? pres.slides : []
-  const W = finito(pres.w, 1280) > 0 ? pres.w : 1280
-  const H = finito(pres.h, 720) > 0 ? pres.h : 720
+  const W = tamanhoDoSlide(pres.w, 1280)
+  const H = tamanhoDoSlide(pres.h, 720)
 
   const resolvidas = new Map()
   // Each media id is checked (and rasterised) once, however many pictures show it.

@@ -103,7 +103,7 @@ test('tables: spans, covered cells, look fills and borders, cell insets and anch
 
 test('nothing non-finite and nothing unescaped is written; colours are six hex digits', () => {
   const ruim = {
-    ...newShape('star5', NaN, Infinity, -50, 1e400), rot: NaN, adj: ['x', Infinity], name: 'a<b>&"c"\u0001', alt: 'x\u0007"y"',
+    ...newShape('star5', NaN, Infinity, -50, 1e300), rot: NaN, adj: ['x', Infinity], name: 'a<b>&"c"\u0001', alt: 'x\u0007"y"',
     fill: { k: 'grad', c1: '#zzzzzz', c2: 'red;}', ang: -Infinity }, ln: { c: '#12', w: NaN, dash: '"/>', head: '<x>' },
     tx: { paras: [{ lh: NaN, sb: Infinity, runs: [{ t: 'a\u0000b<&>"', sz: NaN, c: '#1234567' }] }], ins: [NaN, 1, 'x'], fs: Infinity, auto: 'shrink' },
   }
@@ -111,7 +111,8 @@ test('nothing non-finite and nothing unescaped is written; colours are six hex d
   const tabela = { ...newTable(1, 2, 0, 0, 100), cols: [NaN, 50], rows: [Infinity] }
   const xml = shapeXml(ruim, 2, {}, ctx()) + pictureXml(foto, 3, 'rId1', pres0().theme) + tableXml(tabela, 4, ctx()) +
     backgroundXml({ bg: { k: 'grad', c1: 'accent1', c2: 'x', ang: NaN } }, pres0())
-  assert.doesNotMatch(xml, /NaN|Infinity|[\u0000-\u0008]/)
+  assert.doesNotMatch(xml, /NaN|Infinity|[\u0000-\u0008]|\de[+-]/)
+  assert.ok(xml.includes('<a:ext cx="0" cy="27273042316900"/>'), 'sizes within what DrawingML allows')
   assert.ok(xml.includes('name="a&lt;b&gt;&amp;&quot;c&quot;"') && xml.includes('descr="x&quot;y&quot;"'))
   assert.ok(xml.includes('<a:t>ab&lt;&amp;&gt;&quot;</a:t>'))
   for (const [, val] of xml.matchAll(/srgbClr val="([^"]*)"/g)) assert.match(val, /^[0-9A-F]{6}$/)
@@ -257,4 +258,14 @@ test('title and author reach the document properties, cleaned and escaped', asyn
   assert.ok(core.includes('Corvalindo Slide'))
   const padrao = await partes(pres)
   assert.ok((await padrao.ler('docProps/core.xml')).includes('Apresentação'))
+})
+
+test('the slide size written stays a whole size a package may hold', async () => {
+  const casos = [[1280, 720, '12192000', '6858000'], [1e300, NaN, '51206400', '6858000'], [-5, 'x', '914400', '6858000'], [960.4, 540.6, '9144000', '5153025']]
+  for (const [w, h, cx, cy] of casos) {
+    const pres = Object.assign(newPres(), { w, h })
+    pres.slides.push({ id: 's', layout: 'blank', els: [] })
+    const xml = await (await partes(pres)).ler('ppt/presentation.xml')
+    assert.match(xml, new RegExp(`<p:sldSz cx="${cx}" cy="${cy}"`), `${w} x ${h}`)
+  }
 })

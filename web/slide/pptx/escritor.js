@@ -264,7 +264,8 @@ export async function writePptx(presentation, { title, author, rasterize } = {})
     g.title = limpo(typeof title === 'string' && title !== '' ? title : 'Apresentação')
     g.author = limpo(typeof author === 'string' && author !== '' ? author : 'Corvalindo Slide')
     g.company = 'Corvalindo'
-    g.theme = { headFontFace: limpo(pres.theme?.major || 'Calibri Light'), bodyFontFace: limpo(pres.theme?.minor || 'Calibri') }
+    // The generator puts the theme's families into its XML as they are.
+    g.theme = { headFontFace: xmlText(pres.theme?.major || 'Calibri Light'), bodyFontFace: xmlText(pres.theme?.minor || 'Calibri') }
     return g
   })
   for (const slide of slides) {

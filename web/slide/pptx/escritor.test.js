@@ -249,9 +249,12 @@ test('the write holds to the presentation as it was when it started', async () =
   assert.equal(conta(await zip.file('ppt/slides/slide1.xml').async('string'), '<p:sp>'), 2)
 })
 
-test('title and author reach the document properties, cleaned and escaped', async () => {
+test('title, author and theme families reach the package cleaned and escaped', async () => {
   const pres = newPres()
+  pres.theme.major = 'Títulos & <Cia>'
   pres.slides.push({ id: 's', layout: 'blank', els: [] })
+  const fontes = await (await partes(pres)).ler('ppt/theme/theme1.xml')
+  assert.ok(fontes.includes('<a:majorFont><a:latin typeface="Títulos &amp; &lt;Cia&gt;"/>'))
   const { ler } = await partes(pres, { title: 'Petição <inicial> & \u0002anexos' })
   const core = await ler('docProps/core.xml')
   assert.ok(core.includes('Petição &lt;inicial&gt; &amp; anexos'))

@@ -345,6 +345,9 @@ function celulaQueCobre(cells, r, c) {
   return null
 }
 
+// A cell's anchor: middle or none is centred, bottom is bottom, anything else top.
+const ancoraDeCelula = (a) => (a === 'm' || a == null ? 'ctr' : a === 'b' ? 'b' : 't')
+
 const listaDeNumeros = (v) => (Array.isArray(v) ? v.map((n) => Math.max(0, finito(n, 0))) : [])
 
 function bordaXml(nome, borda, theme) {
@@ -379,7 +382,7 @@ export function tableXml(el, id, ctx) {
       const ctxCelula = { ...ctx, cell: true, cellBold: aspecto.bold || tx.base?.b === true, cellColor: aspecto.color ?? 'tx1' }
       const [l, t, rr, b] = insets(tx)
       const borda = aspecto.border
-      const tcPr = `<a:tcPr marL="${l}" marR="${rr}" marT="${t}" marB="${b}" anchor="${tx.anchor === 'b' ? 'b' : tx.anchor === 't' ? 't' : 'ctr'}">` +
+      const tcPr = `<a:tcPr marL="${l}" marR="${rr}" marT="${t}" marB="${b}" anchor="${ancoraDeCelula(tx.anchor)}">` +
         ['lnL', 'lnR', 'lnT', 'lnB'].map((n) => bordaXml(n, borda, theme)).join('') +
         (aspecto.fill ? solido(aspecto.fill, theme) : '<a:noFill/>') + '</a:tcPr>'
       linhas += `<a:tc${attrs}>${textBodyXml(tx, ctxCelula, 'a:txBody')}${tcPr}</a:tc>`

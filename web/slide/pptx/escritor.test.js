@@ -90,13 +90,15 @@ test('tables: spans, covered cells, look fills and borders, cell insets and anch
   tab.cells[0][2].merged = true
   tab.cells[2][2].merged = true // covered by nothing: hMerge
   tab.cells[2][1].tx.anchor = 'b'
+  tab.cells[1][2].tx.anchor = 'x'
+  delete tab.cells[2][0].tx.anchor
   const xml = tableXml(tab, 6, ctx())
   const tcs = [...xml.matchAll(/<a:tc( [^>]*)?>/g)].map((m) => (m[1] ?? '').trim())
   assert.deepEqual(tcs, ['rowSpan="2"', 'gridSpan="2"', 'hMerge="1"', 'vMerge="1"', '', '', '', '', 'hMerge="1"'])
   assert.ok(xml.includes('<a:tblPr firstRow="1" bandRow="1"/>') && xml.includes('name="Tabela 6"'))
   // Medium look: white borders, the header in the accent with bold white text.
   assert.match(xml, /<a:tc rowSpan="2"><a:txBody><a:bodyPr\/><a:lstStyle\/><a:p>.*<\/a:p><\/a:txBody><a:tcPr marL="91440" marR="91440" marT="45720" marB="45720" anchor="ctr"><a:lnL w="12700"><a:solidFill><a:srgbClr val="FFFFFF"\/>/)
-  assert.match(xml, /<a:tcPr marL="91440" marR="91440" marT="45720" marB="45720" anchor="b">/)
+  assert.deepEqual([...xml.matchAll(/anchor="(\w+)">/g)].map((m) => m[1]), ['ctr', 'ctr', 'ctr', 'ctr', 'ctr', 't', 'ctr', 'b', 'ctr'])
   const semBorda = tableXml({ ...tab, style: { look: 'none' } }, 6, ctx())
   assert.ok(semBorda.includes('<a:lnL w="0"><a:noFill/></a:lnL>'))
 })

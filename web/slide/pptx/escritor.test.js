@@ -5,6 +5,7 @@ import { newPres, newTextBox, newShape, newTable, newImage } from '../modelo.js'
 import { slideFromLayout } from '../layouts.js'
 import { newSlideAnimation } from '../animacoes.js'
 import { shapeXml, tableXml, textBodyXml, pictureXml, backgroundXml } from './drawingml.js'
+import { readPptx } from './leitor.js'
 import { writePptx, slideTransitionXml, slideTimingXml, ErroEscritaPptx, AVISO_SVG, MENSAGENS_ESCRITA } from './escritor.js'
 
 const PNG = 'data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg=='
@@ -273,4 +274,19 @@ test('the slide size written stays a whole size a package may hold', async () =>
     const xml = await (await partes(pres)).ler('ppt/presentation.xml')
     assert.match(xml, new RegExp(`<p:sldSz cx="${cx}" cy="${cy}"`), `${w} x ${h}`)
   }
+})
+
+test('a picture background keeps the generator\'s element; one whose media is missing writes none', async () => {
+  const pres = newPres()
+  pres.media = { fundo: PNG }
+  pres.slides.push({ id: 'a', layout: 'blank', els: [newImage('fundo', 0, 0, 10, 10)], bg: { k: 'img', id: 'fundo' } })
+  pres.slides.push({ id: 'b', layout: 'blank', els: [], bg: { k: 'img', id: 'falta' } })
+  const { ler, data } = await partes(pres)
+  const [com, sem] = [await ler('ppt/slides/slide1.xml'), await ler('ppt/slides/slide2.xml')]
+  assert.equal(conta(com, '<p:bg>'), 1)
+  assert.match(com, /<p:bg><p:bgPr><a:blipFill[^>]*><a:blip r:embed="(rId\d+)">.*<\/p:bg><p:spTree>.*<a:blip r:embed="rId1"\/>/)
+  assert.ok(!sem.includes('<p:bg>'))
+  const { pres: lida } = await readPptx(data)
+  assert.equal(lida.slides[0].bg.k, 'img')
+  assert.equal(lida.media[lida.slides[0].bg.id], PNG)
 })

@@ -61,16 +61,22 @@ export function inteiro(v, padrao = 0) {
   return Math.min(Number.MAX_SAFE_INTEGER, Math.max(-Number.MAX_SAFE_INTEGER, Math.round(v)))
 }
 
+/** Text without the characters XML refuses. */
+export function semControles(texto) {
+  return String(texto ?? '').replace(PROIBIDOS, '')
+}
+
 /** Text cleaned of the characters XML refuses and escaped (& < > "). */
 export function xmlText(texto) {
-  return String(texto ?? '').replace(PROIBIDOS, '')
+  return semControles(texto)
     .replaceAll('&', '&amp;').replaceAll('<', '&lt;').replaceAll('>', '&gt;').replaceAll('"', '&quot;')
 }
 
 // The largest coordinate DrawingML allows (ST_Coordinate), in EMU.
 const MAIOR_COORDENADA = 27273042316900
 const emu = (px, padrao = 0) => Math.min(MAIOR_COORDENADA, Math.max(-MAIOR_COORDENADA, inteiro(typeof px === 'number' ? px * EMU_PER_PX : NaN, padrao)))
-const finito = (v, padrao) => (typeof v === 'number' && Number.isFinite(v) ? v : padrao)
+/** The number when finite, else `padrao`. */
+export const finito = (v, padrao) => (typeof v === 'number' && Number.isFinite(v) ? v : padrao)
 
 /** Six upper-case hex digits of a colour reference; anything that does not resolve to a colour is black. */
 export function hexOf(ref, theme) {

@@ -16,7 +16,7 @@ import { buildClickGroups, animSubtype, ANIM_EFFECTS } from '../animacoes.js'
 import { deepCopy } from '../modelo.js'
 import { enderecoDeImagem } from '../filtros.js'
 import {
-  inteiro, xmlText, hexOf, shapeXml, pictureXml, tableXml, backgroundXml,
+  inteiro, finito, semControles, xmlText, hexOf, shapeXml, pictureXml, tableXml, backgroundXml,
 } from './drawingml.js'
 
 export const MENSAGENS_ESCRITA = Object.freeze({
@@ -42,8 +42,6 @@ export class ErroEscritaPptx extends Error {
     this.code = code
   }
 }
-
-const finito = (v, padrao) => (typeof v === 'number' && Number.isFinite(v) ? v : padrao)
 
 /** The transition element of each type; D is the direction. */
 export const TRANSITION_XML = Object.freeze({
@@ -214,8 +212,6 @@ export function tamanhoDoSlide(v, padrao) {
   return Math.min(LADO_MAXIMO, Math.max(LADO_MINIMO, Math.round(finito(v, padrao))))
 }
 
-const limpo = (texto) => String(texto ?? '').replace(/[\x00-\x08\x0b\x0c\x0e-\x1f\ufffe\uffff]/g, '')
-
 /**
  * The presentation as package bytes: {data, warnings}. Options: title
  * (default "Apresentação"), author (default "Corvalindo Slide") and
@@ -261,8 +257,8 @@ export async function writePptx(presentation, { title, author, rasterize } = {})
     const g = new PptxGenJS()
     g.defineLayout({ name: 'CORVALINDO', width: W / 96, height: H / 96 })
     g.layout = 'CORVALINDO'
-    g.title = limpo(typeof title === 'string' && title !== '' ? title : 'Apresentação')
-    g.author = limpo(typeof author === 'string' && author !== '' ? author : 'Corvalindo Slide')
+    g.title = semControles(typeof title === 'string' && title !== '' ? title : 'Apresentação')
+    g.author = semControles(typeof author === 'string' && author !== '' ? author : 'Corvalindo Slide')
     g.company = 'Corvalindo'
     // The generator puts the theme's families into its XML as they are.
     g.theme = { headFontFace: xmlText(pres.theme?.major || 'Calibri Light'), bodyFontFace: xmlText(pres.theme?.minor || 'Calibri') }
@@ -273,7 +269,7 @@ export async function writePptx(presentation, { title, author, rasterize } = {})
     const gs = await daBiblioteca('gerador', () => gerador.addSlide())
     if (slide.hidden === true) gs.hidden = true
     const notas = typeof slide.notes === 'string' ? slide.notes : ''
-    if (notas !== '') gs.addNotes(limpo(notas).replace(/\r?\n/g, ' '))
+    if (notas !== '') gs.addNotes(semControles(notas).replace(/\r?\n/g, ' '))
     for (const el of [...plano.decos, ...(Array.isArray(slide.els) ? slide.els : [])]) {
       if (el?.type !== 'image') continue
       const dados = await resolver(el.src)

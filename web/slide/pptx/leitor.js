@@ -138,6 +138,17 @@ export function readTiming(timing, porSpid) {
   let dropped = false
   if (!principal) return { anims, dropped }
   const porElemento = new Map()
+  // The effect written before each one inside the same sub-group: a "with"
+  // effect's delay counts from its sub-group's start, so the delay of the
+  // step before it is taken off to get the model's delay after that step.
+  const anteriorNoSubgrupo = new Map()
+  for (const no of descendantsNamed(principal, 'cTn')) {
+    const irmaos = childrenNamed(childByName(no, 'childTnLst'), 'par')
+      .map((par) => childByName(par, 'cTn'))
+      .filter((c) => c && attrValue(c, 'presetClass') !== undefined)
+    irmaos.forEach((c, k) => { if (k > 0) anteriorNoSubgrupo.set(c, irmaos[k - 1]) })
+  }
+  const atrasoEscrito = new Map()
   for (const ef of descendantsNamed(principal, 'cTn').filter((c) => attrValue(c, 'presetClass') !== undefined)) {
     const alvo = firstDescendant(ef, 'spTgt')
     const el = porSpid.get(attrValue(alvo, 'spid'))
@@ -154,8 +165,16 @@ export function readTiming(timing, porSpid) {
     const maior = descendantsNamed(ef, 'cTn').reduce((m, c) => Math.max(m, numAttr(c, 'dur', 0)), 0)
     const dur = (maior > 1 ? maior : 500) / 1000
     const cond = childByName(childByName(ef, 'stCondLst'), 'cond')
-    const delay = Math.max(0, numAttr(cond, 'delay') / 1000)
+    const escrito = Math.max(0, numAttr(cond, 'delay') / 1000)
+    atrasoEscrito.set(ef, escrito)
     const tipo = attrValue(ef, 'nodeType')
+    let delay = escrito
+    if (tipo === 'withEffect') {
+      // The nearest earlier effect of the sub-group that was taken in.
+      let antes = anteriorNoSubgrupo.get(ef)
+      while (antes && !atrasoEscrito.has(antes)) antes = anteriorNoSubgrupo.get(antes)
+      if (antes) delay = Math.max(0, Math.round((escrito - atrasoEscrito.get(antes)) * 1000) / 1000)
+    }
     const anim = { id: uid('a'), el: el.id, eff, dur, start: tipo === 'withEffect' ? 'with' : tipo === 'afterEffect' ? 'after' : 'click', delay }
     if (eff === 'fly' || eff === 'wipe') {
       const sub = attrValue(ef, 'presetSubtype')

@@ -285,17 +285,13 @@ function cantosTexto(item) {
 }
 
 /**
- * The occupancy grid of a PDF.js page: its raster at `dpi` (lower for a
- * page too large for MAX_PIXELS_ANALISE), then its text boxes and visible
- * annotations.
+ * The grid of a PDF.js page's picture alone: its raster at `dpi` (lower for
+ * a page too large for MAX_PIXELS_ANALISE) on a canvas released at once.
  * @returns {Promise<MapaOcupacao>}
  */
-export async function mapearPagina(pagina, dpi = 50) {
+export async function rasterizarPagina(pagina, dpi = 50) {
   const vista = pagina.getViewport({ scale: 1 });
-  const W = vista.width;
-  const H = vista.height;
-  const escala = escalaAnalise(W, H, dpi);
-  const raster = pagina.getViewport({ scale: escala });
+  const raster = pagina.getViewport({ scale: escalaAnalise(vista.width, vista.height, dpi) });
   const nx = Math.max(1, Math.ceil(raster.width));
   const ny = Math.max(1, Math.ceil(raster.height));
   const canvas = globalThis.document.createElement('canvas');
@@ -312,8 +308,17 @@ export async function mapearPagina(pagina, dpi = 50) {
     canvas.width = 0;
     canvas.height = 0;
   }
-  const mapa = mapaDeImagem(pixels, nx, ny, W, H);
-  pixels = null;
+  return mapaDeImagem(pixels, nx, ny, vista.width, vista.height);
+}
+
+/**
+ * The occupancy grid of a PDF.js page: its raster (`rasterizarPagina`),
+ * then its text boxes and visible annotations.
+ * @returns {Promise<MapaOcupacao>}
+ */
+export async function mapearPagina(pagina, dpi = 50) {
+  const vista = pagina.getViewport({ scale: 1 });
+  const mapa = await rasterizarPagina(pagina, dpi);
 
   try {
     const conteudo = await pagina.getTextContent();

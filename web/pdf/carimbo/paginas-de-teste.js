@@ -134,3 +134,27 @@ export function palavrasPoppler(bytes, n) {
     return palavras;
   });
 }
+
+/** Content covering a whole 595 × 842 page in black. */
+export const CHEIA = '0 g 0 0 595 842 re f';
+
+/**
+ * A document written by hand with one page per content (Helvetica as F1),
+ * each with `dicionario(i)` added to its page dictionary (a /Rotate, a
+ * /MediaBox…); the page tree's MediaBox is `midia`.
+ */
+export function documentoPaginas(conteudos, { midia = [0, 0, 595, 842], dicionario = () => '' } = {}) {
+  const m = new Montador('%PDF-1.7\n%\xe2\xe3\xcf\xd3\n');
+  const n = conteudos.length;
+  m.obj(1, '<</Type/Catalog/Pages 2 0 R>>');
+  m.obj(2, `<</Type/Pages/Kids[${conteudos.map((_, i) => `${10 + 2 * i} 0 R`).join(' ')}]/Count ${n}/MediaBox[${midia.join(' ')}]>>`);
+  m.obj(4, '<</Type/Font/Subtype/Type1/BaseFont/Helvetica/Encoding/WinAnsiEncoding>>');
+  conteudos.forEach((c, i) => {
+    m.obj(10 + 2 * i, `<</Type/Page/Parent 2 0 R/Resources<</Font<</F1 4 0 R>>>>/Contents ${11 + 2 * i} 0 R${dicionario(i)}>>`);
+    m.obj(11 + 2 * i, fluxo(`<</Length ${c.length}>>`, c));
+  });
+  return m.tabela(`<</Size ${11 + 2 * n}/Root 1 0 R>>`).bytes();
+}
+
+/** The grey raster of page `n` at 72 dpi (one pixel a point, the page as displayed): {largura, altura, cinza}. */
+export const raster72 = (bytes, n = 1) => rasterPoppler(bytes, n, 72);

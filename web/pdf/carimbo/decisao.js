@@ -5,7 +5,7 @@
 import { ErroAssinatura } from '../assinatura/der.js';
 import { LeitorPdf } from '../leitor-pdf/index.js';
 import { abrirParaAnalise } from './analise.js';
-import { acharEspacoLivre, mapearPagina, testarCobertura, textoAncora } from './espaco-livre.js';
+import { acharEspacoLivre, mapearPagina, porcentagem, testarCobertura, textoAncora } from './espaco-livre.js';
 import {
   caixaExibida, caixaVisivel, converterReferencia, deTopoEsquerda, limitarNaPagina, paraTopoEsquerda, posicaoAncorada,
 } from './geometria.js';
@@ -26,8 +26,6 @@ export const MENSAGENS_DECISAO = Object.freeze({
 const PAGINAS_LIVRE = 10;
 const MOTIVO_MAX = 200;
 
-/** "3%": the covered share in whole per cent, at least 1. */
-export const porcentagem = (fracao) => `${Math.max(1, Math.round(fracao * 100))}%`;
 
 const finito = (n) => typeof n === 'number' && Number.isFinite(n);
 

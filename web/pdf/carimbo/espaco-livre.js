@@ -29,6 +29,9 @@ export const descricoesAncora = Object.freeze({
 /** The text of an anchor name; a name missing from the table is shown as itself. */
 export const textoAncora = (nome) => (Object.hasOwn(descricoesAncora, nome) ? descricoesAncora[nome] : String(nome));
 
+/** "3%": a covered share in whole per cent, at least 1. */
+export const porcentagem = (fracao) => `${Math.max(1, Math.round(fracao * 100))}%`;
+
 /** The raster of a page analysis never exceeds this many pixels (a larger page is drawn at a lower dpi). */
 export const MAX_PIXELS_ANALISE = 4_000_000;
 

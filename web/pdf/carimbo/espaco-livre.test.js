@@ -2,9 +2,8 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   MapaOcupacao, mapaDeImagem, medirCobertura, testarCobertura, acharEspacoLivre, escalaAnalise, textoAncora,
-  MAX_PIXELS_ANALISE,
+  MAX_PIXELS_ANALISE, porcentagem,
 } from './espaco-livre.js';
-import { porcentagem } from './decisao.js';
 
 const CELULA = 72 / 50;
 

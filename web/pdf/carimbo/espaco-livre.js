@@ -162,6 +162,22 @@ function candidatos(ancora, eixo, a, passo, min, max, janela) {
   return lista;
 }
 
+// For each position v along one axis, five numbers in a row: the clamped
+// cell range of the stamp grown by the margin s, that of the stamp itself,
+// and the stamp's unclamped cell count along the axis (as medirCobertura
+// counts them).
+function faixas(posicoes, tamanho, s, k, n) {
+  const saida = new Int32Array(posicoes.length * 5);
+  posicoes.forEach((v, i) => {
+    const g0 = Math.floor((v - s) * k + EPS_CELULA);
+    const g1 = Math.ceil((v + tamanho + s) * k - EPS_CELULA);
+    const p0 = Math.floor(v * k + EPS_CELULA);
+    const p1 = Math.ceil((v + tamanho) * k - EPS_CELULA);
+    saida.set([Math.max(0, g0), Math.min(n, g1), Math.max(0, p0), Math.min(n, p1), p1 - p0], i * 5);
+  });
+  return saida;
+}
+
 /**
  * A place of `largura` × `altura` points on the page of `mapa`: near the
  * anchors first, then by a full scan from the bottom-right corner, else
@@ -207,37 +223,51 @@ export function acharEspacoLivre(mapa, largura, altura, { margemBorda = 15, marg
     if (melhor) return { x: melhor.x, y: melhor.y, livre: true, fracao: 0, ancora };
   }
 
-  // full scan, bottom-right first; a later free place wins only when nearer that corner
+  // full scan, bottom-right first; a later free place wins only when nearer that corner.
+  // The cell ranges of every column and row of positions are worked out once.
+  const xs = [];
+  for (let j = 0; ; j++) {
+    const x = xMax - j * sx;
+    if (x < xMin - EPS || (j > 0 && sx <= 0)) break;
+    xs.push(x);
+  }
+  const ys = [];
+  for (let i = 0; ; i++) {
+    const y = yMax - i * sy;
+    if (y < yMin - EPS || (i > 0 && sy <= 0)) break;
+    ys.push(y);
+  }
+  const colunas = faixas(xs, w, s, mapa.nx / W, mapa.nx);
+  const linhasG = faixas(ys, h, s, mapa.ny / H, mapa.ny);
   let achado = null;
   let menos = null;
   const dW = Math.max(1, W);
   const dH = Math.max(1, H);
-  for (let i = 0; ; i++) {
-    const y = yMax - i * sy;
-    if (y < yMin - EPS) break;
+  for (let i = 0; i < ys.length; i++) {
+    const y = ys[i];
     const ey = (yMax - y) / dH;
     if (achado && ey >= achado.e) break;
-    for (let j = 0; ; j++) {
-      const x = xMax - j * sx;
-      if (x < xMin - EPS) break;
+    const gr0 = linhasG[i * 5];
+    const gr1 = linhasG[i * 5 + 1];
+    const pr0 = linhasG[i * 5 + 2];
+    const pr1 = linhasG[i * 5 + 3];
+    const pn = linhasG[i * 5 + 4];
+    for (let j = 0; j < xs.length; j++) {
+      const x = xs[j];
       const e = (xMax - x) / dW + ey;
-      if (achado) {
-        if (e >= achado.e) break;
-        if (livre(x, y)) achado = { x, y, e };
-        continue;
-      }
-      const n = medirCobertura(mapa, x - s, y - s, w + 2 * s, h + 2 * s).ocupadas;
+      if (achado && e >= achado.e) break;
+      const c = j * 5;
+      const n = mapa.contar(colunas[c], gr0, colunas[c + 1], gr1);
       if (n === 0) {
         achado = { x, y, e };
         continue;
       }
-      const k = medirCobertura(mapa, x, y, w, h).fracao;
+      if (achado) continue;
+      const k = mapa.contar(colunas[c + 2], pr0, colunas[c + 3], pr1) / Math.max(1, colunas[c + 4] * pn);
       if (!menos || k < menos.k - EPS || (Math.abs(k - menos.k) <= EPS && (n < menos.n || (n === menos.n && e < menos.e)))) {
         menos = { x, y, k, n, e };
       }
-      if (sx <= 0) break;
     }
-    if (sy <= 0) break;
   }
   if (achado) return { x: achado.x, y: achado.y, livre: true, fracao: 0, ancora: 'varredura' };
   return { x: menos.x, y: menos.y, livre: false, fracao: menos.k, ancora: 'menor-ocupacao' };

@@ -87,6 +87,44 @@ export class MapaOcupacao {
     this.atualizado = true;
   }
 
+  /**
+   * Marks many rectangles ([x, y, w, h] each) at once: a difference table
+   * summed in one pass, so the cost is one step per rectangle plus one per
+   * cell, however many rectangles overlap.
+   */
+  marcarTodos(retangulos) {
+    if (retangulos.length === 0) return;
+    const { nx, ny } = this;
+    const kx = nx / this.larguraPt;
+    const ky = ny / this.alturaPt;
+    const l = nx + 1;
+    const dif = new Int32Array(l * (ny + 1));
+    let algum = false;
+    for (const [x, y, w, h] of retangulos) {
+      const c0 = Math.max(0, Math.floor(x * kx));
+      const c1 = Math.min(nx, Math.ceil((x + w) * kx));
+      const r0 = Math.max(0, Math.floor(y * ky));
+      const r1 = Math.min(ny, Math.ceil((y + h) * ky));
+      if (!(c1 > c0 && r1 > r0)) continue;
+      dif[r0 * l + c0]++;
+      dif[r0 * l + c1]--;
+      dif[r1 * l + c0]--;
+      dif[r1 * l + c1]++;
+      algum = true;
+    }
+    if (!algum) return;
+    const linha = new Int32Array(l);
+    for (let r = 0; r < ny; r++) {
+      let soma = 0;
+      for (let c = 0; c < nx; c++) {
+        linha[c] += dif[r * l + c];
+        soma += linha[c];
+        if (soma > 0) this.ocupado[r * nx + c] = 1;
+      }
+    }
+    this.atualizado = false;
+  }
+
   // occupied cells in rows r0..r1-1 and columns c0..c1-1, already clamped
   contar(c0, r0, c1, r1) {
     if (c1 <= c0 || r1 <= r0) return 0;
@@ -353,11 +391,12 @@ export async function mapearPagina(pagina, dpi = 50) {
   const vista = pagina.getViewport({ scale: 1 });
   const mapa = await rasterizarPagina(pagina, dpi);
 
+  const caixas = [];
   try {
     const conteudo = await pagina.getTextContent();
     for (const item of conteudo.items ?? []) {
       const cantos = cantosTexto(item);
-      if (cantos) mapa.marcar(...caixaNaVista(vista, cantos));
+      if (cantos) caixas.push(caixaNaVista(vista, cantos));
     }
   } catch {
     // the raster alone still shows the text
@@ -370,11 +409,12 @@ export async function mapearPagina(pagina, dpi = 50) {
       const flags = Number(a.annotationFlags) || 0;
       if (flags & (OCULTA | SEM_VISTA)) continue;
       const [x0, y0, x1, y1] = a.rect;
-      mapa.marcar(...caixaNaVista(vista, [[x0, y0], [x1, y0], [x0, y1], [x1, y1]]));
+      caixas.push(caixaNaVista(vista, [[x0, y0], [x1, y0], [x0, y1], [x1, y1]]));
     }
   } catch {
     // annotations that cannot be read leave the raster's picture of them
   }
+  mapa.marcarTodos(caixas);
   mapa.atualizar();
   return mapa;
 }

@@ -154,3 +154,17 @@ test('the analysis raster stays within 4 million pixels and keeps 50 dpi up to A
     assert.ok(Math.ceil(w * e) * Math.ceil(h * e) > MAX_PIXELS_ANALISE * 0.99 || exato, `${nome}: not lowered more than needed`);
   }
 });
+
+test('marking many rectangles at once marks the same cells as one by one', () => {
+  const retangulos = [
+    [10, 10, 100, 20], [50, 15, 100, 40], [0, 0, 1, 1], [-30, 200, 60, 10], [500, 800, 200, 200],
+    [120, 300, 0, 10], [300, 300, 0.1, 0.1], [Number.NaN, 5, 10, 10], [200, 400, 50, 50], [210, 410, 10, 10],
+  ];
+  const umPorUm = grade(...A4);
+  for (const r of retangulos) umPorUm.marcar(...r);
+  const todos = grade(...A4);
+  todos.marcarTodos(retangulos);
+  assert.deepEqual(todos.ocupado, umPorUm.ocupado);
+  assert.equal(todos.atualizado, false);
+  assert.ok(umPorUm.ocupado.some((v) => v === 1));
+});

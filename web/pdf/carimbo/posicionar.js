@@ -88,6 +88,10 @@ function layoutDoFantasma(pedido, g) {
 /** The request's stamp size with no rectangle, within the drawing limits. */
 const tamanhoDoPedido = (pedido) => tamanhoPadrao(layoutPrevia(opcoesDo(pedido), pedido.info ?? undefined, perfilDo(pedido)));
 
+// A current rectangle that can start the ghost: its page number, place and width are usable numbers.
+const atualValido = (a) => a != null && Number.isInteger(a.pagina) && [a.esquerda, a.topo, a.largura].every(Number.isFinite)
+  && a.largura > 0 && (a.altura == null || (Number.isFinite(a.altura) && a.altura > 0));
+
 /** The answer for the ghost on the page with displayed box `caixa`. */
 function respostaDo(g, caixa) {
   const { esquerda, topo } = deTopoEsquerda(caixa, g.x, g.y);
@@ -473,7 +477,7 @@ export function escolherLocalNaPagina({ bytes, nome = '', pedido = {}, lote = fa
     numero.max = String(estado.total);
     q('de').textContent = `de ${estado.total}`;
     const atual = pedido.atual;
-    const existe = atual && Number.isInteger(atual.pagina) && atual.pagina >= 1 && atual.pagina <= estado.total;
+    const existe = atualValido(atual) && atual.pagina >= 1 && atual.pagina <= estado.total;
     if (existe) {
       try {
         const r = await registro(atual.pagina);
@@ -544,7 +548,7 @@ export function posicionarNoVisualizador(visualizador, pedido = {}, { barraEm })
   };
 
   const atual = pedido.atual;
-  if (atual && visualizador.pg(atual.pagina)) {
+  if (atualValido(atual) && visualizador.pg(atual.pagina)) {
     const pg = visualizador.pg(atual.pagina);
     const { x, y } = paraTopoEsquerda(caixaDa(pg), atual.esquerda, atual.topo);
     estado.g = { pagina: atual.pagina, x, y, w: atual.largura, h: atual.altura ?? padrao.h, explicita: atual.altura != null };

@@ -389,11 +389,16 @@ export async function rasterizarPagina(pagina, dpi = 50) {
  */
 export async function mapearPagina(pagina, dpi = 50) {
   const vista = pagina.getViewport({ scale: 1 });
+  // the worker extracts the text and annotations while the page is drawn here
+  const texto = pagina.getTextContent();
+  const anotacoes = pagina.getAnnotations();
+  texto.catch(() => {});
+  anotacoes.catch(() => {});
   const mapa = await rasterizarPagina(pagina, dpi);
 
   const caixas = [];
   try {
-    const conteudo = await pagina.getTextContent();
+    const conteudo = await texto;
     for (const item of conteudo.items ?? []) {
       const cantos = cantosTexto(item);
       if (cantos) caixas.push(caixaNaVista(vista, cantos));
@@ -402,8 +407,7 @@ export async function mapearPagina(pagina, dpi = 50) {
     // the raster alone still shows the text
   }
   try {
-    const anotacoes = await pagina.getAnnotations();
-    for (const a of anotacoes ?? []) {
+    for (const a of (await anotacoes) ?? []) {
       if (!Array.isArray(a?.rect) || a.rect.length < 4 || !a.rect.every(Number.isFinite)) continue;
       if (ANOTACOES_IGNORADAS.has(a.subtype)) continue;
       const flags = Number(a.annotationFlags) || 0;

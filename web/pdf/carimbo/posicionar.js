@@ -5,7 +5,7 @@
 // where the stamp is placed on the viewer's own pages. Both answer a
 // `RetanguloCarimbo` in the displayed frame of the page.
 import { esc, h } from '../../shared/marcacao.js';
-import { MAX_PIXELS_CANVAS, razaoPixels } from '../visualizador/geometriaVisualizador.js';
+import { razaoPixels } from '../visualizador/geometriaVisualizador.js';
 import { abrirParaAnalise } from './analise.js';
 import { avisosCarimbo, desenharPrevia, layoutPrevia, medidasCarimbo } from './carimbo-previa.js';
 import { acharEspacoLivre, mapearPagina, porcentagem, testarCobertura } from './espaco-livre.js';
@@ -317,8 +317,8 @@ export function escolherLocalNaPagina({ bytes, nome = '', pedido = {}, lote = fa
     estado.escala = escala;
     const cssW = Math.max(1, Math.round(r.largura * escala));
     const cssH = Math.max(1, Math.round(r.altura * escala));
-    const razao = Math.min(razaoPixels(cssW, cssH, janela.devicePixelRatio || 1, RAZAO_MAX),
-      Math.sqrt(MAX_PIXELS_CANVAS / (cssW * cssH)));
+    // the viewer's own budget: a lower resolution for a huge picture, the same CSS size
+    const razao = razaoPixels(cssW, cssH, Math.max(1, janela.devicePixelRatio || 1), RAZAO_MAX);
     folha.style.width = `${cssW}px`;
     folha.style.height = `${cssH}px`;
     canvas.style.width = `${cssW}px`;

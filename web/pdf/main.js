@@ -48,6 +48,9 @@ function iniciar() {
     aoMudarPagina: () => ref.documentos?.guardarPosicao(),
   });
   ref.visualizador = visualizador;
+  // The placement entry the sign dialog receives: the stamp placed on the viewer's own pages, its bar in the centre area.
+  const posicionar = async (pedido) => (await import('./carimbo/posicionar.js'))
+    .posicionarNoVisualizador(visualizador, pedido, { barraEm: shell.el.center });
   const documentos = new DocumentosPdf({
     visualizador,
     shell,
@@ -81,7 +84,7 @@ function iniciar() {
       executarAcao: (a) => documentos.executarAcao(a),
     });
   }
-  return { shell, visualizador, documentos };
+  return { shell, visualizador, documentos, posicionar };
 }
 
 iniciar();

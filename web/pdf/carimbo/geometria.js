@@ -101,3 +101,38 @@ export function paraEspacoDoUsuario(caixa, rotacao, { esquerda, topo, largura, a
   const matriz = MATRIZES[giro];
   return { rect, matriz: matriz ? [...matriz] : undefined };
 }
+
+/**
+ * A rectangle chosen on a sample page (displayed box `referencia`) carried
+ * to another page (displayed box `caixa`): only moved when both boxes agree
+ * within 1 pt, else its centre keeps its relative place and its size stays.
+ * Gives {esquerda, topo, escalado}, rounded.
+ */
+export function converterReferencia({ esquerda, topo, largura, altura }, referencia, caixa) {
+  const [rx0, ry0, rx1, ry1] = referencia;
+  const [bx0, by0, bx1, by1] = caixa;
+  const rw = rx1 - rx0;
+  const rh = ry1 - ry0;
+  const bw = bx1 - bx0;
+  const bh = by1 - by0;
+  if (Math.abs(rw - bw) <= 1 && Math.abs(rh - bh) <= 1) {
+    return { esquerda: arredondar2(esquerda + bx0 - rx0), topo: arredondar2(topo + by0 - ry0), escalado: false };
+  }
+  const fx = rw === 0 ? 0.5 : (esquerda + largura / 2 - rx0) / rw;
+  const fy = rh === 0 ? 0.5 : (topo - altura / 2 - ry0) / rh;
+  return {
+    esquerda: arredondar2(bx0 + fx * bw - largura / 2),
+    topo: arredondar2(by0 + fy * bh + altura / 2),
+    escalado: true,
+  };
+}
+
+/** A point of the top-left frame (x right, y down from the top edge) as {esquerda, topo} of the displayed frame, rounded. */
+export function deTopoEsquerda(caixa, x, y) {
+  return { esquerda: arredondar2(caixa[0] + x), topo: arredondar2(caixa[3] - y) };
+}
+
+/** {esquerda, topo} of the displayed frame as the top-left frame's {x, y}, not rounded. */
+export function paraTopoEsquerda(caixa, esquerda, topo) {
+  return { x: esquerda - caixa[0], y: caixa[3] - topo };
+}

@@ -1,6 +1,9 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { normalizarRotacao, caixaVisivel, caixaExibida, posicaoAncorada, limitarNaPagina, paraEspacoDoUsuario } from './geometria.js';
+import {
+  normalizarRotacao, caixaVisivel, caixaExibida, posicaoAncorada, limitarNaPagina, paraEspacoDoUsuario,
+  converterReferencia, deTopoEsquerda, paraTopoEsquerda,
+} from './geometria.js';
 
 test('rotation in quarter turns', () => {
   const casos = [[undefined, 0], [0, 0], [90, 90], [-90, 270], [450, 90], [44, 0], [45, 90], [179, 180], [-180, 180], [720, 0], [Number.NaN, 0], [Infinity, 0]];
@@ -82,4 +85,27 @@ test('page boxes far out keep finite places instead of overflowing in the roundi
   const limitado = limitarNaPagina(longe, 1e307, 1e307, 300, 95);
   assert.ok(Number.isFinite(limitado.esquerda) && Number.isFinite(limitado.topo), JSON.stringify(limitado));
   assert.ok(paraEspacoDoUsuario(longe, 90, { ...lugar, largura: 300, altura: 95 }).rect.every(Number.isFinite));
+});
+
+test('a batch rectangle carried from the sample page to another page', () => {
+  const a4 = [0, 0, 595.28, 841.89];
+  const r = { esquerda: 280, topo: 130, largura: 300, altura: 95 };
+  const casos = [ // [name, reference, target, expected]
+    ['A4 to Letter: the centre keeps its relative place', a4, [0, 0, 612, 792],
+      { esquerda: 292.08, topo: 125.11, escalado: true }],
+    ['within 1 pt of A4: only moved with the box', a4, [10, 20, 606, 862.5],
+      { esquerda: 290, topo: 150, escalado: false }],
+    ['zero-width reference: the centre goes to the middle', [0, 0, 0, 841.89], [0, 0, 612, 792],
+      { esquerda: 156, topo: 125.11, escalado: true }],
+  ];
+  for (const [nome, ref, alvo, esperado] of casos) assert.deepEqual(converterReferencia(r, ref, alvo), esperado, nome);
+});
+
+test('top-left frame and displayed frame convert into each other on offset boxes', () => {
+  for (const caixa of [[0, 0, 595, 842], [20, 30, 575, 812], [-100, 50, 300, 250]]) {
+    const { esquerda, topo } = deTopoEsquerda(caixa, 12.5, 40.25);
+    assert.deepEqual(paraTopoEsquerda(caixa, esquerda, topo), { x: 12.5, y: 40.25 }, String(caixa));
+    assert.equal(esquerda, caixa[0] + 12.5);
+    assert.equal(topo, caixa[3] - 40.25);
+  }
 });

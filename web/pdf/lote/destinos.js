@@ -9,6 +9,7 @@
 // claims a free name for one writer, so two runs into the same destination
 // never pick the same name.
 import { ErroAssinatura } from '../assinatura/der.js';
+import { isDesktop } from '../../shared/io.js';
 import { plataforma, noNavegador } from './plataforma.js';
 import { juntarCaminho, pastaPai, nomeBase, PASTA_PADRAO } from './nomes.js';
 
@@ -160,10 +161,14 @@ export function destinoZip(nome) {
   };
 }
 
-/** Whether signed files can go into folders here: the desktop, or a browser with a directory picker. */
-export async function podeGravarPastas(ambiente) {
-  const p = await plataforma(ambiente);
-  return p.desktop || typeof p.janela?.showDirectoryPicker === 'function';
+/**
+ * Whether signed files can go into folders here: the desktop, or a browser
+ * with a directory picker. Synchronous: the section that offers the choice
+ * redraws with it.
+ */
+export function podeGravarPastas(ambiente) {
+  const p = ambiente ?? { desktop: isDesktop, janela: globalThis };
+  return p.desktop === true || typeof p.janela?.showDirectoryPicker === 'function';
 }
 
 /**
@@ -246,7 +251,7 @@ export async function destinoDoLote(escolha, { pasta, itens } = {}, ambiente) {
     return destino ? { destino } : { destino: null, cancelou: true };
   }
   let aviso;
-  const podePastas = await podeGravarPastas(p);
+  const podePastas = podeGravarPastas(p);
   if (escolha.modo === 'originais') {
     const pai = pastaDosOriginais(pasta, itens, p.desktop);
     if (pai) {
@@ -284,7 +289,7 @@ export async function destinoDoDocumento(escolha, { path } = {}, ambiente) {
   if (escolha.modo !== 'pasta-nova') return { destino: null };
   let pai = escolha.pai || (pastaDoDocumento ? { path: pastaDoDocumento, nome: nomeBase(pastaDoDocumento) } : null);
   if (!pai) {
-    if (!(await podeGravarPastas(p))) return { destino: null, motivo: MENSAGENS.navegadorSemPastas };
+    if (!podeGravarPastas(p)) return { destino: null, motivo: MENSAGENS.navegadorSemPastas };
     pai = await escolherPastaMae(MENSAGENS.tituloPastaMae, p);
     if (!pai) return { destino: null, cancelou: true };
   }

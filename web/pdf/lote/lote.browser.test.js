@@ -44,7 +44,7 @@ window.teste = {
     const z = await (await (await (await raiz.getDirectoryHandle('Lote 2')).getDirectoryHandle('sub')).getFileHandle('z.txt')).getFile();
     return {
       itens: r.itens.map((i) => [i.caminhoRelativo, i.estado, i.saida ?? i.copiado]),
-      recusa, lidos, podePastas: await podeGravarPastas(),
+      recusa, lidos, podePastas: podeGravarPastas(),
       existeFundo: await destino.existe('x/nada/a.pdf'),
       escolhido: escolhido.destino.descricao, z: await z.text(),
     };

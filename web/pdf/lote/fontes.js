@@ -13,7 +13,7 @@ export const LIMITES_PASTA = Object.freeze({ profundidade: 64, arquivos: 100_000
 
 const MENSAGENS = Object.freeze({
   profunda: `A pasta tem subpastas demais, uma dentro da outra (mais de ${LIMITES_PASTA.profundidade} níveis).`,
-  grande: `A pasta tem arquivos demais para um lote (mais de ${LIMITES_PASTA.arquivos.toLocaleString('pt-BR')}).`,
+  grande: `A pasta tem arquivos demais para um lote (mais de ${String(LIMITES_PASTA.arquivos).replace(/\B(?=(\d{3})+$)/g, '.')}).`,
 });
 
 /** An `ItemLote`, fields in their documented order. */

@@ -9,7 +9,7 @@
 // host under Xvfb, reading and writing through the shell) and the peak is the
 // web process's: xvfb-run -a node bench/lote/lote.js --host [files] [MB]
 import { spawnSync } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { performance } from 'node:perf_hooks';
@@ -22,6 +22,7 @@ import { fluxo } from '../../web/pdf/leitor-pdf/montador.js';
 import { assinarLote } from '../../web/pdf/lote/lote.js';
 import { destinoPastaLocal, destinoZip } from '../../web/pdf/lote/destinos.js';
 import { listarPastaLocal } from '../../web/pdf/lote/fontes.js';
+import { fsNode } from '../../web/pdf/testes/fsNode.js';
 
 const argumentos = process.argv.slice(2).filter((a) => a !== '--host');
 const NO_HOST = process.argv.includes('--host');
@@ -39,17 +40,6 @@ function pdfDigitalizado(tamanho, semente) {
     extras: { 20: fluxo(`<</Type/XObject/Subtype/Image/Width ${lado}/Height ${lado}/ColorSpace/DeviceRGB/BitsPerComponent 8/Length ${dados.length}>>`, dados) },
   });
 }
-
-// The desktop's file system over node:fs, for the runs in Node.
-const fsNode = {
-  exists: async (c) => existsSync(c),
-  mkdir: async (c, o) => { mkdirSync(c, o); },
-  writeFile: async (c, b) => { writeFileSync(c, b); },
-  readDir: async (c) => (await import('node:fs')).readdirSync(c, { withFileTypes: true })
-    .map((e) => ({ name: e.name, isDirectory: e.isDirectory(), isFile: e.isFile(), isSymlink: e.isSymbolicLink() })),
-  readFile: async (c) => new Uint8Array(readFileSync(c)),
-  stat: async (c) => ({ size: (await import('node:fs')).statSync(c).size }),
-};
 
 const linha = (rotulo, valor) => console.log(`  ${rotulo.padEnd(58)} ${valor}`);
 

@@ -10,6 +10,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { destinoDoLote, destinoDoDocumento, destinoPastaLocal, abrirPastaDeSaida } from './destinos.js';
 import { nomeLivre } from './lote.js';
+import { fsNode } from '../testes/fsNode.js';
 
 const raiz = mkdtempSync(join(tmpdir(), 'lote-destinos-'));
 after(() => rmSync(raiz, { recursive: true, force: true }));
@@ -17,21 +18,8 @@ mkdirSync(join(raiz, 'originais'));
 // A parent that cannot hold folders, whoever runs the tests: a file.
 writeFileSync(join(raiz, 'trancada'), 'não é pasta');
 
-// The desktop's file system over node:fs, with the host's Portuguese texts for refusals.
-const fsLocal = {
-  exists: async (c) => existsSync(c),
-  async mkdir(c, { recursive }) {
-    try {
-      mkdirSync(c, { recursive });
-    } catch (e) {
-      throw new Error(`não foi possível criar a pasta “${c}”: ${e.code === 'ENOTDIR' ? 'parte do caminho não é uma pasta' : e.code}`);
-    }
-  },
-  async writeFile(c, bytes) { writeFileSync(c, bytes); },
-};
-
 /** A desktop whose folder dialog answers `pasta` (null: cancelled); the titles asked are kept. */
-function desktop(pasta, { fs = fsLocal } = {}) {
+function desktop(pasta, { fs = fsNode } = {}) {
   const titulos = [];
   return { desktop: true, fs, titulos, dialogo: { pasta: async ({ titulo }) => { titulos.push(titulo); return pasta; } }, janela: {} };
 }

@@ -3,7 +3,7 @@
 // both, and no output replaces another (each name is reserved by one run).
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, mkdtempSync, readdirSync, rmSync, writeFileSync, mkdirSync } from 'node:fs';
+import { mkdtempSync, readdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import JSZip from 'jszip';
@@ -13,6 +13,7 @@ import { criarOficina } from '../fixtures/pfx-openssl.js';
 import { criarBancada, documento } from '../fixtures/pades-ferramentas.js';
 import { assinarLote } from './lote.js';
 import { destinoZip, destinoPastaLocal } from './destinos.js';
+import { fsNode } from '../testes/fsNode.js';
 
 const oficina = criarOficina();
 const bancada = criarBancada();
@@ -22,12 +23,6 @@ after(() => {
   bancada.fechar();
   rmSync(pasta, { recursive: true, force: true });
 });
-
-const fsNode = {
-  exists: async (c) => existsSync(c),
-  mkdir: async (c, o) => { mkdirSync(c, o); },
-  writeFile: async (c, b) => { writeFileSync(c, b); },
-};
 
 test('two runs at once from a fresh start share destinations without losing a file', async () => {
   const assinador = await abrirPfx(oficina.pfx({ outros: ['intermediaria', 'raiz'] }), 'segredo');

@@ -16,6 +16,7 @@ import { juntarCaminho, pastaPai, nomeBase, PASTA_PADRAO } from './nomes.js';
 const MENSAGENS = Object.freeze({
   jaExiste: (nome) => `O arquivo “${nome}” já existe na pasta de destino e não será substituído.`,
   zip: 'Não foi possível montar o arquivo ZIP na memória.',
+  carregarZip: 'Não foi possível carregar a parte do programa que monta arquivos ZIP. Recarregue a página e tente de novo.',
   tituloPastaMae: 'Escolha a pasta onde criar a pasta nova',
   tituloExistente: 'Pasta onde salvar os documentos assinados',
   ladoOriginais: (motivo) => `Não consegui criar a pasta ao lado dos originais (${motivo}). Escolha outra pasta-mãe.`,
@@ -132,7 +133,12 @@ export function destinoZip(nome) {
   let zip = null;
   const abrir = async () => {
     if (!zip) {
-      const { default: JSZip } = await import('jszip');
+      let JSZip;
+      try {
+        ({ default: JSZip } = await import('jszip'));
+      } catch {
+        throw new ErroAssinatura('zip', MENSAGENS.carregarZip);
+      }
       zip ??= new JSZip();
     }
     return zip;

@@ -33,11 +33,12 @@ try {
   for (const [nome, perfil, pasta] of [['PAdES numa pasta', 'pdf-pades', 'pades'], ['.p7s destacado numa pasta', 'serpro-arquivo', 'p7s'], ['PAdES num ZIP', 'pdf-pades', null]]) {
     await espera();
     console.info('fase: ' + nome);
+    if (pasta) await fs.mkdir(c.saida + '/' + pasta, { recursive: true });
     const d = pasta ? destinoPastaLocal(c.saida + '/' + pasta) : destinoZip('Assinados');
     const t0 = performance.now();
     const r = await assinarLote(itens, { perfil: perfilPorId(perfil), assinador }, {}, d);
     if (!pasta) await d.finalizarZip();
-    resultados[nome] = { ms: performance.now() - t0, erros: r.erros };
+    resultados[nome] = { ms: performance.now() - t0, erros: r.erros, erro: r.itens.find((i) => i.estado === 'erro')?.mensagem };
     await espera();
   }
   console.info('fase: fim');
@@ -92,7 +93,7 @@ export async function rodarNoHost(entrada, saida, pfx) {
     const r = JSON.parse(e.texto.slice(e.texto.indexOf('resultado: ') + 11));
     if (r.falha) throw new Error(r.falha);
     for (const [nome, v] of Object.entries(r.resultados)) {
-      if (v.erros) throw new Error(`${nome}: ${v.erros} erros`);
+      if (v.erros) throw new Error(`${nome}: ${v.erros} erros (${v.erro})`);
       v.pico = picos[nome] ?? 0;
     }
     return r;

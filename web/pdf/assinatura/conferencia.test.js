@@ -19,6 +19,7 @@ import { raizesDeTeste } from './raizes.js';
 import { criarOficina } from '../fixtures/pfx-openssl.js';
 import { assinarResumo } from '../fixtures/ponte-de-teste.js';
 import { criarBancada, documento } from '../fixtures/pades-ferramentas.js';
+import { acrescentar } from '../fixtures/atualizacao.js';
 
 const PKI = (nome) => new URL(`../fixtures/pki/${nome}`, import.meta.url).pathname;
 const AGORA = new Date('2026-12-14T15:30:00Z');
@@ -45,23 +46,6 @@ async function signatario(certDer, chavePem, cadeia = []) {
     return assinarResumo(chave, a.algoritmo, a.resumoB64);
   };
   return abrirInstalado({ id: 'x', der_b64: Buffer.from(certDer).toString('base64') }, chamar);
-}
-
-// Appends an incremental update that rewrites the given objects.
-function acrescentar(bytes, objetos) {
-  const leitor = new LeitorPdf(bytes);
-  let texto = latin1(bytes);
-  const offsets = {};
-  for (const [num, corpo] of Object.entries(objetos)) {
-    offsets[num] = texto.length;
-    texto += `${num} 0 obj\n${corpo}\nendobj\n`;
-  }
-  const xref = texto.length;
-  texto += 'xref\n';
-  for (const [num, off] of Object.entries(offsets)) texto += `${num} 1\n${String(off).padStart(10, '0')} 00000 n \n`;
-  const tamanho = Math.max(Number(leitor.trailer.get('Size')), ...Object.keys(objetos).map((n) => Number(n) + 1));
-  texto += `trailer\n<</Size ${tamanho}/Root ${leitor.trailer.get('Root').num} 0 R/Prev ${leitor.ultimoStartxref}>>\nstartxref\n${xref}\n%%EOF\n`;
-  return deLatin1(texto);
 }
 
 let fulano;
@@ -197,7 +181,7 @@ test('tampered PDFs get the right verdict, and pdfsig agrees where it can tell',
   assert.equal(bancada.pdfsig(alterada, { dump: false }).assinaturas[0].valida, true, 'pdfsig only checks the signed ranges');
   // ...and so does one that adds an annotation that is not a signature.
   const dic = leitor.obj(pagina.num).clone();
-  const proximo = Number(leitor.trailer.get('Size'));
+  const proximo = leitor.tamanho;
   dic.set('Annots', [...(leitor.resolver(dic.get('Annots')) ?? []), new RefPdf(proximo, 0)]);
   const anotada = acrescentar(base, {
     [pagina.num]: serializarPdf(dic),

@@ -1,6 +1,7 @@
 // The verifier against what a forger makes (fixtures/forjados, made by
 // gerar-forjados.mjs): none of these files is "ok" unless it should be. Then
-// a second signature by each PDF profile over each one leaves the first "ok".
+// a second signature by each PDF profile over each one leaves the first as
+// it was, with pdfsig agreeing on both signatures' ranges.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
@@ -10,7 +11,7 @@ import { raizesDeTeste } from './raizes.js';
 import { abrirInstalado } from './instalado.js';
 import { PERFIS, assinarComPerfil } from './perfis.js';
 import { assinarResumo } from '../fixtures/ponte-de-teste.js';
-import { documento } from '../fixtures/pdfs-de-teste.js';
+import { criarBancada, documento } from '../fixtures/pades-ferramentas.js';
 
 const arquivo = (nome) => new Uint8Array(readFileSync(new URL(`../fixtures/forjados/${nome}`, import.meta.url)));
 const pki = (nome) => readFileSync(new URL(`../fixtures/pki/${nome}`, import.meta.url));
@@ -25,29 +26,37 @@ const ALTERADO = 'O documento recebeu alterações depois desta assinatura.';
 const NORMAL = 'Há conteúdo acrescentado depois desta assinatura (por exemplo, outra assinatura). Isso é normal em PDF com várias assinaturas.';
 const INTEGRA = /^Assinatura íntegra/;
 
-after(() => raizesDeTeste.esquecer());
+const bancada = criarBancada();
+after(() => {
+  raizesDeTeste.esquecer();
+  bancada.fechar();
+});
 
-test('crafted files: verdict, warnings and integrity text of each', async () => {
-  // [file, gov.br root pinned, situation, exact warnings, detail, note about appended content]
+test('crafted files: verdict, warnings and integrity text of each, next to pdfsig', async () => {
+  // pdfsig runs over an NSS database that trusts the test root and holds the
+  // intermediate, so it completes chains the file does not carry (we do not:
+  // the root must be in the signature to be checked), and it judges only the
+  // signed ranges ("total" false for anything appended, without a verdict).
+  // [file, gov.br root pinned, situation, exact warnings, detail, note about appended content, pdfsig [trusted, total]]
   const casos = [
-    ['cadeia-completa.pdf', false, 'ok', [], INTEGRA, false],
-    ['ca-descartavel.pdf', false, 'atencao', [SEM_RAIZ_ICP], INTEGRA, false],
-    ['ca-descartavel.p7s', false, 'atencao', [SEM_RAIZ_ICP], INTEGRA, false],
-    ['raiz-clonada.pdf', false, 'atencao', [RAIZ_ALHEIA], INTEGRA, false],
-    ['cadeia-parcial.pdf', false, 'atencao', [SEM_RAIZ_ICP], INTEGRA, false],
-    ['sem-cadeia.pdf', false, 'atencao', [SEM_RAIZ_ICP], INTEGRA, false],
-    ['govbr.pdf', false, 'atencao', [SEM_RAIZ_GOVBR], INTEGRA, false],
-    ['govbr.pdf', true, 'ok', [], INTEGRA, false],
-    ['widget-sem-v.pdf', false, 'atencao', [ALTERADO], INTEGRA, false],
-    ['widget-vazio.pdf', false, 'ok', [], INTEGRA, true],
-    ['freetext.pdf', false, 'atencao', [ALTERADO], INTEGRA, false],
-    ['referencia-pendente.pdf', false, 'atencao', [ALTERADO], INTEGRA, false],
-    ['so-info.pdf', false, 'atencao', [ALTERADO], INTEGRA, false],
-    ['data-comentario.pdf', false, 'ok', [], INTEGRA, false],
-    ['ecdsa.p7s', false, 'invalida', [], /^Algoritmo de assinatura não suportado: 1\.2\.840\.10045\.4\.3\.2\.$/, false],
-    ['pss.p7s', false, 'invalida', [], /^Algoritmo de assinatura não suportado: 1\.2\.840\.113549\.1\.1\.10\.$/, false],
+    ['cadeia-completa.pdf', false, 'ok', [], INTEGRA, false, [true, true]],
+    ['ca-descartavel.pdf', false, 'atencao', [SEM_RAIZ_ICP], INTEGRA, false, [false, true]],
+    ['ca-descartavel.p7s', false, 'atencao', [SEM_RAIZ_ICP], INTEGRA, false, null],
+    ['raiz-clonada.pdf', false, 'atencao', [RAIZ_ALHEIA], INTEGRA, false, [false, true]],
+    ['cadeia-parcial.pdf', false, 'atencao', [SEM_RAIZ_ICP], INTEGRA, false, [true, true]],
+    ['sem-cadeia.pdf', false, 'atencao', [SEM_RAIZ_ICP], INTEGRA, false, [true, true]],
+    ['govbr.pdf', false, 'atencao', [SEM_RAIZ_GOVBR], INTEGRA, false, [false, true]],
+    ['govbr.pdf', true, 'ok', [], INTEGRA, false, null],
+    ['widget-sem-v.pdf', false, 'atencao', [ALTERADO], INTEGRA, false, [true, false]],
+    ['widget-vazio.pdf', false, 'ok', [], INTEGRA, true, [true, false]],
+    ['freetext.pdf', false, 'atencao', [ALTERADO], INTEGRA, false, [true, false]],
+    ['referencia-pendente.pdf', false, 'atencao', [ALTERADO], INTEGRA, false, [true, false]],
+    ['so-info.pdf', false, 'atencao', [ALTERADO], INTEGRA, false, [true, false]],
+    ['data-comentario.pdf', false, 'ok', [], INTEGRA, false, [true, true]],
+    ['ecdsa.p7s', false, 'invalida', [], /^Algoritmo de assinatura não suportado: 1\.2\.840\.10045\.4\.3\.2\.$/, false, null],
+    ['pss.p7s', false, 'invalida', [], /^Algoritmo de assinatura não suportado: 1\.2\.840\.113549\.1\.1\.10\.$/, false, null],
   ];
-  for (const [nome, govbrFixada, situacao, avisos, detalhe, normal] of casos) {
+  for (const [nome, govbrFixada, situacao, avisos, detalhe, normal, pdfsig] of casos) {
     raizesDeTeste.esquecer();
     raizesDeTeste.aceitar(pki('raiz.der'));
     if (govbrFixada) raizesDeTeste.aceitar(arquivo('govbr-raiz.der'), 'govbr');
@@ -60,6 +69,10 @@ test('crafted files: verdict, warnings and integrity text of each', async () => 
     assert.match(r.detalhe, detalhe, rotulo);
     assert.equal(r.notas.includes(NORMAL), normal, rotulo);
     assert.ok(!r.detalhe.includes('alterado ou corrompido'), rotulo);
+    if (pdfsig) {
+      const [s] = bancada.pdfsig(arquivo(nome), { dump: false }).assinaturas;
+      assert.deepEqual([s.valida, s.confiavel, s.total], [r.integridade === 'ok', ...pdfsig], `pdfsig: ${rotulo}`);
+    }
   }
 });
 
@@ -99,6 +112,7 @@ test('a second signature by each PDF profile over each one leaves the first as i
       assert.deepEqual([r1.situacao, r1.avisos, r1.cobreTudo], [sozinha.situacao, sozinha.avisos, false], rotulo);
       assert.ok(r1.notas.includes(NORMAL), rotulo);
       assert.equal(r2.integridade, 'ok', rotulo);
+      assert.deepEqual(bancada.pdfsig(duas.bytes, { dump: false }).assinaturas.map((x) => [x.valida, x.total]), [[true, false], [true, true]], rotulo);
     }
   }
 });

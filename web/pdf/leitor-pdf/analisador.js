@@ -82,6 +82,28 @@ function valorHex(b) {
   return -1;
 }
 
+// The bytes of a literal string as they are decoded: a buffer that doubles
+// when full, so a string of any size costs time linear in its length.
+class Acumulador {
+  constructor() {
+    this.b = new Uint8Array(64);
+    this.n = 0;
+  }
+
+  push(v) {
+    if (this.n === this.b.length) {
+      const maior = new Uint8Array(this.b.length * 2);
+      maior.set(this.b);
+      this.b = maior;
+    }
+    this.b[this.n++] = v;
+  }
+
+  bytes() {
+    return this.b.slice(0, this.n);
+  }
+}
+
 export class AnalisadorPdf {
   constructor(bytes, pos = 0) {
     this.bytes = bytes;
@@ -177,22 +199,31 @@ export class AnalisadorPdf {
   cadeiaHex() {
     const b = this.bytes;
     this.pos++;
-    const digitos = [];
-    while (this.pos < b.length && b[this.pos] !== C.maior) {
-      const v = valorHex(b[this.pos++]);
-      if (v >= 0) digitos.push(v);
+    let fim = b.indexOf(C.maior, this.pos);
+    if (fim < 0) fim = b.length;
+    // at most one byte per two characters, written in place: linear in the string's length
+    const saida = new Uint8Array((fim - this.pos + 1) >> 1);
+    let n = 0;
+    let alto = -1;
+    for (let i = this.pos; i < fim; i++) {
+      const v = valorHex(b[i]);
+      if (v < 0) continue;
+      if (alto < 0) {
+        alto = v;
+      } else {
+        saida[n++] = (alto << 4) | v;
+        alto = -1;
+      }
     }
-    if (this.pos < b.length) this.pos++;
-    if (digitos.length % 2) digitos.push(0);
-    const saida = new Uint8Array(digitos.length / 2);
-    for (let i = 0; i < saida.length; i++) saida[i] = (digitos[2 * i] << 4) | digitos[2 * i + 1];
-    return new CadeiaPdf(saida);
+    if (alto >= 0) saida[n++] = alto << 4;
+    this.pos = fim < b.length ? fim + 1 : fim;
+    return new CadeiaPdf(n === saida.length ? saida : saida.slice(0, n));
   }
 
   cadeiaLiteral() {
     const b = this.bytes;
     this.pos++;
-    const saida = [];
+    const saida = new Acumulador();
     let nivel = 1;
     while (this.pos < b.length) {
       const c = b[this.pos++];
@@ -225,7 +256,7 @@ export class AnalisadorPdf {
         saida.push(c);
       }
     }
-    return new CadeiaPdf(Uint8Array.from(saida));
+    return new CadeiaPdf(saida.bytes());
   }
 
   numeroOuPalavra() {

@@ -90,13 +90,23 @@ class Acumulador {
     this.n = 0;
   }
 
+  crescer(minimo) {
+    let tamanho = this.b.length * 2;
+    while (tamanho < minimo) tamanho *= 2;
+    const maior = new Uint8Array(tamanho);
+    maior.set(this.b.subarray(0, this.n));
+    this.b = maior;
+  }
+
   push(v) {
-    if (this.n === this.b.length) {
-      const maior = new Uint8Array(this.b.length * 2);
-      maior.set(this.b);
-      this.b = maior;
-    }
+    if (this.n === this.b.length) this.crescer(this.n + 1);
     this.b[this.n++] = v;
+  }
+
+  juntar(origem, ini, fim) {
+    if (this.n + fim - ini > this.b.length) this.crescer(this.n + fim - ini);
+    this.b.set(origem.subarray(ini, fim), this.n);
+    this.n += fim - ini;
   }
 
   bytes() {
@@ -222,14 +232,20 @@ export class AnalisadorPdf {
 
   cadeiaLiteral() {
     const b = this.bytes;
-    this.pos++;
     const saida = new Acumulador();
+    let p = this.pos + 1;
     let nivel = 1;
-    while (this.pos < b.length) {
-      const c = b[this.pos++];
+    while (p < b.length) {
+      // a run of plain bytes is copied at once
+      let q = p;
+      while (q < b.length && b[q] !== C.contra && b[q] !== C.abrePar && b[q] !== C.fechaPar) q++;
+      if (q > p) saida.juntar(b, p, q);
+      p = q;
+      if (p >= b.length) break;
+      const c = b[p++];
       if (c === C.contra) {
-        if (this.pos >= b.length) break;
-        const e = b[this.pos++];
+        if (p >= b.length) break;
+        const e = b[p++];
         if (e === 0x6e) saida.push(10);
         else if (e === 0x72) saida.push(13);
         else if (e === 0x74) saida.push(9);
@@ -237,25 +253,22 @@ export class AnalisadorPdf {
         else if (e === 0x66) saida.push(12);
         else if (e >= 0x30 && e <= 0x37) {
           let v = e - 0x30;
-          for (let i = 0; i < 2 && this.pos < b.length && b[this.pos] >= 0x30 && b[this.pos] <= 0x37; i++) {
-            v = v * 8 + (b[this.pos++] - 0x30);
-          }
+          for (let i = 0; i < 2 && p < b.length && b[p] >= 0x30 && b[p] <= 0x37; i++) v = v * 8 + (b[p++] - 0x30);
           saida.push(v & 0xff);
         } else if (e === C.cr) {
-          if (b[this.pos] === C.lf) this.pos++;
+          if (b[p] === C.lf) p++;
         } else if (e !== C.lf) {
           saida.push(e);
         }
       } else if (c === C.abrePar) {
         nivel++;
         saida.push(c);
-      } else if (c === C.fechaPar) {
-        if (--nivel === 0) break;
-        saida.push(c);
       } else {
+        if (--nivel === 0) break;
         saida.push(c);
       }
     }
+    this.pos = p;
     return new CadeiaPdf(saida.bytes());
   }
 

@@ -187,9 +187,14 @@ class Atualizacao {
     if (novo && this.cobertas.has(num)) return true;
     if (num === this.infoNum) return true; // checked by infoOk
     if (novo && ['XRef', 'ObjStm'].includes(nome(valor?.get?.('Type')))) return true; // containers: their objects are checked one by one
+    if (!novo && this.reescritoIgual(num, antes, valor)) return true;
     const campo = this.campoDeAssinatura(this.depois, valor);
     if (campo) {
-      if (!novo && !this.campoDeAssinatura(this.antes, antes)) return false;
+      if (!novo) {
+        const campoAntes = this.campoDeAssinatura(this.antes, antes);
+        // a field that was already signed keeps its signature
+        if (!campoAntes || (campoAntes.has('V') && !igualPdf(campoAntes.get('V'), campo.get('V')))) return false;
+      }
       return this.campoOk(campo, valor);
     }
     if (num === this.raizNum) return this.catalogoOk(antes, valor);
@@ -212,6 +217,17 @@ class Atualizacao {
       return true;
     }
     return false;
+  }
+
+  // An object written again with the same value (some writers do that); a
+  // stream counts as changed, its data is not compared.
+  reescritoIgual(num, antes, depois) {
+    if (!igualPdf(antes, depois)) return false;
+    const fluxo = (leitor) => {
+      const e = leitor.xref.get(num);
+      return e?.tipo === 1 && leitor.lerObjetoEm(e.a).fluxo !== undefined;
+    };
+    return !fluxo(this.antes) && !fluxo(this.depois);
   }
 
   // The signature field a field or widget belongs to, or null.

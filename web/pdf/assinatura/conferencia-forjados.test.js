@@ -52,6 +52,7 @@ test('crafted files: verdict, warnings and integrity text of each, next to pdfsi
     ['freetext.pdf', false, 'atencao', [ALTERADO], INTEGRA, false, [true, false]],
     ['referencia-pendente.pdf', false, 'atencao', [ALTERADO], INTEGRA, false, [true, false]],
     ['so-info.pdf', false, 'atencao', [ALTERADO], INTEGRA, false, [true, false]],
+    ['so-xmp.pdf', false, 'atencao', [ALTERADO], INTEGRA, false, [true, false]],
     ['data-comentario.pdf', false, 'ok', [], INTEGRA, false, [true, true]],
     ['ecdsa.p7s', false, 'invalida', [], /^Algoritmo de assinatura não suportado: 1\.2\.840\.10045\.4\.3\.2\.$/, false, null],
     ['pss.p7s', false, 'invalida', [], /^Algoritmo de assinatura não suportado: 1\.2\.840\.113549\.1\.1\.10\.$/, false, null],

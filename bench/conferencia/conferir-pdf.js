@@ -3,11 +3,13 @@
 // pdfsig on the same file, with and without pdfsig's certificate checks.
 // Run: node bench/conferencia/conferir-pdf.js [MB]
 import { spawnSync } from 'node:child_process';
+import { readFileSync } from 'node:fs';
 import { medir } from '../medida.js';
 import { abrirPfx } from '../../web/pdf/assinatura/pfx.js';
 import { perfilPorId } from '../../web/pdf/assinatura/perfis.js';
 import { assinarPdf } from '../../web/pdf/assinatura/pades.js';
 import { conferirPdf } from '../../web/pdf/assinatura/conferencia.js';
+import { raizesDeTeste } from '../../web/pdf/assinatura/raizes.js';
 import { fluxo } from '../../web/pdf/leitor-pdf/montador.js';
 import { criarOficina } from '../../web/pdf/fixtures/pfx-openssl.js';
 import { criarBancada, documento } from '../../web/pdf/fixtures/pades-ferramentas.js';
@@ -32,8 +34,11 @@ try {
   let pdf = pdfGrande(MB * 1024 * 1024);
   for (let i = 0; i < 10; i++) pdf = await assinarPdf(pdf, perfilPorId(PERFIS[i % PERFIS.length]), i % 2 ? empresa : fulano);
   const caminho = bancada.arquivo('dez.pdf', pdf);
+  // the test root stands for the Brazilian root, as in the tests: every signature ends "ok" or, with SHA-1 or no chain, "atencao"
+  raizesDeTeste.aceitar(readFileSync(new URL('../../web/pdf/fixtures/pki/raiz.der', import.meta.url)));
   const resultados = await conferirPdf(pdf);
-  if (resultados.length !== 10 || resultados.some((r) => r.situacao === 'invalida')) throw new Error('verificação inesperada');
+  const alterado = (r) => r.avisos.includes('O documento recebeu alterações depois desta assinatura.');
+  if (resultados.length !== 10 || resultados.some((r) => r.situacao === 'invalida' || alterado(r))) throw new Error('verificação inesperada');
 
   const nosso = await medir(() => conferirPdf(pdf), VEZES);
   const pdfsig = (extra) => medir(() => {

@@ -4,6 +4,9 @@
 // scale. Each size is written as a classic-table file and as its
 // object-stream twin (made by qpdf). The time per page shows whether the
 // walk grows linearly; the goal is at most half of pdfjs-dist's time.
+// Then one-page files holding a single 1, 4 and 16 MB string (literal, with
+// escapes and balanced parentheses, and hexadecimal) in the page
+// dictionary: the time per MB shows whether strings are read in linear time.
 // Run: node bench/pdf-leitor/abrir-paginas.js [pages ...]   (default 100 1000 10000)
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
@@ -62,6 +65,27 @@ function gerar(paginas) {
   return Buffer.concat(partes);
 }
 
+// One page whose dictionary holds one string of `mb` megabytes.
+function gerarCadeia(mb, tipo) {
+  const n = mb * 1024 * 1024;
+  const cadeia = tipo === 'literal' ? `(${'Peti(c)ao\\n\\(xyz'.repeat(n / 16)})` : `<${'4A6f'.repeat(n / 4)}>`;
+  const corpos = [
+    '<</Type/Catalog/Pages 2 0 R>>',
+    '<</Type/Pages/Kids[3 0 R]/Count 1/MediaBox[0 0 595 842]>>',
+    `<</Type/Page/Parent 2 0 R/PieceInfo<</Corvalindo<</Private ${cadeia}>>>>>>`,
+  ];
+  let texto = '%PDF-1.7\n';
+  const offsets = corpos.map((corpo, i) => {
+    const off = texto.length;
+    texto += `${i + 1} 0 obj\n${corpo}\nendobj\n`;
+    return off;
+  });
+  const xref = texto.length;
+  texto += `xref\n0 4\n0000000000 65535 f \n${offsets.map((o) => `${String(o).padStart(10, '0')} 00000 n \n`).join('')}`;
+  texto += `trailer\n<</Size 4/Root 1 0 R>>\nstartxref\n${xref}\n%%EOF\n`;
+  return Buffer.from(texto, 'latin1');
+}
+
 async function medir(funcao, vezes) {
   const tempos = [];
   for (let i = 0; i < vezes; i++) {
@@ -112,6 +136,17 @@ try {
       const msQpdf = await medir(() => execFileSync('qpdf', ['--check', arquivo], { stdio: 'ignore' }), 3);
       const nome = arquivo.split('/').pop().replace(/-\d+\.pdf$/, '.pdf');
       console.log(`${nome}\t${paginas}\t${bytes.length}\t${ms.toFixed(1)}\t${((ms * 1000) / paginas).toFixed(1)}\t${msPdfjs.toFixed(1)}\t${(ms / msPdfjs).toFixed(3)}\t${msQpdf.toFixed(1)}`);
+    }
+  }
+  console.log('\ncadeia\tMB\tbytes\tleitor (ms)\tleitor por MB (ms)\tpdfjs-dist (ms)\tleitor ÷ pdfjs');
+  for (const tipo of ['literal', 'hexadecimal']) {
+    for (const mb of [1, 4, 16]) {
+      const bytes = new Uint8Array(gerarCadeia(mb, tipo));
+      if (nosso(bytes) !== 1) throw new Error(`cadeia ${tipo} de ${mb} MB: número de páginas errado`);
+      const ms = await medir(() => nosso(bytes), 3);
+      // pdfjs-dist takes seconds per MB here: one run of it for the larger files
+      const msPdfjs = await medir(() => doPdfjs(bytes), mb > 1 ? 1 : 3);
+      console.log(`${tipo}\t${mb}\t${bytes.length}\t${ms.toFixed(1)}\t${(ms / mb).toFixed(1)}\t${msPdfjs.toFixed(1)}\t${(ms / msPdfjs).toFixed(3)}`);
     }
   }
 } finally {

@@ -1,8 +1,10 @@
 #include "certstore/dialogo_pin.hpp"
 
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 
 #include <condition_variable>
+#include <csignal>
 #include <mutex>
 #include <string>
 
@@ -19,6 +21,30 @@ struct PedidoDialogo {
     std::mutex mutex;
     std::condition_variable aviso;
 };
+
+// The program is ending (SIGTERM, SIGINT, or its window went away): the
+// prompt ends as a cancel, so the waiting request fails as a cancelled PIN
+// and the main loop is free to finish.
+gboolean cancelar_por_sinal(gpointer dialogo) {
+    gtk_dialog_response(GTK_DIALOG(dialogo), GTK_RESPONSE_CANCEL);
+    return G_SOURCE_CONTINUE;
+}
+
+void cancelar_por_janela(GtkDialog* dialogo) { gtk_dialog_response(dialogo, GTK_RESPONSE_CANCEL); }
+
+// The program's own windows (not dialogs, not popups) going away cancels the
+// prompt; the connections end with the dialog.
+void ligar_janelas_do_programa(GtkWidget* dialogo) {
+    GList* janelas = gtk_window_list_toplevels();
+    for (GList* j = janelas; j; j = j->next) {
+        GtkWidget* w = GTK_WIDGET(j->data);
+        if (w == dialogo || GTK_IS_DIALOG(w) || !gtk_widget_get_visible(w) ||
+            gtk_window_get_window_type(GTK_WINDOW(w)) != GTK_WINDOW_TOPLEVEL)
+            continue;
+        g_signal_connect_object(w, "destroy", G_CALLBACK(cancelar_por_janela), dialogo, G_CONNECT_SWAPPED);
+    }
+    g_list_free(janelas);
+}
 
 // Runs on the main thread.
 gboolean mostrar_dialogo(gpointer dados) {
@@ -50,7 +76,12 @@ gboolean mostrar_dialogo(gpointer dados) {
     gtk_widget_show_all(dialogo);
     gtk_widget_grab_focus(campo);
 
+    ligar_janelas_do_programa(dialogo);
+    const guint termino = g_unix_signal_add(SIGTERM, cancelar_por_sinal, dialogo);
+    const guint interrupcao = g_unix_signal_add(SIGINT, cancelar_por_sinal, dialogo);
     const gint resposta = gtk_dialog_run(GTK_DIALOG(dialogo));
+    g_source_remove(termino);
+    g_source_remove(interrupcao);
     std::optional<Segredo> pin;
     if (resposta == GTK_RESPONSE_OK) pin.emplace(gtk_entry_get_text(GTK_ENTRY(campo)));
     // The entry's buffer wipes its text when it is emptied and freed.

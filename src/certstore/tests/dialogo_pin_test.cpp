@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <functional>
 #include <optional>
 #include <string>
@@ -70,6 +71,27 @@ gboolean sair(gpointer) {
     return G_SOURCE_REMOVE;
 }
 
+// Asks for a PIN on a worker thread while this (main) thread runs the loop
+// and `cenario` answers the dialog.
+std::optional<Segredo> pedir_respondendo(Cenario& cenario, bool laco_atrasado = false) {
+    DialogoPinGtk dialogo;
+    std::optional<Segredo> resposta;
+    std::thread trabalhador([&] {
+        resposta = dialogo.pedir_pin("Token Teste");
+        g_idle_add(sair, nullptr);
+    });
+    // The dialog must wait for the main thread's loop, not run on the
+    // worker's thread meanwhile.
+    if (laco_atrasado) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const guint espera = g_timeout_add(20, tentar_responder, &cenario);
+    const guint limite = g_timeout_add_seconds(20, sair, nullptr);
+    gtk_main();
+    trabalhador.join();
+    g_source_remove(limite);
+    if (!cenario.respondido) g_source_remove(espera);
+    return resposta;
+}
+
 TEST(DialogoPinGtk, RespondeAThreadQueEspera) {
     if (!gtk_init_check(nullptr, nullptr)) GTEST_SKIP() << "sem display";
     struct Caso {
@@ -99,21 +121,7 @@ TEST(DialogoPinGtk, RespondeAThreadQueEspera) {
         SCOPED_TRACE(c.nome);
         Cenario cenario;
         cenario.responder = c.responder;
-        DialogoPinGtk dialogo;
-        std::optional<Segredo> resposta;
-        std::thread trabalhador([&] {
-            resposta = dialogo.pedir_pin("Token Teste");
-            g_idle_add(sair, nullptr);
-        });
-        // The dialog must wait for the main thread's loop, not run on the
-        // worker's thread meanwhile.
-        if (c.laco_atrasado) std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        const guint espera = g_timeout_add(20, tentar_responder, &cenario);
-        const guint limite = g_timeout_add_seconds(20, sair, nullptr);
-        gtk_main();
-        trabalhador.join();
-        g_source_remove(limite);
-        if (!cenario.respondido) g_source_remove(espera);
+        const std::optional<Segredo> resposta = pedir_respondendo(cenario, c.laco_atrasado);
         ASSERT_TRUE(cenario.respondido);
         EXPECT_TRUE(cenario.rotulo_certo);
         EXPECT_TRUE(cenario.na_thread_principal);
@@ -123,6 +131,31 @@ TEST(DialogoPinGtk, RespondeAThreadQueEspera) {
         }
         while (gtk_events_pending()) gtk_main_iteration();
         EXPECT_EQ(dialogo_aberto(), nullptr) << "the dialog is gone after it answered";
+    }
+}
+
+// The program ending while the prompt waits: SIGTERM, SIGINT, or its main
+// window destroyed. The prompt ends as a cancel and the main loop can quit.
+TEST(DialogoPinGtk, FimDoProgramaCancelaOPedido) {
+    if (!gtk_init_check(nullptr, nullptr)) GTEST_SKIP() << "sem display";
+    static GtkWidget* janela = nullptr;
+    const std::function<void(GtkWidget*, GtkWidget*)> casos[] = {
+        [](GtkWidget*, GtkWidget*) { std::raise(SIGTERM); },
+        [](GtkWidget*, GtkWidget*) { std::raise(SIGINT); },
+        [](GtkWidget*, GtkWidget*) { gtk_widget_destroy(janela); },
+    };
+    for (const auto& responder : casos) {
+        janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+        g_object_add_weak_pointer(G_OBJECT(janela), reinterpret_cast<gpointer*>(&janela));
+        gtk_widget_show(janela);
+        Cenario cenario;
+        cenario.responder = responder;
+        const std::optional<Segredo> resposta = pedir_respondendo(cenario);
+        ASSERT_TRUE(cenario.respondido);
+        EXPECT_FALSE(resposta.has_value());
+        while (gtk_events_pending()) gtk_main_iteration();
+        EXPECT_EQ(dialogo_aberto(), nullptr);
+        if (janela) gtk_widget_destroy(janela);
     }
 }
 

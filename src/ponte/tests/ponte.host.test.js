@@ -170,3 +170,25 @@ test('depois de "Permitir", a página recebe uma assinatura que confere', async 
   const x509 = new X509Certificate(Buffer.from(c.der_b64, 'base64'));
   assert.ok(verify('sha256', Buffer.from(DADOS), x509.publicKey, Buffer.from(assinatura.corpo.assinaturaB64, 'base64')));
 });
+
+// Last: it ends the program. A token's signature waits on the PIN prompt;
+// SIGTERM then cancels the prompt and the process is gone within 5 s.
+test('SIGTERM com o PIN do token sendo pedido encerra o programa em até 5 s', async () => {
+  await pedirNaPagina('lista', 'listar', {});
+  const c = (await resposta('lista')).corpo.find((x) => x.token && !x.vencido);
+  assert.ok(c, 'o certificado do token não foi listado');
+  await pedirNaPagina('sessaoToken', 'sessao', { id: c.id });
+  await responderDialogo('Left', 'Return');
+  const sessao = await resposta('sessaoToken');
+  assert.equal(sessao.status, 200, JSON.stringify(sessao));
+  const resumoB64 = Buffer.alloc(32, 7).toString('base64');
+  await pedirNaPagina('comPin', 'assinar', { id: c.id, algoritmo: 'SHA-256', resumoB64 }, { 'X-Ponte-Sessao': sessao.corpo.sessao });
+  await procurarJanela('^PIN do certificado$');
+  const inicio = Date.now();
+  programa.encerrar();
+  const fim = await Promise.race([programa.fim, new Promise((ok) => setTimeout(() => ok(null), 5000))]);
+  assert.ok(fim, `o programa ainda rodava ${Date.now() - inicio} ms depois do SIGTERM`);
+  // the waiting request ends as a cancelled PIN, or with the connection when the process went first
+  const r = await pagina.evaluate((n) => window[n].then((x) => x, (e) => ({ falhou: String(e) })), 'comPin');
+  assert.ok(r.falhou || /cancelada/.test(r.corpo?.erro), JSON.stringify(r));
+});

@@ -5,6 +5,7 @@ import {
   ErroAssinatura, OID, NOMES_OID, ler, exigir, filhos, conteudo, lerOid, lerTexto, lerData, inteiroBytes,
   igual, latin1, hex, comoBytes,
 } from './der.js';
+import { tipoDaRaiz } from './raizes.js';
 
 const MENSAGEM_FORMATO = 'Não foi possível ler o certificado (formato inesperado).';
 
@@ -268,8 +269,9 @@ export function ehCertificadoIcp(cert) {
   );
 }
 
+/** A self-signed certificate that is one of the Brazilian roots, by the hash of its DER (the name proves nothing). */
 export function ehRaizIcp(cert) {
-  return cert.selfSigned && cert.subject.toLowerCase().includes('autoridade certificadora raiz brasileira');
+  return tipoDaRaiz(cert) === 'icp-brasil';
 }
 
 function tipoCertificado(cert) {

@@ -8,6 +8,7 @@ import {
   lerCertificado, identificarCertificado, ehCertificadoIcp, ehRaizIcp, verificarEmitidoPor, verificarRsa,
   classeIcp, inscricaoOab, mascararCpf, formatarCpf, formatarCnpj, mascararCnpj, nomeDoEmissor,
 } from './certificado.js';
+import { raizesDeTeste, tipoDaRaiz } from './raizes.js';
 
 const pki = (nome) => readFileSync(new URL(`../fixtures/pki/${nome}.der`, import.meta.url));
 const cert = (nome) => lerCertificado(pki(nome));
@@ -108,9 +109,20 @@ test('ICP root and self-signed tests', async () => {
   const raiz = cert('raiz');
   const intermediaria = cert('intermediaria');
   const ecpf = cert('ecpf');
-  assert.equal(ehRaizIcp(raiz), true);
-  assert.equal(ehRaizIcp(cert('govbr-ac')), false);
-  assert.equal(ehRaizIcp(intermediaria), false); // names the root in OU, but is not self-signed
+  // the test root carries the Brazilian root's name: that alone is not enough
+  assert.equal(ehRaizIcp(raiz), false);
+  raizesDeTeste.aceitar(raiz.der);
+  raizesDeTeste.aceitar(intermediaria.der);
+  raizesDeTeste.aceitar(cert('govbr-ac').der, 'govbr');
+  try {
+    assert.equal(ehRaizIcp(raiz), true);
+    assert.equal(ehRaizIcp(cert('govbr-ac')), false);
+    assert.equal(tipoDaRaiz(cert('govbr-ac')), 'govbr');
+    assert.equal(ehRaizIcp(intermediaria), false); // its hash is listed, but it is not self-signed
+  } finally {
+    raizesDeTeste.esquecer();
+  }
+  assert.equal(ehRaizIcp(raiz), false);
   assert.equal(ehCertificadoIcp(ecpf), true);
   assert.equal(ehCertificadoIcp(cert('ec')), false);
   const casos = [

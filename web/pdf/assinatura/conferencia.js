@@ -1,21 +1,24 @@
 // Offline verification of signed PDFs and CMS files: digests recomputed, RSA
 // signatures checked, the chain carried in the signature walked up to a
 // self-signed root, the issuer classed as ICP-Brasil, gov.br or other. No
-// revocation list, no online service, no trust list beyond recognising the
-// Brazilian root by its name (the dialogs say so).
+// revocation list and no online service; the only trusted roots are the
+// Brazilian ones, recognised by the hash of the whole certificate
+// (raizes.js), so a chain that stops short of them or ends at a look-alike
+// is never "ok".
 //
 // PDF signatures are found by scanning the file's bytes for /ByteRange, so a
 // file with a broken cross-reference table can still be verified. What lies
 // between the two signed ranges must be exactly this signature's /Contents
 // string, and what was appended after a signature is read with the PDF
-// reader: only signature fields, their widgets and appearances, the DSS and
-// document timestamps may come later without a warning.
+// reader, update by update (acrescimos.js): anything but signature
+// bookkeeping is a change after signing.
 import { ErroAssinatura, OID, deBase64, deHex, filhos, hex, igual, latin1, ler, lerData, lerOid } from './der.js';
 import {
   ALGORITMOS_ASSINATURA, ALGORITMOS_RESUMO, ehCertificadoIcp, ehRaizIcp, lerCertificado, verificarEmitidoPor, verificarRsa,
 } from './certificado.js';
 import { lerSignedData, resumir } from './cms.js';
-import { DicionarioPdf, LeitorPdf, NomePdf, RefPdf, serializarPdf } from '../leitor-pdf/index.js';
+import { tipoDaRaiz } from './raizes.js';
+import { Acrescimos } from './acrescimos.js';
 
 export const NOMES_ALGORITMOS = Object.freeze({
   [OID.sha1]: 'SHA-1',
@@ -61,6 +64,11 @@ const T = Object.freeze({
     'Assinatura eletrônica avançada do gov.br: o certificado pertence à cadeia do Governo Federal e não à ICP-Brasil. A aceitação depende do sistema ou do ato; este programa não afirma validade jurídica.',
   outro: 'O certificado não parece ser do ICP-Brasil nem do gov.br.',
   raizAlheia: 'A cadeia termina em uma raiz que não é a Autoridade Certificadora Raiz Brasileira.',
+  semRaizIcp:
+    'A cadeia de certificados não chega à Autoridade Certificadora Raiz Brasileira: não foi possível confirmar que o certificado é do ICP-Brasil.',
+  semRaizGovBr:
+    'A cadeia de certificados não chega à raiz do Governo Federal do Brasil: não foi possível confirmar que o certificado é do gov.br.',
+  algoritmoNaoSuportado: 'Algoritmo de assinatura não suportado: ',
   sha1: 'Usa SHA-1 (algoritmo considerado fraco; aceito por alguns tribunais).',
   acrescimoNormal:
     'Há conteúdo acrescentado depois desta assinatura (por exemplo, outra assinatura). Isso é normal em PDF com várias assinaturas.',
@@ -163,13 +171,16 @@ function registroPadrao(assinante, dataDeclarada, detalhe) {
   };
 }
 
+// The chain and which Brazilian root (if any) its self-signed end is.
 async function percorrerCadeia(certificado, certificados) {
   const cadeia = { nomes: [certificado.nome], completa: false, elosOk: true, raizIcp: false };
+  let raiz;
   let atual = certificado;
   for (let i = 0; i < MAXIMO_ELOS; i++) {
     if (atual.selfSigned) {
       cadeia.completa = true;
       cadeia.raizIcp = ehRaizIcp(atual);
+      raiz = tipoDaRaiz(atual);
       if (!(await verificarEmitidoPor(atual, atual))) cadeia.elosOk = false;
       break;
     }
@@ -179,7 +190,7 @@ async function percorrerCadeia(certificado, certificados) {
     cadeia.nomes.push(emissor.nome || emissor.cn || emissor.subject);
     atual = emissor;
   }
-  return cadeia;
+  return { cadeia, raiz };
 }
 
 /** The checks of one signer against the certificates of its SignedData. */
@@ -189,6 +200,10 @@ export async function conferirAssinante(assinante, certificados, documento, data
   const hashResumo = ALGORITMOS_RESUMO[assinante.hashOid];
   if (!certificado) return registroPadrao(assinante, dataDeclarada, T.semCertificado);
   if (!hashResumo) return registroPadrao(assinante, dataDeclarada, T.resumoNaoSuportado);
+  // ECDSA, RSASSA-PSS and the like cannot be checked here: saying "altered" would be false
+  if (assinante.algoritmoAssinatura !== OID.rsaEncryption && !Object.hasOwn(ALGORITMOS_ASSINATURA, assinante.algoritmoAssinatura)) {
+    return registroPadrao(assinante, dataDeclarada, `${T.algoritmoNaoSuportado}${nomeAlgoritmo(assinante.algoritmoAssinatura)}.`);
+  }
 
   let data = dataDeclarada;
   try {
@@ -232,7 +247,7 @@ export async function conferirAssinante(assinante, certificados, documento, data
   if (integridade === 'sem-documento') detalhe = T.semDocumento;
   if (integridade === 'ok') detalhe = T.integra;
 
-  const cadeia = await percorrerCadeia(certificado, certificados);
+  const { cadeia, raiz } = await percorrerCadeia(certificado, certificados);
   const agora = Date.now();
   const vencidoHoje = certificado.notAfter.getTime() < agora;
   const validoNaData = data ? data >= certificado.notBefore && data <= certificado.notAfter : null;
@@ -247,7 +262,9 @@ export async function conferirAssinante(assinante, certificados, documento, data
   if (!certificado.usoAssinatura) avisos.push(T.semUso);
   if (emissorTipo === 'govbr') notas.push(T.govbr);
   if (emissorTipo === 'outro') avisos.push(T.outro);
+  if (emissorTipo === 'icp-brasil' && !cadeia.completa) avisos.push(T.semRaizIcp);
   if (emissorTipo === 'icp-brasil' && cadeia.completa && !cadeia.raizIcp) avisos.push(T.raizAlheia);
+  if (emissorTipo === 'govbr' && raiz !== 'govbr') avisos.push(T.semRaizGovBr);
   if (hashResumo === 'SHA-1') avisos.push(T.sha1);
 
   let situacao = 'ok';
@@ -314,7 +331,8 @@ export async function conferirCms(bytes, documento, dataDeclarada, formatoPadrao
 
 const PADRAO_BYTERANGE = /\/ByteRange\s*\[\s*(\d+)\s+(\d+)\s+(\d+)\s+(\d+)\s*\]/g;
 const PADRAO_SUBFILTRO = /\/SubFilter\s*\/([^\s/>[(<]+)/;
-const PADRAO_DATA = /\/M\s*\(D:(\d{4})(\d{2})(\d{2})(\d{2})?(\d{2})?(\d{2})?([Z+-])?(\d{2})?'?(\d{0,2})'?\)/;
+const PADRAO_DATA = /\/M\s*\(D:(\d{4})(\d{2})(\d{2})(\d{2})?(\d{2})?(\d{2})?([Z+-])?(\d{2})?'?(\d{0,2})'?\)/g;
+const PADRAO_OBJ = /(?<![A-Za-z])(?:end)?obj(?![A-Za-z])/;
 const PADRAO_CAMPO = /\/T\s*\(([^)]*)\)/;
 
 function dataDoPdf(m) {
@@ -325,6 +343,21 @@ function dataDoPdf(m) {
   if (m[7] === '-') ms += deslocamento;
   const data = new Date(ms);
   return Number.isNaN(data.getTime()) ? undefined : data;
+}
+
+// The /M of the dictionary holding this /ByteRange (at `pos` in the window):
+// the nearest one with no "obj" or "endobj" between them, so a comment's or
+// another object's date is never taken for the signature's.
+function dataDaAssinatura(janela, pos) {
+  let melhor;
+  let distancia = Infinity;
+  for (const m of janela.matchAll(PADRAO_DATA)) {
+    const [de, ate] = m.index < pos ? [m.index + m[0].length, pos] : [pos, m.index];
+    if (ate - de >= distancia || PADRAO_OBJ.test(janela.slice(de, ate))) continue;
+    melhor = m;
+    distancia = ate - de;
+  }
+  return melhor ? dataDoPdf(melhor) : undefined;
 }
 
 function registroFalhaPdf(detalhe, subFiltro, campo) {
@@ -364,8 +397,8 @@ function cmsDaLacuna(texto, l1, o2) {
 export async function conferirPdf(bytes) {
   const texto = latin1(bytes);
   const resultados = [];
+  const fins = new Map(); // result → end of its signed ranges
   let marca = 0;
-  let leitorFinal;
   for (const m of texto.matchAll(PADRAO_BYTERANGE)) {
     if (resultados.length === MAXIMO_ASSINATURAS) break;
     const [o1, l1, o2, l2] = [m[1], m[2], m[3], m[4]].map(Number);
@@ -375,9 +408,8 @@ export async function conferirPdf(bytes) {
     marca = Math.max(pos, o2);
     const janela = texto.slice(ini, fim);
     const subFiltro = PADRAO_SUBFILTRO.exec(janela)?.[1];
-    const mData = PADRAO_DATA.exec(janela);
     const campo = PADRAO_CAMPO.exec(janela)?.[1];
-    const dataDeclarada = mData ? dataDoPdf(mData) : undefined;
+    const dataDeclarada = dataDaAssinatura(janela, pos - ini);
 
     const fimAssinado = o2 + l2;
     if (o1 !== 0 || o2 < l1 || fimAssinado > bytes.length || !lacunaValida(bytes, texto, l1, o2)) {
@@ -409,113 +441,24 @@ export async function conferirPdf(bytes) {
       r.subFiltro = subFiltro;
       r.campo = campo;
       r.cobreTudo = fimAssinado === bytes.length;
-      if (!r.cobreTudo) {
-        leitorFinal ??= abrirLeitor(bytes);
-        if (acrescimosSoDeAssinatura(bytes.subarray(0, fimAssinado), leitorFinal)) r.notas.push(T.acrescimoNormal);
-        else r.avisos.push(T.alteradoDepois);
-      }
       if (!SUBFILTROS_COMUNS.includes(subFiltro)) r.avisos.push(T.incomum + (subFiltro ?? ''));
-      if (r.situacao === 'ok' && r.avisos.length > 0) r.situacao = 'atencao';
+      fins.set(r, fimAssinado);
       resultados.push(r);
     } catch (e) {
       resultados.push(registroFalhaPdf(e?.message || T.naoConferiu, subFiltro, campo));
     }
   }
+  // What came after each signature, once all are known: only an update
+  // signed by an intact signature can be signature bookkeeping.
+  const acrescimos = new Acrescimos(bytes, [...fins].filter(([r]) => r.integridade === 'ok').map(([, f]) => f));
+  for (const [r, fim] of fins) {
+    if (!r.cobreTudo) {
+      if (acrescimos.soDeAssinatura(fim)) r.notas.push(T.acrescimoNormal);
+      else r.avisos.push(T.alteradoDepois);
+    }
+    if (r.situacao === 'ok' && r.avisos.length > 0) r.situacao = 'atencao';
+  }
   return resultados;
-}
-
-// ------------------------------------------------ what came after a signature
-
-function abrirLeitor(bytes) {
-  try {
-    return new LeitorPdf(bytes);
-  } catch {
-    return null;
-  }
-}
-
-const nome = (v) => (v instanceof NomePdf ? v.n : undefined);
-const igualPdf = (a, b) => serializarPdf(a) === serializarPdf(b);
-
-// A signature dictionary, a signature field or its widget, the DSS.
-function ehObjetoDeAssinatura(leitor, valor) {
-  if (!(valor instanceof DicionarioPdf)) return false;
-  const tipo = nome(valor.get('Type'));
-  if (['Sig', 'DocTimeStamp', 'DSS', 'VRI'].includes(tipo)) return true;
-  if (valor.has('ByteRange') && valor.has('Contents')) return true;
-  if (nome(leitor.resolver(valor.get('FT'))) === 'Sig') return true;
-  if (nome(valor.get('Subtype')) === 'Widget') {
-    const pai = leitor.resolver(valor.get('Parent'));
-    return pai instanceof DicionarioPdf && nome(leitor.resolver(pai.get('FT'))) === 'Sig';
-  }
-  return false;
-}
-
-const LIVRES = new Set(['Annots', 'Fields', 'SigFlags', 'AcroForm', 'DSS', 'DR', 'DA', 'NeedAppearances']);
-
-// Whether `depois` differs from `antes` only by lists that gained signature
-// fields or widgets, the form's flags and resources, the catalog's /AcroForm
-// and /DSS.
-function soCresceu(leitorAntes, leitor, antes, depois, profundidade = 0) {
-  if (profundidade > 4) return false;
-  if (Array.isArray(antes) && Array.isArray(depois)) {
-    const velhos = new Set(antes.map((v) => serializarPdf(v)));
-    if (antes.some((v) => !depois.some((d) => igualPdf(v, d)))) return false;
-    return depois.every((d) => velhos.has(serializarPdf(d)) || ehObjetoDeAssinatura(leitor, leitor.resolver(d)));
-  }
-  if (!(antes instanceof DicionarioPdf) || !(depois instanceof DicionarioPdf)) return false;
-  for (const k of new Set([...antes.m.keys(), ...depois.m.keys()])) {
-    const a = antes.get(k);
-    const d = depois.get(k);
-    if (igualPdf(a, d)) continue;
-    if (!LIVRES.has(k)) return false;
-    if (k === 'Annots' || k === 'Fields' || k === 'AcroForm') {
-      if (a === undefined && (d instanceof RefPdf || Array.isArray(d))) {
-        const novo = leitor.resolver(d);
-        if (Array.isArray(novo) && !novo.every((x) => ehObjetoDeAssinatura(leitor, leitor.resolver(x)))) return false;
-        continue;
-      }
-      if (a instanceof RefPdf && d instanceof RefPdf && a.num === d.num) continue; // checked by its number
-      if (!soCresceu(leitorAntes, leitor, leitorAntes.resolver(a), leitor.resolver(d), profundidade + 1)) return false;
-    }
-  }
-  return true;
-}
-
-function ehFluxo(leitor, entrada) {
-  return entrada.tipo === 1 && leitor.lerObjetoEm(entrada.a).fluxo !== undefined;
-}
-
-// Whether everything written after the signed revision only adds signatures
-// (fields, widgets, their appearances), the DSS or document timestamps.
-function acrescimosSoDeAssinatura(assinado, leitorFinal) {
-  const leitorAntes = abrirLeitor(assinado);
-  if (!leitorAntes || !leitorFinal) return false;
-  // Bytes after the signed revision that no later cross-reference section
-  // reaches (only white space may trail a file).
-  if (leitorFinal.ultimoStartxref < assinado.length && /\S/.test(latin1(leitorFinal.buf.subarray(assinado.length)))) return false;
-  try {
-    const raizAntes = leitorAntes.trailer.get('Root');
-    const raizDepois = leitorFinal.trailer.get('Root');
-    if (!(raizAntes instanceof RefPdf) || !(raizDepois instanceof RefPdf) || raizAntes.num !== raizDepois.num) return false;
-    for (const [num, entrada] of leitorFinal.xref) {
-      const anterior = leitorAntes.xref.get(num);
-      const mudou = !anterior || anterior.tipo !== entrada.tipo || anterior.a !== entrada.a || anterior.b !== entrada.b;
-      if (!mudou) continue;
-      const antes = anterior && anterior.tipo !== 0 ? leitorAntes.obj(num) : null;
-      // New objects matter only through an old object that points at them,
-      // and that one shows as changed here.
-      if (antes === null) continue;
-      if (entrada.tipo === 0) return false; // an object of the signed revision was deleted
-      const depois = leitorFinal.obj(num);
-      if (ehObjetoDeAssinatura(leitorAntes, antes) && ehObjetoDeAssinatura(leitorFinal, depois)) continue;
-      if (ehFluxo(leitorFinal, entrada) || (anterior.tipo === 1 && ehFluxo(leitorAntes, anterior))) return false;
-      if (!soCresceu(leitorAntes, leitorFinal, antes, depois)) return false;
-    }
-    return true;
-  } catch {
-    return false;
-  }
 }
 
 // ------------------------------------------------------------------- files

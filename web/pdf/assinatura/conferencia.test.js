@@ -15,9 +15,11 @@ import { PERFIS, perfilPorId, assinarComPerfil } from './perfis.js';
 import { LeitorPdf, RefPdf, serializarPdf } from '../leitor-pdf/index.js';
 import { MAXIMO_ASSINATURAS, conferirArquivo, conferirPdf, tipoEmissor, descreverTipoAssinatura } from './conferencia.js';
 import { lerCertificado } from './certificado.js';
+import { raizesDeTeste } from './raizes.js';
 import { criarOficina } from '../fixtures/pfx-openssl.js';
 import { assinarResumo } from '../fixtures/ponte-de-teste.js';
 import { criarBancada, documento } from '../fixtures/pades-ferramentas.js';
+import { acrescentar } from '../fixtures/atualizacao.js';
 
 const PKI = (nome) => new URL(`../fixtures/pki/${nome}`, import.meta.url).pathname;
 const AGORA = new Date('2026-12-14T15:30:00Z');
@@ -26,7 +28,10 @@ const DOC = new TextEncoder().encode('Contrato de honorários — versão assina
 const oficina = criarOficina();
 const bancada = criarBancada();
 const pasta = mkdtempSync(join(tmpdir(), 'conferencia-'));
+// The test PKI's root stands for the Brazilian root, by its hash.
+raizesDeTeste.aceitar(readFileSync(PKI('raiz.der')));
 after(() => {
+  raizesDeTeste.esquecer();
   oficina.fechar();
   bancada.fechar();
   rmSync(pasta, { recursive: true, force: true });
@@ -41,23 +46,6 @@ async function signatario(certDer, chavePem, cadeia = []) {
     return assinarResumo(chave, a.algoritmo, a.resumoB64);
   };
   return abrirInstalado({ id: 'x', der_b64: Buffer.from(certDer).toString('base64') }, chamar);
-}
-
-// Appends an incremental update that rewrites the given objects.
-function acrescentar(bytes, objetos) {
-  const leitor = new LeitorPdf(bytes);
-  let texto = latin1(bytes);
-  const offsets = {};
-  for (const [num, corpo] of Object.entries(objetos)) {
-    offsets[num] = texto.length;
-    texto += `${num} 0 obj\n${corpo}\nendobj\n`;
-  }
-  const xref = texto.length;
-  texto += 'xref\n';
-  for (const [num, off] of Object.entries(offsets)) texto += `${num} 1\n${String(off).padStart(10, '0')} 00000 n \n`;
-  const tamanho = Math.max(Number(leitor.trailer.get('Size')), ...Object.keys(objetos).map((n) => Number(n) + 1));
-  texto += `trailer\n<</Size ${tamanho}/Root ${leitor.trailer.get('Root').num} 0 R/Prev ${leitor.ultimoStartxref}>>\nstartxref\n${xref}\n%%EOF\n`;
-  return deLatin1(texto);
 }
 
 let fulano;
@@ -81,6 +69,8 @@ before(async () => {
   falsaRaiz = await signatario(readFileSync(join(pasta, 'titular.der')), readFileSync(join(pasta, 'titular.key')), [readFileSync(join(pasta, 'falsa.der'))]);
 });
 
+const SEM_RAIZ_ICP =
+  'A cadeia de certificados não chega à Autoridade Certificadora Raiz Brasileira: não foi possível confirmar que o certificado é do ICP-Brasil.';
 const resumo = (r) => ({ situacao: r.situacao, integridade: r.integridade });
 
 test('every profile round trips: ok, and SHA-1 only as atencao; openssl and pdfsig agree', async () => {
@@ -92,8 +82,10 @@ test('every profile round trips: ok, and SHA-1 only as atencao; openssl and pdfs
     assert.equal(conf.tipo, perfil.tipo === 'pdf' ? 'pdf' : 'p7s', perfil.id);
     assert.equal(conf.assinaturas.length, 1, perfil.id);
     const [r] = conf.assinaturas;
-    const sha1 = perfil.cms.hash === 'SHA-1';
-    assert.deepEqual(resumo(r), { situacao: sha1 ? 'atencao' : 'ok', integridade: 'ok' }, `${perfil.id}: ${r.detalhe} ${r.avisos}`);
+    // without the chain nothing shows the certificate comes from the Brazilian root
+    const atencao = perfil.cms.hash === 'SHA-1' || perfil.cms.semCadeia;
+    assert.deepEqual(resumo(r), { situacao: atencao ? 'atencao' : 'ok', integridade: 'ok' }, `${perfil.id}: ${r.detalhe} ${r.avisos}`);
+    assert.equal(r.avisos.includes(SEM_RAIZ_ICP), Boolean(perfil.cms.semCadeia), perfil.id);
     assert.equal(r.nome, 'FULANO DE TAL');
     assert.equal(r.cpf, '12345678901');
     assert.equal(r.emissorTipo, 'icp-brasil');
@@ -114,7 +106,9 @@ test('every profile round trips: ok, and SHA-1 only as atencao; openssl and pdfs
 });
 
 test('a detached .p7s: without the document, with it, with another', async () => {
-  const destacado = PERFIS.find((p) => p.tipo === 'p7s' && !p.cms.anexado);
+  // the detached profile leaves the chain out; with it the verdict can be "ok"
+  const semCadeia = PERFIS.find((p) => p.tipo === 'p7s' && !p.cms.anexado);
+  const destacado = { ...semCadeia, cms: { ...semCadeia.cms, semCadeia: false } };
   const p7s = (await assinarComPerfil(destacado, { nome: 'a.txt', bytes: DOC }, fulano, { agora: AGORA })).bytes;
   const casos = [
     [undefined, 'sem-documento', 'atencao', /^A assinatura em si é válida/],
@@ -187,7 +181,7 @@ test('tampered PDFs get the right verdict, and pdfsig agrees where it can tell',
   assert.equal(bancada.pdfsig(alterada, { dump: false }).assinaturas[0].valida, true, 'pdfsig only checks the signed ranges');
   // ...and so does one that adds an annotation that is not a signature.
   const dic = leitor.obj(pagina.num).clone();
-  const proximo = Number(leitor.trailer.get('Size'));
+  const proximo = leitor.tamanho;
   dic.set('Annots', [...(leitor.resolver(dic.get('Annots')) ?? []), new RefPdf(proximo, 0)]);
   const anotada = acrescentar(base, {
     [pagina.num]: serializarPdf(dic),
@@ -204,9 +198,10 @@ test('issuer and dates: a root that only has the Brazilian name, an expired cert
   // (signed now: the certificate was made a moment ago)
   const falsa = await assinarComPerfil(perfil, { nome: 'a.pdf', bytes: documento() }, falsaRaiz, { agora: new Date() });
   const [rf] = await conferirPdf(falsa.bytes);
-  // Recognised by name only, as the dialogs disclose; pdfsig, with its own
-  // trust store, refuses the chain. This is the one disagreement by design.
-  assert.deepEqual([rf.situacao, rf.cadeia.raizIcp, rf.emissorTipo], ['ok', true, 'icp-brasil']);
+  // The name proves nothing: the root is not one of the Brazilian ones by its
+  // hash. pdfsig, with its own trust store, refuses the chain as well.
+  assert.deepEqual([rf.situacao, rf.cadeia.completa, rf.cadeia.raizIcp, rf.emissorTipo], ['atencao', true, false, 'icp-brasil']);
+  assert.deepEqual(rf.avisos, ['A cadeia termina em uma raiz que não é a Autoridade Certificadora Raiz Brasileira.']);
   assert.equal(bancada.pdfsig(falsa.bytes, { dump: false }).assinaturas[0].confiavel, false);
 
   const velho = await assinarComPerfil(perfil, { nome: 'a.pdf', bytes: documento() }, vencido, { agora: AGORA });
@@ -252,7 +247,9 @@ test('signatures pdfsig adds: read as ours, and ours before them keeps only the 
   const [r1, r2] = await conferirPdf(new Uint8Array(readFileSync(saida)));
   assert.deepEqual([r1.situacao, r1.cobreTudo, r1.avisos], ['ok', false, []]);
   assert.ok(r1.notas.some((n) => n.startsWith('Há conteúdo acrescentado depois desta assinatura')));
-  assert.deepEqual([r2.situacao, r2.integridade, r2.campo, r2.subFiltro, r2.cobreTudo], ['ok', 'ok', 'Segunda', 'adbe.pkcs7.detached', true]);
+  assert.deepEqual([r2.integridade, r2.campo, r2.subFiltro, r2.cobreTudo], ['ok', 'Segunda', 'adbe.pkcs7.detached', true]);
+  // pdfsig leaves the trusted root out of the signature: the chain cannot be confirmed
+  assert.deepEqual([r2.situacao, r2.avisos], ['atencao', [SEM_RAIZ_ICP]]);
 });
 
 test('hostile PDFs and CMS files end in a verdict or our error, never a hang or an English text', async () => {

@@ -395,6 +395,15 @@ export function bruto(no) {
   return no.buf.subarray(no.ini, no.fim);
 }
 
+/**
+ * The value of an OCTET STRING, primitive or constructed (BER writers cut
+ * long ones in pieces); any other element is a structure error.
+ */
+export function octetos(no) {
+  if (!no || (no.tag !== 0x04 && no.tag !== 0x24)) throw new Error('estrutura inesperada');
+  return conteudo(no);
+}
+
 /** The content octets; a constructed OCTET STRING gives its pieces joined. */
 export function conteudo(no) {
   return juntarConteudo(no, 0);
@@ -531,6 +540,7 @@ export const der = Object.freeze({
   set,
   setOf,
   octet,
+  octetos,
   nulo,
   ctx,
   inteiro,

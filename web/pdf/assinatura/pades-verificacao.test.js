@@ -2,16 +2,18 @@
 // qpdf finds the file sound, pdfsig (trusting the test root) finds the
 // signature valid and covering the whole file, openssl verifies the CMS over
 // the byte ranges, a changed byte breaks it, and earlier signatures stay
-// valid. The stamp, rendered by pdftoppm, lands where it was placed on pages
+// valid; our own verifier, side by side with pdfsig, says the same. The stamp, rendered by pdftoppm, lands where it was placed on pages
 // turned every way, drawn by two renderers (poppler and MuPDF).
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync } from 'node:fs';
+import { mkdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { concat, igual } from './der.js';
 import { abrirPfx } from './pfx.js';
 import { PERFIS, perfilPorId } from './perfis.js';
 import { assinarPdf } from './pades.js';
+import { conferirPdf } from './conferencia.js';
+import { raizesDeTeste } from './raizes.js';
 import { calcularLayoutCarimbo, montarEntradaCarimbo } from '../carimbo/carimbo.js';
 import { identificarCertificado } from './certificado.js';
 import { caixaExibida, caixaVisivel, limitarNaPagina, posicaoAncorada } from '../carimbo/geometria.js';
@@ -25,7 +27,9 @@ const OPCOES = { agora: AGORA, motivo: 'Petição (revisão)', local: 'São Paul
 
 const oficina = criarOficina();
 const bancada = criarBancada();
+raizesDeTeste.aceitar(readFileSync(new URL('../fixtures/pki/raiz.der', import.meta.url)));
 after(() => {
+  raizesDeTeste.esquecer();
   oficina.fechar();
   bancada.fechar();
 });
@@ -49,6 +53,24 @@ before(async () => {
 });
 
 const usaCades = (perfil) => perfil.cms.atributos.includes('signingCertificateV2');
+const ALTERADO = 'O documento recebeu alterações depois desta assinatura.';
+
+// Our verdicts next to pdfsig's: the same signatures, intact where pdfsig
+// finds them valid, nothing but signatures after each; "ok" unless SHA-1 or
+// a chain left out (the test root then cannot be reached) warn.
+async function comoPdfsig(bytes, assinaturas, perfis, caso) {
+  const nossas = await conferirPdf(bytes);
+  assert.equal(nossas.length, assinaturas.length, caso);
+  nossas.forEach((r, k) => {
+    const rotulo = `${caso} #${k + 1}: ${r.detalhe} ${r.avisos}`;
+    assert.equal(r.integridade === 'ok', assinaturas[k].valida, rotulo);
+    assert.equal(r.cobreTudo, assinaturas[k].total, rotulo);
+    assert.ok(!r.avisos.includes(ALTERADO), rotulo);
+    const perfil = perfis[k];
+    if (perfil) assert.equal(r.situacao, perfil.cms.hash === 'SHA-1' || perfil.cms.semCadeia ? 'atencao' : 'ok', rotulo);
+  });
+  return nossas;
+}
 
 // The bytes a signature covers, from the ranges pdfsig reports.
 function cobertos(bytes, faixas) {
@@ -74,6 +96,7 @@ test('each PDF profile signs each kind of file, and qpdf, pdfsig and openssl agr
       assert.equal(nova.tipo, perfil.pdf.subFilter, caso);
       assert.deepEqual([nova.faixas[0][0], nova.faixas[1][1]], [0, saida.length], caso);
       for (const anterior of assinaturas.slice(0, antes)) assert.ok(anterior.valida && anterior.confiavel && !anterior.total, `${caso}: ${anterior.texto}`);
+      await comoPdfsig(saida, assinaturas, [...Array(antes).fill(perfilPorId('pdf-adobe')), perfil], caso);
 
       const openssl = bancada.openssl(nova.cms, cobertos(saida, nova.faixas), { cades: usaCades(perfil) });
       assert.ok(openssl.ok, `${caso}: ${openssl.saida}`);
@@ -83,6 +106,7 @@ test('each PDF profile signs each kind of file, and qpdf, pdfsig and openssl agr
       alterado[10] ^= 0x01;
       const depois = bancada.pdfsig(alterado, { dump: false }).assinaturas;
       assert.equal(depois[antes]?.valida, false, `${caso}: changed byte still valid`);
+      assert.equal((await conferirPdf(alterado))[antes].situacao, 'invalida', caso);
       if (tipo === 'LibreOffice' && perfil.id === 'pdf-pades') {
         mkdirSync(RESULTADOS, { recursive: true });
         bancada.png(saida, 1, join(RESULTADOS, 'pades-carimbo-carta-libreoffice'));
@@ -111,6 +135,7 @@ test('later signatures keep the earlier ones valid, whatever the profiles', asyn
       assert.ok(openssl.ok, `${id} #${k + 1}: ${openssl.saida}`);
     });
     assert.ok(bancada.qpdf(atual).ok, id);
+    await comoPdfsig(atual, assinaturas, ordem.slice(0, i + 1).map(([p]) => perfilPorId(p)), id);
   }
 });
 

@@ -9,7 +9,7 @@
 
 import { sha1 } from '@noble/hashes/legacy.js';
 import { sha256, sha384, sha512 } from '@noble/hashes/sha2.js';
-import { ErroAssinatura, OID, concat, utf8, zerar, exigir, filhos, conteudo, lerOid, inteiroBytes } from './der.js';
+import { ErroAssinatura, OID, concat, utf8, zerar, exigir, filhos, octetos, lerOid, inteiroBytes } from './der.js';
 import { decifrar3desCbc, decifrarRc2Cbc } from './cifras-legadas.js';
 
 /** The identifiers the PKCS#12 reader recognises. */
@@ -205,7 +205,7 @@ async function decifrarPbes2(parametros, cifrado, senha) {
   const [kdfOid, kdfParametros] = filhos(exigir(kdfNo, 0x30));
   if (lerOid(exigir(kdfOid, 0x06)) !== OIDS_PKCS12.pbkdf2) throw erro('formato', MENSAGENS.kdf);
   const [salNo, iteracoesNo, ...resto] = filhos(exigir(kdfParametros, 0x30));
-  const sal = conteudo(exigir(salNo, 0x04));
+  const sal = octetos(salNo);
   const iteracoes = lerIteracoes(iteracoesNo);
   if (iteracoes < 1) throw new Error('iterações');
   let tamanhoChave;
@@ -223,7 +223,7 @@ async function decifrarPbes2(parametros, cifrado, senha) {
   if (!cifra) throw erro('formato', MENSAGENS.cifra(oidCifra));
   // a key length other than the cipher's can never decrypt: the file is malformed
   if (tamanhoChave !== undefined && tamanhoChave !== cifra.tamanhoChave) throw new Error('tamanho de chave');
-  const iv = conteudo(exigir(ivNo, 0x04));
+  const iv = octetos(ivNo);
   const chave = await pbkdf2(prf, senha, sal, iteracoes, cifra.tamanhoChave);
   try {
     if (!cifra.aes) return decifrar3desCbc(chave, iv, cifrado);
@@ -240,7 +240,7 @@ async function decifrarPbes2(parametros, cifrado, senha) {
 
 function decifrarPbePkcs12(esquema, parametros, cifrado, senhaBytes) {
   const [salNo, iteracoesNo] = filhos(exigir(parametros, 0x30));
-  const sal = conteudo(exigir(salNo, 0x04));
+  const sal = octetos(salNo);
   const iteracoes = lerIteracoes(iteracoesNo);
   const resumo = PARAMETROS_KDF[OID.sha1];
   const chave = derivarPkcs12(resumo, senhaBytes, sal, iteracoes, 1, esquema.tamanhoChave);

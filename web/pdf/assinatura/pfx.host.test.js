@@ -24,6 +24,7 @@ function casos() {
     ['legacy RC2-40 and 3DES, non-ASCII password', oficina.pfx({ outros: ['raiz', 'intermediaria'], senha: 'Sênha€ção 𝄞', args: ['-legacy'] }), 'Sênha€ção 𝄞'],
     ['empty password, no MAC', oficina.pfx({ outros: ['intermediaria', 'raiz'], senha: '', args: ['-legacy', '-nomac'] }), ''],
     ['empty password, PBES2 with DES-EDE3', oficina.pfx({ outros: ['intermediaria', 'raiz'], senha: '', args: ['-keypbe', 'des-ede3-cbc'] }), ''],
+    ['exported by an NSS store (BER)', readFileSync(new URL('../fixtures/pki/nss-exportado.p12', import.meta.url)), 'segredo'],
     ['wrong password', pfx, 'errada'],
     ['huge MAC iteration count', comMacData(pfx, macEnorme), 'segredo'],
     ['truncated', pfx.subarray(0, pfx.length - 100), 'segredo'],
@@ -89,7 +90,9 @@ after(() => {
 
 test('the web view opens each kind of file and its signatures verify with openssl', () => {
   const ancoras = oficina.arquivo('ancoras.pem', readFileSync(oficina.pem('raiz')) + readFileSync(oficina.pem('intermediaria')));
-  for (const nome of ['PBES2 AES-256', 'legacy RC2-40 and 3DES, non-ASCII password', 'empty password, no MAC', 'empty password, PBES2 with DES-EDE3']) {
+  const nomes = ['PBES2 AES-256', 'legacy RC2-40 and 3DES, non-ASCII password', 'empty password, no MAC', 'empty password, PBES2 with DES-EDE3',
+    'exported by an NSS store (BER)'];
+  for (const nome of nomes) {
     const r = resultados[nome];
     assert.equal(r.erro, undefined, `${nome}: ${r.message}`);
     assert.deepEqual([r.titular, r.cadeia], ['FULANO DE TAL:12345678901', 2], nome);

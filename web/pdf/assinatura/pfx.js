@@ -4,7 +4,7 @@
 // RSA key goes to the web view's cryptography interface as non-extractable
 // signing keys. HMAC and the RSA signature come from the platform.
 
-import { ErroAssinatura, OID, concat, igual, zerar, ler, exigir, filhos, bruto, conteudo, lerOid, inteiroBytes } from './der.js';
+import { ErroAssinatura, OID, concat, igual, zerar, ler, exigir, filhos, bruto, conteudo, octetos, lerOid, inteiroBytes } from './der.js';
 import { lerCertificado } from './certificado.js';
 import { erroLiberado } from './perfis.js';
 import {
@@ -50,7 +50,7 @@ const MENSAGENS = Object.freeze({
 // pieces joined when constructed.
 function octetosImplicitos(no) {
   if (!(no.tag & 0x20)) return conteudo(no);
-  return concat(...filhos(no).map((pedaco) => conteudo(exigir(pedaco, pedaco.tag === 0x24 ? 0x24 : 0x04))));
+  return concat(...filhos(no).map(octetos));
 }
 
 // ------------------------------------------------------------------ reading
@@ -69,7 +69,7 @@ function lerEstruturaExterna(bytes) {
   try {
     const [tipo, envelope] = filhos(partes[1]);
     if (lerOid(exigir(tipo, 0x06)) !== OIDS_PKCS12.data) throw erro('formato', MENSAGENS.chavePublica);
-    autenticados = conteudo(exigir(filhos(exigir(envelope, 0xa0))[0], 0x04));
+    autenticados = octetos(filhos(exigir(envelope, 0xa0))[0]);
   } catch (e) {
     if (e instanceof ErroAssinatura) throw e;
     throw erro('formato', MENSAGENS.naoEhPfx);
@@ -102,8 +102,8 @@ async function verificarMac(macData, autenticados, candidatos) {
     const oidResumo = lerOid(exigir(filhos(exigir(algoritmo, 0x30))[0], 0x06));
     resumo = PARAMETROS_KDF[oidResumo];
     if (!resumo) throw erro('formato', MENSAGENS.macAlgoritmo);
-    esperado = conteudo(exigir(digestNo, 0x04));
-    sal = conteudo(exigir(salNo, 0x04));
+    esperado = octetos(digestNo);
+    sal = octetos(salNo);
     if (iteracoesNo) iteracoes = lerIteracoes(iteracoesNo);
   } catch (e) {
     if (e instanceof ErroAssinatura) throw e;
@@ -145,7 +145,7 @@ async function lerBolsas(autenticados, senha, senhaBytes, abertos) {
   }
   for (const { tipo, envelope } of informacoes) {
     if (tipo === OIDS_PKCS12.data) {
-      lerSafeContents(conteudo(exigir(filhos(exigir(envelope, 0xa0))[0], 0x04)), bolsas);
+      lerSafeContents(octetos(filhos(exigir(envelope, 0xa0))[0]), bolsas);
     } else if (tipo === OIDS_PKCS12.encryptedData) {
       const [, eci] = filhos(exigir(filhos(exigir(envelope, 0xa0))[0], 0x30));
       const [, algoritmo, cifradoNo] = filhos(exigir(eci, 0x30));
@@ -164,7 +164,7 @@ function moduloDaChave(pkcs8) {
     if (lerOid(exigir(filhos(exigir(algoritmo, 0x30))[0], 0x06)) !== OID.rsaEncryption) {
       throw erro('alg', MENSAGENS.naoRsa);
     }
-    const [, n] = filhos(exigir(ler(conteudo(exigir(chavePrivada, 0x04))), 0x30));
+    const [, n] = filhos(exigir(ler(octetos(chavePrivada)), 0x30));
     return Uint8Array.from(inteiroBytes(exigir(n, 0x02)));
   } catch (e) {
     zerar(pkcs8);
@@ -183,12 +183,12 @@ async function lerConteudo(autenticados, senha, senhaBytes) {
       if (tipo === OIDS_PKCS12.certBag) {
         const [idNo, envelope] = filhos(exigir(valor, 0x30));
         if (lerOid(exigir(idNo, 0x06)) !== OIDS_PKCS12.x509Cert) continue;
-        certificados.push(lerCertificado(conteudo(exigir(filhos(exigir(envelope, 0xa0))[0], 0x04))));
+        certificados.push(lerCertificado(octetos(filhos(exigir(envelope, 0xa0))[0])));
       } else if (tipo === OIDS_PKCS12.keyBag && !pkcs8) {
         pkcs8 = Uint8Array.from(bruto(exigir(valor, 0x30)));
       } else if (tipo === OIDS_PKCS12.shroudedKeyBag && !pkcs8) {
         const [algoritmo, cifradoNo] = filhos(exigir(valor, 0x30));
-        pkcs8 = await decifrarPbe(algoritmo, conteudo(exigir(cifradoNo, 0x04)), senha, senhaBytes);
+        pkcs8 = await decifrarPbe(algoritmo, octetos(cifradoNo), senha, senhaBytes);
       }
     }
   } catch (e) {

@@ -357,3 +357,14 @@ test('bags and contents of other types are skipped', async () => {
   const assinador = await abrirPfx(montarPfx(seq(crl, infos[0], envelopado, ...infos.slice(1))), SENHA);
   assert.equal(assinador.certificado.cn, 'FULANO DE TAL:12345678901');
 });
+
+test('a file exported by an NSS store (BER, indefinite lengths, constructed OCTET STRING) opens and signs', async () => {
+  const p12 = new Uint8Array(readFileSync(new URL('../fixtures/pki/nss-exportado.p12', import.meta.url)));
+  assert.deepEqual([p12[1], ler(p12).indefinido], [0x80, true]); // as gerar-p12-nss.sh checks with openssl asn1parse
+  const assinador = await abrirPfx(p12, SENHA);
+  assert.equal(hex(assinador.certificado.der), hex(derDe('ecpf')));
+  assert.deepEqual(assinador.cadeia.map((c) => hex(c.der)), ['intermediaria', 'raiz'].map((n) => hex(derDe(n))));
+  assert.ok(oficina.verificaAssinatura('ecpf', documento, await assinador.assinar(documento, 'SHA-256'), 'SHA-256'));
+  await assert.rejects(abrirPfx(p12, 'outra'), falha('senha', MSG.senha));
+  assinador.liberar();
+});

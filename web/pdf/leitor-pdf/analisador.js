@@ -82,6 +82,38 @@ function valorHex(b) {
   return -1;
 }
 
+// The bytes of a literal string as they are decoded: a buffer that doubles
+// when full, so a string of any size costs time linear in its length.
+class Acumulador {
+  constructor() {
+    this.b = new Uint8Array(64);
+    this.n = 0;
+  }
+
+  crescer(minimo) {
+    let tamanho = this.b.length * 2;
+    while (tamanho < minimo) tamanho *= 2;
+    const maior = new Uint8Array(tamanho);
+    maior.set(this.b.subarray(0, this.n));
+    this.b = maior;
+  }
+
+  push(v) {
+    if (this.n === this.b.length) this.crescer(this.n + 1);
+    this.b[this.n++] = v;
+  }
+
+  juntar(origem, ini, fim) {
+    if (this.n + fim - ini > this.b.length) this.crescer(this.n + fim - ini);
+    this.b.set(origem.subarray(ini, fim), this.n);
+    this.n += fim - ini;
+  }
+
+  bytes() {
+    return this.b.slice(0, this.n);
+  }
+}
+
 export class AnalisadorPdf {
   constructor(bytes, pos = 0) {
     this.bytes = bytes;
@@ -177,28 +209,43 @@ export class AnalisadorPdf {
   cadeiaHex() {
     const b = this.bytes;
     this.pos++;
-    const digitos = [];
-    while (this.pos < b.length && b[this.pos] !== C.maior) {
-      const v = valorHex(b[this.pos++]);
-      if (v >= 0) digitos.push(v);
+    let fim = b.indexOf(C.maior, this.pos);
+    if (fim < 0) fim = b.length;
+    // at most one byte per two characters, written in place: linear in the string's length
+    const saida = new Uint8Array((fim - this.pos + 1) >> 1);
+    let n = 0;
+    let alto = -1;
+    for (let i = this.pos; i < fim; i++) {
+      const v = valorHex(b[i]);
+      if (v < 0) continue;
+      if (alto < 0) {
+        alto = v;
+      } else {
+        saida[n++] = (alto << 4) | v;
+        alto = -1;
+      }
     }
-    if (this.pos < b.length) this.pos++;
-    if (digitos.length % 2) digitos.push(0);
-    const saida = new Uint8Array(digitos.length / 2);
-    for (let i = 0; i < saida.length; i++) saida[i] = (digitos[2 * i] << 4) | digitos[2 * i + 1];
-    return new CadeiaPdf(saida);
+    if (alto >= 0) saida[n++] = alto << 4;
+    this.pos = fim < b.length ? fim + 1 : fim;
+    return new CadeiaPdf(n === saida.length ? saida : saida.slice(0, n));
   }
 
   cadeiaLiteral() {
     const b = this.bytes;
-    this.pos++;
-    const saida = [];
+    const saida = new Acumulador();
+    let p = this.pos + 1;
     let nivel = 1;
-    while (this.pos < b.length) {
-      const c = b[this.pos++];
+    while (p < b.length) {
+      // a run of plain bytes is copied at once
+      let q = p;
+      while (q < b.length && b[q] !== C.contra && b[q] !== C.abrePar && b[q] !== C.fechaPar) q++;
+      if (q > p) saida.juntar(b, p, q);
+      p = q;
+      if (p >= b.length) break;
+      const c = b[p++];
       if (c === C.contra) {
-        if (this.pos >= b.length) break;
-        const e = b[this.pos++];
+        if (p >= b.length) break;
+        const e = b[p++];
         if (e === 0x6e) saida.push(10);
         else if (e === 0x72) saida.push(13);
         else if (e === 0x74) saida.push(9);
@@ -206,26 +253,23 @@ export class AnalisadorPdf {
         else if (e === 0x66) saida.push(12);
         else if (e >= 0x30 && e <= 0x37) {
           let v = e - 0x30;
-          for (let i = 0; i < 2 && this.pos < b.length && b[this.pos] >= 0x30 && b[this.pos] <= 0x37; i++) {
-            v = v * 8 + (b[this.pos++] - 0x30);
-          }
+          for (let i = 0; i < 2 && p < b.length && b[p] >= 0x30 && b[p] <= 0x37; i++) v = v * 8 + (b[p++] - 0x30);
           saida.push(v & 0xff);
         } else if (e === C.cr) {
-          if (b[this.pos] === C.lf) this.pos++;
+          if (b[p] === C.lf) p++;
         } else if (e !== C.lf) {
           saida.push(e);
         }
       } else if (c === C.abrePar) {
         nivel++;
         saida.push(c);
-      } else if (c === C.fechaPar) {
-        if (--nivel === 0) break;
-        saida.push(c);
       } else {
+        if (--nivel === 0) break;
         saida.push(c);
       }
     }
-    return new CadeiaPdf(Uint8Array.from(saida));
+    this.pos = p;
+    return new CadeiaPdf(saida.bytes());
   }
 
   numeroOuPalavra() {

@@ -71,6 +71,15 @@ test('names and strings keep bytes', () => {
   assert.equal(hex(analisar('(\\351\\0121)').valor.bytes), 'e90a31');
   assert.equal(hex(analisar('(\\777)').valor.bytes), 'ff');
   assert.equal(hex(analisar('(a\nb)').valor.bytes), '610a62');
+  // hexadecimal: blanks and stray bytes skipped, an odd digit padded, an unclosed string ends the file
+  const hexas = [['<4a 6B\n7>', '4a6b70', 9], ['<>', '', 2], ['<4a', '4a', 3], ['<4ax zy1>', '4a10', 9]];
+  for (const [entrada, bytes, pos] of hexas) assert.deepEqual([hex(analisar(entrada).valor.bytes), analisar(entrada).pos], [bytes, pos], entrada);
+  // strings longer than the first buffer, literal and hexadecimal, come out whole
+  const longo = 'ab(c)\\\\'.repeat(3000);
+  const lido = analisar(`(${longo})`).valor.bytes;
+  assert.equal(lido.length, 6 * 3000);
+  assert.equal(String.fromCharCode(...lido.subarray(0, 12)), 'ab(c)\\ab(c)\\');
+  assert.equal(hex(analisar(`<${'0f'.repeat(5000)}>`).valor.bytes), '0f'.repeat(5000));
 });
 
 test('nesting past the limit fails cleanly', () => {

@@ -1,0 +1,376 @@
+// What was written after a signed revision, update by update. An update is
+// signature bookkeeping only when every object it adds or changes is one of:
+// a signature dictionary whose /ByteRange ends where this update ends (a
+// signature that signs the update holding it), a signature field signed by
+// it and its widget with any appearance (that signature's stamp), an unsigned
+// signature widget that shows nothing, the form's and the pages' lists
+// gaining them, the DSS with its VRI and validation data, and, in an update
+// that adds a signature, the catalog's /Extensions /ESIC and /Version and a
+// copy of the document information that differs only in /ModDate. New
+// objects count only when they hang from those (appearances, fonts,
+// certificates) and the revision before did not already point at them.
+// Anything else, or an update that cannot be read, is a change.
+import { DicionarioPdf, LeitorPdf, NomePdf, RefPdf, serializarPdf } from '../leitor-pdf/index.js';
+import { latin1 } from './der.js';
+
+const MAXIMO_VISITAS = 200000;
+const CHAVES_FORM = new Set(['Fields', 'SigFlags', 'DR', 'DA', 'NeedAppearances']);
+const OCULTO = 2;
+
+const nome = (v) => (v instanceof NomePdf ? v.n : undefined);
+const igualPdf = (a, b) => serializarPdf(a) === serializarPdf(b);
+const ehDic = (v) => v instanceof DicionarioPdf;
+
+function fimDoByteRange(dic) {
+  const br = dic.get('ByteRange');
+  if (!Array.isArray(br) || br.length !== 4 || !br.every(Number.isSafeInteger)) return -1;
+  return br[2] + br[3];
+}
+
+const ehDicAssinatura = (v) =>
+  ehDic(v) && (['Sig', 'DocTimeStamp'].includes(nome(v.get('Type'))) || (v.has('ByteRange') && v.has('Contents')));
+
+// Every object number a value points at, into `saida`.
+function referencias(valor, saida, profundidade = 0) {
+  if (profundidade > 300) return;
+  if (valor instanceof RefPdf) saida.add(valor.num);
+  else if (Array.isArray(valor)) for (const v of valor) referencias(v, saida, profundidade + 1);
+  else if (ehDic(valor)) for (const v of valor.m.values()) referencias(v, saida, profundidade + 1);
+}
+
+export class Acrescimos {
+  /**
+   * `bytes` the whole file; `fimsValidos` the ends (o2 + l2) of the
+   * signatures whose integrity checked out: only those end an update.
+   */
+  constructor(bytes, fimsValidos) {
+    this.bytes = bytes;
+    this.validos = new Set(fimsValidos);
+    this.fins = [...this.validos].filter((f) => f < bytes.length).sort((a, b) => a - b);
+    this.leitores = new Map();
+    this.refs = new Map();
+    this.segmentos = new Map();
+  }
+
+  /** Whether everything written after byte `fimAssinado` is signature bookkeeping. */
+  soDeAssinatura(fimAssinado) {
+    const limites = [fimAssinado, ...this.fins.filter((f) => f > fimAssinado), this.bytes.length];
+    for (let i = 0; i + 1 < limites.length; i++) {
+      const [a, b] = [limites[i], limites[i + 1]];
+      const chave = `${a}-${b}`;
+      if (!this.segmentos.has(chave)) {
+        let ok;
+        try {
+          ok = this.segmentoOk(a, b);
+        } catch {
+          ok = false;
+        }
+        this.segmentos.set(chave, ok);
+      }
+      if (!this.segmentos.get(chave)) return false;
+    }
+    return true;
+  }
+
+  leitorAte(fim) {
+    if (!this.leitores.has(fim)) {
+      let leitor = null;
+      try {
+        leitor = new LeitorPdf(this.bytes.subarray(0, fim));
+      } catch {
+        // an update that cannot be read counts as a change
+      }
+      this.leitores.set(fim, leitor);
+    }
+    return this.leitores.get(fim);
+  }
+
+  // Every object number the revision ending at `fim` points at, from any of its objects or its trailer.
+  referenciasAte(fim) {
+    if (!this.refs.has(fim)) {
+      const leitor = this.leitorAte(fim);
+      const saida = new Set();
+      referencias(leitor.trailer, saida);
+      for (const [num, e] of leitor.xref) if (e.tipo !== 0) referencias(leitor.obj(num), saida);
+      this.refs.set(fim, saida);
+    }
+    return this.refs.get(fim);
+  }
+
+  segmentoOk(a, b) {
+    if (!/\S/.test(latin1(this.bytes.subarray(a, b)))) return true;
+    const antes = this.leitorAte(a);
+    const depois = this.leitorAte(b);
+    // appended bytes that no cross-reference section of theirs reaches
+    if (!antes || !depois || depois.ultimoStartxref < a) return false;
+    const raiz = depois.trailer.get('Root');
+    if (!(raiz instanceof RefPdf) || antes.trailer.get('Root')?.num !== raiz.num) return false;
+
+    const mudados = [];
+    for (const [num, e] of depois.xref) {
+      const p = antes.xref.get(num);
+      if (!p || p.tipo !== e.tipo || p.a !== e.a || p.b !== e.b) mudados.push(num);
+    }
+    for (const [num, p] of antes.xref) if (p.tipo !== 0 && !depois.xref.has(num)) return false;
+
+    const u = new Atualizacao(this, antes, depois, b);
+    for (const num of mudados) if (!u.preparar(num)) return false;
+    if (!u.infoOk()) return false;
+    for (const num of mudados) if (!u.conferir(num)) return false;
+    return u.pendentesOk();
+  }
+}
+
+// The objects of one update (revision `antes` → `depois`, ending at byte `fim`).
+class Atualizacao {
+  constructor(acrescimos, antes, depois, fim) {
+    Object.assign(this, { acrescimos, antes, depois, fim });
+    this.cobertas = new Set(); // new signature dictionaries that sign this update
+    this.adicionaAssinatura = false;
+    this.novos = new Map(); // num → value, objects absent or free before
+    this.velhos = new Map(); // num → [before, after], objects rewritten
+    this.permitidos = []; // values whose objects may be new (appearances, DSS, form resources)
+    this.pendentes = [];
+    this.raizNum = depois.trailer.get('Root').num;
+  }
+
+  cobre(valor) {
+    const v = this.depois.resolver(valor);
+    if (!ehDicAssinatura(v)) return false;
+    if (valor instanceof RefPdf && !this.cobertas.has(valor.num)) return false;
+    return fimDoByteRange(v) === this.fim && this.acrescimos.validos.has(this.fim);
+  }
+
+  preparar(num) {
+    const p = this.antes.xref.get(num);
+    const e = this.depois.xref.get(num);
+    const existia = p && p.tipo !== 0;
+    if (e.tipo === 0) return !existia; // an object of the signed revision was deleted
+    const valor = this.depois.obj(num);
+    if (!existia) {
+      // filled in later where the signed revision already pointed
+      if (this.acrescimos.referenciasAte(this.antes.buf.length).has(num)) return false;
+      this.novos.set(num, valor);
+      if (ehDicAssinatura(valor)) {
+        if (fimDoByteRange(valor) !== this.fim || !this.acrescimos.validos.has(this.fim)) return false;
+        this.cobertas.add(num);
+        this.adicionaAssinatura = true;
+      }
+    } else {
+      this.velhos.set(num, [this.antes.obj(num), valor]);
+    }
+    return true;
+  }
+
+  // The document information: unchanged, or (with a new signature) a copy differing only in /ModDate.
+  infoOk() {
+    const a = this.antes.resolver(this.antes.trailer.get('Info'));
+    const d = this.depois.resolver(this.depois.trailer.get('Info'));
+    const ref = this.depois.trailer.get('Info');
+    this.infoNum = ref instanceof RefPdf ? ref.num : undefined;
+    if (igualPdf(a ?? null, d ?? null)) return true;
+    if (!this.adicionaAssinatura || !ehDic(a) || !ehDic(d)) return false;
+    return this.soDiferemEm(a, d, new Set(['ModDate']));
+  }
+
+  soDiferemEm(a, d, livres) {
+    for (const k of new Set([...a.m.keys(), ...d.m.keys()])) {
+      if (!livres.has(k) && !igualPdf(a.get(k), d.get(k))) return false;
+    }
+    return true;
+  }
+
+  conferir(num) {
+    if (!this.novos.has(num) && !this.velhos.has(num)) return true; // free before and after
+    const novo = this.novos.has(num);
+    const [antes, valor] = novo ? [null, this.novos.get(num)] : this.velhos.get(num);
+    if (novo && this.cobertas.has(num)) return true;
+    if (num === this.infoNum) return true; // checked by infoOk
+    if (novo && ['XRef', 'ObjStm'].includes(nome(valor?.get?.('Type')))) return true; // containers: their objects are checked one by one
+    if (!novo && this.reescritoIgual(num, antes, valor)) return true;
+    const campo = this.campoDeAssinatura(this.depois, valor);
+    if (campo) {
+      if (!novo) {
+        const campoAntes = this.campoDeAssinatura(this.antes, antes);
+        // a field that was already signed keeps its signature
+        if (!campoAntes || (campoAntes.has('V') && !igualPdf(campoAntes.get('V'), campo.get('V')))) return false;
+      }
+      return this.campoOk(campo, valor);
+    }
+    if (num === this.raizNum) return this.catalogoOk(antes, valor);
+    if (ehDic(valor) && ['DSS', 'VRI'].includes(nome(valor.get('Type'))) && (novo || ['DSS', 'VRI'].includes(nome(antes?.get?.('Type'))))) {
+      this.permitidos.push(valor);
+      return true;
+    }
+    const catalogo = this.depois.obj(this.raizNum);
+    const dss = catalogo?.get?.('DSS');
+    if (dss instanceof RefPdf && dss.num === num) {
+      this.permitidos.push(valor);
+      return true;
+    }
+    const form = catalogo?.get?.('AcroForm');
+    if (form instanceof RefPdf && form.num === num) return this.formOk(novo ? undefined : antes, valor);
+    if (Array.isArray(valor)) return this.listaOk(novo ? [] : antes, valor);
+    if (!novo && ehDic(antes) && nome(antes.get('Type')) === 'Page') return this.paginaOk(antes, valor);
+    if (novo) {
+      this.pendentes.push(num);
+      return true;
+    }
+    return false;
+  }
+
+  // An object written again with the same value (some writers do that); a
+  // stream counts as changed, its data is not compared.
+  reescritoIgual(num, antes, depois) {
+    if (!igualPdf(antes, depois)) return false;
+    const fluxo = (leitor) => {
+      const e = leitor.xref.get(num);
+      return e?.tipo === 1 && leitor.lerObjetoEm(e.a).fluxo !== undefined;
+    };
+    return !fluxo(this.antes) && !fluxo(this.depois);
+  }
+
+  // The signature field a field or widget belongs to, or null.
+  campoDeAssinatura(leitor, valor) {
+    if (!ehDic(valor)) return null;
+    if (nome(leitor.resolver(valor.get('FT'))) === 'Sig') return valor;
+    if (nome(valor.get('Subtype')) === 'Widget') {
+      const pai = leitor.resolver(valor.get('Parent'));
+      if (ehDic(pai) && nome(leitor.resolver(pai.get('FT'))) === 'Sig') return pai;
+    }
+    return null;
+  }
+
+  campoOk(campo, valor) {
+    const ehWidget = nome(valor.get('Subtype')) === 'Widget' || valor.has('Rect') || valor.has('AP');
+    if (campo.has('V')) {
+      if (!this.cobre(campo.get('V'))) return false;
+      if (ehWidget) this.permitidos.push(valor.get('AP'));
+      return true;
+    }
+    if (ehWidget && !this.invisivel(valor)) return false;
+    if (ehWidget) this.permitidos.push(valor.get('AP'));
+    return true;
+  }
+
+  // A widget that paints nothing: hidden, without area, or with an empty appearance.
+  invisivel(widget) {
+    const d = this.depois;
+    const f = d.resolver(widget.get('F'));
+    if (Number.isInteger(f) && (f & OCULTO) !== 0) return true;
+    const r = d.resolver(widget.get('Rect'));
+    if (Array.isArray(r) && r.length === 4) {
+      const [x1, y1, x2, y2] = r.map((x) => d.resolver(x));
+      if ([x1, y1, x2, y2].every(Number.isFinite) && (x1 === x2 || y1 === y2)) return true;
+    }
+    const ap = d.resolver(widget.get('AP'));
+    if (ap === undefined || ap === null) return true;
+    if (!ehDic(ap)) return false;
+    for (const k of ap.m.keys()) {
+      const n = ap.get(k);
+      if (!(n instanceof RefPdf)) return false;
+      const entrada = d.xref.get(n.num);
+      if (entrada?.tipo !== 1) return false;
+      const lido = d.lerObjetoEm(entrada.a);
+      if (!lido.fluxo || !ehDic(lido.valor)) return false;
+      const bruto = d.buf.subarray(lido.fluxo.ini, lido.fluxo.ini + (lido.fluxo.len ?? 0));
+      // only an uncompressed stream of blanks (or nothing) counts as empty
+      if (lido.valor.has('Filter') || /\S/.test(latin1(bruto))) return false;
+    }
+    return true;
+  }
+
+  catalogoOk(antes, depois) {
+    if (!ehDic(antes) || !ehDic(depois)) return false;
+    for (const k of new Set([...antes.m.keys(), ...depois.m.keys()])) {
+      const a = antes.get(k);
+      const d = depois.get(k);
+      if (igualPdf(a, d)) continue;
+      if (k === 'AcroForm') {
+        if (a instanceof RefPdf && d instanceof RefPdf && a.num === d.num) continue; // the object itself is checked
+        if (d instanceof RefPdf) continue; // a new form object is checked as such
+        if (!this.formOk(this.antes.resolver(a), d)) return false;
+      } else if (k === 'DSS') {
+        this.permitidos.push(d);
+      } else if (k === 'Version' && this.adicionaAssinatura) {
+        continue;
+      } else if (k === 'Extensions' && this.adicionaAssinatura) {
+        const ea = this.antes.resolver(a) ?? new DicionarioPdf();
+        const ed = this.depois.resolver(d);
+        if (!ehDic(ea) || !ehDic(ed) || !this.soDiferemEm(ea, ed, new Set(['ESIC']))) return false;
+      } else {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  formOk(antes, depois) {
+    if (!ehDic(depois) || (antes !== undefined && antes !== null && !ehDic(antes))) return false;
+    const a = antes ?? new DicionarioPdf();
+    for (const k of new Set([...a.m.keys(), ...depois.m.keys()])) {
+      const va = a.get(k);
+      const vd = depois.get(k);
+      if (igualPdf(va, vd)) continue;
+      if (!CHAVES_FORM.has(k)) return false;
+      if (k === 'Fields') {
+        if (va instanceof RefPdf && vd instanceof RefPdf && va.num === vd.num) continue;
+        if (!this.listaOk(this.antes.resolver(va) ?? [], this.depois.resolver(vd))) return false;
+      }
+      if (k === 'DR') this.permitidos.push(vd);
+    }
+    return true;
+  }
+
+  // A list that only gained signature fields or their widgets.
+  listaOk(antes, depois) {
+    if (!Array.isArray(antes) || !Array.isArray(depois)) return false;
+    const restantes = depois.map((v) => serializarPdf(v));
+    for (const v of antes) {
+      const i = restantes.indexOf(serializarPdf(v));
+      if (i < 0) return false;
+      restantes[i] = null;
+    }
+    return depois.every((v, i) => restantes[i] === null || this.campoDeAssinatura(this.depois, this.depois.resolver(v)) !== null);
+  }
+
+  paginaOk(antes, depois) {
+    if (!ehDic(depois)) return false;
+    for (const k of new Set([...antes.m.keys(), ...depois.m.keys()])) {
+      const a = antes.get(k);
+      const d = depois.get(k);
+      if (igualPdf(a, d)) continue;
+      if (k !== 'Annots') return false;
+      if (a instanceof RefPdf && d instanceof RefPdf && a.num === d.num) continue; // the list object is checked
+      if (!this.listaOk(this.antes.resolver(a) ?? [], this.depois.resolver(d))) return false;
+    }
+    return true;
+  }
+
+  // New objects of no kind of their own must hang from an appearance, the
+  // DSS or the form's resources (the old revision pointing at none of them).
+  pendentesOk() {
+    if (this.pendentes.length === 0) return true;
+    const alcancados = new Set();
+    const fila = [];
+    const visitar = (v) => {
+      const refs = new Set();
+      referencias(v, refs);
+      for (const n of refs) if (!alcancados.has(n)) fila.push(n);
+    };
+    for (const v of this.permitidos) visitar(v);
+    while (fila.length > 0 && alcancados.size < MAXIMO_VISITAS) {
+      const n = fila.pop();
+      if (alcancados.has(n)) continue;
+      alcancados.add(n);
+      // only new objects are walked: an old one reached is unchanged or checked on its own
+      if (this.novos.has(n)) visitar(this.novos.get(n));
+    }
+    // one that nothing of this update points at (some writers leave such objects) is never shown
+    const apontados = new Set();
+    referencias(this.depois.trailer, apontados);
+    for (const v of this.novos.values()) referencias(v, apontados);
+    for (const [, v] of this.velhos.values()) referencias(v, apontados);
+    return this.pendentes.every((n) => alcancados.has(n) || !apontados.has(n));
+  }
+}

@@ -1,0 +1,119 @@
+// The verifier against what a forger makes (fixtures/forjados, made by
+// gerar-forjados.mjs): none of these files is "ok" unless it should be. Then
+// a second signature by each PDF profile over each one leaves the first as
+// it was, with pdfsig agreeing on both signatures' ranges.
+import { test, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { createPrivateKey } from 'node:crypto';
+import { conferirArquivo, conferirPdf } from './conferencia.js';
+import { raizesDeTeste } from './raizes.js';
+import { abrirInstalado } from './instalado.js';
+import { PERFIS, assinarComPerfil } from './perfis.js';
+import { assinarResumo } from '../fixtures/ponte-de-teste.js';
+import { criarBancada, documento } from '../fixtures/pades-ferramentas.js';
+
+const arquivo = (nome) => new Uint8Array(readFileSync(new URL(`../fixtures/forjados/${nome}`, import.meta.url)));
+const pki = (nome) => readFileSync(new URL(`../fixtures/pki/${nome}`, import.meta.url));
+const DOC = arquivo('documento.txt');
+
+const SEM_RAIZ_ICP =
+  'A cadeia de certificados não chega à Autoridade Certificadora Raiz Brasileira: não foi possível confirmar que o certificado é do ICP-Brasil.';
+const SEM_RAIZ_GOVBR =
+  'A cadeia de certificados não chega à raiz do Governo Federal do Brasil: não foi possível confirmar que o certificado é do gov.br.';
+const RAIZ_ALHEIA = 'A cadeia termina em uma raiz que não é a Autoridade Certificadora Raiz Brasileira.';
+const ALTERADO = 'O documento recebeu alterações depois desta assinatura.';
+const NORMAL = 'Há conteúdo acrescentado depois desta assinatura (por exemplo, outra assinatura). Isso é normal em PDF com várias assinaturas.';
+const INTEGRA = /^Assinatura íntegra/;
+
+const bancada = criarBancada();
+after(() => {
+  raizesDeTeste.esquecer();
+  bancada.fechar();
+});
+
+test('crafted files: verdict, warnings and integrity text of each, next to pdfsig', async () => {
+  // pdfsig runs over an NSS database that trusts the test root and holds the
+  // intermediate, so it completes chains the file does not carry (we do not:
+  // the root must be in the signature to be checked), and it judges only the
+  // signed ranges ("total" false for anything appended, without a verdict).
+  // [file, gov.br root pinned, situation, exact warnings, detail, note about appended content, pdfsig [trusted, total]]
+  const casos = [
+    ['cadeia-completa.pdf', false, 'ok', [], INTEGRA, false, [true, true]],
+    ['ca-descartavel.pdf', false, 'atencao', [SEM_RAIZ_ICP], INTEGRA, false, [false, true]],
+    ['ca-descartavel.p7s', false, 'atencao', [SEM_RAIZ_ICP], INTEGRA, false, null],
+    ['raiz-clonada.pdf', false, 'atencao', [RAIZ_ALHEIA], INTEGRA, false, [false, true]],
+    ['cadeia-parcial.pdf', false, 'atencao', [SEM_RAIZ_ICP], INTEGRA, false, [true, true]],
+    ['sem-cadeia.pdf', false, 'atencao', [SEM_RAIZ_ICP], INTEGRA, false, [true, true]],
+    ['govbr.pdf', false, 'atencao', [SEM_RAIZ_GOVBR], INTEGRA, false, [false, true]],
+    ['govbr.pdf', true, 'ok', [], INTEGRA, false, null],
+    ['widget-sem-v.pdf', false, 'atencao', [ALTERADO], INTEGRA, false, [true, false]],
+    ['widget-vazio.pdf', false, 'ok', [], INTEGRA, true, [true, false]],
+    ['freetext.pdf', false, 'atencao', [ALTERADO], INTEGRA, false, [true, false]],
+    ['referencia-pendente.pdf', false, 'atencao', [ALTERADO], INTEGRA, false, [true, false]],
+    ['so-info.pdf', false, 'atencao', [ALTERADO], INTEGRA, false, [true, false]],
+    ['so-xmp.pdf', false, 'atencao', [ALTERADO], INTEGRA, false, [true, false]],
+    ['data-comentario.pdf', false, 'ok', [], INTEGRA, false, [true, true]],
+    ['ecdsa.p7s', false, 'invalida', [], /^Algoritmo de assinatura não suportado: 1\.2\.840\.10045\.4\.3\.2\.$/, false, null],
+    ['pss.p7s', false, 'invalida', [], /^Algoritmo de assinatura não suportado: 1\.2\.840\.113549\.1\.1\.10\.$/, false, null],
+  ];
+  for (const [nome, govbrFixada, situacao, avisos, detalhe, normal, pdfsig] of casos) {
+    raizesDeTeste.esquecer();
+    raizesDeTeste.aceitar(pki('raiz.der'));
+    if (govbrFixada) raizesDeTeste.aceitar(arquivo('govbr-raiz.der'), 'govbr');
+    const conf = await conferirArquivo(nome, arquivo(nome), DOC);
+    assert.equal(conf.assinaturas.length, 1, nome);
+    const [r] = conf.assinaturas;
+    const rotulo = `${nome}${govbrFixada ? ' (raiz gov.br fixada)' : ''}: ${r.detalhe} ${r.avisos}`;
+    assert.equal(r.situacao, situacao, rotulo);
+    assert.deepEqual(r.avisos, avisos, rotulo);
+    assert.match(r.detalhe, detalhe, rotulo);
+    assert.equal(r.notas.includes(NORMAL), normal, rotulo);
+    assert.ok(!r.detalhe.includes('alterado ou corrompido'), rotulo);
+    if (pdfsig) {
+      const [s] = bancada.pdfsig(arquivo(nome), { dump: false }).assinaturas;
+      assert.deepEqual([s.valida, s.confiavel, s.total], [r.integridade === 'ok', ...pdfsig], `pdfsig: ${rotulo}`);
+    }
+  }
+});
+
+test('what the certificate says is still reported next to the chain warning', async () => {
+  raizesDeTeste.esquecer();
+  raizesDeTeste.aceitar(pki('raiz.der'));
+  const [forjada] = await conferirPdf(arquivo('ca-descartavel.pdf'));
+  assert.deepEqual([forjada.emissorTipo, forjada.icpBrasil, forjada.tipoDescricao, forjada.cpf], ['icp-brasil', true, 'ICP-Brasil', '11122233344']);
+  assert.deepEqual([forjada.cadeia.completa, forjada.cadeia.raizIcp], [false, false]);
+  assert.ok(forjada.notas.some((n) => n.startsWith('O arquivo traz só parte da cadeia')));
+  const [govbr] = await conferirPdf(arquivo('govbr.pdf'));
+  assert.equal(govbr.emissorTipo, 'govbr');
+  assert.ok(govbr.notas.some((n) => n.startsWith('Assinatura eletrônica avançada do gov.br')));
+  // the signature's own /M, not the comment's from 2000 just before it
+  const [datada] = await conferirPdf(arquivo('data-comentario.pdf'));
+  const [completa] = await conferirPdf(arquivo('cadeia-completa.pdf'));
+  assert.equal(datada.validoNaData, true);
+  assert.ok(datada.dataDeclarada.getUTCFullYear() >= 2026 && Math.abs(datada.dataDeclarada - completa.dataDeclarada) < 60000);
+});
+
+test('a second signature by each PDF profile over each one leaves the first as it was', async () => {
+  raizesDeTeste.esquecer();
+  raizesDeTeste.aceitar(pki('raiz.der'));
+  const chave = createPrivateKey(pki('ecpf.key'));
+  const cadeia = [pki('intermediaria.der'), pki('raiz.der')];
+  const fulano = await abrirInstalado({ id: 'x', der_b64: pki('ecpf.der').toString('base64') }, async (comando, a) =>
+    comando === 'cadeia_certificados' ? cadeia.map((c) => c.toString('base64')) : assinarResumo(chave, a.algoritmo, a.resumoB64));
+  const agora = new Date();
+  const pdfs = PERFIS.filter((p) => p.tipo === 'pdf');
+  for (const primeiro of pdfs) {
+    const uma = await assinarComPerfil(primeiro, { nome: 'a.pdf', bytes: documento() }, fulano, { agora });
+    const [sozinha] = await conferirPdf(uma.bytes);
+    for (const segundo of pdfs) {
+      const duas = await assinarComPerfil(segundo, { nome: 'a.pdf', bytes: uma.bytes }, fulano, { agora });
+      const [r1, r2] = await conferirPdf(duas.bytes);
+      const rotulo = `${primeiro.id} + ${segundo.id}: ${r1.avisos}`;
+      assert.deepEqual([r1.situacao, r1.avisos, r1.cobreTudo], [sozinha.situacao, sozinha.avisos, false], rotulo);
+      assert.ok(r1.notas.includes(NORMAL), rotulo);
+      assert.equal(r2.integridade, 'ok', rotulo);
+      assert.deepEqual(bancada.pdfsig(duas.bytes, { dump: false }).assinaturas.map((x) => [x.valida, x.total]), [[true, false], [true, true]], rotulo);
+    }
+  }
+});

@@ -171,6 +171,8 @@ export function criarBookFiles(app) {
       app.toast(`Aberto: ${ref.name}`);
       app.diag?.('aberto');
     } catch (e) {
+      // The busy layer goes first: the message above it must take the click.
+      app.setBusy(null);
       await app.alertBox(`Não foi possível abrir o arquivo.\n\n${textoDoErro(e, 'O arquivo não pôde ser lido.')}`);
     } finally {
       app.setBusy(null);
@@ -227,6 +229,7 @@ export function criarBookFiles(app) {
       app.diag?.('salvo');
       return true;
     } catch (e) {
+      app.setBusy(null);
       await app.alertBox(`Não foi possível salvar.\n\n${textoDoErro(e, 'O arquivo não pôde ser gravado.')}`);
       return false;
     } finally {

@@ -311,6 +311,16 @@ function barrasProtegidas(texto) {
   return texto.replace(/(\sformatCode\s*=\s*)(["'])([^"']*)\2/g, (_, nome, aspas, v) => `${nome}${aspas}${v.replaceAll('\\', '\\\\')}${aspas}`);
 }
 
+// A font's on/off elements (<b/>, <i/>, <strike/>...) say "off" with
+// val="0" or val="false", as some programs write every font. ExcelJS
+// 4.4.0 takes the element itself for "on", whatever its val: the "off"
+// ones are left out here, which is what they mean. <u val="none"/> reads
+// as no underline already.
+const RE_BOOLEANO_DESLIGADO = /<(?:b|i|strike|outline|shadow|condense|extend)\s+val\s*=\s*(["'])\s*(?:0|false)\s*\1\s*(?:\/>|>\s*<\/(?:b|i|strike|outline|shadow|condense|extend)>)/g;
+export function semBooleanosDesligados(texto) {
+  return texto.replace(RE_BOOLEANO_DESLIGADO, '');
+}
+
 // Boolean attributes spelled "true"/"false" (as LibreOffice writes them)
 // as "1"/"0": ExcelJS compares most of them with "1" and "0" only, and
 // would read a hidden grid as shown and fit-to-page as off.
@@ -354,17 +364,45 @@ function separarDados(texto) {
 
 const relsDaFolha = (caminho) => caminho.replace(/^(.*\/)([^/]+)$/, '$1_rels/$2.rels');
 
-// The cells' links of a sheet (ref → target of its relationship), as
-// ExcelJS pairs them: only links through a relationship, by the exact
-// text of their ref.
+// The cells' links of a sheet (ref → address), by the exact text of their
+// ref: a link through a relationship goes to its target (and the place in
+// it its `location` names); a link with only a `location` goes to a place
+// in this workbook, "#" and the place ("#'Contatos'!A1"), the address
+// HYPERLINK gives such a link.
 function lerVinculos(texto, rels) {
   const alvos = new Map(rels ? elementos(decodificar(rels), 'Relationship').map((e) => [e.attrs.get('Id'), e.attrs.get('Target')]) : []);
   const vinculos = new Map();
   for (const { attrs } of elementos(texto, 'hyperlink')) {
+    if (!attrs.has('ref')) continue;
     const id = attrs.get('id');
-    if (id && attrs.has('ref') && alvos.has(id)) vinculos.set(attrs.get('ref'), alvos.get(id));
+    const lugar = attrs.get('location');
+    if (id && alvos.has(id)) vinculos.set(attrs.get('ref'), alvos.get(id) + (lugar ? `#${lugar}` : ''));
+    else if (!id && lugar) vinculos.set(attrs.get('ref'), `#${lugar}`);
   }
   return vinculos;
+}
+
+// A part's path from a relationship target, relative to the folder of
+// the part that holds the relationship ("../tables/table1.xml").
+function caminhoDoAlvo(pasta, alvo) {
+  const partes = alvo.startsWith('/') ? [] : pasta.split('/').filter(Boolean);
+  for (const p of alvo.split('/')) {
+    if (p === '..') partes.pop();
+    else if (p !== '.' && p !== '') partes.push(p);
+  }
+  return partes.join('/');
+}
+
+// The table parts a sheet part points to, as texts.
+function tabelasDaFolha(nome, partes) {
+  const rels = partes.get(relsDaFolha(nome));
+  if (!rels) return [];
+  const pasta = nome.slice(0, nome.lastIndexOf('/'));
+  return elementos(decodificar(rels), 'Relationship')
+    .filter((e) => (e.attrs.get('Type') ?? '').endsWith('/table'))
+    .map((e) => partes.get(caminhoDoAlvo(pasta, e.attrs.get('Target') ?? '')))
+    .filter(Boolean)
+    .map(decodificar);
 }
 
 /**
@@ -394,7 +432,7 @@ export class PacoteXlsx {
     }
     if (partes.has(PARTE_ESTILOS)) {
       const estilos = decodificar(partes.get(PARTE_ESTILOS));
-      const protegidos = barrasProtegidas(estilos);
+      const protegidos = semBooleanosDesligados(barrasProtegidas(estilos));
       if (protegidos !== estilos) this.#editadas.set(PARTE_ESTILOS, protegidos);
     }
     this.extras = new Map();
@@ -403,7 +441,7 @@ export class PacoteXlsx {
       const completo = decodificar(dados);
       const { texto: semDados, dados: dadosDaFolha } = separarDados(completo);
       let texto = semDados;
-      const extras = { merges: [], validacoes: [], colunas: [], dados: dadosDaFolha, vinculos: new Map() };
+      const extras = { merges: [], validacoes: [], colunas: [], dados: dadosDaFolha, vinculos: new Map(), tabelas: tabelasDaFolha(nome, partes) };
       const antes = completo;
       texto = booleanosComoDigitos(texto);
       if (texto.includes('<hyperlink')) extras.vinculos = lerVinculos(texto, partes.get(relsDaFolha(nome)));
@@ -429,7 +467,7 @@ export class PacoteXlsx {
 
   /** What a sheet part holds for this reader; empty lists for an unknown part. */
   extrasDe(caminho) {
-    return this.extras.get(caminho) ?? { merges: [], validacoes: [], colunas: [], dados: null, vinculos: new Map() };
+    return this.extras.get(caminho) ?? { merges: [], validacoes: [], colunas: [], dados: null, vinculos: new Map(), tabelas: [] };
   }
 
   /** True when the package has parts of that omission ("tabelas", "desenhos", "comentarios"). */

@@ -104,6 +104,9 @@ export async function abrirPacoteXlsx(dados, limites = LIMITES) {
   if (exame.tipo === 'naoZip') throw new ErroArquivo('naoZip', MENSAGENS.naoZip);
   if (exame.tipo === 'cifrado') throw new ErroArquivo('cifrado', MENSAGENS.cifrado);
   if (exame.entradas > limites.partes) throw new ErroArquivo('partesDemais', MENSAGENS.partesDemais);
+  // Entries may share their packed data, so a small file can state
+  // gigabytes: what the directory states is refused before any unpacking.
+  if (exame.declarado > limites.bytesTotal) throw new ErroArquivo('grandeDemais', MENSAGENS.grandeDemais);
   let zip;
   try {
     zip = await JSZip.loadAsync(bytes);
@@ -116,11 +119,13 @@ export async function abrirPacoteXlsx(dados, limites = LIMITES) {
   const partes = new Map();
   for (const arquivo of arquivos) {
     const nome = arquivo.name.replace(/^\/+/, '');
-    partes.set(nome, await extrair(arquivo, limites, conta, RE_FOLHA.test(nome)));
+    const folha = RE_FOLHA.test(nome);
+    const teto = folha || /^xl\/sharedStrings\.xml$/i.test(nome) ? limites.bytesParte : (limites.bytesParteMenor ?? limites.bytesParte);
+    partes.set(nome, await extrair(arquivo, { ...limites, bytesParte: teto }, conta, folha));
   }
   if (!partes.has(PARTE_LIVRO)) throw new ErroArquivo('semPastaDeTrabalho', MENSAGENS.semPastaDeTrabalho);
   for (const dados of partes.values()) if (declaraDoctype(dados)) throw new ErroArquivo('doctype', MENSAGENS.doctype);
-  return new PacoteXlsx(bytes, partes);
+  return new PacoteXlsx(bytes, partes, limites);
 }
 
 const seq = (t) => Array.from(t, (c) => c.charCodeAt(0));
@@ -263,6 +268,37 @@ function inflarJsZip(arquivo, receber) {
 }
 
 const decodificar = (b) => new TextDecoder('utf-8').decode(b);
+
+// How many elements named `nome` the text holds (start tags only).
+function contarElementos(texto, nome) {
+  const alvo = '<' + nome;
+  let n = 0;
+  for (let i = texto.indexOf(alvo); i >= 0; i = texto.indexOf(alvo, i + alvo.length)) {
+    const ch = texto[i + alvo.length];
+    if (ch === ' ' || ch === '>' || ch === '/' || ch === '\t' || ch === '\n' || ch === '\r') n++;
+  }
+  return n;
+}
+
+// The styles part's lists whose records become one object each, and the
+// record's element; a crafted file lists millions of them.
+const LISTAS_DE_ESTILO = [['cellXfs', 'xf'], ['cellStyleXfs', 'xf'], ['fonts', 'font'], ['fills', 'fill'], ['borders', 'border'], ['numFmts', 'numFmt'], ['dxfs', 'dxf']];
+
+function contarNaLista(texto, lista, nome) {
+  const inicio = texto.indexOf('<' + lista);
+  if (inicio < 0) return 0;
+  const fim = texto.indexOf('</' + lista + '>', inicio);
+  return contarElementos(texto.slice(inicio, fim < 0 ? texto.length : fim), nome);
+}
+
+// Defined names and style records past the limits refuse the file before
+// anything is made of them.
+function recusarContagens(livro, estilos, limites) {
+  if (contarElementos(livro, 'definedName') > limites.nomes) throw new ErroArquivo('nomesDemais', MENSAGENS.nomesDemais);
+  if (estilos && LISTAS_DE_ESTILO.some(([lista, nome]) => contarNaLista(estilos, lista, nome) > limites.formatos)) {
+    throw new ErroArquivo('formatosDemais', MENSAGENS.formatosDemais);
+  }
+}
 const codificar = (t) => new TextEncoder().encode(t);
 
 // Sheet names, ids and parts, as ExcelJS pairs them: the relationship's
@@ -415,10 +451,12 @@ export class PacoteXlsx {
   #partes;
   #editadas = new Map();
 
-  constructor(original, partes) {
+  constructor(original, partes, limites = LIMITES) {
     this.#original = original;
     this.#partes = partes;
     let livro = decodificar(partes.get(PARTE_LIVRO));
+    const estilosLidos = partes.has(PARTE_ESTILOS) ? decodificar(partes.get(PARTE_ESTILOS)) : null;
+    recusarContagens(livro, estilosLidos, limites);
     const rels = partes.has(RELS_LIVRO) ? decodificar(partes.get(RELS_LIVRO)) : '';
     this.folhas = lerFolhas(livro, rels);
     this.nomes = elementos(livro, 'definedName').map((e) => ({
@@ -431,14 +469,17 @@ export class PacoteXlsx {
       this.#editadas.set(PARTE_LIVRO, livro);
     }
     if (partes.has(PARTE_ESTILOS)) {
-      const estilos = decodificar(partes.get(PARTE_ESTILOS));
+      const estilos = estilosLidos;
       const protegidos = semBooleanosDesligados(barrasProtegidas(estilos));
       if (protegidos !== estilos) this.#editadas.set(PARTE_ESTILOS, protegidos);
     }
     this.extras = new Map();
+    let regras = 0;
     for (const [nome, dados] of partes) {
       if (!RE_FOLHA.test(nome)) continue;
       const completo = decodificar(dados);
+      regras += contarElementos(completo, 'cfRule') + contarElementos(completo, 'x14:cfRule');
+      if (regras > limites.regras) throw new ErroArquivo('regrasDemais', MENSAGENS.regrasDemais);
       const { texto: semDados, dados: dadosDaFolha } = separarDados(completo);
       let texto = semDados;
       const extras = { merges: [], validacoes: [], colunas: [], dados: dadosDaFolha, vinculos: new Map(), tabelas: tabelasDaFolha(nome, partes) };

@@ -121,7 +121,7 @@ export async function abrirPacoteXlsx(dados, limites = LIMITES) {
     const nome = arquivo.name.replace(/^\/+/, '');
     const folha = RE_FOLHA.test(nome);
     const teto = folha || /^xl\/sharedStrings\.xml$/i.test(nome) ? limites.bytesParte : (limites.bytesParteMenor ?? limites.bytesParte);
-    partes.set(nome, await extrair(arquivo, { ...limites, bytesParte: teto }, conta, folha));
+    partes.set(nome, await extrair(arquivo, { ...limites, bytesParte: teto }, conta, folha, () => marcasDaParte(nome, limites)));
   }
   if (!partes.has(PARTE_LIVRO)) throw new ErroArquivo('semPastaDeTrabalho', MENSAGENS.semPastaDeTrabalho);
   for (const dados of partes.values()) if (declaraDoctype(dados)) throw new ErroArquivo('doctype', MENSAGENS.doctype);
@@ -169,11 +169,54 @@ function tamanhoDeclarado(arquivo) {
   return Number.isInteger(n) && n >= 0 ? n : undefined;
 }
 
+/**
+ * A running count of a byte pattern over the pieces of a part as they are
+ * unpacked (a match may straddle two pieces), against a limit: the
+ * records a crafted part repeats by the hundred thousand are refused a
+ * little past the limit, without unpacking the rest. The exact counts
+ * come later, on the whole text.
+ */
+function contadorDeMarcas(texto, limite, code) {
+  const alvo = new TextEncoder().encode(texto);
+  const n = alvo.length;
+  let cauda = new Uint8Array(0);
+  let total = 0;
+  const contarEm = (b, ate) => {
+    let k = 0;
+    for (let i = b.indexOf(alvo[0]); i >= 0 && i <= ate; i = b.indexOf(alvo[0], i + 1)) {
+      let ok = i + n <= b.length;
+      for (let j = 1; ok && j < n; j++) ok = b[i + j] === alvo[j];
+      if (ok) k++;
+    }
+    return k;
+  };
+  return (pedaco) => {
+    if (cauda.length) {
+      const junta = new Uint8Array(cauda.length + Math.min(n - 1, pedaco.length));
+      junta.set(cauda);
+      junta.set(pedaco.subarray(0, junta.length - cauda.length), cauda.length);
+      total += contarEm(junta, cauda.length - 1);
+    }
+    total += contarEm(pedaco, pedaco.length - n);
+    cauda = pedaco.slice(Math.max(0, pedaco.length - (n - 1)));
+    return total > limite ? code : null;
+  };
+}
+
+// The early counts of a part, by its name: rules of a sheet, names of the
+// workbook, records of the styles part.
+function marcasDaParte(nome, limites) {
+  if (RE_FOLHA.test(nome)) return [contadorDeMarcas('<cfRule', limites.regras, 'regrasDemais'), contadorDeMarcas('<x14:cfRule', limites.regras, 'regrasDemais')];
+  if (nome === PARTE_LIVRO) return [contadorDeMarcas('<definedName ', limites.nomes, 'nomesDemais')];
+  if (nome === PARTE_ESTILOS) return ['<xf', '<font', '<fill', '<border', '<numFmt', '<dxf'].map((t) => contadorDeMarcas(t, 2 * limites.formatos + 2, 'formatosDemais'));
+  return [];
+}
+
 // A part's bytes, refused as soon as the running totals pass the limits.
 // A part whose stated size is already past them is refused before any
 // unpacking, and one that unpacks to more than it states is a damaged
 // (or crafted) package.
-async function extrair(arquivo, limites, conta, folha) {
+async function extrair(arquivo, limites, conta, folha, criarMarcas = () => []) {
   const declarado = tamanhoDeclarado(arquivo);
   if (declarado !== undefined && (declarado > limites.bytesParte || conta.bytes + declarado > limites.bytesTotal)) {
     throw new ErroArquivo('grandeDemais', MENSAGENS.grandeDemais);
@@ -182,6 +225,7 @@ async function extrair(arquivo, limites, conta, folha) {
   let pedacos = [];
   let tamanho = 0;
   let fronteira = [0, 0, 0];
+  let marcas = criarMarcas();
   // Each unpacked piece, counted; the code of the limit it passes, or null.
   const receber = (pedaco) => {
     tamanho += pedaco.length;
@@ -194,6 +238,10 @@ async function extrair(arquivo, limites, conta, folha) {
       conta.celulas += contarCelulas(pedaco, fronteira);
       fronteira[1] = pedaco[pedaco.length - 1];
       if (conta.celulas > limites.celulas) return 'celulasDemais';
+    }
+    for (const marca of marcas) {
+      const code = marca(pedaco);
+      if (code) return code;
     }
     pedacos.push(pedaco);
     return null;
@@ -212,6 +260,7 @@ async function extrair(arquivo, limites, conta, folha) {
       pedacos = [];
       tamanho = 0;
       fronteira = [0, 0, 0];
+      marcas = criarMarcas();
     }
   }
   if (!nativo) await inflarJsZip(arquivo, receber);

@@ -181,9 +181,11 @@ function contadorDeMarcas(texto, limite, code) {
   const n = alvo.length;
   let cauda = new Uint8Array(0);
   let total = 0;
+  // Matches starting at 0..ate, counted no further than past the limit.
   const contarEm = (b, ate) => {
     let k = 0;
-    for (let i = b.indexOf(alvo[0]); i >= 0 && i <= ate; i = b.indexOf(alvo[0], i + 1)) {
+    const resta = limite - total;
+    for (let i = b.indexOf(alvo[0]); i >= 0 && i <= ate && k <= resta; i = b.indexOf(alvo[0], i + 1)) {
       let ok = i + n <= b.length;
       for (let j = 1; ok && j < n; j++) ok = b[i + j] === alvo[j];
       if (ok) k++;
@@ -232,16 +234,16 @@ async function extrair(arquivo, limites, conta, folha, criarMarcas = () => []) {
     conta.bytes += pedaco.length;
     if (tamanho > limites.bytesParte || conta.bytes > limites.bytesTotal) return 'grandeDemais';
     if (declarado !== undefined && tamanho > declarado) return 'danificado';
+    for (const marca of marcas) {
+      const code = marca(pedaco);
+      if (code) return code;
+    }
     if (folha && pedaco.length > 0) {
       if (fronteira[2] && /[ >/\t\n\r]/.test(String.fromCharCode(pedaco[0]))) conta.celulas++;
       fronteira[2] = 0;
       conta.celulas += contarCelulas(pedaco, fronteira);
       fronteira[1] = pedaco[pedaco.length - 1];
       if (conta.celulas > limites.celulas) return 'celulasDemais';
-    }
-    for (const marca of marcas) {
-      const code = marca(pedaco);
-      if (code) return code;
     }
     pedacos.push(pedaco);
     return null;

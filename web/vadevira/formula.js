@@ -535,19 +535,22 @@ function refEm(s, i) {
 
 // The quoted text opening at s[i] (the quote `q`, doubled inside for
 // itself): {fim (index after the closing quote), v (the text), aberta
-// (no closing quote)}. Pieces between quotes are sliced whole, so a long
-// text reads in one pass.
+// (no closing quote)}. One pass to the closing quote, one slice, and the
+// doubled quotes undone at once, so a long text reads in linear time.
 function fimCitacao(s, i, q) {
+  const c = q.charCodeAt(0);
+  const n = s.length;
+  let dobradas = false;
   let j = i + 1;
-  const partes = [];
-  for (;;) {
-    const k = s.indexOf(q, j);
-    if (k < 0) { partes.push(s.slice(j)); return { fim: s.length, v: partes.join(''), aberta: true }; }
-    partes.push(s.slice(j, k));
-    if (s[k + 1] !== q) return { fim: k + 1, v: partes.join('') };
-    partes.push(q);
-    j = k + 2;
+  for (; j < n; j++) {
+    if (s.charCodeAt(j) !== c) continue;
+    if (s.charCodeAt(j + 1) !== c) break;
+    dobradas = true;
+    j++;
   }
+  const bruto = s.slice(i + 1, Math.min(j, n));
+  const v = dobradas ? bruto.split(q + q).join(q) : bruto;
+  return j < n ? { fim: j + 1, v } : { fim: n, v, aberta: true };
 }
 
 /** The references written in a display-form formula, in order. */

@@ -152,7 +152,7 @@ function referencia(tabela, { especiais, colunas }, lugar) {
  */
 export function trocarReferenciasEstruturadas(formula, tabelas, lugar) {
   const s = String(formula);
-  if (tabelas.size === 0 || !s.includes('[') && ![...tabelas.keys()].some((k) => s.toLowerCase().includes(k))) return s;
+  if (tabelas.size === 0 || (!s.includes('[') && ![...tabelas.keys()].some((k) => s.toLowerCase().includes(k)))) return s;
   const partes = [];
   let desde = 0;
   let i = 0;

@@ -9,8 +9,11 @@ const MAIOR_COMENTARIO = 0xffff;
 
 /**
  * What the bytes are, read from the ZIP's own directory: {tipo: "zip",
- * entradas} or {tipo: "cifrado" | "naoZip"}. A directory this cannot walk
- * (ZIP64, a prefix before the ZIP) is left to the ZIP library.
+ * entradas, declarado} or {tipo: "cifrado" | "naoZip"}. `declarado` is the
+ * sum of the unpacked sizes the directory states for the entries it
+ * walked: a reader refuses a package past its limits by it before
+ * unpacking anything. A directory this cannot walk (ZIP64, a prefix before
+ * the ZIP) is left to the ZIP library.
  */
 export function examinarZip(bytes) {
   const dv = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
@@ -21,11 +24,13 @@ export function examinarZip(bytes) {
   if (fim < 0) return { tipo: 'naoZip' };
   const entradas = dv.getUint16(fim + 10, true);
   let pos = dv.getUint32(fim + 16, true);
-  if (entradas === 0xffff || pos === 0xffffffff) return { tipo: 'zip', entradas: null };
+  if (entradas === 0xffff || pos === 0xffffffff) return { tipo: 'zip', entradas: null, declarado: 0 };
+  let declarado = 0;
   for (let n = 0; n < entradas; n++) {
     if (pos + 46 > bytes.length || dv.getUint32(pos, true) !== ENTRADA_DIRETORIO) break;
     if (dv.getUint16(pos + 8, true) & 1) return { tipo: 'cifrado' };
+    declarado += dv.getUint32(pos + 24, true);
     pos += 46 + dv.getUint16(pos + 28, true) + dv.getUint16(pos + 30, true) + dv.getUint16(pos + 32, true);
   }
-  return { tipo: 'zip', entradas };
+  return { tipo: 'zip', entradas, declarado };
 }

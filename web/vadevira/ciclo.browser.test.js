@@ -155,6 +155,30 @@ test('arquivos recusados e CSV com ";" em Latin-1: a planilha da tela só muda n
   await ctx.close();
 });
 
+test('uma abertura e um gravar que falham depois de começar: a mensagem fica acima da camada de espera e o clique no OK a fecha', async () => {
+  const { p, ctx } = await novaPagina({ consulta: '?new' });
+  const semCamada = () => p.evaluate(() => !document.getElementById('vdOcupado'));
+  // A package signature with nothing of a package after it: refused by the reader, after "Abrindo…".
+  await abrir(p, 'quebrado.xlsx', [0x50, 0x4b, 0x03, 0x04, ...Buffer.from('nada de um pacote aqui')]);
+  let c = await caixa(p);
+  assert.match(c.corpo, /Não foi possível abrir o arquivo\./);
+  assert.ok(await semCamada());
+  // A real pointer click: it fails if anything lies over the button.
+  await p.click('.overlay [data-escolha]:text-is("OK")', { timeout: 3000 });
+  await p.waitForFunction(() => !document.querySelector('.overlay .dialog'));
+
+  await p.evaluate(() => { window.__app.app.io.saveFile = async () => { throw new Error('disco cheio'); }; });
+  await digitar(p, [0, 0], '1');
+  await p.keyboard.press('Control+b');
+  c = await caixa(p);
+  assert.match(c.corpo, /Não foi possível salvar\./);
+  assert.ok(await semCamada());
+  await p.click('.overlay [data-escolha]:text-is("OK")', { timeout: 3000 });
+  await p.waitForFunction(() => !document.querySelector('.overlay .dialog'));
+  assert.equal((await estado(p)).sujo, true);
+  await ctx.close();
+});
+
 test('casca: caixa de nome, barra de fórmulas e teclas de negrito e desfazer', async () => {
   const { p, ctx } = await novaPagina({ consulta: '?new' });
   await p.evaluate(() => {

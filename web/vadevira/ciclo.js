@@ -27,6 +27,17 @@ export const ESTADO = Object.freeze({
 });
 
 // Errors of our own code are not for the user to read.
+// Resolves once the page has painted what was just put on it (the busy
+// text), so that the long work after it starts under that text; a page
+// that paints no frames (hidden) waits no more than a moment.
+function aposPintar() {
+  if (typeof requestAnimationFrame !== 'function') return Promise.resolve();
+  return new Promise((ok) => {
+    const limite = setTimeout(ok, 100);
+    requestAnimationFrame(() => setTimeout(() => { clearTimeout(limite); ok(); }, 0));
+  });
+}
+
 const ERROS_INTERNOS = ['TypeError', 'RangeError', 'ReferenceError', 'SyntaxError', 'InternalError'];
 function textoDoErro(e, padrao) {
   if (e && ERROS_INTERNOS.includes(e.name)) {
@@ -147,6 +158,7 @@ export function criarBookFiles(app) {
     interno.ocupado = true;
     app.setBusy('Abrindo…');
     try {
+      await aposPintar();
       const nome = nomeSemExtensao(ref.name);
       let file;
       if (rota.rota === 'csv') {
@@ -171,6 +183,8 @@ export function criarBookFiles(app) {
       app.toast(`Aberto: ${ref.name}`);
       app.diag?.('aberto');
     } catch (e) {
+      // The busy layer goes first: the message above it must take the click.
+      app.setBusy(null);
       await app.alertBox(`Não foi possível abrir o arquivo.\n\n${textoDoErro(e, 'O arquivo não pôde ser lido.')}`);
     } finally {
       app.setBusy(null);
@@ -199,6 +213,7 @@ export function criarBookFiles(app) {
     interno.ocupado = true;
     app.setBusy('Salvando…');
     try {
+      await aposPintar();
       let blob;
       if (csv) {
         const { writeCsv } = await import('./arquivos/csv.js');
@@ -227,6 +242,7 @@ export function criarBookFiles(app) {
       app.diag?.('salvo');
       return true;
     } catch (e) {
+      app.setBusy(null);
       await app.alertBox(`Não foi possível salvar.\n\n${textoDoErro(e, 'O arquivo não pôde ser gravado.')}`);
       return false;
     } finally {

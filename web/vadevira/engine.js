@@ -231,7 +231,7 @@ export class FormulaEngine {
   }
 
   makeFormula(ast) {
-    const f = { ast, fn: null, reg: null, vol: false, usesNames: false, unresolved: false, pos: false };
+    const f = { ast, fn: null, reg: null, vol: false, usesNames: false, unresolved: false, pos: false, subtotal: false };
     walkFormula(ast, (n) => {
       if (n.t === 'ref' && n.sheet === -1) f.unresolved = true;
       else if (n.t === 'name') f.usesNames = true;
@@ -239,6 +239,7 @@ export class FormulaEngine {
         const e = getFunction(n.name);
         if (e && e.vol) f.vol = true;
         if ((n.name === 'ROW' || n.name === 'COLUMN') && n.args.length === 0) f.pos = true;
+        if (n.name === 'SUBTOTAL') f.subtotal = true;
       }
     });
     return f;
@@ -487,6 +488,12 @@ export class FormulaEngine {
   isFormula(sheet, row, col) {
     const cell = this.sheets.get(sheet)?.cells.get(row * COLS + col);
     return cell instanceof Celula && (cell.f !== null || cell.bad !== null);
+  }
+
+  /** True when the cell's formula calls SUBTOTAL (whose totals a SUBTOTAL over them leaves out). */
+  callsSubtotal(sheet, row, col) {
+    const cell = this.sheets.get(sheet)?.cells.get(row * COLS + col);
+    return cell instanceof Celula && cell.f !== null && cell.f.subtotal === true;
   }
 
   each(range, visit) {

@@ -167,17 +167,8 @@ export class FormulaParser {
     const inicio = this.i;
     let sname = null;
     if (c === "'") {
-      let j = this.i + 1;
-      let nome = '';
-      for (;;) {
-        if (j >= s.length) { j = -1; break; }
-        if (s[j] === "'") {
-          if (s[j + 1] === "'") { nome += "'"; j += 2; continue; }
-          break;
-        }
-        nome += s[j++];
-      }
-      if (j > 0 && nome.length > 0 && s[j + 1] === '!') { sname = nome; this.i = j + 2; }
+      const q = fimCitacao(s, this.i, "'");
+      if (!q.aberta && q.v.length > 0 && s[q.fim] === '!') { sname = q.v; this.i = q.fim + 1; }
     } else if (c !== '$' && isIdStart(c)) {
       let j = this.i + 1;
       while (j < s.length && isIdPart(s[j])) j++;
@@ -213,19 +204,10 @@ export class FormulaParser {
   }
 
   readString() {
-    const s = this.s;
-    let j = this.i + 1;
-    let v = '';
-    for (;;) {
-      if (j >= s.length) { this.i = j; this.fail('Texto sem aspas de fechamento'); }
-      if (s[j] === '"') {
-        if (s[j + 1] === '"') { v += '"'; j += 2; continue; }
-        break;
-      }
-      v += s[j++];
-    }
-    this.i = j + 1;
-    return v;
+    const q = fimCitacao(this.s, this.i, '"');
+    this.i = q.fim;
+    if (q.aberta) this.fail('Texto sem aspas de fechamento');
+    return q.v;
   }
 
   readError() {
@@ -551,17 +533,24 @@ function refEm(s, i) {
   return null;
 }
 
+// The quoted text opening at s[i] (the quote `q`, doubled inside for
+// itself): {fim (index after the closing quote), v (the text), aberta
+// (no closing quote)}. One pass to the closing quote, one slice, and the
+// doubled quotes undone at once, so a long text reads in linear time.
 function fimCitacao(s, i, q) {
+  const c = q.charCodeAt(0);
+  const n = s.length;
+  let dobradas = false;
   let j = i + 1;
-  let v = '';
-  while (j < s.length) {
-    if (s[j] === q) {
-      if (s[j + 1] === q) { v += q; j += 2; continue; }
-      return { fim: j + 1, v };
-    }
-    v += s[j++];
+  for (; j < n; j++) {
+    if (s.charCodeAt(j) !== c) continue;
+    if (s.charCodeAt(j + 1) !== c) break;
+    dobradas = true;
+    j++;
   }
-  return { fim: s.length, v, aberta: true };
+  const bruto = s.slice(i + 1, Math.min(j, n));
+  const v = dobradas ? bruto.split(q + q).join(q) : bruto;
+  return j < n ? { fim: j + 1, v } : { fim: n, v, aberta: true };
 }
 
 /** The references written in a display-form formula, in order. */

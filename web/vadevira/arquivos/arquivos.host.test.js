@@ -55,7 +55,7 @@ test('the page runs under a policy that forbids generated code, and ExcelJS neve
 });
 
 test('files by openpyxl and LibreOffice read, and our file reads back, as they do in Node', () => {
-  for (const nome of ['py-completo.xlsx', 'lo-completo.xlsx', 'py-grafico.xlsx', 'py-tabela-totais.xlsx', 'xml-formula-compartilhada.xlsx']) {
+  for (const nome of ['py-completo.xlsx', 'lo-completo.xlsx', 'py-grafico.xlsx', 'py-tabela-totais.xlsx', 'xml-formula-compartilhada.xlsx', 'outro-fontes-desligadas.xlsx', 'outro-tabela-totais.xlsx', 'outro-vinculo-interno.xlsx']) {
     assert.ok(janela.casos[nome].ok, `${nome}: ${JSON.stringify(janela.casos[nome].erro)}`);
   }
   assert.ok(janela.casos['escrito e lido de volta'].ok);
@@ -72,8 +72,13 @@ test('hostile files end in the Portuguese sentence of the reader', () => {
     '100 000 níveis dentro de uma célula': 'conteudo',
     'elementos que não se fecham na ordem': 'conteudo',
     'CSV de uma linha de 50 MB': 'csvCampos',
+    '100 000 regras condicionais': 'regrasDemais',
+    '1 000 000 formatos de célula': 'formatosDemais',
+    '100 000 nomes definidos': 'nomesDemais',
+    'partes que somam 400 MB declarados': 'grandeDemais',
   };
   for (const [nome, code] of Object.entries(esperado)) {
     assert.deepEqual(janela.casos[nome].erro, { nome: 'ErroArquivo', code, message: MENSAGENS[code] }, nome);
+    console.log(`# ${nome}: recusado na janela em ${janela.casos[nome].ms} ms`);
   }
 });

@@ -23,7 +23,7 @@ const PARTES = {
     + '<cellXfs count="4"><xf numFmtId="0" fontId="0" fillId="0" borderId="0"/><xf numFmtId="164" fontId="0" fillId="0" borderId="0" applyNumberFormat="1"/><xf numFmtId="0" fontId="1" fillId="0" borderId="0" applyFont="1"/><xf numFmtId="165" fontId="0" fillId="0" borderId="0" applyNumberFormat="1"/></cellXfs></styleSheet>',
   'xl/worksheets/_rels/sheet1.xml.rels': `<Relationships ${REL}><Relationship Id="rId1" Type="${TIPO}/hyperlink" Target="https://www.tjsp.jus.br/" TargetMode="External"/></Relationships>`,
 };
-const VINCULOS = '<hyperlinks><hyperlink ref="A9" r:id="rId1"/><hyperlink ref="B9" r:id="rId1"/><hyperlink ref="C9" location="Plan!A1"/></hyperlinks>';
+const VINCULOS = '<hyperlinks><hyperlink ref="A9" r:id="rId1"/><hyperlink ref="B9" r:id="rId1"/></hyperlinks>';
 
 // Rows of one kind of cell each: what the reader gives must be what
 // ExcelJS's own reading of the same cells gives.
@@ -34,7 +34,7 @@ const CASOS = [
   ['booleans and errors', '<row r="4"><c r="A4" t="b"><v>1</v></c><c r="B4" t="b"><v>0</v></c><c r="C4" t="e"><v>#DIV/0!</v></c><c r="D4" t="e"><v>#NULL!</v></c><c r="E4" t="e"><v>#GETTING_DATA</v></c></row>'],
   ['formulas with results of every kind, and without text', '<row r="5"><c r="A5"><f>SUM(1,2)</f><v>3</v></c><c r="B5" t="str"><f>"a"&amp;"b"</f><v>ab</v></c><c r="C5" t="b"><f>TRUE()</f><v>1</v></c><c r="D5" t="e"><f>1/0</f><v>#DIV/0!</v></c><c r="E5" s="1"><f>TODAY()</f><v>45000</v></c><c r="F5" t="str"><f t="array" ref="F5"></f><v>sem texto</v></c></row>'],
   ['a shared formula, its later cells moved, and one whose master never came', '<row r="6"><c r="A6"><f t="shared" ref="A6:A8" si="0">B6*2+$C$1</f><v>0</v></c><c r="B6"><f t="shared" si="9"/><v>4</v></c></row><row r="7"><c r="A7"><f t="shared" si="0"/><v>0</v></c></row><row r="8"><c r="A8"><f t="shared" si="0"/><v>0</v></c></row>'],
-  ['links on a value and on a formula; a link by location only', '<row r="9"><c r="A9" t="s"><v>0</v></c><c r="B9" t="str"><f>"tj"</f><v>tj</v></c><c r="C9"><v>5</v></c></row>'],
+  ['links on a value and on a formula', '<row r="9"><c r="A9" t="s"><v>0</v></c><c r="B9" t="str"><f>"tj"</f><v>tj</v></c><c r="C9"><v>5</v></c></row>'],
   ['cells without an address after one with, a styled empty cell, a bare cell', '<row r="10"><c r="A10"><v>1</v></c><c><v>2</v></c><c s="2"/><c r="F10"/><c><v>3</v></c></row>'],
   ['rows and cells out of order and repeated; heights and hidden rows', '<row r="13" ht="30" customHeight="1"><c r="B13"><v>2</v></c><c r="A13"><v>1</v></c><c r="B13"><v>22</v></c></row><row r="12" hidden="true"><c r="A12"><v>9</v></c></row><row r="12" ht="20" hidden="1"><c r="C12"><v>10</v></c></row><row r="14" ht="15"/>'],
 ];

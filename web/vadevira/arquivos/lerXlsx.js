@@ -13,6 +13,7 @@ import { loadExcelJs } from './exceljs.js';
 import { styleFromXlsx, xlsxColor } from './estiloXlsx.js';
 import { parseRangeRef } from './intervalos.js';
 import { lerDadosDaFolha, TIPOS } from './celulasXlsx.js';
+import { lerTabela, trocarReferenciasEstruturadas } from './tabelasXlsx.js';
 
 /** Error value in a file → the formula that makes the engine give it again. */
 export const ERROR_FORMULAS = Object.freeze({
@@ -61,6 +62,7 @@ export function conteudoDaCelula(celula) {
     case T.Error: return ERROR_FORMULAS[v && v.error] ?? '=NA()';
     case T.Hyperlink: {
       const endereco = String(v.hyperlink ?? '');
+      if (finito(v.text)) return `=HYPERLINK("${aspasDobradas(endereco)}",${v.text})`;
       const texto = textoRico(v.text) ?? (typeof v.text === 'string' ? v.text : null) ?? endereco;
       return `=HYPERLINK("${aspasDobradas(endereco)}","${aspasDobradas(texto)}")`;
     }
@@ -146,20 +148,35 @@ export async function readXlsx(book, dados, { limites = LIMITES, carregar = load
   // Every sheet's rows before the book changes: a sheetData that does not
   // read leaves the book as it was.
   const linhasPorFolha = workbook.worksheets.map((ws) => linhasDaFolha(pacote.extrasDe(caminhoPorId.get(ws.id)), partilhado));
+  const tabelas = tabelasDoLivro(pacote);
   book.reset();
   const folhas = [];
   workbook.worksheets.forEach((ws, i) => {
     const sheet = book.addSheet(ws.name || undefined);
     folhas.push(sheet);
-    lerFolha(book, sheet, ws, pacote.extrasDe(caminhoPorId.get(ws.id)), linhasPorFolha[i]);
+    lerFolha(book, sheet, ws, pacote.extrasDe(caminhoPorId.get(ws.id)), linhasPorFolha[i], tabelas);
   });
   if (book.sheets.length === 0) book.addSheet(NOME_PADRAO);
-  lerNomes(book, pacote, folhas);
+  lerNomes(book, pacote, folhas, tabelas);
   for (const s of book.sheets) { s.colW.dirty = true; s.rowH.dirty = true; }
   book.clearHistory();
   book.dirty = false;
   book.version++;
   return { avisos };
+}
+
+// The formatted tables of every sheet, by lower-case name, with the name
+// of their sheet. The workbook does not keep them: formulas that name
+// them are read with the plain ranges instead.
+function tabelasDoLivro(pacote) {
+  const tabelas = new Map();
+  for (const { nome, caminho } of pacote.folhas) {
+    for (const xml of pacote.extrasDe(caminho).tabelas ?? []) {
+      const t = lerTabela(xml);
+      if (t && !tabelas.has(t.nome.toLowerCase())) tabelas.set(t.nome.toLowerCase(), { ...t, folha: nome });
+    }
+  }
+  return tabelas;
 }
 
 // The rows of a sheet part's sheetData; a part the scan cannot read is a
@@ -175,7 +192,7 @@ function linhasDaFolha(extras, { sharedStrings, styles, data1904 }) {
   }
 }
 
-function lerFolha(book, sheet, ws, extras, linhas) {
+function lerFolha(book, sheet, ws, extras, linhas, tabelas) {
   sheet.hidden = ws.state !== undefined && ws.state !== 'visible';
   const props = ws.properties ?? {};
   const aba = xlsxColor(props.tabColor);
@@ -196,7 +213,7 @@ function lerFolha(book, sheet, ws, extras, linhas) {
   const altura = Number(props.defaultRowHeight);
   if (altura > 0 && altura <= MAX_ALTURA) sheet.rowH.def = Math.max(10, Math.round((altura * 4) / 3));
   lerColunas(book, sheet, ws, extras.colunas);
-  const celulas = lerCelulas(book, sheet, linhas, extras.merges);
+  const celulas = lerCelulas(book, sheet, linhas, extras.merges, tabelas);
   book.hf.setSheetCells(sheet.id, celulas);
   sheet.merges = extras.merges;
   guardado(() => lerValidacoes(sheet, extras.validacoes));
@@ -232,7 +249,7 @@ function lerColunas(book, sheet, ws, registros) {
   }
 }
 
-function lerCelulas(book, sheet, linhas, merges) {
+function lerCelulas(book, sheet, linhas, merges, tabelas) {
   const celulas = [];
   const estiloPorObjeto = new Map();
   // Merges sorted by first row; `ativas` holds those covering the current row.
@@ -277,6 +294,9 @@ function lerCelulas(book, sheet, linhas, merges) {
         if (id !== 0) sheet.cells.set(cellKey(r, c), id);
       }
       if (ativas.length && dentroDeMescla(r, c)) continue;
+      if (tabelas.size && celula.type === T.Formula && typeof celula.formula === 'string') {
+        celula.formula = trocarReferenciasEstruturadas(celula.formula, tabelas, { folha: sheet.name, linha: r, coluna: c });
+      }
       const conteudo = celula.type === T.String && typeof celula.value === 'string' ? textoLido(celula.value) : conteudoDaCelula(celula);
       if (conteudo !== undefined && conteudo !== null) celulas.push([r, c, conteudo]);
     }
@@ -392,9 +412,10 @@ function partesDoNome(texto) {
 // Defined names: print areas go to their sheet's print settings; every
 // other name joins the engine with its first range (or its formula), and
 // a name the engine refuses is left out.
-function lerNomes(book, pacote, folhas) {
-  for (const { nome, folhaLocal, texto } of pacote.nomes) {
-    if (!texto) continue;
+function lerNomes(book, pacote, folhas, tabelas) {
+  for (const { nome, folhaLocal, texto: lido } of pacote.nomes) {
+    if (!lido) continue;
+    const texto = trocarReferenciasEstruturadas(lido, tabelas, { folha: null });
     const partes = partesDoNome(texto);
     const primeiro = partes.every((p) => parseRangeRef(p)) ? partes[0] : texto;
     if (/^_xlnm\./i.test(nome)) {

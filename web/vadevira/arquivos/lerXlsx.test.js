@@ -199,6 +199,16 @@ test('broken and hostile packages fail in Portuguese and leave the book as it wa
     ['ZIP bomb (1 MB unpacking to 1 GiB)', fixture('bomba-zip.xlsx'), 'grandeDemais'],
     ['a part that unpacks past its stated size', mentirTamanho(await pacote({ folha: '<sheetData>' + '<row/>'.repeat(2000) + '</sheetData>' }), 'xl/worksheets/sheet1.xml', 100), 'danificado'],
     ['too many parts', await pacote({ partes: Object.fromEntries([...Array(9)].map((_, i) => [`extra/${i}.xml`, '<a/>'])) }), 'partesDemais', { ...LIMITES, partes: 12 }],
+    ['parts whose stated sizes add up past the limit (entries may share packed data)', await (async () => {
+      let bytes = await pacote({ partes: Object.fromEntries([...Array(4)].map((_, i) => [`extra/${i}.xml`, '<a/>'])) });
+      for (let i = 0; i < 4; i++) bytes = mentirTamanho(bytes, `extra/${i}.xml`, 100 * 1024 * 1024);
+      return bytes;
+    })(), 'grandeDemais'],
+    ['too many defined names', await pacote({ nomes: [1, 2, 3, 4].map((i) => `<definedName name="N${i}">Plan!$A$${i}</definedName>`).join('') }), 'nomesDemais', { ...LIMITES, nomes: 3 }],
+    ['too many cell formats', await pacote({ partes: { 'xl/styles.xml': `<styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><cellXfs count="4">${'<xf numFmtId="0"/>'.repeat(4)}</cellXfs></styleSheet>` } }), 'formatosDemais', { ...LIMITES, formatos: 3 }],
+    ['too many fonts', await pacote({ partes: { 'xl/styles.xml': `<styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><fonts>${'<font><b/></font>'.repeat(4)}</fonts></styleSheet>` } }), 'formatosDemais', { ...LIMITES, formatos: 3 }],
+    ['too many conditional rules', await pacote({ folha: '<sheetData/>' + [1, 2, 3, 4].map((i) => `<conditionalFormatting sqref="A${i}"><cfRule type="cellIs" priority="${i}" operator="greaterThan"><formula>0</formula></cfRule></conditionalFormatting>`).join('') }), 'regrasDemais', { ...LIMITES, regras: 3 }],
+    ['a styles part stated past its own limit', mentirTamanho(await pacote({ partes: { 'xl/styles.xml': '<styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"/>' } }), 'xl/styles.xml', 40 * 1024 * 1024), 'grandeDemais'],
     ['too many cells', await pacote({ folha: '<sheetData><row r="1"><c r="A1"/><c r="B1"/><c r="C1"/><c r="D1"/></row></sheetData>' }), 'celulasDemais', { ...LIMITES, celulas: 3 }],
     ['a DOCTYPE behind a comment', await pacote({ partes: { 'xl/sharedStrings.xml': '<?xml version="1.0"?><!-- x --><!DOCTYPE sst [<!ENTITY a "aaaa">]><sst/>' } }), 'doctype'],
     ['a sheet that is not XML', await pacote({ partes: { 'xl/worksheets/sheet1.xml': '<worksheet><sheetData><row><c r="A1"><v>1</v></row>' } }), 'conteudo'],

@@ -104,6 +104,9 @@ export async function abrirPacoteXlsx(dados, limites = LIMITES) {
   if (exame.tipo === 'naoZip') throw new ErroArquivo('naoZip', MENSAGENS.naoZip);
   if (exame.tipo === 'cifrado') throw new ErroArquivo('cifrado', MENSAGENS.cifrado);
   if (exame.entradas > limites.partes) throw new ErroArquivo('partesDemais', MENSAGENS.partesDemais);
+  // Entries may share their packed data, so a small file can state
+  // gigabytes: what the directory states is refused before any unpacking.
+  if (exame.declarado > limites.bytesTotal) throw new ErroArquivo('grandeDemais', MENSAGENS.grandeDemais);
   let zip;
   try {
     zip = await JSZip.loadAsync(bytes);
@@ -116,11 +119,13 @@ export async function abrirPacoteXlsx(dados, limites = LIMITES) {
   const partes = new Map();
   for (const arquivo of arquivos) {
     const nome = arquivo.name.replace(/^\/+/, '');
-    partes.set(nome, await extrair(arquivo, limites, conta, RE_FOLHA.test(nome)));
+    const folha = RE_FOLHA.test(nome);
+    const teto = folha || /^xl\/sharedStrings\.xml$/i.test(nome) ? limites.bytesParte : (limites.bytesParteMenor ?? limites.bytesParte);
+    partes.set(nome, await extrair(arquivo, { ...limites, bytesParte: teto }, conta, folha, () => marcasDaParte(nome, limites)));
   }
   if (!partes.has(PARTE_LIVRO)) throw new ErroArquivo('semPastaDeTrabalho', MENSAGENS.semPastaDeTrabalho);
   for (const dados of partes.values()) if (declaraDoctype(dados)) throw new ErroArquivo('doctype', MENSAGENS.doctype);
-  return new PacoteXlsx(bytes, partes);
+  return new PacoteXlsx(bytes, partes, limites);
 }
 
 const seq = (t) => Array.from(t, (c) => c.charCodeAt(0));
@@ -164,11 +169,56 @@ function tamanhoDeclarado(arquivo) {
   return Number.isInteger(n) && n >= 0 ? n : undefined;
 }
 
+/**
+ * A running count of a byte pattern over the pieces of a part as they are
+ * unpacked (a match may straddle two pieces), against a limit: the
+ * records a crafted part repeats by the hundred thousand are refused a
+ * little past the limit, without unpacking the rest. The exact counts
+ * come later, on the whole text.
+ */
+function contadorDeMarcas(texto, limite, code) {
+  const alvo = new TextEncoder().encode(texto);
+  const n = alvo.length;
+  let cauda = new Uint8Array(0);
+  let total = 0;
+  // Matches starting at 0..ate, counted no further than past the limit.
+  const contarEm = (b, ate) => {
+    let k = 0;
+    const resta = limite - total;
+    for (let i = b.indexOf(alvo[0]); i >= 0 && i <= ate && k <= resta; i = b.indexOf(alvo[0], i + 1)) {
+      let ok = i + n <= b.length;
+      for (let j = 1; ok && j < n; j++) ok = b[i + j] === alvo[j];
+      if (ok) k++;
+    }
+    return k;
+  };
+  return (pedaco) => {
+    if (cauda.length) {
+      const junta = new Uint8Array(cauda.length + Math.min(n - 1, pedaco.length));
+      junta.set(cauda);
+      junta.set(pedaco.subarray(0, junta.length - cauda.length), cauda.length);
+      total += contarEm(junta, cauda.length - 1);
+    }
+    total += contarEm(pedaco, pedaco.length - n);
+    cauda = pedaco.slice(Math.max(0, pedaco.length - (n - 1)));
+    return total > limite ? code : null;
+  };
+}
+
+// The early counts of a part, by its name: rules of a sheet, names of the
+// workbook, records of the styles part.
+function marcasDaParte(nome, limites) {
+  if (RE_FOLHA.test(nome)) return [contadorDeMarcas('<cfRule', limites.regras, 'regrasDemais'), contadorDeMarcas('<x14:cfRule', limites.regras, 'regrasDemais')];
+  if (nome === PARTE_LIVRO) return [contadorDeMarcas('<definedName ', limites.nomes, 'nomesDemais')];
+  if (nome === PARTE_ESTILOS) return ['<xf', '<font', '<fill', '<border', '<numFmt', '<dxf'].map((t) => contadorDeMarcas(t, 2 * limites.formatos + 2, 'formatosDemais'));
+  return [];
+}
+
 // A part's bytes, refused as soon as the running totals pass the limits.
 // A part whose stated size is already past them is refused before any
 // unpacking, and one that unpacks to more than it states is a damaged
 // (or crafted) package.
-async function extrair(arquivo, limites, conta, folha) {
+async function extrair(arquivo, limites, conta, folha, criarMarcas = () => []) {
   const declarado = tamanhoDeclarado(arquivo);
   if (declarado !== undefined && (declarado > limites.bytesParte || conta.bytes + declarado > limites.bytesTotal)) {
     throw new ErroArquivo('grandeDemais', MENSAGENS.grandeDemais);
@@ -177,12 +227,17 @@ async function extrair(arquivo, limites, conta, folha) {
   let pedacos = [];
   let tamanho = 0;
   let fronteira = [0, 0, 0];
+  let marcas = criarMarcas();
   // Each unpacked piece, counted; the code of the limit it passes, or null.
   const receber = (pedaco) => {
     tamanho += pedaco.length;
     conta.bytes += pedaco.length;
     if (tamanho > limites.bytesParte || conta.bytes > limites.bytesTotal) return 'grandeDemais';
     if (declarado !== undefined && tamanho > declarado) return 'danificado';
+    for (const marca of marcas) {
+      const code = marca(pedaco);
+      if (code) return code;
+    }
     if (folha && pedaco.length > 0) {
       if (fronteira[2] && /[ >/\t\n\r]/.test(String.fromCharCode(pedaco[0]))) conta.celulas++;
       fronteira[2] = 0;
@@ -207,6 +262,7 @@ async function extrair(arquivo, limites, conta, folha) {
       pedacos = [];
       tamanho = 0;
       fronteira = [0, 0, 0];
+      marcas = criarMarcas();
     }
   }
   if (!nativo) await inflarJsZip(arquivo, receber);
@@ -263,6 +319,37 @@ function inflarJsZip(arquivo, receber) {
 }
 
 const decodificar = (b) => new TextDecoder('utf-8').decode(b);
+
+// How many elements named `nome` the text holds (start tags only).
+function contarElementos(texto, nome) {
+  const alvo = '<' + nome;
+  let n = 0;
+  for (let i = texto.indexOf(alvo); i >= 0; i = texto.indexOf(alvo, i + alvo.length)) {
+    const ch = texto[i + alvo.length];
+    if (ch === ' ' || ch === '>' || ch === '/' || ch === '\t' || ch === '\n' || ch === '\r') n++;
+  }
+  return n;
+}
+
+// The styles part's lists whose records become one object each, and the
+// record's element; a crafted file lists millions of them.
+const LISTAS_DE_ESTILO = [['cellXfs', 'xf'], ['cellStyleXfs', 'xf'], ['fonts', 'font'], ['fills', 'fill'], ['borders', 'border'], ['numFmts', 'numFmt'], ['dxfs', 'dxf']];
+
+function contarNaLista(texto, lista, nome) {
+  const inicio = texto.indexOf('<' + lista);
+  if (inicio < 0) return 0;
+  const fim = texto.indexOf('</' + lista + '>', inicio);
+  return contarElementos(texto.slice(inicio, fim < 0 ? texto.length : fim), nome);
+}
+
+// Defined names and style records past the limits refuse the file before
+// anything is made of them.
+function recusarContagens(livro, estilos, limites) {
+  if (contarElementos(livro, 'definedName') > limites.nomes) throw new ErroArquivo('nomesDemais', MENSAGENS.nomesDemais);
+  if (estilos && LISTAS_DE_ESTILO.some(([lista, nome]) => contarNaLista(estilos, lista, nome) > limites.formatos)) {
+    throw new ErroArquivo('formatosDemais', MENSAGENS.formatosDemais);
+  }
+}
 const codificar = (t) => new TextEncoder().encode(t);
 
 // Sheet names, ids and parts, as ExcelJS pairs them: the relationship's
@@ -311,6 +398,16 @@ function barrasProtegidas(texto) {
   return texto.replace(/(\sformatCode\s*=\s*)(["'])([^"']*)\2/g, (_, nome, aspas, v) => `${nome}${aspas}${v.replaceAll('\\', '\\\\')}${aspas}`);
 }
 
+// A font's on/off elements (<b/>, <i/>, <strike/>...) say "off" with
+// val="0" or val="false", as some programs write every font. ExcelJS
+// 4.4.0 takes the element itself for "on", whatever its val: the "off"
+// ones are left out here, which is what they mean. <u val="none"/> reads
+// as no underline already.
+const RE_BOOLEANO_DESLIGADO = /<(?:b|i|strike|outline|shadow|condense|extend)\s+val\s*=\s*(["'])\s*(?:0|false)\s*\1\s*(?:\/>|>\s*<\/(?:b|i|strike|outline|shadow|condense|extend)>)/g;
+export function semBooleanosDesligados(texto) {
+  return texto.replace(RE_BOOLEANO_DESLIGADO, '');
+}
+
 // Boolean attributes spelled "true"/"false" (as LibreOffice writes them)
 // as "1"/"0": ExcelJS compares most of them with "1" and "0" only, and
 // would read a hidden grid as shown and fit-to-page as off.
@@ -354,17 +451,45 @@ function separarDados(texto) {
 
 const relsDaFolha = (caminho) => caminho.replace(/^(.*\/)([^/]+)$/, '$1_rels/$2.rels');
 
-// The cells' links of a sheet (ref → target of its relationship), as
-// ExcelJS pairs them: only links through a relationship, by the exact
-// text of their ref.
+// The cells' links of a sheet (ref → address), by the exact text of their
+// ref: a link through a relationship goes to its target (and the place in
+// it its `location` names); a link with only a `location` goes to a place
+// in this workbook, "#" and the place ("#'Contatos'!A1"), the address
+// HYPERLINK gives such a link.
 function lerVinculos(texto, rels) {
   const alvos = new Map(rels ? elementos(decodificar(rels), 'Relationship').map((e) => [e.attrs.get('Id'), e.attrs.get('Target')]) : []);
   const vinculos = new Map();
   for (const { attrs } of elementos(texto, 'hyperlink')) {
+    if (!attrs.has('ref')) continue;
     const id = attrs.get('id');
-    if (id && attrs.has('ref') && alvos.has(id)) vinculos.set(attrs.get('ref'), alvos.get(id));
+    const lugar = attrs.get('location');
+    if (id && alvos.has(id)) vinculos.set(attrs.get('ref'), alvos.get(id) + (lugar ? `#${lugar}` : ''));
+    else if (!id && lugar) vinculos.set(attrs.get('ref'), `#${lugar}`);
   }
   return vinculos;
+}
+
+// A part's path from a relationship target, relative to the folder of
+// the part that holds the relationship ("../tables/table1.xml").
+function caminhoDoAlvo(pasta, alvo) {
+  const partes = alvo.startsWith('/') ? [] : pasta.split('/').filter(Boolean);
+  for (const p of alvo.split('/')) {
+    if (p === '..') partes.pop();
+    else if (p !== '.' && p !== '') partes.push(p);
+  }
+  return partes.join('/');
+}
+
+// The table parts a sheet part points to, as texts.
+function tabelasDaFolha(nome, partes) {
+  const rels = partes.get(relsDaFolha(nome));
+  if (!rels) return [];
+  const pasta = nome.slice(0, nome.lastIndexOf('/'));
+  return elementos(decodificar(rels), 'Relationship')
+    .filter((e) => (e.attrs.get('Type') ?? '').endsWith('/table'))
+    .map((e) => partes.get(caminhoDoAlvo(pasta, e.attrs.get('Target') ?? '')))
+    .filter(Boolean)
+    .map(decodificar);
 }
 
 /**
@@ -377,10 +502,12 @@ export class PacoteXlsx {
   #partes;
   #editadas = new Map();
 
-  constructor(original, partes) {
+  constructor(original, partes, limites = LIMITES) {
     this.#original = original;
     this.#partes = partes;
     let livro = decodificar(partes.get(PARTE_LIVRO));
+    const estilosLidos = partes.has(PARTE_ESTILOS) ? decodificar(partes.get(PARTE_ESTILOS)) : null;
+    recusarContagens(livro, estilosLidos, limites);
     const rels = partes.has(RELS_LIVRO) ? decodificar(partes.get(RELS_LIVRO)) : '';
     this.folhas = lerFolhas(livro, rels);
     this.nomes = elementos(livro, 'definedName').map((e) => ({
@@ -393,17 +520,20 @@ export class PacoteXlsx {
       this.#editadas.set(PARTE_LIVRO, livro);
     }
     if (partes.has(PARTE_ESTILOS)) {
-      const estilos = decodificar(partes.get(PARTE_ESTILOS));
-      const protegidos = barrasProtegidas(estilos);
+      const estilos = estilosLidos;
+      const protegidos = semBooleanosDesligados(barrasProtegidas(estilos));
       if (protegidos !== estilos) this.#editadas.set(PARTE_ESTILOS, protegidos);
     }
     this.extras = new Map();
+    let regras = 0;
     for (const [nome, dados] of partes) {
       if (!RE_FOLHA.test(nome)) continue;
       const completo = decodificar(dados);
+      regras += contarElementos(completo, 'cfRule') + contarElementos(completo, 'x14:cfRule');
+      if (regras > limites.regras) throw new ErroArquivo('regrasDemais', MENSAGENS.regrasDemais);
       const { texto: semDados, dados: dadosDaFolha } = separarDados(completo);
       let texto = semDados;
-      const extras = { merges: [], validacoes: [], colunas: [], dados: dadosDaFolha, vinculos: new Map() };
+      const extras = { merges: [], validacoes: [], colunas: [], dados: dadosDaFolha, vinculos: new Map(), tabelas: tabelasDaFolha(nome, partes) };
       const antes = completo;
       texto = booleanosComoDigitos(texto);
       if (texto.includes('<hyperlink')) extras.vinculos = lerVinculos(texto, partes.get(relsDaFolha(nome)));
@@ -429,7 +559,7 @@ export class PacoteXlsx {
 
   /** What a sheet part holds for this reader; empty lists for an unknown part. */
   extrasDe(caminho) {
-    return this.extras.get(caminho) ?? { merges: [], validacoes: [], colunas: [], dados: null, vinculos: new Map() };
+    return this.extras.get(caminho) ?? { merges: [], validacoes: [], colunas: [], dados: null, vinculos: new Map(), tabelas: [] };
   }
 
   /** True when the package has parts of that omission ("tabelas", "desenhos", "comentarios"). */

@@ -4,11 +4,12 @@ import {
   RangeRef, ArrayValue, MISSING, CellError, registerFunction, registerAlias, toInteger, textToNumber,
   errNum, errNA, errDivZero, errValue,
 } from '../valores.js';
-import { numerosDe } from './numeros.js';
+import { numerosDe, LISTA } from './numeros.js';
 import { finiteOrNum, produto } from './matematica.js';
 import { media, variancia } from './estatistica.js';
 
 const COMO_TEXTO = { textAsNum: true };
+
 
 function mediaOuDiv0(ns) {
   if (ns.length === 0) throw errDivZero();
@@ -29,12 +30,12 @@ function menor(ns) {
   return m;
 }
 
-registerFunction('AVERAGE', (args, ctx) => mediaOuDiv0(numerosDe(args, ctx)), { min: 1 });
-registerFunction('AVERAGEA', (args, ctx) => mediaOuDiv0(numerosDe(args, ctx, COMO_TEXTO)), { min: 1 });
-registerFunction('MAX', (args, ctx) => maior(numerosDe(args, ctx)), { min: 1 });
-registerFunction('MIN', (args, ctx) => menor(numerosDe(args, ctx)), { min: 1 });
-registerFunction('MAXA', (args, ctx) => maior(numerosDe(args, ctx, COMO_TEXTO)), { min: 1 });
-registerFunction('MINA', (args, ctx) => menor(numerosDe(args, ctx, COMO_TEXTO)), { min: 1 });
+registerFunction('AVERAGE', (args, ctx) => mediaOuDiv0(numerosDe(args, ctx)), LISTA);
+registerFunction('AVERAGEA', (args, ctx) => mediaOuDiv0(numerosDe(args, ctx, COMO_TEXTO)), LISTA);
+registerFunction('MAX', (args, ctx) => maior(numerosDe(args, ctx)), LISTA);
+registerFunction('MIN', (args, ctx) => menor(numerosDe(args, ctx)), LISTA);
+registerFunction('MAXA', (args, ctx) => maior(numerosDe(args, ctx, COMO_TEXTO)), LISTA);
+registerFunction('MINA', (args, ctx) => menor(numerosDe(args, ctx, COMO_TEXTO)), LISTA);
 
 registerFunction('MEDIAN', (args, ctx) => {
   const ns = numerosDe(args, ctx);
@@ -43,7 +44,7 @@ registerFunction('MEDIAN', (args, ctx) => {
   ns.sort((a, b) => a - b);
   const m = n >> 1;
   return n % 2 ? ns[m] : finiteOrNum((ns[m - 1] + ns[m]) / 2);
-}, { min: 1 });
+}, LISTA);
 
 // MODE: numbers given directly count, texts and booleans given directly do
 // not; ranges and arrays give their numbers and throw their errors.
@@ -66,7 +67,7 @@ registerFunction('MODE', (args, ctx) => {
   for (const [x, n] of contagem) if (n > vezes) { melhor = x; vezes = n; }
   if (melhor === null) throw errNA('Nenhum valor se repete');
   return melhor;
-}, { min: 1 });
+}, LISTA);
 registerAlias('MODE.SNGL', 'MODE');
 
 function contarNumeros(args, ctx) {
@@ -95,8 +96,8 @@ function contarPreenchidos(args, ctx) {
   return n;
 }
 
-registerFunction('COUNT', (args, ctx) => contarNumeros(args, ctx), { min: 1 });
-registerFunction('COUNTA', (args, ctx) => contarPreenchidos(args, ctx), { min: 1, tol: true });
+registerFunction('COUNT', (args, ctx) => contarNumeros(args, ctx), LISTA);
+registerFunction('COUNTA', (args, ctx) => contarPreenchidos(args, ctx), { ...LISTA, tol: true });
 
 // Declared as a reference so that COUNTBLANK(A1) looks at the cell A1.
 registerFunction('COUNTBLANK', ([a], ctx) => {
@@ -107,15 +108,38 @@ registerFunction('COUNTBLANK', ([a], ctx) => {
   return a.rows * a.cols - cheias;
 }, { min: 1, max: 1, ref: true });
 
+// The values SUBTOTAL works on: those of its ranges, less the cells that
+// are subtotals themselves, so that a total over subtotalled groups does
+// not count them twice; a value given directly is taken as SUM takes it.
+// {ns (numbers), preenchidos (count of non-empty values)}.
+function valoresDoSubtotal(refs, ctx) {
+  const eng = ctx.eng;
+  const ns = [];
+  let preenchidos = 0;
+  for (const a of refs) {
+    if (a instanceof RangeRef) {
+      eng.each(a, (x, r, c) => {
+        if (eng.callsSubtotal?.(a.sheet, r, c)) return;
+        preenchidos++;
+        if (typeof x === 'number') ns.push(x);
+        else if (x instanceof CellError) throw x;
+      });
+    } else {
+      for (const x of numerosDe([a], ctx)) ns.push(x);
+      preenchidos += contarPreenchidos([a], ctx);
+    }
+  }
+  return { ns, preenchidos };
+}
+
 registerFunction('SUBTOTAL', (args, ctx) => {
   let f = toInteger(args[0], ctx);
-  const refs = args.slice(1);
-  const ns = numerosDe(refs, ctx);
+  const { ns, preenchidos } = valoresDoSubtotal(args.slice(1), ctx);
   if (f >= 101 && f <= 111) f -= 100;
   switch (f) {
     case 1: return mediaOuDiv0(ns);
     case 2: return ns.length;
-    case 3: return contarPreenchidos(refs, ctx);
+    case 3: return preenchidos;
     case 4: return maior(ns);
     case 5: return menor(ns);
     case 6: return produto(ns);
@@ -126,4 +150,4 @@ registerFunction('SUBTOTAL', (args, ctx) => {
     case 11: return finiteOrNum(variancia(ns, false));
     default: throw errValue('Número de função inválido');
   }
-}, { min: 2 });
+}, { min: 2, ref: true });

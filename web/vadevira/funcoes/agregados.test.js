@@ -38,7 +38,7 @@ test('SUBTOTAL', () => {
     ['=SUBTOTAL(9,A1:A3,B1:B3)', 16], ['=SUBTOTAL(109,A1:A3,B1:B3)', 16], ['=SUBTOTAL(3,A1:A3,B1:B3)', 6],
     ['=SUBTOTAL(1,A1:A3)', 2], ['=SUBTOTAL(2,A1:B3)', 5], ['=SUBTOTAL(4,A1:B3)', 6], ['=SUBTOTAL(5,A1:B3)', 1],
     ['=SUBTOTAL(6,A1:A3)', 6], ['=SUBTOTAL(7,A1:A3)', 1], ['=SUBTOTAL(8,A1:A3)', Math.sqrt(2 / 3)], ['=SUBTOTAL(10,A1:A3)', 1],
-    ['=SUBTOTAL(11,A1:A3)', 2 / 3], ['=SUBTOTAL(1.9,A1:A3)', 2], ['=SUBTOTAL(101,B2:B2)', '#DIV/0!'], ['=SUBTOTAL(101,B2)', '#VALUE!'], ['=SUBTOTAL(4,B2:B2)', 0],
+    ['=SUBTOTAL(11,A1:A3)', 2 / 3], ['=SUBTOTAL(1.9,A1:A3)', 2], ['=SUBTOTAL(101,B2:B2)', '#DIV/0!'], ['=SUBTOTAL(101,B2)', '#DIV/0!'], ['=SUBTOTAL(4,B2:B2)', 0],
     ['=SUBTOTAL(6,B2:B2)', 0], ['=SUBTOTAL(12,A1)', '#VALUE!'], ['=SUBTOTAL(100,A1)', '#VALUE!'], ['=SUBTOTAL(112,A1)', '#VALUE!'],
     // The numbers are collected first, whatever the function number.
     ['=SUBTOTAL(12,B4)', '#DIV/0!'], ['=SUBTOTAL(9,B1:B4)', '#DIV/0!'], ['=SUBTOTAL(9,{0.1,0.2})', 0.30000000000000004],

@@ -5,7 +5,7 @@ import {
   RangeRef, ArrayValue, MISSING, CellError, registerFunction, registerAlias, toNumber, optNumber,
   errNum, errNA, errDivZero,
 } from '../valores.js';
-import { numerosDe } from './numeros.js';
+import { numerosDe, LISTA } from './numeros.js';
 import { finiteOrNum } from './matematica.js';
 import { dimensoes } from './intervalos.js';
 
@@ -79,11 +79,11 @@ registerFunction('RANK.AVG', (args, ctx) => {
   return rank + (iguais - 1) / 2;
 }, { min: 2, max: 3 });
 
-registerFunction('VAR', (args, ctx) => finiteOrNum(variancia(numerosDe(args, ctx), true)), { min: 1 });
-registerFunction('VARP', (args, ctx) => finiteOrNum(variancia(numerosDe(args, ctx), false)), { min: 1 });
-registerFunction('STDEV', (args, ctx) => finiteOrNum(Math.sqrt(variancia(numerosDe(args, ctx), true))), { min: 1 });
-registerFunction('STDEVP', (args, ctx) => finiteOrNum(Math.sqrt(variancia(numerosDe(args, ctx), false))), { min: 1 });
-registerFunction('DEVSQ', (args, ctx) => finiteOrNum(desviosQuadrados(numerosDe(args, ctx))), { min: 1 });
+registerFunction('VAR', (args, ctx) => finiteOrNum(variancia(numerosDe(args, ctx), true)), LISTA);
+registerFunction('VARP', (args, ctx) => finiteOrNum(variancia(numerosDe(args, ctx), false)), LISTA);
+registerFunction('STDEV', (args, ctx) => finiteOrNum(Math.sqrt(variancia(numerosDe(args, ctx), true))), LISTA);
+registerFunction('STDEVP', (args, ctx) => finiteOrNum(Math.sqrt(variancia(numerosDe(args, ctx), false))), LISTA);
+registerFunction('DEVSQ', (args, ctx) => finiteOrNum(desviosQuadrados(numerosDe(args, ctx))), LISTA);
 
 registerFunction('AVEDEV', (args, ctx) => {
   const ns = numerosDe(args, ctx);
@@ -92,7 +92,7 @@ registerFunction('AVEDEV', (args, ctx) => {
   let s = 0;
   for (const x of ns) s += Math.abs(x - m);
   return finiteOrNum(s / ns.length);
-}, { min: 1 });
+}, LISTA);
 
 // GEOMEAN and HARMEAN: means of positive numbers, from the sum of a term of each.
 function mediaDePositivos(ns, termo, resultado) {
@@ -105,8 +105,8 @@ function mediaDePositivos(ns, termo, resultado) {
   return finiteOrNum(resultado(s, ns.length));
 }
 
-registerFunction('GEOMEAN', (args, ctx) => mediaDePositivos(numerosDe(args, ctx), Math.log, (s, n) => Math.exp(s / n)), { min: 1 });
-registerFunction('HARMEAN', (args, ctx) => mediaDePositivos(numerosDe(args, ctx), (x) => 1 / x, (s, n) => n / s), { min: 1 });
+registerFunction('GEOMEAN', (args, ctx) => mediaDePositivos(numerosDe(args, ctx), Math.log, (s, n) => Math.exp(s / n)), LISTA);
+registerFunction('HARMEAN', (args, ctx) => mediaDePositivos(numerosDe(args, ctx), (x) => 1 / x, (s, n) => n / s), LISTA);
 
 /** The k-th percentile of the numbers, inclusive (k in 0..1) or exclusive. */
 export function percentileOf(numeros, k, exclusive) {

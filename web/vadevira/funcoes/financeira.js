@@ -293,7 +293,7 @@ const FUNCOES = [
   { nome: 'CUMPRINC', min: 6, max: 6, calcular: acumulado(false) },
   { nome: 'ISPMT', min: 4, max: 4, calcular: (args, ctx) => { const [t, per, n, vp] = numeros(4)(args, ctx); return vp * t * (per / n - 1); } },
   {
-    nome: 'NPV', min: 2,
+    nome: 'NPV', min: 2, ref: true,
     calcular: ([t, ...valores], ctx) => {
       const r = toNumber(t, ctx);
       return collectNumbers(valores, ctx).reduce((s, v, i) => s + v / (1 + r) ** (i + 1), 0);

@@ -5,6 +5,7 @@ import {
   RangeRef, ArrayValue, MISSING, CellError, registerFunction, errNA, errValue, toInteger, toBoolean, compareValues,
 } from '../valores.js';
 import { scalarOrThrow } from './coercoes.js';
+import { LISTA } from './numeros.js';
 
 function se([condicao, entao, senao], ctx) {
   if (toBoolean(condicao(ctx), ctx)) return entao(ctx);
@@ -63,9 +64,9 @@ const FUNCOES = [
   { nome: 'IFS', min: 2, lazy: true, calcular: ses },
   { nome: 'SWITCH', min: 3, lazy: true, calcular: parametro },
   { nome: 'CHOOSE', min: 2, lazy: true, calcular: escolher },
-  { nome: 'AND', min: 1, calcular: (args, ctx) => collectLogicals(args, ctx).every(Boolean) },
-  { nome: 'OR', min: 1, calcular: (args, ctx) => collectLogicals(args, ctx).some(Boolean) },
-  { nome: 'XOR', min: 1, calcular: (args, ctx) => collectLogicals(args, ctx).filter(Boolean).length % 2 === 1 },
+  { nome: 'AND', ...LISTA, calcular: (args, ctx) => collectLogicals(args, ctx).every(Boolean) },
+  { nome: 'OR', ...LISTA, calcular: (args, ctx) => collectLogicals(args, ctx).some(Boolean) },
+  { nome: 'XOR', ...LISTA, calcular: (args, ctx) => collectLogicals(args, ctx).filter(Boolean).length % 2 === 1 },
   { nome: 'NOT', min: 1, max: 1, calcular: ([v], ctx) => !toBoolean(v, ctx) },
   { nome: 'TRUE', min: 0, max: 0, calcular: () => true },
   { nome: 'FALSE', min: 0, max: 0, calcular: () => false },

@@ -62,7 +62,8 @@ test('AND, OR, XOR e NOT', () => {
     ['=AND({1,0})', false],
     ['=OR({"x",0})', false],
     ['=AND(Z1:Z9)', '#VALUE!'],
-    ['=AND(Z9)', false],
+    // One empty cell is a one-cell range with no logical value in it.
+    ['=AND(Z9)', '#VALUE!'],
     ['=XOR(TRUE,TRUE,TRUE)', true],
     ['=XOR(TRUE,1)', false],
     ['=XOR(A1:A3)', false],

@@ -6,7 +6,7 @@ import {
   registerFunction, toNumber, toInteger, toText, optNumber, sumNumbers, round15,
   errNum, errDivZero, errValue,
 } from '../valores.js';
-import { numerosDe } from './numeros.js';
+import { numerosDe, LISTA } from './numeros.js';
 
 /** A result that a cell may hold: #NUM! for what is not finite, and no -0. */
 export function finiteOrNum(x) {
@@ -253,7 +253,7 @@ function mdc(a, b) {
   return a;
 }
 
-registerFunction('GCD', (args, ctx) => inteirosNaoNegativos(args, ctx).reduce(mdc, 0), { min: 1 });
+registerFunction('GCD', (args, ctx) => inteirosNaoNegativos(args, ctx).reduce(mdc, 0), LISTA);
 
 registerFunction('LCM', (args, ctx) => {
   let m = 1;
@@ -262,15 +262,15 @@ registerFunction('LCM', (args, ctx) => {
     m = (m * n) / mdc(m, n);
   }
   return finiteOrNum(m);
-}, { min: 1 });
+}, LISTA);
 
-registerFunction('SUM', (args, ctx) => finiteOrNum(round15(sumNumbers(args, ctx))), { min: 1 });
+registerFunction('SUM', (args, ctx) => finiteOrNum(round15(sumNumbers(args, ctx))), LISTA);
 
 registerFunction('SUMSQ', (args, ctx) => {
   let s = 0;
   for (const x of numerosDe(args, ctx)) s += x * x;
   return finiteOrNum(s);
-}, { min: 1 });
+}, LISTA);
 
 /** The product of the numbers; 0 when there are none. */
 export function produto(ns) {
@@ -280,7 +280,7 @@ export function produto(ns) {
   return finiteOrNum(p);
 }
 
-registerFunction('PRODUCT', (args, ctx) => produto(numerosDe(args, ctx)), { min: 1 });
+registerFunction('PRODUCT', (args, ctx) => produto(numerosDe(args, ctx)), LISTA);
 
 registerFunction('RAND', () => Math.random(), { min: 0, max: 0, vol: true });
 

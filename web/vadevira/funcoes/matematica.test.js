@@ -96,7 +96,7 @@ test('somas e produtos', () => {
   conferirTabela(assert, p, [
     ['=SUM(0.1,0.2)', 0.3], ['=SUM(A1:A2)', 0.3], ['=SUM(A1:C1)', 0.1], ['=SUM("5",TRUE)', 6], ['=SUM("x")', '#VALUE!'],
     ['=SUM(A1,,A2)', 0.3], ['=SUMSQ(0.1,0.2)', 0.1 * 0.1 + 0.2 * 0.2], ['=SUMSQ(A1:C1,2)', 4.01],
-    ['=PRODUCT(A1:C2)', 0.1 * 0.2], ['=PRODUCT(C2:C2)', 0], ['=PRODUCT(C2)', '#VALUE!'], ['=PRODUCT(2,"3")', 6], ['=PRODUCT(1E+200,1E+200)', '#NUM!'],
+    ['=PRODUCT(A1:C2)', 0.1 * 0.2], ['=PRODUCT(C2:C2)', 0], ['=PRODUCT(C2)', 0], ['=PRODUCT(2,"3")', 6], ['=PRODUCT(1E+200,1E+200)', '#NUM!'],
   ], 0);
   assert.notEqual(p.valor('=SUMSQ(0.1,0.2)'), 0.05, 'SUMSQ não é arredondada');
 });

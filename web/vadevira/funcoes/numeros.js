@@ -3,6 +3,14 @@
 // kept column lists instead of cell by cell.
 import { RangeRef, CellError, MISSING, collectNumbers } from '../valores.js';
 
+/**
+ * The options of a function over lists of values: a cell reference is
+ * passed as a one-cell range, so a text, logical or empty cell in it
+ * counts as it would in a range; only a value typed as the argument
+ * itself is converted.
+ */
+export const LISTA = Object.freeze({ min: 1, ref: true });
+
 // Shorter ranges are read cell by cell: a column list costs a reading of
 // the whole column above the range's end the first time.
 const LINHAS_MIN = 1024;

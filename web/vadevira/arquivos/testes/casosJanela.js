@@ -9,11 +9,12 @@ import { readXlsx } from '../lerXlsx.js';
 import { writeXlsx } from '../gravarXlsx.js';
 import { decodeTextFile, readCsv, writeCsv } from '../csv.js';
 import { livroDeProva } from './livroDeProva.js';
-import { pacote } from './pacotes.js';
+import { pacote, mentirTamanho } from './pacotes.js';
 
 /** Fixture files the cases read (from web/vadevira/arquivos/fixtures). */
 export const ARQUIVOS_JANELA = Object.freeze([
   'py-completo.xlsx', 'lo-completo.xlsx', 'py-grafico.xlsx', 'py-tabela-totais.xlsx', 'xml-formula-compartilhada.xlsx', 'bomba-zip.xlsx',
+  'outro-fontes-desligadas.xlsx', 'outro-tabela-totais.xlsx', 'outro-vinculo-interno.xlsx',
 ]);
 
 const valorJson = (v) => (v instanceof CellError ? { erro: v.value } : v);
@@ -70,6 +71,20 @@ export async function casosJanela(buscar) {
     folha: `<sheetData><row r="1"><c r="A1" t="inlineStr"><is>${'<r>'.repeat(100000)}${'</r>'.repeat(100000)}</is></c></row></sheetData>`,
   })));
   r['elementos que não se fecham na ordem'] = await medir(async () => lerBytes(await pacote({ folha: '<sheetData><row r="1"><c r="A1"><v>1</c></v></row></sheetData>' })));
+  // Crafted workbooks of a few hundred KB at their real sizes, made
+  // before the clock starts: the time is the reader's alone.
+  const regras = Array.from({ length: 100000 }, (_, i) => `<conditionalFormatting sqref="A${i + 1}"><cfRule type="cellIs" priority="${i + 1}" operator="greaterThan"><formula>${i}</formula></cfRule></conditionalFormatting>`).join('');
+  let declarados = await pacote({ partes: Object.fromEntries([0, 1, 2, 3].map((i) => [`extra/${i}.xml`, '<a/>'])) });
+  for (let i = 0; i < 4; i++) declarados = mentirTamanho(declarados, `extra/${i}.xml`, 100 * 1024 * 1024);
+  const bombas = {
+    '100 000 regras condicionais': await pacote({ folha: `<sheetData/>${regras}` }),
+    '1 000 000 formatos de célula': await pacote({
+      partes: { 'xl/styles.xml': `<styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><cellXfs>${'<xf/>'.repeat(1000000)}</cellXfs></styleSheet>` },
+    }),
+    '100 000 nomes definidos': await pacote({ nomes: Array.from({ length: 100000 }, (_, i) => `<definedName name="N${i}">Plan!$A$1</definedName>`).join('') }),
+    'partes que somam 400 MB declarados': declarados,
+  };
+  for (const [nome, bytes] of Object.entries(bombas)) r[nome] = await medir(() => lerBytes(bytes));
   r['CSV de uma linha de 50 MB'] = await medir(() => {
     const linha = new Uint8Array(50 * 1024 * 1024).fill(0x3b);
     return readCsv(new BookModel(), decodeTextFile(linha));

@@ -65,7 +65,8 @@ test('cabeçalho: duplo clique, digitar, Ctrl+B, reabrir e ver de novo; várias 
   copyFileSync(FIXTURE, arquivo);
   const p = iniciar(arquivo);
   try {
-    const documento = await p.linha('aberto');
+    await p.linha('aberto');
+    const documento = await p.linha('paginado');
     const janela = await janelaDe(p);
     await esperarMs(800);
     const editor = await abrirCabecalho(p, janela);

@@ -11,8 +11,6 @@ const ESPERA_RELAYOUT_MS = 60;
 const PASSOS_MAXIMOS = 8;
 const JANELA_FORCADOS_MS = 1500;
 const FORCADOS_MAXIMOS = 6;
-const SOBRA_ULTIMA_QUEBRA = 40;
-const ALTURA_MINIMA_QUEBRA = 20;
 
 /**
  * A new `PageLayoutState`: the metrics, page size, gap, letterhead layers
@@ -125,43 +123,81 @@ export const hfLayout = Extension.create({
 });
 
 /**
- * Stretches every manual page break to the top of the next page, so the
- * block after it starts there. True when any height was written.
+ * Pads the manual page breaks that stand on a first page taller than the
+ * others, so that none fits there (the style sets every break at the top
+ * of the next page, see paginas.css). Breaks further on need nothing: the
+ * pages' own boundaries place them, in one layout, at any length. True
+ * when any padding changed.
  */
 export function sizePageBreaks(dom) {
   const quebras = dom.querySelectorAll('.page-break');
   if (quebras.length === 0) return false;
-  const breakers = [...dom.querySelectorAll('[data-rm-pagination] .breaker')].map((b) => b.getBoundingClientRect());
-  if (breakers.length === 0) return false;
+  const primeiro = dom.querySelector('[data-rm-pagination] .breaker');
+  const corpo = parseFloat(dom.style.getPropertyValue('--rm-page-content-general'));
+  if (!primeiro || !Number.isFinite(corpo)) return false;
   const zoom = fatorZoom(dom);
-  const ultimo = breakers[breakers.length - 1];
-  let mudou = false;
+  const fimPrimeira = primeiro.getBoundingClientRect().top;
+  const linha = corpo - 2;
+  const extras = [];
   for (const quebra of quebras) {
-    const caixa = quebra.getBoundingClientRect();
-    const proximo = breakers.find((b, i) => i < breakers.length - 1 && b.top > caixa.top + 2 * zoom);
-    const bruto = proximo ? (proximo.top - caixa.top) / zoom : (ultimo.bottom - caixa.top) / zoom + SOBRA_ULTIMA_QUEBRA;
-    const altura = Math.max(ALTURA_MINIMA_QUEBRA, Math.round(bruto));
-    if (Math.abs(caixa.height / zoom - altura) > 1) {
-      quebra.style.height = `${altura}px`;
-      mudou = true;
+    const topo = quebra.getBoundingClientRect().top;
+    let extra = 0;
+    if (topo < fimPrimeira) {
+      const livre = (fimPrimeira - topo) / zoom - quebra.clientTop - 3;
+      if (livre >= linha) extra = Math.ceil(livre - linha) + 1;
     }
+    extras.push(extra);
   }
+  let mudou = false;
+  quebras.forEach((quebra, i) => {
+    const valor = extras[i] ? `${extras[i]}px` : '';
+    if (quebra.style.getPropertyValue('--quebra-extra') === valor) return;
+    if (valor) quebra.style.setProperty('--quebra-extra', valor);
+    else quebra.style.removeProperty('--quebra-extra');
+    mudou = true;
+  });
   return mudou;
 }
 
 /**
- * The relayout scheduler of one editor: `scheduleRelayout(pass, forced)`
- * waits 60 ms after the last call, sizes the page breaks and, when they
- * changed or the call was forced, makes the pagination recount. At most 8
- * chained passes follow one change; more than 6 forced runs within 1.5 s
- * count as unforced.
+ * Whether the pagination's page count stands: the last block ends inside
+ * the last page, and at most the last page is empty.
  */
-export function criarAgendador(editor, { agora = () => performance.now() } = {}) {
-  const s = { relogio: null, ultimoForcado: -Infinity, forcados: 0 };
+export function pageCountStands(dom) {
+  const paginas = dom.querySelector('[data-rm-pagination]');
+  const ultimo = dom.lastElementChild;
+  const fim = paginas?.lastElementChild?.querySelector('.breaker');
+  if (!paginas || !ultimo || !fim || ultimo === paginas) return true;
+  const base = ultimo.getBoundingClientRect().bottom;
+  if (base - fim.getBoundingClientRect().bottom > 0) return false;
+  let vazias = 0;
+  for (const b of paginas.querySelectorAll('.breaker')) if (b.getBoundingClientRect().top > base) vazias++;
+  return vazias <= 1;
+}
+
+/**
+ * The relayout scheduler of one editor: `scheduleRelayout(pass, forced)`
+ * waits 60 ms after the last call, pads the page breaks of the first page
+ * and, when that changed or the call was forced, makes the pagination
+ * recount. The layout is settled once a pass changes nothing and the
+ * pagination's page count stands; at most 8 chained passes follow one
+ * change (only an oscillating layout reaches that, and it then stays
+ * unsettled). More than 6 forced runs within 1.5 s count as unforced.
+ * `aoMudar(assentado)` hears when the layout becomes settled or
+ * unsettled.
+ */
+export function criarAgendador(editor, { agora = () => performance.now(), aoMudar = () => {} } = {}) {
+  const s = { relogio: null, ultimoForcado: -Infinity, forcados: 0, assentado: false };
+  function marcar(assentado) {
+    if (s.assentado === assentado) return;
+    s.assentado = assentado;
+    aoMudar(assentado);
+  }
   function executar(pass, forced) {
     s.relogio = null;
     if (editor.isDestroyed) return;
-    const mudou = sizePageBreaks(editor.view.dom);
+    const dom = editor.view.dom;
+    const mudou = sizePageBreaks(dom);
     let forcado = forced;
     if (forcado) {
       const t = agora();
@@ -172,10 +208,17 @@ export function criarAgendador(editor, { agora = () => performance.now() } = {})
     }
     if ((mudou || forcado) && pass < PASSOS_MAXIMOS) {
       editor.view.dispatch(editor.state.tr.setMeta('pageBreakLayout', true).setMeta('addToHistory', false));
-      if (mudou) scheduleRelayout(pass + 1, false);
+      if (mudou) {
+        scheduleRelayout(pass + 1, false);
+        return;
+      }
     }
+    // Settled when no break moved and the pagination keeps its page
+    // count; otherwise its own recount comes as a transaction.
+    marcar(!mudou && pageCountStands(dom));
   }
-  function scheduleRelayout(pass = 0, forced = false) {
+  function scheduleRelayout(pass = 0, forced = false, { mudaPaginas = true } = {}) {
+    if (mudaPaginas) marcar(false);
     clearTimeout(s.relogio);
     s.relogio = setTimeout(() => executar(pass, forced), ESPERA_RELAYOUT_MS);
   }
@@ -183,6 +226,8 @@ export function criarAgendador(editor, { agora = () => performance.now() } = {})
     scheduleRelayout,
     /** Whether a relayout is waiting to run. */
     pendente: () => s.relogio !== null,
+    /** Whether the breaks and the page count stand (every page laid out). */
+    assentado: () => s.assentado && s.relogio === null,
     cancelar: () => { clearTimeout(s.relogio); s.relogio = null; },
   };
 }

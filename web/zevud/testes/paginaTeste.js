@@ -21,8 +21,9 @@ function criarTeste(raiz) {
   }
 
   /**
-   * Resolves once the pages stopped moving (no relayout waiting, same page
-   * count and height for 3 frames) with the time of the last movement.
+   * Resolves once every page is laid out (the page view says so and the
+   * page count and height hold for 3 frames) with the time of the last
+   * movement; rejects after two minutes.
    */
   async function esperarLayout() {
     const { vista } = atual;
@@ -30,9 +31,10 @@ function criarTeste(raiz) {
     let estavel = 0;
     let antes = '';
     let ultimaMudanca = performance.now();
-    for (let i = 0; i < 600 && estavel < 3; i++) {
+    for (const limite = performance.now() + 120000; estavel < 3;) {
+      if (performance.now() > limite) throw new Error(`paginação sem assentar: ${vista.pageCount()} páginas`);
       await quadro();
-      if (vista.relayoutPendente()) {
+      if (!vista.paginado()) {
         estavel = 0;
         ultimaMudanca = performance.now();
         await pausa(20);
@@ -168,11 +170,26 @@ function criarTeste(raiz) {
     };
   }
 
+  /** The page (from 1) on which each text block whose whole text is one of `textos` starts, by text. */
+  function paginasDe(textos) {
+    const { view } = atual.vista.editor;
+    const { estado } = atual.vista;
+    const topoEditor = view.dom.getBoundingClientRect().top;
+    const achadas = {};
+    view.state.doc.descendants((no, pos) => {
+      if (!no.isTextblock || !textos.includes(no.textContent) || no.textContent in achadas) return !no.isTextblock;
+      const topo = view.coordsAtPos(pos + 1).top - topoEditor;
+      achadas[no.textContent] = Math.floor(topo / (estado.pageH + estado.gap)) + 1;
+      return false;
+    });
+    return achadas;
+  }
+
   async function lerDocx(bytes) {
     return importDocx(bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes));
   }
 
-  return { montar, esperarLayout, relatorio, lerDocx, medirCarga, prepararDigitacao, digitar, vista: () => atual.vista };
+  return { montar, esperarLayout, relatorio, paginasDe, lerDocx, medirCarga, prepararDigitacao, digitar, vista: () => atual.vista };
 }
 
 window.zevud = criarTeste(document.getElementById('app'));

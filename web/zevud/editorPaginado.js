@@ -158,6 +158,7 @@ export function criarEditorPaginado(elemento, { snapshot = null, ganchos = {} } 
   const vista = { dom, estado, enderecoImagem, ganchos: g };
   const ouvintesLayout = new Set();
   const agendador = criarAgendador(editor, {
+    passo: () => (estado.print ? estado.pageH : estado.pageH + estado.gap),
     aoMudar: (assentado) => { for (const fn of ouvintesLayout) fn(assentado); },
   });
 

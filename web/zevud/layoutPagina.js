@@ -4,6 +4,7 @@
 // relayout scheduler, and the page, word and character counts.
 import { Extension } from '@tiptap/core';
 import { Plugin, PluginKey } from '@tiptap/pm/state';
+import { Decoration, DecorationSet } from '@tiptap/pm/view';
 import { backgroundCss } from './modelo.js';
 
 const ALTURA_MINIMA_CONTEUDO = 80;
@@ -70,8 +71,15 @@ export function refreshPageLayout(dom, estado, enderecoImagem = (s) => s) {
   if (!m) return;
   const s = dom.style;
   propriedade(s, '--rm-page-content-first', `${Math.max(ALTURA_MINIMA_CONTEUDO, pageH - (m.cmBotFirst + m.mBottom + m.fFirst))}px`);
-  propriedade(s, '--rm-page-content-general',
-    `${Math.max(ALTURA_MINIMA_CONTEUDO, pageH - (m.mTop + m.cmTopRest + m.hRest) - (m.cmBotRest + m.mBottom + m.fRest))}px`);
+  // Between two later pages the body and the band of footer, gap and
+  // header take one page step exactly: the band as drawn (header and
+  // footer heights can be fractional) sets the body, so the pages do not
+  // drift from the letterheads and the page grid over hundreds of pages.
+  const banda = dom.querySelector('[data-rm-pagination] > :nth-child(2):not(:last-child) > .breaker');
+  const geral = banda
+    ? (estado.print ? pageH : pageH + estado.gap) - banda.getBoundingClientRect().height / fatorZoom(dom)
+    : pageH - (m.mTop + m.cmTopRest + m.hRest) - (m.cmBotRest + m.mBottom + m.fRest);
+  propriedade(s, '--rm-page-content-general', `${Math.max(ALTURA_MINIMA_CONTEUDO, Math.round(geral * 64) / 64)}px`);
   propriedade(s, '--hf-pb-first', `${m.cmTopFirst}px`);
   propriedade(s, '--hf-pt-first', `${m.cmBotFirst}px`);
 
@@ -102,18 +110,38 @@ export function refreshPageLayout(dom, estado, enderecoImagem = (s) => s) {
 
 /**
  * The extension that runs `atualizar(dom)` when the editor view is made and
- * after every view update. It must come after the pagination, so that its
- * update runs after the pagination's and its values are the ones in force.
+ * after every view update, after the pagination's own update, so that its
+ * values are the ones in force.
  */
 export const hfLayout = Extension.create({
   name: 'hfLayout',
+  // Plugins of equal priority run last-added first: the lower priority
+  // puts this one after the pagination's whatever the order of the list.
+  priority: 90,
   addOptions() {
     return { atualizar: () => {} };
   },
   addProseMirrorPlugins() {
     const { atualizar } = this.options;
     return [new Plugin({
-      key: new PluginKey('hfLayout'),
+      key: chaveReserva,
+      state: {
+        init: () => 0,
+        apply: (tr, anterior) => tr.getMeta(chaveReserva) ?? anterior,
+      },
+      props: {
+        decorations(state) {
+          const altura = chaveReserva.getState(state);
+          if (!altura) return null;
+          const fim = Decoration.widget(state.doc.content.size, () => {
+            const el = document.createElement('div');
+            el.className = 'hf-reserva';
+            el.style.height = `${altura}px`;
+            return el;
+          }, { side: 1, key: `reserva-${altura}` });
+          return DecorationSet.create(state.doc, [fim]);
+        },
+      },
       view: (view) => {
         atualizar(view.dom);
         return { update: (v) => atualizar(v.dom) };
@@ -121,6 +149,30 @@ export const hfLayout = Extension.create({
     })];
   },
 });
+
+const chaveReserva = new PluginKey('hfLayout');
+
+/**
+ * Room to reserve after the last block while pages are missing: the
+ * pagination adds pages for the height past its last page, and text
+ * there, without pages yet, lies closer than it will (its page breaks
+ * take no room): a page step per break past the last page and a quarter
+ * more of the rest. 0 once the pages reach the end.
+ */
+export function reservaDePaginas(dom, passo) {
+  const paginas = dom.querySelector('[data-rm-pagination]');
+  const fim = paginas?.lastElementChild?.querySelector('.breaker')?.getBoundingClientRect().bottom;
+  if (fim === undefined) return 0;
+  const zoom = fatorZoom(dom);
+  const blocos = [...dom.children].filter((el) => el !== paginas && !el.classList.contains('hf-reserva') && !el.classList.contains('rm-first-page-header'));
+  const ultimo = blocos[blocos.length - 1];
+  if (!ultimo) return 0;
+  const resto = (ultimo.getBoundingClientRect().bottom - fim) / zoom;
+  if (resto <= 0) return 0;
+  let quebras = 0;
+  for (const q of dom.querySelectorAll('.page-break')) if (q.getBoundingClientRect().top > fim) quebras++;
+  return Math.round(quebras * passo + resto / 4);
+}
 
 /**
  * Pads the manual page breaks that stand on a first page taller than the
@@ -183,10 +235,10 @@ export function pageCountStands(dom) {
  * pagination's page count stands; at most 8 chained passes follow one
  * change (only an oscillating layout reaches that, and it then stays
  * unsettled). More than 6 forced runs within 1.5 s count as unforced.
- * `aoMudar(assentado)` hears when the layout becomes settled or
- * unsettled.
+ * `passo()` is the distance from one page to the next; `aoMudar(assentado)`
+ * hears when the layout becomes settled or unsettled.
  */
-export function criarAgendador(editor, { agora = () => performance.now(), aoMudar = () => {} } = {}) {
+export function criarAgendador(editor, { agora = () => performance.now(), passo = () => 1137, aoMudar = () => {} } = {}) {
   const s = { relogio: null, ultimoForcado: -Infinity, forcados: 0, assentado: false };
   function marcar(assentado) {
     if (s.assentado === assentado) return;
@@ -214,8 +266,14 @@ export function criarAgendador(editor, { agora = () => performance.now(), aoMuda
       }
     }
     // Settled when no break moved and the pagination keeps its page
-    // count; otherwise its own recount comes as a transaction.
-    marcar(!mudou && pageCountStands(dom));
+    // count; otherwise its own recount comes as a transaction, asked for
+    // all the missing pages at once by the room reserved after the end.
+    const reserva = reservaDePaginas(dom, passo());
+    if (reserva !== (chaveReserva.getState(editor.state) ?? 0)) {
+      editor.view.dispatch(editor.state.tr.setMeta(chaveReserva, reserva).setMeta('addToHistory', false));
+      return;
+    }
+    marcar(!mudou && reserva === 0 && pageCountStands(dom));
   }
   function scheduleRelayout(pass = 0, forced = false, { mudaPaginas = true } = {}) {
     if (mudaPaginas) marcar(false);

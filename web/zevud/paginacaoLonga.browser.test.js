@@ -1,8 +1,8 @@
 // The page view in chromium at any length: small documents whose page
 // breaks and tables give a known page count, and 300 one-page chapters
 // after 299 page breaks (a snapshot and a DOCX with a letterhead) laid out
-// on exactly 300 pages, each chapter first on its page (the snapshot also
-// after typing on page 150).
+// on exactly 300 pages, each chapter first on its page, also after typing
+// on page 150 and, for the DOCX, after saving and reading it back.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
@@ -64,15 +64,11 @@ test('documentos pequenos: quebras no fim, no início, seguidas, numa lista e ta
   assert.deepEqual(pagina.erros, []);
 });
 
-/**
- * Asserts that page n starts with "Capítulo n", for every page, and with
- * `mesmoTopo` that each body starts at the same height of its page.
- */
-function capitulosNoTopo(r, total, { mesmoTopo = true } = {}) {
+/** Asserts that page n starts with "Capítulo n", for every page, each body at the same height of its page. */
+function capitulosNoTopo(r, total) {
   assert.equal(r.paginas, total);
   const fora = r.inicios.map((t, i) => [i + 1, t]).filter(([n, t]) => t !== `Capítulo ${n}`.slice(0, 24) && !t?.startsWith(`Capítulo ${n}`));
   assert.deepEqual(fora.slice(0, 5), [], 'capítulos fora do início da página');
-  if (!mesmoTopo) return;
   const topos = new Set(r.corpos.slice(1).map((c) => Math.round(c / 4)));
   assert.ok(topos.size <= 2, `o corpo começa em alturas diferentes: ${[...topos].map((t) => t * 4)}`);
 }
@@ -80,9 +76,13 @@ function capitulosNoTopo(r, total, { mesmoTopo = true } = {}) {
 async function digitarNaPagina150() {
   return pagina.evaluate(async () => {
     const v = zevud.vista();
+    // The end of the first body paragraph of chapter 150 (its table, if any, comes before).
+    let titulo = false;
     let pos = null;
-    v.editor.state.doc.descendants((n, p) => { if (pos === null && n.isTextblock && n.textContent === 'Capítulo 150') pos = p + n.nodeSize; });
-    // The end of the paragraph after the heading.
+    v.editor.state.doc.forEach((n, p) => {
+      if (n.textContent === 'Capítulo 150') titulo = true;
+      else if (titulo && pos === null && n.type.name === 'paragraph') pos = p;
+    });
     v.editor.commands.setTextSelection(pos + v.editor.state.doc.nodeAt(pos).nodeSize - 1);
     for (let i = 0; i < 200; i++) v.editor.view.dispatch(v.editor.state.tr.insertText(i % 10 === 9 ? ' ' : 'a'));
     await zevud.esperarLayout();
@@ -106,7 +106,7 @@ test('300 capítulos depois de 299 quebras: 300 páginas, cada capítulo no topo
   assert.deepEqual(pagina.erros, []);
 });
 
-test('DOCX de 300 páginas com 299 quebras, tabelas e timbrado: 300 páginas, cada capítulo no topo da sua', async () => {
+test('DOCX de 300 páginas com 299 quebras, tabelas e timbrado: 300 páginas, cada capítulo no topo da sua, também depois de digitar, salvar e reabrir', async () => {
   const bytes = await docxLongo(readFileSync(join(FIXTURES, 'tres-paginas.docx')), 300);
   const r = await pagina.evaluate(async (b64) => {
     const snapshot = await zevud.lerDocx(Uint8Array.from(atob(b64), (c) => c.charCodeAt(0)));
@@ -114,10 +114,13 @@ test('DOCX de 300 páginas com 299 quebras, tabelas e timbrado: 300 páginas, ca
     await zevud.esperarLayout();
     return { ...zevud.relatorio(), fundos: snapshot.hf.bg.length };
   }, Buffer.from(bytes).toString('base64'));
-  // Its header is a fraction of a pixel taller than measured, so its page
-  // step is not a whole number of pixels: the body tops are not compared.
-  capitulosNoTopo(r, 300, { mesmoTopo: false });
+  // Its header is a fraction of a pixel taller than measured: the body
+  // still starts at the same height of every page, under the letterhead.
+  capitulosNoTopo(r, 300);
   assert.equal(r.fundos, 1);
   assert.equal(r.contagens.pages, 300);
+  capitulosNoTopo(await digitarNaPagina150(), 300);
+  // Saved as DOCX and read back: still 300 pages.
+  capitulosNoTopo(await pagina.evaluate(() => zevud.salvarEReabrir()), 300);
   assert.deepEqual(pagina.erros, []);
 });

@@ -1,7 +1,7 @@
 // A long DOCX for the page view's tests and benchmarks: the body of the
 // three-page petition LibreOffice wrote (its header with a table and a
 // letterhead, its page-numbered footer, its styles) replaced by `capitulos`
-// chapters of one page each, one after another page break, a bordered
+// chapters of half a page each, one after another page break, a bordered
 // table in every fifth. Chapter n's heading is "Capítulo n".
 import JSZip from 'jszip';
 
@@ -33,8 +33,8 @@ export async function docxLongo(modelo, capitulos) {
   for (let c = 1; c <= capitulos; c++) {
     corpo.push(paragrafo('Titulo', texto(`Capítulo ${c}`)));
     if (c % 5 === 0) corpo.push(tabela(c));
-    for (let p = 0; p < 3; p++) {
-      const fim = p === 2 && c < capitulos ? QUEBRA : '';
+    for (let p = 0; p < 2; p++) {
+      const fim = p === 1 && c < capitulos ? QUEBRA : '';
       corpo.push(paragrafo('Corpo', texto([0, 1, 2].map((f) => frase(c * 3 + p + f)).join(' ')) + fim));
     }
   }

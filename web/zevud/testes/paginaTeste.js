@@ -4,6 +4,7 @@
 import { criarEditorPaginado } from '../editorPaginado.js';
 import { TextSelection } from '@tiptap/pm/state';
 import { importDocx } from '../leitorDocx.js';
+import { snapshot } from '../modelo.js';
 
 const ESQUELETO = '<div id="docCol"><div id="scroll"><div id="sizer"><div id="pageWrap"><div id="editor"></div></div></div></div></div>';
 
@@ -52,14 +53,21 @@ function criarTeste(raiz) {
     return ultimaMudanca;
   }
 
-  /** ms from the DOCX bytes to the document read and to the pages laid out, and the page count. */
+  /**
+   * ms from the DOCX bytes to the document read, to its first screen drawn
+   * (two frames after the editor holds it) and to every page laid out, and
+   * the page count.
+   */
   async function medirCarga(bytes) {
     const inicio = performance.now();
     const snapshot = await lerDocx(bytes);
     const lido = performance.now();
     await montar(snapshot);
+    await quadro();
+    await quadro();
+    const tela = performance.now();
     const fim = await esperarLayout();
-    return { ler: lido - inicio, paginar: fim - lido, total: fim - inicio, paginas: atual.vista.pageCount() };
+    return { ler: lido - inicio, primeiraTela: tela - inicio, paginar: fim - lido, total: fim - inicio, paginas: atual.vista.pageCount() };
   }
 
   /** Puts the caret at the start of a line of page `n`, with that page on screen. */
@@ -185,11 +193,21 @@ function criarTeste(raiz) {
     return achadas;
   }
 
+  /** Writes the document on the pages as a DOCX, reads that back onto the pages and reports them. */
+  async function salvarEReabrir() {
+    const { vista } = atual;
+    const { exportDocx } = await import('../escritorDocx.js');
+    const { blob } = await exportDocx(snapshot(vista.editor, vista.page, vista.hf), 'Teste');
+    await montar(await lerDocx(new Uint8Array(await blob.arrayBuffer())));
+    await esperarLayout();
+    return relatorio();
+  }
+
   async function lerDocx(bytes) {
     return importDocx(bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes));
   }
 
-  return { montar, esperarLayout, relatorio, paginasDe, lerDocx, medirCarga, prepararDigitacao, digitar, vista: () => atual.vista };
+  return { montar, esperarLayout, relatorio, paginasDe, salvarEReabrir, lerDocx, medirCarga, prepararDigitacao, digitar, vista: () => atual.vista };
 }
 
 window.zevud = criarTeste(document.getElementById('app'));

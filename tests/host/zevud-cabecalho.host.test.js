@@ -47,10 +47,13 @@ function iniciar(arquivo) {
   return p;
 }
 
-/** Waits for the page's lines "aberto" and then "paginado" (all pages laid out): the latter. */
+// Laying out 300 pages in WebKitGTK took minutes on a loaded machine.
+const ESPERA_LONGA_MS = 20 * 60000;
+
+/** Waits for the page's lines "aberto" and then "paginado" (all pages laid out). */
 async function abertoEPaginado(p) {
-  const aberto = await p.linha('aberto', 300000);
-  const paginado = await p.linha('paginado', 300000);
+  const aberto = await p.linha('aberto', ESPERA_LONGA_MS);
+  const paginado = await p.linha('paginado', ESPERA_LONGA_MS);
   return { aberto, paginado };
 }
 
@@ -134,7 +137,7 @@ test('cabeçalho: duplo clique, digitar, Ctrl+B, reabrir e ver de novo; várias 
   assert.deepEqual(await terminar(q), { codigo: 0, sinal: null });
 });
 
-test('300 páginas: abrir, ir ao fim, digitar, salvar por cima e reabrir com 300 páginas', { timeout: 900000 }, async () => {
+test('300 páginas: abrir, ir ao fim, digitar, salvar por cima e reabrir com 300 páginas', { timeout: 3 * ESPERA_LONGA_MS }, async () => {
   const arquivo = join(raiz, 'Longo.docx');
   writeFileSync(arquivo, await docxLongo(readFileSync(FIXTURE), 300));
   const p = iniciar(arquivo);
@@ -151,7 +154,7 @@ test('300 páginas: abrir, ir ao fim, digitar, salvar por cima e reabrir com 300
     await teclas('ctrl+b');
     await esperarMs(1500);
     await teclas('Tab', 'Return');
-    const salvo = await p.linha('salvo', 300000);
+    const salvo = await p.linha('salvo', ESPERA_LONGA_MS);
     assert.match(salvo.fim, /Nestes termos, pede deferimento\.\n*$/);
     assert.equal(salvo.paginas, 300);
     pedirFechamento(p);

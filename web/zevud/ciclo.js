@@ -202,8 +202,7 @@ export function criarCiclo(app) {
     blocos: editor().state.doc.childCount,
   })}`);
   const quadro = () => new Promise((ok) => requestAnimationFrame(ok));
-  // Resolves once every page is laid out.
-  const paginado = () => new Promise((ok) => {
+  const assentou = () => new Promise((ok) => {
     if (app.vista.paginado()) {
       ok();
       return;
@@ -214,6 +213,15 @@ export function criarCiclo(app) {
       ok();
     });
   });
+  // Resolves once every page is laid out and stays so past one more
+  // relayout wait (the last page change resizes the editor, which asks for
+  // one more check).
+  const paginado = async () => {
+    do {
+      await assentou();
+      await new Promise((ok) => setTimeout(ok, 150));
+    } while (!app.vista.paginado());
+  };
   // "aberto" once the first screen of the opened document is drawn (two
   // frames after it is in the editor, which takes keys from then on),
   // "paginado" once every page is laid out.

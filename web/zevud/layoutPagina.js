@@ -1,7 +1,9 @@
 // What the page view does around the pagination: the layout record that
 // `hfLayout` reads, the content heights and letterhead backgrounds written
-// after every pagination update, the sizing of manual page breaks, the
-// relayout scheduler, and the page, word and character counts.
+// after every pagination update, the padding of manual page breaks on a
+// taller first page (the style places every other break), the room
+// reserved after the end while pages are missing, the relayout scheduler
+// with its settled state, and the page, word and character counts.
 import { Extension } from '@tiptap/core';
 import { Plugin, PluginKey } from '@tiptap/pm/state';
 import { Decoration, DecorationSet } from '@tiptap/pm/view';
@@ -79,7 +81,12 @@ export function refreshPageLayout(dom, estado, enderecoImagem = (s) => s) {
   const geral = banda
     ? (estado.print ? pageH : pageH + estado.gap) - banda.getBoundingClientRect().height / fatorZoom(dom)
     : pageH - (m.mTop + m.cmTopRest + m.hRest) - (m.cmBotRest + m.mBottom + m.fRest);
-  propriedade(s, '--rm-page-content-general', `${Math.max(ALTURA_MINIMA_CONTEUDO, Math.round(geral * 64) / 64)}px`);
+  propriedade(s, '--rm-page-content-general',
+    `${Math.max(ALTURA_MINIMA_CONTEUDO, pageH - (m.mTop + m.cmTopRest + m.hRest) - (m.cmBotRest + m.mBottom + m.fRest))}px`);
+  // The pagination writes its own value on every update: the body of the
+  // later pages reads this one (paginas.css), which only this code writes,
+  // so the two writes never undo each other and relayout every page.
+  propriedade(s, '--hf-corpo-geral', `${Math.max(ALTURA_MINIMA_CONTEUDO, Math.round(geral * 64) / 64)}px`);
   propriedade(s, '--hf-pb-first', `${m.cmTopFirst}px`);
   propriedade(s, '--hf-pt-first', `${m.cmBotFirst}px`);
 
@@ -185,7 +192,7 @@ export function sizePageBreaks(dom) {
   const quebras = dom.querySelectorAll('.page-break');
   if (quebras.length === 0) return false;
   const primeiro = dom.querySelector('[data-rm-pagination] .breaker');
-  const corpo = parseFloat(dom.style.getPropertyValue('--rm-page-content-general'));
+  const corpo = parseFloat(dom.style.getPropertyValue('--hf-corpo-geral'));
   if (!primeiro || !Number.isFinite(corpo)) return false;
   const zoom = fatorZoom(dom);
   const fimPrimeira = primeiro.getBoundingClientRect().top;

@@ -1,24 +1,33 @@
 // The word processor's page view on a 100-page DOCX (cem-paginas.docx, made
-// by LibreOffice from generated text: web/zevud/testes/gerar-documentos.js):
-// milliseconds from the bytes to the document read and to the pages laid
-// out, the memory of the web process, and the relayout after typing one
-// character on page 90, in chromium and in the real host
+// by LibreOffice from generated text: web/zevud/testes/gerar-documentos.js)
+// or, with "trezentas", on 300 one-chapter pages after 299 page breaks
+// (web/zevud/testes/docxLongo.js): milliseconds from the bytes to the
+// document read, to its first screen and to every page laid out, the
+// memory of the web process, and the relayout after typing one character
+// on page 90 (150 of 300), in chromium and in the real host
 // (build/corvalindo-teste-host, under Xvfb when there is no display).
 //
-//   node bench/zevud-paginas/paginar.js [repetições]
+//   node bench/zevud-paginas/paginar.js [repetições] [cem|trezentas]
 import { spawnSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { abrirPaginaTeste } from '../../tests/apoio/paginaTeste.js';
 import { iniciarPrograma } from '../../tests/host/programa.js';
 import { montarPaginaHost } from '../../tests/host/paginaHost.js';
+import { docxLongo } from '../../web/zevud/testes/docxLongo.js';
 
 const AQUI = dirname(fileURLToPath(import.meta.url));
-const DOCX = join(AQUI, 'cem-paginas.docx');
 const REPETICOES = Number(process.argv[2] ?? 3);
-const PAGINA_DIGITADA = 90;
+const TREZENTAS = process.argv[3] === 'trezentas';
+const PASTA = mkdtempSync(join(tmpdir(), 'corvalindo-bench-docx-'));
+process.on('exit', () => rmSync(PASTA, { recursive: true, force: true }));
+const DOCX = join(PASTA, 'documento.docx');
+writeFileSync(DOCX, TREZENTAS
+  ? await docxLongo(readFileSync(join(AQUI, '..', '..', 'web', 'zevud', 'testes', 'fixtures', 'tres-paginas.docx')), 300)
+  : readFileSync(join(AQUI, 'cem-paginas.docx')));
+const PAGINA_DIGITADA = TREZENTAS ? 150 : 90;
 const ESPERA_RELAYOUT_MS = 60;
 
 if (!process.env.DISPLAY) {
@@ -101,7 +110,7 @@ const ENTRADA = `
 import './web/zevud/testes/paginaTeste.js';
 const diga = (valor) => console.info('resultado: ' + JSON.stringify(valor));
 try {
-  const bytes = new Uint8Array(await (await fetch('cem-paginas.docx')).arrayBuffer());
+  const bytes = new Uint8Array(await (await fetch('documento.docx')).arrayBuffer());
   const cargas = [];
   for (let i = 0; i < ${REPETICOES}; i++) cargas.push(await zevud.medirCarga(bytes));
   await zevud.prepararDigitacao(${PAGINA_DIGITADA});
@@ -145,6 +154,7 @@ function imprimir(nome, { cargas, digitacao }, memoriaWeb, trabalhoDepois) {
   const paginas = cargas[cargas.length - 1].paginas;
   console.log(`${nome}: ${paginas} páginas, mediana de ${cargas.length} cargas`);
   console.log(`  ler o DOCX                    ${ms(mediana(cargas.map((c) => c.ler)))}`);
+  console.log(`  primeira tela                 ${ms(mediana(cargas.map((c) => c.primeiraTela)))}`);
   console.log(`  paginar                       ${ms(mediana(cargas.map((c) => c.paginar)))}`);
   console.log(`  dos bytes às páginas          ${ms(mediana(cargas.map((c) => c.total)))}`);
   console.log(`  processo web                  ${memoriaWeb ? mb(memoriaWeb) : 'não encontrado'}`);

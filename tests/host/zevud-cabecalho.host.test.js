@@ -2,12 +2,15 @@
 // Xvfb: a double click on the page's header opens the header editor, what is
 // typed goes into the header (not the body), Ctrl+B saves it into the file's
 // header part, and after a new start a double click shows it again in the
-// header editor. The multi-page view opens in the same window. Keys, clicks
-// and the wheel come from xdotool; the page reports the header editor and
-// the view on its console. Screenshots go to test-results/.
+// header editor. The multi-page view opens in the same window. The same
+// letterhead under 300 one-page chapters after 299 page breaks opens on 300
+// pages, and typing at its end, saving over it and reopening keep 300. Keys,
+// clicks and the wheel come from xdotool; the page reports the header
+// editor, the view, its opens and saves on its console. Screenshots go to
+// test-results/.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { setTimeout as esperarMs } from 'node:timers/promises';
@@ -15,6 +18,7 @@ import JSZip from 'jszip';
 import { RAIZ, iniciarPrograma, linhaDaPagina } from './programa.js';
 import { digitar, janelaDe, pedirFechamento, teclas, terminar, xdotool } from './xdotool.js';
 import { capturarTela } from './captura.js';
+import { docxLongo } from '../../web/zevud/testes/docxLongo.js';
 
 const FIXTURE = join(RAIZ, 'web', 'zevud', 'testes', 'fixtures', 'tres-paginas.docx');
 const raiz = mkdtempSync(join(tmpdir(), 'corvalindo-zevud-cab-'));
@@ -43,6 +47,16 @@ function iniciar(arquivo) {
   return p;
 }
 
+// Laying out 300 pages in WebKitGTK took minutes on a loaded machine.
+const ESPERA_LONGA_MS = 20 * 60000;
+
+/** Waits for the page's lines "aberto" and then "paginado" (all pages laid out). */
+async function abertoEPaginado(p) {
+  const aberto = await p.linha('aberto', ESPERA_LONGA_MS);
+  const paginado = await p.linha('paginado', ESPERA_LONGA_MS);
+  return { aberto, paginado };
+}
+
 /** Double-clicks the header band until the page reports the header editor open. */
 async function abrirCabecalho(p, janela) {
   for (const [x, y] of PONTOS_CABECALHO) {
@@ -65,7 +79,8 @@ test('cabeçalho: duplo clique, digitar, Ctrl+B, reabrir e ver de novo; várias 
   copyFileSync(FIXTURE, arquivo);
   const p = iniciar(arquivo);
   try {
-    const documento = await p.linha('aberto');
+    await p.linha('aberto');
+    const documento = await p.linha('paginado');
     const janela = await janelaDe(p);
     await esperarMs(800);
     const editor = await abrirCabecalho(p, janela);
@@ -118,6 +133,44 @@ test('cabeçalho: duplo clique, digitar, Ctrl+B, reabrir e ver de novo; várias 
     pedirFechamento(q);
   } finally {
     setTimeout(() => q.encerrar('SIGKILL'), 30000).unref();
+  }
+  assert.deepEqual(await terminar(q), { codigo: 0, sinal: null });
+});
+
+test('300 páginas: abrir, ir ao fim, digitar, salvar por cima e reabrir com 300 páginas', { timeout: 3 * ESPERA_LONGA_MS }, async () => {
+  const arquivo = join(raiz, 'Longo.docx');
+  writeFileSync(arquivo, await docxLongo(readFileSync(FIXTURE), 300));
+  const p = iniciar(arquivo);
+  try {
+    const { aberto, paginado } = await abertoEPaginado(p);
+    assert.match(aberto.texto, /^Capítulo 1\n/);
+    assert.deepEqual([paginado.paginas, paginado.paginado], [300, true]);
+    await janelaDe(p);
+    await esperarMs(500);
+    await teclas('ctrl+End');
+    await digitar(' Nestes termos, pede deferimento.');
+    await esperarMs(1000);
+    capturarTela('zevud-300-paginas-fim.png');
+    await teclas('ctrl+b');
+    await esperarMs(1500);
+    await teclas('Tab', 'Return');
+    const salvo = await p.linha('salvo', ESPERA_LONGA_MS);
+    assert.match(salvo.fim, /Nestes termos, pede deferimento\.\n*$/);
+    assert.equal(salvo.paginas, 300);
+    pedirFechamento(p);
+  } finally {
+    setTimeout(() => p.encerrar('SIGKILL'), 60000).unref();
+  }
+  assert.deepEqual(await terminar(p), { codigo: 0, sinal: null });
+
+  const q = iniciar(arquivo);
+  try {
+    const { paginado: reaberto } = await abertoEPaginado(q);
+    assert.equal(reaberto.paginas, 300);
+    assert.match(reaberto.fim, /Nestes termos, pede deferimento\.\n*$/);
+    pedirFechamento(q);
+  } finally {
+    setTimeout(() => q.encerrar('SIGKILL'), 60000).unref();
   }
   assert.deepEqual(await terminar(q), { codigo: 0, sinal: null });
 });

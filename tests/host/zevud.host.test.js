@@ -82,8 +82,10 @@ test('abrir pela linha de comando, digitar, Ctrl+B, reabrir e fechar', { timeout
     const aberto = await p.linha('aberto');
     assert.equal(aberto.titulo, 'Petição');
     assert.equal(aberto.sujo, false);
-    assert.ok(aberto.paginas >= 3, JSON.stringify(aberto));
     assert.ok(aberto.texto.length > 100, JSON.stringify(aberto));
+    // Every page laid out comes after the first screen, with the final count.
+    const paginado = await p.linha('paginado');
+    assert.deepEqual([paginado.paginas, paginado.paginado], [3, true]);
     const janela = await janelaDe(p);
     await esperarMs(500);
     capturarTela('zevud-pagina-inicial.png');

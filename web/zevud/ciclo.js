@@ -196,21 +196,41 @@ export function criarCiclo(app) {
     titulo: estado.documentTitle,
     sujo: estado.dirty,
     paginas: app.vista.pageCount(),
+    paginado: app.vista.paginado(),
     texto: editor().state.doc.textBetween(0, editor().state.doc.content.size, '\n').slice(0, 400),
     fim: editor().state.doc.textBetween(0, editor().state.doc.content.size, '\n').slice(-200),
     blocos: editor().state.doc.childCount,
   })}`);
   const quadro = () => new Promise((ok) => requestAnimationFrame(ok));
-  // After the page layout has settled: the page count unchanged for ten
-  // frames (layout passes wait on short timers), at most about 3 s.
-  const depoisDoQuadro = async () => {
-    let anterior = -1;
-    for (let iguais = 0, limite = Date.now() + 3000; iguais < 10 && Date.now() < limite;) {
-      await quadro();
-      const agora = app.vista.pageCount();
-      iguais = agora === anterior ? iguais + 1 : 0;
-      anterior = agora;
+  const assentou = () => new Promise((ok) => {
+    if (app.vista.paginado()) {
+      ok();
+      return;
     }
+    const parar = app.vista.aoPaginar((assentado) => {
+      if (!assentado) return;
+      parar();
+      ok();
+    });
+  });
+  // Resolves once every page is laid out and stays so past one more
+  // relayout wait (the last page change resizes the editor, which asks for
+  // one more check).
+  const paginado = async () => {
+    do {
+      await assentou();
+      await new Promise((ok) => setTimeout(ok, 150));
+    } while (!app.vista.paginado());
+  };
+  // "aberto" once the first screen of the opened document is drawn (two
+  // frames after it is in the editor, which takes keys from then on),
+  // "paginado" once every page is laid out.
+  const anunciarAbertura = async () => {
+    await quadro();
+    await quadro();
+    diag('aberto');
+    await paginado();
+    diag('paginado');
   };
 
   async function confirmar(titulo, texto, sim) {
@@ -251,7 +271,7 @@ export function criarCiclo(app) {
     indicador(INDICADOR.rascunho);
     fecharBackstage();
     caretNoInicio();
-    depoisDoQuadro().then(() => diag('aberto'));
+    anunciarAbertura();
     await showCompatWarnings(lido.warnings, true);
   }
 
@@ -270,7 +290,7 @@ export function criarCiclo(app) {
     indicador(INDICADOR.rascunho);
     fecharBackstage();
     caretNoInicio();
-    depoisDoQuadro().then(() => diag('aberto'));
+    anunciarAbertura();
   }
 
   async function abrirDocx(ref) {
@@ -288,7 +308,7 @@ export function criarCiclo(app) {
     writeDraft();
     indicador(INDICADOR.salvo);
     fecharBackstage();
-    depoisDoQuadro().then(() => diag('aberto'));
+    anunciarAbertura();
     await showCompatWarnings(lido.warnings, false);
   }
 

@@ -156,7 +156,11 @@ export function criarEditorPaginado(elemento, { snapshot = null, ganchos = {} } 
   });
   const dom = editor.view.dom;
   const vista = { dom, estado, enderecoImagem, ganchos: g };
-  const agendador = criarAgendador(editor);
+  const ouvintesLayout = new Set();
+  const agendador = criarAgendador(editor, {
+    passo: () => (estado.print ? estado.pageH : estado.pageH + estado.gap),
+    aoMudar: (assentado) => { for (const fn of ouvintesLayout) fn(assentado); },
+  });
 
   /** Makes the pagination compare its settings with the applied ones and redraw. */
   function refreshPagination() {
@@ -193,7 +197,9 @@ export function criarEditorPaginado(elemento, { snapshot = null, ganchos = {} } 
     });
   }
 
-  editor.on('transaction', () => agendador.scheduleRelayout());
+  editor.on('transaction', ({ transaction }) => agendador.scheduleRelayout(0, false, {
+    mudaPaginas: transaction.docChanged || Boolean(transaction.getMeta('pageConfig')),
+  }));
   const observador = new ResizeObserver(() => agendador.scheduleRelayout(0, true));
   observador.observe(dom);
   // The pagination writes its creation settings into the editor element
@@ -220,6 +226,16 @@ export function criarEditorPaginado(elemento, { snapshot = null, ganchos = {} } 
     scheduleRelayout: agendador.scheduleRelayout,
     /** Whether a relayout is still waiting to run. */
     relayoutPendente: agendador.pendente,
+    /** Whether every page is laid out: the page breaks and the page count stand. */
+    paginado: agendador.assentado,
+    /**
+     * Calls `fn(paginado)` whenever the layout becomes settled or
+     * unsettled; returns the function that stops it.
+     */
+    aoPaginar(fn) {
+      ouvintesLayout.add(fn);
+      return () => ouvintesLayout.delete(fn);
+    },
     pageCount: () => pageCount(dom),
     currentPage: () => currentPage(editor.view, estado),
     documentCounts: () => documentCounts(editor.state.doc, pageCount(dom)),
@@ -229,6 +245,7 @@ export function criarEditorPaginado(elemento, { snapshot = null, ganchos = {} } 
     destroy() {
       observador.disconnect();
       agendador.cancelar();
+      ouvintesLayout.clear();
       editor.destroy();
       medicao.elemento?.remove();
       cache.limpar();

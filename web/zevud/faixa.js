@@ -127,7 +127,10 @@ export function criarFaixa(app, raiz) {
         : `${contarPalavras(principal.state.doc.textBetween(from, to, ' ', ' '))} de ${contagem.palavras} palavras`;
     }
     const pagina = $('stPage');
-    if (pagina) pagina.textContent = `Página ${app.vista.currentPage()} de ${app.vista.pageCount()}`;
+    // While the pages are still being laid out, the count so far and a note saying so.
+    if (pagina) {
+      pagina.textContent = `Página ${app.vista.currentPage()} de ${app.vista.pageCount()}${app.vista.paginado() ? '' : ' (paginando…)'}`;
+    }
 
     if (app.regua && !app.regua.isDragging()) app.regua.update();
 

@@ -1,9 +1,12 @@
 // What the page view does around the pagination: the layout record that
 // `hfLayout` reads, the content heights and letterhead backgrounds written
-// after every pagination update, the sizing of manual page breaks, the
-// relayout scheduler, and the page, word and character counts.
+// after every pagination update, the padding of manual page breaks on a
+// taller first page (the style places every other break), the room
+// reserved after the end while pages are missing, the relayout scheduler
+// with its settled state, and the page, word and character counts.
 import { Extension } from '@tiptap/core';
 import { Plugin, PluginKey } from '@tiptap/pm/state';
+import { Decoration, DecorationSet } from '@tiptap/pm/view';
 import { backgroundCss } from './modelo.js';
 
 const ALTURA_MINIMA_CONTEUDO = 80;
@@ -11,8 +14,6 @@ const ESPERA_RELAYOUT_MS = 60;
 const PASSOS_MAXIMOS = 8;
 const JANELA_FORCADOS_MS = 1500;
 const FORCADOS_MAXIMOS = 6;
-const SOBRA_ULTIMA_QUEBRA = 40;
-const ALTURA_MINIMA_QUEBRA = 20;
 
 /**
  * A new `PageLayoutState`: the metrics, page size, gap, letterhead layers
@@ -72,8 +73,20 @@ export function refreshPageLayout(dom, estado, enderecoImagem = (s) => s) {
   if (!m) return;
   const s = dom.style;
   propriedade(s, '--rm-page-content-first', `${Math.max(ALTURA_MINIMA_CONTEUDO, pageH - (m.cmBotFirst + m.mBottom + m.fFirst))}px`);
+  // Between two later pages the body and the band of footer, gap and
+  // header take one page step exactly: the band as drawn (header and
+  // footer heights can be fractional) sets the body, so the pages do not
+  // drift from the letterheads and the page grid over hundreds of pages.
+  const banda = dom.querySelector('[data-rm-pagination] > :nth-child(2):not(:last-child) > .breaker');
+  const geral = banda
+    ? (estado.print ? pageH : pageH + estado.gap) - banda.getBoundingClientRect().height / fatorZoom(dom)
+    : pageH - (m.mTop + m.cmTopRest + m.hRest) - (m.cmBotRest + m.mBottom + m.fRest);
   propriedade(s, '--rm-page-content-general',
     `${Math.max(ALTURA_MINIMA_CONTEUDO, pageH - (m.mTop + m.cmTopRest + m.hRest) - (m.cmBotRest + m.mBottom + m.fRest))}px`);
+  // The pagination writes its own value on every update: the body of the
+  // later pages reads this one (paginas.css), which only this code writes,
+  // so the two writes never undo each other and relayout every page.
+  propriedade(s, '--hf-corpo-geral', `${Math.max(ALTURA_MINIMA_CONTEUDO, Math.round(geral * 64) / 64)}px`);
   propriedade(s, '--hf-pb-first', `${m.cmTopFirst}px`);
   propriedade(s, '--hf-pt-first', `${m.cmBotFirst}px`);
 
@@ -104,18 +117,38 @@ export function refreshPageLayout(dom, estado, enderecoImagem = (s) => s) {
 
 /**
  * The extension that runs `atualizar(dom)` when the editor view is made and
- * after every view update. It must come after the pagination, so that its
- * update runs after the pagination's and its values are the ones in force.
+ * after every view update, after the pagination's own update, so that its
+ * values are the ones in force.
  */
 export const hfLayout = Extension.create({
   name: 'hfLayout',
+  // Plugins of equal priority run last-added first: the lower priority
+  // puts this one after the pagination's whatever the order of the list.
+  priority: 90,
   addOptions() {
     return { atualizar: () => {} };
   },
   addProseMirrorPlugins() {
     const { atualizar } = this.options;
     return [new Plugin({
-      key: new PluginKey('hfLayout'),
+      key: chaveReserva,
+      state: {
+        init: () => 0,
+        apply: (tr, anterior) => tr.getMeta(chaveReserva) ?? anterior,
+      },
+      props: {
+        decorations(state) {
+          const altura = chaveReserva.getState(state);
+          if (!altura) return null;
+          const fim = Decoration.widget(state.doc.content.size, () => {
+            const el = document.createElement('div');
+            el.className = 'hf-reserva';
+            el.style.height = `${altura}px`;
+            return el;
+          }, { side: 1, key: `reserva-${altura}` });
+          return DecorationSet.create(state.doc, [fim]);
+        },
+      },
       view: (view) => {
         atualizar(view.dom);
         return { update: (v) => atualizar(v.dom) };
@@ -124,44 +157,106 @@ export const hfLayout = Extension.create({
   },
 });
 
+const chaveReserva = new PluginKey('hfLayout');
+
 /**
- * Stretches every manual page break to the top of the next page, so the
- * block after it starts there. True when any height was written.
+ * Room to reserve after the last block while pages are missing: the
+ * pagination adds pages for the height past its last page, and text
+ * there, without pages yet, lies closer than it will (its page breaks
+ * take no room): a page step per break past the last page and a quarter
+ * more of the rest. 0 once the pages reach the end.
+ */
+export function reservaDePaginas(dom, passo) {
+  const paginas = dom.querySelector('[data-rm-pagination]');
+  const fim = paginas?.lastElementChild?.querySelector('.breaker')?.getBoundingClientRect().bottom;
+  if (fim === undefined) return 0;
+  const zoom = fatorZoom(dom);
+  const blocos = [...dom.children].filter((el) => el !== paginas && !el.classList.contains('hf-reserva') && !el.classList.contains('rm-first-page-header'));
+  const ultimo = blocos[blocos.length - 1];
+  if (!ultimo) return 0;
+  const resto = (ultimo.getBoundingClientRect().bottom - fim) / zoom;
+  if (resto <= 0) return 0;
+  let quebras = 0;
+  for (const q of dom.querySelectorAll('.page-break')) if (q.getBoundingClientRect().top > fim) quebras++;
+  return Math.round(quebras * passo + resto / 4);
+}
+
+/**
+ * Pads the manual page breaks that stand on a first page taller than the
+ * others, so that none fits there (the style sets every break at the top
+ * of the next page, see paginas.css). Breaks further on need nothing: the
+ * pages' own boundaries place them, in one layout, at any length. True
+ * when any padding changed.
  */
 export function sizePageBreaks(dom) {
   const quebras = dom.querySelectorAll('.page-break');
   if (quebras.length === 0) return false;
-  const breakers = [...dom.querySelectorAll('[data-rm-pagination] .breaker')].map((b) => b.getBoundingClientRect());
-  if (breakers.length === 0) return false;
+  const primeiro = dom.querySelector('[data-rm-pagination] .breaker');
+  const corpo = parseFloat(dom.style.getPropertyValue('--hf-corpo-geral'));
+  if (!primeiro || !Number.isFinite(corpo)) return false;
   const zoom = fatorZoom(dom);
-  const ultimo = breakers[breakers.length - 1];
-  let mudou = false;
+  const fimPrimeira = primeiro.getBoundingClientRect().top;
+  const linha = corpo - 2;
+  const extras = [];
   for (const quebra of quebras) {
-    const caixa = quebra.getBoundingClientRect();
-    const proximo = breakers.find((b, i) => i < breakers.length - 1 && b.top > caixa.top + 2 * zoom);
-    const bruto = proximo ? (proximo.top - caixa.top) / zoom : (ultimo.bottom - caixa.top) / zoom + SOBRA_ULTIMA_QUEBRA;
-    const altura = Math.max(ALTURA_MINIMA_QUEBRA, Math.round(bruto));
-    if (Math.abs(caixa.height / zoom - altura) > 1) {
-      quebra.style.height = `${altura}px`;
-      mudou = true;
+    const topo = quebra.getBoundingClientRect().top;
+    let extra = 0;
+    if (topo < fimPrimeira) {
+      const livre = (fimPrimeira - topo) / zoom - quebra.clientTop - 3;
+      if (livre >= linha) extra = Math.ceil(livre - linha) + 1;
     }
+    extras.push(extra);
   }
+  let mudou = false;
+  quebras.forEach((quebra, i) => {
+    const valor = extras[i] ? `${extras[i]}px` : '';
+    if (quebra.style.getPropertyValue('--quebra-extra') === valor) return;
+    if (valor) quebra.style.setProperty('--quebra-extra', valor);
+    else quebra.style.removeProperty('--quebra-extra');
+    mudou = true;
+  });
   return mudou;
 }
 
 /**
- * The relayout scheduler of one editor: `scheduleRelayout(pass, forced)`
- * waits 60 ms after the last call, sizes the page breaks and, when they
- * changed or the call was forced, makes the pagination recount. At most 8
- * chained passes follow one change; more than 6 forced runs within 1.5 s
- * count as unforced.
+ * Whether the pagination's page count stands: the last block ends inside
+ * the last page, and at most the last page is empty.
  */
-export function criarAgendador(editor, { agora = () => performance.now() } = {}) {
-  const s = { relogio: null, ultimoForcado: -Infinity, forcados: 0 };
+export function pageCountStands(dom) {
+  const paginas = dom.querySelector('[data-rm-pagination]');
+  const ultimo = dom.lastElementChild;
+  const fim = paginas?.lastElementChild?.querySelector('.breaker');
+  if (!paginas || !ultimo || !fim || ultimo === paginas) return true;
+  const base = ultimo.getBoundingClientRect().bottom;
+  if (base - fim.getBoundingClientRect().bottom > 0) return false;
+  let vazias = 0;
+  for (const b of paginas.querySelectorAll('.breaker')) if (b.getBoundingClientRect().top > base) vazias++;
+  return vazias <= 1;
+}
+
+/**
+ * The relayout scheduler of one editor: `scheduleRelayout(pass, forced)`
+ * waits 60 ms after the last call, pads the page breaks of the first page
+ * and, when that changed or the call was forced, makes the pagination
+ * recount. The layout is settled once a pass changes nothing and the
+ * pagination's page count stands; at most 8 chained passes follow one
+ * change (only an oscillating layout reaches that, and it then stays
+ * unsettled). More than 6 forced runs within 1.5 s count as unforced.
+ * `passo()` is the distance from one page to the next; `aoMudar(assentado)`
+ * hears when the layout becomes settled or unsettled.
+ */
+export function criarAgendador(editor, { agora = () => performance.now(), passo = () => 1137, aoMudar = () => {} } = {}) {
+  const s = { relogio: null, ultimoForcado: -Infinity, forcados: 0, assentado: false };
+  function marcar(assentado) {
+    if (s.assentado === assentado) return;
+    s.assentado = assentado;
+    aoMudar(assentado);
+  }
   function executar(pass, forced) {
     s.relogio = null;
     if (editor.isDestroyed) return;
-    const mudou = sizePageBreaks(editor.view.dom);
+    const dom = editor.view.dom;
+    const mudou = sizePageBreaks(dom);
     let forcado = forced;
     if (forcado) {
       const t = agora();
@@ -172,10 +267,23 @@ export function criarAgendador(editor, { agora = () => performance.now() } = {})
     }
     if ((mudou || forcado) && pass < PASSOS_MAXIMOS) {
       editor.view.dispatch(editor.state.tr.setMeta('pageBreakLayout', true).setMeta('addToHistory', false));
-      if (mudou) scheduleRelayout(pass + 1, false);
+      if (mudou) {
+        scheduleRelayout(pass + 1, false);
+        return;
+      }
     }
+    // Settled when no break moved and the pagination keeps its page
+    // count; otherwise its own recount comes as a transaction, asked for
+    // all the missing pages at once by the room reserved after the end.
+    const reserva = reservaDePaginas(dom, passo());
+    if (reserva !== (chaveReserva.getState(editor.state) ?? 0)) {
+      editor.view.dispatch(editor.state.tr.setMeta(chaveReserva, reserva).setMeta('addToHistory', false));
+      return;
+    }
+    marcar(!mudou && reserva === 0 && pageCountStands(dom));
   }
-  function scheduleRelayout(pass = 0, forced = false) {
+  function scheduleRelayout(pass = 0, forced = false, { mudaPaginas = true } = {}) {
+    if (mudaPaginas) marcar(false);
     clearTimeout(s.relogio);
     s.relogio = setTimeout(() => executar(pass, forced), ESPERA_RELAYOUT_MS);
   }
@@ -183,6 +291,8 @@ export function criarAgendador(editor, { agora = () => performance.now() } = {})
     scheduleRelayout,
     /** Whether a relayout is waiting to run. */
     pendente: () => s.relogio !== null,
+    /** Whether the breaks and the page count stand (every page laid out). */
+    assentado: () => s.assentado && s.relogio === null,
     cancelar: () => { clearTimeout(s.relogio); s.relogio = null; },
   };
 }

@@ -77,6 +77,7 @@ test('listas: níveis simples viram listas, os demais viram texto com um aviso',
 });
 
 const AVISO_NUMERACAO = 'A numeração com formato próprio (como “a)”, “2.1.” ou “Cláusula 1ª”) foi mantida como texto, com os mesmos números do Word: ao incluir ou apagar um item, ela não se renumera sozinha';
+const AVISO_OCULTO = 'Texto oculto do documento foi removido: ele não aparece e não será salvo';
 const MENSAGENS_AVISO = { numeracao: AVISO_NUMERACAO };
 
 test('página, tabelas e cabeçalhos escritos pelo LibreOffice', async () => {
@@ -322,6 +323,12 @@ const CASOS_PEQUENOS = [
   ['cabeçalho de páginas pares que o Word não mostra (sem w:evenAndOddHeaders) não é avisado',
     { corpo: `<w:p/>${SECAO_PARES}`, partes: { 'word/_rels/document.xml.rels': RELS_PARES, 'word/par.xml': `<w:hdr ${NS}><w:p><w:r><w:t>par</w:t></w:r></w:p></w:hdr>` } },
     [''], []],
+  ['texto oculto (w:vanish) sai do texto e é avisado uma vez, por mais trechos que haja',
+    { corpo: '<w:p><w:r><w:t xml:space="preserve">visível </w:t></w:r><w:r><w:rPr><w:vanish/></w:rPr><w:t>oculto</w:t></w:r></w:p>'
+      + '<w:p><w:r><w:rPr><w:vanish/></w:rPr><w:t>outro</w:t></w:r><w:r><w:t>fim</w:t></w:r></w:p>' },
+    ['visível ', 'fim'], [AVISO_OCULTO]],
+  ['w:vanish desligado não oculta nem avisa',
+    { corpo: '<w:p><w:r><w:rPr><w:vanish w:val="0"/></w:rPr><w:t>aparece</w:t></w:r></w:p>' }, ['aparece'], []],
   ['cabeçalho de páginas pares vazio não é avisado',
     { corpo: `<w:p/>${SECAO_PARES}`, partes: { 'word/_rels/document.xml.rels': RELS_PARES, 'word/par.xml': `<w:hdr ${NS}><w:p/></w:hdr>`, 'word/settings.xml': AJUSTES_PARES } },
     [''], []],

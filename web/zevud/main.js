@@ -161,6 +161,7 @@ app.teclado = criarTeclado(app, comandosAtivos);
 renderGallery(raiz.querySelector('#galleryItems'));
 app.faixa.ligarCampos();
 app.vista.editor.on('transaction', () => app.faixa.agendar());
+app.vista.aoPaginar(() => app.faixa.agendar());
 
 const { ciclo } = app;
 raiz.querySelector('#docTitle')?.addEventListener('click', () => ciclo.renomear());

@@ -11,6 +11,8 @@ import { caractereDaFonte, ehFonteDeSimbolos, tabelaDaFonte, textoDaFonte } from
 import { AVISOS_OMITIDOS } from './omitidos.js';
 import { fonteValida } from '../valoresCss.js';
 
+/** Hidden text is not shown, and a save would not keep it: the user is told once. */
+export const AVISO_TEXTO_OCULTO = 'Texto oculto do documento foi removido: ele não aparece e não será salvo';
 export const AVISO_NUMERACAO_TEXTO = 'A numeração com formato próprio (como “a)”, “2.1.” ou “Cláusula 1ª”) foi mantida como texto, com os mesmos números do Word: ao incluir ou apagar um item, ela não se renumera sozinha';
 
 const CONTEINERES = new Set(['ins', 'moveTo', 'smartTag', 'customXml', 'bdo', 'dir']);
@@ -257,7 +259,11 @@ function propsDoRun(r, par) {
 }
 
 function adicionarTexto(texto, props, par) {
-  if (texto === '' || emCodigo(par) || suprimido(par) || props.vanish) return;
+  if (texto === '' || emCodigo(par) || suprimido(par)) return;
+  if (props.vanish) {
+    par.ctx.warnings.add(AVISO_TEXTO_OCULTO);
+    return;
+  }
   let p = props;
   let t = texto;
   // Text typed in a symbol font: its characters become their Unicode twins,

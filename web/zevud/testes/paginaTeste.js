@@ -4,6 +4,7 @@
 import { criarEditorPaginado } from '../editorPaginado.js';
 import { TextSelection } from '@tiptap/pm/state';
 import { importDocx } from '../leitorDocx.js';
+import { snapshot } from '../modelo.js';
 
 const ESQUELETO = '<div id="docCol"><div id="scroll"><div id="sizer"><div id="pageWrap"><div id="editor"></div></div></div></div></div>';
 
@@ -21,8 +22,9 @@ function criarTeste(raiz) {
   }
 
   /**
-   * Resolves once the pages stopped moving (no relayout waiting, same page
-   * count and height for 3 frames) with the time of the last movement.
+   * Resolves once every page is laid out (the page view says so and the
+   * page count and height hold for 3 frames) with the time of the last
+   * movement; rejects after two minutes.
    */
   async function esperarLayout() {
     const { vista } = atual;
@@ -30,9 +32,10 @@ function criarTeste(raiz) {
     let estavel = 0;
     let antes = '';
     let ultimaMudanca = performance.now();
-    for (let i = 0; i < 600 && estavel < 3; i++) {
+    for (const limite = performance.now() + 120000; estavel < 3;) {
+      if (performance.now() > limite) throw new Error(`paginação sem assentar: ${vista.pageCount()} páginas`);
       await quadro();
-      if (vista.relayoutPendente()) {
+      if (!vista.paginado()) {
         estavel = 0;
         ultimaMudanca = performance.now();
         await pausa(20);
@@ -50,14 +53,21 @@ function criarTeste(raiz) {
     return ultimaMudanca;
   }
 
-  /** ms from the DOCX bytes to the document read and to the pages laid out, and the page count. */
+  /**
+   * ms from the DOCX bytes to the document read, to its first screen drawn
+   * (two frames after the editor holds it) and to every page laid out, and
+   * the page count.
+   */
   async function medirCarga(bytes) {
     const inicio = performance.now();
     const snapshot = await lerDocx(bytes);
     const lido = performance.now();
     await montar(snapshot);
+    await quadro();
+    await quadro();
+    const tela = performance.now();
     const fim = await esperarLayout();
-    return { ler: lido - inicio, paginar: fim - lido, total: fim - inicio, paginas: atual.vista.pageCount() };
+    return { ler: lido - inicio, primeiraTela: tela - inicio, paginar: fim - lido, total: fim - inicio, paginas: atual.vista.pageCount() };
   }
 
   /** Puts the caret at the start of a line of page `n`, with that page on screen. */
@@ -168,11 +178,36 @@ function criarTeste(raiz) {
     };
   }
 
+  /** The page (from 1) on which each text block whose whole text is one of `textos` starts, by text. */
+  function paginasDe(textos) {
+    const { view } = atual.vista.editor;
+    const { estado } = atual.vista;
+    const topoEditor = view.dom.getBoundingClientRect().top;
+    const achadas = {};
+    view.state.doc.descendants((no, pos) => {
+      if (!no.isTextblock || !textos.includes(no.textContent) || no.textContent in achadas) return !no.isTextblock;
+      const topo = view.coordsAtPos(pos + 1).top - topoEditor;
+      achadas[no.textContent] = Math.floor(topo / (estado.pageH + estado.gap)) + 1;
+      return false;
+    });
+    return achadas;
+  }
+
+  /** Writes the document on the pages as a DOCX, reads that back onto the pages and reports them. */
+  async function salvarEReabrir() {
+    const { vista } = atual;
+    const { exportDocx } = await import('../escritorDocx.js');
+    const { blob } = await exportDocx(snapshot(vista.editor, vista.page, vista.hf), 'Teste');
+    await montar(await lerDocx(new Uint8Array(await blob.arrayBuffer())));
+    await esperarLayout();
+    return relatorio();
+  }
+
   async function lerDocx(bytes) {
     return importDocx(bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes));
   }
 
-  return { montar, esperarLayout, relatorio, lerDocx, medirCarga, prepararDigitacao, digitar, vista: () => atual.vista };
+  return { montar, esperarLayout, relatorio, paginasDe, salvarEReabrir, lerDocx, medirCarga, prepararDigitacao, digitar, vista: () => atual.vista };
 }
 
 window.zevud = criarTeste(document.getElementById('app'));

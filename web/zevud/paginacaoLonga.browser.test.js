@@ -1,0 +1,126 @@
+// The page view in chromium at any length: small documents whose page
+// breaks and tables give a known page count, and 300 one-page chapters
+// after 299 page breaks (a snapshot and a DOCX with a letterhead) laid out
+// on exactly 300 pages, each chapter first on its page, also after typing
+// on page 150 and, for the DOCX, after saving and reading it back.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { abrirPaginaTeste } from '../../tests/apoio/paginaTeste.js';
+import { docxLongo } from './testes/docxLongo.js';
+
+const AQUI = dirname(fileURLToPath(import.meta.url));
+const FIXTURES = join(AQUI, 'testes', 'fixtures');
+
+// Paragraphs of exactly 24 px: 931 px of body hold 38 of them.
+const LINHA = { lineHeight: '24px', spaceBefore: 0, spaceAfter: 0 };
+const p = (texto) => ({ type: 'paragraph', attrs: { ...LINHA }, content: [{ type: 'text', text: texto }] });
+const linhas = (n, prefixo) => Array.from({ length: n }, (_, i) => p(`${prefixo} ${i + 1}`));
+const quebra = { type: 'pageBreak' };
+const celula = (texto) => ({ type: 'tableCell', attrs: { colspan: 1, rowspan: 1, colwidth: null }, content: [p(texto)] });
+const tabela = (n, prefixo) => ({ type: 'table', content: Array.from({ length: n }, (_, i) => ({ type: 'tableRow', content: [celula(`${prefixo}${i + 1}`), celula('x')] })) });
+const item = (...blocos) => ({ type: 'listItem', content: blocos });
+
+let sessao;
+let pagina;
+
+before(async () => {
+  sessao = await abrirPaginaTeste(`import '../zevud/testes/paginaTeste.js';`);
+  pagina = sessao.pagina;
+});
+
+after(async () => {
+  await sessao?.fechar();
+});
+
+/** Mounts `snapshot`, waits until every page is laid out; the report and the pages of `textos`. */
+async function montar(snapshot, textos = []) {
+  return pagina.evaluate(async ([s, t]) => {
+    await zevud.montar(s);
+    await zevud.esperarLayout();
+    return { ...zevud.relatorio(), em: zevud.paginasDe(t), paginado: zevud.vista().paginado() };
+  }, [snapshot, textos]);
+}
+
+// [name, blocks, page count, page of each text]
+const PEQUENOS = [
+  ['quebra no fim abre mais uma página', [p('Alfa'), quebra], 2, { Alfa: 1 }],
+  ['quebra no início deixa a primeira página em branco', [quebra, p('Alfa')], 2, { Alfa: 2 }],
+  ['quebras seguidas deixam uma página em branco entre elas', [p('Alfa'), quebra, quebra, p('Beta')], 3, { Alfa: 1, Beta: 3 }],
+  ['quebra dentro de uma lista', [{ type: 'bulletList', content: [item(p('Item 1'), quebra), item(p('Item 2'))] }], 2, { 'Item 1': 1, 'Item 2': 2 }],
+  ['quebra depois de uma página e meia de texto', [linhas(57, 'L'), quebra, p('Depois')], 3, { 'L 38': 1, 'L 39': 2, Depois: 3 }],
+  ['tabela partida duas vezes, quebra depois dela', [p('Antes'), tabela(80, 'T'), quebra, p('Depois')], 4, { Antes: 1, T1: 1, Depois: 4 }],
+];
+
+test('documentos pequenos: quebras no fim, no início, seguidas, numa lista e tabela partida duas vezes', async () => {
+  for (const [nome, blocos, paginas, em] of PEQUENOS) {
+    const r = await montar({ doc: { type: 'doc', content: blocos.flat() } }, Object.keys(em));
+    assert.deepEqual([r.paginas, r.em, r.paginado], [paginas, em, true], nome);
+    assert.equal(r.contagens.pages, paginas, nome);
+    assert.deepEqual(r.partidas, [], nome);
+  }
+  assert.deepEqual(pagina.erros, []);
+});
+
+/** Asserts that page n starts with "Capítulo n", for every page, each body at the same height of its page. */
+function capitulosNoTopo(r, total) {
+  assert.equal(r.paginas, total);
+  const fora = r.inicios.map((t, i) => [i + 1, t]).filter(([n, t]) => t !== `Capítulo ${n}`.slice(0, 24) && !t?.startsWith(`Capítulo ${n}`));
+  assert.deepEqual(fora.slice(0, 5), [], 'capítulos fora do início da página');
+  const topos = new Set(r.corpos.slice(1).map((c) => Math.round(c / 4)));
+  assert.ok(topos.size <= 2, `o corpo começa em alturas diferentes: ${[...topos].map((t) => t * 4)}`);
+}
+
+async function digitarNaPagina150() {
+  return pagina.evaluate(async () => {
+    const v = zevud.vista();
+    // The end of the first body paragraph of chapter 150 (its table, if any, comes before).
+    let titulo = false;
+    let pos = null;
+    v.editor.state.doc.forEach((n, p) => {
+      if (n.textContent === 'Capítulo 150') titulo = true;
+      else if (titulo && pos === null && n.type.name === 'paragraph') pos = p;
+    });
+    v.editor.commands.setTextSelection(pos + v.editor.state.doc.nodeAt(pos).nodeSize - 1);
+    for (let i = 0; i < 200; i++) v.editor.view.dispatch(v.editor.state.tr.insertText(i % 10 === 9 ? ' ' : 'a'));
+    await zevud.esperarLayout();
+    return { ...zevud.relatorio(), pagina: v.currentPage(), texto: v.editor.state.doc.nodeAt(pos).textContent.slice(-20) };
+  });
+}
+
+test('300 capítulos depois de 299 quebras: 300 páginas, cada capítulo no topo da sua, também depois de digitar na página 150', async () => {
+  const capitulos = [];
+  for (let c = 1; c <= 300; c++) {
+    if (c > 1) capitulos.push(quebra);
+    capitulos.push({ type: 'heading', attrs: { level: 1 }, content: [{ type: 'text', text: `Capítulo ${c}` }] });
+    capitulos.push(...linhas(18 + (c % 5), `Texto ${c}`));
+    if (c % 5 === 0) capitulos.push(tabela(5, `C${c}-`));
+  }
+  capitulosNoTopo(await montar({ doc: { type: 'doc', content: capitulos } }), 300);
+  const r = await digitarNaPagina150();
+  capitulosNoTopo(r, 300);
+  assert.equal(r.pagina, 150);
+  assert.match(r.texto, /aaaaaaaaa a+ $/);
+  assert.deepEqual(pagina.erros, []);
+});
+
+test('DOCX de 300 páginas com 299 quebras, tabelas e timbrado: 300 páginas, cada capítulo no topo da sua, também depois de digitar, salvar e reabrir', async () => {
+  const bytes = await docxLongo(readFileSync(join(FIXTURES, 'tres-paginas.docx')), 300);
+  const r = await pagina.evaluate(async (b64) => {
+    const snapshot = await zevud.lerDocx(Uint8Array.from(atob(b64), (c) => c.charCodeAt(0)));
+    await zevud.montar(snapshot);
+    await zevud.esperarLayout();
+    return { ...zevud.relatorio(), fundos: snapshot.hf.bg.length };
+  }, Buffer.from(bytes).toString('base64'));
+  // Its header is a fraction of a pixel taller than measured: the body
+  // still starts at the same height of every page, under the letterhead.
+  capitulosNoTopo(r, 300);
+  assert.equal(r.fundos, 1);
+  assert.equal(r.contagens.pages, 300);
+  capitulosNoTopo(await digitarNaPagina150(), 300);
+  // Saved as DOCX and read back: still 300 pages.
+  capitulosNoTopo(await pagina.evaluate(() => zevud.salvarEReabrir()), 300);
+  assert.deepEqual(pagina.erros, []);
+});

@@ -1,7 +1,83 @@
-import { iniciarPagina } from '../shared/paginaInicial.js';
-import { instalarIconesSlide } from './icones.js';
-import './texto.css';
-import './renderizador.css';
+// The presentation editor's page: the window on the shared frame, the
+// program services, the recovery service, the first document (the draft of
+// the last run, else a blank presentation) and, inside the desktop host,
+// the file named on the command line.
+import '../shared/polyfills.js'
+import '../shared/estilo.css'
+import '../shared/moldura.css'
+import '../shared/servicos.css'
+import '../shared/recuperacao/recuperacao.css'
+import './texto.css'
+import './renderizador.css'
+import './slide.css'
+import { isDesktop, readPath } from '../shared/io.js'
+import { ControladorConta } from '../shared/servicosPrograma.js'
+import { criarRecuperacao } from '../shared/recuperacao/interface.js'
+import { provarCanal } from '../shared/provaCanal.js'
+import { instalarIconesSlide } from './icones.js'
+import * as store from './documento.js'
+import { montarCasca } from './casca.js'
+import { renderCanvas, setZoom } from './tela.js'
+import { refreshThumbs, thumbsReady } from './miniaturas.js'
+import {
+  DocFile, aoFechar, carregarEmBranco, descritorRecuperacao, falhaAoAbrir, fileHooks, openPresentation, restoreDraft,
+} from './ciclo.js'
 
-instalarIconesSlide();
-iniciarPagina('ppt', 'slide');
+instalarIconesSlide()
+const raiz = document.getElementById('app')
+const casca = montarCasca(raiz, { desktop: isDesktop, plataforma: navigator.platform })
+
+// One console line per finished open, restore or refusal (read by the host tests).
+const quadro = () => new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(ok)))
+fileHooks.aberto = (evento, avisos) => {
+  quadro().then(() => console.info(`slide: ${evento} ${JSON.stringify({
+    titulo: DocFile.title,
+    slides: store.S.pres.slides.length,
+    atual: store.S.cur,
+    sujo: store.S.dirty,
+    avisos: avisos?.length ?? 0,
+  })}`))
+}
+
+new ControladorConta({ produto: 'slide', toast: casca.uiHooks.toast })
+const recuperacao = criarRecuperacao(descritorRecuperacao({ toast: casca.uiHooks.toast, fecharMenu: () => fileHooks.closeBackstage() }))
+
+const restaurado = await restoreDraft()
+if (!restaurado) carregarEmBranco()
+fileHooks.setTitle(DocFile.title)
+setZoom(0)
+renderCanvas()
+refreshThumbs()
+casca.refresh()
+fileHooks.aberto(restaurado ? 'rascunho' : 'pronto')
+thumbsReady().then(() => console.info('slide: miniaturas {}'))
+
+// Tests and benchmarks reach the editor's state here.
+window.__slide = { store, casca, DocFile, thumbsReady }
+
+provarCanal(null).catch((e) => console.error(`canal: ${e}`))
+
+async function abrirCaminho(caminho) {
+  const ref = await readPath(caminho, (texto) => { falhaAoAbrir(texto) })
+  if (ref) {
+    await openPresentation(ref)
+    thumbsReady().then(() => console.info('slide: miniaturas {}'))
+  }
+}
+
+if (isDesktop) {
+  (async () => {
+    try {
+      const { invocar, ouvir, aoPedirFechamento } = await import('../shared/hospedeiro.js')
+      const caminho = await invocar('take_pending_file').catch(() => null)
+      if (typeof caminho === 'string' && caminho) await abrirCaminho(caminho)
+      await ouvir('open-file', (e) => {
+        const alvo = typeof e === 'string' ? e : e?.payload
+        if (typeof alvo === 'string' && alvo) abrirCaminho(alvo)
+      })
+      await aoPedirFechamento(() => aoFechar({ guardarAgora: () => recuperacao.guardarAgora() }))
+    } catch (e) {
+      console.error(`partida: ${e}`)
+    }
+  })()
+}

@@ -17,7 +17,7 @@ import { provarCanal } from '../shared/provaCanal.js'
 import { instalarIconesSlide } from './icones.js'
 import * as store from './documento.js'
 import { montarCasca } from './casca.js'
-import { renderCanvas, setZoom } from './tela.js'
+import * as tela from './tela.js'
 import { refreshThumbs, thumbsReady } from './miniaturas.js'
 import {
   DocFile, aoFechar, carregarEmBranco, descritorRecuperacao, falhaAoAbrir, fileHooks, openPresentation, restoreDraft,
@@ -45,15 +45,15 @@ const recuperacao = criarRecuperacao(descritorRecuperacao({ toast: casca.uiHooks
 const restaurado = await restoreDraft()
 if (!restaurado) carregarEmBranco()
 fileHooks.setTitle(DocFile.title)
-setZoom(0)
-renderCanvas()
+tela.setZoom(0)
+tela.renderCanvas()
 refreshThumbs()
 casca.refresh()
 fileHooks.aberto(restaurado ? 'rascunho' : 'pronto')
 thumbsReady().then(() => console.info('slide: miniaturas {}'))
 
 // Tests and benchmarks reach the editor's state here.
-window.__slide = { store, casca, DocFile, thumbsReady }
+window.__slide = { store, casca, tela, DocFile, thumbsReady }
 
 provarCanal(null).catch((e) => console.error(`canal: ${e}`))
 

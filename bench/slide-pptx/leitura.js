@@ -5,6 +5,7 @@
 // read took (heap and resident set, after a forced collection when exposed).
 //   node --expose-gc bench/slide-pptx/leitura.js [slides] [repetições]
 import { deflateSync, crc32 } from 'node:zlib'
+import { pathToFileURL } from 'node:url'
 import PptxGenJS from 'pptxgenjs'
 import { readPptx } from '../../web/slide/pptx/leitor.js'
 
@@ -38,7 +39,8 @@ function png(w, h, semente) {
   return Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]), pedaco('IHDR', ihdr), pedaco('IDAT', deflateSync(linhas)), pedaco('IEND', Buffer.alloc(0))])
 }
 
-async function apresentacao(n) {
+/** The package of `n` slides, as bytes (also used by the start-up benchmark). */
+export async function apresentacao(n) {
   const pres = new PptxGenJS()
   pres.layout = 'LAYOUT_16x9'
   const logo = `image/png;base64,${png(64, 64, 3).toString('base64')}`
@@ -58,21 +60,25 @@ async function apresentacao(n) {
   return pres.write({ outputType: 'nodebuffer' })
 }
 
-const mb = (b) => (b / 1024 / 1024).toFixed(1)
-const bytes = await apresentacao(SLIDES)
-console.log(`pacote: ${SLIDES} slides, ${mb(bytes.length)} MB`)
-const tempos = []
-let memoria
-for (let r = 0; r < REPETICOES; r++) {
-  globalThis.gc?.()
-  const antes = process.memoryUsage()
-  const t0 = performance.now()
-  const { pres, warnings } = await readPptx(bytes)
-  tempos.push(performance.now() - t0)
-  const depois = process.memoryUsage()
-  memoria = { heap: depois.heapUsed - antes.heapUsed, rss: depois.rss - antes.rss, midia: Object.values(pres.media).reduce((s, u) => s + u.length, 0) }
-  if (pres.slides.length !== SLIDES || warnings.length > 0) throw new Error(`leitura inesperada: ${pres.slides.length} slides, ${warnings}`)
+if (import.meta.url === pathToFileURL(process.argv[1]).href) await medir()
+
+async function medir() {
+  const mb = (b) => (b / 1024 / 1024).toFixed(1)
+  const bytes = await apresentacao(SLIDES)
+  console.log(`pacote: ${SLIDES} slides, ${mb(bytes.length)} MB`)
+  const tempos = []
+  let memoria
+  for (let r = 0; r < REPETICOES; r++) {
+    globalThis.gc?.()
+    const antes = process.memoryUsage()
+    const t0 = performance.now()
+    const { pres, warnings } = await readPptx(bytes)
+    tempos.push(performance.now() - t0)
+    const depois = process.memoryUsage()
+    memoria = { heap: depois.heapUsed - antes.heapUsed, rss: depois.rss - antes.rss, midia: Object.values(pres.media).reduce((s, u) => s + u.length, 0) }
+    if (pres.slides.length !== SLIDES || warnings.length > 0) throw new Error(`leitura inesperada: ${pres.slides.length} slides, ${warnings}`)
+  }
+  tempos.sort((a, b) => a - b)
+  console.log(`leitura: mediana ${tempos[Math.floor(tempos.length / 2)].toFixed(0)} ms (mín. ${tempos[0].toFixed(0)}, máx. ${tempos[tempos.length - 1].toFixed(0)}) em ${REPETICOES} repetições`)
+  console.log(`memória da última leitura: heap +${mb(memoria.heap)} MB, RSS +${mb(memoria.rss)} MB, mídia ${mb(memoria.midia)} MB em URLs de dados${globalThis.gc ? '' : ' (sem --expose-gc)'}`)
 }
-tempos.sort((a, b) => a - b)
-console.log(`leitura: mediana ${tempos[Math.floor(tempos.length / 2)].toFixed(0)} ms (mín. ${tempos[0].toFixed(0)}, máx. ${tempos[tempos.length - 1].toFixed(0)}) em ${REPETICOES} repetições`)
-console.log(`memória da última leitura: heap +${mb(memoria.heap)} MB, RSS +${mb(memoria.rss)} MB, mídia ${mb(memoria.midia)} MB em URLs de dados${globalThis.gc ? '' : ' (sem --expose-gc)'}`)

@@ -65,9 +65,10 @@ const status = () => `<span id="stSlide" class="it">Slide 1 de 1</span>
 
 /**
  * Builds the window into `raiz` (#app) and fills the hook records.
- * Options: desktop (inside the desktop host), plataforma (for tests).
+ * Options: desktop (inside the desktop host), plataforma (for tests),
+ * aoRedesenhar() after each redraw.
  */
-export function montarCasca(raiz, { desktop = false, plataforma } = {}) {
+export function montarCasca(raiz, { desktop = false, plataforma, aoRedesenhar } = {}) {
   const moldura = montarMoldura(raiz, { programa: 'ppt', produto: PRODUCT_NAME, trabalho: trabalho(), status: status(), desktop, plataforma })
   raiz.insertAdjacentHTML('beforeend', '<div id="busy" class="busy-ov"><div>Aguarde…</div></div>')
   const $ = (id) => raiz.querySelector(`#${id}`)
@@ -195,6 +196,7 @@ export function montarCasca(raiz, { desktop = false, plataforma } = {}) {
     zoomBar()
     const redo = raiz.querySelector('.qbtn[data-cmd="redo"]')
     if (redo) redo.disabled = !canRedo()
+    aoRedesenhar?.()
   }
   function refresh() {
     if (redesenho.pendente) return

@@ -29,7 +29,7 @@ export const fileHooks = {
   saveState() {},
   closeBackstage() {},
   busy() {},
-  /** Called after each finished open or restore (the page writes its console line). */
+  /** Called after each finished open, restore or failure with its details (the page writes its console line). */
   aberto() {},
 }
 
@@ -159,9 +159,11 @@ function textoDoErro(erro) {
 
 /** Shows a failure to open: busy off, the state and the message. */
 export async function falhaAoAbrir(erro) {
+  const texto = typeof erro === 'string' ? erro : textoDoErro(erro)
   fileHooks.busy(false)
   fileHooks.saveState('Erro ao abrir')
-  await mensagem('Não foi possível abrir', `<p>${esc(typeof erro === 'string' ? erro : textoDoErro(erro)).replace(/\n/g, '<br>')}</p>`)
+  fileHooks.aberto('falha', { mensagem: texto })
+  await mensagem('Não foi possível abrir', `<p>${esc(texto).replace(/\n/g, '<br>')}</p>`)
 }
 
 /** Opens a file reference with `data` (or asks for one). */
@@ -174,15 +176,18 @@ export async function openPresentation(arquivo) {
     }
     if (!nomeAbrivel(ref.name)) {
       await mensagem('Abrir', '<p>Este programa abre apresentações do PowerPoint no formato <b>.pptx</b>. Para arquivos .ppt antigos, abra no PowerPoint e salve como .pptx.</p>')
-      fileHooks.aberto('recusado')
+      fileHooks.aberto('recusado', { mensagem: 'formato' })
       return false
     }
     if (!(await confirmDiscard('Abrir outra apresentação'))) return false
     fileHooks.busy(true, 'Abrindo apresentação…')
     fileHooks.saveState('Abrindo…')
     const { readPptx } = await import('./pptx/leitor.js')
+    const t0 = performance.now()
     const { pres, warnings } = await readPptx(ref.data)
+    const leituraMs = Math.round(performance.now() - t0)
     loadPres(pres)
+    fileHooks.aberto('na-tela', { leituraMs })
     Object.assign(DocFile, {
       ref: { name: ref.name, ...(ref.path ? { path: ref.path } : {}), ...(ref.handle ? { handle: ref.handle } : {}) },
       imported: true, overwriteOk: false, title: titleFromName(ref.name),
@@ -194,7 +199,7 @@ export async function openPresentation(arquivo) {
     fileHooks.saveState('Salvo neste PC')
     fileHooks.closeBackstage()
     fileHooks.busy(false)
-    fileHooks.aberto('aberto', warnings)
+    fileHooks.aberto('aberto', { avisos: warnings ?? [] })
     if (warnings?.length) {
       await mensagem('Aviso de compatibilidade', '<p>Alguns elementos deste arquivo não são suportados e foram ignorados ou simplificados:</p><p>• '
         + warnings.map((w) => esc(w)).join('<br>• ')
@@ -202,7 +207,6 @@ export async function openPresentation(arquivo) {
     }
     return true
   } catch (erro) {
-    fileHooks.aberto('falha')
     await falhaAoAbrir(erro)
     return false
   }

@@ -18,24 +18,44 @@ import { instalarIconesSlide } from './icones.js'
 import * as store from './documento.js'
 import { montarCasca } from './casca.js'
 import * as tela from './tela.js'
-import { refreshThumbs, thumbsReady } from './miniaturas.js'
+import { refreshThumbs, thumbsLongestTask, thumbsReady } from './miniaturas.js'
 import {
   DocFile, aoFechar, carregarEmBranco, descritorRecuperacao, falhaAoAbrir, fileHooks, openPresentation, restoreDraft,
 } from './ciclo.js'
 
 instalarIconesSlide()
 const raiz = document.getElementById('app')
-const casca = montarCasca(raiz, { desktop: isDesktop, plataforma: navigator.platform })
+// Console lines for the host tests (the host prints them in its diagnostic
+// mode only): one per finished open, restore or refusal, and one whenever
+// the slide, the view or the zoom on screen changes, with where the view
+// buttons and the first thumbnails are, so a test can click them.
+const vista = { ultima: '' }
+function linhaDeEstado() {
+  const centro = (el) => {
+    const r = el?.getBoundingClientRect()
+    return r && r.width ? [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)] : null
+  }
+  const estado = {
+    atual: store.S.cur, modo: store.S.mode, zoom: document.getElementById('zPct')?.textContent,
+    selecao: [...store.S.slideSel], elementos: store.S.sel.length, janela: [window.innerWidth, window.innerHeight],
+  }
+  const texto = JSON.stringify(estado)
+  if (texto === vista.ultima) return
+  vista.ultima = texto
+  const alvos = Object.fromEntries([...document.querySelectorAll('[data-view], #thumbs .ti, #sorter .si')].slice(0, 12)
+    .map((el) => [el.dataset.view ?? `${el.classList.contains('si') ? 'si' : 'ti'}${el.dataset.i}`, centro(el)]))
+  console.info(`slide: estado ${JSON.stringify({ ...estado, alvos })}`)
+}
+const casca = montarCasca(raiz, { desktop: isDesktop, plataforma: navigator.platform, aoRedesenhar: isDesktop ? linhaDeEstado : null })
 
-// One console line per finished open, restore or refusal (read by the host tests).
 const quadro = () => new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(ok)))
-fileHooks.aberto = (evento, avisos) => {
+fileHooks.aberto = (evento, extra = {}) => {
   quadro().then(() => console.info(`slide: ${evento} ${JSON.stringify({
     titulo: DocFile.title,
     slides: store.S.pres.slides.length,
-    atual: store.S.cur,
     sujo: store.S.dirty,
-    avisos: avisos?.length ?? 0,
+    ...extra,
+    avisos: extra.avisos?.length ?? 0,
   })}`))
 }
 
@@ -50,7 +70,10 @@ tela.renderCanvas()
 refreshThumbs()
 casca.refresh()
 fileHooks.aberto(restaurado ? 'rascunho' : 'pronto')
-thumbsReady().then(() => console.info('slide: miniaturas {}'))
+const miniaturasProntas = () => thumbsReady().then(() => {
+  console.info(`slide: miniaturas ${JSON.stringify({ slides: store.S.pres.slides.length, maiorTarefaMs: Math.round(thumbsLongestTask()) })}`)
+})
+miniaturasProntas()
 
 // Tests and benchmarks reach the editor's state here.
 window.__slide = { store, casca, tela, DocFile, thumbsReady }
@@ -60,8 +83,7 @@ provarCanal(null).catch((e) => console.error(`canal: ${e}`))
 async function abrirCaminho(caminho) {
   const ref = await readPath(caminho, (texto) => { falhaAoAbrir(texto) })
   if (ref) {
-    await openPresentation(ref)
-    thumbsReady().then(() => console.info('slide: miniaturas {}'))
+    if (await openPresentation(ref)) miniaturasProntas()
   }
 }
 

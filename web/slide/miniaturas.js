@@ -21,6 +21,18 @@ const painel = {
   thumbs: null, sorter: null,
   ajustes: new Set(), relogioAjuste: null,
   fila: [], relogioFila: null, esperando: [],
+  /** Longest deferred task so far, in ms (the start-up benchmark prints it). */
+  maiorTarefa: 0,
+}
+
+/** How long the longest deferred drawing or fitting task of the pane took, in ms. */
+export const thumbsLongestTask = () => painel.maiorTarefa
+
+function medida(fn) {
+  return (...args) => {
+    const t0 = performance.now()
+    try { fn(...args) } finally { painel.maiorTarefa = Math.max(painel.maiorTarefa, performance.now() - t0) }
+  }
 }
 
 /** Everything a thumbnail's look depends on, as text. */
@@ -42,12 +54,12 @@ export function renderThumb(frame, pres, slide, index, width, idPrefix) {
 function ajustarDepois(frame) {
   painel.ajustes.add(frame)
   if (painel.relogioAjuste) return
-  painel.relogioAjuste = setTimeout(() => {
+  painel.relogioAjuste = setTimeout(medida(() => {
     painel.relogioAjuste = null
     const frames = [...painel.ajustes]
     painel.ajustes.clear()
     for (const f of frames) if (f.isConnected) shrinkToFit(f)
-  }, ESPERA_AJUSTE_MS)
+  }), ESPERA_AJUSTE_MS)
 }
 
 const agendarOcioso = (fn) => (typeof requestIdleCallback === 'function'
@@ -67,7 +79,7 @@ function desenharItem(item) {
   return true
 }
 
-function processarFila(prazo) {
+const processarFila = medida((prazo) => {
   painel.relogioFila = null
   const inicio = performance.now()
   while (painel.fila.length > 0) {
@@ -77,7 +89,7 @@ function processarFila(prazo) {
   }
   if (painel.fila.length > 0) painel.relogioFila = agendarOcioso(processarFila)
   else for (const ok of painel.esperando.splice(0)) ok()
-}
+})
 
 /** Resolves once every thumbnail of the pane is drawn. */
 export function thumbsReady() {

@@ -5,7 +5,7 @@
 // real keys and clicks; the next start without a file brings the document
 // back from the draft, and a start with another file shows that file;
 // refused and damaged files say why and keep the blank presentation.
-import { test, before, after } from 'node:test'
+import { test, after } from 'node:test'
 import assert from 'node:assert/strict'
 import { execFileSync, spawn } from 'node:child_process'
 import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs'
@@ -21,17 +21,22 @@ const FIXTURES = join(RAIZ, 'web', 'slide', 'fixtures', 'pptx')
 const raiz = mkdtempSync(join(tmpdir(), 'corvalindo-slide-'))
 const gerente = { processo: null }
 
-before(async () => {
-  // A bare Xvfb has no window manager to keep the minimum size.
-  if (existsSync('/usr/bin/openbox')) {
-    gerente.processo = spawn('/usr/bin/openbox', ['--sm-disable'], { stdio: 'ignore' })
-    await esperarMs(800)
-  }
-})
 after(() => {
-  gerente.processo?.kill()
+  pararGerente()
   rmSync(raiz, { recursive: true, force: true })
 })
+
+/** A bare Xvfb has no window manager to keep a window's minimum size: openbox plays it. */
+async function iniciarGerente() {
+  assert.ok(existsSync('/usr/bin/openbox'), 'openbox is missing: run scripts/setup.sh')
+  gerente.processo = spawn('/usr/bin/openbox', ['--sm-disable'], { stdio: 'ignore' })
+  await esperarMs(800)
+}
+/** Ends openbox, which gives the windows back to the root (the close request helper looks there). */
+function pararGerente() {
+  gerente.processo?.kill()
+  gerente.processo = null
+}
 
 /** Data folders that survive the program, as a user's do between starts. */
 function perfil(nome) {
@@ -70,6 +75,7 @@ test('abrir um .pptx por caminho relativo, navegar, trocar de modo, ampliar, fec
   const { pres, warnings } = await readPptx(readFileSync(join(FIXTURES, 'lo-apresentacao.pptx')))
   const n = pres.slides.length
 
+  await iniciarGerente()
   const p = iniciar(ambiente, ['lo-apresentacao.pptx'], pasta)
   try {
     const aberto = await p.linha('aberto')
@@ -80,7 +86,7 @@ test('abrir um .pptx por caminho relativo, navegar, trocar de modo, ampliar, fec
     capturarTela('slide-aviso-compatibilidade.png')
     await teclas('Return')
     assert.equal(await nomeDaJanela(janela), 'lo-apresentacao - Corvalindo Slide')
-    const inicio = await p.estado((e) => e.atual === 0 && e.alvos.ti0)
+    const inicio = await p.estado((e) => e.atual === 0 && e.alvos[`ti${n - 1}`])
     assert.equal(inicio.modo, 'normal')
     capturarTela('slide-normal.png')
 
@@ -139,6 +145,8 @@ test('abrir um .pptx por caminho relativo, navegar, trocar de modo, ampliar, fec
     await esperarMs(800)
     const [w, h] = await tamanho()
     assert.ok(w >= 900 && h >= 600, `${w} x ${h}`)
+    pararGerente()
+    await esperarMs(800)
     pedirFechamento(p)
   } finally {
     setTimeout(() => p.encerrar('SIGKILL'), 30000).unref()

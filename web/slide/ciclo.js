@@ -175,8 +175,8 @@ export async function openPresentation(arquivo) {
       if (!ref) return false
     }
     if (!nomeAbrivel(ref.name)) {
-      await mensagem('Abrir', '<p>Este programa abre apresentações do PowerPoint no formato <b>.pptx</b>. Para arquivos .ppt antigos, abra no PowerPoint e salve como .pptx.</p>')
       fileHooks.aberto('recusado', { mensagem: 'formato' })
+      await mensagem('Abrir', '<p>Este programa abre apresentações do PowerPoint no formato <b>.pptx</b>. Para arquivos .ppt antigos, abra no PowerPoint e salve como .pptx.</p>')
       return false
     }
     if (!(await confirmDiscard('Abrir outra apresentação'))) return false

@@ -188,21 +188,29 @@ export function clickSelect(i, e) {
   } else gotoSlide(i)
 }
 
-function aoPressionarPainel(e) {
+/**
+ * What every press in the lists does first: the keyboard zone, and a right
+ * press on an unselected slide goes to it. The index of a left press on an
+ * item, else null.
+ */
+function indiceDaPressao(e, seletor) {
   S.zone = 'thumbs'
-  const item = e.target.closest?.('.ti')
-  if (!item) return
+  const item = e.target.closest?.(seletor)
+  if (!item) return null
   const i = Number(item.dataset.i)
-  if (e.button === 2) {
-    if (!S.slideSel.includes(i)) gotoSlide(i)
-    return
-  }
-  if (e.button !== 0) return
+  if (e.button === 2 && !S.slideSel.includes(i)) gotoSlide(i)
+  return e.button === 0 ? i : null
+}
+
+function aoPressionarPainel(e) {
+  const i = indiceDaPressao(e, '.ti')
+  if (i === null) return
   const semTecla = !e.shiftKey && !e.ctrlKey && !e.metaKey
   const emGrupo = semTecla && S.slideSel.length > 1 && S.slideSel.includes(i)
   if (!emGrupo) clickSelect(i, e)
   painel.thumbs.focus({ preventScroll: true })
   e.preventDefault()
+  // A plain click inside a group narrows it to that slide on release, unless it is the current one.
   if (emGrupo) {
     document.addEventListener('mouseup', () => {
       if (S.slideSel.length > 1 && S.slideSel.includes(i) && i !== S.cur) gotoSlide(i)
@@ -211,16 +219,8 @@ function aoPressionarPainel(e) {
 }
 
 function aoPressionarClassificacao(e) {
-  S.zone = 'thumbs'
-  const item = e.target.closest?.('.si')
-  if (!item) return
-  const i = Number(item.dataset.i)
-  if (e.button === 2) {
-    if (!S.slideSel.includes(i)) gotoSlide(i)
-    return
-  }
-  if (e.button !== 0) return
-  clickSelect(i, e)
+  const i = indiceDaPressao(e, '.si')
+  if (i !== null) clickSelect(i, e)
 }
 
 /** The pane's keys while the lists have the keyboard; true when handled. */

@@ -24,11 +24,13 @@ writeFileSync(PACOTE, await apresentacao(200))
 /** One start: ms to the first slide on screen, to all thumbnails, and what the page reported. */
 async function medir(argumentos) {
   const p = iniciarPrograma('slide', { argumentos })
-  const linha = (marca) => p.esperar((x) => typeof x.texto === 'string' && x.texto.includes(`slide: ${marca} `), 300000)
-    .then((e) => ({ ms: e.ms, ...JSON.parse(e.texto.slice(e.texto.indexOf(`slide: ${marca} `) + marca.length + 8)) }))
+  const dados = (x, marca) => JSON.parse(x.texto.slice(x.texto.indexOf(`slide: ${marca} `) + marca.length + 8))
+  const linha = (marca, pred = () => true) => p.esperar((x) => typeof x.texto === 'string' && x.texto.includes(`slide: ${marca} `)
+    && pred(dados(x, marca)), 300000).then((e) => ({ ms: e.ms, ...dados(e, marca) }))
   try {
     const tela = await linha(argumentos.length ? 'na-tela' : 'pronto')
-    const miniaturas = await linha('miniaturas')
+    // With a file, the pane of the blank document reports first: wait for the file's.
+    const miniaturas = await linha('miniaturas', (d) => !argumentos.length || d.slides > 1)
     return { tela: tela.ms, leitura: tela.leituraMs ?? 0, miniaturas: miniaturas.ms, maior: miniaturas.maiorTarefaMs, slides: miniaturas.slides }
   } finally {
     p.encerrar()

@@ -71,6 +71,10 @@ const status = () => `<span id="stSlide" class="it">Slide 1 de 1</span>
 export function montarCasca(raiz, { desktop = false, plataforma, aoRedesenhar } = {}) {
   const moldura = montarMoldura(raiz, { programa: 'ppt', produto: PRODUCT_NAME, trabalho: trabalho(), status: status(), desktop, plataforma })
   raiz.insertAdjacentHTML('beforeend', '<div id="busy" class="busy-ov"><div>Aguarde…</div></div>')
+  for (const [aba, id] of [['tableD', 'tabTableD'], ['table', 'tabTable'], ['format', 'tabFormat']]) {
+    const botao = raiz.querySelector(`#tabs [data-tab="${aba}"]`)
+    if (botao) botao.id = id
+  }
   const $ = (id) => raiz.querySelector(`#${id}`)
   const el = {
     workspace: $('workspace'), stage: $('stage'), thumbs: $('thumbs'), sorter: $('sorter'), notes: $('notes'),

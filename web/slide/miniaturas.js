@@ -66,8 +66,12 @@ const agendarOcioso = (fn) => (typeof requestIdleCallback === 'function'
   ? requestIdleCallback(fn, { timeout: 200 })
   : setTimeout(() => fn({ timeRemaining: () => FATIA_MS }), 1))
 
-/** Draws the item's thumbnail when its key changed; true when it drew. */
-function desenharItem(item) {
+/**
+ * Draws the item's thumbnail when its key changed; true when it drew. Its
+ * text is fitted by the batch timer, or at once (`ajustarJa`) inside an
+ * idle slice, which keeps each slice's work bounded.
+ */
+function desenharItem(item, ajustarJa = false) {
   const i = Number(item.dataset.i)
   const slide = S.pres.slides[i]
   if (!item.isConnected || !slide || slide.id !== item.dataset.id) return false
@@ -75,7 +79,8 @@ function desenharItem(item) {
   if (thumbCache.get(slide.id) === chave) return false
   renderThumb(item.querySelector('.tf'), S.pres, slide, i, LARGURA_PAINEL, 't')
   thumbCache.set(slide.id, chave)
-  ajustarDepois(item.querySelector('.tf'))
+  if (ajustarJa) shrinkToFit(item.querySelector('.tf'))
+  else ajustarDepois(item.querySelector('.tf'))
   return true
 }
 
@@ -83,7 +88,7 @@ const processarFila = medida((prazo) => {
   painel.relogioFila = null
   const inicio = performance.now()
   while (painel.fila.length > 0) {
-    desenharItem(painel.fila.shift())
+    desenharItem(painel.fila.shift(), true)
     const restante = Math.min(prazo?.timeRemaining?.() ?? FATIA_MS, FATIA_MS - (performance.now() - inicio))
     if (restante <= 0) break
   }

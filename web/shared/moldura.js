@@ -34,9 +34,9 @@ export const PROGRAMAS = Object.freeze({
   ppt: {
     classe: 'app-ppt', produto: 'Corvalindo Slide', titulo: 'Apresentação1', estado: 'Salvo neste PC', toastMs: 2400,
     seletorBusca: '[data-cmd], [data-menu], label.chk', unicos: true, atrasoClique: 30,
-    abas: [['home', 'Página Inicial'], ['insert', 'Inserir'], ['design', 'Design'], ['transitions', 'Transições'],
-      ['animations', 'Animações'], ['slideshow', 'Apresentação de Slides'], ['review', 'Revisão'], ['view', 'Exibir']],
-    contextuais: [['tableDesign', 'Design da Tabela'], ['tableLayout', 'Layout da Tabela'], ['shapeFormat', 'Formato da Forma']],
+    abas: [['home', 'Página Inicial'], ['insert', 'Inserir'], ['design', 'Design'], ['trans', 'Transições'],
+      ['anim', 'Animações'], ['show', 'Apresentação de Slides'], ['review', 'Revisão'], ['view', 'Exibir']],
+    contextuais: [['tableD', 'Design da Tabela'], ['table', 'Layout da Tabela'], ['format', 'Formato da Forma']],
   },
   pdf: {
     classe: 'app-pdf', produto: 'Corvalindo PDF e Selarium', titulo: 'Documento', estado: 'Nenhum PDF aberto', toastMs: 3200,
@@ -52,10 +52,12 @@ const qbtn = (comando, icone, dica) =>
 /** The default quick-access toolbar of a program. */
 export function qatPadrao(programa, plataforma) {
   const t = (tecla, mac) => atalhoTecla(tecla, mac, plataforma);
-  const basicos = qbtn('save', 'save', comAtalho('Salvar', t('S', '⌘S')))
+  // In the presentation editor Ctrl+S underlines: it saves with Ctrl+B and redoes with Ctrl+R.
+  const ppt = programa === 'ppt';
+  const basicos = qbtn('save', 'save', comAtalho('Salvar', t(ppt ? 'B' : 'S', '⌘S')))
     + qbtn('print', 'print', comAtalho('Imprimir', t('P', '⌘P')))
     + qbtn('undo', 'undo', comAtalho('Desfazer', t('Z', '⌘Z')))
-    + qbtn('redo', 'redo', comAtalho('Refazer', t('Y', '⇧⌘Z')));
+    + qbtn('redo', 'redo', comAtalho('Refazer', t(ppt ? 'R' : 'Y', ppt ? '⌘⇧Z' : '⇧⌘Z')));
   switch (programa) {
     case 'word':
       return '<label class="autosave" title="Salvamento Automático"><span class="autosave-t">Salvamento Automático</span>'

@@ -1,7 +1,105 @@
-import { iniciarPagina } from '../shared/paginaInicial.js';
-import { instalarIconesSlide } from './icones.js';
-import './texto.css';
-import './renderizador.css';
+// The presentation editor's page: the window on the shared frame, the
+// program services, the recovery service, the first document (the draft of
+// the last run, else a blank presentation) and, inside the desktop host,
+// the file named on the command line.
+import '../shared/polyfills.js'
+import '../shared/estilo.css'
+import '../shared/moldura.css'
+import '../shared/servicos.css'
+import '../shared/recuperacao/recuperacao.css'
+import './texto.css'
+import './renderizador.css'
+import './slide.css'
+import { isDesktop, readPath } from '../shared/io.js'
+import { ControladorConta } from '../shared/servicosPrograma.js'
+import { criarRecuperacao } from '../shared/recuperacao/interface.js'
+import { provarCanal } from '../shared/provaCanal.js'
+import { instalarIconesSlide } from './icones.js'
+import * as store from './documento.js'
+import { montarCasca } from './casca.js'
+import * as tela from './tela.js'
+import { refreshThumbs, thumbsLongestTask, thumbsReady } from './miniaturas.js'
+import {
+  DocFile, aoFechar, carregarEmBranco, descritorRecuperacao, falhaAoAbrir, fileHooks, openPresentation, restoreDraft,
+} from './ciclo.js'
 
-instalarIconesSlide();
-iniciarPagina('ppt', 'slide');
+instalarIconesSlide()
+const raiz = document.getElementById('app')
+// Console lines for the host tests (the host prints them in its diagnostic
+// mode only): one per finished open, restore or refusal, and one whenever
+// the slide, the view or the zoom on screen changes, with where the view
+// buttons and the first thumbnails are, so a test can click them.
+const vista = { ultima: '' }
+function linhaDeEstado() {
+  const centro = (el) => {
+    const r = el?.getBoundingClientRect()
+    return r && r.width ? [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)] : null
+  }
+  const estado = {
+    atual: store.S.cur, modo: store.S.mode, zoom: document.getElementById('zPct')?.textContent,
+    selecao: [...store.S.slideSel], elementos: store.S.sel.length, janela: [window.innerWidth, window.innerHeight],
+  }
+  const texto = JSON.stringify(estado)
+  if (texto === vista.ultima) return
+  vista.ultima = texto
+  const alvos = Object.fromEntries([...document.querySelectorAll('[data-view], #thumbs .ti, #sorter .si')].slice(0, 12)
+    .map((el) => [el.dataset.view ?? `${el.classList.contains('si') ? 'si' : 'ti'}${el.dataset.i}`, centro(el)]))
+  console.info(`slide: estado ${JSON.stringify({ ...estado, alvos })}`)
+}
+const casca = montarCasca(raiz, { desktop: isDesktop, plataforma: navigator.platform, aoRedesenhar: isDesktop ? linhaDeEstado : null })
+
+const quadro = () => new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(ok)))
+fileHooks.aberto = (evento, extra = {}) => {
+  quadro().then(() => console.info(`slide: ${evento} ${JSON.stringify({
+    titulo: DocFile.title,
+    slides: store.S.pres.slides.length,
+    sujo: store.S.dirty,
+    ...extra,
+    avisos: extra.avisos?.length ?? 0,
+  })}`))
+}
+
+new ControladorConta({ produto: 'slide', toast: casca.uiHooks.toast })
+const recuperacao = criarRecuperacao(descritorRecuperacao({ toast: casca.uiHooks.toast, fecharMenu: () => fileHooks.closeBackstage() }))
+
+const restaurado = await restoreDraft()
+if (!restaurado) carregarEmBranco()
+fileHooks.setTitle(DocFile.title)
+tela.setZoom(0)
+tela.renderCanvas()
+refreshThumbs()
+casca.refresh()
+fileHooks.aberto(restaurado ? 'rascunho' : 'pronto')
+const miniaturasProntas = () => thumbsReady().then(() => {
+  console.info(`slide: miniaturas ${JSON.stringify({ slides: store.S.pres.slides.length, maiorTarefaMs: Math.round(thumbsLongestTask()) })}`)
+})
+miniaturasProntas()
+
+// Tests and benchmarks reach the editor's state here.
+window.__slide = { store, casca, tela, DocFile, thumbsReady }
+
+provarCanal(null).catch((e) => console.error(`canal: ${e}`))
+
+async function abrirCaminho(caminho) {
+  const ref = await readPath(caminho, (texto) => { falhaAoAbrir(texto) })
+  if (ref) {
+    if (await openPresentation(ref)) miniaturasProntas()
+  }
+}
+
+if (isDesktop) {
+  (async () => {
+    try {
+      const { invocar, ouvir, aoPedirFechamento } = await import('../shared/hospedeiro.js')
+      const caminho = await invocar('take_pending_file').catch(() => null)
+      if (typeof caminho === 'string' && caminho) await abrirCaminho(caminho)
+      await ouvir('open-file', (e) => {
+        const alvo = typeof e === 'string' ? e : e?.payload
+        if (typeof alvo === 'string' && alvo) abrirCaminho(alvo)
+      })
+      await aoPedirFechamento(() => aoFechar({ guardarAgora: () => recuperacao.guardarAgora() }))
+    } catch (e) {
+      console.error(`partida: ${e}`)
+    }
+  })()
+}

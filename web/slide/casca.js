@@ -1,0 +1,256 @@
+// The presentation editor's window on the shared frame: the work area with
+// the thumbnails pane, the stage, the sorter, the notes and the reading bar;
+// the status bar with the slide counter, the views and the zoom bar; the
+// hook records the lower layers call; the page's one key listener and one
+// redraw per animation frame after the store's events. The ribbon, the tab
+// row, the command search and the quick access commands join with the
+// commands they run; until then they stay out of sight.
+import { montarMoldura } from '../shared/moldura.js'
+import { icon } from '../shared/icones.js'
+import { modalAberto } from '../shared/caixas.js'
+import { S, canRedo, curSlide, gotoSlide, on } from './documento.js'
+import {
+  canvasRect, effectiveZoom, hooks as canvasHooks, initCanvas, onKey as teclaDaTela, renderCanvas, setZoom,
+} from './tela.js'
+import { aoVoltarDaClassificacao, initThumbs, refreshThumbs, renderSorter, thumbsKey } from './miniaturas.js'
+import { PRODUCT_NAME, fileHooks, scheduleDraft } from './ciclo.js'
+import { ganchoRecuperacao } from '../shared/recuperacao/interface.js'
+
+/** UiHooks: the members this window offers the command layer. */
+export const uiHooks = {
+  toast() {},
+  setView() {},
+  applyNotes() {},
+  showTab() {},
+  fmtPane() {},
+  animPane() {},
+  zoomBar() {},
+  refresh() {},
+  openBackstage() {},
+}
+
+const trabalho = () => `<main id="workspace" class="workspace" data-mode="normal">
+  <aside id="thumbs" class="thumbs" aria-label="Miniaturas dos slides"></aside>
+  <div id="center" class="center">
+    <div id="stage" class="stage"></div>
+    <div id="sorter" class="sorter"></div>
+    <div id="splitter" class="splitter"></div>
+    <div id="notes" class="notes"><textarea id="notesTa" placeholder="Clique para adicionar anotações" spellcheck="true" lang="pt-BR" readonly></textarea></div>
+    <div id="readingBar" class="reading-bar">
+      <button type="button" data-rd="prev" title="Anterior">◀</button><span id="rdPg"></span><button type="button" data-rd="next" title="Próximo">▶</button>
+      <button type="button" data-rd="play" title="Apresentação de Slides" hidden>${icon('playS', 'S')}</button>
+    </div>
+  </div>
+  <aside id="fmtPane" class="fmt-pane"></aside>
+</main>`
+
+const status = () => `<span id="stSlide" class="it">Slide 1 de 1</span>
+<span class="it" title="Verificação ortográfica">${icon('doc', 'S')}</span>
+<button type="button" class="it" title="Idioma">Português (Brasil)</button>
+<span class="grow"></span>
+<button type="button" id="stNotes" class="it active" title="Anotações">${icon('notesView', 'L')} Anotações</button>
+<div class="views">
+  <button type="button" class="it active" data-view="normal" title="Normal">${icon('normalView', 'L')}</button>
+  <button type="button" class="it" data-view="sorter" title="Classificação de Slides">${icon('sorterView', 'L')}</button>
+  <button type="button" class="it" data-view="reading" title="Modo de Leitura">${icon('readingView', 'L')}</button>
+  <button type="button" class="it" data-view="show" title="Apresentação de Slides" hidden>${icon('playS', 'S')}</button>
+</div>
+<div class="zoom">
+  <button type="button" id="zMinus" class="zb" title="Diminuir zoom">−</button>
+  <input type="range" id="zRange" min="10" max="400" value="100" step="1" aria-label="Zoom">
+  <button type="button" id="zPlus" class="zb" title="Aumentar zoom">+</button>
+  <span id="zPct" class="pct">100%</span>
+  <button type="button" id="zFit" class="zb" title="Ajustar slide à janela atual">${icon('zoomFit', 'L')}</button>
+</div>`
+
+/**
+ * Builds the window into `raiz` (#app) and fills the hook records.
+ * Options: desktop (inside the desktop host), plataforma (for tests),
+ * aoRedesenhar() after each redraw.
+ */
+export function montarCasca(raiz, { desktop = false, plataforma, aoRedesenhar } = {}) {
+  const moldura = montarMoldura(raiz, { programa: 'ppt', produto: PRODUCT_NAME, trabalho: trabalho(), status: status(), desktop, plataforma })
+  raiz.insertAdjacentHTML('beforeend', '<div id="busy" class="busy-ov"><div>Aguarde…</div></div>')
+  for (const [aba, id] of [['tableD', 'tabTableD'], ['table', 'tabTable'], ['format', 'tabFormat']]) {
+    const botao = raiz.querySelector(`#tabs [data-tab="${aba}"]`)
+    if (botao) botao.id = id
+  }
+  const $ = (id) => raiz.querySelector(`#${id}`)
+  const el = {
+    workspace: $('workspace'), stage: $('stage'), thumbs: $('thumbs'), sorter: $('sorter'), notes: $('notes'),
+    notesTa: $('notesTa'), splitter: $('splitter'), stSlide: $('stSlide'), rdPg: $('rdPg'), stNotes: $('stNotes'),
+    zRange: $('zRange'), zPct: $('zPct'), busy: $('busy'),
+  }
+
+  const toast = (texto) => moldura.mostrarToast(texto)
+  uiHooks.toast = toast
+  canvasHooks.toast = toast
+  Object.assign(fileHooks, {
+    toast,
+    setTitle: (titulo) => moldura.definirTitulo(titulo),
+    saveState: (texto) => { $('saveState').textContent = texto },
+    closeBackstage: () => moldura.fecharBackstage(),
+    busy: (ligado, texto) => {
+      el.busy.firstElementChild.textContent = texto || 'Aguarde…'
+      el.busy.classList.toggle('on', Boolean(ligado))
+    },
+  })
+
+  initCanvas(el.stage)
+  initThumbs(el.thumbs, el.sorter)
+  aoVoltarDaClassificacao(() => uiHooks.setView('normal'))
+  canvasHooks.toolDone = () => uiHooks.refresh()
+
+  // View modes
+  function setView(modo) {
+    if (!['normal', 'sorter', 'reading'].includes(modo)) return
+    S.mode = modo
+    el.workspace.dataset.mode = modo
+    if (modo === 'sorter') renderSorter()
+    else {
+      renderCanvas()
+      refreshThumbs()
+    }
+    if (modo !== 'normal') S.sel = []
+    applyNotes()
+    refresh()
+  }
+  function applyNotes() {
+    const aberto = S.notesOpen && S.mode === 'normal'
+    el.notes.classList.toggle('closed', !aberto)
+    el.splitter.classList.toggle('closed', !aberto)
+    el.stNotes.classList.toggle('active', S.notesOpen)
+    setZoom(S.zoom)
+  }
+  uiHooks.setView = setView
+  uiHooks.applyNotes = applyNotes
+
+  // Zoom bar
+  function zoomBar() {
+    const p = Math.round(effectiveZoom() * 100)
+    el.zRange.value = String(Math.min(Math.max(p, 10), 400))
+    el.zPct.textContent = `${p}%`
+  }
+  uiHooks.zoomBar = zoomBar
+  const porcento = () => Math.round(effectiveZoom() * 100)
+  el.zRange.addEventListener('input', () => { setZoom(Number(el.zRange.value)); zoomBar() })
+  $('zMinus').addEventListener('click', () => { setZoom(porcento() - 10); zoomBar() })
+  $('zPlus').addEventListener('click', () => { setZoom(porcento() + 10); zoomBar() })
+  $('zFit').addEventListener('click', () => { setZoom(0); zoomBar() })
+
+  el.stNotes.addEventListener('click', () => {
+    S.notesOpen = !S.notesOpen
+    applyNotes()
+  })
+  raiz.querySelector('.views').addEventListener('click', (e) => {
+    const botao = e.target.closest('[data-view]')
+    if (botao && botao.dataset.view !== 'show') setView(botao.dataset.view)
+  })
+  $('readingBar').addEventListener('click', (e) => {
+    const botao = e.target.closest('[data-rd]')
+    if (botao?.dataset.rd === 'prev') gotoSlide(S.cur - 1)
+    else if (botao?.dataset.rd === 'next') gotoSlide(S.cur + 1)
+  })
+  // Buttons of the status and reading bars never take the focus away.
+  raiz.addEventListener('mousedown', (e) => {
+    if (e.target.closest?.('.statusbar button.it, .reading-bar button, .zb') && !e.target.closest('input, select, textarea')) e.preventDefault()
+  })
+
+  // Splitter: the notes pane's height follows the pointer, between 36 px and 60 % of the window.
+  el.splitter.addEventListener('mousedown', (e) => {
+    e.preventDefault()
+    const y0 = e.clientY
+    const h0 = el.notes.offsetHeight
+    const mover = (m) => {
+      el.notes.style.height = `${Math.round(Math.min(Math.max(h0 + y0 - m.clientY, 36), window.innerHeight * 0.6))}px`
+    }
+    const soltar = () => {
+      document.removeEventListener('mousemove', mover, true)
+      document.removeEventListener('mouseup', soltar, true)
+      setZoom(S.zoom)
+    }
+    document.addEventListener('mousemove', mover, true)
+    document.addEventListener('mouseup', soltar, true)
+  })
+
+  // Notes: read-only until the notes commands exist; it shows the current slide's.
+  const notas = { slide: '' }
+  el.notesTa.addEventListener('focus', () => { S.zone = 'notes' })
+  el.notesTa.addEventListener('mousedown', () => { S.zone = 'notes' })
+  el.notesTa.addEventListener('keydown', (e) => e.stopPropagation())
+  function carregarNotas() {
+    const slide = curSlide()
+    if (!slide) return
+    if (notas.slide !== slide.id || document.activeElement !== el.notesTa) {
+      el.notesTa.value = slide.notes ?? ''
+      notas.slide = slide.id
+    }
+  }
+
+  // One redraw per animation frame, however many events came.
+  const redesenho = { pendente: false, vezes: 0 }
+  function redesenhar() {
+    redesenho.pendente = false
+    redesenho.vezes += 1
+    const texto = `Slide ${S.cur + 1} de ${S.pres.slides.length}`
+    el.stSlide.textContent = texto
+    el.rdPg.textContent = texto
+    for (const b of raiz.querySelectorAll('[data-view]')) b.classList.toggle('active', b.dataset.view === S.mode)
+    carregarNotas()
+    zoomBar()
+    const redo = raiz.querySelector('.qbtn[data-cmd="redo"]')
+    if (redo) redo.disabled = !canRedo()
+    aoRedesenhar?.()
+  }
+  function refresh() {
+    if (redesenho.pendente) return
+    redesenho.pendente = true
+    requestAnimationFrame(redesenhar)
+  }
+  uiHooks.refresh = refresh
+
+  // The page's one key listener.
+  document.addEventListener('keydown', (e) => {
+    if (document.querySelector('.show') || e.defaultPrevented) return
+    if (modalAberto(document) || moldura.backstageAberto()) return
+    if (e.target.closest?.('input, select, textarea, [contenteditable="true"]')) return
+    if (S.mode === 'sorter' && thumbsKey(e)) return refresh()
+    if (S.mode === 'reading') {
+      if (e.key === 'ArrowRight' || e.key === 'PageDown' || e.key === ' ') {
+        e.preventDefault()
+        gotoSlide(S.cur + 1)
+      } else if (e.key === 'ArrowLeft' || e.key === 'PageUp') {
+        e.preventDefault()
+        gotoSlide(S.cur - 1)
+      }
+      return
+    }
+    if (thumbsKey(e) || teclaDaTela(e)) return refresh()
+    if (e.key === 'PageDown' || e.key === 'PageUp') {
+      e.preventDefault()
+      gotoSlide(S.cur + (e.key === 'PageDown' ? 1 : -1))
+    }
+  })
+
+  on('change', (rotulo) => {
+    refresh()
+    if (rotulo !== undefined && rotulo !== 'load') {
+      scheduleDraft()
+      ganchoRecuperacao.alterou()
+    }
+  })
+  on('select', refresh)
+  on('view', refresh)
+  on('load', () => {
+    notas.slide = ''
+    refresh()
+    ganchoRecuperacao.substituido()
+  })
+
+  return {
+    moldura, el, uiHooks, setView, refresh, zoomBar,
+    /** Redraws done so far (tests check that a burst of events gives one). */
+    redesenhos: () => redesenho.vezes,
+    canvasRect,
+  }
+}

@@ -1,0 +1,251 @@
+// The life of the open presentation (SlideFiles): the document's file
+// record, opening .pptx packages through the reader, the recent list, the
+// draft in the page's own database, the recovery descriptor and the start-up
+// of the first document. Saving and its questions come with the writer.
+import { choose, dialog, esc } from '../shared/uiComum.js'
+import { detalheErro, openFile } from '../shared/io.js'
+import { ganchoRecuperacao } from '../shared/recuperacao/interface.js'
+import { S, loadPres } from './documento.js'
+import { TEMPLATES } from './modelosDeApresentacao.js'
+import {
+  FILE_TYPES, NOVO_TITULO, PRODUCT_NAME, addRecent as guardarRecente, lerRascunho, nomeAbrivel, readRecents as lerRecentes,
+  registroRascunho, titleFromName,
+} from './arquivosSlide.js'
+
+export { FILE_TYPES, PRODUCT_NAME, titleFromName }
+
+const ESPERA_RASCUNHO_MS = 1200
+const BANCO = 'corvalindo-slide'
+const LOJA = 'kv'
+const CHAVE = 'draft'
+
+/** The open document's file. */
+export const DocFile = { title: NOVO_TITULO, ref: null, imported: false, overwriteOk: false }
+
+/** FileHooks: filled in by the shell at start-up. */
+export const fileHooks = {
+  toast() {},
+  setTitle() {},
+  saveState() {},
+  closeBackstage() {},
+  busy() {},
+  /** Called after each finished open, restore or failure with its details (the page writes its console line). */
+  aberto() {},
+}
+
+const armazenamento = () => {
+  try { return globalThis.localStorage ?? null } catch { return null }
+}
+
+export const readRecents = () => lerRecentes(armazenamento())
+export function addRecent() {
+  guardarRecente(armazenamento(), { title: DocFile.title, at: Date.now(), path: DocFile.ref?.path })
+}
+
+/** A message with OK only. */
+export const mensagem = (title, html) => dialog({ title, html, cancel: false })
+
+function abrirBanco() {
+  return new Promise((ok, falhar) => {
+    const pedido = indexedDB.open(BANCO, 1)
+    pedido.onupgradeneeded = () => {
+      if (!pedido.result.objectStoreNames.contains(LOJA)) pedido.result.createObjectStore(LOJA)
+    }
+    pedido.onsuccess = () => ok(pedido.result)
+    pedido.onerror = () => falhar(pedido.error)
+  })
+}
+
+async function naLoja(modo, fazer) {
+  const banco = await abrirBanco()
+  try {
+    return await new Promise((ok, falhar) => {
+      const tx = banco.transaction(LOJA, modo)
+      const pedido = fazer(tx.objectStore(LOJA))
+      tx.oncomplete = () => ok(pedido.result)
+      tx.onerror = () => falhar(tx.error)
+      tx.onabort = () => falhar(tx.error)
+    })
+  } finally {
+    banco.close()
+  }
+}
+
+function estadoDoArquivo() {
+  if (DocFile.ref) return S.dirty ? 'Não salvo' : 'Salvo neste PC'
+  return 'Rascunho salvo'
+}
+
+/** Writes the draft now. */
+export async function writeDraft() {
+  clearTimeout(ciclo.relogio)
+  ciclo.relogio = null
+  try {
+    const registro = registroRascunho({
+      rid: ganchoRecuperacao.idSessao(), title: DocFile.title, ref: DocFile.ref, imported: DocFile.imported,
+      pres: S.pres, dirty: S.dirty,
+    })
+    await naLoja('readwrite', (loja) => loja.put(registro, CHAVE))
+    fileHooks.saveState(estadoDoArquivo())
+  } catch {
+    fileHooks.saveState('Erro ao salvar o rascunho')
+  }
+}
+
+const ciclo = { relogio: null }
+
+/** Shows the save state now and writes the draft 1200 ms after the last call. */
+export function scheduleDraft() {
+  fileHooks.saveState(DocFile.ref ? (S.dirty ? 'Não salvo' : 'Salvo neste PC') : 'Salvando…')
+  clearTimeout(ciclo.relogio)
+  ciclo.relogio = setTimeout(() => { writeDraft() }, ESPERA_RASCUNHO_MS)
+}
+
+/** Brings back the stored draft; true when one with slides was loaded. */
+export async function restoreDraft() {
+  try {
+    const rascunho = lerRascunho(await naLoja('readonly', (loja) => loja.get(CHAVE)))
+    if (!rascunho) return false
+    Object.assign(DocFile, { title: rascunho.title, ref: rascunho.ref, imported: rascunho.imported, overwriteOk: false })
+    loadPres(rascunho.pres)
+    if (rascunho.rid) ganchoRecuperacao.usarSessao(rascunho.rid)
+    S.dirty = rascunho.dirty
+    fileHooks.setTitle(DocFile.title)
+    fileHooks.saveState(DocFile.ref ? (S.dirty ? 'Não salvo' : 'Salvo neste PC') : 'Rascunho salvo')
+    return true
+  } catch {
+    return false
+  }
+}
+
+/** True when the document may be replaced (unchanged, or the user agrees). */
+export async function confirmDiscard(titulo) {
+  if (!S.dirty) return true
+  const r = await choose(titulo, '<p>A apresentação atual tem alterações que não foram salvas em arquivo. Deseja continuar mesmo assim?</p>', [
+    { id: 'yes', label: 'Continuar sem salvar', primary: true }, { id: 'no', label: 'Cancelar' },
+  ])
+  if (r !== 'yes') return false
+  ganchoRecuperacao.guardar()
+  return true
+}
+
+/** Loads the blank template as a new, unchanged document. */
+export function carregarEmBranco() {
+  loadPres(TEMPLATES[0].make())
+  Object.assign(DocFile, { title: NOVO_TITULO, ref: null, imported: false, overwriteOk: false })
+  S.dirty = false
+}
+
+/** Replaces the document by a new one from a template (an unknown id takes the blank one). */
+export async function newPresentation(id = 'blank') {
+  if (!(await confirmDiscard('Nova apresentação'))) return
+  loadPres((TEMPLATES.find((t) => t.id === id) ?? TEMPLATES[0]).make())
+  Object.assign(DocFile, { title: NOVO_TITULO, ref: null, imported: false, overwriteOk: false })
+  fileHooks.setTitle(DocFile.title)
+  fileHooks.closeBackstage()
+  S.dirty = false
+  await writeDraft()
+}
+
+// Errors of our own code are not for the user to read.
+const ERROS_INTERNOS = new Set(['TypeError', 'RangeError', 'ReferenceError', 'SyntaxError', 'InternalError'])
+function textoDoErro(erro) {
+  if (erro && ERROS_INTERNOS.has(erro.name)) {
+    console.error(erro)
+    return 'O arquivo não pôde ser lido.'
+  }
+  return detalheErro(erro) || 'O arquivo não pôde ser lido.'
+}
+
+/** Shows a failure to open: busy off, the state and the message. */
+export async function falhaAoAbrir(erro) {
+  const texto = typeof erro === 'string' ? erro : textoDoErro(erro)
+  fileHooks.busy(false)
+  fileHooks.saveState('Erro ao abrir')
+  fileHooks.aberto('falha', { mensagem: texto })
+  await mensagem('Não foi possível abrir', `<p>${esc(texto).replace(/\n/g, '<br>')}</p>`)
+}
+
+/** Opens a file reference with `data` (or asks for one). */
+export async function openPresentation(arquivo) {
+  let ref = arquivo
+  try {
+    if (!ref) {
+      ref = await openFile(FILE_TYPES)
+      if (!ref) return false
+    }
+    if (!nomeAbrivel(ref.name)) {
+      fileHooks.aberto('recusado', { mensagem: 'formato' })
+      await mensagem('Abrir', '<p>Este programa abre apresentações do PowerPoint no formato <b>.pptx</b>. Para arquivos .ppt antigos, abra no PowerPoint e salve como .pptx.</p>')
+      return false
+    }
+    if (!(await confirmDiscard('Abrir outra apresentação'))) return false
+    fileHooks.busy(true, 'Abrindo apresentação…')
+    fileHooks.saveState('Abrindo…')
+    const { readPptx } = await import('./pptx/leitor.js')
+    const t0 = performance.now()
+    const { pres, warnings } = await readPptx(ref.data)
+    const leituraMs = Math.round(performance.now() - t0)
+    loadPres(pres)
+    fileHooks.aberto('na-tela', { leituraMs })
+    Object.assign(DocFile, {
+      ref: { name: ref.name, ...(ref.path ? { path: ref.path } : {}), ...(ref.handle ? { handle: ref.handle } : {}) },
+      imported: true, overwriteOk: false, title: titleFromName(ref.name),
+    })
+    S.dirty = false
+    fileHooks.setTitle(DocFile.title)
+    addRecent()
+    await writeDraft()
+    fileHooks.saveState('Salvo neste PC')
+    fileHooks.closeBackstage()
+    fileHooks.busy(false)
+    fileHooks.aberto('aberto', { avisos: warnings ?? [] })
+    if (warnings?.length) {
+      await mensagem('Aviso de compatibilidade', '<p>Alguns elementos deste arquivo não são suportados e foram ignorados ou simplificados:</p><p>• '
+        + warnings.map((w) => esc(w)).join('<br>• ')
+        + '</p><p>Para não perder nada do original, use “Salvar como” e grave uma cópia.</p>')
+    }
+    return true
+  } catch (erro) {
+    await falhaAoAbrir(erro)
+    return false
+  }
+}
+
+/** The recovery descriptor's restore: a recovered copy becomes a changed, untitled document. */
+export function restaurarCopia(dados, meta) {
+  ganchoRecuperacao.guardar()
+  loadPres(dados)
+  Object.assign(DocFile, { ref: null, imported: false, overwriteOk: false, title: meta?.nome || NOVO_TITULO })
+  fileHooks.setTitle(DocFile.title)
+  S.dirty = true
+  scheduleDraft()
+}
+
+/** The recovery service's description of this editor's document. */
+export function descritorRecuperacao({ toast, fecharMenu }) {
+  return {
+    produto: 'slide',
+    nomeProduto: PRODUCT_NAME,
+    icone: 'doc',
+    obterSnapshot: () => S.pres,
+    nomeDocumento: () => DocFile.title,
+    caminhoOriginal: () => DocFile.ref?.path ?? null,
+    alterado: () => S.dirty,
+    temConteudo: () => S.pres.slides.length > 0,
+    restaurar: (dados, meta) => restaurarCopia(dados, meta),
+    toast,
+    fecharMenu,
+  }
+}
+
+/**
+ * The window's close request. Nothing can be saved from here yet, so the
+ * window closes once a changed document is in the draft and in a recovery copy.
+ */
+export async function aoFechar({ guardarAgora }) {
+  if (S.dirty) {
+    try { await guardarAgora() } catch { /* the draft still holds it */ }
+  }
+  await writeDraft()
+}

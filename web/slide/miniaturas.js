@@ -1,0 +1,296 @@
+// The thumbnails pane of the normal view and the slide sorter. Both draw each
+// slide with the renderer in its thumbnail mode, scaled down. The pane keeps
+// one key per slide of what its thumbnail shows, so a refresh redraws only
+// the thumbnails whose slide, number, theme, size or media changed. The
+// thumbnails in sight are drawn at once; the rest follow in idle slices, so a
+// long presentation shows its first slide without waiting for all of them.
+import { S, emit, gotoSlide, on } from './documento.js'
+import { renderSlide } from './renderizador.js'
+import { shrinkToFit } from './textoHtml.js'
+
+const LARGURA_PAINEL = 166
+const LARGURA_CLASSIFICACAO = 220
+const ESPERA_AJUSTE_MS = 30
+/** Longest stretch of one idle slice, so no task of the page grows long. */
+const FATIA_MS = 24
+
+/** Slide id → key of the thumbnail drawn for it. */
+export const thumbCache = new Map()
+
+const painel = {
+  thumbs: null, sorter: null,
+  ajustes: new Set(), relogioAjuste: null,
+  fila: [], relogioFila: null, esperando: [],
+  /** Longest deferred task so far, in ms (the start-up benchmark prints it). */
+  maiorTarefa: 0,
+}
+
+/** How long the longest deferred drawing or fitting task of the pane took, in ms. */
+export const thumbsLongestTask = () => painel.maiorTarefa
+
+function medida(fn) {
+  return (...args) => {
+    const t0 = performance.now()
+    try { fn(...args) } finally { painel.maiorTarefa = Math.max(painel.maiorTarefa, performance.now() - t0) }
+  }
+}
+
+/** Everything a thumbnail's look depends on, as text. */
+export function thumbKey(pres, slide, index) {
+  return `${pres.w}x${pres.h}|${JSON.stringify(pres.theme)}|${index + 1}|${JSON.stringify(slide)}|${Object.keys(pres.media ?? {}).length}`
+}
+
+/** Draws one slide into `frame` at `width` px. */
+export function renderThumb(frame, pres, slide, index, width, idPrefix) {
+  const s = width / pres.w
+  frame.style.width = `${width}px`
+  frame.style.height = `${Math.round(pres.h * s)}px`
+  frame.innerHTML = `<div class="tfs" style="transform:scale(${s});width:${pres.w}px;height:${pres.h}px">`
+    + `${renderSlide(pres, slide, { mode: 'thumb', slideNum: index + 1, idp: idPrefix + slide.id })}</div>`
+  const sl = frame.querySelector('.sl')
+  if (sl && pres.theme?.colors?.hlink) sl.style.setProperty('--hl', pres.theme.colors.hlink)
+}
+
+function ajustarDepois(frame) {
+  painel.ajustes.add(frame)
+  if (painel.relogioAjuste) return
+  painel.relogioAjuste = setTimeout(medida(() => {
+    painel.relogioAjuste = null
+    const frames = [...painel.ajustes]
+    painel.ajustes.clear()
+    for (const f of frames) if (f.isConnected) shrinkToFit(f)
+  }), ESPERA_AJUSTE_MS)
+}
+
+const agendarOcioso = (fn) => (typeof requestIdleCallback === 'function'
+  ? requestIdleCallback(fn, { timeout: 200 })
+  : setTimeout(() => fn({ timeRemaining: () => FATIA_MS }), 1))
+
+/**
+ * Draws the item's thumbnail when its key changed; true when it drew. Its
+ * text is fitted by the batch timer, or at once (`ajustarJa`) inside an
+ * idle slice, which keeps each slice's work bounded.
+ */
+function desenharItem(item, ajustarJa = false) {
+  const i = Number(item.dataset.i)
+  const slide = S.pres.slides[i]
+  if (!item.isConnected || !slide || slide.id !== item.dataset.id) return false
+  const chave = thumbKey(S.pres, slide, i)
+  if (thumbCache.get(slide.id) === chave) return false
+  renderThumb(item.querySelector('.tf'), S.pres, slide, i, LARGURA_PAINEL, 't')
+  thumbCache.set(slide.id, chave)
+  if (ajustarJa) shrinkToFit(item.querySelector('.tf'))
+  else ajustarDepois(item.querySelector('.tf'))
+  return true
+}
+
+const processarFila = medida((prazo) => {
+  painel.relogioFila = null
+  const inicio = performance.now()
+  while (painel.fila.length > 0) {
+    desenharItem(painel.fila.shift(), true)
+    const restante = Math.min(prazo?.timeRemaining?.() ?? FATIA_MS, FATIA_MS - (performance.now() - inicio))
+    if (restante <= 0) break
+  }
+  if (painel.fila.length > 0) painel.relogioFila = agendarOcioso(processarFila)
+  else for (const ok of painel.esperando.splice(0)) ok()
+})
+
+/** Resolves once every thumbnail of the pane is drawn. */
+export function thumbsReady() {
+  if (painel.fila.length === 0) return Promise.resolve()
+  return new Promise((ok) => painel.esperando.push(ok))
+}
+
+function visivel(item, area) {
+  if (!area || area.height === 0) return false
+  const r = item.getBoundingClientRect()
+  return r.bottom >= area.top && r.top <= area.bottom
+}
+
+/** Brings the pane up to date with the presentation and the selection. */
+export function refreshThumbs() {
+  const pane = painel.thumbs
+  if (!pane) return
+  const existentes = new Map([...pane.querySelectorAll(':scope > .ti')].map((it) => [it.dataset.id, it]))
+  const sel = new Set(S.slideSel)
+  const itens = S.pres.slides.map((slide, i) => {
+    let item = existentes.get(slide.id)
+    if (item) existentes.delete(slide.id)
+    else {
+      item = document.createElement('div')
+      item.innerHTML = '<span class="num"></span><div class="tf"></div>'
+      item.dataset.id = slide.id
+    }
+    item.dataset.i = String(i)
+    item.className = ['ti', i === S.cur ? 'cur' : '', sel.has(i) ? 'sel' : '', slide.hidden ? 'hidden' : ''].filter(Boolean).join(' ')
+    item.firstElementChild.textContent = String(i + 1)
+    return item
+  })
+  for (const [id, item] of existentes) {
+    item.remove()
+    thumbCache.delete(id)
+  }
+  const filhos = [...pane.children]
+  if (filhos.length !== itens.length || itens.some((it, i) => filhos[i] !== it)) {
+    const topo = pane.scrollTop
+    pane.append(...itens)
+    pane.scrollTop = topo
+  }
+  const atual = itens[S.cur]
+  if (atual) {
+    const topoItem = atual.offsetTop
+    if (topoItem < pane.scrollTop) pane.scrollTop = topoItem - 8
+    else if (topoItem + atual.offsetHeight > pane.scrollTop + pane.clientHeight) {
+      pane.scrollTop = topoItem + atual.offsetHeight - pane.clientHeight + 8
+    }
+  }
+  // In sight now (the current one always), the others in idle slices.
+  const area = pane.getBoundingClientRect()
+  const depois = []
+  for (const [i, item] of itens.entries()) {
+    const chave = thumbKey(S.pres, S.pres.slides[i], i)
+    if (thumbCache.get(item.dataset.id) === chave) continue
+    if (i === S.cur || visivel(item, area)) desenharItem(item)
+    else depois.push(item)
+  }
+  painel.fila = depois
+  if (painel.fila.length > 0 && !painel.relogioFila) painel.relogioFila = agendarOcioso(processarFila)
+  else if (painel.fila.length === 0) for (const ok of painel.esperando.splice(0)) ok()
+}
+
+/** Rebuilds the sorter: one item per slide, all drawn, then fitted at once. */
+export function renderSorter() {
+  const sorter = painel.sorter
+  if (!sorter) return
+  const sel = new Set(S.slideSel)
+  sorter.innerHTML = S.pres.slides.map((slide, i) =>
+    `<div class="${['si', sel.has(i) ? 'sel' : '', slide.hidden ? 'hidden' : ''].filter(Boolean).join(' ')}" data-i="${i}">`
+    + `<div class="tf"></div><div class="no">${i + 1}</div></div>`).join('')
+  for (const item of sorter.children) {
+    const i = Number(item.dataset.i)
+    renderThumb(item.firstElementChild, S.pres, S.pres.slides[i], i, LARGURA_CLASSIFICACAO, 's')
+  }
+  shrinkToFit(sorter)
+}
+
+/** Click selection: Shift makes a range from the anchor, Ctrl toggles, else goes to the slide. */
+export function clickSelect(i, e) {
+  if (e?.shiftKey) {
+    const [a, b] = [Math.min(S.anchor, i), Math.max(S.anchor, i)]
+    S.slideSel = Array.from({ length: b - a + 1 }, (_, k) => a + k)
+    gotoSlide(i, true)
+    S.sel = []
+    emit('select')
+  } else if (e?.ctrlKey || e?.metaKey) {
+    if (S.slideSel.includes(i)) {
+      if (S.slideSel.length > 1) S.slideSel = S.slideSel.filter((k) => k !== i)
+    } else S.slideSel = [...S.slideSel, i].sort((x, y) => x - y)
+    gotoSlide(i, true)
+    S.anchor = i
+    S.sel = []
+    emit('select')
+  } else gotoSlide(i)
+}
+
+/**
+ * What every press in the lists does first: the keyboard zone, and a right
+ * press on an unselected slide goes to it. The index of a left press on an
+ * item, else null.
+ */
+function indiceDaPressao(e, seletor) {
+  S.zone = 'thumbs'
+  const item = e.target.closest?.(seletor)
+  if (!item) return null
+  const i = Number(item.dataset.i)
+  if (e.button === 2 && !S.slideSel.includes(i)) gotoSlide(i)
+  return e.button === 0 ? i : null
+}
+
+function aoPressionarPainel(e) {
+  const i = indiceDaPressao(e, '.ti')
+  if (i === null) return
+  const semTecla = !e.shiftKey && !e.ctrlKey && !e.metaKey
+  const emGrupo = semTecla && S.slideSel.length > 1 && S.slideSel.includes(i)
+  if (!emGrupo) clickSelect(i, e)
+  painel.thumbs.focus({ preventScroll: true })
+  e.preventDefault()
+  // A plain click inside a group narrows it to that slide on release, unless it is the current one.
+  if (emGrupo) {
+    document.addEventListener('mouseup', () => {
+      if (S.slideSel.length > 1 && S.slideSel.includes(i) && i !== S.cur) gotoSlide(i)
+    }, { once: true, capture: true })
+  }
+}
+
+function aoPressionarClassificacao(e) {
+  const i = indiceDaPressao(e, '.si')
+  if (i !== null) clickSelect(i, e)
+}
+
+/** The pane's keys while the lists have the keyboard; true when handled. */
+export function thumbsKey(e) {
+  if (S.zone !== 'thumbs') return false
+  const n = S.pres.slides.length
+  const ctrl = e.ctrlKey || e.metaKey
+  switch (e.key) {
+    case 'ArrowDown': case 'ArrowRight': case 'PageDown':
+      if (e.shiftKey) clickSelect(Math.min(n - 1, S.cur + 1), { shiftKey: true })
+      else gotoSlide(S.cur + 1)
+      e.preventDefault()
+      return true
+    case 'ArrowUp': case 'ArrowLeft': case 'PageUp':
+      if (e.shiftKey) clickSelect(Math.max(0, S.cur - 1), { shiftKey: true })
+      else gotoSlide(S.cur - 1)
+      e.preventDefault()
+      return true
+    case 'Home':
+      gotoSlide(0)
+      return true
+    case 'End':
+      gotoSlide(n - 1)
+      return true
+    default:
+      if (ctrl && !e.shiftKey && (e.key === 't' || e.key === 'T' || e.key === 'a' || e.key === 'A')) {
+        S.slideSel = Array.from({ length: n }, (_, k) => k)
+        emit('select')
+        e.preventDefault()
+        return true
+      }
+      return false
+  }
+}
+
+/** Wires the pane and the sorter; called once by the shell. */
+export function initThumbs(thumbs, sorter) {
+  painel.thumbs = thumbs
+  painel.sorter = sorter
+  thumbs.tabIndex = 0
+  thumbs.addEventListener('mousedown', aoPressionarPainel)
+  thumbs.addEventListener('contextmenu', (e) => e.preventDefault())
+  sorter.addEventListener('mousedown', aoPressionarClassificacao)
+  sorter.addEventListener('contextmenu', (e) => e.preventDefault())
+  sorter.addEventListener('dblclick', (e) => {
+    const item = e.target.closest?.('.si')
+    if (!item) return
+    gotoSlide(Number(item.dataset.i))
+    painel.aoVoltar?.()
+  })
+  on('change', () => {
+    if (S.mode === 'sorter') renderSorter()
+    refreshThumbs()
+  })
+  on('select', () => {
+    if (S.mode === 'sorter') {
+      const sel = new Set(S.slideSel)
+      for (const item of sorter.children) item.classList.toggle('sel', sel.has(Number(item.dataset.i)))
+    }
+    refreshThumbs()
+  })
+  on('load', () => thumbCache.clear())
+}
+
+/** What a double click on a sorter item runs after going to the slide (the shell's "viewNormal"). */
+export function aoVoltarDaClassificacao(fn) {
+  painel.aoVoltar = fn
+}

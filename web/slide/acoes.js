@@ -62,18 +62,26 @@ export function criarSlideActions(store) {
 
   // ---- Slides ----
 
+  // Makes the `n` slides from index `pos` the selected ones, the first current.
+  function selecionarSlides(pos, n) {
+    S.cur = pos
+    S.slideSel = Array.from({ length: n }, (_, k) => pos + k)
+    S.anchor = pos
+  }
+
+  // Inserts `novos` at `pos`, selects them and clears the element selection.
+  function inserirSlides(pos, novos) {
+    slides().splice(pos, 0, ...novos)
+    selecionarSlides(pos, novos.length)
+    S.sel = []
+  }
+
   function addSlide(layout, index) {
     const atual = slides()[S.cur]
     let id = layout
     if (id == null) id = !atual ? 'titleContent' : atual.layout === 'title' ? 'titleContent' : atual.layout
     const pos = Math.min(Math.max(Number.isInteger(index) ? index : (atual ? S.cur + 1 : 0), 0), slides().length)
-    store.commit('Novo Slide', () => {
-      slides().splice(pos, 0, slideFromLayout(id, S.pres))
-      S.cur = pos
-      S.slideSel = [pos]
-      S.anchor = pos
-      S.sel = []
-    })
+    store.commit('Novo Slide', () => inserirSlides(pos, [slideFromLayout(id, S.pres)]))
     anunciar()
   }
 
@@ -81,14 +89,7 @@ export function criarSlideActions(store) {
     const ids = indices(lista)
     if (ids.length === 0) return
     const pos = ids.at(-1) + 1
-    store.commit('Duplicar Slide', () => {
-      const copias = ids.map((i) => cloneSlide(slides()[i]))
-      slides().splice(pos, 0, ...copias)
-      S.cur = pos
-      S.slideSel = copias.map((_, k) => pos + k)
-      S.anchor = pos
-      S.sel = []
-    })
+    store.commit('Duplicar Slide', () => inserirSlides(pos, ids.map((i) => cloneSlide(slides()[i]))))
     anunciar()
   }
 
@@ -99,9 +100,7 @@ export function criarSlideActions(store) {
       const fora = new Set(ids)
       S.pres.slides = slides().filter((_, i) => !fora.has(i))
       if (slides().length === 0) slides().push(slideFromLayout('title', S.pres))
-      S.cur = Math.min(ids[0], slides().length - 1)
-      S.slideSel = [S.cur]
-      S.anchor = S.cur
+      selecionarSlides(Math.min(ids[0], slides().length - 1), 1)
       S.sel = []
     })
     anunciar()
@@ -118,9 +117,7 @@ export function criarSlideActions(store) {
       const pos = Math.min(Math.max(Math.trunc(alvo) - abaixo, 0), resto.length)
       resto.splice(pos, 0, ...bloco)
       S.pres.slides = resto
-      S.cur = pos
-      S.slideSel = bloco.map((_, k) => pos + k)
-      S.anchor = pos
+      selecionarSlides(pos, bloco.length)
     })
     anunciar()
   }
@@ -249,12 +246,7 @@ export function criarSlideActions(store) {
     const pos = slides().length === 0 ? 0 : S.cur + 1
     store.commit('Colar Slide', () => {
       restaurarMidia()
-      const copias = clip.slides.map((slide) => cloneSlide(slide))
-      slides().splice(pos, 0, ...copias)
-      S.cur = pos
-      S.slideSel = copias.map((_, k) => pos + k)
-      S.anchor = pos
-      S.sel = []
+      inserirSlides(pos, clip.slides.map((slide) => cloneSlide(slide)))
     })
     anunciar()
     return true
@@ -277,8 +269,10 @@ export function criarSlideActions(store) {
     anunciar()
   }
 
+  const finitos = (...v) => v.every(Number.isFinite)
+
   function addTextBox(x, y, w = 0, h = 0) {
-    if (!slideAtual()) return null
+    if (!slideAtual() || !finitos(x, y, w, h)) return null
     const el = newTextBox(x, y, w > 20 ? w : 80, h > 10 ? h : 40)
     el.name = 'CaixaDeTexto'
     el.tx.auto = 'grow'
@@ -288,7 +282,7 @@ export function criarSlideActions(store) {
   }
 
   function addShape(preset, x, y, w, h) {
-    if (!slideAtual()) return null
+    if (!slideAtual() || !finitos(x, y, w, h)) return null
     const el = newShape(preset, x, y, w, h)
     insertEls([el], 'Inserir Forma')
     return el
@@ -626,30 +620,41 @@ export function criarSlideActions(store) {
   // [top, left, bottom, right] of the cell range; all 0 without one.
   function faixa() {
     if (!Array.isArray(S.cell)) return [0, 0, 0, 0]
-    const [a, b, c, d] = S.cell
+    const inteiro = (v) => (Number.isInteger(v) ? v : 0)
+    const [a, b, c = a, d = b] = S.cell.map(inteiro)
     return [Math.min(a, c), Math.min(b, d), Math.max(a, c), Math.max(b, d)]
+  }
+
+  // The cell range of the single cell (r, c), held inside the table.
+  function celulaUnica(t, r, c) {
+    const [r1, c1] = [Math.min(r, t.rows.length - 1), Math.min(c, t.cols.length - 1)]
+    return [r1, c1, r1, c1]
   }
 
   function tableCmd(cmd) {
     const t = selTable()
-    if (!t) return
-    const [top, left, bottom, right] = faixa()
+    if (!t || t.rows.length === 0 || t.cols.length === 0) return
+    // A range left over from a larger table is held inside this one.
+    const dentro = (v, n) => Math.min(Math.max(v, 0), n - 1)
+    const [a, b, c, d] = faixa()
+    const [top, bottom] = [dentro(a, t.rows.length), dentro(c, t.rows.length)]
+    const [left, right] = [dentro(b, t.cols.length), dentro(d, t.cols.length)]
     store.commit('Tabela', () => {
       switch (cmd) {
-        case 'rowAbove': insertRow(t, Math.min(top, t.rows.length)); break
-        case 'rowBelow': insertRow(t, Math.min(bottom + 1, t.rows.length)); break
-        case 'colLeft': insertCol(t, Math.min(left, t.cols.length)); break
-        case 'colRight': insertCol(t, Math.min(right + 1, t.cols.length)); break
+        case 'rowAbove': insertRow(t, top); break
+        case 'rowBelow': insertRow(t, bottom + 1); break
+        case 'colLeft': insertCol(t, left); break
+        case 'colRight': insertCol(t, right + 1); break
         case 'rowDelete':
-          for (let r = Math.min(bottom, t.rows.length - 1); r >= top; r--) deleteRow(t, r)
-          S.cell = [Math.min(top, t.rows.length - 1), Math.min(left, t.cols.length - 1)]
+          for (let r = bottom; r >= top; r--) deleteRow(t, r)
+          S.cell = celulaUnica(t, top, left)
           break
         case 'colDelete':
-          for (let c = Math.min(right, t.cols.length - 1); c >= left; c--) deleteCol(t, c)
-          S.cell = [Math.min(top, t.rows.length - 1), Math.min(left, t.cols.length - 1)]
+          for (let c = right; c >= left; c--) deleteCol(t, c)
+          S.cell = celulaUnica(t, top, left)
           break
         case 'cellMerge':
-          if (S.cell) mergeRange(t, top, left, Math.min(bottom, t.rows.length - 1), Math.min(right, t.cols.length - 1))
+          if (S.cell) mergeRange(t, top, left, bottom, right)
           break
         case 'cellSplit': splitAt(t, top, left); break
         default: break

@@ -452,10 +452,16 @@ test('table rows and columns around merged regions', () => {
     S.cell = [2, 0, 0, 1]
     A.tableCmd('rowDelete')
     assert.deepEqual(grade(t), [['primeira', '']])
-    assert.deepEqual(S.cell, [0, 0])
+    assert.deepEqual(S.cell, [0, 0, 0, 0])
     A.tableCmd('rowAbove')
+    // A range left from a larger table stays inside this one.
+    S.cell = [5, 7, 9, 9]
+    A.tableCmd('cellSplit')
+    A.tableCmd('colRight')
+    assert.deepEqual([t.rows.length, t.cols.length], [2, 3])
+    S.cell = [0, 0, 0, 0]
     A.tableCmd('colLeft')
-    assert.deepEqual([t.rows.length, t.cols.length, t.w, t.h], [2, 3, 360, 96])
+    assert.deepEqual([t.rows.length, t.cols.length, t.w, t.h], [2, 4, 480, 96])
   }
   // Deleting the anchor row or column hands the region to the next cell.
   {

@@ -107,7 +107,7 @@ export function deleteRow(t, i) {
   if (t.rows.length <= 1) return false
   for (let c = 0; c < t.cols.length; c++) {
     const cel = t.cells[i][c]
-    if (!cel.merged && rs(cel) > 1) {
+    if (!cel.merged && rs(cel) > 1 && t.cells[i + 1]?.[c]) {
       const abaixo = t.cells[i + 1][c]
       herdar(cel, abaixo)
       fixarSpan(abaixo, 'cs', cs(cel))
@@ -129,7 +129,7 @@ export function deleteCol(t, j) {
   if (t.cols.length <= 1) return false
   for (let r = 0; r < t.rows.length; r++) {
     const cel = t.cells[r][j]
-    if (!cel.merged && cs(cel) > 1) {
+    if (!cel.merged && cs(cel) > 1 && t.cells[r][j + 1]) {
       const direita = t.cells[r][j + 1]
       herdar(cel, direita)
       fixarSpan(direita, 'rs', rs(cel))

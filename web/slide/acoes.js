@@ -9,7 +9,7 @@ import * as paginaStore from './documento.js'
 import { cloneElement, cloneSlide, deepCopy, newImage, newShape, newTable, newTextBox, DEFAULT_INSETS, resolveColor, uid } from './modelo.js'
 import { LAYOUT_MAP, layoutPlaceholderBox, slideFromLayout, switchLayout } from './layouts.js'
 import { buildTheme } from './temas.js'
-import { bodyText } from './texto.js'
+import { bodyText, isBodyEmpty } from './texto.js'
 import { moveSlideAnimation, setSlideAnimation } from './animacoes.js'
 import { alignOffsets, boundingBox, distributeOffsets, unionBox } from './acoesGeometria.js'
 import { deleteCol, deleteRow, insertCol, insertRow, mergeRange, resizeTable, splitAt } from './acoesTabela.js'
@@ -296,7 +296,7 @@ export function criarSlideActions(store) {
     return els.find(semSelecao) ?? null
   }
 
-  const corpoVazio = (el) => el.type === 'shape' && el.ph?.type === 'body' && bodyText(el.tx) === ''
+  const corpoVazio = (el) => el.type === 'shape' && el.ph?.type === 'body' && isBodyEmpty(el.tx)
 
   // Removes the placeholder `alvo` and puts `el` on top, selected.
   function trocarEInserir(label, alvo, el) {
@@ -352,7 +352,7 @@ export function criarSlideActions(store) {
     store.commit('Excluir', () => {
       const ficam = new Set()
       for (const el of els) {
-        if (ehPlaceholderDeTexto(el) && bodyText(el.tx) !== '') {
+        if (ehPlaceholderDeTexto(el) && !isBodyEmpty(el.tx)) {
           el.tx.paras = [{ runs: [] }]
           ficam.add(el)
         }

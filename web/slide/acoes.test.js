@@ -231,8 +231,17 @@ test('pictures and tables take the place of an empty placeholder', () => {
   const foto = S.pres.slides[0].els.find((e) => e.ph.type === 'pic')
   const img = A.addImage('data:image/png;base64,AA', 1600, 1200)
   assert.ok(!S.pres.slides[0].els.includes(foto))
-  assert.equal(img.x + img.w / 2, Math.round(foto.x + foto.w / 2 - img.w / 2) + img.w / 2)
-  assert.ok(img.w <= foto.w && img.h <= foto.h)
+  // 1600 x 1200 into a 648 px wide frame: f = 0.405.
+  assert.deepEqual([img.w, img.h], [648, 486])
+  assert.ok(Math.abs(img.x + img.w / 2 - (foto.x + foto.w / 2)) <= 0.5 && Math.abs(img.y + img.h / 2 - (foto.y + foto.h / 2)) <= 0.5)
+  // A selected empty body placeholder takes a picture too.
+  const outra = montar(0)
+  outra.S.pres.slides.push(slideFromLayout('titleContent', pres))
+  const corpoVazio = outra.S.pres.slides[0].els[1]
+  outra.A.setSel([corpoVazio.id])
+  const naCaixa = outra.A.addImage('data:image/png;base64,AA', 100, 100)
+  assert.deepEqual(outra.S.pres.slides[0].els.map((e) => e.ph?.type ?? e.type), ['title', 'image'])
+  assert.ok(Math.abs(naCaixa.x + 50 - (corpoVazio.x + corpoVazio.w / 2)) <= 0.5)
 
   A.gotoSlide(1)
   const corpo = S.pres.slides[1].els.find((e) => e.ph.type === 'body')
@@ -246,8 +255,12 @@ test('pictures and tables take the place of an empty placeholder', () => {
 })
 
 test('deleting a placeholder with text empties it first', () => {
-  const { S, A } = montar(1, () => [texto('titulo', 'Contrato', { ph: { type: 'title', idx: 0 } }), caixa('r', 0, 0, 9, 9)])
-  S.sel = ['titulo', 'r']
+  const { S, A } = montar(1, () => [
+    texto('titulo', 'Contrato', { ph: { type: 'title', idx: 0 } }), caixa('r', 0, 0, 9, 9),
+    // Empty lines only: nothing to empty, so it goes at once.
+    texto('corpo', '\n', { ph: { type: 'body', idx: 1 } }),
+  ])
+  S.sel = ['titulo', 'r', 'corpo']
   A.deleteSel()
   assert.deepEqual(S.pres.slides[0].els.map((e) => e.id), ['titulo'])
   assert.equal(bodyText(S.pres.slides[0].els[0].tx), '')

@@ -655,3 +655,17 @@ test('snap offsets: nearest line wins, ties keep the first, grid only without a 
     assert.deepEqual(r, esperado, nome)
   }
 })
+
+test('moves and notes made in a row merge into one step', () => {
+  const { loja, S, A } = montar(2, tres)
+  S.sel = ['a0']
+  A.moveSel(1, 0)
+  A.moveSel(0, 2)
+  A.setNotes(1, 'o')
+  A.setNotes(1, 'ola')
+  assert.deepEqual([S.pres.slides[0].els[0].x, S.pres.slides[0].els[0].y, S.pres.slides[1].notes], [1, 2, 'ola'])
+  loja.undo()
+  assert.equal(S.pres.slides[1].notes, '')
+  loja.undo()
+  assert.deepEqual([S.pres.slides[0].els[0].x, S.pres.slides[0].els[0].y, loja.canUndo()], [0, 0, false])
+})

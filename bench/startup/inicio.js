@@ -7,6 +7,7 @@
 // scripts/build-native.sh) and xdotool; starts Xvfb when there is no display.
 //
 //   node bench/startup/inicio.js [rodadas]
+//   CORVALINDO_RODADAS=<n> node bench/startup/inicio.js   (without a display)
 import { spawn, spawnSync } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -15,7 +16,8 @@ import { fileURLToPath } from 'node:url';
 import { PROGRAMAS, iniciarPrograma } from '../../tests/host/programa.js';
 import { garantirTela, mediana } from './comum.js';
 
-const RODADAS = Number(process.argv[2] ?? 5);
+// Under xvfb-run (no display) the rounds come through CORVALINDO_RODADAS.
+const RODADAS = Number(process.argv[2] ?? process.env.CORVALINDO_RODADAS ?? 5);
 
 garantirTela(fileURLToPath(import.meta.url));
 
@@ -38,18 +40,24 @@ async function programa(codigo) {
 const perfil = mkdtempSync(join(tmpdir(), 'bench-writer-'));
 const temWriter = spawnSync('sh', ['-c', 'command -v soffice && command -v xdotool']).status === 0;
 
-// Exec to Writer's first visible window.
+// Exec to Writer's window on screen (polled: the window of a first start
+// can vanish while it is searched); null when it does not come in 60 s.
 async function writer() {
   const inicio = process.hrtime.bigint();
-  const filho = spawn('soffice', ['--writer', '--norestore', '--nologo', `-env:UserInstallation=file://${perfil}`],
+  const ms = () => Number(process.hrtime.bigint() - inicio) / 1e6;
+  const filho = spawn('soffice', ['--norestore', '--nologo', `-env:UserInstallation=file://${perfil}`, 'private:factory/swriter'],
     { stdio: 'ignore', detached: true });
   try {
-    const r = spawnSync('xdotool', ['search', '--sync', '--onlyvisible', '--class', 'libreoffice-writer'], { timeout: 60000 });
-    if (r.status !== 0) throw new Error('a janela do Writer não apareceu');
-    return Number(process.hrtime.bigint() - inicio) / 1e6;
+    while (ms() < 60000) {
+      const r = spawnSync('xdotool', ['search', '--onlyvisible', '--class', 'libreoffice-writer'], { encoding: 'utf8' });
+      if (r.status === 0 && r.stdout.trim()) return ms();
+      await new Promise((ok) => setTimeout(ok, 20));
+    }
+    return null;
   } finally {
+    // soffice starts soffice.bin in its own process group.
     try { process.kill(-filho.pid, 'SIGKILL'); } catch { /* gone */ }
-    await new Promise((ok) => { if (filho.exitCode !== null || filho.signalCode) ok(); else filho.once('exit', ok); });
+    await new Promise((ok) => setTimeout(ok, 1000));
   }
 }
 
@@ -63,7 +71,8 @@ try {
       tempos[codigo].primeira.push(r.primeira);
       if (r.pronto !== null) tempos[codigo].pronto.push(r.pronto);
     }
-    if (temWriter) tempos.writer.push(await writer());
+    const w = temWriter ? await writer() : null;
+    if (w !== null) tempos.writer.push(w);
   }
 } finally {
   rmSync(perfil, { recursive: true, force: true });
@@ -80,5 +89,5 @@ for (const { codigo } of PROGRAMAS) {
   if (tempos[codigo].pronto.length)
     console.log(`${nome} documento editável${fmt(tempos[codigo].pronto)} ${fmtMed(tempos[codigo].pronto)} ${razao(tempos[codigo].pronto)}`);
 }
-if (temWriter) console.log(`${'LibreOffice Writer'.padEnd(32)} janela mapeada    ${fmt(tempos.writer)} ${fmtMed(tempos.writer)}`);
-else console.log('LibreOffice Writer ou xdotool ausente: sem comparação');
+if (tempos.writer.length) console.log(`${'LibreOffice Writer'.padEnd(32)} janela mapeada    ${fmt(tempos.writer)} ${fmtMed(tempos.writer)}`);
+else console.log('LibreOffice Writer ou xdotool ausente, ou a janela não veio: sem comparação');

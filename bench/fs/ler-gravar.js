@@ -1,44 +1,79 @@
 // File bytes between the page and the disk through the shell's fs plugin:
-// a page inside the real shell writes and then reads a 100 MB file
-// (writeFile: POST of the bytes to the app scheme, drained in 1 MiB blocks
-// into a temporary file, fsync and rename; readFile: one fetch answered from
-// the file read whole into memory). Printed next to cat and cp of a file of
-// the same size.
+// a page inside the real shell writes and then reads a 100 MB file, through
+// the host's extension in the page's process (the descriptor handed over,
+// bytes straight between file and page memory; the write ends in fsync and
+// rename) and through the scheme the pages fall back to without it (POST
+// drained in 1 MiB blocks; GET answered from the file read whole). Printed
+// next to cat and cp of a file of the same size in the same rounds,
+// alternating, with the ratio of each transport's best to theirs. cat
+// reuses one small buffer and cp copies inside the kernel; "nó lê" (the
+// whole file into fresh memory of this process) and "nó grava" (a buffer
+// written out and synced) pay what the page pays: every page of the
+// document's memory touched once.
 // Needs the native build (bash scripts/build-native.sh); starts Xvfb itself.
 //
-//   node bench/fs/ler-gravar.js [MB]
+//   node bench/fs/ler-gravar.js [MB] [rodadas]
 import { execFileSync, spawnSync } from 'node:child_process';
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { closeSync, fsyncSync, mkdtempSync, openSync, readFileSync, rmSync, writeFileSync, writeSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { BUILD } from '../../tests/host/programa.js';
 
 const MB = Number(process.argv[2] ?? 100);
+const RODADAS = Number(process.argv[3] ?? 3);
 const programa = join(BUILD, 'src', 'shell', 'pagina_plugins_test');
 
-const pagina = spawnSync('xvfb-run', ['-a', '-s', '-screen 0 1280x1024x24', programa, '--gtest_filter=*Bench'], {
-  env: { ...process.env, CORVALINDO_BENCH_FS_MB: String(MB) },
-  encoding: 'utf8',
-});
-if (pagina.status !== 0) {
-  console.error(pagina.stdout, pagina.stderr);
-  process.exit(1);
+// MB/s of the page's write and read through one transport.
+function pagina(semExtensao) {
+  const r = spawnSync('xvfb-run', ['-a', '-s', '-screen 0 1280x1024x24', programa, '--gtest_filter=*Bench'], {
+    env: { ...process.env, CORVALINDO_BENCH_FS_MB: String(MB), CORVALINDO_SEM_EXTENSAO: semExtensao ? '1' : '' },
+    encoding: 'utf8',
+  });
+  const valor = (rotulo) => Number(new RegExp(`${rotulo}[^\\n]*?([\\d.]+) MB/s`).exec(r.stdout)?.[1]);
+  if (r.status !== 0 || !(valor('writeFile') > 0) || !(valor('readFile') > 0)) {
+    console.error(r.stdout, r.stderr);
+    process.exit(1);
+  }
+  return { gravar: valor('writeFile'), ler: valor('readFile') };
 }
-for (const linha of pagina.stdout.split('\n')) if (linha.includes('MB/s')) console.log(linha);
+
+function mbs(f) {
+  const t = process.hrtime.bigint();
+  f();
+  return MB / (Number(process.hrtime.bigint() - t) / 1e9);
+}
 
 const pasta = mkdtempSync(join(tmpdir(), 'bench-fs-'));
+const melhor = {};
+const anotar = (nome, valor) => { melhor[nome] = Math.max(melhor[nome] ?? 0, valor); return valor.toFixed(0).padStart(7); };
 try {
   const origem = join(pasta, 'origem.bin');
   writeFileSync(origem, Buffer.alloc(MB * 1024 * 1024, 7));
-  const medir = (rotulo, f) => {
-    const t = process.hrtime.bigint();
-    f();
-    const ms = Number(process.hrtime.bigint() - t) / 1e6;
-    console.log(`${rotulo.padEnd(36)} ${ms.toFixed(0).padStart(8)} ms ${(MB / (ms / 1000)).toFixed(1).padStart(8)} MB/s`);
-  };
-  medir(`cat > /dev/null (${MB} MB)`, () => execFileSync('sh', ['-c', 'cat "$1" > /dev/null', 'sh', origem]));
-  medir(`cp (${MB} MB)`, () => execFileSync('cp', [origem, join(pasta, 'copia.bin')]));
-  medir(`cp + sync (${MB} MB)`, () => execFileSync('sh', ['-c', 'cp "$1" "$2" && sync "$2"', 'sh', origem, join(pasta, 'copia2.bin')]));
+  console.log(`${MB} MB, MB/s por rodada`);
+  console.log('rodada  ext.grava  ext.lê  esq.grava  esq.lê     cat      cp  cp+sync   nó lê  nó grava');
+  for (let i = 1; i <= RODADAS; i++) {
+    const ext = pagina(false);
+    const esq = pagina(true);
+    const cat = mbs(() => execFileSync('sh', ['-c', 'cat "$1" > /dev/null', 'sh', origem]));
+    const cp = mbs(() => execFileSync('cp', [origem, join(pasta, 'copia.bin')]));
+    const noLe = mbs(() => readFileSync(origem));
+    const dados = Buffer.alloc(MB * 1024 * 1024, 9);
+    const noGrava = mbs(() => {
+      const fd = openSync(join(pasta, 'no.bin'), 'w');
+      writeSync(fd, dados);
+      fsyncSync(fd);
+      closeSync(fd);
+    });
+    const cpSync = mbs(() => execFileSync('sh', ['-c', 'cp "$1" "$2" && sync "$2"', 'sh', origem, join(pasta, 'copia2.bin')]));
+    console.log(`${String(i).padStart(6)}  ${anotar('extGrava', ext.gravar)}    ${anotar('extLe', ext.ler)}  `
+      + `${anotar('esqGrava', esq.gravar)}    ${anotar('esqLe', esq.ler)}  ${anotar('cat', cat)} ${anotar('cp', cp)}  ${anotar('cpSync', cpSync)} ${anotar('noLe', noLe)}   ${anotar('noGrava', noGrava)}`);
+  }
+  const razao = (a, b) => (melhor[a] / melhor[b]).toFixed(2);
+  console.log('melhores, em razão:');
+  console.log(`  extensão: gravação ${razao('extGrava', 'cp')}× cp (${razao('extGrava', 'cpSync')}× cp+sync, ${razao('extGrava', 'noGrava')}× nó), `
+    + `leitura ${razao('extLe', 'cat')}× cat (${razao('extLe', 'noLe')}× nó)`);
+  console.log(`  esquema:  gravação ${razao('esqGrava', 'cp')}× cp (${razao('esqGrava', 'cpSync')}× cp+sync, ${razao('esqGrava', 'noGrava')}× nó), `
+    + `leitura ${razao('esqLe', 'cat')}× cat (${razao('esqLe', 'noLe')}× nó)`);
 } finally {
   rmSync(pasta, { recursive: true, force: true });
 }

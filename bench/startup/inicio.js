@@ -1,28 +1,93 @@
-// Start-up of the four programs: time from exec to the page's first message
-// over the channel, 5 runs each, min and median in milliseconds. Needs the
-// native build (bash scripts/build-native.sh); starts Xvfb when there is no
-// display.
+// Start-up of the four programs next to LibreOffice Writer's, alternating in
+// each round: time from exec to the page's first message over the channel
+// (the word processor and the spreadsheet also to their editable empty
+// document), and from exec to Writer's window mapped (a profile of its own,
+// warmed by one start not counted). Min and median in milliseconds and each
+// program's ratio to Writer. Needs the native build (bash
+// scripts/build-native.sh) and xdotool; starts Xvfb when there is no display.
 //
-//   node bench/startup/inicio.js
+//   node bench/startup/inicio.js [rodadas]
+//   CORVALINDO_RODADAS=<n> node bench/startup/inicio.js   (without a display)
+import { spawn, spawnSync } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { PROGRAMAS, iniciarPrograma } from '../../tests/host/programa.js';
 import { garantirTela, mediana } from './comum.js';
 
-const EXECUCOES = 5;
+// Under xvfb-run (no display) the rounds come through CORVALINDO_RODADAS.
+const RODADAS = Number(process.argv[2] ?? process.env.CORVALINDO_RODADAS ?? 5);
 
 garantirTela(fileURLToPath(import.meta.url));
 
-console.log(`início até a primeira mensagem da página (${EXECUCOES} execuções)`);
-console.log('programa              mín (ms)   mediana (ms)');
-for (const { codigo } of PROGRAMAS) {
-  const tempos = [];
-  for (let i = 0; i < EXECUCOES; i++) {
-    const p = iniciarPrograma(codigo);
-    const primeira = await p.esperar((e) => e.diag === 'comando', 30000);
-    tempos.push(primeira.ms);
+// The page's own line once its empty document takes typing.
+const PRONTO = { zevud: 'zevud: pronto', vadevira: 'vadevira: pronto' };
+
+async function programa(codigo) {
+  const p = iniciarPrograma(codigo);
+  try {
+    const primeira = (await p.esperar((e) => e.diag === 'comando', 60000)).ms;
+    const marca = PRONTO[codigo];
+    const pronto = marca ? (await p.esperar((e) => typeof e.texto === 'string' && e.texto.includes(marca), 60000)).ms : null;
+    return { primeira, pronto };
+  } finally {
     p.encerrar();
     await p.fim;
   }
-  const nome = `corvalindo-${codigo}`.padEnd(20);
-  console.log(`${nome}  ${Math.min(...tempos).toFixed(0).padStart(8)}   ${mediana(tempos).toFixed(0).padStart(12)}`);
 }
+
+const perfil = mkdtempSync(join(tmpdir(), 'bench-writer-'));
+const temWriter = spawnSync('sh', ['-c', 'command -v soffice && command -v xdotool']).status === 0;
+
+// Exec to Writer's window on screen (polled: the window of a first start
+// can vanish while it is searched); null when it does not come in 60 s.
+async function writer() {
+  const inicio = process.hrtime.bigint();
+  const ms = () => Number(process.hrtime.bigint() - inicio) / 1e6;
+  const filho = spawn('soffice', ['--norestore', '--nologo', `-env:UserInstallation=file://${perfil}`, 'private:factory/swriter'],
+    { stdio: 'ignore', detached: true });
+  try {
+    while (ms() < 60000) {
+      const r = spawnSync('xdotool', ['search', '--onlyvisible', '--class', 'libreoffice-writer'], { encoding: 'utf8' });
+      if (r.status === 0 && r.stdout.trim()) return ms();
+      await new Promise((ok) => setTimeout(ok, 20));
+    }
+    return null;
+  } finally {
+    // soffice starts soffice.bin in its own process group.
+    try { process.kill(-filho.pid, 'SIGKILL'); } catch { /* gone */ }
+    await new Promise((ok) => setTimeout(ok, 1000));
+  }
+}
+
+const tempos = { writer: [] };
+for (const { codigo } of PROGRAMAS) tempos[codigo] = { primeira: [], pronto: [] };
+try {
+  if (temWriter) await writer();
+  for (let i = 0; i < RODADAS; i++) {
+    for (const { codigo } of PROGRAMAS) {
+      const r = await programa(codigo);
+      tempos[codigo].primeira.push(r.primeira);
+      if (r.pronto !== null) tempos[codigo].pronto.push(r.pronto);
+    }
+    const w = temWriter ? await writer() : null;
+    if (w !== null) tempos.writer.push(w);
+  }
+} finally {
+  rmSync(perfil, { recursive: true, force: true });
+}
+
+const fmt = (v) => (v.length ? Math.min(...v).toFixed(0) : '—').padStart(8);
+const fmtMed = (v) => (v.length ? mediana(v).toFixed(0) : '—').padStart(8);
+const razao = (v) => (v.length && tempos.writer.length ? `${(mediana(v) / mediana(tempos.writer)).toFixed(2)}×` : '—').padStart(8);
+console.log(`início (${RODADAS} rodadas alternadas), ms; razão = mediana / mediana do Writer`);
+console.log('programa                         marco                 mín  mediana    razão');
+for (const { codigo } of PROGRAMAS) {
+  const nome = `corvalindo-${codigo}`.padEnd(32);
+  console.log(`${nome} primeira mensagem ${fmt(tempos[codigo].primeira)} ${fmtMed(tempos[codigo].primeira)} ${razao(tempos[codigo].primeira)}`);
+  if (tempos[codigo].pronto.length)
+    console.log(`${nome} documento editável${fmt(tempos[codigo].pronto)} ${fmtMed(tempos[codigo].pronto)} ${razao(tempos[codigo].pronto)}`);
+}
+if (tempos.writer.length) console.log(`${'LibreOffice Writer'.padEnd(32)} janela mapeada    ${fmt(tempos.writer)} ${fmtMed(tempos.writer)}`);
+else console.log('LibreOffice Writer ou xdotool ausente, ou a janela não veio: sem comparação');

@@ -143,6 +143,10 @@ Plugin plugin_caminho();
 // the configured patterns ("mailto:*", "https://*", ...), letter case ignored.
 bool url_permitida(std::string_view url, const std::vector<std::string>& padroes);
 
+// The address as it goes to the desktop: a mailto: address keeps only the
+// fields of a message (to, subject, body, cc, bcc); any other is unchanged.
+std::string endereco_para_o_sistema(std::string_view url);
+
 // Compares two version texts "1.2.3" (a leading "v" and a "-pre" suffix
 // allowed; a pre-release sorts before its release). None when either text
 // is not a version.

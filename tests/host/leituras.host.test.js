@@ -1,18 +1,19 @@
 // Reads that could freeze or flood the host, from a page in the real host
 // under Xvfb (build/corvalindo-teste-host, page leituras.html): a FIFO, a
 // link to /dev/zero, /dev/zero itself and a file past 1 GiB answer
-// Portuguese errors while the window keeps answering; a shared setting
+// Portuguese errors, and so do writes to the FIFO, while the window keeps
+// answering; a shared setting
 // written where the shared folder's name is taken by a file answers the
 // system's error in Portuguese.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, rmSync, symlinkSync, truncateSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, rmSync, statSync, symlinkSync, truncateSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { RAIZ, iniciarPrograma, linhaEFim } from './programa.js';
 
-test('FIFO, /dev/zero e arquivo grande respondem erros e a janela segue respondendo', { timeout: 120000 }, async () => {
+test('FIFO (leitura e gravação), /dev/zero e arquivo grande respondem erros e a janela segue respondendo', { timeout: 120000 }, async () => {
   const pasta = mkdtempSync(join(tmpdir(), 'corvalindo-leituras-'));
   try {
     const casa = join(pasta, 'casa');
@@ -45,6 +46,10 @@ test('FIFO, /dev/zero e arquivo grande respondem erros e a janela segue responde
     };
     for (const [nome, e] of Object.entries(esperado)) assert.deepEqual(r.leituras[nome], { bytes: e, texto: e }, nome);
     assert.deepEqual(r.leituras['comum.pdf'], { bytes: { ok: 7 }, texto: { ok: 'ação\n' } });
+    const gravar = { erro: `não foi possível gravar “${join(pasta, 'canal.pdf')}”: ${naoComum}` };
+    for (const modo of ['substituir', 'anexar'])
+      assert.deepEqual(r.gravacoes[modo], { texto: gravar, textoGrande: gravar, bytes: gravar }, modo);
+    assert.equal(statSync(join(pasta, 'canal.pdf')).isFIFO(), true);
     assert.equal(r.respondeuDuranteAsLeituras, true);
     assert.deepEqual(r.compartilhado, { erro: 'parte do caminho não é uma pasta' });
   } finally {

@@ -6,8 +6,11 @@
 // File bytes never travel as JSON number arrays through the message channel
 // (far too slow for documents). A binary read or write asks the host for a
 // one-time ticket through the channel (the call passes the host's token and
-// permission checks there), then moves the bytes with one fetch of
-// "/__fs/<ticket>" on the app's own origin: GET to read, POST to write.
+// permission checks there), then moves the bytes with it: through the
+// host's extension in the page's process (globalThis.__corvalindo_bytes__,
+// straight between the file and the page's memory) where it is loaded, else
+// with one fetch of "/__fs/<ticket>" on the app's own origin: GET to read,
+// POST to write.
 
 /** True when the page runs inside the desktop host. */
 export const emDesktop = () => globalThis.__corvalindo__ != null;
@@ -61,10 +64,27 @@ async function erroDaTransferencia(resposta) {
   return new Error(texto || `falha ao transferir o arquivo (HTTP ${resposta.status})`);
 }
 
+const extensao = () => globalThis.__corvalindo_bytes__;
+
 async function enviarBytes(comando, caminho, bytes, extra = {}) {
   const { bilhete } = await invocar(comando, { path: caminho, ...extra });
+  const direto = extensao();
+  if (direto) {
+    await new Promise((ok, falha) => direto.gravar(bilhete, bytes, ok, (texto) => falha(new Error(texto))));
+    return;
+  }
   const resposta = await fetch(PREFIXO_TRANSFERENCIA + bilhete, { method: 'POST', body: bytes });
   if (!resposta.ok) throw await erroDaTransferencia(resposta);
+}
+
+async function receberBytes(bilhete) {
+  const direto = extensao();
+  if (direto) {
+    return new Promise((ok, falha) => direto.ler(bilhete, (buffer) => ok(new Uint8Array(buffer)), (texto) => falha(new Error(texto))));
+  }
+  const resposta = await fetch(PREFIXO_TRANSFERENCIA + bilhete);
+  if (!resposta.ok) throw await erroDaTransferencia(resposta);
+  return new Uint8Array(await resposta.arrayBuffer());
 }
 
 /**
@@ -87,9 +107,7 @@ export const fs = {
   readDir: (caminho) => invocar('plugin:fs|read_dir', { path: caminho }),
   async readFile(caminho) {
     const { bilhete } = await invocar('plugin:fs|read_file', { path: caminho });
-    const resposta = await fetch(PREFIXO_TRANSFERENCIA + bilhete);
-    if (!resposta.ok) throw await erroDaTransferencia(resposta);
-    return new Uint8Array(await resposta.arrayBuffer());
+    return receberBytes(bilhete);
   },
   readTextFile: (caminho) => invocar('plugin:fs|read_text_file', { path: caminho }),
   async writeFile(caminho, dados, { append = false } = {}) {

@@ -2,6 +2,7 @@
 // custom scheme that serves the embedded files, the page channel and the
 // navigation lock.
 #include <fcntl.h>
+#include <gio/gunixfdlist.h>
 #include <gio/gunixinputstream.h>
 #include <gio/gunixoutputstream.h>
 #include <glib-unix.h>
@@ -16,8 +17,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
+#include <vector>
 
+#include "shell/linux/bytes_pagina.hpp"
 #include "shell/linux/menu_contexto.hpp"
 #include "shell/linux/plugins_gtk.hpp"
 #include "shell/seguranca.hpp"
@@ -69,6 +73,26 @@ void diagnostico(bool ativo, const json& linha) {
     if (!ativo) return;
     std::printf("%s\n", json_seguro(linha).c_str());
     std::fflush(stdout);
+}
+
+// The folder of the extension that moves file bytes in the page's process:
+// beside the program, else where this build put it. Empty when there is
+// none (the pages then move bytes through the scheme).
+std::string pasta_extensao() {
+    std::string nome = std::string("lib") + bytes_pagina::PASTA_EXTENSAO + ".so";
+    std::vector<std::string> candidatas;
+    if (char* exe = g_file_read_link("/proc/self/exe", nullptr)) {
+        char* pasta = g_path_get_dirname(exe);
+        candidatas.push_back(std::string(pasta) + "/" + bytes_pagina::PASTA_EXTENSAO);
+        g_free(pasta);
+        g_free(exe);
+    }
+#ifdef CORVALINDO_PASTA_EXTENSAO
+    candidatas.push_back(CORVALINDO_PASTA_EXTENSAO);
+#endif
+    for (const auto& c : candidatas)
+        if (g_file_test((c + "/" + nome).c_str(), G_FILE_TEST_IS_REGULAR)) return c;
+    return {};
 }
 
 class RespostaWebkit final : public DestinoResposta {
@@ -295,6 +319,9 @@ private:
         webkit_web_context_set_cache_model(m_web, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
         webkit_web_context_register_uri_scheme(m_web, std::string(ESQUEMA_APP).c_str(), &Execucao::ao_pedir_arquivo,
                                                this, nullptr);
+        if (const char* sem = std::getenv("CORVALINDO_SEM_EXTENSAO"); !sem || !*sem)
+            if (auto pasta = pasta_extensao(); !pasta.empty())
+                webkit_web_context_set_web_extensions_directory(m_web, pasta.c_str());
 
         WebKitUserContentManager* conteudo = webkit_user_content_manager_new();
         webkit_user_content_manager_register_script_message_handler_with_reply(conteudo, NOME_CANAL, nullptr);
@@ -326,6 +353,7 @@ private:
         g_signal_connect(m_view, "load-changed", G_CALLBACK(&Execucao::ao_carregar), this);
         g_signal_connect(m_view, "web-process-terminated", G_CALLBACK(&Execucao::ao_perder_pagina), this);
         g_signal_connect(m_view, "notify::title", G_CALLBACK(&Execucao::ao_mudar_titulo), this);
+        g_signal_connect(m_view, "user-message-received", G_CALLBACK(&Execucao::ao_receber_bytes), this);
 
         m_janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
         GtkWindow* w = GTK_WINDOW(m_janela);
@@ -441,6 +469,7 @@ private:
             // went with it.
             self->m_ouvintes->limpar();
             self->m_guarda.nova_pagina();
+            self->m_gravacoes.clear();
             // The window shows only the program's own pages. A page that
             // sent the top frame elsewhere (about:blank, a blob: address)
             // would leave a blank window that refuses every command.
@@ -476,6 +505,7 @@ private:
         diagnostico(self->m_diag, {{"diag", "pagina-perdida"}, {"motivo", static_cast<int>(motivo)}});
         self->m_ouvintes->limpar();
         self->m_guarda.nova_pagina();
+        self->m_gravacoes.clear();
         if (motivo == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
         gint64 agora = g_get_monotonic_time();
         if (self->m_ultima_recarga != 0 && agora - self->m_ultima_recarga < INTERVALO_MINIMO_RECARGA) return;
@@ -590,6 +620,89 @@ private:
         });
     }
 
+    // File bytes through the extension in the page's process
+    // (bytes_pagina.hpp): the same tickets, files and errors as the scheme's
+    // transfers; the host opens the file and hands the page's process the
+    // descriptor, so the bytes never pass through here. A write ends here
+    // (flush and rename) once the extension has written its bytes.
+    static gboolean ao_receber_bytes(WebKitWebView*, WebKitUserMessage* mensagem, gpointer d) {
+        auto* self = static_cast<Execucao*>(d);
+        const char* nome_c = webkit_user_message_get_name(mensagem);
+        std::string nome = nome_c ? nome_c : "";
+        bool ler = nome == bytes_pagina::MENSAGEM_LER, gravar = nome == bytes_pagina::MENSAGEM_GRAVAR;
+        bool concluir = nome == bytes_pagina::MENSAGEM_CONCLUIR;
+        if (!ler && !gravar && !concluir) return FALSE;
+        auto* m = WEBKIT_USER_MESSAGE(g_object_ref(mensagem));
+        // Answered once, on the main thread; `fd` is handed over and closed here.
+        auto responder = [m, nome](bool ok, const std::string& texto, int fd) {
+            GUnixFDList* lista = nullptr;
+            if (fd >= 0) {
+                lista = g_unix_fd_list_new();
+                g_unix_fd_list_append(lista, fd, nullptr);
+                ::close(fd);
+            }
+            webkit_user_message_send_reply(
+                m, webkit_user_message_new_with_fd_list(nome.c_str(), g_variant_new("(bs)", ok, texto.c_str()), lista));
+            if (lista) g_object_unref(lista);
+            g_object_unref(m);
+        };
+        GVariant* p = webkit_user_message_get_parameters(mensagem);
+        const char* bilhete = "";
+        gint32 codigo = 0;
+        if (p && g_variant_is_of_type(p, G_VARIANT_TYPE(concluir ? "(si)" : "(s)"))) {
+            if (concluir) g_variant_get(p, "(&si)", &bilhete, &codigo);
+            else g_variant_get(p, "(&s)", &bilhete);
+        }
+        static constexpr const char* RECUSA = "transferência recusada: pedido desconhecido ou vencido";
+        if (concluir) {
+            auto it = self->m_gravacoes.find(bilhete);
+            if (it == self->m_gravacoes.end()) {
+                responder(false, RECUSA, -1);
+                return TRUE;
+            }
+            auto [caminho, gravacao] = std::move(it->second);
+            self->m_gravacoes.erase(it);
+            if (codigo != 0) {
+                // Dropped: the temporary goes and the old file stays.
+                responder(false, erro_arquivo("gravar", caminho, codigo == ECANCELED
+                                                                     ? "os dados mudaram durante a gravação"
+                                                                     : corvalindo_sistema::texto_erro_sistema(codigo)), -1);
+                return TRUE;
+            }
+            self->m_arquivos([gravacao, responder] {
+                auto r = gravacao->concluir();
+                no_thread_principal([r, responder] { responder(bool(r), r ? std::string() : r.error(), -1); });
+            });
+            return TRUE;
+        }
+        auto t = self->m_transferencias->tomar(bilhete);
+        if (!t || (t->tipo == Transferencia::Tipo::ler) != ler) {
+            responder(false, RECUSA, -1);
+            return TRUE;
+        }
+        if (ler) {
+            self->m_arquivos([caminho = t->caminho, responder] {
+                std::string erro;
+                int fd = abrir_documento(caminho, erro);
+                no_thread_principal([=] { responder(fd >= 0, fd >= 0 ? caminho : erro, fd); });
+            });
+            return TRUE;
+        }
+        self->m_arquivos([self, chave = std::string(bilhete), caminho = t->caminho, anexar = t->anexar, responder] {
+            auto g = GravacaoArquivo::abrir(caminho, anexar);
+            std::shared_ptr<GravacaoArquivo> gravacao(g ? std::move(g.value()) : nullptr);
+            std::string erro = g ? std::string() : g.error();
+            no_thread_principal([=] {
+                if (!gravacao) return responder(false, erro, -1);
+                int fd = ::fcntl(gravacao->descritor(), F_DUPFD_CLOEXEC, 0);
+                if (fd < 0) return responder(false, erro_arquivo("gravar", caminho, errno), -1);
+                self->m_gravacoes[chave] = {caminho, gravacao};
+                responder(true, caminho, fd);
+            });
+        });
+        return TRUE;
+    }
+
     static gboolean ao_receber_mensagem(WebKitUserContentManager*, JSCValue* valor, WebKitScriptMessageReply* reply,
                                         gpointer d) {
         auto* self = static_cast<Execucao*>(d);
@@ -644,7 +757,8 @@ private:
         if (destino == Destino::navegador_externo && webkit_navigation_action_is_user_gesture(acao)) {
             GError* erro = nullptr;
             // Hands the address to the desktop's default handler (no shell involved).
-            if (!g_app_info_launch_default_for_uri(uri, nullptr, &erro)) g_clear_error(&erro);
+            if (!g_app_info_launch_default_for_uri(endereco_para_o_sistema(uri).c_str(), nullptr, &erro))
+                g_clear_error(&erro);
         }
         return TRUE;
     }
@@ -667,6 +781,8 @@ private:
     bool m_diag = false;
     bool m_reiniciar = false;
     std::shared_ptr<Transferencias> m_transferencias = std::make_shared<Transferencias>();
+    // Writes whose bytes the page's process is writing, by ticket: path and file.
+    std::map<std::string, std::pair<std::string, std::shared_ptr<GravacaoArquivo>>, std::less<>> m_gravacoes;
     ExecutorArquivos m_arquivos = executor_de_arquivos(THREADS_ARQUIVOS);
     std::shared_ptr<OuvintesPagina> m_ouvintes = std::make_shared<OuvintesPagina>();
     GuardaFechamento m_guarda;

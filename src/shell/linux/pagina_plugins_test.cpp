@@ -108,6 +108,12 @@ TEST(PaginaNoHospedeiro, UsaOsPluginsPeloCanal) {
     EXPECT_EQ(r["bilheteFalso"], 403);
     EXPECT_EQ(r["bilheteReusado"], 403);
     EXPECT_EQ(r["bilheteDeLeituraNaoGrava"], 403);
+    // This build's extension moved the bytes above, with the same tickets.
+    EXPECT_EQ(r["extensao"], true);
+    EXPECT_EQ(r["fatia"], true);
+    for (const char* caso : {"extensaoBilheteReusado", "extensaoLeituraNaoGrava"})
+        EXPECT_EQ(r[caso]["erro"], "transferência recusada: pedido desconhecido ou vencido") << caso;
+    EXPECT_EQ(ler(pasta.p / "arquivos" / "blob.bin").size(), 1000u);
     EXPECT_EQ(r["naoUtf8"]["erro"], "não foi possível ler “" + base + "/binário ç.bin” como texto: o conteúdo não está em UTF-8");
 
     for (const char* c : {"plugin:process|exit", "plugin:window|minimize", "plugin:window|maximize", "plugin:window|close",

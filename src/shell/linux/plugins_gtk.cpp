@@ -287,7 +287,7 @@ Plugin plugin_opener() {
         if (!url) return pedido.resposta.rejeitar(url.error());
         if (!url_permitida(*url, app.contexto().plugins.urls_opener))
             return pedido.resposta.rejeitar("endereço não permitido: só mailto:, tel:, http: e https:");
-        auto r = abrir_endereco(*url);
+        auto r = abrir_endereco(endereco_para_o_sistema(*url));
         if (!r) return pedido.resposta.rejeitar(r.error());
         pedido.resposta.resolver(nullptr);
     };

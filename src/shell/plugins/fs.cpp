@@ -210,10 +210,22 @@ double milissegundos(const timespec& t) {
     return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec / 1000000);
 }
 
-// A whole-file write needs an existing folder and no folder at the path.
-Resultado<void> conferir_destino(const std::string& caminho) {
+constexpr std::string_view NAO_COMUM = "não é um arquivo comum (uma pasta especial, um dispositivo ou um canal)";
+
+// What a write may find at its path: nothing yet, or a regular file. A
+// FIFO, a socket or a device is refused, never opened (an open for writing
+// waits on a FIFO until someone reads it).
+Resultado<void> conferir_existente(const std::string& caminho, const std::string& pedido) {
     struct stat st {};
-    if (::stat(caminho.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return falha(erro_arquivo("gravar", caminho, EISDIR));
+    if (::stat(caminho.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return {};
+    if (S_ISDIR(st.st_mode)) return falha(erro_arquivo("gravar", pedido, EISDIR));
+    return falha(erro_arquivo("gravar", pedido, NAO_COMUM));
+}
+
+// A write needs an existing folder and, at the path, nothing or a regular file.
+Resultado<void> conferir_destino(const std::string& caminho) {
+    if (auto r = conferir_existente(caminho, caminho); !r) return r;
+    struct stat st {};
     std::string pasta = caminhos::pasta_de(caminho);
     if (::stat(pasta.c_str(), &st) != 0) return falha(erro_arquivo("gravar", caminho, errno));
     if (!S_ISDIR(st.st_mode)) return falha(erro_arquivo("gravar", caminho, ENOTDIR));
@@ -305,7 +317,7 @@ int abrir_documento(const std::string& caminho, std::string& erro) {
     int fd = corvalindo_sistema::abrir_para_leitura(caminho, LIMITE_LEITURA, recusa);
     if (fd >= 0) return fd;
     if (recusa == corvalindo_sistema::RecusaLeitura::nao_regular)
-        erro = erro_arquivo("ler", caminho, "não é um arquivo comum (uma pasta especial, um dispositivo ou um canal)");
+        erro = erro_arquivo("ler", caminho, NAO_COMUM);
     else if (recusa == corvalindo_sistema::RecusaLeitura::grande_demais)
         erro = erro_arquivo("ler", caminho, "o arquivo passa do limite de 1 GiB");
     else
@@ -360,13 +372,19 @@ Resultado<std::unique_ptr<GravacaoArquivo>> GravacaoArquivo::abrir(const std::st
             std::free(real);
         }
     }
+    if (auto r = conferir_existente(caminho, caminho_pedido); !r) return falha(r.error());
     bool existe = ::stat(caminho.c_str(), &st) == 0;
-    if (existe && S_ISDIR(st.st_mode)) return falha(erro_arquivo("gravar", caminho_pedido, EISDIR));
     mode_t modo = dado_privado(caminho) ? 0600 : 0666;
     g->m_caminho = caminho_pedido;
     if (anexar) {
-        g->m_fd = ::open(caminho.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, modo);
+        // Never waits in open(): a FIFO put at the path since the check
+        // answers at once (ENXIO without a reader) and is refused below.
+        g->m_fd = ::open(caminho.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, modo);
+        if (g->m_fd < 0 && errno == ENXIO) return falha(erro_arquivo("gravar", caminho_pedido, NAO_COMUM));
         if (g->m_fd < 0) return falha(erro_arquivo("gravar", caminho_pedido, errno));
+        if (::fstat(g->m_fd, &st) != 0) return falha(erro_arquivo("gravar", caminho_pedido, errno));
+        if (!S_ISREG(st.st_mode)) return falha(erro_arquivo("gravar", caminho_pedido, NAO_COMUM));
+        ::fcntl(g->m_fd, F_SETFL, ::fcntl(g->m_fd, F_GETFL) & ~O_NONBLOCK);
         return g;
     }
     // The new content keeps the permissions of the file it replaces.
@@ -464,18 +482,17 @@ Plugin plugin_fs(std::shared_ptr<Transferencias> transferencias, ExecutorArquivo
             return falha("não foi possível ler “" + *c + "” como texto: o conteúdo não está em UTF-8");
         return json(std::move(bytes.value()));
     });
+    // Writes run on the file threads too: a disk that stalls never holds the window.
     auto pedir_gravacao = [transferencias](const json& a, const std::string& caminho) -> Resultado<json> {
-        bool anexar = opcao(a, "append");
-        if (!anexar)
-            if (auto r = conferir_destino(caminho); !r) return falha(r.error());
-        return json{{"bilhete", transferencias->emitir({Transferencia::Tipo::gravar, caminho, anexar})}};
+        if (auto r = conferir_destino(caminho); !r) return falha(r.error());
+        return json{{"bilhete", transferencias->emitir({Transferencia::Tipo::gravar, caminho, opcao(a, "append")})}};
     };
-    p.operacoes["write_file"] = operacao([pedir_gravacao](const json& a) -> Resultado<json> {
+    p.operacoes["write_file"] = operacao_fora(executor, [pedir_gravacao](const json& a) -> Resultado<json> {
         auto c = ler_caminho(a);
         if (!c) return falha(c.error());
         return pedir_gravacao(a, *c);
     });
-    p.operacoes["write_text_file"] = operacao([pedir_gravacao](const json& a) -> Resultado<json> {
+    p.operacoes["write_text_file"] = operacao_fora(executor, [pedir_gravacao](const json& a) -> Resultado<json> {
         auto c = ler_caminho(a);
         if (!c) return falha(c.error());
         auto conteudo = a.find("contents");

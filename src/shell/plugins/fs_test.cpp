@@ -159,6 +159,19 @@ TEST_F(Fs, SoArquivosComunsDentroDoLimite) {
     for (const auto& c : casos)
         for (const char* op : {"read_file", "read_text_file"})
             EXPECT_EQ(erro(op, {{"path", c.caminho}}), "não foi possível ler “" + c.caminho + "”: " + c.motivo) << op;
+
+    // Writes refuse the same: an open for writing would wait on the FIFO
+    // until someone read it, and a replace would put a plain file in its place.
+    for (const auto& caminho : {em("canal.pdf"), em("zero.pdf")})
+        for (bool anexar : {false, true}) {
+            json opcoes = {{"append", anexar}};
+            for (const auto& [op, a] : {std::pair{"write_text_file", json{{"path", caminho}, {"contents", "x"}, {"options", opcoes}}},
+                                        std::pair{"write_file", json{{"path", caminho}, {"options", opcoes}}}})
+                EXPECT_EQ(erro(op, a), "não foi possível gravar “" + caminho + "”: " + nao_comum) << op << " " << a.dump();
+            // The open of a transfer refuses it too (the path may change after the ticket).
+            EXPECT_EQ(cs::gravar_arquivo(caminho, "x", anexar).error(), "não foi possível gravar “" + caminho + "”: " + nao_comum);
+        }
+    EXPECT_TRUE(stdfs::is_fifo(raiz / "canal.pdf"));
 }
 
 TEST_F(Fs, AtalhosNaoSaemDoEscopoEstreito) {

@@ -1,6 +1,7 @@
 // Rules of the opener and of the updater that need no desktop: which
 // addresses may leave the program, and how versions compare.
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
 
@@ -76,7 +77,49 @@ int comparar_pre(const std::vector<std::string>& a, const std::vector<std::strin
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
+// A header name of a mailto: address as the mail program reads it:
+// percent escapes decoded ("%61ttach" is "attach"), letter case ignored.
+std::string nome_de_campo(std::string_view bruto) {
+    std::string r;
+    for (std::size_t i = 0; i < bruto.size(); ++i) {
+        unsigned valor = 0;
+        if (bruto[i] == '%' && i + 2 < bruto.size() &&
+            std::from_chars(bruto.data() + i + 1, bruto.data() + i + 3, valor, 16).ptr == bruto.data() + i + 3) {
+            r += static_cast<char>(valor);
+            i += 2;
+        } else {
+            r += bruto[i];
+        }
+    }
+    return minusculas(r);
+}
+
 }  // namespace
+
+std::string endereco_para_o_sistema(std::string_view url) {
+    if (minusculas(url.substr(0, std::min<std::size_t>(url.size(), 7))) != "mailto:") return std::string(url);
+    // Only the fields of a message: a mail program may attach a local file
+    // named in "attach=" or act on headers of its own.
+    static constexpr std::array<std::string_view, 5> CAMPOS{"to", "subject", "body", "cc", "bcc"};
+    auto fim = url.find('#');
+    std::string_view sem_fragmento = url.substr(0, fim);
+    auto interrogacao = sem_fragmento.find('?');
+    std::string r(sem_fragmento.substr(0, interrogacao));
+    if (interrogacao == std::string_view::npos) return r;
+    std::string_view consulta = sem_fragmento.substr(interrogacao + 1);
+    char separador = '?';
+    while (!consulta.empty()) {
+        auto e = consulta.find('&');
+        std::string_view campo = consulta.substr(0, e);
+        consulta = e == std::string_view::npos ? std::string_view{} : consulta.substr(e + 1);
+        std::string nome = nome_de_campo(campo.substr(0, campo.find('=')));
+        if (std::find(CAMPOS.begin(), CAMPOS.end(), nome) == CAMPOS.end()) continue;
+        r += separador;
+        r += campo;
+        separador = '&';
+    }
+    return r;
+}
 
 bool url_permitida(std::string_view url, const std::vector<std::string>& padroes) {
     auto dois_pontos = url.find(':');

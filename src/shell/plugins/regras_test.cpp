@@ -35,6 +35,23 @@ TEST(Opener, SoEnderecosDosEsquemasPermitidos) {
     EXPECT_FALSE(cs::url_permitida("https://a.com", {}));
 }
 
+TEST(Opener, CorreioLevaSoOsCamposDaMensagem) {
+    struct Caso {
+        const char* url;
+        const char* enviado;
+    } casos[] = {
+        {"mailto:ana@x.com.br?subject=Peti%C3%A7%C3%A3o&attach=/etc/passwd&body=oi",
+         "mailto:ana@x.com.br?subject=Peti%C3%A7%C3%A3o&body=oi"},
+        {"mailto:ana@x.com.br?attach=%2Fhome%2Fana%2F.ssh%2Fid_rsa", "mailto:ana@x.com.br"},
+        {"MAILTO:ana@x.com.br?ATTACH=/a&Attachment=/b&%61ttach=/c&X-Mailer=y&CC=b@x&Bcc=c@x&to=d@x",
+         "MAILTO:ana@x.com.br?CC=b@x&Bcc=c@x&to=d@x"},
+        {"mailto:?to=a@x&&subject&body=a%26b#attach=/x", "mailto:?to=a@x&subject&body=a%26b"},
+        {"mailto:a@x", "mailto:a@x"},
+        {"https://x.com.br/?attach=/etc/passwd", "https://x.com.br/?attach=/etc/passwd"},
+    };
+    for (const auto& c : casos) EXPECT_EQ(cs::endereco_para_o_sistema(c.url), c.enviado) << c.url;
+}
+
 TEST(Versoes, Comparacao) {
     struct Caso {
         const char* a;

@@ -64,7 +64,7 @@ export function textoDaPagina(conteudo, vp) {
     if (typeof item?.str !== 'string' || item.str === '') continue;
     const t = Array.isArray(item.transform) ? item.transform : [1, 0, 0, 1, 0, 0];
     const altura2 = Math.hypot(t[2], t[3]);
-    const familia = conteudo.styles?.[item.fontName]?.fontFamily || 'sans-serif';
+    const familia = familiaMedida(conteudo.styles?.[item.fontName]?.fontFamily);
     const ini = texto.length;
     texto += item.str;
     itens.push({
@@ -80,6 +80,15 @@ export function textoDaPagina(conteudo, vp) {
     if (item.hasEOL) texto += ' ';
   }
   return { texto, ...normalizarBusca(texto), itens, vp };
+}
+
+// The generic families the library names are measured in the metric-compatible faces the page ships
+// (Arial, Times New Roman and Courier New map to their Liberation faces), so the widths follow the PDF's.
+const METRICAS = { 'sans-serif': 'Arial, sans-serif', serif: '"Times New Roman", serif', monospace: '"Courier New", monospace' };
+
+function familiaMedida(familia) {
+  const nome = typeof familia === 'string' && familia.trim() ? familia.trim() : 'sans-serif';
+  return METRICAS[nome] ?? nome;
 }
 
 function finito(n) {

@@ -109,7 +109,9 @@ export function retangulosDoTrecho(pagina, a, b, medir) {
     if (it.fim <= a || it.ini > b || it.ini === it.fim) continue;
     const s = Math.max(a, it.ini) - it.ini;
     const e = Math.min(b + 1, it.fim) - it.ini;
-    const total = medir(it.fonte, it.txt) || 1;
+    // The whole piece's width is measured once per page text.
+    it.largura ??= medir(it.fonte, it.txt) || 1;
+    const total = it.largura;
     const x1 = it.x + it.w * (medir(it.fonte, it.txt.slice(0, s)) / total);
     const x2 = it.x + it.w * (medir(it.fonte, it.txt.slice(0, e)) / total);
     const [vx1, vy1, vx2, vy2] = pagina.vp.convertToViewportRectangle([x1, it.y - 0.22 * it.h, x2, it.y + 0.82 * it.h]);
@@ -202,6 +204,8 @@ export class BuscaPdf {
     this.textos = null;
     this.leitura = null;
     this.comRealce = new Set();
+    // The highlight elements of each match, while drawn.
+    this.elementos = [];
     visualizador.on('zoom', () => this.escalar());
     visualizador.on('layout', () => this.escalar());
   }
@@ -317,7 +321,6 @@ export class BuscaPdf {
       return;
     }
     this.#contar('');
-    this.desenhar();
     this.ir(0);
   }
 
@@ -333,8 +336,15 @@ export class BuscaPdf {
     this.ativo = indice;
     this.#contar(`${indice + 1} de ${this.achados.length}`);
     this.v.ir(achado.pagina);
-    this.desenhar();
+    if (this.elementos.length === this.achados.length) this.#marcarAtivo();
+    else this.desenhar();
     this.v.mostrarEmPagina(achado.pagina, achado.rects[0][1] * this.v.escala);
+  }
+
+  #marcarAtivo() {
+    this.elementos.forEach((els, i) => {
+      for (const a of els) a.classList.toggle('ativo', i === this.ativo);
+    });
   }
 
   desenhar() {
@@ -342,6 +352,8 @@ export class BuscaPdf {
     const doc = this.barra.ownerDocument;
     const camadas = new Map();
     this.achados.forEach((achado, i) => {
+      const els = [];
+      this.elementos.push(els);
       const pg = this.v.pg(achado.pagina);
       if (!pg) return;
       let camada = camadas.get(pg);
@@ -355,6 +367,7 @@ export class BuscaPdf {
         a.className = i === this.ativo ? 'a ativo' : 'a';
         a.style.cssText = `left:${x}px;top:${y}px;width:${w}px;height:${h}px`;
         camada.append(a);
+        els.push(a);
       }
     });
     for (const [pg, camada] of camadas) {
@@ -373,6 +386,7 @@ export class BuscaPdf {
   }
 
   limparRealce() {
+    this.elementos = [];
     for (const el of this.comRealce) el.querySelector(':scope > .achados')?.remove();
     this.comRealce.clear();
   }

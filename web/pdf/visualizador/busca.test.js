@@ -45,7 +45,7 @@ test('texto da página: quebra de linha vira espaço, pedaços vazios somem, nú
   const p = textoDaPagina(conteudo, null);
   assert.equal(p.texto, 'Ação fim');
   assert.deepEqual(p.itens.map((i) => [i.ini, i.fim, i.x, i.w, i.h, i.fonte]), [
-    [0, 4, 10, 30, 12, '12px serif'],
+    [0, 4, 10, 30, 12, '12px "Times New Roman", serif'],
     [5, 8, 0, 0, 0, '1px Arial, sans-serif'],
   ]);
 });

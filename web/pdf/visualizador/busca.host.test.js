@@ -93,6 +93,7 @@ test('no programa de verdade: Ctrl+F, digitar, Enter vai às páginas dos achado
     await teclas('Return');
     await esperarEstado(p, (e) => !e.escuro, 'claro');
 
+    await xdotool('mousemove', '--window', janela, '700', '500', 'click', '1');
     await teclas('ctrl+f');
     await esperarEstado(p, (e) => e.focoNaBarra, 'Ctrl+F de novo');
     await teclas('Escape');

@@ -13,7 +13,7 @@ import { join } from 'node:path';
 import { setTimeout as esperarMs } from 'node:timers/promises';
 import { capturarTela } from '../../../tests/host/captura.js';
 import { digitar, janelaDe, teclas, terminar, xdotool } from '../../../tests/host/xdotool.js';
-import { programasPilotados } from '../testes/programaPilotado.js';
+import { esperarEstado, programasPilotados } from '../testes/programaPilotado.js';
 import { corDaPagina, gerarPdf } from '../testes/pdfSimples.js';
 import { contarCores, esperarTela, lerPng } from '../testes/tela.js';
 
@@ -55,16 +55,6 @@ new MutationObserver(relatar).observe(document.body, { subtree: true, childList:
 document.addEventListener('focusin', relatar);
 relatar();
 `;
-
-/** The first state reported from now on (or the last one already seen) for which `pred` holds. */
-function esperarEstado(p, pred, rotulo, ms = 20000) {
-  const estados = p.eventos.filter((e) => e.texto?.includes('estado: '));
-  const ultimo = estados.at(-1);
-  const ler = (e) => JSON.parse(e.texto.slice(e.texto.indexOf('estado: ') + 8));
-  if (ultimo && pred(ler(ultimo))) return Promise.resolve(ler(ultimo));
-  return p.esperar((e) => typeof e.texto === 'string' && e.texto.includes('estado: ') && !estados.includes(e) && pred(ler(e)), ms)
-    .then(ler, (erro) => { throw new Error(`${rotulo}: ${ultimo?.texto}\n${erro.message.slice(0, 400)}`); });
-}
 
 test('no programa de verdade: teclas, busca de comandos, abas Início e Exibir, backstage e fechar', { timeout: 180000 }, async () => {
   const p = await programaPilotado('a', OBSERVAR, ['seis.pdf']);

@@ -7,6 +7,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { PDFDocument, StandardFonts } from 'pdf-lib';
+import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -200,6 +201,35 @@ test('novo documento mantém a barra e a consulta e descarta os achados; Sem tex
 });
 
 // ---- Bookmarks ----
+
+// Made by LibreOffice from fixtures/fontes/marcadores-libreoffice.fodt (headings on three pages).
+const LIBREOFFICE = join(AQUI, '..', 'fixtures', 'pdf', 'marcadores-libreoffice.pdf');
+
+/** The outline as mutool prints it: [level from 1, title, page]. */
+function outlineMutool(arquivo) {
+  return execFileSync('mutool', ['show', arquivo, 'outline']).toString().split('\n').filter(Boolean).map((linha) => {
+    const m = /^[-+|](\t+)"(.*)"\t#page=(\d+)/.exec(linha);
+    return [m[1].length, m[2], Number(m[3])];
+  });
+}
+
+test('marcadores de um PDF do LibreOffice: a mesma árvore do mutool, e cada item leva à sua página', async () => {
+  await abrir(readFileSync(LIBREOFFICE));
+  await pagina.evaluate(() => window.marc.alternar(true));
+  await pagina.waitForSelector('#marcpane .m');
+  const arvore = await pagina.evaluate(() => [...document.querySelectorAll('#marcpane .m')].map((m) => {
+    let nivel = 0;
+    for (let e = m; e && e.id !== 'marcpane'; e = e.parentElement) if (e.tagName === 'UL') nivel++;
+    return [nivel, m.querySelector('.t').textContent];
+  }));
+  const esperado = outlineMutool(LIBREOFFICE);
+  assert.deepEqual(arvore, esperado.map(([nivel, titulo]) => [nivel, titulo]));
+  // from the last item up, so each click changes the page
+  for (let i = esperado.length - 1; i >= 0; i--) {
+    await pagina.locator('#marcpane .m').nth(i).click();
+    await pagina.waitForFunction((n) => window.v.atual === n, esperado[i][2]);
+  }
+});
 
 const linhasMarcadores = () => pagina.evaluate(() => [...document.querySelectorAll('#marcpane .m')].map((m) => m.textContent));
 

@@ -10,7 +10,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { setTimeout as esperarMs } from 'node:timers/promises';
 import { digitar, janelaDe, teclas, terminar, xdotool } from '../../../tests/host/xdotool.js';
-import { programasPilotados } from '../testes/programaPilotado.js';
+import { esperarEstado, programasPilotados } from '../testes/programaPilotado.js';
 import { contarCores, esperarTela } from '../testes/tela.js';
 import { outlinePdf } from './pdfsMarcadores.js';
 
@@ -52,15 +52,6 @@ new MutationObserver(relatar).observe(document.body, { subtree: true, childList:
 document.addEventListener('focusin', relatar);
 relatar();
 `;
-
-function esperarEstado(p, pred, rotulo, ms = 20000) {
-  const estados = p.eventos.filter((e) => e.texto?.includes('estado: '));
-  const ultimo = estados.at(-1);
-  const ler = (e) => JSON.parse(e.texto.slice(e.texto.indexOf('estado: ') + 8));
-  if (ultimo && pred(ler(ultimo))) return Promise.resolve(ler(ultimo));
-  return p.esperar((e) => typeof e.texto === 'string' && e.texto.includes('estado: ') && !estados.includes(e) && pred(ler(e)), ms)
-    .then(ler, (erro) => { throw new Error(`${rotulo}: ${ultimo?.texto}\n${erro.message.slice(0, 400)}`); });
-}
 
 test('no programa de verdade: Ctrl+F, digitar, Enter vai às páginas dos achados; Marcadores leva à página do item', { timeout: 180000 }, async () => {
   const p = await programaPilotado('a', OBSERVAR, ['marcadores.pdf']);

@@ -136,7 +136,8 @@ const CSS_BUSCA = `
 .escuro .achados .a.ativo { background: rgba(255,140,0,.55); }
 `;
 
-function instalarEstilo(doc, id, css) {
+/** Adds a style element with `id` to the document once. */
+export function instalarEstilo(doc, id, css) {
   if (doc.getElementById(id)) return;
   const estilo = doc.createElement('style');
   estilo.id = id;

@@ -3,6 +3,7 @@
 // recursion, and items nested deeper than 64 levels are drawn at the 64th,
 // so a crafted outline can neither overflow the stack nor build a page too
 // deep to lay out. Titles reach the page only as text.
+import { instalarEstilo } from './busca.js';
 
 /** Levels drawn; deeper items join the list of the last level. */
 export const MAX_NIVEIS_MARCADORES = 64;
@@ -34,14 +35,6 @@ const CSS_MARCADORES = `
 #marcpane li.fechado > ul { display: none; }
 #marcpane .marc-aviso { color: #666; padding: 8px 6px; }
 `;
-
-function instalarEstilo(doc) {
-  if (doc.getElementById('marc-css')) return;
-  const estilo = doc.createElement('style');
-  estilo.id = 'marc-css';
-  estilo.textContent = CSS_MARCADORES;
-  doc.head.append(estilo);
-}
 
 /**
  * Draws an outline into `lista` without recursion. Answers the items by
@@ -106,7 +99,7 @@ export class PainelMarcadores {
     this.v = visualizador;
     this.espera = espera;
     this.el = painel;
-    instalarEstilo(painel.ownerDocument);
+    instalarEstilo(painel.ownerDocument, 'marc-css', CSS_MARCADORES);
     this.doc = null;
     this.porId = new Map();
     painel.addEventListener('click', (e) => this.#aoClicar(e));

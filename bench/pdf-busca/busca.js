@@ -68,8 +68,12 @@ window.bench = {
     const t1 = performance.now();
     busca.campo.value = 'clausula';
     await busca.buscar();
-    const repetida = performance.now() - t1;
-    return { primeira, repetida, contador: busca.contador.textContent, lendo: lendo.size, maiorIntervalo };
+    const outra = performance.now() - t1;
+    const t2 = performance.now();
+    busca.campo.value = 'acao';
+    await busca.buscar();
+    const repetida = performance.now() - t2;
+    return { primeira, outra, repetida, contador: busca.contador.textContent, lendo: lendo.size, maiorIntervalo };
   },
 };
 `;
@@ -105,19 +109,22 @@ try {
   const proprio = [];
   const primeira = [];
   const repetida = [];
+  const outra = [];
   let ultimo;
   for (let i = 0; i < EXECUCOES; i++) {
     proprio.push(await modulo.pagina.evaluate((b) => window.bench.pdfjs(b), d));
     ultimo = await modulo.pagina.evaluate((b) => window.bench.busca(b), d);
     primeira.push(ultimo.primeira);
     repetida.push(ultimo.repetida);
+    outra.push(ultimo.outra);
   }
   const f = (ms) => `${ms.toFixed(0)} ms`;
   console.log(`PDF de ${PAGINAS} páginas, ${LINHAS} linhas por página (${(bytes.length / 1e6).toFixed(1)} MB), mediana de ${EXECUCOES}`);
   console.log(`pdftotext do arquivo inteiro:                         ${f(mediana(poppler))}`);
   console.log(`leitura de texto da biblioteca, todas as páginas:     ${f(mediana(proprio))}`);
   console.log(`primeira busca até o primeiro resultado:              ${f(mediana(primeira))} (${(mediana(primeira) / mediana(proprio)).toFixed(2)}× a leitura da biblioteca; contador "${ultimo.contador}")`);
-  console.log(`consulta repetida (textos já lidos):                  ${f(mediana(repetida))}`);
+  console.log(`outra consulta (textos já lidos, 2500 achados):      ${f(mediana(outra))}`);
+  console.log(`a primeira consulta de novo (2500 achados):           ${f(mediana(repetida))}`);
   console.log(`"Lendo n/${PAGINAS}" mostrados: ${ultimo.lendo}; maior intervalo entre quadros durante a leitura: ${f(ultimo.maiorIntervalo)}`);
 } finally {
   await modulo?.fechar();

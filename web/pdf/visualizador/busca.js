@@ -145,14 +145,24 @@ export function instalarEstilo(doc, id, css) {
   doc.head.append(estilo);
 }
 
-/** Text widths through one canvas, per font. */
+/** Widths kept between searches, so a query searched again measures nothing twice. */
+const MAX_MEDIDAS = 100000;
+
+/** Text widths through one canvas, per font, remembered (up to MAX_MEDIDAS, then forgotten at once). */
 function medidorCanvas(doc) {
   const ctx = doc.createElement('canvas').getContext('2d');
+  const medidas = new Map();
   return (fonte, texto) => {
     if (!ctx || !texto) return 0;
+    const chave = `${fonte}\u0000${texto}`;
+    const guardada = medidas.get(chave);
+    if (guardada !== undefined) return guardada;
     if (ctx.font !== fonte) ctx.font = fonte;
-    const w = ctx.measureText(texto).width;
-    return Number.isFinite(w) ? w : 0;
+    const bruta = ctx.measureText(texto).width;
+    const w = Number.isFinite(bruta) ? bruta : 0;
+    if (medidas.size >= MAX_MEDIDAS) medidas.clear();
+    medidas.set(chave, w);
+    return w;
   };
 }
 
@@ -336,10 +346,11 @@ export class BuscaPdf {
     if (!achado) return;
     this.ativo = indice;
     this.#contar(`${indice + 1} de ${this.achados.length}`);
+    // The view moves before the highlights are added, so placing it lays out the pages without them.
     this.v.ir(achado.pagina);
+    this.v.mostrarEmPagina(achado.pagina, achado.rects[0][1] * this.v.escala);
     if (this.elementos.length === this.achados.length) this.#marcarAtivo();
     else this.desenhar();
-    this.v.mostrarEmPagina(achado.pagina, achado.rects[0][1] * this.v.escala);
   }
 
   #marcarAtivo() {

@@ -66,3 +66,19 @@ export function esperarEstado(p, pred, rotulo, ms = 20000) {
   return p.esperar((e) => typeof e.texto === 'string' && e.texto.includes('estado: ') && !estados.includes(e) && pred(ler(e)), ms)
     .then(ler, (erro) => { throw new Error(`${rotulo}: ${ultimo?.texto}\n${erro.message.slice(0, 400)}`); });
 }
+
+/**
+ * Page lines that report every new state in one console line
+ * ("estado: {json}"): `objeto` is the source of an object expression read
+ * again at each change of the page and at each focus change.
+ */
+export const observarEstado = (objeto) => `
+let ultimo = '';
+const relatar = () => {
+  const estado = JSON.stringify(${objeto});
+  if (estado !== ultimo) console.info('estado: ' + (ultimo = estado));
+};
+new MutationObserver(relatar).observe(document.body, { subtree: true, childList: true, attributes: true, characterData: true });
+document.addEventListener('focusin', relatar);
+relatar();
+`;

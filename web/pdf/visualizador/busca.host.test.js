@@ -10,7 +10,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { setTimeout as esperarMs } from 'node:timers/promises';
 import { digitar, janelaDe, teclas, terminar, xdotool } from '../../../tests/host/xdotool.js';
-import { esperarEstado, programasPilotados } from '../testes/programaPilotado.js';
+import { esperarEstado, observarEstado, programasPilotados } from '../testes/programaPilotado.js';
 import { contarCores, esperarTela } from '../testes/tela.js';
 import { outlinePdf } from './pdfsMarcadores.js';
 
@@ -31,27 +31,18 @@ before(async () => {
 after(() => rmSync(pasta, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 }));
 
 // Reports every new state in one console line, with the bookmark rows' centres.
-const OBSERVAR = `
-let ultimo = '';
-const relatar = () => {
-  const estado = JSON.stringify({
-    pagina: document.getElementById('stPag').textContent,
-    barra: document.querySelector('.busca-pdf.aberta') != null,
-    focoNaBarra: document.activeElement?.getAttribute('aria-label') === 'Buscar no PDF',
-    contador: document.querySelector('.busca-cont')?.textContent ?? null,
-    escuro: document.body.classList.contains('escuro'),
-    resultados: [...document.querySelectorAll('#cmdResults .r')].map((r) => r.firstChild.textContent),
-    marcadores: [...document.querySelectorAll('#marcpane .m')].map((m) => {
-      const r = m.getBoundingClientRect();
-      return { t: m.textContent, x: Math.round(r.left + 40), y: Math.round(r.top + r.height / 2), atual: m.classList.contains('atual') };
-    }),
-  });
-  if (estado !== ultimo) console.info('estado: ' + (ultimo = estado));
-};
-new MutationObserver(relatar).observe(document.body, { subtree: true, childList: true, attributes: true, characterData: true });
-document.addEventListener('focusin', relatar);
-relatar();
-`;
+const OBSERVAR = observarEstado(`{
+  pagina: document.getElementById('stPag').textContent,
+  barra: document.querySelector('.busca-pdf.aberta') != null,
+  focoNaBarra: document.activeElement?.getAttribute('aria-label') === 'Buscar no PDF',
+  contador: document.querySelector('.busca-cont')?.textContent ?? null,
+  escuro: document.body.classList.contains('escuro'),
+  resultados: [...document.querySelectorAll('#cmdResults .r')].map((r) => r.firstChild.textContent),
+  marcadores: [...document.querySelectorAll('#marcpane .m')].map((m) => {
+    const r = m.getBoundingClientRect();
+    return { t: m.textContent, x: Math.round(r.left + 40), y: Math.round(r.top + r.height / 2), atual: m.classList.contains('atual') };
+  }),
+}`);
 
 test('no programa de verdade: Ctrl+F, digitar, Enter vai às páginas dos achados; Marcadores leva à página do item', { timeout: 180000 }, async () => {
   const p = await programaPilotado('a', OBSERVAR, ['marcadores.pdf']);

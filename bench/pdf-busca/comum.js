@@ -23,7 +23,7 @@ const esperarContador = (pred) => new Promise((ok) => {
 window.bench = {
   async pdfjs(d) {
     const lib = await carregarPdfJs();
-    const doc = await lib.getDocument({ data: de64(d) }).promise;
+    const doc = await lib.getDocument({ data: de64(d), isEvalSupported: false, enableXfa: false, verbosity: 0 }).promise;
     const t0 = performance.now();
     for (let n = 1; n <= doc.numPages; n++) await (await doc.getPage(n)).getTextContent();
     const ms = performance.now() - t0;

@@ -14,6 +14,8 @@ import { montarShell } from './casca/shell.js';
 import { instalarIconesPdf } from './casca/icones.js';
 import { criarVisualizador, lerOpcoesVisualizador } from './visualizador/opcoesVisualizador.js';
 import { criarImpressao } from './visualizador/impressao.js';
+import { BuscaPdf } from './visualizador/busca.js';
+import { PainelMarcadores } from './visualizador/marcadores.js';
 import { DocumentosPdf } from './documentos/documentos.js';
 import { pedirSenhaPdf } from './documentos/senha.js';
 import { iniciarPendentes } from './documentos/pendentes.js';
@@ -51,9 +53,14 @@ function iniciar() {
   // The placement entry the sign dialog receives: the stamp placed on the viewer's own pages, its bar in the centre area.
   const posicionar = async (pedido) => (await import('./carimbo/posicionar.js'))
     .posicionarNoVisualizador(visualizador, pedido, { barraEm: shell.el.center });
+  // The find bar and the bookmarks pane exist before the documents, which reset them on every open and close.
+  const busca = new BuscaPdf(visualizador, shell.el.center);
+  const marcadores = new PainelMarcadores(visualizador, shell.el.marcpane);
   const documentos = new DocumentosPdf({
     visualizador,
     shell,
+    busca,
+    marcadores,
     impressao: criarImpressao(document, { umPapel: isDesktop }),
     opcoes,
     io: { openFile, readPath, saveFile },
@@ -65,9 +72,9 @@ function iniciar() {
   visualizador.preparar();
   documentos.ligarAbas();
   if (!lerPreferencia(CHAVE_PERFIL)) gravarPreferencia(CHAVE_PERFIL, PERFIL_PADRAO);
-  Object.assign(comandos, documentos.cmds);
+  Object.assign(comandos, documentos.cmds, { find: () => busca.abrir() });
   Object.assign(menus, menusDoVisualizador(visualizador));
-  shell.ligar({ documentos, visualizador, opcoes });
+  shell.ligar({ documentos, visualizador, opcoes, marcadores });
   documentos.ligarSoltar();
 
   ref.conta = new ControladorConta({ produto: 'pdf', toast: shell.toast });
@@ -84,7 +91,7 @@ function iniciar() {
       executarAcao: (a) => documentos.executarAcao(a),
     });
   }
-  return { shell, visualizador, documentos, posicionar };
+  return { shell, visualizador, documentos, posicionar, busca, marcadores };
 }
 
 iniciar();

@@ -13,7 +13,7 @@ import { join } from 'node:path';
 import { setTimeout as esperarMs } from 'node:timers/promises';
 import { capturarTela } from '../../../tests/host/captura.js';
 import { digitar, janelaDe, teclas, terminar, xdotool } from '../../../tests/host/xdotool.js';
-import { programasPilotados } from '../testes/programaPilotado.js';
+import { esperarEstado, observarEstado, programasPilotados } from '../testes/programaPilotado.js';
 import { corDaPagina, gerarPdf } from '../testes/pdfSimples.js';
 import { contarCores, esperarTela, lerPng } from '../testes/tela.js';
 
@@ -33,38 +33,18 @@ before(() => {
 after(() => rmSync(pasta, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 }));
 
 // Reports every new state of the frame in one console line.
-const OBSERVAR = `
-let ultimo = '';
-const relatar = () => {
-  const bs = document.getElementById('backstage');
-  const estado = JSON.stringify({
-    aba: document.querySelector('#tabs .tab.active')?.dataset.tab ?? null,
-    backstage: bs.classList.contains('open'),
-    paginaBs: bs.querySelector('.bs-nav .it.sel')?.dataset.bs ?? null,
-    info: bs.querySelector('.bs-info')?.textContent ?? null,
-    pagina: document.getElementById('stPag').textContent,
-    zoom: document.getElementById('zPct').textContent,
-    miniaturas: !document.getElementById('thumbs').classList.contains('fechado'),
-    escuro: document.body.classList.contains('escuro'),
-    busca: document.activeElement?.id === 'cmdSearch',
-    resultados: [...document.querySelectorAll('#cmdResults .r')].map((r) => r.firstChild.textContent),
-  });
-  if (estado !== ultimo) console.info('estado: ' + (ultimo = estado));
-};
-new MutationObserver(relatar).observe(document.body, { subtree: true, childList: true, attributes: true, characterData: true });
-document.addEventListener('focusin', relatar);
-relatar();
-`;
-
-/** The first state reported from now on (or the last one already seen) for which `pred` holds. */
-function esperarEstado(p, pred, rotulo, ms = 20000) {
-  const estados = p.eventos.filter((e) => e.texto?.includes('estado: '));
-  const ultimo = estados.at(-1);
-  const ler = (e) => JSON.parse(e.texto.slice(e.texto.indexOf('estado: ') + 8));
-  if (ultimo && pred(ler(ultimo))) return Promise.resolve(ler(ultimo));
-  return p.esperar((e) => typeof e.texto === 'string' && e.texto.includes('estado: ') && !estados.includes(e) && pred(ler(e)), ms)
-    .then(ler, (erro) => { throw new Error(`${rotulo}: ${ultimo?.texto}\n${erro.message.slice(0, 400)}`); });
-}
+const OBSERVAR = observarEstado(`{
+  aba: document.querySelector('#tabs .tab.active')?.dataset.tab ?? null,
+  backstage: document.getElementById('backstage').classList.contains('open'),
+  paginaBs: document.getElementById('backstage').querySelector('.bs-nav .it.sel')?.dataset.bs ?? null,
+  info: document.getElementById('backstage').querySelector('.bs-info')?.textContent ?? null,
+  pagina: document.getElementById('stPag').textContent,
+  zoom: document.getElementById('zPct').textContent,
+  miniaturas: !document.getElementById('thumbs').classList.contains('fechado'),
+  escuro: document.body.classList.contains('escuro'),
+  busca: document.activeElement?.id === 'cmdSearch',
+  resultados: [...document.querySelectorAll('#cmdResults .r')].map((r) => r.firstChild.textContent),
+}`);
 
 test('no programa de verdade: teclas, busca de comandos, abas Início e Exibir, backstage e fechar', { timeout: 180000 }, async () => {
   const p = await programaPilotado('a', OBSERVAR, ['seis.pdf']);

@@ -49,6 +49,7 @@ const estado = (p) => p.evaluate(() => ({
   gravados: window.gravados.length,
   impressoes: window.impressoes,
   rolagem: Math.round(document.getElementById('stage').scrollTop),
+  busca: document.querySelector('.busca-pdf.aberta') != null && document.activeElement?.getAttribute('aria-label') === 'Buscar no PDF',
   altura: document.getElementById('stage').clientHeight,
 }));
 
@@ -67,6 +68,8 @@ const COMANDOS = {
   saveAs: { depois: { gravados: 1 } },
   print: { depois: { impressoes: 1 } },
   closeDoc: { depois: { abas: 0, titulo: 'Documento', pagina: 'Nenhum PDF aberto', de: 'de 0' } },
+  // On the Exibir tab; the last case, the others are on Início.
+  find: { antes: (p) => p.click('#tabs [data-tab=view]'), depois: { busca: true } },
 };
 
 test('cada comando mostrado na faixa e na barra de título faz o seu trabalho; os de partes futuras ficam escondidos', async () => {
@@ -76,8 +79,8 @@ test('cada comando mostrado na faixa e na barra de título faz o seu trabalho; o
     assert.deepEqual(mostrados, Object.keys(COMANDOS).sort(), 'um controle mostrado sem caso na tabela, ou um caso sem controle');
     const escondidos = await p.evaluate(() => [...document.querySelectorAll('[data-cmd], [data-menu], [data-chk]')]
       .filter((b) => b.closest('[hidden]')).map((b) => b.dataset.cmd ?? b.dataset.menu ?? b.dataset.chk));
-    for (const nome of ['sign', 'signAny', 'signMany', 'verify', 'toggleSigPane', 'find', 'anotMarca', 'anotCaneta', 'anotNota',
-      'anotBorracha', 'anotCor', 'anotDesfazer', 'anotLimpar', 'anotSalvar', 'marc', 'sigpane']) {
+    for (const nome of ['sign', 'signAny', 'signMany', 'verify', 'toggleSigPane', 'anotMarca', 'anotCaneta', 'anotNota',
+      'anotBorracha', 'anotCor', 'anotDesfazer', 'anotLimpar', 'anotSalvar', 'sigpane']) {
       assert.ok(escondidos.includes(nome), `${nome} deveria estar escondido`);
     }
     assert.deepEqual(await p.evaluate(() => [...document.querySelectorAll('#tabs .tab')].filter((t) => !t.hidden).map((t) => t.textContent)),
@@ -175,6 +178,13 @@ test('caixas do Exibir: miniaturas, texto selecionável e os dois modos escuros,
     assert.equal(await p.isVisible('#thumbs'), false);
     assert.equal((await opcoes()).miniaturas, false);
 
+    // Marcadores: the pane at the left with the document's outline (none here), and hidden again.
+    await p.click('label.chk:has([data-chk=marc])');
+    await p.waitForSelector('#marcpane .marc-aviso');
+    assert.equal(await p.innerText('#marcpane'), 'Este PDF não tem marcadores. Para criar, use Ferramentas > Marcadores e índice.');
+    await p.click('label.chk:has([data-chk=marc])');
+    assert.equal(await p.isVisible('#marcpane'), false);
+
     await p.click('label.chk:has([data-chk=texto])');
     assert.equal(await p.evaluate(() => document.getElementById('app').classList.contains('no-texto')), true);
     assert.equal(await p.isVisible('.pg[data-n="1"] .textLayer'), false);
@@ -257,9 +267,12 @@ test('teclado: atalhos com documento, Ctrl+P em qualquer lugar, nada com caixa d
     await p.evaluate(() => document.dispatchEvent(new KeyboardEvent('keydown', { key: 'B', ctrlKey: true, bubbles: true, cancelable: true })));
     await esperar((e) => e.gravados === 2, 'Ctrl+B maiúsculo');
 
-    // Ctrl+F (the find bar comes later) does nothing and keeps the browser's own search away.
+    // Ctrl+F opens the find bar with its field focused, instead of the browser's own search; Escape closes it.
     const ctrlF = await p.evaluate(() => !document.dispatchEvent(new KeyboardEvent('keydown', { key: 'f', ctrlKey: true, bubbles: true, cancelable: true })));
     assert.equal(ctrlF, true, 'Ctrl+F não teve o padrão impedido');
+    await esperar((e) => e.busca, 'Ctrl+F');
+    await p.keyboard.press('Escape');
+    assert.equal(await p.isVisible('.busca-pdf'), false);
 
     // Inside the search field: Ctrl+A selects its text, Ctrl+P still prints.
     await p.click('#cmdSearch');
@@ -428,8 +441,14 @@ test('busca de comandos: acha pelo nome em português, sem acento, e roda o cont
     await p.waitForSelector('.popup .mi');
     await p.keyboard.press('Escape');
 
+    // The find command and the bookmarks box are offered.
+    assert.deepEqual(await buscar('buscar texto'), ['Buscar texto no PDF|Buscar*']);
+    await p.keyboard.press('Escape');
+    assert.deepEqual(await buscar('marcadores'), ['Marcadores|Painéis*']);
+    await p.keyboard.press('Escape');
+
     // Controls of parts still to come are not offered; Enter then only closes the list.
-    for (const consulta of ['assinar', 'anota', 'localizar', 'marcadores']) {
+    for (const consulta of ['assinar', 'anota']) {
       assert.deepEqual(await buscar(consulta), ['Nenhum comando encontrado|'], consulta);
       await p.keyboard.press('Enter');
       assert.equal(await p.evaluate(() => document.getElementById('cmdResults').classList.contains('open')), false);

@@ -53,3 +53,32 @@ export function programasPilotados(pasta, trabalho) {
 
   return { ambiente, programaPilotado };
 }
+
+/**
+ * The first state line ("estado: {json}") the page reports from now on, or
+ * the last one already seen, for which `pred` holds.
+ */
+export function esperarEstado(p, pred, rotulo, ms = 20000) {
+  const estados = p.eventos.filter((e) => e.texto?.includes('estado: '));
+  const ultimo = estados.at(-1);
+  const ler = (e) => JSON.parse(e.texto.slice(e.texto.indexOf('estado: ') + 8));
+  if (ultimo && pred(ler(ultimo))) return Promise.resolve(ler(ultimo));
+  return p.esperar((e) => typeof e.texto === 'string' && e.texto.includes('estado: ') && !estados.includes(e) && pred(ler(e)), ms)
+    .then(ler, (erro) => { throw new Error(`${rotulo}: ${ultimo?.texto}\n${erro.message.slice(0, 400)}`); });
+}
+
+/**
+ * Page lines that report every new state in one console line
+ * ("estado: {json}"): `objeto` is the source of an object expression read
+ * again at each change of the page and at each focus change.
+ */
+export const observarEstado = (objeto) => `
+let ultimo = '';
+const relatar = () => {
+  const estado = JSON.stringify(${objeto});
+  if (estado !== ultimo) console.info('estado: ' + (ultimo = estado));
+};
+new MutationObserver(relatar).observe(document.body, { subtree: true, childList: true, attributes: true, characterData: true });
+document.addEventListener('focusin', relatar);
+relatar();
+`;

@@ -1,0 +1,79 @@
+// What the find-bar benchmarks share: the 500-page text PDF (45 lines a
+// page) and the page code that times the rendering library's own text
+// reading and the find bar's first, other and repeated searches.
+import { PDFDocument, StandardFonts } from 'pdf-lib';
+
+export const PAGINAS = 500;
+export const LINHAS = 45;
+
+/** The page code (the module imports come from `raiz`: the folder holding web/). */
+export const codigoMedicao = (raiz) => `
+import { carregarPdfJs } from '${raiz}/web/shared/pdfjs.js';
+import { VisualizadorPdf } from '${raiz}/web/pdf/visualizador/visualizador.js';
+import { BuscaPdf } from '${raiz}/web/pdf/visualizador/busca.js';
+
+const de64 = (d) => Uint8Array.from(atob(d), (c) => c.charCodeAt(0));
+document.body.innerHTML = '<div id="center" style="position:relative;display:flex;width:1000px;height:700px"><div id="stage" style="flex:1;overflow:auto"></div><div id="thumbs" hidden></div></div>';
+const v = new VisualizadorPdf(document.getElementById('stage'), document.getElementById('thumbs'));
+const busca = new BuscaPdf(v, document.getElementById('center'));
+const esperarContador = (pred) => new Promise((ok) => {
+  const olhar = () => (pred(busca.contador.textContent) ? ok() : requestAnimationFrame(olhar));
+  olhar();
+});
+window.bench = {
+  async pdfjs(d) {
+    const lib = await carregarPdfJs();
+    const doc = await lib.getDocument({ data: de64(d), isEvalSupported: false, enableXfa: false, verbosity: 0 }).promise;
+    const t0 = performance.now();
+    for (let n = 1; n <= doc.numPages; n++) await (await doc.getPage(n)).getTextContent();
+    const ms = performance.now() - t0;
+    await doc.destroy();
+    return ms;
+  },
+  async busca(d) {
+    await v.abrir(de64(d));
+    busca.reiniciar();
+    busca.abrir();
+    const lendo = new Set();
+    let maiorIntervalo = 0;
+    let ultimo = performance.now();
+    let medindo = true;
+    const quadro = () => {
+      const agora = performance.now();
+      maiorIntervalo = Math.max(maiorIntervalo, agora - ultimo);
+      ultimo = agora;
+      if (/^Lendo/.test(busca.contador.textContent)) lendo.add(busca.contador.textContent);
+      if (medindo) requestAnimationFrame(quadro);
+    };
+    requestAnimationFrame(quadro);
+    const t0 = performance.now();
+    busca.campo.value = 'acao';
+    busca.buscar();
+    await esperarContador((t) => /de/.test(t));
+    const primeira = performance.now() - t0;
+    medindo = false;
+    const t1 = performance.now();
+    busca.campo.value = 'clausula';
+    await busca.buscar();
+    const outra = performance.now() - t1;
+    const t2 = performance.now();
+    busca.campo.value = 'acao';
+    await busca.buscar();
+    const repetida = performance.now() - t2;
+    return { primeira, outra, repetida, contador: busca.contador.textContent, lendo: lendo.size, maiorIntervalo };
+  },
+}`;
+
+export async function documento() {
+  const pdf = await PDFDocument.create();
+  const fonte = await pdf.embedFont(StandardFonts.Helvetica);
+  for (let p = 1; p <= PAGINAS; p++) {
+    const pagina = pdf.addPage([595, 842]);
+    for (let l = 0; l < LINHAS; l++) {
+      const texto = l % 9 === 0 ? `Página ${p}, linha ${l + 1}: ação de cobrança, cláusula ${l + 1} do contrato.`
+        : `Página ${p}, linha ${l + 1}: texto corrido do contrato de honorários advocatícios.`;
+      pagina.drawText(texto, { x: 50, y: 800 - l * 17, size: 10, font: fonte });
+    }
+  }
+  return Buffer.from(await pdf.save());
+}

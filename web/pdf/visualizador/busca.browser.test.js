@@ -1,0 +1,294 @@
+// The find bar and the bookmarks pane over the real viewer in chromium, on
+// PDFs made by pdf-lib: highlight boxes against poppler's word boxes, a word
+// split across two fonts, wrapping, fast typing, a new document, pages
+// without text and a page whose text can't be read; the outline's tree,
+// folding, destinations, a /Next cycle, deep nesting, and an outline the
+// rendering library never delivers (5,000 levels).
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { PDFDocument, StandardFonts } from 'pdf-lib';
+import { execFileSync } from 'node:child_process';
+import { readFileSync } from 'node:fs';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { abrirModuloDeTeste } from '../../../tests/harness/navegador.js';
+import { palavrasPoppler } from '../carimbo/paginas-de-teste.js';
+import { TEXTOS_BUSCA } from './busca.js';
+import { MAX_NIVEIS_MARCADORES } from './marcadores.js';
+import { outlinePdf } from './pdfsMarcadores.js';
+
+const AQUI = dirname(fileURLToPath(import.meta.url));
+
+const ENTRADA = `
+import { VisualizadorPdf } from './visualizador.js';
+import { BuscaPdf } from './busca.js';
+import { PainelMarcadores } from './marcadores.js';
+const de64 = (d) => Uint8Array.from(atob(d), (c) => c.charCodeAt(0));
+document.body.style.margin = '0';
+document.body.innerHTML = '<div id="app" style="display:flex;height:700px;width:1100px">'
+  + '<aside id="marcpane"></aside>'
+  + '<div id="center" style="position:relative;flex:1;display:flex;min-width:0">'
+  + '<div id="stage" style="flex:1;overflow:auto;background:#ddd"></div><div id="thumbs" hidden></div></div></div>';
+const v = window.v = new VisualizadorPdf(document.getElementById('stage'), document.getElementById('thumbs'));
+window.busca = new BuscaPdf(v, document.getElementById('center'));
+window.marc = new PainelMarcadores(v, document.getElementById('marcpane'), { espera: 3000 });
+window.teste = {
+  // Opens a document; the pages in falhaTexto can't give their text; with adiar every text reading waits for window.liberar().
+  async abrir(d, { falhaTexto = [], adiar = false, semOutline = false } = {}) {
+    await v.abrir(de64(d));
+    const doc = v.doc;
+    const original = doc.getPage.bind(doc);
+    const adiado = adiar ? new Promise((ok) => { window.liberar = ok; }) : null;
+    doc.getPage = (n) => original(n).then((p) => {
+      if (falhaTexto.includes(n)) p.getTextContent = () => Promise.reject(new Error('leitura falhou'));
+      else if (adiado && !p.adiada) {
+        const ler = p.getTextContent.bind(p);
+        p.adiada = true;
+        p.getTextContent = async (...a) => { await adiado; return ler(...a); };
+      }
+      return p;
+    });
+    if (semOutline) doc.getOutline = () => Promise.reject(new Error('outline ruim'));
+    window.busca.reiniciar();
+    window.marc.reiniciar();
+  },
+};
+`;
+
+const b64 = (u8) => Buffer.from(u8).toString('base64');
+const X = 72;
+const Y = 700;
+const T = 14;
+
+// Page 1: "palavra" split in a regular and a bold run and again inside a
+// line, the accented words, a double space; page 2 (made to fail) and page 3 hold the word too.
+async function textoPdf() {
+  const pdf = await PDFDocument.create();
+  const normal = await pdf.embedFont(StandardFonts.Helvetica);
+  const negrito = await pdf.embedFont(StandardFonts.HelveticaBold);
+  const p1 = pdf.addPage([595, 842]);
+  p1.drawText('pala', { x: X, y: Y, size: T, font: normal });
+  p1.drawText('vra', { x: X + normal.widthOfTextAtSize('pala', T), y: Y, size: T, font: negrito });
+  p1.drawText('Ação ação AÇÃO', { x: X, y: Y - 40, size: T, font: normal });
+  p1.drawText('termo  duplo', { x: X, y: Y - 80, size: T, font: normal });
+  p1.drawText('abc a a a', { x: X, y: Y - 120, size: T, font: normal });
+  p1.drawText('Uma palavra só.', { x: X, y: Y - 160, size: T, font: normal });
+  pdf.addPage([595, 842]).drawText('Ação perdida', { x: X, y: Y, size: T, font: normal });
+  pdf.addPage([595, 842]).drawText('Ação final', { x: X, y: 100, size: T, font: normal });
+  return pdf.save();
+}
+
+async function semTextoPdf() {
+  const pdf = await PDFDocument.create();
+  pdf.addPage([595, 842]).drawRectangle({ x: 50, y: 50, width: 495, height: 742, color: { type: 'RGB', red: 0.6, green: 0.6, blue: 0.6 } });
+  return pdf.save();
+}
+
+async function outroTextoPdf() {
+  const pdf = await PDFDocument.create();
+  const f = await pdf.embedFont(StandardFonts.Helvetica);
+  pdf.addPage([595, 842]).drawText('Outro documento sem a palavra procurada.', { x: X, y: Y, size: T, font: f });
+  return pdf.save();
+}
+
+let modulo;
+let pagina;
+let TEXTO;
+before(async () => {
+  TEXTO = await textoPdf();
+  modulo = await abrirModuloDeTeste(ENTRADA, AQUI);
+  pagina = modulo.pagina;
+  await pagina.setViewportSize({ width: 1100, height: 700 });
+  for (const css of ['../../shared/estilo.css', '../pdf.css']) await pagina.addStyleTag({ content: readFileSync(join(AQUI, css), 'utf8') });
+});
+after(() => modulo?.fechar());
+
+const abrir = (bytes, opcoes = {}) => pagina.evaluate(([d, o]) => window.teste.abrir(d, o), [b64(bytes), opcoes]);
+const contador = () => pagina.locator('.busca-cont').textContent();
+const campo = () => pagina.getByRole('textbox', { name: 'Buscar no PDF' });
+
+async function buscar(consulta) {
+  await pagina.evaluate(() => window.busca.abrir());
+  await campo().fill(consulta);
+  await pagina.waitForFunction(() => !/^Lendo|^$/.test(document.querySelector('.busca-cont').textContent));
+}
+
+test('realces nas caixas das palavras do poppler, dois pedaços numa palavra partida, e seguem o zoom', async () => {
+  await abrir(TEXTO);
+  await pagina.evaluate(() => window.v.definirZoom(1));
+  await buscar('palavra');
+  assert.equal(await contador(), '1 de 2');
+  const caixas = await pagina.evaluate(() => {
+    const pg = window.v.pg(1).el.getBoundingClientRect();
+    return [...window.v.pg(1).el.querySelectorAll('.achados .a')].map((a) => {
+      const r = a.getBoundingClientRect();
+      return { x0: r.left - pg.left, y0: r.top - pg.top, x1: r.right - pg.left, y1: r.bottom - pg.top, ativo: a.classList.contains('ativo') };
+    });
+  });
+  // the split word: two boxes, both of the active match
+  const partida = caixas.filter((c) => c.ativo);
+  assert.equal(partida.length, 2);
+  const palavras = palavrasPoppler(TEXTO, 1).filter((p) => p.palavra === 'palavra');
+  assert.equal(palavras.length, 2);
+  const unir = (cs) => ({ x0: Math.min(...cs.map((c) => c.x0)), x1: Math.max(...cs.map((c) => c.x1)), y0: Math.min(...cs.map((c) => c.y0)), y1: Math.max(...cs.map((c) => c.y1)) });
+  const pares = [[unir(partida), palavras[0]], [unir(caixas.filter((c) => !c.ativo)), palavras[1]]];
+  for (const [nosso, poppler] of pares) {
+    for (const lado of ['x0', 'x1', 'y0', 'y1']) {
+      assert.ok(Math.abs(nosso[lado] - poppler[lado]) <= 2, `${lado}: ${nosso[lado]} × ${poppler[lado]}`);
+    }
+  }
+  // zoom: the same boxes, twice as big, in the same place of the page
+  await pagina.evaluate(() => window.v.definirZoom(2));
+  const ampliada = await pagina.evaluate(() => {
+    const pg = window.v.pg(1).el.getBoundingClientRect();
+    const r = window.v.pg(1).el.querySelector('.achados .a').getBoundingClientRect();
+    return { x0: r.left - pg.left, y0: r.top - pg.top, x1: r.right - pg.left };
+  });
+  const primeira = caixas[0];
+  assert.ok(Math.abs(ampliada.x0 - 2 * primeira.x0) < 1 && Math.abs(ampliada.y0 - 2 * primeira.y0) < 1 && Math.abs(ampliada.x1 - 2 * primeira.x1) < 1);
+});
+
+test('acentos e caixa, Enter e Shift+Enter dão a volta, a página que falhou conta como vazia', async () => {
+  await abrir(TEXTO, { falhaTexto: [2] });
+  await buscar('acao');
+  // page 1: three, page 2 unreadable, page 3: one
+  assert.equal(await contador(), '1 de 4');
+  const passos = [['Shift+Enter', '4 de 4', 3], ['Enter', '1 de 4', 1], ['Shift+Enter', '4 de 4', 3]];
+  for (const [tecla, esperado, paginaEsperada] of passos) {
+    await campo().press(tecla);
+    assert.equal(await contador(), esperado, tecla);
+    assert.equal(await pagina.evaluate(() => window.v.atual), paginaEsperada, tecla);
+  }
+  assert.equal(await pagina.locator('.achados .a.ativo').count(), 1);
+  // runs of spaces in the query count as one
+  await buscar('termo    duplo');
+  assert.equal(await contador(), '1 de 1');
+  assert.equal(await pagina.getByRole('button', { name: 'Próximo (Enter)' }).count(), 1);
+});
+
+test('digitar depressa mostra só o resultado da última consulta', async () => {
+  await abrir(TEXTO, { adiar: true });
+  await pagina.evaluate(() => window.busca.abrir());
+  for (const q of ['a', 'ab', 'abc']) await campo().fill(q);
+  assert.match(await contador(), /^Lendo 1\/3$/);
+  await pagina.evaluate(() => window.liberar());
+  await pagina.waitForFunction(() => /de/.test(document.querySelector('.busca-cont').textContent));
+  await pagina.evaluate(() => new Promise((ok) => setTimeout(ok, 50)));
+  assert.equal(await contador(), '1 de 1');
+  assert.equal(await pagina.locator('.achados .a').count(), 1);
+});
+
+test('novo documento mantém a barra e a consulta e descarta os achados; Sem texto e Nada achado', async () => {
+  await abrir(TEXTO);
+  await buscar('acao');
+  assert.ok(await pagina.locator('.achados .a').count() > 0);
+  await abrir(await outroTextoPdf());
+  assert.equal(await pagina.locator('.busca-pdf.aberta').count(), 1);
+  assert.equal(await campo().inputValue(), 'acao');
+  assert.equal(await pagina.locator('.achados').count(), 0);
+  assert.equal(await contador(), '');
+  await pagina.evaluate(() => window.busca.buscar());
+  await pagina.waitForFunction(() => !/^Lendo|^$/.test(document.querySelector('.busca-cont').textContent));
+  assert.equal(await contador(), TEXTOS_BUSCA.nada);
+  assert.equal(await pagina.locator('.busca-cont').getAttribute('title'), null);
+
+  await abrir(await semTextoPdf());
+  await buscar('acao');
+  assert.equal(await contador(), TEXTOS_BUSCA.semTexto);
+  assert.equal(await pagina.locator('.busca-cont').getAttribute('title'), TEXTOS_BUSCA.dicaSemTexto);
+  await campo().press('Escape');
+  assert.equal(await pagina.locator('.busca-pdf.aberta').count(), 0);
+});
+
+// ---- Bookmarks ----
+
+// Made by LibreOffice from fixtures/fontes/marcadores-libreoffice.fodt (headings on three pages).
+const LIBREOFFICE = join(AQUI, '..', 'fixtures', 'pdf', 'marcadores-libreoffice.pdf');
+
+/** The outline as mutool prints it: [level from 1, title, page]. */
+function outlineMutool(arquivo) {
+  return execFileSync('mutool', ['show', arquivo, 'outline']).toString().split('\n').filter(Boolean).map((linha) => {
+    const m = /^[-+|](\t+)"(.*)"\t#page=(\d+)/.exec(linha);
+    return [m[1].length, m[2], Number(m[3])];
+  });
+}
+
+test('marcadores de um PDF do LibreOffice: a mesma árvore do mutool, e cada item leva à sua página', async () => {
+  await abrir(readFileSync(LIBREOFFICE));
+  await pagina.evaluate(() => window.marc.alternar(true));
+  await pagina.waitForSelector('#marcpane .m');
+  const arvore = await pagina.evaluate(() => [...document.querySelectorAll('#marcpane .m')].map((m) => {
+    let nivel = 0;
+    for (let e = m; e && e.id !== 'marcpane'; e = e.parentElement) if (e.tagName === 'UL') nivel++;
+    return [nivel, m.querySelector('.t').textContent];
+  }));
+  const esperado = outlineMutool(LIBREOFFICE);
+  assert.deepEqual(arvore, esperado.map(([nivel, titulo]) => [nivel, titulo]));
+  // from the last item up, so each click changes the page
+  for (let i = esperado.length - 1; i >= 0; i--) {
+    await pagina.locator('#marcpane .m').nth(i).click();
+    await pagina.waitForFunction((n) => window.v.atual === n, esperado[i][2]);
+  }
+});
+
+const linhasMarcadores = () => pagina.evaluate(() => [...document.querySelectorAll('#marcpane .m')].map((m) => m.textContent));
+
+test('marcadores: sem título, destinos por nome e por índice, ciclo /Next, dobrar e desdobrar', async () => {
+  await abrir(await outlinePdf(3));
+  await pagina.evaluate(() => window.marc.alternar(true));
+  await pagina.waitForSelector('#marcpane .m');
+  assert.deepEqual(await linhasMarcadores(), ['(sem título)', 'Nomeado', 'Por índice', '▾Fundo', '▾Nível 1', '▾Nível 2', 'Nível 3']);
+  const cliques = [['Nomeado', 3], ['Por índice', 2], ['(sem título)', 1]];
+  for (const [titulo, paginaEsperada] of cliques) {
+    await pagina.locator('#marcpane .m', { hasText: titulo }).click();
+    await pagina.waitForFunction((n) => window.v.atual === n, paginaEsperada);
+    assert.deepEqual(await pagina.evaluate(() => [...document.querySelectorAll('#marcpane .m.atual')].map((m) => m.textContent)), [titulo]);
+  }
+  const fundo = pagina.locator('#marcpane .m', { hasText: 'Fundo' });
+  await fundo.locator('.seta').click();
+  assert.equal(await fundo.locator('.seta').textContent(), '▸');
+  assert.equal(await pagina.locator('#marcpane .m', { hasText: 'Nível 1' }).isVisible(), false);
+  await fundo.locator('.seta').click();
+  assert.equal(await pagina.locator('#marcpane .m', { hasText: 'Nível 1' }).isVisible(), true);
+});
+
+test('marcadores aninhados 300 níveis: todos desenhados, a partir do 64º no mesmo nível', async () => {
+  await abrir(await outlinePdf(300));
+  await pagina.evaluate(() => window.marc.alternar(true));
+  await pagina.waitForSelector('#marcpane .m, #marcpane .marc-aviso', { state: 'attached' });
+  assert.equal(await pagina.locator('#marcpane .marc-aviso').count(), 0);
+  const r = await pagina.evaluate(() => {
+    let maior = 0;
+    for (const ul of document.querySelectorAll('#marcpane ul')) {
+      let n = 0;
+      for (let e = ul; e && e.id !== 'marcpane'; e = e.parentElement) if (e.tagName === 'UL') n++;
+      maior = Math.max(maior, n);
+    }
+    const linhas = [...document.querySelectorAll('#marcpane .m')];
+    return { maior, linhas: linhas.length, ultima: linhas.at(-1).textContent, idMaisLongo: Math.max(...linhas.map((m) => m.dataset.id.split('.').length)) };
+  });
+  assert.equal(r.maior, MAX_NIVEIS_MARCADORES);
+  assert.equal(r.idMaisLongo, MAX_NIVEIS_MARCADORES);
+  assert.equal(r.linhas, 4 + 300);
+  assert.equal(r.ultima, 'Nível 300');
+  await pagina.locator('#marcpane .m', { hasText: 'Nível 300' }).click();
+  await pagina.waitForFunction(() => window.v.atual === 3);
+});
+
+test('marcadores aninhados 5000 níveis, que a biblioteca nunca entrega: o aviso, e o documento segue legível', async () => {
+  await abrir(await outlinePdf(5000));
+  await pagina.evaluate(() => window.marc.alternar(true));
+  await pagina.waitForSelector('#marcpane .marc-aviso', { timeout: 15000 });
+  assert.match(await pagina.locator('#marcpane').innerText(), /não tem marcadores/);
+  await buscar('pagina 3');
+  assert.equal(await contador(), '1 de 1');
+});
+
+test('marcadores: PDF sem marcadores e outline que falha mostram o aviso', async () => {
+  for (const [bytes, opcoes] of [[await outroTextoPdf(), {}], [await outlinePdf(1), { semOutline: true }]]) {
+    await abrir(bytes, opcoes);
+    await pagina.evaluate(() => window.marc.alternar(true));
+    await pagina.waitForSelector('#marcpane .marc-aviso');
+    assert.equal(await pagina.locator('#marcpane').innerText(), 'Este PDF não tem marcadores. Para criar, use Ferramentas > Marcadores e índice.');
+  }
+});

@@ -1,0 +1,104 @@
+// The find bar and the bookmarks pane in the real program under Xvfb,
+// driven with xdotool: the PDF from the command line, Ctrl+F, typing, Enter
+// walking the matches to their pages, the dark reading mode's highlights,
+// Escape; then Exibir › Marcadores through the command search and a click
+// on an item. Screenshots go to test-results/.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { setTimeout as esperarMs } from 'node:timers/promises';
+import { digitar, janelaDe, teclas, terminar, xdotool } from '../../../tests/host/xdotool.js';
+import { esperarEstado, observarEstado, programasPilotados } from '../testes/programaPilotado.js';
+import { contarCores, esperarTela } from '../testes/tela.js';
+import { outlinePdf } from './pdfsMarcadores.js';
+
+// The active match: orange at 60 % multiplied over the white page; under the dark mode not multiplied, over black.
+const ATIVO_CLARO = [255, 186, 102];
+const ATIVO_ESCURO = [140, 77, 0];
+
+let pasta;
+let trabalho;
+let programaPilotado;
+before(async () => {
+  pasta = mkdtempSync(join(tmpdir(), 'corvalindo-pdf-busca-'));
+  trabalho = join(pasta, 'trabalho');
+  mkdirSync(trabalho, { recursive: true });
+  writeFileSync(join(trabalho, 'marcadores.pdf'), await outlinePdf(2));
+  ({ programaPilotado } = programasPilotados(pasta, trabalho));
+});
+after(() => rmSync(pasta, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 }));
+
+// Reports every new state in one console line, with the bookmark rows' centres.
+const OBSERVAR = observarEstado(`{
+  pagina: document.getElementById('stPag').textContent,
+  barra: document.querySelector('.busca-pdf.aberta') != null,
+  focoNaBarra: document.activeElement?.getAttribute('aria-label') === 'Buscar no PDF',
+  contador: document.querySelector('.busca-cont')?.textContent ?? null,
+  escuro: document.body.classList.contains('escuro'),
+  resultados: [...document.querySelectorAll('#cmdResults .r')].map((r) => r.firstChild.textContent),
+  marcadores: [...document.querySelectorAll('#marcpane .m')].map((m) => {
+    const r = m.getBoundingClientRect();
+    return { t: m.textContent, x: Math.round(r.left + 40), y: Math.round(r.top + r.height / 2), atual: m.classList.contains('atual') };
+  }),
+}`);
+
+test('no programa de verdade: Ctrl+F, digitar, Enter vai às páginas dos achados; Marcadores leva à página do item', { timeout: 180000 }, async () => {
+  const p = await programaPilotado('a', OBSERVAR, ['marcadores.pdf']);
+  try {
+    await esperarEstado(p, (e) => e.pagina === 'Página 1 de 3', 'aberto');
+    const janela = await janelaDe(p);
+    await xdotool('mousemove', '--window', janela, '700', '500', 'click', '1');
+
+    await teclas('ctrl+f');
+    await esperarEstado(p, (e) => e.barra && e.focoNaBarra, 'Ctrl+F');
+    await digitar('acao');
+    await esperarEstado(p, (e) => e.contador === '1 de 2' && e.pagina === 'Página 2 de 3', 'primeiro achado');
+    await teclas('Return');
+    await esperarEstado(p, (e) => e.contador === '2 de 2' && e.pagina === 'Página 3 de 3', 'Enter');
+    await esperarTela('pdf-busca.png', (i) => contarCores(i, [ATIVO_CLARO], 16)[0] > 100);
+    await teclas('shift+Return');
+    await esperarEstado(p, (e) => e.contador === '1 de 2' && e.pagina === 'Página 2 de 3', 'Shift+Enter');
+
+    // The dark reading mode: the highlights are laid over the dark page, not multiplied.
+    await xdotool('mousemove', '--window', janela, '700', '500', 'click', '1');
+    await teclas('alt+g');
+    await digitar('inverter cores');
+    await esperarEstado(p, (e) => e.resultados.join() === 'Inverter cores', 'resultados');
+    await teclas('Return');
+    await esperarEstado(p, (e) => e.escuro, 'escuro');
+    await esperarTela('pdf-busca-escuro.png', (i) => contarCores(i, [ATIVO_ESCURO], 24)[0] > 100);
+    await teclas('alt+g');
+    await digitar('inverter cores');
+    await esperarEstado(p, (e) => e.resultados.join() === 'Inverter cores', 'resultados');
+    await teclas('Return');
+    await esperarEstado(p, (e) => !e.escuro, 'claro');
+
+    await xdotool('mousemove', '--window', janela, '700', '500', 'click', '1');
+    await teclas('ctrl+f');
+    await esperarEstado(p, (e) => e.focoNaBarra, 'Ctrl+F de novo');
+    await teclas('Escape');
+    await esperarEstado(p, (e) => !e.barra, 'Escape');
+
+    // Exibir › Marcadores through the command search, then a click on an item.
+    await xdotool('mousemove', '--window', janela, '700', '500', 'click', '1');
+    await teclas('alt+g');
+    await digitar('marcadores');
+    await esperarEstado(p, (e) => e.resultados.join() === 'Marcadores', 'resultados');
+    await teclas('Return');
+    const aberto = await esperarEstado(p, (e) => e.marcadores.length === 6, 'painel');
+    assert.deepEqual(aberto.marcadores.map((m) => m.t), ['(sem título)', 'Nomeado', 'Por índice', '▾Fundo', '▾Nível 1', 'Nível 2']);
+    const nomeado = aberto.marcadores[1];
+    await xdotool('mousemove', '--window', janela, String(nomeado.x), String(nomeado.y), 'click', '1');
+    await esperarEstado(p, (e) => e.pagina === 'Página 3 de 3' && e.marcadores[1]?.atual, 'clique no item');
+    await esperarMs(500);
+    await esperarTela('pdf-marcadores.png', () => true);
+    assert.equal(p.eventos.filter((e) => /CONSOLE (ERROR|SECURITY)/.test(e.texto ?? '')).length, 0,
+      p.eventos.filter((e) => /CONSOLE/.test(e.texto ?? '')).map((e) => e.texto).join('\n'));
+  } finally {
+    setTimeout(() => p.encerrar('SIGKILL'), 30000).unref();
+    p.encerrar();
+  }
+  assert.deepEqual(await terminar(p), { codigo: 0, sinal: null });
+});

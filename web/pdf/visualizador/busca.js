@@ -1,0 +1,405 @@
+// The find bar: reads every page's text once per document, finds the query
+// without regard to accents, case or the kind of space, and highlights each
+// match on its page with empty boxes placed at scale 1 and scaled with the
+// viewer's zoom.
+
+/** At most this many matches per page. */
+export const MAX_ACHADOS_PAGINA = 5000;
+
+export const TEXTOS_BUSCA = Object.freeze({
+  dica: 'Buscar no PDF',
+  semTexto: 'Sem texto',
+  dicaSemTexto: 'Este PDF parece uma digitalização (imagem): não há texto para buscar.',
+  nada: 'Nada achado',
+});
+
+const MARCAS = /[\u0300-\u036f]/u;
+const ESPACO = /\s/u;
+
+/**
+ * The text as searched: each character decomposed, its accents dropped,
+ * lower-cased, any whitespace one space (runs kept). `mapa[i]` is the index
+ * in `texto` of the character `norm[i]` came from.
+ * @returns {{norm: string, mapa: number[]}}
+ */
+export function normalizarBusca(texto) {
+  const partes = [];
+  const mapa = [];
+  let i = 0;
+  for (const ch of String(texto)) {
+    for (const c of ch.normalize('NFD')) {
+      if (MARCAS.test(c)) continue;
+      const saida = ESPACO.test(c) ? ' ' : c.toLowerCase();
+      for (let k = 0; k < saida.length; k++) mapa.push(i);
+      partes.push(saida);
+    }
+    i += ch.length;
+  }
+  return { norm: partes.join(''), mapa };
+}
+
+/** The query as searched: normalised, trimmed, runs of spaces merged. */
+export function normalizarConsulta(consulta) {
+  return normalizarBusca(String(consulta ?? '').trim()).norm.replace(/ +/g, ' ');
+}
+
+/** Start indexes of the query in a normalised text, without overlaps, at most 5000. */
+export function acharOcorrencias(norm, consulta) {
+  const q = normalizarConsulta(consulta);
+  const inicios = [];
+  if (!q) return inicios;
+  let k = norm.indexOf(q);
+  while (k >= 0 && inicios.length < MAX_ACHADOS_PAGINA) {
+    inicios.push(k);
+    k = norm.indexOf(q, k + q.length);
+  }
+  return inicios;
+}
+
+/** One page's text from the rendering library's text content (pieces without text skipped). */
+export function textoDaPagina(conteudo, vp) {
+  let texto = '';
+  const itens = [];
+  for (const item of conteudo?.items ?? []) {
+    if (typeof item?.str !== 'string' || item.str === '') continue;
+    const t = Array.isArray(item.transform) ? item.transform : [1, 0, 0, 1, 0, 0];
+    const altura2 = Math.hypot(t[2], t[3]);
+    const familia = familiaMedida(conteudo.styles?.[item.fontName]?.fontFamily);
+    const ini = texto.length;
+    texto += item.str;
+    itens.push({
+      ini,
+      fim: texto.length,
+      x: finito(t[4]),
+      y: finito(t[5]),
+      w: finito(item.width),
+      h: finito(item.height) || finito(altura2),
+      fonte: `${Math.max(1, finito(altura2))}px ${familia}`,
+      txt: item.str,
+    });
+    if (item.hasEOL) texto += ' ';
+  }
+  return { texto, ...normalizarBusca(texto), itens, vp };
+}
+
+// The generic families the library names are measured in the metric-compatible faces the page ships
+// (Arial, Times New Roman and Courier New map to their Liberation faces), so the widths follow the PDF's.
+const METRICAS = { 'sans-serif': 'Arial, sans-serif', serif: '"Times New Roman", serif', monospace: '"Courier New", monospace' };
+
+function familiaMedida(familia) {
+  const nome = typeof familia === 'string' && familia.trim() ? familia.trim() : 'sans-serif';
+  return METRICAS[nome] ?? nome;
+}
+
+function finito(n) {
+  return Number.isFinite(n) ? n : 0;
+}
+
+const PAGINA_VAZIA = Object.freeze({ texto: '', norm: '', mapa: [], itens: [], vp: null });
+
+/**
+ * The rectangles [left, top, width, height] (page pixels at scale 1) of the
+ * page-text range a..b (both included), one per piece it touches.
+ * `medir(fonte, texto)` answers a text's width in that font.
+ */
+export function retangulosDoTrecho(pagina, a, b, medir) {
+  const rects = [];
+  if (!pagina.vp) return rects;
+  for (const it of pagina.itens) {
+    if (it.fim <= a || it.ini > b || it.ini === it.fim) continue;
+    const s = Math.max(a, it.ini) - it.ini;
+    const e = Math.min(b + 1, it.fim) - it.ini;
+    // The whole piece's width is measured once per page text.
+    it.largura ??= medir(it.fonte, it.txt) || 1;
+    const total = it.largura;
+    const x1 = it.x + it.w * (medir(it.fonte, it.txt.slice(0, s)) / total);
+    const x2 = it.x + it.w * (medir(it.fonte, it.txt.slice(0, e)) / total);
+    const [vx1, vy1, vx2, vy2] = pagina.vp.convertToViewportRectangle([x1, it.y - 0.22 * it.h, x2, it.y + 0.82 * it.h]);
+    const r = [Math.min(vx1, vx2), Math.min(vy1, vy2), Math.abs(vx2 - vx1), Math.abs(vy2 - vy1)];
+    if (r.every(Number.isFinite)) rects.push(r);
+  }
+  return rects;
+}
+
+const CSS_BUSCA = `
+.busca-pdf { position: absolute; top: 8px; right: 22px; z-index: 30; display: none; align-items: center; gap: 4px;
+  padding: 4px 6px; background: #fff; border: 1px solid #c8c8c8; border-radius: 6px; box-shadow: 0 2px 10px rgba(0,0,0,.18); }
+.busca-pdf.aberta { display: flex; }
+.busca-pdf input { width: 210px; }
+.busca-pdf .busca-cont { min-width: 72px; color: #666; font-size: 12px; text-align: center; }
+.busca-pdf button { border: 0; background: transparent; cursor: pointer; padding: 2px 6px; border-radius: 4px; }
+.busca-pdf button:hover { background: #eee; }
+.achados { position: absolute; left: 0; top: 0; transform-origin: 0 0; pointer-events: none; z-index: 3; }
+.achados .a { position: absolute; background: rgba(255,226,0,.5); mix-blend-mode: multiply; border-radius: 2px; }
+.achados .a.ativo { background: rgba(255,140,0,.6); }
+.escuro .achados .a { mix-blend-mode: normal; background: rgba(255,226,0,.35); }
+.escuro .achados .a.ativo { background: rgba(255,140,0,.55); }
+`;
+
+/** Adds a style element with `id` to the document once. */
+export function instalarEstilo(doc, id, css) {
+  if (doc.getElementById(id)) return;
+  const estilo = doc.createElement('style');
+  estilo.id = id;
+  estilo.textContent = css;
+  doc.head.append(estilo);
+}
+
+/** Widths kept between searches, so a query searched again measures nothing twice. */
+const MAX_MEDIDAS = 100000;
+
+/** Text widths through one canvas, per font, remembered (up to MAX_MEDIDAS, then forgotten at once). */
+function medidorCanvas(doc) {
+  const ctx = doc.createElement('canvas').getContext('2d');
+  const medidas = new Map();
+  return (fonte, texto) => {
+    if (!ctx || !texto) return 0;
+    const chave = `${fonte}\u0000${texto}`;
+    const guardada = medidas.get(chave);
+    if (guardada !== undefined) return guardada;
+    if (ctx.font !== fonte) ctx.font = fonte;
+    const bruta = ctx.measureText(texto).width;
+    const w = Number.isFinite(bruta) ? bruta : 0;
+    if (medidas.size >= MAX_MEDIDAS) medidas.clear();
+    medidas.set(chave, w);
+    return w;
+  };
+}
+
+export class BuscaPdf {
+  /**
+   * @param {import('./visualizador.js').VisualizadorPdf} visualizador
+   * @param {HTMLElement} centro the document area's container (the bar is placed in it)
+   */
+  constructor(visualizador, centro) {
+    this.v = visualizador;
+    const doc = centro.ownerDocument;
+    instalarEstilo(doc, 'busca-css', CSS_BUSCA);
+    this.medir = medidorCanvas(doc);
+    this.barra = doc.createElement('div');
+    this.barra.className = 'busca-pdf';
+    this.barra.setAttribute('role', 'search');
+    this.campo = Object.assign(doc.createElement('input'), { type: 'text', placeholder: TEXTOS_BUSCA.dica, spellcheck: false });
+    this.campo.setAttribute('aria-label', TEXTOS_BUSCA.dica);
+    this.contador = Object.assign(doc.createElement('span'), { className: 'busca-cont' });
+    this.contador.setAttribute('aria-live', 'polite');
+    const botao = (texto, titulo, fn) => {
+      const b = Object.assign(doc.createElement('button'), { type: 'button', textContent: texto, title: titulo });
+      b.setAttribute('aria-label', titulo);
+      b.addEventListener('click', fn);
+      return b;
+    };
+    this.barra.append(
+      this.campo,
+      this.contador,
+      botao('▲', 'Anterior (Shift+Enter)', () => this.mover(-1)),
+      botao('▼', 'Próximo (Enter)', () => this.mover(1)),
+      botao('✕', 'Fechar (Esc)', () => this.fechar()),
+    );
+    centro.append(this.barra);
+    this.campo.addEventListener('input', () => { this.buscar(); });
+    this.campo.addEventListener('keydown', (e) => {
+      if (e.key === 'Enter') {
+        e.preventDefault();
+        this.mover(e.shiftKey ? -1 : 1);
+      } else if (e.key === 'Escape') {
+        e.preventDefault();
+        this.fechar();
+      }
+    });
+
+    this.achados = [];
+    this.ativo = -1;
+    this.consultaAtual = '';
+    this.docTextos = null;
+    this.textos = null;
+    this.leitura = null;
+    this.comRealce = new Set();
+    // The highlight elements of each match, while drawn.
+    this.elementos = [];
+    visualizador.on('zoom', () => this.escalar());
+    visualizador.on('layout', () => this.escalar());
+  }
+
+  get visivel() {
+    return this.barra.classList.contains('aberta');
+  }
+
+  get quantos() {
+    return this.achados.length;
+  }
+
+  abrir() {
+    if (!this.v.aberto) return;
+    this.barra.classList.add('aberta');
+    this.campo.focus();
+    this.campo.select();
+    if (this.campo.value !== '') this.buscar();
+  }
+
+  fechar() {
+    this.barra.classList.remove('aberta');
+    this.limparRealce();
+  }
+
+  reiniciar() {
+    this.docTextos = null;
+    this.textos = null;
+    this.leitura = null;
+    this.achados = [];
+    this.ativo = -1;
+    this.#contar('');
+    this.limparRealce();
+  }
+
+  #contar(texto, dica = '') {
+    this.contador.textContent = texto;
+    if (dica) this.contador.title = dica;
+    else this.contador.removeAttribute('title');
+  }
+
+  /** The page texts of the viewer's document, read once (concurrent callers share the reading); null when the document changed. */
+  ler() {
+    const doc = this.v.doc;
+    if (this.docTextos !== doc) {
+      this.reiniciar();
+      this.docTextos = doc;
+    }
+    if (!doc) return Promise.resolve(null);
+    if (this.textos) return Promise.resolve(this.textos);
+    if (!this.leitura) {
+      this.leitura = this.#lerTudo(doc).then((textos) => {
+        if (this.docTextos === doc) {
+          this.leitura = null;
+          this.textos = textos;
+        }
+        return textos;
+      });
+    }
+    return this.leitura;
+  }
+
+  async #lerTudo(doc) {
+    const total = this.v.total;
+    const textos = new Array(total);
+    const mudou = () => this.v.doc !== doc || this.docTextos !== doc;
+    // The next page is asked for while this one is taken apart.
+    const pedir = (n) => doc.getPage(n).then((pagina) => Promise.all([pagina.getTextContent(), pagina.getViewport({ scale: 1 })]));
+    let proxima = total >= 1 ? pedir(1) : null;
+    for (let n = 1; n <= total; n++) {
+      this.#contar(`Lendo ${n}/${total}`);
+      const atual = proxima;
+      proxima = n < total ? pedir(n + 1) : null;
+      proxima?.catch(() => {});
+      let lida = null;
+      try {
+        lida = await atual;
+      } catch {
+        // A page whose text can't be read counts as a page without text; the rest stays searchable.
+      }
+      if (mudou()) return null;
+      textos[n - 1] = lida ? textoDaPagina(lida[0], lida[1]) : PAGINA_VAZIA;
+    }
+    return textos;
+  }
+
+  /** Searches the field's query (run on every change of the field). */
+  async buscar() {
+    const consulta = this.campo.value;
+    this.consultaAtual = consulta;
+    this.limparRealce();
+    this.achados = [];
+    this.ativo = -1;
+    const q = normalizarConsulta(consulta);
+    if (!q) {
+      this.#contar('');
+      return;
+    }
+    const textos = await this.ler();
+    if (this.consultaAtual !== consulta || !textos) return;
+    const achados = [];
+    textos.forEach((pagina, i) => {
+      for (const k of acharOcorrencias(pagina.norm, consulta)) {
+        const fimNorm = Math.min(k + q.length - 1, pagina.mapa.length - 1);
+        const rects = retangulosDoTrecho(pagina, pagina.mapa[k], pagina.mapa[fimNorm], this.medir);
+        if (rects.length) achados.push({ pagina: i + 1, rects });
+      }
+    });
+    this.achados = achados;
+    if (!achados.length) {
+      if (textos.every((p) => p.texto.trim() === '')) this.#contar(TEXTOS_BUSCA.semTexto, TEXTOS_BUSCA.dicaSemTexto);
+      else this.#contar(TEXTOS_BUSCA.nada);
+      return;
+    }
+    this.#contar('');
+    this.ir(0);
+  }
+
+  mover(sentido) {
+    const n = this.achados.length;
+    if (!n) return;
+    this.ir((this.ativo + sentido + n) % n);
+  }
+
+  ir(indice) {
+    const achado = this.achados[indice];
+    if (!achado) return;
+    this.ativo = indice;
+    this.#contar(`${indice + 1} de ${this.achados.length}`);
+    // The view moves before the highlights are added, so placing it lays out the pages without them.
+    this.v.ir(achado.pagina);
+    this.v.mostrarEmPagina(achado.pagina, achado.rects[0][1] * this.v.escala);
+    if (this.elementos.length === this.achados.length) this.#marcarAtivo();
+    else this.desenhar();
+  }
+
+  #marcarAtivo() {
+    this.elementos.forEach((els, i) => {
+      for (const a of els) a.classList.toggle('ativo', i === this.ativo);
+    });
+  }
+
+  desenhar() {
+    this.limparRealce();
+    const doc = this.barra.ownerDocument;
+    const camadas = new Map();
+    this.achados.forEach((achado, i) => {
+      const els = [];
+      this.elementos.push(els);
+      const pg = this.v.pg(achado.pagina);
+      if (!pg) return;
+      let camada = camadas.get(pg);
+      if (!camada) {
+        camada = doc.createElement('div');
+        camada.className = 'achados';
+        camadas.set(pg, camada);
+      }
+      for (const [x, y, w, h] of achado.rects) {
+        const a = doc.createElement('div');
+        a.className = i === this.ativo ? 'a ativo' : 'a';
+        a.style.cssText = `left:${x}px;top:${y}px;width:${w}px;height:${h}px`;
+        camada.append(a);
+        els.push(a);
+      }
+    });
+    for (const [pg, camada] of camadas) {
+      pg.el.append(camada);
+      this.comRealce.add(pg.el);
+    }
+    this.escalar();
+  }
+
+  escalar() {
+    const escala = this.v.escala;
+    for (const el of this.comRealce) {
+      const camada = el.querySelector(':scope > .achados');
+      if (camada) camada.style.transform = `scale(${escala})`;
+    }
+  }
+
+  limparRealce() {
+    this.elementos = [];
+    for (const el of this.comRealce) el.querySelector(':scope > .achados')?.remove();
+    this.comRealce.clear();
+  }
+}

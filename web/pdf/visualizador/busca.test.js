@@ -1,0 +1,69 @@
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { acharOcorrencias, normalizarBusca, retangulosDoTrecho, textoDaPagina } from './busca.js';
+
+const achar = (texto, consulta) => acharOcorrencias(normalizarBusca(texto).norm, consulta);
+
+test('ocorrências: acentos, caixa, espaços e sobreposição', () => {
+  const casos = [
+    ['sem acento acha com acento, em qualquer caixa', 'Ação ação AÇÃO', 'Acao', [0, 5, 10]],
+    ['dois espaços na consulta acham palavras a um espaço', 'palavra dupla', 'palavra  dupla', [0]],
+    ['… e não a dois espaços', 'palavra  dupla', 'palavra dupla', []],
+    ['sem sobreposição', 'aaaa', 'aa', [0, 2]],
+    ['tabulação conta como espaço', 'palavra\tdupla', 'palavra dupla', [0]],
+    ['espaço inseparável conta como espaço', 'palavra\u00a0dupla', 'palavra dupla', [0]],
+    ['consulta só de espaços não acha nada', 'a b', '   ', []],
+    ['consulta com espaços nas pontas', 'x ação y', '  ação ', [2]],
+  ];
+  for (const [nome, texto, consulta, esperado] of casos) assert.deepEqual(achar(texto, consulta), esperado, nome);
+});
+
+test('no máximo 5000 ocorrências por página', () => {
+  assert.equal(achar('ab '.repeat(5001), 'ab').length, 5000);
+});
+
+test('o mapa de um caractere decomposto aponta para o caractere de origem', () => {
+  // "é" composto vira "e" + acento (descartado); um acento solto também some.
+  const { norm, mapa } = normalizarBusca('Xé\u0301 😀ã');
+  assert.equal(norm, 'xe 😀a');
+  // X=0, é=1, acento solto=2 (descartado), espaço=3, emoji=4..5, ã=6
+  assert.deepEqual(mapa, [0, 1, 3, 4, 4, 6]);
+  const dec = normalizarBusca('ç'.normalize('NFD') + 'a');
+  assert.equal(dec.norm, 'ca');
+  assert.deepEqual(dec.mapa, [0, 2]);
+});
+
+test('texto da página: quebra de linha vira espaço, pedaços vazios somem, números ruins viram 0', () => {
+  const conteudo = {
+    items: [
+      { str: 'Ação', transform: [12, 0, 0, 12, 10, 700], width: 30, height: 12, fontName: 'f1', hasEOL: true },
+      { str: '', transform: [12, 0, 0, 12, 0, 0], width: 0, height: 0, hasEOL: false },
+      { str: 'fim', transform: [0, 0, 0, 0, NaN, 600], width: undefined, height: 0, fontName: 'f2' },
+    ],
+    styles: { f1: { fontFamily: 'serif' } },
+  };
+  const p = textoDaPagina(conteudo, null);
+  assert.equal(p.texto, 'Ação fim');
+  assert.deepEqual(p.itens.map((i) => [i.ini, i.fim, i.x, i.w, i.h, i.fonte]), [
+    [0, 4, 10, 30, 12, '12px "Times New Roman", serif'],
+    [5, 8, 0, 0, 0, '1px Arial, sans-serif'],
+  ]);
+});
+
+test('retângulos: um por pedaço tocado, na proporção da largura medida', () => {
+  // Viewport de página de 800 pt de altura: y para baixo.
+  const vp = { convertToViewportRectangle: ([x1, y1, x2, y2]) => [x1, 800 - y1, x2, 800 - y2] };
+  const conteudo = {
+    items: [
+      { str: 'pala', transform: [10, 0, 0, 10, 100, 700], width: 40, height: 10 },
+      { str: 'vra', transform: [10, 0, 0, 10, 140, 700], width: 30, height: 10 },
+    ],
+  };
+  const p = textoDaPagina(conteudo, vp);
+  const medir = (_f, t) => t.length; // cada letra com a mesma largura
+  const r = retangulosDoTrecho(p, 2, 5, medir); // "la" + "vr"
+  assert.equal(r.length, 2);
+  const perto = (a, b) => a.every((v, i) => Math.abs(v - b[i]) < 1e-9);
+  assert.ok(perto(r[0], [120, 800 - 708.2, 20, 10.4]), String(r[0]));
+  assert.ok(perto(r[1], [140, 800 - 708.2, 20, 10.4]), String(r[1]));
+});

@@ -7,12 +7,14 @@
 // "=HYPERLINK(…).pdf", a holder "@SOMA"): such a field gets a leading
 // apostrophe before the quoting.
 
+import { formatarData } from '../dialogos/servicos.js';
+
 const dois = (n) => String(n).padStart(2, '0');
 const valida = (d) => d instanceof Date && Number.isFinite(d.getTime());
 
 /** dd/mm/yyyy of a date in local time; "" for a missing or invalid one. */
 export function dataRelatorio(d) {
-  return valida(d) ? `${dois(d.getDate())}/${dois(d.getMonth() + 1)}/${d.getFullYear()}` : '';
+  return valida(d) ? formatarData(d) : '';
 }
 
 /** dd/mm/yyyy HH:MM:SS of a date in local time; "" for a missing or invalid one. */

@@ -10,7 +10,9 @@ falhas=()
 etapa() {
   local nome=$1; shift
   echo "== $nome"
+  local inicio=$SECONDS
   if ! "$@"; then falhas+=("$nome"); fi
+  echo "== $nome: $((SECONDS - inicio)) s"
 }
 
 etapa "build web" npm run -s build:web

@@ -130,7 +130,7 @@ test('um .p7s aberto ou solto vai ao diálogo, não a uma aba; Conferir usa o do
     await p.click('#ribbon [data-cmd=open]');
     await p.waitForSelector('.sg-conferir .sg-res');
     assert.equal(await texto(p, '.sg-conferir [data-campo=arquivo]'), 'destacado.p7s');
-    assert.equal(await p.evaluate(() => !document.querySelector('.sg-conferir [data-linha=documento]').hidden), true);
+    assert.equal(await p.isVisible('.sg-conferir [data-linha=documento]'), true);
     assert.equal(await p.locator('#docTabs .dt').count(), 1);
     await p.keyboard.press('Escape');
 

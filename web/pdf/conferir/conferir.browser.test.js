@@ -291,7 +291,7 @@ test('painel: só a conferência mais nova conta, mesmo quando a antiga termina 
 });
 
 test('diálogo: .p7s destacado pede o documento original; com ele confere e esconde a linha; CPF completo sob pedido', async () => {
-  const linhaVisivel = () => p.evaluate(() => !document.querySelector('.sg-conferir [data-linha=documento]').hidden);
+  const linhaVisivel = () => p.isVisible('.sg-conferir [data-linha=documento]');
   const resultado = () => p.evaluate(() => document.querySelector('.sg-conferir [data-campo=resultados]').innerText);
 
   // Empty: it asks for a file; cancelling the picker changes nothing.
@@ -299,6 +299,7 @@ test('diálogo: .p7s destacado pede o documento original; com ele confere e esco
   assert.deepEqual(await p.evaluate(() => window.toasts), ['Escolha o arquivo para conferir']);
   assert.equal(await p.textContent('.sg-conferir .dh .t'), 'Conferir assinaturas');
   assert.equal(await p.textContent('.sg-conferir [data-campo=arquivo]'), 'Nenhum arquivo escolhido');
+  assert.equal(await linhaVisivel(), false);
   await p.evaluate(() => { window.proximo = null; });
   await p.click('.sg-conferir [data-acao=escolher]');
   assert.equal(await p.textContent('.sg-conferir [data-campo=arquivo]'), 'Nenhum arquivo escolhido');

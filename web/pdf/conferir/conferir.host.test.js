@@ -31,7 +31,7 @@ const ESTADO_PDF = `({
   total: document.querySelector('#sigpane .sp-total')?.textContent ?? null,
   dialogos: [...document.querySelectorAll('.sg-conferir [data-campo=arquivo]')].map((c) => c.textContent),
   resultados: [...document.querySelectorAll('.sg-conferir .sg-res')].map((r) => r.className),
-  linhaOriginal: document.querySelector('.sg-conferir [data-linha=documento]')?.hidden === false,
+  linhaOriginal: document.querySelector('.sg-conferir [data-linha=documento]')?.checkVisibility() === true,
 })`;
 
 let pasta;
@@ -130,9 +130,8 @@ document.querySelector('#backstage [data-bs=verify-go]').click();
       if (!pdf) await new Promise((ok) => { setTimeout(ok, 200); });
     }
     assert.ok(pdf, 'a janela do corvalindo-pdf não apareceu');
-    // The dialog over the window: its veil darkens the welcome card's white.
-    await new Promise((ok) => { setTimeout(ok, 1500); });
-    await esperarTela('pdf-conferir-do-processador.png', () => true);
+    // The dialog's white box over the welcome card, which the dialog's veil greys.
+    await esperarTela('pdf-conferir-do-processador.png', (imagem) => contarCores(imagem, [[255, 255, 255]], 0)[0] > 100000, 20000);
     console.log(p.eventos.filter((x) => x.diag).map((x) => JSON.stringify(x)).join('\n'));
   } finally {
     if (pdf?.pid) {

@@ -37,6 +37,7 @@ const ID_ESTILO_CONFERIR = 'sgEstiloConferir';
 const CSS_CONFERIR = `
 .overlay .dialog.sg-conferir,.overlay .dialog.sg-caixa-conf{width:600px;max-width:96vw}
 .sg-conferir .db label.sg-ck{flex-direction:row;color:inherit}
+.sg-conferir [hidden]{display:none}
 .sg-conf .sg-res{margin:0}
 .sg-res .sg-doc{margin:2px 0}
 .sg-res dd{overflow-wrap:anywhere}

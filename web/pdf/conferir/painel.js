@@ -41,8 +41,10 @@ const pausa = (ms) => new Promise((ok) => { setTimeout(ok, ms); });
 /**
  * The pane on the side column `el`. `opcoes.aoAssinar()` is run by its sign
  * buttons (shown only when given); `opcoes.aoMudar(resumo)` after every
- * change of state, with null or {total, invalidas}. `opcoes.conferirArquivo`
- * replaces the verification engine (tests).
+ * change of state, with null or {total, invalidas}. `opcoes.esperar()`,
+ * when given, is awaited before the engine starts (the page lets its first
+ * drawing go first: the engine holds the page's thread for a large file).
+ * `opcoes.conferirArquivo` replaces the verification engine (tests).
  */
 export class PainelAssinaturas {
   constructor(el, opcoes = {}) {
@@ -95,6 +97,12 @@ export class PainelAssinaturas {
     this.estado = { t: 'conferindo' };
     this.desenhar();
     await pausa(PAUSA_PAINEL_MS);
+    if (seq !== this.seq) return;
+    try {
+      await this.o.esperar?.();
+    } catch {
+      // Nothing to wait for after all: verify now.
+    }
     if (seq !== this.seq) return;
     let conf;
     try {

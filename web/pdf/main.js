@@ -22,9 +22,23 @@ import { iniciarPendentes } from './documentos/pendentes.js';
 import { backstagePdf } from './casca/backstage.js';
 import { menusDoVisualizador } from './casca/menus.js';
 import { gravarPreferencia, lerPreferencia } from './documentos/preferencias.js';
+import { abrirConferir } from './conferir/conferir.js';
+import { PainelAssinaturas } from './conferir/painel.js';
 
 const CHAVE_PERFIL = 'corvalindo.sign.perfil';
 const PERFIL_PADRAO = 'pdf-adobe';
+
+/** Resolves once page 1 of the document in `stage` is drawn, or after `ms`. */
+function esperarPrimeiraPagina(stage, ms) {
+  const limite = Date.now() + ms;
+  return new Promise((ok) => {
+    const olhar = () => {
+      if (stage.querySelector('.pg[data-n="1"].ok') || Date.now() >= limite) ok();
+      else setTimeout(olhar, 40);
+    };
+    olhar();
+  });
+}
 
 function iniciar() {
   // The page's own drawings join the icon tables before the frame is built.
@@ -56,11 +70,19 @@ function iniciar() {
   // The find bar and the bookmarks pane exist before the documents, which reset them on every open and close.
   const busca = new BuscaPdf(visualizador, shell.el.center);
   const marcadores = new PainelMarcadores(visualizador, shell.el.marcpane);
+  // The signature pane verifies every opened document, once its page 1 is
+  // drawn (at most 5 s later); its changes drive the status-bar indicator.
+  const painelAssinaturas = new PainelAssinaturas(shell.el.sigpane, {
+    aoMudar: (resumo) => ref.documentos?.indicadorAssinaturas(resumo),
+    esperar: () => esperarPrimeiraPagina(shell.el.stage, 5000),
+  });
   const documentos = new DocumentosPdf({
     visualizador,
     shell,
     busca,
     marcadores,
+    painelAssinaturas,
+    abrirConferir,
     impressao: criarImpressao(document, { umPapel: isDesktop }),
     opcoes,
     io: { openFile, readPath, saveFile },
@@ -80,6 +102,7 @@ function iniciar() {
   ref.conta = new ControladorConta({ produto: 'pdf', toast: shell.toast });
   documentos.atualizarTitulo();
   documentos.sincronizarMarcas();
+  documentos.indicadorAssinaturas(null);
   provarCanal(null).catch((e) => console.error(`canal: ${e}`));
 
   if (isDesktop) {

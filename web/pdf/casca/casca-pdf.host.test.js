@@ -95,7 +95,7 @@ test('no programa de verdade: teclas, busca de comandos, abas Início e Exibir, 
     await xdotool('mousemove', '--window', janela, '30', '47', 'click', '1');
     const bs = await esperarEstado(p, (e) => e.backstage, 'Arquivo');
     assert.equal(bs.paginaBs, 'home');
-    assert.match(bs.info, /^Arquivo seis\.pdfPáginas 6Tamanho \d+ KBLocal .*\/trabalho\/seis\.pdf$/);
+    assert.match(bs.info, /^Arquivo seis\.pdfPáginas 6Tamanho \d+ KBLocal .*\/trabalho\/seis\.pdfAssinaturas nenhuma$/);
     // The navigation column fills the window's left side in the accent colour.
     await esperarTela('pdf-casca-backstage.png', (i) => contarCores(i, [ACENTO], 8)[0] > 100000);
     await teclas('Escape');

@@ -52,7 +52,7 @@ export function tabelaDeFontes(nomes) {
  * `papx`: [{de, ate, sprms, istd}] in CPs (papx runs end after their
  * paragraph mark). `ccp`: lengths of the stories after the main text
  * {ftn, hdd, edn, txbx, hdrTxbx}; the main text is the rest. `tabelas`:
- * {index: bytes} raw structures of the table stream. `wd`: changes to the
+ * {index: bytes or {bytes, apos}} raw structures of the table stream. `wd`: changes to the
  * FIB {nFib, flags, wIdent, tamanho}. `porPagina`: runs per FKP page.
  * `sepx`: section property bytes. `fluxos`: more streams. Returns the
  * file's bytes.
@@ -157,9 +157,11 @@ export function construirDoc({
 
   const tabela = [];
   const pares = new Array(93).fill(0).map(() => [0, 0]);
-  for (const [i, bytes] of Object.entries(estruturas)) {
+  // A structure may be {bytes, apos}: `apos` follows it in the stream, outside its size (the LVLs after the PlfLst).
+  for (const [i, e] of Object.entries(estruturas)) {
+    const bytes = e instanceof Uint8Array ? e : e.bytes;
     pares[i] = [tabela.length, bytes.length];
-    tabela.push(...bytes);
+    tabela.push(...bytes, ...(e.apos ?? []));
   }
   const total = cp;
   const comprimentos = [

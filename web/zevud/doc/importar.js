@@ -222,6 +222,7 @@ class Conversor {
     let runs = [];
     let texto = '';
     let cTexto = null;
+    let rTexto = '';
     let tabela = null; // {linhas, celulas, celula}
     let caixasPendentes = [];
     const campos = [];
@@ -232,7 +233,7 @@ class Conversor {
 
     const soltarTexto = () => {
       if (texto) {
-        runs.push(`<w:r>${rPr(cTexto, fontes)}<w:t xml:space="preserve">${escXml(texto)}</w:t></w:r>`);
+        runs.push(`<w:r>${rTexto}<w:t xml:space="preserve">${escXml(texto)}</w:t></w:r>`);
         ctx.conteudo = true;
       }
       texto = '';
@@ -410,8 +411,11 @@ class Conversor {
         }
         if (c.oculto) continue;
         if (cTexto !== c) {
-          soltarTexto();
+          // Neighbouring runs that write the same properties stay one run.
+          const r = rPr(c, fontes);
+          if (r !== rTexto) soltarTexto();
           cTexto = c;
+          rTexto = r;
         }
         if (ch === 1) { figuraEmLinha(ctx.rels); continue; }
         if (ch === 8) { objetoDesenhado(cp); continue; }

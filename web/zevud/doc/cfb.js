@@ -93,13 +93,17 @@ export class CompoundFileReader extends Map {
       const total = Math.min(tamanho, lista.length * tamSetor, bytes.length);
       const saida = new Uint8Array(total);
       let pos = 0;
-      for (const n of lista) {
-        if (pos >= total) break;
-        const de = inicioSetor(n);
+      // Sectors that follow each other in the file are copied at once.
+      for (let i = 0; i < lista.length && pos < total;) {
+        let j = i + 1;
+        while (j < lista.length && lista[j] === lista[j - 1] + 1) j++;
+        const de = inicioSetor(lista[i]);
         if (de >= bytes.length) break;
-        const pedaco = bytes.subarray(de, Math.min(de + tamSetor, bytes.length, de + total - pos));
+        const pedaco = bytes.subarray(de, Math.min(de + (j - i) * tamSetor, bytes.length, de + total - pos));
         saida.set(pedaco, pos);
         pos += pedaco.length;
+        if (pedaco.length < (j - i) * tamSetor) break;
+        i = j;
       }
       return pos === total ? saida : saida.subarray(0, pos);
     };

@@ -89,19 +89,18 @@ export function lerPecas(clx, wd) {
   return pecas;
 }
 
+const UTF16 = new TextDecoder('utf-16le', { ignoreBOM: true });
+const CP1252_DEC = new TextDecoder('windows-1252');
+
 /** The text of a piece from `de` to `ate` (CPs inside it). */
 export function textoDaPeca(wd, peca, de, ate) {
   const ini = peca.fc + (de - peca.cp) * (peca.comprimido ? 1 : 2);
-  let s = '';
   if (peca.comprimido) {
-    for (let k = 0; k < ate - de; k++) {
-      const b = wd[ini + k];
-      s += b >= 0x80 && b <= 0x9f ? CP1252[b - 0x80] : String.fromCharCode(b);
-    }
-  } else {
-    for (let k = 0; k < ate - de; k++) s += String.fromCharCode(wd[ini + 2 * k] | (wd[ini + 2 * k + 1] << 8));
+    // Some runtimes decode "windows-1252" as Latin-1: the block 0x80..0x9F is mapped here.
+    return CP1252_DEC.decode(wd.subarray(ini, ini + (ate - de)))
+      .replace(/[\u0080-\u009f]/g, (c) => CP1252[c.charCodeAt(0) - 0x80]);
   }
-  return s;
+  return UTF16.decode(wd.subarray(ini, ini + 2 * (ate - de)));
 }
 
 /**

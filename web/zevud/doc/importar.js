@@ -238,7 +238,7 @@ class Conversor {
       }
       texto = '';
     };
-    const oculto = () => campos.some((f) => f.fase === 'instr' || f.engolir);
+    let oculto = false; // inside a field's instruction or a swallowed result
     const tratarCampo = (f) => {
       if (f.interno) return;
       const m = ctx.hf ? PAGINA.exec(f.instr) : null;
@@ -371,6 +371,12 @@ class Conversor {
       if (ini >= fim) continue;
       const s = textoDaPeca(this.wd, peca, ini, fim);
       const passo = peca.comprimido ? 1 : 2;
+      // Plain text is taken as slices of the piece: a slice ends at any other character or formatting change.
+      let fatia = -1;
+      const fecharFatia = (k) => {
+        if (fatia >= 0) texto += s.slice(fatia, k);
+        fatia = -1;
+      };
       for (let k = 0; k < s.length; k++) {
         const cp = ini + k;
         const fc = peca.fc + (cp - peca.cp) * passo;
@@ -378,15 +384,21 @@ class Conversor {
         const novoP = rp && rp.de <= fc && fc < rp.ate ? ip : acharRun(this.papx, fc);
         const rc = this.chpx[ic];
         const novoC = rc && rc.de <= fc && fc < rc.ate ? ic : acharRun(this.chpx, fc);
-        if (novoP !== ip || novoC !== ic) {
+        const ch = s.charCodeAt(k);
+        const simples = ch >= 32 && ch !== 0xfffe && ch !== 0xffff;
+        if (novoP === ip && novoC === ic) {
+          if (simples && fatia >= 0) continue;
+          fecharFatia(k);
+        } else {
+          fecharFatia(k);
           ip = novoP;
           ic = novoC;
           c = this.caractere(ip, ic);
         }
-        const ch = s.charCodeAt(k);
         if (ch === 19) {
           soltarTexto();
-          campos.push({ fase: 'instr', instr: '', engolir: false, interno: oculto() });
+          campos.push({ fase: 'instr', instr: '', engolir: false, interno: oculto });
+          oculto = true;
           continue;
         }
         if (ch === 20 || ch === 21) {
@@ -398,13 +410,14 @@ class Conversor {
             campos.pop();
             if (f.fase === 'instr') tratarCampo(f);
           }
+          oculto = campos.some((x) => x.fase === 'instr' || x.engolir);
           continue;
         }
         if (ch === 13 || ch === 7 || ch === 12) {
           fimParagrafo(ch, fc);
           continue;
         }
-        if (oculto()) {
+        if (oculto) {
           const f = campos[campos.length - 1];
           if (f.fase === 'instr') f.instr += s[k];
           continue;
@@ -426,9 +439,9 @@ class Conversor {
           continue;
         }
         if (ch === 30) { texto += '\u2011'; continue; }
-        if (ch < 32 || ch === 0xfffe || ch === 0xffff) continue;
-        texto += s[k];
+        if (simples) fatia = k;
       }
+      fecharFatia(s.length);
     }
     soltarTexto();
     if (runs.length) {
@@ -516,7 +529,8 @@ export async function importWordBinary(dados) {
   let docx;
   try {
     const zip = new JSZip();
-    for (const [caminho, conteudo] of conv.arquivos) zip.file(caminho, conteudo);
+    const utf8 = new TextEncoder();
+    for (const [caminho, conteudo] of conv.arquivos) zip.file(caminho, typeof conteudo === 'string' ? utf8.encode(conteudo) : conteudo);
     docx = new Uint8Array(await zip.generateAsync({ type: 'arraybuffer' }));
   } catch {
     throw new ErroDoc('pacote');

@@ -10,6 +10,8 @@ export const sp = (codigo, ...operando) => [codigo & 0xff, codigo >> 8, ...opera
 export const le16 = (v) => [v & 0xff, (v >> 8) & 0xff];
 export const le32 = (v) => [v & 0xff, (v >> 8) & 0xff, (v >> 16) & 0xff, (v >>> 24) & 0xff];
 const utf16 = (t) => [...t].flatMap((c) => le16(c.charCodeAt(0)));
+// push(...x) overflows the stack past some hundred thousand items.
+const anexar = (lista, itens) => { for (const x of itens) lista.push(x); return lista; };
 
 /**
  * A style sheet: `estilos` [{tipo 1|2, base (4095 none), papx, chpx}] (byte
@@ -70,7 +72,7 @@ export function construirDoc({
   for (const p of pecas) {
     const bytes = p.comprimido ? [...p.texto].map((c) => c.charCodeAt(0) & 0xff) : utf16(p.texto);
     mapa.push({ cp, fim: cp + p.texto.length, fc, passo: p.comprimido ? 1 : 2, comprimido: p.comprimido });
-    texto.push(...bytes);
+    anexar(texto, bytes);
     cp += p.texto.length;
     fc += bytes.length;
   }
@@ -100,7 +102,7 @@ export function construirDoc({
     if (pos < fimTexto) cheia.push({ de: pos, ate: fimTexto, vazio: true });
     return cheia;
   };
-  let wdBytes = [...new Array(tamFib).fill(0), ...texto];
+  let wdBytes = anexar(new Array(tamFib).fill(0), texto);
   const alinhar = () => { while (wdBytes.length % 512) wdBytes.push(0); };
   const paginas = (runs, tipo) => {
     const bte = { fcs: [], pns: [] };
@@ -129,10 +131,10 @@ export function construirDoc({
       pag[511] = crun;
       bte.fcs.push(grupo[0].de);
       bte.pns.push(wdBytes.length / 512);
-      wdBytes.push(...pag);
+      anexar(wdBytes, pag);
     }
     if (runs.length) bte.fcs.push(runs[runs.length - 1].ate);
-    return new Uint8Array([...bte.fcs.flatMap(le32), ...bte.pns.flatMap(le32)]);
+    return new Uint8Array(anexar(bte.fcs.flatMap(le32), bte.pns.flatMap(le32)));
   };
   const estruturas = { ...tabelas };
   if (papx !== null) estruturas[13] ??= paginas(emFc(papx.length ? papx : [{ de: 0, ate: cp }]), 'papx');
@@ -161,7 +163,7 @@ export function construirDoc({
   for (const [i, e] of Object.entries(estruturas)) {
     const bytes = e instanceof Uint8Array ? e : e.bytes;
     pares[i] = [tabela.length, bytes.length];
-    tabela.push(...bytes, ...(e.apos ?? []));
+    anexar(anexar(tabela, bytes), e.apos ?? []);
   }
   const total = cp;
   const comprimentos = [

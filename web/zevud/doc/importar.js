@@ -104,7 +104,7 @@ function pPr(p) {
 const BORDA = 'w:val="single" w:sz="4" w:space="0" w:color="auto"';
 
 function tabelaXml(linhas) {
-  const colunas = Math.max(...linhas.map((l) => l.celulas.length));
+  const colunas = linhas.reduce((m, l) => Math.max(m, l.celulas.length), 0);
   const modelo = linhas.find((l) => l.larguras?.length === colunas)?.larguras
     ?? new Array(colunas).fill(Math.floor(9000 / colunas));
   let s = `<w:tbl><w:tblPr><w:tblBorders>${['top', 'left', 'bottom', 'right', 'insideH', 'insideV'].map((l) => `<w:${l} ${BORDA}/>`).join('')}</w:tblBorders></w:tblPr>`;
@@ -238,7 +238,10 @@ class Conversor {
       }
       texto = '';
     };
-    let oculto = false; // inside a field's instruction or a swallowed result
+    // Fields still in their instruction, and fields whose result is swallowed:
+    // counted, so that deep nesting costs nothing per character.
+    let nInstrucao = 0;
+    let nEngolidos = 0;
     const tratarCampo = (f) => {
       if (f.interno) return;
       const m = ctx.hf ? PAGINA.exec(f.instr) : null;
@@ -293,7 +296,7 @@ class Conversor {
       runs = [];
       if (p.naTabela && marca === 7 && p.fimLinha) {
         tabela ??= { linhas: [], celulas: [], celula: [] };
-        tabela.linhas.push({ celulas: tabela.celulas, larguras: p.larguras ?? null });
+        if (tabela.celulas.length) tabela.linhas.push({ celulas: tabela.celulas, larguras: p.larguras ?? null });
         tabela.celulas = [];
         tabela.celula = [];
         return;
@@ -397,27 +400,36 @@ class Conversor {
         }
         if (ch === 19) {
           soltarTexto();
-          campos.push({ fase: 'instr', instr: '', engolir: false, interno: oculto });
-          oculto = true;
+          campos.push({ fase: 'instr', instr: '', engolir: false, interno: nInstrucao + nEngolidos > 0 });
+          nInstrucao += 1;
           continue;
         }
         if (ch === 20 || ch === 21) {
           const f = campos[campos.length - 1];
           if (!f) continue;
           if (ch === 20) {
-            if (f.fase === 'instr') { f.fase = 'resultado'; tratarCampo(f); }
+            if (f.fase === 'instr') {
+              f.fase = 'resultado';
+              nInstrucao -= 1;
+              tratarCampo(f);
+              if (f.engolir) nEngolidos += 1;
+            }
           } else {
             campos.pop();
-            if (f.fase === 'instr') tratarCampo(f);
+            if (f.fase === 'instr') {
+              nInstrucao -= 1;
+              tratarCampo(f);
+            } else if (f.engolir) {
+              nEngolidos -= 1;
+            }
           }
-          oculto = campos.some((x) => x.fase === 'instr' || x.engolir);
           continue;
         }
         if (ch === 13 || ch === 7 || ch === 12) {
           fimParagrafo(ch, fc);
           continue;
         }
-        if (oculto) {
+        if (nInstrucao + nEngolidos > 0) {
           const f = campos[campos.length - 1];
           if (f.fase === 'instr') f.instr += s[k];
           continue;

@@ -386,3 +386,35 @@ test('listas e estilos truncados param no que foi lido; o resto do documento vem
   });
   assert.deepEqual(paragrafos(xml), ['I.\tUm', 'Dois']);
 });
+
+test('estruturas hostis do Word terminam: 100 mil campos aninhados, uma linha de 50 mil células, marcas de linha sem células', async () => {
+  const campos = '\x13'.repeat(100000) + 'x' + '\x14y' + '\x15'.repeat(100000) + 'fim\r';
+  const celulas = 'a\x07'.repeat(50000);
+  const linhas = '\x07'.repeat(1000);
+  const texto = campos + celulas + linhas + 'depois\r';
+  const n = campos.length;
+  const { xml } = await converter({
+    pecas: [{ texto, comprimido: true }],
+    papx: [
+      { de: 0, ate: n },
+      { de: n, ate: n + celulas.length, sprms: sp(0x2416, 1) },
+      { de: n + celulas.length, ate: n + celulas.length + linhas.length, sprms: [...sp(0x2416, 1), ...sp(0x2417, 1)] },
+      { de: n + celulas.length + linhas.length, ate: texto.length },
+    ],
+  });
+  assert.equal(paragrafos(xml)[0], 'fim');
+  assert.equal((xml.match(/<w:tc>/g) ?? []).length, 50000);
+  assert.equal(paragrafos(xml).at(-1), 'depois');
+});
+
+test('conversões em paralelo, logo na primeira chamada, dão o mesmo que uma a uma', async () => {
+  const bytes = [1, 2, 3].map((k) => construirDoc({ pecas: [{ texto: `Documento ${k}\r`.repeat(200 * k), comprimido: k !== 2 }] }));
+  const juntos = await Promise.all(bytes.map((b) => importWordBinary(b)));
+  for (const [i, b] of bytes.entries()) {
+    const sozinho = await importWordBinary(b);
+    const a = await (await JSZip.loadAsync(juntos[i].docx)).file('word/document.xml').async('string');
+    const c = await (await JSZip.loadAsync(sozinho.docx)).file('word/document.xml').async('string');
+    assert.equal(a, c);
+    assert.equal(paragrafos(a).length, 200 * (i + 1));
+  }
+});

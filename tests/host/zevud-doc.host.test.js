@@ -1,7 +1,8 @@
 // Word 97-2003 files in the real word processor under Xvfb: a .doc named
 // on the command line opens as a new copy titled after the file, with the
 // message about the old format and its header logo; Ctrl+B asks where to
-// save the .docx, which LibreOffice (when installed) reads back. In the
+// save the .docx, which LibreOffice (when installed) reads back; the open
+// dialog road (Arquivo › Abrir › Procurar…) opens one too. In the
 // web view itself, refusals and hostile containers end in the converter's
 // Portuguese sentences and the page stays alive.
 import { test, after } from 'node:test';
@@ -55,22 +56,29 @@ test('um .doc pela linha de comando: cópia nova, a mensagem, o logotipo do cabe
     await esperarMs(1500);
     capturarTela('zevud-doc-mensagem.png');
     await teclas('Return');
-    await esperarMs(1200);
-    capturarTela('zevud-doc-logotipo.png');
-    // Back in the text, Ctrl+B: a copy has no file yet, so the save dialog asks where.
+    await esperarMs(800);
+    // The first page has its own header ("Capa"); a page break shows the second page's, with the letterhead.
     const geometria = await xdotool('getwindowgeometry', '--shell', janela);
     const largura = Number(/WIDTH=(\d+)/.exec(geometria)[1]);
     const altura = Number(/HEIGHT=(\d+)/.exec(geometria)[1]);
     await xdotool('mousemove', '--window', janela, String(Math.round(largura / 2)), String(Math.round(altura / 2)), 'click', '1');
     await esperarMs(300);
+    await teclas('ctrl+End', 'ctrl+Return');
+    await digitar('Segunda folha');
+    await esperarMs(2500);
+    capturarTela('zevud-doc-logotipo.png');
+    // Ctrl+B: a copy has no file yet, so the save dialog asks where.
+    await esperarMs(1000);
     await teclas('ctrl+b');
-    await esperarMs(2000);
+    await esperarMs(3000);
+    capturarTela('zevud-doc-salvar.png');
     await teclas('ctrl+a');
     await digitar(destino);
     await teclas('Return');
     const salvo = await linha('salvo');
     assert.equal(salvo.titulo, 'contrato antigo');
     assert.equal(salvo.sujo, false);
+    assert.match(salvo.fim, /Segunda folha\n*$/);
     pedirFechamento(p);
   } finally {
     setTimeout(() => p.encerrar('SIGKILL'), 30000).unref();
@@ -85,6 +93,45 @@ test('um .doc pela linha de comando: cópia nova, a mensagem, o logotipo do cabe
       '--convert-to', 'txt:Text (encoded):UTF8', '--outdir', saida, destino], { stdio: 'ignore', timeout: 120000 });
     assert.match(readFileSync(join(saida, 'contrato antigo.txt'), 'utf8'), /Corpo do documento/);
   }
+});
+
+test('Arquivo › Abrir › Procurar…: o diálogo do sistema abre um .doc como cópia nova', { timeout: 180000 }, async () => {
+  const ambiente = perfil('dialogo');
+  const arquivo = join(raiz, 'parecer.doc');
+  copyFileSync(join(FIXTURES, 'lo-pagina.doc'), arquivo);
+  const p = iniciarPrograma('zevud', { ambiente });
+  const vistas = new Set();
+  const linha = (marca) => linhaDaPagina(p, `zevud: ${marca} `, { vistas, ms: 60000 });
+  try {
+    await linha('pronto');
+    const janela = await janelaDe(p);
+    await esperarMs(1500);
+    // Ctrl+A shows the "Abrir" page; its one row, "Procurar…", stands at the top left of the page.
+    await teclas('ctrl+a');
+    await esperarMs(1500);
+    await xdotool('mousemove', '--window', janela, '250', '78', 'click', '1');
+    await esperarMs(2500);
+    capturarTela('zevud-doc-dialogo-abrir.png');
+    // Without a window manager the keyboard stays where it was: give it to the dialog.
+    const janelas = (await xdotool('search', '--onlyvisible', '--pid', String(p.processo.pid))).split('\n').filter((j) => j && j !== janela);
+    if (janelas.length) await xdotool('windowfocus', '--sync', janelas[janelas.length - 1]);
+    await teclas('ctrl+l');
+    await digitar(arquivo);
+    await esperarMs(500);
+    capturarTela('zevud-doc-dialogo-caminho.png');
+    await teclas('Return');
+    const aberto = await linha('aberto');
+    assert.equal(aberto.titulo, 'parecer');
+    assert.equal(aberto.sujo, false);
+    assert.match(aberto.texto, /Tabela com células mescladas/);
+    await esperarMs(800);
+    await teclas('Return');
+    await esperarMs(500);
+    pedirFechamento(p);
+  } finally {
+    setTimeout(() => p.encerrar('SIGKILL'), 30000).unref();
+  }
+  assert.deepEqual(await terminar(p), { codigo: 0, sinal: null });
 });
 
 test('no web view: recusas com a frase do conversor, contêineres hostis terminam, a página segue viva', { timeout: 240000 }, async () => {

@@ -43,10 +43,11 @@ const PAGINA = /^\s*(PAGE|NUMPAGES|SECTIONPAGES)\b/i;
 
 /** Text or attribute value escaped for XML, without the characters XML cannot hold. */
 export function escXml(texto) {
-  return String(texto)
-    .replace(/[\u0000-\u0008\u000b\u000c\u000e-\u001f\ufffe\uffff]/g, '')
-    .replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;').replace(/"/g, '&quot;');
+  return String(texto).replace(ESCAPAR, (c) => ENTIDADES[c] ?? '');
 }
+// eslint-disable-next-line no-control-regex
+const ESCAPAR = /[\u0000-\u0008\u000b\u000c\u000e-\u001f\ufffe\uffff&<>"]/g;
+const ENTIDADES = { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;' };
 
 const emu = (tw) => Math.max(1, Math.round(tw * EMU_POR_TWIP));
 

@@ -105,7 +105,7 @@ export function textoDaPeca(wd, peca, de, ate) {
 
 /**
  * Formatting runs from an FKP index (`tipo` "chpx" or "papx"): sorted
- * [{de, ate, sprms, istd}] in stream positions.
+ * [{de, ate, sprms, istd}] in stream positions, gaps filled with empty runs.
  */
 export function lerRuns(bte, wd, tipo) {
   const runs = [];
@@ -147,7 +147,15 @@ export function lerRuns(bte, wd, tipo) {
     }
   }
   runs.sort((a, b) => a.de - b.de);
-  return runs;
+  // Gaps between runs become runs without properties: text there then
+  // keeps its run from one character to the next instead of searching again.
+  const cheios = [];
+  for (const r of runs) {
+    const antes = cheios[cheios.length - 1];
+    if (antes && antes.ate < r.de) cheios.push({ de: antes.ate, ate: r.de, sprms: [], istd: 0 });
+    cheios.push(r);
+  }
+  return cheios;
 }
 
 /** Index of the run holding stream position fc, or -1; binary search. */

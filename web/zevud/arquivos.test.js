@@ -40,8 +40,7 @@ test('a rota de um arquivo vem do nome e dos primeiros bytes', () => {
 
 test('o diálogo de abrir não oferece formatos que ainda não abrem', () => {
   const extensoes = FILTRO_ABRIR.flatMap((f) => f.ext);
-  assert.ok(extensoes.includes('docx') && extensoes.includes('txt'));
-  for (const fora of ['doc', 'dot', 'pdf']) assert.ok(!extensoes.includes(fora), fora);
+  assert.deepEqual(extensoes, ['docx', 'doc', 'dotx', 'dot', 'docm', 'txt']);
 });
 
 test('titleFromName tira uma só extensão conhecida, em qualquer caixa', () => {

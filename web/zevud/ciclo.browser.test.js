@@ -126,7 +126,9 @@ test('arquivos que não abrem deixam o documento como estava, com a razão em po
   const casos = [
     ['processo.pdf', Buffer.from('%PDF-1.7\n'), 'Este arquivo não foi aberto', /é um PDF/],
     ['pagina.doc', Buffer.from('<html><body>x</body></html>'), 'Este arquivo não foi aberto', /por dentro é outro formato/],
-    ['antigo.doc', Buffer.from([0xd0, 0xcf, 0x11, 0xe0, 0xa1, 0xb1, 0x1a, 0xe1, 0, 0]), 'Documento do Word antigo (.doc)', /ainda não abre/],
+    // A damaged Word 97 file: the converter's own sentence after the name.
+    ['antigo.doc', Buffer.from([0xd0, 0xcf, 0x11, 0xe0, 0xa1, 0xb1, 0x1a, 0xe1, 0, 0]), 'Este arquivo não foi aberto',
+      /antigo\.doc: O arquivo parece estar danificado ou não é um documento do Word\.\s*O arquivo não foi alterado\./, 'Abrir mesmo assim'],
     // A Word document is read only after the question about the unsaved text.
     ['falso.docx', Buffer.from('isto não é um pacote'), 'Não foi possível abrir', /\S/, 'Abrir mesmo assim'],
     ['grande.txt', Buffer.alloc(5242881, 0x61), 'Abrir', /muito grande \(mais de 5 MB\)/],

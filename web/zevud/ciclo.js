@@ -1,7 +1,7 @@
 // The life of the one document the word processor's page holds: new, open,
 // save and save as, title, dirty state, the local draft, recent files, the
 // close question, and loading a snapshot into the editor. The DOCX reader
-// and writer are loaded when first needed.
+// and writer and the .doc converter are loaded when first needed.
 import { EditorState } from '@tiptap/pm/state';
 import { choose, dialog, esc } from '../shared/uiComum.js';
 import { detalheErro, saveFile } from '../shared/io.js';
@@ -45,6 +45,10 @@ function textoDoErro(e, padrao) {
 
 function carregarLeitor() {
   return import('./leitorDocx.js');
+}
+
+function carregarLegado() {
+  return import('./doc/importar.js');
 }
 
 function carregarEscritor() {
@@ -313,6 +317,45 @@ export function criarCiclo(app) {
   }
 
   /**
+   * Opens a Word 97-2003 document as a new copy titled after the file: the
+   * converter makes a package that the DOCX reader reads. A refusal leaves
+   * the document on screen and the indicator as they were.
+   */
+  async function openLegacyDoc(ref) {
+    if (!(await confirmOpenOther())) return;
+    const antes = document.getElementById('saveState')?.textContent ?? '';
+    indicador(INDICADOR.abrindo);
+    let lido;
+    let avisos;
+    try {
+      const { importWordBinary } = await carregarLegado();
+      const convertido = await importWordBinary(ref.data);
+      const { importDocx } = await carregarLeitor();
+      lido = await importDocx(convertido.docx);
+      avisos = [...convertido.avisos, ...lido.warnings];
+    } catch (e) {
+      indicador(antes);
+      const motivo = e?.name === 'ErroDoc'
+        ? esc(e.message)
+        : `Não foi possível ler este documento. ${esc(textoDoErro(e, 'O conteúdo do arquivo não pôde ser convertido.'))}`;
+      await aviso('Este arquivo não foi aberto', `<p><b>${esc(ref.name)}</b>: ${motivo}</p><p>O arquivo não foi alterado.</p>`);
+      return;
+    }
+    replaceDocument(lido);
+    Object.assign(estado, { fileRef: null, imported: false, overwriteConfirmed: false });
+    markClean();
+    setTitle(titleFromName(ref.name));
+    writeDraft();
+    indicador(INDICADOR.rascunho);
+    fecharBackstage();
+    caretNoInicio();
+    anunciarAbertura();
+    const lista = avisos.length ? `<p>${avisos.map((a) => `• ${esc(a)}`).join('<br>')}</p>` : '';
+    await aviso('Documento do Word antigo (.doc)', '<p>O documento foi aberto como uma <b>cópia nova</b>. O arquivo .doc original não foi alterado; “Salvar” grava um <b>.docx</b>.</p>'
+      + `<p>A aparência pode não ficar idêntica: confira o texto antes de usar.</p>${lista}`);
+  }
+
+  /**
    * Opens a file (`RefArquivo` with its bytes), asking for one when none is
    * given. The document on screen changes only after a successful read.
    */
@@ -334,9 +377,7 @@ export function criarCiclo(app) {
         return;
       }
       if (rota === 'legado') {
-        indicador(antes);
-        await aviso('Documento do Word antigo (.doc)', `<p><b>${nome}</b> está no formato antigo do Word (.doc), que esta versão ainda não abre. O arquivo não foi alterado.</p>`
-          + '<p>Abra-o no programa que o gerou ou no LibreOffice (gratuito) e salve uma cópia como <b>.docx</b>.</p>');
+        await openLegacyDoc(ref);
         return;
       }
       if (rota === 'texto') {

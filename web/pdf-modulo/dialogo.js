@@ -1,7 +1,7 @@
 // The one dialog every tool runs in: files (picker or drop, order, limits),
 // the tool's options, the run with its message line, and the results as
 // download links or reports. Texts from files are always set as text.
-import { MAX_BYTES, MAX_MB, tamanho } from './nucleo.js';
+import { ErroFerramenta, MAX_BYTES, MAX_MB, tamanho } from './nucleo.js';
 
 const SEM_MENSAGEM = 'Não foi possível concluir. Tente de novo.';
 
@@ -194,8 +194,7 @@ export function criarDialogo(doc, mapa) {
       resultados.replaceChildren(...saida.map(mostrarResultado));
     } catch (erro) {
       if (minha !== geracao) return;
-      const texto = erro && typeof erro.message === 'string' && erro.message ? erro.message : (typeof erro === 'string' && erro ? erro : SEM_MENSAGEM);
-      mensagem(texto, 'er');
+      mensagem(erro instanceof ErroFerramenta && erro.message ? erro.message : SEM_MENSAGEM, 'er');
     } finally {
       if (minha === geracao) executar.disabled = false;
     }

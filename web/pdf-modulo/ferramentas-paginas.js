@@ -3,7 +3,7 @@
 // numbers, properties, clearing metadata and flattening. Every input is
 // opened with `abrirPdf`; outputs are saved by pdf-lib as it saves them.
 import {
-  ACEITA_PDF, abrirPdf, anexarPaginas, carregarJsZip, carregarPdfLib, ceder, copiarPaginas, lerArquivo, linha,
+  ACEITA_PDF, ErroFerramenta, abrirPdf, anexarPaginas, carregarJsZip, carregarPdfLib, ceder, copiarPaginas, lerArquivo, linha,
   mm, num, paginas, relatorio, salvar, semExt, tamanho, umArquivo,
 } from './nucleo.js';
 import { caixaExibida, caixaVisivel, normalizarRotacao, paraEspacoDoUsuario } from '../pdf/carimbo/geometria.js';
@@ -56,7 +56,7 @@ const remover = umArquivo('Remover páginas', 'Tire do PDF as páginas que você
   const total = doc.getPageCount();
   const fora = new Set(paginas(v.paginas, total, true));
   const ficam = doc.getPageIndices().filter((i) => !fora.has(i));
-  if (!ficam.length) throw new Error('Não dá para remover todas as páginas.');
+  if (!ficam.length) throw new ErroFerramenta('Não dá para remover todas as páginas.');
   return copiarPaginas(doc, ficam);
 }, '-sem-paginas');
 
@@ -92,7 +92,7 @@ const marcaDagua = umArquivo('Marca d’água', 'Carimbe um texto em diagonal em
   const { StandardFonts, degrees, rgb } = await carregarPdfLib();
   const fonte = await doc.embedFont(StandardFonts.HelveticaBold);
   const texto = desenhavel(fonte, String(v.texto ?? '').toUpperCase());
-  if (!texto.trim()) throw new Error('Esse texto tem caracteres que não consigo desenhar. Use letras e números.');
+  if (!texto.trim()) throw new ErroFerramenta('Esse texto tem caracteres que não consigo desenhar. Use letras e números.');
   const larguraUnitaria = fonte.widthOfTextAtSize(texto, 1);
   const paginasDoc = doc.getPages();
   for (const [i, pagina] of paginasDoc.entries()) {
@@ -205,7 +205,7 @@ const recortar = umArquivo('Recortar margens', 'Diminua a área visível de cada
     const { x, y, width, height } = pagina.getCropBox();
     const largura = width - esq - dir;
     const altura = height - topo - base;
-    if (!(largura >= 40 && altura >= 40)) throw new Error('As margens são grandes demais para o tamanho da página.');
+    if (!(largura >= 40 && altura >= 40)) throw new ErroFerramenta('As margens são grandes demais para o tamanho da página.');
     return [pagina, x + esq, y + base, largura, altura];
   });
   for (const [pagina, ...c] of novos) pagina.setCropBox(...c);
@@ -268,7 +268,7 @@ const dividir = {
     const doc = await abrirPdf(await lerArquivo(arquivo), arquivo.name);
     const total = doc.getPageCount();
     const runs = Math.ceil(total / n);
-    if (runs < 2) throw new Error(`O documento tem só ${total} página(s): nada para dividir com esse tamanho.`);
+    if (runs < 2) throw new ErroFerramenta(`O documento tem só ${total} página(s): nada para dividir com esse tamanho.`);
     const base = semExt(arquivo.name);
     const partes = [];
     for (let k = 0; k < runs; k++) {
@@ -291,10 +291,10 @@ const dividirMb = {
   opcoes: [{ k: 'mb', rotulo: 'Tamanho máximo de cada arquivo (MB)', tipo: 'text', valor: '5', dica: 'Pode usar vírgula: 1,5' }],
   async run([arquivo], v, progresso) {
     const limite = num(v.mb, 0) * 1048576;
-    if (!(limite >= 102400)) throw new Error('Informe um tamanho de pelo menos 0,1 MB.');
+    if (!(limite >= 102400)) throw new ErroFerramenta('Informe um tamanho de pelo menos 0,1 MB.');
     const bytes = await lerArquivo(arquivo);
     const doc = await abrirPdf(bytes, arquivo.name);
-    if (bytes.length <= limite) throw new Error(`O arquivo tem ${tamanho(bytes.length)}, menos que o limite. Não há o que dividir.`);
+    if (bytes.length <= limite) throw new ErroFerramenta(`O arquivo tem ${tamanho(bytes.length)}, menos que o limite. Não há o que dividir.`);
     const total = doc.getPageCount();
     const porCorte = Math.max(1, Math.floor((total * limite * 0.9) / bytes.length));
     const partes = [];
@@ -344,7 +344,7 @@ const intercalar = {
     const verso = await abrirPdf(await lerArquivo(b), b.name);
     const nA = frente.getPageCount();
     const nB = verso.getPageCount();
-    if (Math.abs(nA - nB) > 1) throw new Error(`Os dois arquivos têm quantidades de páginas muito diferentes (${nA} e ${nB}).`);
+    if (Math.abs(nA - nB) > 1) throw new ErroFerramenta(`Os dois arquivos têm quantidades de páginas muito diferentes (${nA} e ${nB}).`);
     const novo = await PDFDocument.create();
     const copiasA = await novo.copyPages(frente, frente.getPageIndices());
     const copiasB = await novo.copyPages(verso, verso.getPageIndices());
@@ -370,12 +370,12 @@ export function lerMarcadores(texto, total) {
   for (const bruta of String(texto ?? '').split(/\r?\n/)) {
     if (!bruta.trim()) continue;
     const m = /^\s*(\d+)\s*[;:\t]\s*(.*?)\s*$/.exec(bruta);
-    if (!m || !m[2]) throw new Error(`Não entendi a linha "${bruta.trim()}". Use: página;título`);
+    if (!m || !m[2]) throw new ErroFerramenta(`Não entendi a linha "${bruta.trim()}". Use: página;título`);
     const p = Number(m[1]);
-    if (p < 1 || p > total) throw new Error(`A página ${m[1]} não existe: o documento tem ${total} página(s).`);
+    if (p < 1 || p > total) throw new ErroFerramenta(`A página ${m[1]} não existe: o documento tem ${total} página(s).`);
     marcas.push({ pagina: p, titulo: m[2] });
   }
-  if (!marcas.length) throw new Error('Informe ao menos um marcador.');
+  if (!marcas.length) throw new ErroFerramenta('Informe ao menos um marcador.');
   return marcas;
 }
 

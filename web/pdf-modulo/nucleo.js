@@ -10,6 +10,18 @@ export const MAX_BYTES = MAX_MB * 1048576;
 
 const ACEITA_PDF = '.pdf,application/pdf';
 
+/**
+ * A failure whose message is written for the user. The dialog shows only
+ * these; any other failure (a library's own, in English) becomes the
+ * general sentence.
+ */
+export class ErroFerramenta extends Error {
+  constructor(mensagem) {
+    super(mensagem);
+    this.name = 'ErroFerramenta';
+  }
+}
+
 let pastaVendor = '';
 
 /** The vendor folder the libraries load from ("" = the page's folder). */
@@ -51,7 +63,7 @@ export function carregar(nome, global, arquivo) {
   const carga = new Promise((ok, falhar) => {
     const doc = globalThis.document;
     if (!doc) {
-      falhar(new Error(`não foi possível carregar ${nome}`));
+      falhar(new ErroFerramenta(`não foi possível carregar ${nome}`));
       return;
     }
     const script = doc.createElement('script');
@@ -59,13 +71,13 @@ export function carregar(nome, global, arquivo) {
     script.onload = () => {
       const lib = globalThis[global];
       if (!lib) {
-        falhar(new Error(`biblioteca ${nome}`));
+        falhar(new ErroFerramenta(`biblioteca ${nome}`));
         return;
       }
       if (global === 'pdfjsLib' && lib.GlobalWorkerOptions) lib.GlobalWorkerOptions.workerSrc = `${pastaVendor}pdf.worker.min.js`;
       ok(lib);
     };
-    script.onerror = () => falhar(new Error(`não foi possível carregar ${nome}`));
+    script.onerror = () => falhar(new ErroFerramenta(`não foi possível carregar ${nome}`));
     doc.head.append(script);
   });
   cargas.set(global, carga);
@@ -87,7 +99,7 @@ const MSG_PAGINAS = 'Informe as páginas, por exemplo 1-3,5.';
 export function paginas(texto, total, obrigatorio) {
   const limpo = String(texto ?? '').replace(/\s+/g, '');
   if (!limpo) {
-    if (obrigatorio) throw new Error(MSG_PAGINAS);
+    if (obrigatorio) throw new ErroFerramenta(MSG_PAGINAS);
     return Array.from({ length: total }, (_, i) => i);
   }
   const vistas = new Set();
@@ -95,11 +107,11 @@ export function paginas(texto, total, obrigatorio) {
   for (const parte of limpo.split(',')) {
     if (!parte) continue;
     const m = /^(\d+)(?:(-)(\d*))?$/.exec(parte);
-    if (!m) throw new Error(`Não entendi "${parte}". Use números e hífen, como 1-3,5.`);
+    if (!m) throw new ErroFerramenta(`Não entendi "${parte}". Use números e hífen, como 1-3,5.`);
     const a = Number(m[1]);
     let b = a;
     if (m[2]) b = m[3] ? Number(m[3]) : total;
-    if (a < 1 || b < a || b > total) throw new Error(`A página "${parte}" não existe: o documento tem ${total} página(s).`);
+    if (a < 1 || b < a || b > total) throw new ErroFerramenta(`A página "${parte}" não existe: o documento tem ${total} página(s).`);
     for (let p = a; p <= b; p++) {
       if (!vistas.has(p)) {
         vistas.add(p);
@@ -107,7 +119,7 @@ export function paginas(texto, total, obrigatorio) {
       }
     }
   }
-  if (!saida.length) throw new Error(MSG_PAGINAS);
+  if (!saida.length) throw new ErroFerramenta(MSG_PAGINAS);
   return saida;
 }
 
@@ -115,10 +127,13 @@ export function paginas(texto, total, obrigatorio) {
 export async function abrirPdf(bytes, nome) {
   const { PDFDocument } = await carregarPdfLib();
   try {
-    return await PDFDocument.load(bytes, { updateMetadata: false });
+    const doc = await PDFDocument.load(bytes, { updateMetadata: false });
+    // pdf-lib takes some garbage without a word; a document without its page tree fails here.
+    doc.getPageCount();
+    return doc;
   } catch (erro) {
-    if (/encrypt/i.test(String(erro?.message ?? erro))) throw new Error(`O arquivo "${nome}" tem senha. Remova a senha e tente de novo.`);
-    throw new Error(`Não consegui ler "${nome}". Ele é um PDF válido?`);
+    if (/encrypt/i.test(String(erro?.message ?? erro))) throw new ErroFerramenta(`O arquivo "${nome}" tem senha. Remova a senha e tente de novo.`);
+    throw new ErroFerramenta(`Não consegui ler "${nome}". Ele é um PDF válido?`);
   }
 }
 

@@ -47,3 +47,29 @@ test('pasta vendor termina em barra quando não é vazia', () => {
     assert.equal(vendor(), esperado);
   }
 });
+
+test('abrirPdf: senha, lixo e um PDF sem árvore de páginas dão frases em português', async () => {
+  const { abrirPdf } = await import('./nucleo.js');
+  const { pdfDeLarguras, gravarTemp } = await import('./testes/apoio.js');
+  const { execFileSync } = await import('node:child_process');
+  const { readFileSync } = await import('node:fs');
+  const aberto = gravarTemp(await pdfDeLarguras([100]), 'aberto.pdf');
+  const fechado = `${aberto}.senha.pdf`;
+  execFileSync('qpdf', ['--encrypt', 'u', 'o', '256', '--', aberto, fechado]);
+  await assert.rejects(abrirPdf(readFileSync(fechado), 'Sigilo.pdf'), { name: 'ErroFerramenta', message: 'O arquivo "Sigilo.pdf" tem senha. Remova a senha e tente de novo.' });
+  for (const lixo of ['texto qualquer', '%PDF-1.4 lixo', '%PDF-1.7\n1 0 obj\n<< /Type /Catalog >>\nendobj\ntrailer\n<< /Root 1 0 R >>\n%%EOF']) {
+    await assert.rejects(abrirPdf(new TextEncoder().encode(lixo), 'x.pdf'), { name: 'ErroFerramenta', message: 'Não consegui ler "x.pdf". Ele é um PDF válido?' }, lixo);
+  }
+});
+
+test('o pdf.js do módulo abre documentos sem avaliar scripts', async () => {
+  const { readdirSync, readFileSync } = await import('node:fs');
+  const aqui = new URL('.', import.meta.url);
+  for (const nome of readdirSync(aqui).filter((n) => n.endsWith('.js') && !n.endsWith('.test.js'))) {
+    const codigo = readFileSync(new URL(nome, aqui), 'utf8');
+    for (const m of codigo.matchAll(/getDocument\s*\(/g)) {
+      const chamada = codigo.slice(m.index, codigo.indexOf(')', m.index) + 1);
+      assert.match(chamada, /isEvalSupported:\s*false/, `${nome}: ${chamada}`);
+    }
+  }
+});

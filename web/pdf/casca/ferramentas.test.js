@@ -32,3 +32,16 @@ test('só as ferramentas do mapa, em colunas de três, com os rótulos curtos e 
   assert.deepEqual(colunas, [3, 1]);
   assert.deepEqual([...html.matchAll(/class="group-label">([^<]*)</g)].map((m) => m[1]), ['Organizar', 'Vazio &amp; nada']);
 });
+
+test('com o catálogo do módulo: um botão por ferramenta do mapa, todas com rótulo curto', async () => {
+  const { CATALOGO, FERRAMENTAS } = await import('../../pdf-modulo/catalogo.js');
+  const { mapa } = await import('../../pdf-modulo/corvalindo-pdf.js');
+  const { rotulosFerramentas } = await import('./ferramentas.js');
+  assert.deepEqual(Object.keys(rotulosFerramentas).sort(), [...FERRAMENTAS].sort());
+  const html = marcacaoFerramentas(CATALOGO, mapa);
+  assert.deepEqual(botoes(html).map((b) => b.slug), [
+    'juntar', 'intercalar', 'dividir', 'dividir-mb', 'extrair', 'remover', 'reorganizar', 'girar', 'recortar', 'marcadores',
+    'numerar-folhas', 'numeros', 'marca-dagua', 'metadados', 'limpar-metadados', 'achatar',
+  ]);
+  assert.ok(botoes(html).every((b) => b.rotulo === rotulosFerramentas[b.slug]));
+});

@@ -84,7 +84,7 @@ test('cada comando mostrado na faixa e na barra de título faz o seu trabalho; o
       assert.ok(escondidos.includes(nome), `${nome} deveria estar escondido`);
     }
     assert.deepEqual(await p.evaluate(() => [...document.querySelectorAll('#tabs .tab')].filter((t) => !t.hidden).map((t) => t.textContent)),
-      ['Arquivo', 'Início', 'Exibir']);
+      ['Arquivo', 'Início', 'Ferramentas', 'Exibir']);
     assert.equal(await p.isVisible('#stSig'), false);
 
     for (const [comando, caso] of Object.entries(COMANDOS)) {

@@ -1,0 +1,175 @@
+// The Ferramentas tab in the real web view under Xvfb: the tab shows one
+// button per tool; "Juntar PDFs" opens the tools dialog, two PDFs are
+// dropped and reordered, and the download link goes through the GTK save
+// dialog to the path typed there (a cancel writes nothing); "Dividir"
+// gives a ZIP the same way; the four vendor libraries load under the
+// host's content security policy without a violation. The page waits for
+// F9 between steps, pressed here once the dialog is done; it reports
+// through console lines. Screenshots go to test-results/.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { createHash } from 'node:crypto';
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { setTimeout as esperarMs } from 'node:timers/promises';
+import JSZip from 'jszip-modulo';
+import { PDFDocument } from 'pdf-lib';
+import { capturarTela } from '../../../tests/host/captura.js';
+import { linhaDaPagina } from '../../../tests/host/programa.js';
+import { janelaDe, teclas } from '../../../tests/host/xdotool.js';
+import { programasPilotados } from '../testes/programaPilotado.js';
+import { gerarPdf } from '../testes/pdfSimples.js';
+import { esperarTitulo, teclar } from '../testes/tela.js';
+
+let pasta;
+let trabalho;
+let programaPilotado;
+before(() => {
+  pasta = mkdtempSync(join(tmpdir(), 'corvalindo-pdf-ferramentas-'));
+  trabalho = join(pasta, 'trabalho');
+  mkdirSync(join(trabalho, 'sub'), { recursive: true });
+  mkdirSync(join(pasta, 'saida'));
+  writeFileSync(join(trabalho, 'sub', 'peticao.pdf'), gerarPdf(2));
+  ({ programaPilotado } = programasPilotados(pasta, trabalho));
+});
+after(() => rmSync(pasta, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 }));
+
+const PASSOS = `
+const proximo = () => new Promise((ok) => {
+  const f = (e) => { if (e.key === 'F9') { removeEventListener('keydown', f, true); ok(); } };
+  addEventListener('keydown', f, true);
+});
+const ate = async (f) => { let v; while (!(v = f())) await pausa(100); return v; };
+const hash = async (blob) => [...new Uint8Array(await crypto.subtle.digest('SHA-256', await blob.arrayBuffer()))].map((b) => b.toString(16).padStart(2, '0')).join('');
+const msg = () => document.querySelector('.crvl-msg');
+const rodar = async () => {
+  document.querySelector('.crvl-btn-run').click();
+  await ate(() => msg().classList.contains('ok') || msg().classList.contains('er'));
+  return msg().textContent;
+};
+
+document.querySelector('#tabs .tab[data-tab="tools"]').click();
+await ate(() => document.querySelector('#toolsPanel [data-local="juntar"]'));
+console.info('aba: ' + JSON.stringify([...document.querySelectorAll('#toolsPanel [data-local]')].map((b) => b.textContent)));
+await proximo();
+
+// Juntar: two PDFs made here, dropped, the second moved up.
+document.querySelector('#toolsPanel [data-local="juntar"]').click();
+await ate(() => document.querySelector('.crvl-dlg[open]'));
+const fazer = async (larguras) => {
+  const doc = await PDFLib.PDFDocument.create();
+  for (const w of larguras) doc.addPage([w, 400]);
+  return doc.save();
+};
+if (!window.PDFLib) {
+  const s = document.createElement('script');
+  s.src = 'pdf-modulo/vendor/pdf-lib.min.js';
+  document.head.append(s);
+  await ate(() => window.PDFLib);
+}
+const dt = new DataTransfer();
+dt.items.add(new File([await fazer([301, 302])], 'primeiro.pdf', { type: 'application/pdf' }));
+dt.items.add(new File([await fazer([401])], 'segundo.pdf', { type: 'application/pdf' }));
+document.querySelector('.crvl-drop').dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
+document.querySelector('[aria-label="Subir segundo.pdf"]').click();
+console.info('juntar: ' + JSON.stringify(await rodar()));
+let link = document.querySelector('.crvl-resultados a');
+console.info('link: ' + JSON.stringify({ texto: link.textContent, hash: await hash(await (await fetch(link.href)).blob()) }));
+await proximo();
+link.click();
+await proximo();
+// The same link again, cancelled this time.
+link.click();
+await proximo();
+
+// Dividir the joined file: a ZIP.
+const juntado = await (await fetch(link.href)).blob();
+document.querySelector('#toolsPanel [data-local="dividir"]').click();
+const dt2 = new DataTransfer();
+dt2.items.add(new File([juntado], 'documento-juntado.pdf', { type: 'application/pdf' }));
+document.querySelector('.crvl-drop').dispatchEvent(new DragEvent('drop', { dataTransfer: dt2, bubbles: true, cancelable: true }));
+console.info('dividir: ' + JSON.stringify(await rodar()));
+link = document.querySelector('.crvl-resultados a');
+link.click();
+await proximo();
+
+// pdf.js and mammoth under the policy: loaded, a document opened by pdf.js with its worker.
+for (const arquivo of ['pdf.min.js', 'mammoth.browser.min.js']) {
+  const s = document.createElement('script');
+  s.src = 'pdf-modulo/vendor/' + arquivo;
+  document.head.append(s);
+}
+await ate(() => window.pdfjsLib && window.mammoth);
+pdfjsLib.GlobalWorkerOptions.workerSrc = 'pdf-modulo/vendor/pdf.worker.min.js';
+const pdfjs = await pdfjsLib.getDocument({ data: new Uint8Array(await juntado.arrayBuffer()), isEvalSupported: false }).promise;
+let mammothOk;
+try { await mammoth.convertToHtml({ arrayBuffer: new ArrayBuffer(8) }); mammothOk = 'leu'; } catch (e) { mammothOk = 'recusou'; }
+console.info('bibliotecas: ' + JSON.stringify({ JSZip: typeof JSZip, pdfjs: pdfjs.numPages, mammoth: typeof mammoth.convertToHtml, mammothOk }));
+`;
+
+const sha = (bytes) => createHash('sha256').update(bytes).digest('hex');
+
+test('aba Ferramentas no programa: juntar e dividir baixam pelo diálogo de salvar do GTK', { timeout: 240000 }, async () => {
+  const p = await programaPilotado('a', PASSOS);
+  const saida = join(pasta, 'saida');
+  try {
+    const rotulos = await linhaDaPagina(p, 'aba: ');
+    assert.equal(rotulos.length, 16);
+    assert.ok(rotulos.includes('Juntar PDFs') && rotulos.includes('Numerar folhas') && rotulos.includes('Dividir por MB'));
+    const janela = await janelaDe(p);
+    await esperarMs(500);
+    capturarTela('pdf-ferramentas-aba.png');
+    await teclas('F9');
+
+    assert.equal(await linhaDaPagina(p, 'juntar: '), 'Pronto! Baixe o resultado abaixo.');
+    const link = await linhaDaPagina(p, 'link: ');
+    assert.match(link.texto, /^Baixar documento-juntado\.pdf \(\d+ KB\)$/);
+    await esperarMs(300);
+    capturarTela('pdf-ferramentas-juntar.png');
+    await teclas('F9');
+
+    // The GTK save dialog, with the link's name suggested: a path typed there.
+    await esperarTitulo(p.processo.pid, 'Salvar como');
+    const destino = join(saida, 'juntado.pdf');
+    teclar(p.processo.pid, 'Salvar como', { antes: ['ctrl+a'], texto: destino, teclas: ['Return'] });
+    for (let i = 0; i < 100 && !existsSync(destino); i++) await esperarMs(100);
+    await esperarMs(500);
+    const bytes = readFileSync(destino);
+    assert.equal(sha(bytes), link.hash, 'o arquivo salvo é o do link');
+    const doc = await PDFDocument.load(bytes);
+    assert.deepEqual(doc.getPages().map((pg) => pg.getWidth()), [401, 301, 302]);
+    await janelaDe(p);
+    await teclas('F9');
+
+    // Cancelled: nothing written, neither there nor in the downloads folder.
+    await esperarTitulo(p.processo.pid, 'Salvar como');
+    teclar(p.processo.pid, 'Salvar como', { teclas: ['Escape'] });
+    await esperarMs(1000);
+    assert.deepEqual(readdirSync(saida), ['juntado.pdf']);
+    const casa = join(pasta, 'casa');
+    const achados = existsSync(casa) ? readdirSync(casa, { recursive: true }).filter((n) => String(n).includes('documento-juntado')) : [];
+    assert.deepEqual(achados, []);
+    await janelaDe(p);
+    await teclas('F9');
+
+    assert.equal(await linhaDaPagina(p, 'dividir: '), 'Pronto! Baixe o resultado abaixo.');
+    await esperarTitulo(p.processo.pid, 'Salvar como');
+    const zipDestino = join(saida, 'partes.zip');
+    teclar(p.processo.pid, 'Salvar como', { antes: ['ctrl+a'], texto: zipDestino, teclas: ['Return'] });
+    for (let i = 0; i < 100 && !existsSync(zipDestino); i++) await esperarMs(100);
+    await esperarMs(500);
+    const zip = await JSZip.loadAsync(readFileSync(zipDestino));
+    assert.deepEqual(Object.keys(zip.files).sort(), ['documento-juntado-parte-001.pdf', 'documento-juntado-parte-002.pdf', 'documento-juntado-parte-003.pdf']);
+    await janelaDe(p);
+    await teclas('F9');
+
+    assert.deepEqual(await linhaDaPagina(p, 'bibliotecas: '), { JSZip: 'function', pdfjs: 3, mammoth: 'function', mammothOk: 'recusou' });
+    const violacoes = p.eventos.filter((e) => typeof e.texto === 'string' && /Content Security Policy|EvalError|unsafe-eval|Refused to/i.test(e.texto));
+    assert.deepEqual(violacoes.map((e) => e.texto), []);
+    void janela;
+  } finally {
+    p.encerrar();
+  }
+  assert.deepEqual(await p.fim, { codigo: 0, sinal: null });
+});

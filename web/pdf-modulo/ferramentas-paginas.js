@@ -8,11 +8,9 @@ import {
 } from './nucleo.js';
 import { caixaExibida, caixaVisivel, normalizarRotacao, paraEspacoDoUsuario } from '../pdf/carimbo/geometria.js';
 
-const PASSO_PAGINAS = 50;
-
-/** Reports progress every few pages and gives the page a turn to repaint. */
+/** Reports progress and gives the page a turn to repaint now and then. */
 async function avancar(i, total, progresso, texto = 'página') {
-  if ((i + 1) % PASSO_PAGINAS !== 0 || i + 1 >= total) return;
+  if (i + 1 >= total) return;
   progresso?.(`${texto} ${i + 1} de ${total}`);
   await ceder();
 }

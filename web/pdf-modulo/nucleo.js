@@ -140,8 +140,25 @@ export async function abrirPdf(bytes, nome) {
 // Pages copied per step; between steps the page gets its turn.
 const PAGINAS_POR_PASSO = 50;
 
-/** Gives the page's event loop a turn, so the dialog repaints during long work. */
-export const ceder = () => new Promise((ok) => { setTimeout(ok, 0); });
+// Longest stretch of work between two turns of the page's event loop.
+const FATIA_MS = 40;
+let ultimaVez = 0;
+
+/**
+ * Gives the page's event loop a turn, so the dialog repaints during long
+ * work, once at least 40 ms have passed since the last turn (a turn per
+ * page would cost more than the page's own work).
+ */
+export function ceder() {
+  const agora = Date.now();
+  if (agora - ultimaVez < FATIA_MS) return Promise.resolve();
+  return new Promise((ok) => {
+    setTimeout(() => {
+      ultimaVez = Date.now();
+      ok();
+    }, 0);
+  });
+}
 
 /** Appends copies of `origem`'s pages `indices` to `destino`, a step at a time. */
 export async function anexarPaginas(destino, origem, indices, aoAvancar) {

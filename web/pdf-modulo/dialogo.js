@@ -246,6 +246,13 @@ export function criarDialogo(doc, mapa) {
     adicionar(e.dataTransfer?.files ?? []);
   });
   executar.addEventListener('click', rodar);
+  // Files dragged over the dialog are the dialog's: the page behind (which may open dropped files) never sees them.
+  for (const tipo of ['dragenter', 'dragover', 'dragleave', 'drop']) {
+    dialogo.addEventListener(tipo, (e) => {
+      if (tipo === 'dragover' || tipo === 'drop') e.preventDefault();
+      e.stopPropagation();
+    });
+  }
 
   return { abrir, elemento: dialogo, adicionar };
 }

@@ -254,6 +254,11 @@ async function zipDePartes(partes) {
 
 const tres = (k) => String(k).padStart(3, '0');
 
+// A part of a few pages is saved without pdf-lib's pauses between objects
+// (each costs a timer turn, longer than the part's own work); the bytes are
+// the same, and the loops around give the page its turns.
+const SEM_PAUSAS = { objectsPerTick: Infinity };
+
 const dividir = {
   titulo: 'Dividir PDF',
   desc: 'Separe o PDF em vários arquivos. Eles baixam juntos em um .zip.',
@@ -273,7 +278,7 @@ const dividir = {
       progresso?.(`parte ${k + 1} de ${runs}`);
       const indices = doc.getPageIndices().slice(k * n, (k + 1) * n);
       const parte = await copiarPaginas(doc, indices);
-      partes.push({ nome: `${base}-parte-${tres(k + 1)}.pdf`, bytes: await parte.save() });
+      partes.push({ nome: `${base}-parte-${tres(k + 1)}.pdf`, bytes: await parte.save(indices.length <= 50 ? SEM_PAUSAS : undefined) });
       await ceder();
     }
     progresso?.('gravando o .zip');
@@ -300,7 +305,7 @@ const dividirMb = {
     const tratar = async (indices) => {
       progresso?.(`páginas ${indices[0] + 1}–${indices[indices.length - 1] + 1} de ${total}`);
       await ceder();
-      const salvo = await (await copiarPaginas(doc, indices)).save();
+      const salvo = await (await copiarPaginas(doc, indices)).save(indices.length <= 50 ? SEM_PAUSAS : undefined);
       if (salvo.length <= limite || indices.length === 1) {
         if (salvo.length > limite) avisos.push(linha('aviso', `A página ${indices[0] + 1} sozinha tem ${tamanho(salvo.length)}, mais que o limite.`));
         partes.push({ de: indices[0] + 1, ate: indices[indices.length - 1] + 1, bytes: salvo });

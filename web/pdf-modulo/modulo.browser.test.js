@@ -57,13 +57,16 @@ test('diálogo: tipos, 150 MB, máximo, um arquivo só, campos obrigatórios, m�
   await escolher(p, [pdf('a.pdf', pdfs.a), { name: 'nota.txt', mimeType: 'text/plain', buffer: Buffer.from('x') }, pdf('B.PDF', pdfs.b)]);
   assert.deepEqual(await msg(p), ['Não aceitei: nota.txt.', 'crvl-msg er']);
   assert.deepEqual(await nomes(p), ['a.pdf', 'B.PDF']);
-  // A 200 MB file dropped on the zone.
+  // A 200 MB file dropped on the zone; the page behind the dialog sees no drop.
   await p.evaluate(() => {
+    window.soltosNaPagina = 0;
+    window.addEventListener('drop', () => { window.soltosNaPagina++; });
     const dt = new DataTransfer();
     dt.items.add(new File([new Uint8Array(200 * 1048576)], 'enorme.pdf', { type: 'application/pdf' }));
     document.querySelector('.crvl-drop').dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
   });
   assert.deepEqual(await msg(p), ['Não aceitei: enorme.pdf (maior que 150 MB).', 'crvl-msg er']);
+  assert.equal(await p.evaluate(() => window.soltosNaPagina), 0);
   assert.deepEqual(await nomes(p), ['a.pdf', 'B.PDF']);
 
   // Reordered with ↓ and ↑; then run: a failure leaves the button usable.

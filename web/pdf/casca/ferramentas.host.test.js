@@ -74,6 +74,7 @@ dt.items.add(new File([await fazer([401])], 'segundo.pdf', { type: 'application/
 document.querySelector('.crvl-drop').dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
 document.querySelector('[aria-label="Subir segundo.pdf"]').click();
 console.info('juntar: ' + JSON.stringify(await rodar()));
+console.info('abas: ' + document.querySelectorAll('#docTabs .dt').length);
 let link = document.querySelector('.crvl-resultados a');
 console.info('link: ' + JSON.stringify({ texto: link.textContent, hash: await hash(await (await fetch(link.href)).blob()) }));
 await proximo();
@@ -123,6 +124,7 @@ test('aba Ferramentas no programa: juntar e dividir baixam pelo diálogo de salv
     await teclas('F9');
 
     assert.equal(await linhaDaPagina(p, 'juntar: '), 'Pronto! Baixe o resultado abaixo.');
+    assert.equal(await linhaDaPagina(p, 'abas: '), 1, 'os PDFs soltos no diálogo não abriram como documentos');
     const link = await linhaDaPagina(p, 'link: ');
     assert.match(link.texto, /^Baixar documento-juntado\.pdf \(\d+ KB\)$/);
     await esperarMs(300);

@@ -57,8 +57,10 @@ test('abrirPdf: senha, lixo e um PDF sem árvore de páginas dão frases em port
   const fechado = `${aberto}.senha.pdf`;
   execFileSync('qpdf', ['--encrypt', 'u', 'o', '256', '--', aberto, fechado]);
   await assert.rejects(abrirPdf(readFileSync(fechado), 'Sigilo.pdf'), { name: 'ErroFerramenta', message: 'O arquivo "Sigilo.pdf" tem senha. Remova a senha e tente de novo.' });
-  for (const lixo of ['texto qualquer', '%PDF-1.4 lixo', '%PDF-1.7\n1 0 obj\n<< /Type /Catalog >>\nendobj\ntrailer\n<< /Root 1 0 R >>\n%%EOF']) {
-    await assert.rejects(abrirPdf(new TextEncoder().encode(lixo), 'x.pdf'), { name: 'ErroFerramenta', message: 'Não consegui ler "x.pdf". Ele é um PDF válido?' }, lixo);
+  const profundo = `%PDF-1.7\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R /X ${'['.repeat(200000)}${']'.repeat(200000)} >>\nendobj\n2 0 obj\n<< /Type /Pages /Kids [] /Count 0 >>\nendobj\ntrailer\n<< /Root 1 0 R >>\n%%EOF`;
+  const ciclo = '%PDF-1.7\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n2 0 obj\n<< /Type /Pages /Kids [2 0 R] /Count 1 >>\nendobj\ntrailer\n<< /Root 1 0 R >>\n%%EOF';
+  for (const lixo of ['texto qualquer', '%PDF-1.4 lixo', '%PDF-1.7\n1 0 obj\n<< /Type /Catalog >>\nendobj\ntrailer\n<< /Root 1 0 R >>\n%%EOF', profundo, ciclo]) {
+    await assert.rejects(abrirPdf(new TextEncoder().encode(lixo), 'x.pdf'), { name: 'ErroFerramenta', message: 'Não consegui ler "x.pdf". Ele é um PDF válido?' }, lixo.slice(0, 60));
   }
 });
 

@@ -1,7 +1,8 @@
 // The Ferramentas tab in the real web view under Xvfb: the tab shows one
 // button per tool; "Juntar PDFs" opens the tools dialog, two PDFs are
 // dropped and reordered, and the download link goes through the GTK save
-// dialog to the path typed there (a cancel writes nothing); "Dividir"
+// dialog to the path typed there (a cancel writes nothing); a broken and a
+// deeply nested file give the Portuguese message first; "Dividir"
 // gives a ZIP the same way; the four vendor libraries load under the
 // host's content security policy without a violation. The page waits for
 // F9 between steps, pressed here once the dialog is done; it reports
@@ -73,6 +74,19 @@ dt.items.add(new File([await fazer([301, 302])], 'primeiro.pdf', { type: 'applic
 dt.items.add(new File([await fazer([401])], 'segundo.pdf', { type: 'application/pdf' }));
 document.querySelector('.crvl-drop').dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
 document.querySelector('[aria-label="Subir segundo.pdf"]').click();
+// A broken file and a deeply nested one first: a Portuguese message, the button usable again.
+const dt0 = new DataTransfer();
+const profundo = '%PDF-1.7\\n1 0 obj\\n<< /Type /Catalog /Pages 2 0 R /X ' + '['.repeat(100000) + ']'.repeat(100000) + ' >>\\nendobj\\ntrailer\\n<< /Root 1 0 R >>\\n%%EOF';
+dt0.items.add(new File(['%PDF-1.4 lixo'], 'quebrado.pdf', { type: 'application/pdf' }));
+dt0.items.add(new File([profundo], 'profundo.pdf', { type: 'application/pdf' }));
+document.querySelector('.crvl-drop').dispatchEvent(new DragEvent('drop', { dataTransfer: dt0, bubbles: true, cancelable: true }));
+const falhas = [await rodar()];
+document.querySelector('[aria-label="Remover quebrado.pdf"]').click();
+msg().className = 'crvl-msg';
+falhas.push(await rodar());
+document.querySelector('[aria-label="Remover profundo.pdf"]').click();
+msg().className = 'crvl-msg';
+console.info('falhas: ' + JSON.stringify(falhas));
 console.info('juntar: ' + JSON.stringify(await rodar()));
 console.info('abas: ' + document.querySelectorAll('#docTabs .dt').length);
 let link = document.querySelector('.crvl-resultados a');
@@ -123,6 +137,7 @@ test('aba Ferramentas no programa: juntar e dividir baixam pelo diálogo de salv
     capturarTela('pdf-ferramentas-aba.png');
     await teclas('F9');
 
+    assert.deepEqual(await linhaDaPagina(p, 'falhas: '), ['Não consegui ler "quebrado.pdf". Ele é um PDF válido?', 'Não consegui ler "profundo.pdf". Ele é um PDF válido?']);
     assert.equal(await linhaDaPagina(p, 'juntar: '), 'Pronto! Baixe o resultado abaixo.');
     assert.equal(await linhaDaPagina(p, 'abas: '), 1, 'os PDFs soltos no diálogo não abriram como documentos');
     const link = await linhaDaPagina(p, 'link: ');

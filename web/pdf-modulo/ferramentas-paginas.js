@@ -254,10 +254,14 @@ async function zipDePartes(partes) {
 
 const tres = (k) => String(k).padStart(3, '0');
 
-// A part of a few pages is saved without pdf-lib's pauses between objects
-// (each costs a timer turn, longer than the part's own work); the bytes are
-// the same, and the loops around give the page its turns.
-const SEM_PAUSAS = { objectsPerTick: Infinity };
+// A part of a few pages is saved with a plain cross-reference table and
+// without pdf-lib's pauses between objects: in the web view an object
+// stream costs about 8 ms a part and each pause a timer turn, far more than
+// the part's own work (a thousand one-page parts took 18 times qpdf's time).
+// The loops around give the page its turns.
+const PARTE_PEQUENA = 50;
+const SALVAR_PARTE = { objectsPerTick: Infinity, useObjectStreams: false };
+const salvarParte = (doc, paginas) => doc.save(paginas <= PARTE_PEQUENA ? SALVAR_PARTE : undefined);
 
 const dividir = {
   titulo: 'Dividir PDF',
@@ -278,7 +282,7 @@ const dividir = {
       progresso?.(`parte ${k + 1} de ${runs}`);
       const indices = doc.getPageIndices().slice(k * n, (k + 1) * n);
       const parte = await copiarPaginas(doc, indices);
-      partes.push({ nome: `${base}-parte-${tres(k + 1)}.pdf`, bytes: await parte.save(indices.length <= 50 ? SEM_PAUSAS : undefined) });
+      partes.push({ nome: `${base}-parte-${tres(k + 1)}.pdf`, bytes: await salvarParte(parte, indices.length) });
       await ceder();
     }
     progresso?.('gravando o .zip');
@@ -305,7 +309,7 @@ const dividirMb = {
     const tratar = async (indices) => {
       progresso?.(`páginas ${indices[0] + 1}–${indices[indices.length - 1] + 1} de ${total}`);
       await ceder();
-      const salvo = await (await copiarPaginas(doc, indices)).save(indices.length <= 50 ? SEM_PAUSAS : undefined);
+      const salvo = await salvarParte(await copiarPaginas(doc, indices), indices.length);
       if (salvo.length <= limite || indices.length === 1) {
         if (salvo.length > limite) avisos.push(linha('aviso', `A página ${indices[0] + 1} sozinha tem ${tamanho(salvo.length)}, mais que o limite.`));
         partes.push({ de: indices[0] + 1, ate: indices[indices.length - 1] + 1, bytes: salvo });

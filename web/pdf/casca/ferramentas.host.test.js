@@ -2,13 +2,14 @@
 // button per tool; "Juntar PDFs" opens the tools dialog, two PDFs are
 // dropped and reordered, and the download link goes through the GTK save
 // dialog to the path typed there (a cancel writes nothing); a broken and a
-// deeply nested file give the Portuguese message first; "Dividir"
-// gives a ZIP the same way; the four vendor libraries load under the
+// deeply nested file give the Portuguese message first; "Dividir por MB"
+// gives a ZIP and "Numerar folhas" a numbered court file the same way; the four vendor libraries load under the
 // host's content security policy without a violation. The page waits for
 // F9 between steps, pressed here once the dialog is done; it reports
 // through console lines. Screenshots go to test-results/.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
 import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -98,15 +99,36 @@ await proximo();
 link.click();
 await proximo();
 
-// Dividir the joined file: a ZIP.
 const juntado = await (await fetch(link.href)).blob();
-document.querySelector('#toolsPanel [data-local="dividir"]').click();
-const dt2 = new DataTransfer();
-dt2.items.add(new File([juntado], 'documento-juntado.pdf', { type: 'application/pdf' }));
-document.querySelector('.crvl-drop').dispatchEvent(new DragEvent('drop', { dataTransfer: dt2, bubbles: true, cancelable: true }));
+const soltar = (nome, bytes) => {
+  const dt = new DataTransfer();
+  dt.items.add(new File([bytes], nome, { type: 'application/pdf' }));
+  document.querySelector('.crvl-drop').dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
+};
+
+// Dividir por MB: four pages of about 60 KB each, parts of at most 0,1 MB in a ZIP.
+const pesado = await PDFLib.PDFDocument.create();
+for (let i = 0; i < 4; i++) {
+  const pg = pesado.addPage([500 + i, 400]);
+  const dados = new Uint8Array(60000);
+  crypto.getRandomValues(dados);
+  pg.node.set(PDFLib.PDFName.of('CrvlDados'), pesado.context.register(pesado.context.stream(dados)));
+}
+document.querySelector('#toolsPanel [data-local="dividir-mb"]').click();
+soltar('autos-pesados.pdf', await pesado.save());
+document.getElementById('crvl-op-mb').value = '0,1';
 console.info('dividir: ' + JSON.stringify(await rodar()));
-link = document.querySelector('.crvl-resultados a');
-link.click();
+console.info('relatorio: ' + JSON.stringify([...document.querySelectorAll('.crvl-rel li')].map((li) => [li.className, li.textContent])));
+document.querySelector('.crvl-resultados a').click();
+await proximo();
+
+// Numerar folhas on the joined file, continuing from sheet 12.
+document.querySelector('#toolsPanel [data-local="numerar-folhas"]').click();
+soltar('processo.pdf', juntado);
+document.getElementById('crvl-op-inicio').value = '12';
+document.getElementById('crvl-op-formato').value = 'fls-total';
+console.info('folhas: ' + JSON.stringify(await rodar()));
+document.querySelector('.crvl-resultados a').click();
 await proximo();
 
 // pdf.js and mammoth under the policy: loaded, a document opened by pdf.js with its worker.
@@ -125,7 +147,15 @@ console.info('bibliotecas: ' + JSON.stringify({ JSZip: typeof JSZip, pdfjs: pdfj
 
 const sha = (bytes) => createHash('sha256').update(bytes).digest('hex');
 
-test('aba Ferramentas no programa: juntar e dividir baixam pelo diálogo de salvar do GTK', { timeout: 240000 }, async () => {
+/** Answers the GTK save dialog with `destino` and waits for the file to be written. */
+async function salvarComo(p, destino) {
+  await esperarTitulo(p.processo.pid, 'Salvar como');
+  teclar(p.processo.pid, 'Salvar como', { antes: ['ctrl+a'], texto: destino, teclas: ['Return'] });
+  for (let i = 0; i < 100 && !existsSync(destino); i++) await esperarMs(100);
+  await esperarMs(500);
+}
+
+test('aba Ferramentas no programa: juntar, dividir por MB e numerar folhas baixam pelo diálogo de salvar do GTK', { timeout: 240000 }, async () => {
   const p = await programaPilotado('a', PASSOS);
   const saida = join(pasta, 'saida');
   try {
@@ -171,13 +201,31 @@ test('aba Ferramentas no programa: juntar e dividir baixam pelo diálogo de salv
     await teclas('F9');
 
     assert.equal(await linhaDaPagina(p, 'dividir: '), 'Pronto! Baixe o resultado abaixo.');
-    await esperarTitulo(p.processo.pid, 'Salvar como');
+    const relatorio = await linhaDaPagina(p, 'relatorio: ');
+    assert.equal(relatorio.length, 1);
+    assert.equal(relatorio[0][0], 'ok');
+    assert.match(relatorio[0][1], /^\d arquivos, cada um com até 102 KB: páginas 1–/);
     const zipDestino = join(saida, 'partes.zip');
-    teclar(p.processo.pid, 'Salvar como', { antes: ['ctrl+a'], texto: zipDestino, teclas: ['Return'] });
-    for (let i = 0; i < 100 && !existsSync(zipDestino); i++) await esperarMs(100);
-    await esperarMs(500);
+    await salvarComo(p, zipDestino);
     const zip = await JSZip.loadAsync(readFileSync(zipDestino));
-    assert.deepEqual(Object.keys(zip.files).sort(), ['documento-juntado-parte-001.pdf', 'documento-juntado-parte-002.pdf', 'documento-juntado-parte-003.pdf']);
+    const nomes = Object.keys(zip.files).sort();
+    assert.ok(nomes.length >= 2 && nomes.every((n, k) => n.startsWith(`autos-pesados-parte-00${k + 1}-pgs-`)), nomes.join(', '));
+    for (const nome of nomes) {
+      const parte = await zip.file(nome).async('uint8array');
+      assert.ok(parte.length <= 0.1 * 1048576, `${nome}: ${parte.length}`);
+      const caminho = join(saida, nome);
+      writeFileSync(caminho, parte);
+      execFileSync('qpdf', ['--check', caminho]);
+    }
+    await janelaDe(p);
+    await teclas('F9');
+
+    assert.equal(await linhaDaPagina(p, 'folhas: '), 'Pronto! Baixe o resultado abaixo.');
+    const folhas = join(saida, 'processo-folhas.pdf');
+    await salvarComo(p, folhas);
+    execFileSync('qpdf', ['--check', folhas]);
+    const texto = execFileSync('pdftotext', ['-layout', folhas, '-'], { encoding: 'utf8' });
+    assert.deepEqual([...texto.matchAll(/Fls\. (\d+) \/ (\d+)/g)].map((m) => `${m[1]}/${m[2]}`), ['12/14', '13/14', '14/14']);
     await janelaDe(p);
     await teclas('F9');
 

@@ -214,6 +214,13 @@ test('marca d’água e números de página', async () => {
     assert.ok(Math.abs(meio - 200) < 1, `centrado: ${meio}`);
     assert.ok(Math.abs(numero[0].yMin - yMin) < 3, `${posicao}: ${numero[0].yMin}`);
   }
+  // Page 2 turned by 90°: shown 300 wide and 400 high, the number upright at the foot of the page as shown.
+  const girada = arquivo(await pdfDeLarguras([400, 400, 400], [{}, { rotacao: 90 }, {}]), 'girada.pdf');
+  const [g] = await rodar('numeros', [girada], { posicao: 'rodape' });
+  const numero = palavrasComCaixa((await conferirPdf(g.blob)).caminho, 2).filter((p) => /^(2|\/|3)$/.test(p.txt));
+  assert.equal(numero.map((p) => p.txt).join(' '), '2 / 3');
+  assert.ok(Math.abs((numero[0].xMin + numero[2].xMax) / 2 - 150) < 1);
+  assert.ok(Math.abs(numero[0].yMin - (400 - 18 - 10)) < 3, String(numero[0].yMin));
 });
 
 /** The words of page `pagina` with their boxes as pdftotext -bbox gives them (top-left origin of the page as shown). */

@@ -28,6 +28,44 @@ const COPIAS = [
   ['node_modules/pdfjs-dist/standard_fonts', 'standard_fonts'],
 ];
 
+// The browser PDF tools module (a classic script any page may load) and the
+// libraries it loads by file name from its vendor folder. A library file
+// that does not open with its notice gets its package's licence there.
+const MODULO_PDF = 'pdf-modulo';
+const VENDOR_MODULO = [
+  ['node_modules/pdf-lib/dist/pdf-lib.min.js', 'pdf-lib.min.js', 'node_modules/pdf-lib/LICENSE.md'],
+  ['node_modules/jszip-modulo/dist/jszip.min.js', 'jszip.min.js', 'node_modules/jszip-modulo/LICENSE.markdown'],
+  ['node_modules/pdfjs-dist/build/pdf.min.js', 'pdf.min.js', 'node_modules/pdfjs-dist/LICENSE'],
+  ['node_modules/pdfjs-dist/build/pdf.worker.min.js', 'pdf.worker.min.js', 'node_modules/pdfjs-dist/LICENSE'],
+  ['node_modules/mammoth/mammoth.browser.min.js', 'mammoth.browser.min.js', 'node_modules/mammoth/LICENSE'],
+];
+
+async function construirModuloPdf() {
+  const pasta = join(destino, MODULO_PDF);
+  await mkdir(join(pasta, 'vendor'), { recursive: true });
+  await build({
+    entryPoints: [join(raiz, 'web', MODULO_PDF, 'corvalindo-pdf.js')],
+    bundle: true,
+    format: 'iife',
+    target: ['chrome110', 'safari16'],
+    outfile: join(pasta, 'corvalindo-pdf.js'),
+    minify: process.env.CORVALINDO_WEB_DEBUG ? false : true,
+    legalComments: 'none',
+    logLevel: 'warning',
+  });
+  for (const nome of ['corvalindo-pdf.css', 'LICENCAS-DE-TERCEIROS.txt']) {
+    await cp(join(raiz, 'web', MODULO_PDF, nome), join(pasta, nome));
+  }
+  for (const [de, para, licenca] of VENDOR_MODULO) {
+    let texto = await readFile(join(raiz, de), 'utf8');
+    if (!texto.startsWith('/*')) {
+      const aviso = (await readFile(join(raiz, licenca), 'utf8')).replaceAll('*/', '* /').trim();
+      texto = `/*!\n${aviso}\n*/\n${texto}`;
+    }
+    await writeFile(join(pasta, 'vendor', para), texto);
+  }
+}
+
 async function construir() {
   await rm(destino, { recursive: true, force: true });
   await mkdir(join(destino, 'js'), { recursive: true });
@@ -63,12 +101,13 @@ async function construir() {
     const origem = join(raiz, de);
     if (existsSync(origem)) await cp(origem, join(destino, para), { recursive: true });
   }
+  await construirModuloPdf();
   // Third-party notices of everything bundled or copied above, for the account page.
   const { version } = JSON.parse(await readFile(join(raiz, 'package.json'), 'utf8'));
   await writeFile(join(destino, 'avisos-terceiros.txt'), await gerarAvisos({
     raiz,
     metafile: { ...metafile, inputs: { ...metafile.inputs, ...excelJs.entradas() } },
-    copias: COPIAS.map(([de]) => de).filter((de) => existsSync(join(raiz, de))),
+    copias: [...COPIAS.map(([de]) => de), ...VENDOR_MODULO.map(([de]) => de)].filter((de) => existsSync(join(raiz, de))),
     avisosExtras: ['web/assets/fonts/LICENCAS.txt'],
     versao: version,
   }));

@@ -55,7 +55,7 @@ function iniciar() {
     conta: () => ref.conta,
     pagina: () => ({ opcoes, visualizador: ref.visualizador, app }),
   });
-  const shell = montarShell(app, { comandos, menus, desktop: isDesktop, backstage });
+  const shell = montarShell(app, { comandos, menus, desktop: isDesktop, backstage, ferramentas: true });
   ref.shell = shell;
   const visualizador = criarVisualizador({
     el: shell.el,

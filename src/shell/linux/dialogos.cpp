@@ -242,6 +242,50 @@ void mostrar_mensagem(FonteJanela& janela, Aplicativo& app, PedidoComando& pedid
 
 }  // namespace
 
+void pedir_destino_salvar(GtkWindow* pai, const std::string& nome_sugerido,
+                          std::function<void(std::optional<std::string>)> responder) {
+    GtkFileChooserNative* dialogo =
+        gtk_file_chooser_native_new("Salvar como", pai, GTK_FILE_CHOOSER_ACTION_SAVE, "_Salvar", "_Cancelar");
+    GtkFileChooser* seletor = GTK_FILE_CHOOSER(dialogo);
+    gtk_file_chooser_set_local_only(seletor, TRUE);
+    gtk_file_chooser_set_do_overwrite_confirmation(seletor, TRUE);
+    if (!nome_sugerido.empty()) gtk_file_chooser_set_current_name(seletor, nome_sugerido.c_str());
+    auto primeiro = [](const std::optional<std::vector<std::string>>& escolha) -> std::optional<std::string> {
+        if (!escolha || escolha->empty()) return std::nullopt;
+        return escolha->front();
+    };
+#ifdef CORVALINDO_GANCHO_DIALOGOS
+    if (g_seletor_teste) {
+        auto escolha = g_seletor_teste(seletor);
+        g_object_unref(dialogo);
+        responder(primeiro(escolha));
+        return;
+    }
+#endif
+    struct Espera {
+        std::function<void(std::optional<std::string>)> responder;
+        GtkFileChooserNative* dialogo;
+    };
+    auto* espera = new Espera{std::move(responder), dialogo};
+    g_signal_connect(dialogo, "response", G_CALLBACK(+[](GtkNativeDialog* d, gint resposta, gpointer dado) {
+                         auto* e = static_cast<Espera*>(dado);
+                         std::optional<std::string> caminho;
+                         if (resposta == GTK_RESPONSE_ACCEPT) {
+                             if (gchar* nome = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(d))) {
+                                 caminho = nome;
+                                 g_free(nome);
+                             }
+                         }
+                         auto responder = std::move(e->responder);
+                         g_object_unref(e->dialogo);
+                         delete e;
+                         responder(std::move(caminho));
+                     }),
+                     espera);
+    gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialogo), TRUE);
+    gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialogo));
+}
+
 #ifdef CORVALINDO_GANCHO_DIALOGOS
 void definir_respondedores_teste(RespondedorSeletor seletor, RespondedorMensagem mensagem) {
     g_seletor_teste = std::move(seletor);

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "shell/linux/bytes_pagina.hpp"
+#include "shell/linux/descargas.hpp"
 #include "shell/linux/menu_contexto.hpp"
 #include "shell/linux/plugins_gtk.hpp"
 #include "shell/seguranca.hpp"
@@ -319,6 +320,7 @@ private:
         webkit_web_context_set_cache_model(m_web, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
         webkit_web_context_register_uri_scheme(m_web, std::string(ESQUEMA_APP).c_str(), &Execucao::ao_pedir_arquivo,
                                                this, nullptr);
+        ligar_descargas(m_web, [this] { return m_janela ? GTK_WINDOW(m_janela) : nullptr; });
         if (const char* sem = std::getenv("CORVALINDO_SEM_EXTENSAO"); !sem || !*sem)
             if (auto pasta = pasta_extensao(); !pasta.empty())
                 webkit_web_context_set_web_extensions_directory(m_web, pasta.c_str());

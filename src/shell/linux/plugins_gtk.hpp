@@ -19,6 +19,12 @@ using FonteJanela = std::function<GtkWindow*()>;
 // button's label), open (files or a folder, filters) and save.
 Plugin plugin_dialogo(FonteJanela janela);
 
+// The save dialog of "save" on its own: the user picks where a file goes
+// (overwriting confirmed in the dialog); `responder` gets the path, or
+// nothing for a cancel, once the dialog is answered.
+void pedir_destino_salvar(GtkWindow* pai, const std::string& nome_sugerido,
+                          std::function<void(std::optional<std::string>)> responder);
+
 // "window": read-only queries, set_fullscreen, start_dragging,
 // internal_toggle_maximize and destroy.
 Plugin plugin_janela_gtk(FonteJanela janela);

@@ -1,6 +1,7 @@
 // The Ferramentas panel in chromium: a tools module that does not load
 // leaves the failure text and is tried again at the next activation; once
-// the module is there the panel is built once and stays built.
+// the built module loads, the panel is built once from its catalogue and
+// stays built, and its buttons open the module's dialog.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { abrirModuloDeTeste, RAIZ } from '../../../tests/harness/navegador.js';
@@ -23,7 +24,8 @@ test('ferramentas: falha avisa e tenta de novo; com o módulo o painel é montad
   });
   assert.deepEqual(await painel(), { texto: 'Carregando as ferramentas…Ferramentas', pronto: null, scripts: 0 });
 
-  // The served folder has no tools module: the script fails to load.
+  // The tools module cannot be fetched: the script fails to load.
+  await p.route('**/pdf-modulo/corvalindo-pdf.js', (rota) => rota.abort());
   await p.evaluate(() => Promise.all([window.montar(), window.montar()]));
   assert.deepEqual(await painel(), {
     texto: 'Não foi possível carregar as ferramentas. Feche e abra o programa de novo.Ferramentas', pronto: null, scripts: 1,
@@ -33,15 +35,18 @@ test('ferramentas: falha avisa e tenta de novo; com o módulo o painel é montad
   await p.evaluate(() => window.montar());
   assert.equal((await painel()).scripts, 2, 'a falha foi esquecida: a próxima ativação tenta de novo');
 
-  // The module present: its catalogue becomes buttons, once.
-  await p.evaluate(() => {
-    window.CorvalindoPdf = {
-      catalogo: [{ titulo: 'Organizar', itens: [['juntar', 'j', 'Juntar', 'Junta PDFs'], ['girar', 'g', 'Girar', 'Gira']] }],
-      mapa: { juntar: {}, girar: {} },
-    };
-  });
+  // The built module: its catalogue becomes buttons, once; groups without a tool are left out.
+  await p.unroute('**/pdf-modulo/corvalindo-pdf.js');
   await p.evaluate(() => window.montar());
-  assert.deepEqual(await painel(), { texto: 'Juntar PDFsGirarOrganizar', pronto: '1', scripts: 2 });
-  await p.evaluate(() => { window.CorvalindoPdf.catalogo = []; return window.montar(); });
-  assert.equal((await painel()).texto, 'Juntar PDFsGirarOrganizar', 'um painel pronto não é refeito');
+  const pronto = await painel();
+  assert.equal(pronto.pronto, '1');
+  assert.equal(pronto.scripts, 3);
+  assert.deepEqual(await p.evaluate(() => [...document.querySelectorAll('#toolsPanel .group-label')].map((g) => g.textContent)), ['Organizar PDF', 'Editar PDF']);
+  assert.equal(await p.evaluate(() => document.querySelectorAll('#toolsPanel [data-local]').length), 16);
+  await p.evaluate(() => window.montar());
+  assert.deepEqual(await painel(), pronto, 'um painel pronto não é refeito');
+
+  // A button opens its tool in the module's dialog.
+  await p.click('#toolsPanel [data-local="numerar-folhas"]');
+  assert.equal(await p.textContent('.crvl-dlg[open] .crvl-dlg-t'), 'Numerar folhas dos autos');
 });

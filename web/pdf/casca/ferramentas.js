@@ -41,13 +41,15 @@ const grupo = (titulo, corpo) => `<div class="group"><div class="group-body">${c
 
 /**
  * The panel's markup for the module's catalogue: one group per entry, only
- * the items the module's map holds, in columns of three small buttons.
+ * the items the module's map holds, in columns of three small buttons; an
+ * entry left without items draws no group.
  * @param {Array<{titulo: string, itens: Array<Array<string>>}>} catalogo
  * @param {object} mapa
  */
 export function marcacaoFerramentas(catalogo, mapa) {
   return (catalogo ?? []).map((entrada) => {
     const itens = (entrada.itens ?? []).filter((item) => Object.hasOwn(mapa ?? {}, item[0]));
+    if (!itens.length) return '';
     const colunas = [];
     for (let i = 0; i < itens.length; i += 3) {
       colunas.push(`<div class="col">${itens.slice(i, i + 3).map(([slug, , titulo, descricao]) => {

@@ -6,7 +6,7 @@ import { marcacaoFerramentas } from './ferramentas.js';
 const botoes = (html) => [...html.matchAll(/<button[^>]*data-local="([^"]*)"[^>]*title="([^"]*)"[^>]*><span class="lbl">([^<]*)<\/span>/g)]
   .map(([, slug, dica, rotulo]) => ({ slug, dica, rotulo }));
 
-test('só as ferramentas do mapa, em colunas de três, com os rótulos curtos e tudo escapado', () => {
+test('só as ferramentas do mapa, em colunas de três, com os rótulos curtos e tudo escapado; grupo vazio some', () => {
   const catalogo = [
     {
       titulo: 'Organizar',
@@ -30,5 +30,18 @@ test('só as ferramentas do mapa, em colunas de três, com os rótulos curtos e 
   ]);
   const colunas = [...html.matchAll(/<div class="col">(.*?)<\/div>/g)].map(([, c]) => (c.match(/data-local/g) ?? []).length);
   assert.deepEqual(colunas, [3, 1]);
-  assert.deepEqual([...html.matchAll(/class="group-label">([^<]*)</g)].map((m) => m[1]), ['Organizar', 'Vazio &amp; nada']);
+  assert.deepEqual([...html.matchAll(/class="group-label">([^<]*)</g)].map((m) => m[1]), ['Organizar'], 'um grupo sem ferramenta do mapa não aparece');
+});
+
+test('com o catálogo do módulo: um botão por ferramenta do mapa, todas com rótulo curto', async () => {
+  const { CATALOGO, FERRAMENTAS } = await import('../../pdf-modulo/catalogo.js');
+  const { mapa } = await import('../../pdf-modulo/corvalindo-pdf.js');
+  const { rotulosFerramentas } = await import('./ferramentas.js');
+  assert.deepEqual(Object.keys(rotulosFerramentas).sort(), [...FERRAMENTAS].sort());
+  const html = marcacaoFerramentas(CATALOGO, mapa);
+  assert.deepEqual(botoes(html).map((b) => b.slug), [
+    'juntar', 'intercalar', 'dividir', 'dividir-mb', 'extrair', 'remover', 'reorganizar', 'girar', 'recortar', 'marcadores',
+    'numerar-folhas', 'numeros', 'marca-dagua', 'metadados', 'limpar-metadados', 'achatar',
+  ]);
+  assert.ok(botoes(html).every((b) => b.rotulo === rotulosFerramentas[b.slug]));
 });

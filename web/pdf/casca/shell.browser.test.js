@@ -97,7 +97,7 @@ test('cada comando mostrado na faixa e na barra de título faz o seu trabalho; o
       assert.ok(escondidos.includes(nome), `${nome} deveria estar escondido`);
     }
     assert.deepEqual(await p.evaluate(() => [...document.querySelectorAll('#tabs .tab')].filter((t) => !t.hidden).map((t) => t.textContent)),
-      ['Arquivo', 'Início', 'Assinar', 'Exibir']);
+      ['Arquivo', 'Início', 'Assinar', 'Ferramentas', 'Exibir']);
     assert.equal(await p.isVisible('#stSig'), true);
     assert.equal(await p.isVisible('label.chk:has([data-chk=sigpane])'), false, 'a caixa do painel fica na aba Exibir');
 

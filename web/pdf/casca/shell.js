@@ -291,7 +291,8 @@ export function montarShell(app, { comandos, menus = {}, desktop = false, plataf
 
   // ---- Keys ----
 
-  const temDialogo = () => doc.querySelector('.overlay') != null;
+  // The page's own dialogs, and the modal ones of the tools module.
+  const temDialogo = () => doc.querySelector('.overlay, dialog[open]') != null;
   const posicionando = () => doc.body.classList.contains('placing');
 
   // Ctrl+P before any other handler, even inside a field: the web view's own print never starts.

@@ -15,6 +15,7 @@ import {
 import { aoVoltarDaClassificacao, initThumbs, refreshThumbs, renderSorter, thumbsKey } from './miniaturas.js'
 import { PRODUCT_NAME, fileHooks, scheduleDraft } from './ciclo.js'
 import { ganchoRecuperacao } from '../shared/recuperacao/interface.js'
+import { detectFonts, editorCanRedo, editorCanUndo } from './editorTexto.js'
 
 /** UiHooks: the members this window offers the command layer. */
 export const uiHooks = {
@@ -27,6 +28,8 @@ export const uiHooks = {
   zoomBar() {},
   refresh() {},
   openBackstage() {},
+  /** Whether the rich-text editor of the text being edited can undo (false when none is open). */
+  editorCanUndo: () => false,
 }
 
 const trabalho = () => `<main id="workspace" class="workspace" data-mode="normal">
@@ -98,6 +101,7 @@ export function montarCasca(raiz, { desktop = false, plataforma, aoRedesenhar } 
 
   initCanvas(el.stage)
   initThumbs(el.thumbs, el.sorter)
+  detectFonts()
   aoVoltarDaClassificacao(() => uiHooks.setView('normal'))
   canvasHooks.toolDone = () => uiHooks.refresh()
 
@@ -199,7 +203,7 @@ export function montarCasca(raiz, { desktop = false, plataforma, aoRedesenhar } 
     carregarNotas()
     zoomBar()
     const redo = raiz.querySelector('.qbtn[data-cmd="redo"]')
-    if (redo) redo.disabled = !canRedo()
+    if (redo) redo.disabled = !(editorCanRedo() || canRedo())
     aoRedesenhar?.()
   }
   function refresh() {
@@ -208,6 +212,7 @@ export function montarCasca(raiz, { desktop = false, plataforma, aoRedesenhar } 
     requestAnimationFrame(redesenhar)
   }
   uiHooks.refresh = refresh
+  uiHooks.editorCanUndo = editorCanUndo
 
   // The page's one key listener.
   document.addEventListener('keydown', (e) => {

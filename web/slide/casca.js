@@ -101,7 +101,11 @@ export function montarCasca(raiz, { desktop = false, plataforma, aoRedesenhar } 
 
   initCanvas(el.stage)
   initThumbs(el.thumbs, el.sorter)
+  // The page's own faces (the metric substitutes of the office fonts) measure
+  // as themselves only once loaded, and measuring is what starts their loading:
+  // the list is taken again when the page's fonts are ready.
   detectFonts()
+  document.fonts?.ready.then(() => detectFonts())
   aoVoltarDaClassificacao(() => uiHooks.setView('normal'))
   canvasHooks.toolDone = () => uiHooks.refresh()
 

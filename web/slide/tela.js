@@ -510,7 +510,14 @@ function aoPressionar(e) {
   if (controle) {
     e.preventDefault()
     const id = controle.closest('.frame')?.dataset.fid
+    exitEdit()
+    // The strip takes the element as a whole: a table's cell range goes.
     if (id && !S.sel.includes(id)) setSel([id])
+    else if (S.cell) {
+      S.cell = null
+      drawOverlay()
+      emit('select')
+    }
     return
   }
   if (e.target.closest?.('.ov .hdl, .ov .rot')) {

@@ -10,7 +10,7 @@ import { icon } from '../shared/icones.js'
 import { modalAberto } from '../shared/caixas.js'
 import { S, canRedo, curSlide, gotoSlide, on } from './documento.js'
 import {
-  canvasRect, effectiveZoom, hooks as canvasHooks, initCanvas, onKey as teclaDaTela, renderCanvas, setZoom,
+  canvasRect, effectiveZoom, exitEdit, hooks as canvasHooks, initCanvas, onKey as teclaDaTela, renderCanvas, setZoom,
 } from './tela.js'
 import { aoVoltarDaClassificacao, initThumbs, refreshThumbs, renderSorter, thumbsKey } from './miniaturas.js'
 import { PRODUCT_NAME, fileHooks, scheduleDraft } from './ciclo.js'
@@ -112,6 +112,8 @@ export function montarCasca(raiz, { desktop = false, plataforma, aoRedesenhar } 
   // View modes
   function setView(modo) {
     if (!['normal', 'sorter', 'reading'].includes(modo)) return
+    // The text being edited stays in its element.
+    if (modo !== 'normal' && S.editing) exitEdit()
     S.mode = modo
     el.workspace.dataset.mode = modo
     if (modo === 'sorter') renderSorter()

@@ -116,7 +116,7 @@ export function renderCanvas() {
   if (sl && S.pres.theme?.colors?.hlink) sl.style.setProperty('--hl', S.pres.theme.colors.hlink)
   shrinkToFit(tela.camada)
   if (S.editing) {
-    if (!criarEditor()) S.editing = null
+    if (S.mode !== 'normal' || !criarEditor()) S.editing = null
     else if (selecao) restaurarSelecao(selecao)
   }
   drawOverlay()

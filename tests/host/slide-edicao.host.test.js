@@ -55,17 +55,19 @@ test('digitar no título, Escape, miniatura; depois de kill -9 o texto volta do 
   const ambiente = perfil('digitar')
   const pasta = join(raiz, 'pasta')
   mkdirSync(pasta, { recursive: true })
-  copyFileSync(join(FIXTURES, 'lo-apresentacao.pptx'), join(pasta, 'lo-apresentacao.pptx'))
+  copyFileSync(join(FIXTURES, 'pg-apresentacao.pptx'), join(pasta, 'pg-apresentacao.pptx'))
 
-  const p = iniciar(ambiente, ['lo-apresentacao.pptx'], pasta)
+  const p = iniciar(ambiente, ['pg-apresentacao.pptx'], pasta)
   try {
     const aberto = await p.linha('aberto')
     const janela = await janelaDe(p)
     if (aberto.avisos > 0) {
       await esperarMs(600)
+      capturarTela('slide-digitar-aviso.png')
       await teclas('Return')
+      await esperarMs(400)
     }
-    const inicio = await p.estado((e) => e.atual === 0 && e.alvos.titulo && !e.editando)
+    const inicio = await p.estado((e) => e.atual === 0 && e.alvos.titulo && e.titulo === 'Petição inicial' && !e.editando)
     const [x, y] = inicio.alvos.titulo
     await xdotool('mousemove', '--window', janela, String(x), String(y), 'click', '1')
     await p.estado((e) => e.editando)
@@ -89,7 +91,7 @@ test('digitar no título, Escape, miniatura; depois de kill -9 o texto volta do 
   const q = iniciar(ambiente)
   try {
     const volta = await q.linha('rascunho')
-    assert.deepEqual([volta.titulo, volta.sujo], ['lo-apresentacao', true])
+    assert.deepEqual([volta.titulo, volta.sujo], ['pg-apresentacao', true])
     await janelaDe(q)
     const e = await q.estado((x) => x.titulo === TEXTO && typeof x.miniatura === 'string' && x.miniatura.includes(TEXTO))
     assert.equal(e.sujo, true)

@@ -72,6 +72,7 @@ try {
     const somas = r.sincronias.map((s, i) => s + (r.ajustes[i] ?? 0))
     console.log(`slide-digitacao: ${r.slides} slides, ${r.teclasVistas} teclas, ${r.caracteres} caracteres no corpo (WebKitGTK)`)
     console.log(`  tecla até o quadro pintado: mediana ${ms(mediana(r.teclas))}, pior ${ms(Math.max(...r.teclas))}  (meta: 16 e 50 ms)`)
+    console.log(`    espera do evento na fila: mediana ${ms(mediana(r.fila))}; do evento tratado ao quadro: mediana ${ms(mediana(r.depoisDoEvento))}`)
     console.log(`  sincronia de 250 ms (${r.sincronias.length}x): mediana ${ms(mediana(r.sincronias))}, pior ${ms(Math.max(...r.sincronias))}  (meta: 30 ms)`)
     console.log(`  ajuste da miniatura depois dela (${r.ajustes.length}x): mediana ${ms(mediana(r.ajustes))}, pior ${ms(Math.max(...r.ajustes, 0))}`)
     console.log(`  sincronia + ajuste: mediana ${ms(mediana(somas))}, pior ${ms(Math.max(...somas))}`)

@@ -7,7 +7,7 @@
 
 const SINCRONIA_MS = 250
 const AJUSTE_MS = 30
-const medidas = { teclas: [], sincronias: [], ajustes: [] }
+const medidas = { teclas: [], sincronias: [], ajustes: [], fila: [], depoisDoEvento: [] }
 
 const original = window.setTimeout
 window.setTimeout = function temporizado(fn, ms, ...args) {
@@ -62,11 +62,16 @@ export async function iniciar({ slides = 200, teclas = 200 } = {}) {
     let vistas = 0
     let relogio = null
     document.addEventListener('keydown', (e) => {
-      const t0 = e.timeStamp > 0 ? e.timeStamp : performance.now()
+      const agora = performance.now()
+      const t0 = e.timeStamp > 0 && e.timeStamp <= agora ? e.timeStamp : agora
+      medidas.fila.push(agora - t0)
       vistas += 1
       requestAnimationFrame(() => {
         const canal = new MessageChannel()
-        canal.port1.onmessage = () => medidas.teclas.push(performance.now() - t0)
+        canal.port1.onmessage = () => {
+          medidas.teclas.push(performance.now() - t0)
+          medidas.depoisDoEvento.push(performance.now() - agora)
+        }
         canal.port2.postMessage(0)
       })
       clearTimeout(relogio)

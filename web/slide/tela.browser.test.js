@@ -182,6 +182,7 @@ test('Escape keeps the text as one step; an edit that changes nothing leaves no 
   await p.keyboard.press('Escape')
   assert.equal((await estado()).podeDesfazer, false)
   await p.evaluate(() => window.__slide.tela.enterEdit('tit', undefined, 'end'))
+  await quadros()
   await p.keyboard.type(' novo')
   await p.waitForTimeout(700)
   await p.keyboard.press('Control+B')
@@ -336,6 +337,7 @@ test('canvas keys: arrows move by 8, 1 with Shift or Ctrl, merged into one step;
 test('typing 300 characters quickly: the 250 ms sync leaves the same text in the model as in the editor, quietly', async () => {
   await carregar()
   await p.evaluate(() => window.__slide.tela.enterEdit('corpo', undefined, 'end'))
+  await quadros()
   const texto = 'O locatário pagará o aluguel até o quinto dia útil de cada mês, corrigido pelo índice acordado. '.repeat(4).slice(0, 300)
   await p.keyboard.type(texto, { delay: 2 })
   await p.waitForTimeout(400)

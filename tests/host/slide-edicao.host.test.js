@@ -48,6 +48,18 @@ function iniciar(ambiente, argumentos = [], pasta) {
 
 const TEXTO = 'Contrato de Locação'
 
+/**
+ * Types text whose letters outside ASCII go through GTK's own Unicode entry
+ * (Ctrl+Shift+U, the code, space): xdotool types such letters by remapping a
+ * key for a moment, which a busy program may read after the mapping is gone.
+ */
+async function digitarComAcentos(texto) {
+  for (const pedaco of texto.match(/[\x20-\x7e]+|[^\x20-\x7e]/g)) {
+    if (/^[\x20-\x7e]/.test(pedaco)) await digitar(pedaco)
+    else await teclas('ctrl+shift+u', ...pedaco.codePointAt(0).toString(16).split(''), 'space')
+  }
+}
+
 test('digitar no título, Escape, miniatura; depois de kill -9 o texto volta do rascunho como não salvo', { timeout: 300000 }, async () => {
   assert.ok(existsSync('/usr/bin/openbox'), 'openbox is missing: run scripts/setup.sh')
   gerente.processo = spawn('/usr/bin/openbox', ['--sm-disable'], { stdio: 'ignore' })
@@ -73,7 +85,7 @@ test('digitar no título, Escape, miniatura; depois de kill -9 o texto volta do 
     await p.estado((e) => e.editando)
     // The whole title is replaced by what is typed.
     await teclas('ctrl+a')
-    await digitar(TEXTO)
+    await digitarComAcentos(TEXTO)
     await esperarMs(600)
     await teclas('Escape')
     const fim = await p.estado((e) => !e.editando && e.titulo === TEXTO && typeof e.miniatura === 'string' && e.miniatura.includes(TEXTO))

@@ -302,6 +302,7 @@ test('pasted spans: sizes, colours and fonts reach the run style only when they 
     '<span style="font-family: \'Book Antiqua\', serif">e</span>' +
     '<span style="font-family: &quot;Ar}ial{&quot;, serif">f</span>' +
     '<span style="color: expression(alert(1)); font-size: 12px">g</span>' +
+    '<span style="font-size: calc(1px + 999px)">k</span><span style="font-size:-4pt">l</span><span style="font-size:calc(20pt * var(--fs, 1))">m</span>' +
     '<mark style="background-color: url(javascript:alert(1))">h</mark>' +
     '<a href="javascript:alert(1)">i</a>' +
     '</p><p data-lvl="2" style="text-align:center">j</p>'
@@ -311,7 +312,7 @@ test('pasted spans: sizes, colours and fonts reach the run style only when they 
     return window.__slide.editorTexto.readEditor(ed)
   }, html)
   assert.deepEqual(r, [
-    { runs: [{ t: 'a', sz: 12 }, { t: 'b', sz: 14 }, { t: 'c', c: '#ff0000' }, { t: 'd', c: '#ABC' }, { t: 'e', f: 'Book Antiqua' }, { t: 'f' }, { t: 'g', sz: 9 }, { t: 'h', hl: '#ffff00' }, { t: 'i' }] },
+    { runs: [{ t: 'a', sz: 12 }, { t: 'b', sz: 14 }, { t: 'c', c: '#ff0000' }, { t: 'd', c: '#ABC' }, { t: 'e', f: 'Book Antiqua' }, { t: 'f' }, { t: 'g', sz: 9 }, { t: 'kl' }, { t: 'm', sz: 20 }, { t: 'h', hl: '#ffff00' }, { t: 'i' }] },
     { lvl: 2, al: 'c', runs: [{ t: 'j' }] },
   ])
   await p.evaluate(() => window.fechar())

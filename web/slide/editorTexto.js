@@ -85,7 +85,10 @@ export function corColada(valor) {
 
 /** A pasted font size in points: a pixel size * 0.75 to one decimal, any other unit as points; null when none. */
 export function tamanhoColado(valor) {
-  const m = /(\d+(?:\.\d+)?|\.\d+)\s*([a-z%]*)/i.exec(String(valor ?? ''))
+  // A plain length, or the run size this editor writes itself: calc(<n>pt * var(--fs,1)).
+  const texto = String(valor ?? '').trim()
+  const m = /^([+-]?(?:\d+(?:\.\d+)?|\.\d+))\s*([a-z%]*)$/i.exec(texto) ??
+    /^calc\(\s*(\d+(?:\.\d+)?)(pt)\s*\*\s*var\(\s*--fs\s*,\s*1\s*\)\s*\)$/i.exec(texto)
   if (!m) return null
   const n = Number(m[1])
   if (!Number.isFinite(n) || n <= 0) return null

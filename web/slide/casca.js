@@ -10,11 +10,12 @@ import { icon } from '../shared/icones.js'
 import { modalAberto } from '../shared/caixas.js'
 import { S, canRedo, curSlide, gotoSlide, on } from './documento.js'
 import {
-  canvasRect, effectiveZoom, hooks as canvasHooks, initCanvas, onKey as teclaDaTela, renderCanvas, setZoom,
+  canvasRect, effectiveZoom, exitEdit, hooks as canvasHooks, initCanvas, onKey as teclaDaTela, renderCanvas, setZoom,
 } from './tela.js'
 import { aoVoltarDaClassificacao, initThumbs, refreshThumbs, renderSorter, thumbsKey } from './miniaturas.js'
 import { PRODUCT_NAME, fileHooks, scheduleDraft } from './ciclo.js'
 import { ganchoRecuperacao } from '../shared/recuperacao/interface.js'
+import { detectFonts, editorCanRedo, editorCanUndo } from './editorTexto.js'
 
 /** UiHooks: the members this window offers the command layer. */
 export const uiHooks = {
@@ -27,6 +28,8 @@ export const uiHooks = {
   zoomBar() {},
   refresh() {},
   openBackstage() {},
+  /** Whether the rich-text editor of the text being edited can undo (false when none is open). */
+  editorCanUndo: () => false,
 }
 
 const trabalho = () => `<main id="workspace" class="workspace" data-mode="normal">
@@ -98,12 +101,19 @@ export function montarCasca(raiz, { desktop = false, plataforma, aoRedesenhar } 
 
   initCanvas(el.stage)
   initThumbs(el.thumbs, el.sorter)
+  // The page's own faces (the metric substitutes of the office fonts) measure
+  // as themselves only once loaded, and measuring is what starts their loading:
+  // the list is taken again when the page's fonts are ready.
+  detectFonts()
+  document.fonts?.ready.then(() => detectFonts())
   aoVoltarDaClassificacao(() => uiHooks.setView('normal'))
   canvasHooks.toolDone = () => uiHooks.refresh()
 
   // View modes
   function setView(modo) {
     if (!['normal', 'sorter', 'reading'].includes(modo)) return
+    // The text being edited stays in its element.
+    if (modo !== 'normal' && S.editing) exitEdit()
     S.mode = modo
     el.workspace.dataset.mode = modo
     if (modo === 'sorter') renderSorter()
@@ -199,7 +209,7 @@ export function montarCasca(raiz, { desktop = false, plataforma, aoRedesenhar } 
     carregarNotas()
     zoomBar()
     const redo = raiz.querySelector('.qbtn[data-cmd="redo"]')
-    if (redo) redo.disabled = !canRedo()
+    if (redo) redo.disabled = !(editorCanRedo() || canRedo())
     aoRedesenhar?.()
   }
   function refresh() {
@@ -208,6 +218,7 @@ export function montarCasca(raiz, { desktop = false, plataforma, aoRedesenhar } 
     requestAnimationFrame(redesenhar)
   }
   uiHooks.refresh = refresh
+  uiHooks.editorCanUndo = editorCanUndo
 
   // The page's one key listener.
   document.addEventListener('keydown', (e) => {

@@ -31,6 +31,8 @@ export const fileHooks = {
   busy() {},
   /** Called after each finished open, restore or failure with its details (the page writes its console line). */
   aberto() {},
+  /** Called after each draft written. */
+  rascunhoGravado() {},
 }
 
 const armazenamento = () => {
@@ -87,6 +89,7 @@ export async function writeDraft() {
     })
     await naLoja('readwrite', (loja) => loja.put(registro, CHAVE))
     fileHooks.saveState(estadoDoArquivo())
+    fileHooks.rascunhoGravado()
   } catch {
     fileHooks.saveState('Erro ao salvar o rascunho')
   }

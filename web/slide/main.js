@@ -18,6 +18,9 @@ import { instalarIconesSlide } from './icones.js'
 import * as store from './documento.js'
 import { montarCasca } from './casca.js'
 import * as tela from './tela.js'
+import * as editorTexto from './editorTexto.js'
+import * as acoes from './acoes.js'
+import { bodyText } from './texto.js'
 import { refreshThumbs, thumbsLongestTask, thumbsReady } from './miniaturas.js'
 import {
   DocFile, aoFechar, carregarEmBranco, descritorRecuperacao, falhaAoAbrir, fileHooks, openPresentation, restoreDraft,
@@ -35,15 +38,22 @@ function linhaDeEstado() {
     const r = el?.getBoundingClientRect()
     return r && r.width ? [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)] : null
   }
+  // The current slide's title: its text, where it is on screen, and the text its thumbnail shows.
+  const titulo = (store.curSlide()?.els ?? []).find((el) => el.ph?.type === 'title' || el.ph?.type === 'ctrTitle')
+  const noTitulo = titulo ? document.querySelector(`#stage .el[data-id="${CSS.escape(titulo.id)}"]`) : null
+  const miniatura = document.querySelector(`#thumbs .ti[data-i="${store.S.cur}"] .tfs`)
   const estado = {
     atual: store.S.cur, modo: store.S.mode, zoom: document.getElementById('zPct')?.textContent,
     selecao: [...store.S.slideSel], elementos: store.S.sel.length, janela: [window.innerWidth, window.innerHeight],
+    editando: Boolean(store.S.editing), titulo: titulo ? bodyText(titulo.tx) : null,
+    miniatura: miniatura?.textContent ?? null, sujo: store.S.dirty,
   }
   const texto = JSON.stringify(estado)
   if (texto === vista.ultima) return
   vista.ultima = texto
   const alvos = Object.fromEntries([...document.querySelectorAll('[data-view], #thumbs .ti, #sorter .si')].slice(0, 12)
     .map((el) => [el.dataset.view ?? `${el.classList.contains('si') ? 'si' : 'ti'}${el.dataset.i}`, centro(el)]))
+  if (noTitulo) alvos.titulo = centro(noTitulo)
   console.info(`slide: estado ${JSON.stringify({ ...estado, alvos })}`)
 }
 const casca = montarCasca(raiz, { desktop: isDesktop, plataforma: navigator.platform, aoRedesenhar: isDesktop ? linhaDeEstado : null })
@@ -58,6 +68,8 @@ fileHooks.aberto = (evento, extra = {}) => {
     avisos: extra.avisos?.length ?? 0,
   })}`))
 }
+
+if (isDesktop) fileHooks.rascunhoGravado = () => console.info(`slide: rascunho-gravado ${JSON.stringify({ sujo: store.S.dirty })}`)
 
 new ControladorConta({ produto: 'slide', toast: casca.uiHooks.toast })
 const recuperacao = criarRecuperacao(descritorRecuperacao({ toast: casca.uiHooks.toast, fecharMenu: () => fileHooks.closeBackstage() }))
@@ -76,7 +88,7 @@ const miniaturasProntas = () => thumbsReady().then(() => {
 miniaturasProntas()
 
 // Tests and benchmarks reach the editor's state here.
-window.__slide = { store, casca, tela, DocFile, thumbsReady }
+window.__slide = { store, casca, tela, editorTexto, acoes, DocFile, thumbsReady }
 
 provarCanal(null).catch((e) => console.error(`canal: ${e}`))
 

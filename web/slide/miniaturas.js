@@ -36,8 +36,8 @@ function medida(fn) {
 }
 
 /** Everything a thumbnail's look depends on, as text. */
-export function thumbKey(pres, slide, index) {
-  return `${pres.w}x${pres.h}|${JSON.stringify(pres.theme)}|${index + 1}|${JSON.stringify(slide)}|${Object.keys(pres.media ?? {}).length}`
+export function thumbKey(pres, slide, index, temaTexto = JSON.stringify(pres.theme)) {
+  return `${pres.w}x${pres.h}|${temaTexto}|${index + 1}|${JSON.stringify(slide)}|${Object.keys(pres.media ?? {}).length}`
 }
 
 /** Draws one slide into `frame` at `width` px. */
@@ -148,8 +148,10 @@ export function refreshThumbs() {
   // In sight now (the current one always), the others in idle slices.
   const area = pane.getBoundingClientRect()
   const depois = []
+  // The theme's text once for all the keys of this pass.
+  const tema = JSON.stringify(S.pres.theme)
   for (const [i, item] of itens.entries()) {
-    const chave = thumbKey(S.pres, S.pres.slides[i], i)
+    const chave = thumbKey(S.pres, S.pres.slides[i], i, tema)
     if (thumbCache.get(item.dataset.id) === chave) continue
     if (i === S.cur || visivel(item, area)) desenharItem(item)
     else depois.push(item)

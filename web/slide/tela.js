@@ -1,12 +1,19 @@
 // The editing canvas: the current slide at a zoom inside the stage, the
-// selection overlay above it, and what a press on the slide selects. In the
-// reading view it shows the slide as the show draws it and a click goes on.
-// Text editing, drags and the context menus' commands come later; their
-// members of `hooks` stay inert until the shell fills them in.
+// selection overlay above it, what a press on the slide means, in-place
+// text editing of shapes and table cells, the canvas keys and the canvas
+// context menu. In the reading view it shows the slide as the show draws it
+// and a click goes on. Drags come later; the members of `hooks` stay inert
+// until the shell fills them in.
 import { openMenu } from '../shared/popups.js'
-import { S, curSlide, emit, gotoSlide, on, setSel } from './documento.js'
+import {
+  S, commit, curSlide, emit, findEl, gotoSlide, on, quiet, serialize, setSel, stateHooks,
+} from './documento.js'
+import { addSlide, deleteSel, duplicateSel, moveSel, reorder, tableCmd, tableDelete } from './acoes.js'
+import { DEFAULT_INSETS, tableCellLook } from './modelo.js'
 import { renderSlide } from './renderizador.js'
+import { isBodyEmpty } from './texto.js'
 import { shrinkToFit } from './textoHtml.js'
+import { ActiveText, createTextEditor, readEditor } from './editorTexto.js'
 
 /** The scale currently applied: one slide pixel is `z` screen pixels. */
 export const V = { z: 1 }
@@ -19,7 +26,17 @@ export const hooks = {
   toolDone() {},
 }
 
-const tela = { host: null, wrap: null, camada: null, ov: null, renderizado: null, ferramenta: null }
+const tela = {
+  host: null, wrap: null, camada: null, ov: null, renderizado: null, ferramenta: null,
+  // The live text editor, the document as it was when the edit began, the pending sync.
+  editor: null, entrada: null, relogio: null,
+}
+
+/** Typing reaches the model this long after the last change. */
+const ESPERA_SINCRONIA_MS = 250
+/** A click that moves less than this (screen px) between press and release is a click. */
+const FOLGA_DE_CLIQUE = 3
+
 
 const limitar = (v, min, max) => Math.min(Math.max(v, min), max)
 
@@ -78,6 +95,14 @@ export const getTool = () => tela.ferramenta
 export function renderCanvas() {
   const slide = curSlide()
   if (!slide || !tela.wrap) return
+  // A live editor hands its text to the model and goes; a new one takes its place below.
+  let selecao = null
+  if (tela.editor) {
+    const view = tela.editor.view
+    selecao = { from: tela.editor.state.selection.from, to: tela.editor.state.selection.to, foco: view.hasFocus() }
+    if (S.editing) escreverTexto(false)
+    destruirEditor()
+  }
   aplicarEscala()
   tela.renderizado = slide.id
   tela.camada.innerHTML = renderSlide(S.pres, slide, {
@@ -90,7 +115,20 @@ export function renderCanvas() {
   const sl = tela.camada.firstElementChild
   if (sl && S.pres.theme?.colors?.hlink) sl.style.setProperty('--hl', S.pres.theme.colors.hlink)
   shrinkToFit(tela.camada)
+  if (S.editing) {
+    if (S.mode !== 'normal' || !criarEditor()) S.editing = null
+    else if (selecao) restaurarSelecao(selecao)
+  }
   drawOverlay()
+}
+
+function restaurarSelecao({ from, to, foco }) {
+  try {
+    const tamanho = tela.editor.state.doc.content.size
+    const limite = (v) => Math.min(Math.max(v, 0), tamanho)
+    tela.editor.commands.setTextSelection({ from: limite(from), to: limite(to) })
+    if (foco) tela.editor.view.focus()
+  } catch { /* the old place does not fit the new text */ }
 }
 
 const px = (v) => `${Math.round(v * 100) / 100}px`
@@ -155,6 +193,268 @@ function marcasDe(el, quantos) {
     + `width:${px(b.w * z)};height:${px(b.h * z)};transform:rotate(${b.rot}deg)">${dentro.join('')}</div>`
 }
 
+
+// ---- In-place text editing ----
+
+const ehEditavel = (el) => (el?.type === 'shape' && !ehLinha(el) && (el.tx != null || el.ph == null)) || el?.type === 'table'
+
+/** The live text editor, or null. */
+export const getEditor = () => tela.editor
+
+// The body being edited in the model: the shape's, or the cell's own (never the display copy).
+function corpoEditado() {
+  const ed = S.editing
+  const el = ed ? findEl(ed.id) : null
+  if (!el) return { el: null, corpo: null }
+  if (el.type === 'table') return { el, corpo: el.cells?.[ed.cell?.[0]]?.[ed.cell?.[1]]?.tx ?? null }
+  return { el, corpo: el.tx ?? null }
+}
+
+// A cell's body as the editor shows it: the table look's text colour and boldness laid over.
+function copiaDeExibicao(t, r, c) {
+  const tx = t.cells[r][c].tx
+  const aspecto = tableCellLook(t, r, c, S.pres.theme)
+  const base = tx.base && typeof tx.base === 'object' ? tx.base : {}
+  return { ...tx, base: { ...base, c: aspecto.color ?? base.c ?? 'tx1', b: aspecto.bold || base.b === true } }
+}
+
+// Creates the editor over the rendered host of the edited text; false when there is none.
+function criarEditor() {
+  const { id, cell } = S.editing
+  const el = findEl(id)
+  const no = tela.camada.querySelector(`.el[data-id="${CSS.escape(id)}"]`)
+  if (!el || !no) return false
+  const host = el.type === 'table'
+    ? no.querySelector(`td[data-r="${cell?.[0]}"][data-c="${cell?.[1]}"] .pm-host`)
+    : no.querySelector('.tb')
+  if (!host) return false
+  let tx
+  if (el.type === 'table') {
+    if (!el.cells?.[cell[0]]?.[cell[1]]) return false
+    el.cells[cell[0]][cell[1]].tx ??= { paras: [{ runs: [] }], anchor: 'm', ins: [...DEFAULT_INSETS], base: { sz: 18 } }
+    tx = copiaDeExibicao(el, cell[0], cell[1])
+  } else tx = el.tx
+  no.classList.add('editing')
+  try {
+    tela.editor = createTextEditor(host, tx, S.pres.theme, S.spell, {
+      onUpdate: agendarSincronia,
+      onSelection: () => emit('view'),
+      onKey: teclaDoEditor,
+      onPasteImage: () => false,
+    })
+  } catch (erro) {
+    console.error(erro)
+    no.classList.remove('editing')
+    return false
+  }
+  ActiveText.ed = tela.editor
+  ActiveText.tx = tx
+  return true
+}
+
+function destruirEditor() {
+  clearTimeout(tela.relogio)
+  tela.relogio = null
+  const ed = tela.editor
+  tela.editor = null
+  ActiveText.ed = null
+  ActiveText.tx = null
+  try { ed?.destroy() } catch { /* already gone */ }
+}
+
+function agendarSincronia() {
+  clearTimeout(tela.relogio)
+  tela.relogio = setTimeout(() => {
+    tela.relogio = null
+    escreverTexto(true)
+  }, ESPERA_SINCRONIA_MS)
+}
+
+/**
+ * Writes the editor's paragraphs into the edited body when they differ (or
+ * the box grows with its text) and applies the grow rule; `comoQuiet` makes
+ * it a quiet change with the overlay redrawn, else it is a plain write.
+ */
+function escreverTexto(comoQuiet) {
+  clearTimeout(tela.relogio)
+  tela.relogio = null
+  if (!tela.editor || !S.editing) return
+  const { el, corpo } = corpoEditado()
+  if (!el || !corpo) return
+  const paras = readEditor(tela.editor)
+  const cresce = el.type === 'shape' && corpo.auto === 'grow'
+  if (JSON.stringify(paras) === JSON.stringify(corpo.paras) && !cresce) return
+  const geometria = cresce ? medirCrescimento(el, corpo) : null
+  const escrever = () => {
+    corpo.paras = paras
+    if (geometria) aplicarCrescimento(el, geometria)
+  }
+  if (comoQuiet) {
+    quiet(escrever)
+    drawOverlay()
+  } else escrever()
+}
+
+// The box a growing text box needs for the text in its editor: {x, w, h} or null.
+function medirCrescimento(el, tx) {
+  const bloco = tela.editor?.view.dom
+  if (!bloco?.isConnected) return null
+  const [l, t, r, b] = DEFAULT_INSETS.map((padrao, i) => (Number.isFinite(tx.ins?.[i]) ? tx.ins[i] : padrao))
+  const geometria = { x: el.x, w: el.w, h: el.h }
+  const necessaria = Math.ceil(bloco.offsetHeight + t + b)
+  if (Math.abs(necessaria - el.h) > 1) geometria.h = Math.max(necessaria, 24)
+  if (tx.wrap === false) {
+    const faixa = document.createRange()
+    faixa.selectNodeContents(bloco)
+    const largura = Math.max(Math.ceil(faixa.getBoundingClientRect().width / V.z + l + r + 2), 24)
+    if (Math.abs(largura - el.w) > 1) {
+      const al = tx.paras?.[0]?.al ?? tx.base?.al ?? 'l'
+      const mudanca = largura - el.w
+      if (al === 'c') geometria.x = el.x - mudanca / 2
+      else if (al === 'r') geometria.x = el.x - mudanca
+      geometria.w = largura
+    }
+  }
+  return geometria.x === el.x && geometria.w === el.w && geometria.h === el.h ? null : geometria
+}
+
+function aplicarCrescimento(el, { x, w, h }) {
+  el.x = x
+  el.w = w
+  el.h = h
+  const no = tela.camada?.querySelector(`.el[data-id="${CSS.escape(el.id)}"]`)
+  if (no) {
+    no.style.left = `${x}px`
+    no.style.width = `${w}px`
+    no.style.height = `${h}px`
+  }
+}
+
+/**
+ * Starts in-place editing of element `id` (a table's cell [row, column]) with
+ * the caret at `onde`: "end" (or nothing), "all", or a client point {x, y}.
+ */
+export function enterEdit(id, cell, onde) {
+  if (S.mode !== 'normal') return
+  const el = findEl(id)
+  if (!ehEditavel(el)) return
+  if (el.type === 'shape' && !el.tx) {
+    el.tx = { paras: [{ runs: [] }], anchor: 'm', ins: [...DEFAULT_INSETS], wrap: true, base: { sz: 18, c: '#ffffff', al: 'c' } }
+  }
+  const mesmo = S.editing?.id === id && tela.editor &&
+    (el.type !== 'table' || !cell || (S.editing.cell?.[0] === cell[0] && S.editing.cell?.[1] === cell[1]))
+  if (mesmo) {
+    tela.editor.view.focus()
+    return
+  }
+  if (S.editing) exitEdit()
+  let celula
+  if (el.type === 'table') {
+    celula = Array.isArray(cell) ? [cell[0], cell[1]] : Array.isArray(S.cell) ? [S.cell[0], S.cell[1]] : [0, 0]
+    S.cell = [celula[0], celula[1], celula[0], celula[1]]
+  }
+  S.editing = celula ? { id, cell: celula } : { id }
+  if (!(S.sel.length === 1 && S.sel[0] === id)) S.sel = [id]
+  tela.entrada = serialize()
+  renderCanvas()
+  if (tela.editor) {
+    const ed = tela.editor
+    if (onde && typeof onde === 'object' && Number.isFinite(onde.x)) {
+      const lugar = ed.view.posAtCoords({ left: onde.x, top: onde.y })
+      ed.commands.setTextSelection(lugar ? lugar.pos : ed.state.doc.content.size)
+      ed.view.focus()
+    } else if (onde === 'all') ed.commands.focus('all')
+    else ed.commands.focus('end')
+  }
+  emit('select')
+}
+
+/** Ends in-place editing: the typed text becomes one undo step "Digitar Texto". */
+export function exitEdit() {
+  if (!tela.editor) {
+    S.editing = null
+    return
+  }
+  const { el, corpo } = corpoEditado()
+  const paras = readEditor(tela.editor)
+  const geometria = el?.type === 'shape' && corpo?.auto === 'grow' ? medirCrescimento(el, corpo) : null
+  destruirEditor()
+  S.editing = null
+  const entrada = tela.entrada
+  tela.entrada = null
+  if (el && corpo) {
+    const slide = curSlide()
+    commit('Digitar Texto', () => {
+      corpo.paras = paras
+      if (geometria) aplicarCrescimento(el, geometria)
+      if (ehCaixaDeTextoSimples(el) && isBodyEmpty(el.tx)) {
+        slide.els = slide.els.filter((e) => e !== el)
+        S.sel = S.sel.filter((id) => id !== el.id)
+      }
+    }, { before: entrada ?? undefined })
+  }
+  renderCanvas()
+  emit('select')
+  emit('change', '')
+}
+
+const ehCaixaDeTextoSimples = (el) => el.type === 'shape' && el.ph == null && !el.fill && !el.ln && el.tx?.auto === 'grow'
+
+// The editor's key hook: Escape leaves, Tab moves between table cells, the rest goes to the keyboard map.
+function teclaDoEditor(e) {
+  if (e.key === 'Escape') {
+    exitEdit()
+    return true
+  }
+  if (e.key === 'Tab' && !e.ctrlKey && !e.metaKey && !e.altKey && S.editing?.cell) {
+    moverDeCelula(e.shiftKey ? -1 : 1)
+    return true
+  }
+  return hooks.shortcut(e) === true
+}
+
+// Tab across table cells in reading order, skipping merged ones; past the last a row is added.
+function moverDeCelula(sentido) {
+  const { id, cell } = S.editing
+  const t = findEl(id)
+  if (!t || t.type !== 'table') return
+  const colunas = t.cols.length
+  const linhas = t.rows.length
+  let [r, c] = cell
+  do {
+    c += sentido
+    if (c >= colunas) { c = 0; r += 1 }
+    if (c < 0) { c = colunas - 1; r -= 1 }
+  } while (r >= 0 && r < linhas && t.cells[r]?.[c]?.merged)
+  if (r < 0) return
+  exitEdit()
+  const tabela = findEl(id)
+  if (!tabela) return
+  if (r >= linhas) {
+    S.sel = [id]
+    S.cell = [linhas - 1, 0, linhas - 1, 0]
+    tableCmd('rowBelow')
+    r = linhas
+    c = 0
+  }
+  S.sel = [id]
+  enterEdit(id, [r, c], 'end')
+}
+
+// Every cell of the range gets one empty paragraph.
+function limparCelulas(t) {
+  const [a, b, c, d] = S.cell
+  const [r1, r2, c1, c2] = [Math.min(a, c), Math.max(a, c), Math.min(b, d), Math.max(b, d)]
+  commit('Limpar Células', () => {
+    for (let r = r1; r <= r2; r++) {
+      for (let k = c1; k <= c2; k++) {
+        const cel = t.cells[r]?.[k]
+        if (cel?.tx) cel.tx.paras = [{ runs: [] }]
+      }
+    }
+  })
+}
+
 export const canvasRect = () => tela.wrap?.getBoundingClientRect()
 export const slideNode = () => tela.camada
 
@@ -185,6 +485,8 @@ function elementoSob(alvo) {
   return (curSlide()?.els ?? []).find((el) => el.id === no.dataset.id) ?? null
 }
 
+const dentroDoEditor = (alvo) => Boolean(tela.editor && alvo && tela.editor.view.dom.contains(alvo))
+
 function aoPressionar(e) {
   S.zone = 'canvas'
   if (S.mode === 'reading') {
@@ -201,24 +503,35 @@ function aoPressionar(e) {
   if (ativo && /^(INPUT|SELECT|TEXTAREA)$/.test(ativo.tagName)) ativo.blur()
   if (tela.ferramenta) {
     e.preventDefault()
+    exitEdit()
     return
   }
   const controle = e.target.closest?.('.ov .edge')
   if (controle) {
     e.preventDefault()
     const id = controle.closest('.frame')?.dataset.fid
+    exitEdit()
+    // The strip takes the element as a whole: a table's cell range goes.
     if (id && !S.sel.includes(id)) setSel([id])
+    else if (S.cell) {
+      S.cell = null
+      drawOverlay()
+      emit('select')
+    }
     return
   }
   if (e.target.closest?.('.ov .hdl, .ov .rot')) {
     e.preventDefault()
     return
   }
+  if (dentroDoEditor(e.target)) return
   if (!el) {
+    exitEdit()
     e.preventDefault()
     if (!e.shiftKey && S.sel.length) setSel([])
     return
   }
+  if (S.editing && S.editing.id !== el.id) exitEdit()
   if (e.target.closest?.('[data-pic]')) {
     e.preventDefault()
     setSel([el.id])
@@ -227,36 +540,80 @@ function aoPressionar(e) {
   }
   if (e.shiftKey) {
     e.preventDefault()
-    setSel(S.sel.includes(el.id) ? S.sel.filter((id) => id !== el.id) : [...S.sel, el.id])
-    return
-  }
-  const sozinho = S.sel.length === 1 && S.sel[0] === el.id
-  if (el.type === 'table') {
-    const td = e.target.closest?.('td[data-r]')
-    if (td && !naFaixaDaBorda(el, pontoNoSlide(e))) {
-      const r = Number(td.dataset.r)
-      const c = Number(td.dataset.c)
-      if (!sozinho) S.sel = [el.id]
-      S.cell = [r, c, r, c]
+    const td = el.type === 'table' ? e.target.closest?.('td[data-r]') : null
+    if (td && S.sel[0] === el.id) {
+      const [r, c] = [Number(td.dataset.r), Number(td.dataset.c)]
+      S.cell = Array.isArray(S.cell) ? [S.cell[0], S.cell[1], r, c] : [r, c, r, c]
+      exitEdit()
       drawOverlay()
       emit('select')
       return
     }
+    setSel(S.sel.includes(el.id) ? S.sel.filter((id) => id !== el.id) : [...S.sel, el.id])
+    return
+  }
+  const sozinho = S.sel.length === 1 && S.sel[0] === el.id
+  const ponto = { x: e.clientX, y: e.clientY }
+  if (el.type === 'table') {
+    const td = e.target.closest?.('td[data-r]')
+    if (td && !naFaixaDaBorda(el, pontoNoSlide(e))) {
+      e.preventDefault()
+      const r = Number(td.dataset.r)
+      const c = Number(td.dataset.c)
+      if (!sozinho) S.sel = [el.id]
+      S.cell = [r, c, r, c]
+      enterEdit(el.id, [r, c], ponto)
+      if (!tela.editor) emit('select')
+      return
+    }
+    exitEdit()
+    const jaSelecionado = S.sel.includes(el.id)
     if (!sozinho) setSel([el.id])
+    cliqueParaEditar(e, el, jaSelecionado)
     return
   }
   if (ehQuadroDeTexto(el) && !naFaixaDaBorda(el, pontoNoSlide(e))) {
-    if (!sozinho) setSel([el.id])
-    else emit('select')
+    e.preventDefault()
+    if (!sozinho) S.sel = [el.id]
+    enterEdit(el.id, undefined, ponto)
+    if (!tela.editor) emit('select')
     return
   }
-  if (!S.sel.includes(el.id)) setSel([el.id])
+  exitEdit()
+  const jaSelecionado = S.sel.includes(el.id)
+  if (!jaSelecionado) setSel([el.id])
+  cliqueParaEditar(e, el, jaSelecionado)
+}
+
+// A click without movement on an element that was selected before the press edits its text at the release point.
+function cliqueParaEditar(pressao, el, jaSelecionado) {
+  if (!jaSelecionado || !ehEditavel(el)) return
+  document.addEventListener('mouseup', (solta) => {
+    if (solta.button !== 0) return
+    if (Math.hypot(solta.clientX - pressao.clientX, solta.clientY - pressao.clientY) > FOLGA_DE_CLIQUE) return
+    if (!findEl(el.id) || !S.sel.includes(el.id)) return
+    if (el.type === 'table') {
+      const td = solta.target.closest?.('td[data-r]')
+      if (td) enterEdit(el.id, [Number(td.dataset.r), Number(td.dataset.c)], { x: solta.clientX, y: solta.clientY })
+      return
+    }
+    enterEdit(el.id, undefined, { x: solta.clientX, y: solta.clientY })
+  }, { once: true, capture: true })
+}
+
+function aoClicarDuasVezes(e) {
+  if (S.mode !== 'normal' || dentroDoEditor(e.target)) return
+  const el = elementoSob(e.target)
+  if (!el || el.type === 'table' || !ehEditavel(el)) return
+  enterEdit(el.id, undefined, { x: e.clientX, y: e.clientY })
 }
 
 function aoPressionarPalco(e) {
   if (e.target !== tela.host) return
   S.zone = 'canvas'
-  if (S.mode === 'normal' && S.sel.length) setSel([])
+  if (S.mode !== 'normal') return
+  exitEdit()
+  if (S.sel.length) setSel([])
 }
 
 function aoRolar(e) {
@@ -265,7 +622,9 @@ function aoRolar(e) {
   setZoom(Math.round(effectiveZoom() * 100) + (e.deltaY < 0 ? 10 : -10))
 }
 
-/** Canvas keys (normal view, nothing being edited, zone canvas or other): Escape and Tab. */
+const SETAS = Object.freeze({ ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, -1], ArrowDown: [0, 1] })
+
+/** Canvas keys (normal view, nothing being edited, zone canvas or other); true when handled. */
 export function onKey(e) {
   if (S.mode !== 'normal' || S.editing || (S.zone !== 'canvas' && S.zone !== 'other')) return false
   const ctrl = e.ctrlKey || e.metaKey
@@ -281,17 +640,92 @@ export function onKey(e) {
     }
     return false
   }
+  const els = curSlide()?.els ?? []
+  const selecionados = S.sel.map((id) => els.find((el) => el.id === id)).filter(Boolean)
+  if (selecionados.length === 0) return false
+  const unico = selecionados.length === 1 ? selecionados[0] : null
+  if (e.key === 'Delete' || e.key === 'Backspace') {
+    e.preventDefault()
+    if (unico?.type === 'table' && Array.isArray(S.cell)) limparCelulas(unico)
+    else deleteSel()
+    return true
+  }
+  if (SETAS[e.key]) {
+    e.preventDefault()
+    const passo = ctrl || e.shiftKey ? 1 : 8
+    moveSel(SETAS[e.key][0] * passo, SETAS[e.key][1] * passo)
+    return true
+  }
+  if ((e.key === 'Enter' || e.key === 'F2') && unico && ehEditavel(unico)) {
+    e.preventDefault()
+    enterEdit(unico.id, undefined, 'end')
+    return true
+  }
   if (e.key === 'Tab' && !ctrl) {
-    const els = curSlide()?.els ?? []
-    if (S.sel.length === 0 || els.length === 0) return false
-    const inicio = S.sel.length === 1 ? els.findIndex((el) => el.id === S.sel[0]) : -1
+    if (els.length === 0) return false
+    const inicio = unico ? els.indexOf(unico) : -1
     const n = els.length
     const i = e.shiftKey ? (inicio - 1 + n) % n : (inicio + 1 + n) % n
     e.preventDefault()
     setSel([els[i].id])
     return true
   }
+  if ([...e.key].length === 1 && !ctrl && !e.altKey && unico && ehEditavel(unico)) {
+    enterEdit(unico.id, undefined, 'end')
+    if (!tela.editor) return false
+    e.preventDefault()
+    const { view } = tela.editor
+    view.dispatch(view.state.tr.insertText(e.key))
+    return true
+  }
   return false
+}
+
+// The context menu's entries for element `el` pressed at `alvo`.
+function itensDoElemento(el, alvo) {
+  const itens = []
+  if (el.type === 'table') {
+    const td = alvo.closest?.('td[data-r]')
+    if (td && !Array.isArray(S.cell)) {
+      const [r, c] = [Number(td.dataset.r), Number(td.dataset.c)]
+      S.cell = [r, c, r, c]
+      drawOverlay()
+    }
+    itens.push(
+      { label: 'Inserir Linha Acima', run: () => tableCmd('rowAbove') },
+      { label: 'Inserir Linha Abaixo', run: () => tableCmd('rowBelow') },
+      { label: 'Inserir Coluna à Esquerda', run: () => tableCmd('colLeft') },
+      { label: 'Inserir Coluna à Direita', run: () => tableCmd('colRight') },
+      { label: 'Excluir Linha', run: () => tableCmd('rowDelete') },
+      { label: 'Excluir Coluna', run: () => tableCmd('colDelete') },
+      { label: 'Mesclar Células', run: () => tableCmd('cellMerge') },
+      { label: 'Dividir Células', run: () => tableCmd('cellSplit') },
+      { label: 'Excluir Tabela', run: () => tableDelete() },
+      { sep: true },
+    )
+  }
+  itens.push(
+    { label: 'Trazer para a Frente', run: () => reorder('front') },
+    { label: 'Enviar para Trás', run: () => reorder('back') },
+    { sep: true },
+    { label: 'Duplicar', run: () => duplicateSel() },
+  )
+  if (ehEditavel(el)) itens.push({ label: 'Editar Texto', run: () => enterEdit(el.id, undefined, 'end') })
+  itens.push({ label: 'Excluir', run: () => deleteSel() })
+  return itens
+}
+
+function aoMenuDeContexto(e) {
+  if (S.mode !== 'normal') {
+    e.preventDefault()
+    return
+  }
+  // Inside the text being edited the web view's own menu (spelling, copy, paste) opens.
+  if (dentroDoEditor(e.target)) return
+  e.preventDefault()
+  const el = elementoSob(e.target)
+  const itens = el ? itensDoElemento(el, e.target) : [{ label: 'Novo Slide', run: () => addSlide() }]
+  ctxMenu(e.clientX, e.clientY, itens)
 }
 
 /** Opens a menu of `itens` at the client point (x, y). */
@@ -311,8 +745,8 @@ export function initCanvas(host) {
   tela.camada = tela.wrap.querySelector('.scale')
   tela.ov = tela.wrap.querySelector('.ov')
   tela.wrap.addEventListener('mousedown', aoPressionar)
-  // The editing menus come with the commands they offer; meanwhile the web view's own stays away.
-  tela.wrap.addEventListener('contextmenu', (e) => e.preventDefault())
+  tela.wrap.addEventListener('contextmenu', aoMenuDeContexto)
+  tela.wrap.addEventListener('dblclick', aoClicarDuasVezes)
   host.addEventListener('mousedown', aoPressionarPalco)
   host.addEventListener('wheel', aoRolar, { passive: false })
   new ResizeObserver(() => {
@@ -326,12 +760,20 @@ export function initCanvas(host) {
     renderCanvas()
   })
   on('select', () => {
-    if (curSlide()?.id !== tela.renderizado) renderCanvas()
-    else drawOverlay()
+    if (curSlide()?.id !== tela.renderizado) {
+      // Another slide: the edit is dropped without a step (its text is already in the model).
+      if (tela.editor) destruirEditor()
+      S.editing = null
+      renderCanvas()
+    } else drawOverlay()
     emit('view')
   })
+  on('leave', () => exitEdit())
   on('load', () => {
+    destruirEditor()
     S.editing = null
+    tela.entrada = null
     tela.renderizado = null
   })
+  stateHooks.beforeCommit = () => escreverTexto(false)
 }

@@ -1,0 +1,120 @@
+// Typing into a presentation in the real program under Xvfb, with real
+// clicks and keys (xdotool): a press in the title of the opened .pptx edits
+// it in place, the typed text reaches the canvas and the thumbnail, Escape
+// ends the edit; after kill -9 the next start brings the text back from the
+// draft, shown as not saved.
+import { test, after } from 'node:test'
+import assert from 'node:assert/strict'
+import { spawn } from 'node:child_process'
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs'
+import { tmpdir } from 'node:os'
+import { join } from 'node:path'
+import { setTimeout as esperarMs } from 'node:timers/promises'
+import { RAIZ, iniciarPrograma, linhaDaPagina } from './programa.js'
+import { digitar, janelaDe, pedirFechamento, teclas, terminar, xdotool } from './xdotool.js'
+import { capturarTela } from './captura.js'
+
+const FIXTURES = join(RAIZ, 'web', 'slide', 'fixtures', 'pptx')
+const raiz = mkdtempSync(join(tmpdir(), 'corvalindo-slide-edicao-'))
+const gerente = { processo: null }
+
+after(() => {
+  gerente.processo?.kill()
+  rmSync(raiz, { recursive: true, force: true })
+})
+
+function perfil(nome) {
+  const base = join(raiz, nome)
+  const execucao = join(base, 'run')
+  mkdirSync(execucao, { recursive: true, mode: 0o700 })
+  return {
+    HOME: join(base, 'casa'), XDG_DATA_HOME: join(base, 'dados'), XDG_CACHE_HOME: join(base, 'cache'),
+    XDG_CONFIG_HOME: join(base, 'config'), XDG_RUNTIME_DIR: execucao,
+  }
+}
+
+function iniciar(ambiente, argumentos = [], pasta) {
+  const p = iniciarPrograma('slide', { argumentos, ambiente, pasta })
+  p.vistas = new Set()
+  p.linha = (marca, ms = 90000) => linhaDaPagina(p, `slide: ${marca} `, { vistas: p.vistas, ms })
+  p.estado = async (pred, ms = 20000) => {
+    const e = await p.esperar((x) => typeof x.texto === 'string' && x.texto.includes('slide: estado ') && !p.vistas.has(x)
+      && pred(JSON.parse(x.texto.slice(x.texto.indexOf('slide: estado ') + 14))), ms)
+    p.vistas.add(e)
+    return JSON.parse(e.texto.slice(e.texto.indexOf('slide: estado ') + 14))
+  }
+  return p
+}
+
+const TEXTO = 'Contrato de Locação'
+
+/**
+ * Types text whose letters outside ASCII go through GTK's own Unicode entry
+ * (Ctrl+Shift+U, the code, space): xdotool types such letters by remapping a
+ * key for a moment, which a busy program may read after the mapping is gone.
+ */
+async function digitarComAcentos(texto) {
+  for (const pedaco of texto.match(/[\x20-\x7e]+|[^\x20-\x7e]/g)) {
+    if (/^[\x20-\x7e]/.test(pedaco)) await digitar(pedaco)
+    else await teclas('ctrl+shift+u', ...pedaco.codePointAt(0).toString(16).split(''), 'space')
+  }
+}
+
+test('digitar no título, Escape, miniatura; depois de kill -9 o texto volta do rascunho como não salvo', { timeout: 300000 }, async () => {
+  assert.ok(existsSync('/usr/bin/openbox'), 'openbox is missing: run scripts/setup.sh')
+  gerente.processo = spawn('/usr/bin/openbox', ['--sm-disable'], { stdio: 'ignore' })
+  await esperarMs(800)
+  const ambiente = perfil('digitar')
+  const pasta = join(raiz, 'pasta')
+  mkdirSync(pasta, { recursive: true })
+  copyFileSync(join(FIXTURES, 'pg-apresentacao.pptx'), join(pasta, 'pg-apresentacao.pptx'))
+
+  const p = iniciar(ambiente, ['pg-apresentacao.pptx'], pasta)
+  try {
+    const aberto = await p.linha('aberto')
+    const janela = await janelaDe(p)
+    if (aberto.avisos > 0) {
+      await esperarMs(600)
+      capturarTela('slide-digitar-aviso.png')
+      await teclas('Return')
+      await esperarMs(400)
+    }
+    const inicio = await p.estado((e) => e.atual === 0 && e.alvos.titulo && e.titulo === 'Petição inicial' && !e.editando)
+    const [x, y] = inicio.alvos.titulo
+    await xdotool('mousemove', '--window', janela, String(x), String(y), 'click', '1')
+    await p.estado((e) => e.editando)
+    // The whole title is replaced by what is typed.
+    await teclas('ctrl+a')
+    await digitarComAcentos(TEXTO)
+    await esperarMs(600)
+    await teclas('Escape')
+    const fim = await p.estado((e) => !e.editando && e.titulo === TEXTO && typeof e.miniatura === 'string' && e.miniatura.includes(TEXTO))
+    assert.equal(fim.sujo, true)
+    await esperarMs(300)
+    capturarTela('slide-digitar-titulo.png')
+    // Once the draft holds it (a draft written after the edit ended), the process dies without a word.
+    const marco = p.eventos.length
+    await p.esperar((x) => typeof x.texto === 'string' && x.texto.includes('slide: rascunho-gravado {"sujo":true}') && p.eventos.indexOf(x) >= marco, 20000)
+  } finally {
+    p.encerrar('SIGKILL')
+  }
+  assert.equal((await terminar(p)).sinal, 'SIGKILL')
+
+  const q = iniciar(ambiente)
+  try {
+    const volta = await q.linha('rascunho')
+    assert.deepEqual([volta.titulo, volta.sujo], ['pg-apresentacao', true])
+    await janelaDe(q)
+    const e = await q.estado((x) => x.titulo === TEXTO && typeof x.miniatura === 'string' && x.miniatura.includes(TEXTO))
+    assert.equal(e.sujo, true)
+    await esperarMs(500)
+    capturarTela('slide-digitar-rascunho.png')
+    gerente.processo?.kill()
+    gerente.processo = null
+    await esperarMs(500)
+    pedirFechamento(q)
+  } finally {
+    setTimeout(() => q.encerrar('SIGKILL'), 30000).unref()
+  }
+  await terminar(q)
+})

@@ -134,6 +134,9 @@ test('o resultado de cada perfil e das cópias adulteradas: classe, selo, títul
   assert.equal(pades.linhas['Tipo do certificado'], 'ICP-Brasil (cadeia termina na raiz ICP-Brasil)');
   assert.equal(pades.linhas.Cadeia, 'FULANO DE TAL → AC Teste Corvalindo v5 → Autoridade Certificadora Raiz Brasileira v5');
   assert.equal(pades.linhas.Formato, 'PAdES (ETSI.CAdES.detached)');
+  // The Adobe format's text already names its subfilter: once, not twice.
+  const [adobe] = await p.evaluate(() => window.teste.html('perfil-pdf-adobe.pdf'));
+  assert.equal(adobe.linhas.Formato, 'PDF padrão Adobe (adbe.pkcs7.detached)');
   assert.match(pades.linhas['Resumo / assinatura'], /^SHA-256 \/ \S/);
   const [, empresa] = await p.evaluate(() => window.teste.html('duas.pdf', null, true));
   assert.equal(empresa.doc, 'CNPJ 12.345.678/0001-90');

@@ -111,7 +111,10 @@ export function htmlResultado(resultado, indice, total, revelar = false) {
   const documento = documentoDoTitular(r, revelar);
   const emissor = r.emissor ? nomeDoEmissor(String(r.emissor)) : '';
   const data = comoData(r.dataDeclarada);
-  const formato = (r.formato ?? '') + (r.subFiltro ? ` (${r.subFiltro})` : '');
+  // The engine's own format text already names some subfilters ("PDF padrão
+  // Adobe (adbe.pkcs7.detached)"); name it once.
+  const nomeFormato = r.formato ?? '';
+  const formato = nomeFormato + (r.subFiltro && !nomeFormato.includes(`(${r.subFiltro})`) ? ` (${r.subFiltro})` : '');
   const linhas = [
     linhaDl('Situação', r.detalhe ?? ''),
     linhaDl('Tipo de assinatura', r.tipoAssinatura || r.formato || ''),

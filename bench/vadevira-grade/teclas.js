@@ -1,6 +1,6 @@
 // Page Down held on a 20,000-row sheet in the real web view (the test build
 // of the host, WebKitGTK under Xvfb): xdotool sends the key as a keyboard
-// repeats it (a press every 33 ms, 30 a second) and the page logs each
+// repeats it (about 30 presses a second: 27 ms apart plus xdotool's own time) and the page logs each
 // grid paint. Prints the pages a second painted against the keys a second
 // sent, the paint times, and how far behind the last key the grid ended.
 // The grid keeps up when it ends on the key's row a frame or two after it.
@@ -14,7 +14,7 @@ import { RAIZ, iniciarPrograma, linhaDaPagina } from '../../tests/host/programa.
 import { montarPaginaHost } from '../../tests/host/paginaHost.js';
 
 const TECLAS = Number(process.argv[2] ?? 60);
-const INTERVALO = Number(process.argv[3] ?? 33);
+const INTERVALO = Number(process.argv[3] ?? 27);
 const executar = promisify(execFile);
 const xdotool = async (...a) => (await executar('xdotool', a, { encoding: 'utf8', timeout: 60000 })).stdout.trim();
 

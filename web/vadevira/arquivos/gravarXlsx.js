@@ -186,12 +186,12 @@ async function gravarFolha(book, sheet, wb, orcamento, vez) {
 }
 
 // Every cell with a style of its own and every non-empty cell, in reading
-// order: {chaves (cell keys), brutos (contents or undefined), sids (style
+// order: {chaves (cell keys), cheias (whether it has contents), sids (style
 // ids: a cell without its own style gets the one its row or column
 // gives), sondas (the distinct style ids, in order of first use), estiloDe
 // (a style id's ExcelJS style)}.
 async function celulasDaFolha(book, sheet, vez) {
-  const conteudos = book.hf.getSheetCells(sheet.id);
+  const conteudos = book.hf.getSheetKeys(sheet.id);
   const estilos = [...sheet.cells.keys()].sort((a, b) => a - b);
   const porId = new Map();
   const estiloDe = (id) => {
@@ -201,29 +201,27 @@ async function celulasDaFolha(book, sheet, vez) {
     return s;
   };
   const chaves = [];
-  const brutos = [];
+  const cheias = [];
   const sids = [];
   const sondas = new Set();
   let i = 0;
   let j = 0;
   while (i < conteudos.length || j < estilos.length) {
     if ((i + j) % 4096 === 0) await vez();
-    const kc = i < conteudos.length ? cellKey(conteudos[i][0], conteudos[i][1]) : Infinity;
+    const kc = i < conteudos.length ? conteudos[i] : Infinity;
     const ke = j < estilos.length ? estilos[j] : Infinity;
     const k = Math.min(kc, ke);
     const r = keyRow(k);
     const c = k - r * 16384;
     chaves.push(k);
-    if (kc === k) {
-      brutos.push(conteudos[i][2]);
-      i++;
-    } else brutos.push(undefined);
+    cheias.push(kc === k);
+    if (kc === k) i++;
     if (ke === k) j++;
     const sid = book.styleIdAt(sheet, r, c);
     sids.push(sid);
     sondas.add(sid);
   }
-  return { chaves, brutos, sids, sondas: [...sondas], estiloDe };
+  return { chaves, cheias, sids, sondas: [...sondas], estiloDe };
 }
 
 // Characters XML 1.0 does not allow, which a file must not hold.
@@ -262,7 +260,7 @@ function conteudoXml(v) {
  * the number ExcelJS gave it) and values from the engine.
  */
 async function dadosDaFolha(book, sheet, celulas, xf, vez) {
-  const { chaves, brutos, sids } = celulas;
+  const { chaves, cheias, sids } = celulas;
   const propriedades = new Map();
   for (const r of new Set([...sheet.rowH.size.keys(), ...sheet.rowH.hid, ...sheet.rowH.fhid])) {
     const oculta = sheet.rowH.isHidden(r);
@@ -299,7 +297,7 @@ async function dadosDaFolha(book, sheet, celulas, xf, vez) {
     if (c > maxC) maxC = c;
     const s = xf.get(sids[i]) ?? 0;
     const atributos = `r="${letra(c)}${r + 1}"${s ? ` s="${s}"` : ''}`;
-    const conteudo = brutos[i] === undefined ? null : conteudoXml(valorDaCelula(book, sheet, r, c, brutos[i]));
+    const conteudo = cheias[i] ? conteudoXml(valorDaCelula(book, sheet, r, c, book.hf.getCellSerialized({ sheet: sheet.id, row: r, col: c }))) : null;
     partes.push(conteudo ? `<c ${atributos}${conteudo[0]}>${conteudo[1]}</c>` : `<c ${atributos}/>`);
   }
   if (linhaAberta >= 0) partes.push('</row>');

@@ -1,11 +1,17 @@
 // Start-up of the spreadsheet: time from exec to an editable empty
 // workbook, and to an editable grid with a 20,000-row XLSX named on the
 // command line (the page reports both on its console once the workbook is
-// in the grid). 5 and 3 runs, min and median in milliseconds. Needs the
-// native build (bash scripts/build-native.sh); starts Xvfb when there is
-// no display.
+// in the grid). 5 and 3 runs, min and median in milliseconds. Where
+// LibreOffice is installed, Calc is timed on the same XLSX in alternation
+// with ours, and the ratio printed: exec to its window with the file
+// (xdotool), or, with a LibreOffice without windows (the -nogui
+// packages), exec to the end of a headless conversion of the file to CSV
+// (start, open and a trivial save).
+// Needs the native build (bash scripts/build-native.sh); starts Xvfb when
+// there is no display.
 //
 //   node bench/startup/vadevira.js
+import { spawn, spawnSync } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
 import { join } from 'node:path';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
@@ -21,6 +27,38 @@ const pasta = mkdtempSync(join(tmpdir(), 'corvalindo-bench-vadevira-'));
 const XLSX = join(pasta, 'lancamentos.xlsx');
 writeFileSync(XLSX, await writeXlsx(livroGrande(20000)));
 
+const temCalc = spawnSync('sh', ['-c', 'command -v soffice']).status === 0;
+const comJanela = temCalc && spawnSync('sh', ['-c', 'command -v xdotool && ls /usr/lib/libreoffice/program/libvclplug_gtk3lo.so /usr/lib/libreoffice/program/libvclplug_x11lo.so 2>/dev/null | grep -q .']).status === 0;
+const perfil = join(pasta, 'perfil-calc');
+
+// Exec to the end of Calc's headless conversion of the file to CSV.
+function calcSemJanela(arquivo) {
+  const t = performance.now();
+  const r = spawnSync('soffice', ['--headless', '--norestore', `-env:UserInstallation=file://${perfil}`, '--convert-to', 'csv', '--outdir', join(pasta, 'csv'), arquivo], { stdio: 'ignore', timeout: 300000 });
+  return r.status === 0 ? performance.now() - t : null;
+}
+
+// Exec to Calc's window with the file on screen (polled); null when it does
+// not come in 120 s.
+async function calc(arquivo) {
+  if (!comJanela) return calcSemJanela(arquivo);
+  const inicio = process.hrtime.bigint();
+  const ms = () => Number(process.hrtime.bigint() - inicio) / 1e6;
+  const filho = spawn('soffice', ['--norestore', '--nologo', `-env:UserInstallation=file://${perfil}`, '--calc', arquivo], { stdio: 'ignore', detached: true });
+  try {
+    while (ms() < 120000) {
+      const r = spawnSync('xdotool', ['search', '--onlyvisible', '--class', 'libreoffice-calc'], { encoding: 'utf8' });
+      if (r.status === 0 && r.stdout.trim()) return ms();
+      await new Promise((ok) => setTimeout(ok, 20));
+    }
+    return null;
+  } finally {
+    // soffice starts soffice.bin in its own process group.
+    try { process.kill(-filho.pid, 'SIGKILL'); } catch { /* gone */ }
+    await new Promise((ok) => setTimeout(ok, 1000));
+  }
+}
+
 async function medir(argumentos, marca) {
   const { ms, estado } = await medirPartida('vadevira', argumentos, marca);
   return { ms, celulas: estado.celulas.length };
@@ -28,15 +66,27 @@ async function medir(argumentos, marca) {
 
 try {
   console.log('corvalindo-vadevira: início até a grade editável');
-  console.log('caso                         execuções   mín (ms)   mediana (ms)');
+  console.log('caso                         execuções   mín (ms)   mediana (ms)   razão');
+  // A first start of Calc makes its profile; it is not timed.
+  if (temCalc) await calc(XLSX);
   for (const [nome, argumentos, marca, vezes] of [
     ['pasta vazia', [], 'pronto', 5],
     ['XLSX de 20.000 linhas', [XLSX], 'aberto', 3],
   ]) {
     const tempos = [];
-    for (let i = 0; i < vezes; i++) tempos.push((await medir(argumentos, marca)).ms);
-    console.log(`${nome.padEnd(28)} ${String(vezes).padStart(9)}   ${Math.min(...tempos).toFixed(0).padStart(8)}   ${mediana(tempos).toFixed(0).padStart(12)}`);
+    const tCalc = [];
+    for (let i = 0; i < vezes; i++) {
+      tempos.push((await medir(argumentos, marca)).ms);
+      if (temCalc && argumentos.length) {
+        const t = await calc(XLSX);
+        if (t !== null) tCalc.push(t);
+      }
+    }
+    const razao = tCalc.length ? `${(mediana(tempos) / mediana(tCalc)).toFixed(2)}×` : '';
+    console.log(`${nome.padEnd(28)} ${String(vezes).padStart(9)}   ${Math.min(...tempos).toFixed(0).padStart(8)}   ${mediana(tempos).toFixed(0).padStart(12)}   ${razao}`);
+    if (tCalc.length) console.log(`${(comJanela ? '  LibreOffice Calc, janela' : '  Calc sem janela, até o CSV').padEnd(28)} ${String(tCalc.length).padStart(9)}   ${Math.min(...tCalc).toFixed(0).padStart(8)}   ${mediana(tCalc).toFixed(0).padStart(12)}`);
   }
+  if (!temCalc) console.log('(LibreOffice ausente: sem a coluna do Calc)');
 } finally {
   rmSync(pasta, { recursive: true, force: true });
 }

@@ -1,7 +1,8 @@
 // The file-format figures inside the real web view (test build of the
 // host under Xvfb, ExcelJS bundled as the programs bundle it): save and
 // open an XLSX of 20,000 rows × 10 columns, the median of the repetitions,
-// and the page process's peak resident memory.
+// the longest the page went without answering during a save (a 10 ms timer
+// that could not run), and the page process's peak resident memory.
 //   xvfb-run -a node bench/vadevira-arquivos/janela.js [repetições] [linhas]
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -26,16 +27,22 @@ const carregar = performance.now() - t;
 const livro = livroGrande(${LINHAS});
 const salvar = [];
 const abrir = [];
+const bloqueio = [];
 let bytes;
 for (let i = 0; i < ${REPETICOES}; i++) {
+  let ultimo = performance.now();
+  let maior = 0;
+  const relogio = setInterval(() => { const a = performance.now(); maior = Math.max(maior, a - ultimo); ultimo = a; }, 10);
   t = performance.now();
   bytes = await writeXlsx(livro);
   salvar.push(performance.now() - t);
+  clearInterval(relogio);
+  bloqueio.push(Math.max(maior, performance.now() - ultimo));
   t = performance.now();
   await readXlsx(new BookModel(), bytes);
   abrir.push(performance.now() - t);
 }
-console.info('resultado: ' + JSON.stringify({ carregar, salvar: mediana(salvar), abrir: mediana(abrir), mb: bytes.length / 1048576, heap: performance.memory ? performance.memory.usedJSHeapSize / 1048576 : null }));
+console.info('resultado: ' + JSON.stringify({ carregar, salvar: mediana(salvar), bloqueio: mediana(bloqueio), abrir: mediana(abrir), mb: bytes.length / 1048576, heap: performance.memory ? performance.memory.usedJSHeapSize / 1048576 : null }));
 `;
 
 const raiz = mkdtempSync(join(tmpdir(), 'corvalindo-bench-arquivos-'));
@@ -44,6 +51,7 @@ try {
   console.log(`web view, ${LINHAS} linhas × 10 colunas, ${REPETICOES} repetições, mediana`);
   console.log(`carregar ExcelJS  ${r.carregar.toFixed(0).padStart(6)} ms`);
   console.log(`salvar XLSX       ${r.salvar.toFixed(0).padStart(6)} ms  (${r.mb.toFixed(2)} MB)`);
+  console.log(`  sem responder    ${r.bloqueio.toFixed(0).padStart(6)} ms no máximo durante o salvamento`);
   console.log(`abrir XLSX        ${r.abrir.toFixed(0).padStart(6)} ms`);
 } finally {
   rmSync(raiz, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });

@@ -2,7 +2,11 @@
 // 10 columns (texts, numbers, dates, a formula column, a styled header):
 //   save as XLSX, open that XLSX, save as CSV, open that CSV.
 // Prints the median time of the repetitions (wall and CPU), the heap that
-// stays after each step and the process's peak resident memory.
+// stays after each step and the process's peak resident memory. Where
+// LibreOffice is installed, Calc converts the same XLSX to XLSX (start,
+// open and save) and to CSV (start, open and a trivial save) as many times,
+// in alternation; the difference of their medians is Calc's XLSX save,
+// printed next to ours with the ratio.
 //   node --expose-gc bench/vadevira-arquivos/xlsx.js [repetições] [linhas]
 import '../../web/vadevira/funcoes/index.js';
 import { BookModel } from '../../web/vadevira/livro.js';
@@ -11,6 +15,10 @@ import { writeXlsx } from '../../web/vadevira/arquivos/gravarXlsx.js';
 import { loadExcelJs } from '../../web/vadevira/arquivos/exceljs.js';
 import { decodeTextFile, readCsv, writeCsv } from '../../web/vadevira/arquivos/csv.js';
 import { livroGrande, COLUNAS } from './livroGrande.js';
+import { spawnSync } from 'node:child_process';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 
 const REPETICOES = Number(process.argv[2] ?? 5);
 const LINHAS = Number(process.argv[3] ?? 20000);
@@ -57,4 +65,33 @@ await medir('abrir CSV', () => {
   readCsv(book, decodeTextFile(csv));
   return book;
 });
+const temCalc = spawnSync('sh', ['-c', 'command -v soffice']).status === 0;
+if (temCalc) {
+  const pasta = mkdtempSync(join(tmpdir(), 'bench-calc-xlsx-'));
+  try {
+    const origem = join(pasta, 'livro.xlsx');
+    writeFileSync(origem, xlsx);
+    const converter = (formato) => {
+      const t = performance.now();
+      const r = spawnSync('soffice', ['--headless', '--norestore', `-env:UserInstallation=file://${join(pasta, 'perfil')}`, '--convert-to', formato, '--outdir', join(pasta, formato), origem], { stdio: 'ignore', timeout: 300000 });
+      return r.status === 0 ? performance.now() - t : null;
+    };
+    converter('csv'); // the profile is made once, untimed
+    const vezes = { xlsx: [], csv: [], nosso: [] };
+    for (let i = 0; i < REPETICOES; i++) {
+      const t = performance.now();
+      await writeXlsx(livro);
+      vezes.nosso.push(performance.now() - t);
+      for (const f of ['xlsx', 'csv']) { const ms = converter(f); if (ms !== null) vezes[f].push(ms); }
+    }
+    const med = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
+    if (vezes.xlsx.length && vezes.csv.length) {
+      const salvarCalc = med(vezes.xlsx) - med(vezes.csv);
+      console.log(`Calc: abrir e salvar XLSX ${med(vezes.xlsx).toFixed(0)} ms, abrir e salvar CSV ${med(vezes.csv).toFixed(0)} ms; salvar XLSX ≈ ${salvarCalc.toFixed(0)} ms`);
+      console.log(`salvar XLSX, nosso ${med(vezes.nosso).toFixed(0)} ms (alternado com o Calc) = ${(med(vezes.nosso) / Math.max(1, salvarCalc)).toFixed(2)}× o do Calc`);
+    } else console.log('Calc não converteu o arquivo: sem a comparação');
+  } finally {
+    rmSync(pasta, { recursive: true, force: true });
+  }
+} else console.log('(LibreOffice ausente: sem a comparação com o Calc)');
 console.log(`pico de memória residente do processo: ${(process.resourceUsage().maxRSS / 1024).toFixed(0)} MB`);

@@ -214,6 +214,9 @@ export function criarBookFiles(app) {
     app.setBusy('Salvando…');
     try {
       await aposPintar();
+      // The file is built in slices and the page answers meanwhile: what is
+      // typed after this point may not be in it.
+      const versao = wb().version;
       let blob;
       if (csv) {
         const { writeCsv } = await import('./arquivos/csv.js');
@@ -222,7 +225,6 @@ export function criarBookFiles(app) {
         const { writeXlsx } = await import('./arquivos/gravarXlsx.js');
         blob = new Blob([await writeXlsx(wb())], { type: MIME_XLSX });
       }
-      const versao = wb().version;
       const r = await app.io.saveFile(blob, `${app.file.name}.${csv ? 'csv' : 'xlsx'}`, csv ? CSV_FILTER : XLSX_FILTER, alvo);
       if (!r) return false;
       if (!alvo || r.name !== alvo.name) st.imported = false;
@@ -232,7 +234,6 @@ export function criarBookFiles(app) {
         ...(r.path ? { path: r.path } : {}), ...(r.handle ? { handle: r.handle } : {}),
         ...(csv ? { sep: fmt === 'csv,' ? ',' : ';' } : {}),
       };
-      // What was typed while the file was being written is not in it.
       if (wb().version === versao) wb().dirty = false;
       ganchoRecuperacao.salvou();
       addRecent();

@@ -369,6 +369,14 @@ export class FormulaEngine {
     });
   }
 
+  /**
+   * The keys (row × 16384 + column) of a sheet's cells in reading order,
+   * a copy: what a writer walks before it asks for the cells one by one.
+   */
+  getSheetKeys(sheetId) {
+    return Float64Array.from(this.chavesOrdenadas(this.planilha(sheetId)));
+  }
+
   // Marks what a load changes: the new formulas, and the formulas of other
   // sheets that read this one (its readers on this sheet are replaced).
   // Marking each plain cell as well would cost a set entry per cell for

@@ -26,6 +26,8 @@ const MAX_POSICOES_MESCLADAS = 1_000_000;
 const COMPACTACAO = Object.freeze({ compression: 'DEFLATE', compressionOptions: { level: 1 } });
 // One object for every cell without a style, so that ExcelJS interns it once.
 const VAZIO = {};
+// The longest stretch of writing between two turns of the event loop.
+const FATIA_MS = 30;
 
 const largura = (px) => (px - 5) / 7;
 const pontos = (px) => px * 0.75;
@@ -90,25 +92,45 @@ export function regraCondicional(regra, priority) {
 
 /**
  * The workbook as XLSX bytes. Throws ErroArquivo "gravar" when the
- * package cannot be built; the book is not changed.
+ * package cannot be built; the book is not changed. The cells are written
+ * in slices of at most FATIA_MS with `ceder` (a promise of a turn of the
+ * event loop) between them, so the page answers while a large book is
+ * saved.
  */
-export async function writeXlsx(book, { carregar = loadExcelJs } = {}) {
+export async function writeXlsx(book, { carregar = loadExcelJs, ceder = cederVez } = {}) {
   const ExcelJS = await carregar();
+  const vez = relogioDeFatias(ceder);
   let bytes;
+  let folhas;
   try {
     const wb = new ExcelJS.Workbook();
     wb.creator = CRIADOR;
     const orcamento = { mescladas: MAX_POSICOES_MESCLADAS };
-    for (const sheet of book.sheets) gravarFolha(book, sheet, wb, orcamento);
+    folhas = [];
+    for (const sheet of book.sheets) folhas.push(await gravarFolha(book, sheet, wb, orcamento, vez));
     bytes = await wb.xlsx.writeBuffer({ zip: COMPACTACAO });
   } catch (e) {
     if (e instanceof ErroArquivo) throw e;
     throw new ErroArquivo('gravar', MENSAGENS.gravar);
   }
-  return acrescentarNomes(new Uint8Array(bytes.buffer ?? bytes, bytes.byteOffset ?? 0, bytes.byteLength), book);
+  return completarPacote(new Uint8Array(bytes.buffer ?? bytes, bytes.byteOffset ?? 0, bytes.byteLength), book, folhas, vez);
 }
 
-function gravarFolha(book, sheet, wb, orcamento) {
+// A turn of the event loop.
+const cederVez = () => new Promise((ok) => { setTimeout(ok, 0); });
+
+// A function to call often in a long loop: it gives the event loop a turn
+// once FATIA_MS have passed since the last one.
+function relogioDeFatias(ceder) {
+  let desde = performance.now();
+  return async () => {
+    if (performance.now() - desde < FATIA_MS) return;
+    await ceder();
+    desde = performance.now();
+  };
+}
+
+async function gravarFolha(book, sheet, wb, orcamento, vez) {
   const view = { showGridLines: sheet.showGrid !== false };
   if (sheet.freeze.rows > 0 || sheet.freeze.cols > 0) Object.assign(view, { state: 'frozen', xSplit: sheet.freeze.cols, ySplit: sheet.freeze.rows });
   const properties = {};
@@ -122,17 +144,6 @@ function gravarFolha(book, sheet, wb, orcamento) {
     if (coluna.width === undefined) coluna.width = largura(sheet.colW.def);
     coluna.hidden = true;
   }
-  gravarCelulas(book, sheet, ws);
-  const linhas = new Set([...sheet.rowH.size.keys(), ...sheet.rowH.hid, ...sheet.rowH.fhid]);
-  for (const r of [...linhas].sort((a, b) => a - b)) {
-    const row = ws.getRow(r + 1);
-    if (sheet.rowH.size.has(r)) row.height = pontos(sheet.rowH.size.get(r));
-    if (sheet.rowH.isHidden(r)) {
-      row.hidden = true;
-      // ExcelJS leaves out a row with neither cells nor a height.
-      if (row.height === undefined) row.height = pontos(sheet.rowH.def);
-    }
-  }
   for (const m of sheet.merges) {
     const posicoes = (m.r2 - m.r1 + 1) * (m.c2 - m.c1 + 1);
     if (posicoes > orcamento.mescladas) continue;
@@ -141,6 +152,12 @@ function gravarFolha(book, sheet, wb, orcamento) {
       orcamento.mescladas -= posicoes;
     } catch { /* a merge the library refuses is left out */ }
   }
+  const celulas = await celulasDaFolha(book, sheet, vez);
+  // One empty cell per style the cells use: ExcelJS enters each style in
+  // the styles part, and its number there is read back from the sheet it
+  // wrote, whose cells are then replaced (completarPacote). They come after
+  // the merges, which give the cells they cover their first cell's style.
+  celulas.sondas.forEach((id, i) => { ws.getRow(i + 1).getCell(1).style = celulas.estiloDe(id); });
   for (const v of sheet.validations) {
     const lista = Array.isArray(v.list) ? `"${v.list.join(',').replaceAll('"', '""')}"` : toXlsxFormula(String(v.list));
     ws.dataValidations.add(rangeText(v.range), { type: 'list', allowBlank: v.allowBlank !== false, formulae: [lista] });
@@ -165,12 +182,16 @@ function gravarFolha(book, sheet, wb, orcamento) {
     showGridLines: Boolean(p.gridlines),
   };
   if (p.area) ws.pageSetup.printArea = rangeText(p.area);
+  return { sheet, celulas };
 }
 
 // Every cell with a style of its own and every non-empty cell, in reading
-// order; a cell without its own style gets the one its row or column gives.
-function gravarCelulas(book, sheet, ws) {
-  const conteudos = book.hf.getSheetCells(sheet.id);
+// order: {chaves (cell keys), cheias (whether it has contents), sids (style
+// ids: a cell without its own style gets the one its row or column
+// gives), sondas (the distinct style ids, in order of first use), estiloDe
+// (a style id's ExcelJS style)}.
+async function celulasDaFolha(book, sheet, vez) {
+  const conteudos = book.hf.getSheetKeys(sheet.id);
   const estilos = [...sheet.cells.keys()].sort((a, b) => a - b);
   const porId = new Map();
   const estiloDe = (id) => {
@@ -179,45 +200,170 @@ function gravarCelulas(book, sheet, ws) {
     if (!s) { s = styleToXlsx(book.style(id)); porId.set(id, s); }
     return s;
   };
+  const chaves = [];
+  const cheias = [];
+  const sids = [];
+  const sondas = new Set();
   let i = 0;
   let j = 0;
-  let linhaAtual = -1;
-  let row = null;
   while (i < conteudos.length || j < estilos.length) {
-    const kc = i < conteudos.length ? cellKey(conteudos[i][0], conteudos[i][1]) : Infinity;
+    if ((i + j) % 4096 === 0) await vez();
+    const kc = i < conteudos.length ? conteudos[i] : Infinity;
     const ke = j < estilos.length ? estilos[j] : Infinity;
     const k = Math.min(kc, ke);
     const r = keyRow(k);
     const c = k - r * 16384;
-    if (r !== linhaAtual) { row = ws.getRow(r + 1); linhaAtual = r; }
-    const cell = row.getCell(c + 1);
-    if (kc === k) {
-      cell.value = valorDaCelula(book, sheet, r, c, conteudos[i][2]);
-      i++;
-    }
+    chaves.push(k);
+    cheias.push(kc === k);
+    if (kc === k) i++;
     if (ke === k) j++;
-    cell.style = estiloDe(book.styleIdAt(sheet, r, c));
+    const sid = book.styleIdAt(sheet, r, c);
+    sids.push(sid);
+    sondas.add(sid);
+  }
+  return { chaves, cheias, sids, sondas: [...sondas], estiloDe };
+}
+
+// Characters XML 1.0 does not allow, which a file must not hold.
+const RE_PROIBIDOS = /[\u0000-\u0008\u000B\u000C\u000E-\u001F\uFFFE\uFFFF]/g;
+const RE_ESCAPAR = /[<>&]/;
+
+function textoXml(t) {
+  const s = String(t).replace(RE_PROIBIDOS, '');
+  return RE_ESCAPAR.test(s) ? s.replace(/[<>&]/g, (ch) => (ch === '<' ? '&lt;' : ch === '>' ? '&gt;' : '&amp;')) : s;
+}
+
+// A text element's content, kept as written when it starts or ends with space.
+const elementoT = (t) => (/^\s|\s$/.test(t) ? `<t xml:space="preserve">${textoXml(t)}</t>` : `<t>${textoXml(t)}</t>`);
+
+// The type attribute and content of a cell holding `v` as valorDaCelula gives it.
+function conteudoXml(v) {
+  if (v === null || v === undefined) return null;
+  if (typeof v === 'number') return Number.isFinite(v) ? ['', `<v>${v}</v>`] : [' t="e"', '<v>#NUM!</v>'];
+  if (typeof v === 'boolean') return [' t="b"', `<v>${v ? 1 : 0}</v>`];
+  if (typeof v === 'string') return [' t="inlineStr"', `<is>${elementoT(v)}</is>`];
+  if (v.error) return [' t="e"', `<v>${textoXml(v.error)}</v>`];
+  if (v.formula !== undefined) {
+    const f = `<f>${textoXml(v.formula)}</f>`;
+    const r = v.result;
+    if (typeof r === 'string') return [' t="str"', `${f}<v>${textoXml(r)}</v>`];
+    if (typeof r === 'boolean') return [' t="b"', `${f}<v>${r ? 1 : 0}</v>`];
+    if (r && typeof r === 'object' && r.error) return [' t="e"', `${f}<v>${textoXml(r.error)}</v>`];
+    return ['', `${f}<v>${typeof r === 'number' && Number.isFinite(r) ? r : 0}</v>`];
+  }
+  return null;
+}
+
+/**
+ * The <sheetData> of a sheet and the range its cells take: rows with their
+ * height and hidden state, cells with the style numbers `xf` (style id →
+ * the number ExcelJS gave it) and values from the engine.
+ */
+async function dadosDaFolha(book, sheet, celulas, xf, vez) {
+  const { chaves, cheias, sids } = celulas;
+  const propriedades = new Map();
+  for (const r of new Set([...sheet.rowH.size.keys(), ...sheet.rowH.hid, ...sheet.rowH.fhid])) {
+    const oculta = sheet.rowH.isHidden(r);
+    const px = sheet.rowH.size.get(r) ?? (oculta ? sheet.rowH.def : undefined);
+    propriedades.set(r, `${px !== undefined ? ` ht="${pontos(px)}" customHeight="1"` : ''}${oculta ? ' hidden="1"' : ''}`);
+  }
+  const soPropriedades = [...propriedades.keys()].sort((a, b) => a - b);
+  const letras = [];
+  const letra = (c) => letras[c] ?? (letras[c] = columnLetters(c));
+  const partes = ['<sheetData>'];
+  let p = 0;
+  let linhaAberta = -1;
+  let minC = Infinity;
+  let maxC = -1;
+  const abrirLinha = (r) => {
+    while (p < soPropriedades.length && soPropriedades[p] < r) {
+      partes.push(`<row r="${soPropriedades[p] + 1}"${propriedades.get(soPropriedades[p])}/>`);
+      p++;
+    }
+    if (soPropriedades[p] === r) p++;
+    partes.push(`<row r="${r + 1}"${propriedades.get(r) ?? ''}>`);
+    linhaAberta = r;
+  };
+  for (let i = 0; i < chaves.length; i++) {
+    if (i % 2048 === 0) await vez();
+    const k = chaves[i];
+    const r = keyRow(k);
+    const c = k - r * 16384;
+    if (r !== linhaAberta) {
+      if (linhaAberta >= 0) partes.push('</row>');
+      abrirLinha(r);
+    }
+    if (c < minC) minC = c;
+    if (c > maxC) maxC = c;
+    const s = xf.get(sids[i]) ?? 0;
+    const atributos = `r="${letra(c)}${r + 1}"${s ? ` s="${s}"` : ''}`;
+    const conteudo = cheias[i] ? conteudoXml(valorDaCelula(book, sheet, r, c, book.hf.getCellSerialized({ sheet: sheet.id, row: r, col: c }))) : null;
+    partes.push(conteudo ? `<c ${atributos}${conteudo[0]}>${conteudo[1]}</c>` : `<c ${atributos}/>`);
+  }
+  if (linhaAberta >= 0) partes.push('</row>');
+  for (; p < soPropriedades.length; p++) partes.push(`<row r="${soPropriedades[p] + 1}"${propriedades.get(soPropriedades[p])}/>`);
+  partes.push('</sheetData>');
+  const area = chaves.length
+    ? `${letra(minC)}${keyRow(chaves[0]) + 1}:${letra(maxC)}${keyRow(chaves[chaves.length - 1]) + 1}`
+    : 'A1';
+  return { xml: partes.join(''), area };
+}
+
+// The style numbers ExcelJS gave the probe cells of a sheet it wrote: per
+// probe row (one-based), the s attribute of its cell in column A.
+function numerosDasSondas(xml, sondas) {
+  const xf = new Map();
+  const inicio = xml.indexOf('<sheetData');
+  const fim = xml.indexOf('</sheetData>');
+  const dados = fim > inicio ? xml.slice(inicio, fim) : '';
+  for (const m of dados.matchAll(/<c\b[^>]*?\br="A(\d+)"[^>]*?>/g)) {
+    const s = /\bs="(\d+)"/.exec(m[0]);
+    const id = sondas[Number(m[1]) - 1];
+    if (id !== undefined) xf.set(id, s ? Number(s[1]) : 0);
+  }
+  return xf;
+}
+
+// The package ExcelJS wrote with each sheet's cells in place of its probe
+// cells, and the engine's defined names. Parts left as they are keep their
+// packed bytes.
+async function completarPacote(bytes, book, folhas, vez) {
+  try {
+    const zip = await JSZip.loadAsync(bytes);
+    for (let n = 0; n < folhas.length; n++) {
+      const { sheet, celulas } = folhas[n];
+      const caminho = `xl/worksheets/sheet${n + 1}.xml`;
+      const parte = zip.file(caminho);
+      if (!parte) throw new ErroArquivo('gravar', MENSAGENS.gravar);
+      const xml = await parte.async('string');
+      const xf = numerosDasSondas(xml, celulas.sondas);
+      const { xml: dados, area } = await dadosDaFolha(book, sheet, celulas, xf, vez);
+      const rDados = /<sheetData\s*\/>|<sheetData>[\s\S]*?<\/sheetData>/;
+      if (!rDados.test(xml)) throw new ErroArquivo('gravar', MENSAGENS.gravar);
+      const novo = xml.replace(/<dimension ref="[^"]*"\s*\/>/, `<dimension ref="${area}"/>`).replace(rDados, () => dados);
+      zip.file(caminho, novo);
+      await vez();
+    }
+    await acrescentarNomes(zip, book);
+    return await zip.generateAsync({ type: 'uint8array', ...COMPACTACAO });
+  } catch (e) {
+    if (e instanceof ErroArquivo) throw e;
+    throw new ErroArquivo('gravar', MENSAGENS.gravar);
   }
 }
 
 // The engine's names as <definedName> elements of xl/workbook.xml, beside
-// the print areas ExcelJS wrote. Only that part is compressed again.
-async function acrescentarNomes(bytes, book) {
+// the print areas ExcelJS wrote.
+async function acrescentarNomes(zip, book) {
   const nomes = book.hf.listNamedExpressions();
-  if (nomes.length === 0) return bytes;
+  if (nomes.length === 0) return;
   const elementos = nomes.map((nome) => {
     const formula = book.hf.getNamedExpressionFormula(nome) ?? '';
     return `<definedName name="${escaparXml(nome)}">${escaparXml(toXlsxFormula(formula))}</definedName>`;
   }).join('');
-  try {
-    const zip = await JSZip.loadAsync(bytes);
-    const caminho = 'xl/workbook.xml';
-    let livro = await zip.file(caminho).async('string');
-    if (livro.includes('</definedNames>')) livro = livro.replace('</definedNames>', `${elementos}</definedNames>`);
-    else livro = livro.replace('</sheets>', `</sheets><definedNames>${elementos}</definedNames>`);
-    zip.file(caminho, livro);
-    return await zip.generateAsync({ type: 'uint8array', ...COMPACTACAO });
-  } catch {
-    throw new ErroArquivo('gravar', MENSAGENS.gravar);
-  }
+  const caminho = 'xl/workbook.xml';
+  let livro = await zip.file(caminho).async('string');
+  if (livro.includes('</definedNames>')) livro = livro.replace('</definedNames>', `${elementos}</definedNames>`);
+  else livro = livro.replace('</sheets>', `</sheets><definedNames>${elementos}</definedNames>`);
+  zip.file(caminho, livro);
 }

@@ -155,3 +155,37 @@ test('a failure inside ExcelJS is reported in Portuguese, never in its own words
     return true;
   });
 });
+
+test('a large sheet is written in slices that give the event loop turns, and reads back as it was', async () => {
+  const { livroGrande } = await import('../../../bench/vadevira-arquivos/livroGrande.js');
+  const book = livroGrande(20000);
+  let vezes = 0;
+  const bytes = await writeXlsx(book, { ceder: () => { vezes++; return new Promise((ok) => { setTimeout(ok, 0); }); } });
+  assert.ok(vezes > 0, 'nenhuma vez dada à página');
+  const lido = new BookModel();
+  await readXlsx(lido, bytes);
+  const [s, t] = [book.sheets[0], lido.sheets[0]];
+  // Values, as a text that reads as a number comes back marked as text.
+  const valores = (b, f) => b.hf.getSheetCells(f.id).map(([r, c]) => [r, c, b.value(f, r, c)]);
+  assert.deepEqual(valores(lido, t), valores(book, s));
+  for (const [r, c] of [[0, 0], [5, 3], [19999, 4]]) assert.deepEqual(lido.styleAt(t, r, c), book.styleAt(s, r, c), `${r},${c}`);
+});
+
+test('cells covered by a merge keep their own styles, and rows keep heights and hidden state without cells', async () => {
+  const book = new BookModel();
+  const s = book.addSheet('Mescla');
+  book.hf.setSheetCells(s.id, [[0, 0, 'título'], [5, 3, 7], [6, 0, '  com espaços '], [7, 0, '=1/0'], [8, 0, 'a < b & c']]);
+  const estilos = [{ b: true }, { bg: '#ff0000' }, { i: true }];
+  estilos.forEach((st, r) => s.cells.set(r * 16384, book.styleId(st)));
+  s.merges = [{ r1: 0, c1: 0, r2: 2, c2: 1 }];
+  s.rowH.setSize(10, 40);
+  s.rowH.setHidden(3, true);
+  const lido = new BookModel();
+  await readXlsx(lido, await writeXlsx(book));
+  const t = lido.sheets[0];
+  assert.deepEqual(estilos.map((_, r) => lido.styleAt(t, r, 0)), estilos);
+  assert.deepEqual(lido.hf.getSheetCells(t.id), book.hf.getSheetCells(s.id));
+  assert.deepEqual(t.merges, s.merges);
+  assert.deepEqual([...t.rowH.size], [[10, 40]]);
+  assert.ok(t.rowH.isHidden(3));
+});

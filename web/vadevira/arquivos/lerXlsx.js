@@ -88,13 +88,17 @@ function resultado(r) {
 // A conditional-format operand of a file as the model keeps it: a number
 // in the Brazilian form, a quoted text as the text, any other formula as
 // "=" and its internal form.
-function operandoLido(f) {
+// Structured references in it are rewritten as seen from `lugar`.
+function operandoLido(f, tabelas, lugar) {
   if (f === undefined || f === null) return undefined;
   const s = String(f).trim();
   if (/^-?\d+(?:\.\d+)?(?:[eE][+-]?\d+)?$/.test(s)) return s.replace('.', ',');
   if (s.length >= 2 && s[0] === '"' && s.at(-1) === '"') return s.slice(1, -1).replaceAll('""', '"');
-  return '=' + fromXlsxFormula(s);
+  return '=' + fromXlsxFormula(tabelas?.size ? trocarReferenciasEstruturadas(s, tabelas, lugar) : s);
 }
+
+// The place a rule's or validation's formula is written for: the first cell of its range.
+const lugarDe = (sheet, range) => ({ folha: sheet.name, linha: range.r1, coluna: range.c1 });
 
 /** The ranges of a space-separated list ("A1:B2 D4"), those that read. */
 function intervalosDe(sqref) {
@@ -216,8 +220,8 @@ function lerFolha(book, sheet, ws, extras, linhas, tabelas) {
   const celulas = lerCelulas(book, sheet, linhas, extras.merges, tabelas);
   book.hf.setSheetCells(sheet.id, celulas);
   sheet.merges = extras.merges;
-  guardado(() => lerValidacoes(sheet, extras.validacoes));
-  guardado(() => lerFormatosCondicionais(sheet, ws.conditionalFormattings));
+  guardado(() => lerValidacoes(sheet, extras.validacoes, tabelas));
+  guardado(() => lerFormatosCondicionais(sheet, ws.conditionalFormattings, tabelas));
   guardado(() => lerFiltro(sheet, ws.autoFilter));
   guardado(() => lerPagina(sheet, ws.pageSetup));
 }
@@ -304,22 +308,25 @@ function lerCelulas(book, sheet, linhas, merges, tabelas) {
   return celulas;
 }
 
-function lerValidacoes(sheet, regras) {
+function lerValidacoes(sheet, regras, tabelas) {
   const validacoes = [];
   for (const { sqref, formula, allowBlank } of regras ?? []) {
     const f = formula.trim();
-    const list = f[0] === '"' ? f.replace(/^"|"$/g, '').replaceAll('""', '"').split(',') : '=' + fromXlsxFormula(f);
+    const lista = f[0] === '"' ? f.replace(/^"|"$/g, '').replaceAll('""', '"').split(',') : null;
     // Absent means false, as the format defines it and as ExcelJS writes a
     // rule that does not allow blanks (it leaves the attribute out).
     const permiteVazio = allowBlank === '1' || allowBlank === 'true';
-    for (const range of intervalosDe(sqref)) validacoes.push({ range, list: Array.isArray(list) ? [...list] : list, allowBlank: permiteVazio });
+    for (const range of intervalosDe(sqref)) {
+      const list = lista ? [...lista] : '=' + fromXlsxFormula(tabelas?.size ? trocarReferenciasEstruturadas(f, tabelas, lugarDe(sheet, range)) : f);
+      validacoes.push({ range, list, allowBlank: permiteVazio });
+    }
   }
   sheet.validations = validacoes;
 }
 
 const TIPO_CELLIS = Object.freeze({ greaterThan: 'gt', lessThan: 'lt', equal: 'eq', between: 'between' });
 
-function lerFormatosCondicionais(sheet, entradas) {
+function lerFormatosCondicionais(sheet, entradas, tabelas) {
   const regras = [];
   for (const entrada of Array.isArray(entradas) ? entradas : []) {
     guardado(() => {
@@ -332,8 +339,9 @@ function lerFormatosCondicionais(sheet, entradas) {
         const f = regra.formulae ?? [];
         let lida = null;
         if (regra.type === 'cellIs' && TIPO_CELLIS[regra.operator]) {
-          lida = { type: TIPO_CELLIS[regra.operator], a: operandoLido(f[0]) };
-          if (lida.type === 'between') lida.b = operandoLido(f[1]);
+          const lugar = lugarDe(sheet, range);
+          lida = { type: TIPO_CELLIS[regra.operator], a: operandoLido(f[0], tabelas, lugar) };
+          if (lida.type === 'between') lida.b = operandoLido(f[1], tabelas, lugar);
         } else if (regra.type === 'containsText') {
           const a = typeof regra.text === 'string' ? regra.text : textoDeSearch(f[0]);
           if (a !== null) lida = { type: 'contains', a };

@@ -258,3 +258,24 @@ test('a fresh process whose first act is several reads and a write at once gets 
   });
   assert.equal(saida.trim(), 'true');
 });
+
+test('structured references in validation lists and conditional-format operands become the plain ranges of the table that is not kept', async () => {
+  const TIPO = 'http://schemas.openxmlformats.org/officeDocument/2006/relationships';
+  const linha = (r, a, b) => `<row r="${r}"><c r="A${r}" t="inlineStr"><is><t>${a}</t></is></c><c r="B${r}"${typeof b === 'number' ? '' : ' t="inlineStr"'}>${typeof b === 'number' ? `<v>${b}</v>` : `<is><t>${b}</t></is>`}</c></row>`;
+  const dados = await pacote({
+    folha: `<sheetData>${linha(1, 'Nome', 'Horas')}${linha(2, 'Ana', 3)}${linha(3, 'Rui', 5)}${linha(4, 'Lia', 8)}</sheetData>`
+      + '<conditionalFormatting sqref="B2:B4"><cfRule type="cellIs" priority="1" operator="greaterThan"><formula>AVERAGE(Tabela1[Horas])</formula></cfRule>'
+      + '<cfRule type="cellIs" priority="2" operator="between"><formula>Tabela1[[#This Row],[Horas]]</formula><formula>MAX(Tabela1[Horas])</formula></cfRule></conditionalFormatting>'
+      + '<dataValidations count="1"><dataValidation type="list" allowBlank="1" sqref="D2:D4"><formula1>Tabela1[Nome]</formula1></dataValidation></dataValidations>'
+      + '<tableParts count="1"><tablePart r:id="rId1"/></tableParts>',
+    partes: {
+      'xl/worksheets/_rels/sheet1.xml.rels': `<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="${TIPO}/table" Target="../tables/table1.xml"/></Relationships>`,
+      'xl/tables/table1.xml': '<table xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" id="1" name="Tabela1" displayName="Tabela1" ref="A1:B4">'
+        + '<tableColumns count="2"><tableColumn id="1" name="Nome"/><tableColumn id="2" name="Horas"/></tableColumns></table>',
+    },
+  });
+  const { book } = await ler(dados);
+  const [s] = book.sheets;
+  assert.deepEqual(s.condFormats.map((r) => [r.type, r.a, r.b]), [['gt', '=AVERAGE($B$2:$B$4)', undefined], ['between', '=$B2', '=MAX($B$2:$B$4)']]);
+  assert.deepEqual(s.validations.map((v) => v.list), ['=$A$2:$A$4']);
+});

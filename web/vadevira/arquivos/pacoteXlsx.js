@@ -285,9 +285,24 @@ function comprimido(arquivo) {
   return dados.compressedContent instanceof Uint8Array ? dados.compressedContent : null;
 }
 
+// Packed bytes handed to the platform's inflater at a time: the web view
+// unpacks each piece it is given whole before handing anything back, so a
+// part is given in pieces and a crafted one is refused after its first
+// few megabytes instead of after all of them.
+const PEDACO_COMPRIMIDO = 64 * 1024;
+
 async function inflarNativo(bruto, receber) {
-  const leitor = new ReadableStream({ start(c) { c.enqueue(bruto); c.close(); } })
-    .pipeThrough(new DecompressionStream('deflate-raw')).getReader();
+  let pos = 0;
+  const leitor = new ReadableStream({
+    pull(c) {
+      if (pos >= bruto.length) {
+        c.close();
+        return;
+      }
+      c.enqueue(bruto.subarray(pos, pos + PEDACO_COMPRIMIDO));
+      pos += PEDACO_COMPRIMIDO;
+    },
+  }, { highWaterMark: 1 }).pipeThrough(new DecompressionStream('deflate-raw')).getReader();
   for (;;) {
     const { done, value } = await leitor.read();
     if (done) return;

@@ -501,3 +501,41 @@ test('rolagem curta desloca a imagem e pinta só as linhas descobertas, nos mesm
   }
   await foto('rolagem-curta');
 });
+
+test('tecla segurada: as páginas que chegam durante um quadro caro esperam juntas e a grade termina na linha da última tecla', async () => {
+  await nova();
+  const r = await p.evaluate(async () => {
+    const { grid } = window.grade.estado;
+    grid.focus();
+    let pinturas = 0;
+    const pintar = grid.paint;
+    grid.paint = function pintarContando() { pinturas++; return pintar.call(this); };
+    const tecla = () => grid.proxy.dispatchEvent(new KeyboardEvent('keydown', { key: 'PageDown', bubbles: true, cancelable: true }));
+    const quadro = () => new Promise((ok) => requestAnimationFrame(ok));
+    tecla();
+    await quadro();
+    await quadro();
+    const porPagina = grid.visibleRows();
+    // The last frame took 200 ms to paint and show: the keys that follow wait for one frame.
+    grid.custoQuadro = 200;
+    grid.fimQuadro = performance.now();
+    pinturas = 0;
+    const esperando = [];
+    for (let i = 0; i < 4; i++) {
+      tecla();
+      esperando.push(Boolean(grid.quadroAdiado) && !grid.raf);
+      await new Promise((ok) => setTimeout(ok, 30));
+    }
+    const antes = pinturas;
+    await new Promise((ok) => setTimeout(ok, 300));
+    await quadro();
+    grid.paint = pintar;
+    return { esperando, antes, pinturas, topo: grid.firstVisible().r, ativa: grid.sel.active.r, porPagina, adiado: grid.quadroAdiado };
+  });
+  assert.deepEqual(r.esperando, [true, true, true, true]);
+  assert.equal(r.antes, 0);
+  assert.equal(r.pinturas, 1);
+  assert.equal(r.ativa, 5 * r.porPagina);
+  assert.equal(r.topo, 5 * r.porPagina);
+  assert.equal(r.adiado, 0);
+});

@@ -25,6 +25,10 @@ import './grade.css';
 const FASE_MARCADOR_MS = 120;
 const FASES_MARCADOR = 7;
 const MUDANCA_ZOOM_MIN = 0.0001;
+// Navigation keys closer together than this form a burst (a held key).
+const RAJADA_MS = 150;
+// The longest wait a burst puts between two frames.
+const ESPERA_MAX_MS = 250;
 const TECLAS_DE_CURSOR = new Set(['ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown', 'Home', 'End', 'PageUp', 'PageDown']);
 
 /** The hooks a grid calls; the application replaces those it needs. */
@@ -94,6 +98,12 @@ export class GridView {
     this.dupCache = new WeakMap();
     this.raf = 0;
     this.rafOver = 0;
+    this.ultimaTecla = -Infinity;
+    this.rajada = false;
+    this.custoQuadro = 0;
+    this.fimQuadro = 0;
+    this.quadroAdiado = 0;
+    this.rafMedida = 0;
     this.tabStartCol = null;
     this.pointTip = null;
     this.pointAnchor = null;
@@ -147,6 +157,11 @@ export class GridView {
     });
     const p = this.proxy;
     this.ouvir(p, 'keydown', (e) => {
+      if (!this.edit) {
+        const agora = performance.now();
+        this.rajada = agora - this.ultimaTecla < RAJADA_MS;
+        this.ultimaTecla = agora;
+      }
       this.onKeyDown(e);
       this.teclaConsumida = e.defaultPrevented ? e.key : null;
     });
@@ -202,6 +217,8 @@ export class GridView {
     this.observador?.disconnect();
     if (this.raf) win.cancelAnimationFrame(this.raf);
     if (this.rafOver) win.cancelAnimationFrame(this.rafOver);
+    if (this.rafMedida) win.cancelAnimationFrame(this.rafMedida);
+    if (this.quadroAdiado) win.clearTimeout(this.quadroAdiado);
     if (this.autoScrollTimer) win.clearInterval(this.autoScrollTimer);
     this.marching = null;
     for (const e of [this.base, this.over, this.mirror, this.proxy, this.tip, this.suggest, this.barras.v.barra, this.barras.h.barra, this.canto]) e.remove();
@@ -229,9 +246,30 @@ export class GridView {
   /** The i-th reference colour. */
   refColorFor(i) { return refColor(i); }
 
+  /**
+   * While navigation keys come in a burst (a held key), the next frame
+   * waits until the last one has been shown for as long as it took to
+   * paint and show: the page then reads the keys as fast as they come,
+   * and each frame shows where they have got to instead of the grid
+   * falling behind them one frame per key. True when the frame waits.
+   */
+  adiarQuadro() {
+    if (this.quadroAdiado) return true;
+    const agora = performance.now();
+    if (!this.rajada || agora - this.ultimaTecla >= RAJADA_MS || !this.custoQuadro) return false;
+    const espera = Math.min(ESPERA_MAX_MS, this.fimQuadro + this.custoQuadro - agora);
+    if (espera <= 0) return false;
+    const win = this.host.ownerDocument.defaultView;
+    this.quadroAdiado = win.setTimeout(() => {
+      this.quadroAdiado = 0;
+      this.invalidate();
+    }, espera);
+    return true;
+  }
+
   /** Schedules one frame that repaints everything. */
   invalidate() {
-    if (this.raf) return;
+    if (this.raf || this.adiarQuadro()) return;
     const win = this.host.ownerDocument.defaultView;
     this.raf = win.requestAnimationFrame(() => {
       this.raf = 0;
@@ -241,7 +279,8 @@ export class GridView {
 
   /** Schedules an overlay-only frame unless a full one is pending. */
   invalidateOver() {
-    if (this.raf || this.rafOver) return;
+    if (this.raf || this.rafOver || this.quadroAdiado) return;
+    if (this.adiarQuadro()) return;
     if (this.computeHdrW() !== this.hdrW) {
       this.invalidate();
       return;
@@ -260,10 +299,21 @@ export class GridView {
     const win = this.host.ownerDocument.defaultView;
     if (this.raf) { win.cancelAnimationFrame(this.raf); this.raf = 0; }
     if (this.rafOver) { win.cancelAnimationFrame(this.rafOver); this.rafOver = 0; }
+    if (this.quadroAdiado) { win.clearTimeout(this.quadroAdiado); this.quadroAdiado = 0; }
+    const inicio = performance.now();
     this.paint();
     this.paintOver();
     this.updateScrollbars();
     this.positionEditor();
+    // What this frame costs until the next one can start: painting and
+    // showing it (measured at the next animation frame).
+    if (!this.rafMedida) {
+      this.rafMedida = win.requestAnimationFrame(() => {
+        this.rafMedida = 0;
+        this.fimQuadro = performance.now();
+        this.custoQuadro = this.fimQuadro - inicio;
+      });
+    }
   }
 
   /** Reads the host's size and sizes both canvases for the device's pixel ratio. */

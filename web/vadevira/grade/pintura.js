@@ -262,6 +262,8 @@ export const metodosPintura = {
     if (s.showGrid && linhas.length && colunas.length) this.pintarGrade(ctx, linhas, colunas);
     for (const it of itens) this.pintarFundo(ctx, it);
     for (const it of itens) if (it.sid !== 0) this.pintarBordas(ctx, it);
+    // Texts set their colour only when it changes: most share one.
+    this.corTexto = null;
     for (const it of itens) if (it.w >= 3 && it.h >= 3) this.drawText(ctx, it, plano);
     if (s.filter) for (const it of itens) this.pintarBotaoFiltro(ctx, it, s.filter, !faixa);
     ctx.restore();
@@ -380,7 +382,10 @@ export const metodosPintura = {
       ctx.textAlign = alinhar;
       this.alinhamentoBase = alinhar;
     }
-    ctx.fillStyle = cor;
+    if (this.corTexto !== cor) {
+      ctx.fillStyle = cor;
+      this.corTexto = cor;
+    }
     if (recortar) {
       ctx.save();
       ctx.beginPath();

@@ -103,19 +103,24 @@ export const metodosTexto = {
     return f;
   },
 
-  // The memoised widths under one key, emptied once they reach their bound.
-  tabelaDeLarguras(chave) {
-    let tabela = this.widthCache2.get(chave);
-    if (!tabela) {
-      tabela = new Map();
-      this.widthCache2.set(chave, tabela);
-    } else if (tabela.size >= LIMITE_CACHE.larguras) tabela.clear();
-    return tabela;
+  // The memoised widths of one font: `medidas` as the canvas measures
+  // whole texts, `rapidas` as sums of character widths; each emptied once
+  // it reaches its bound.
+  larguras(font) {
+    let t = this.widthCache2.get(font);
+    if (!t) {
+      t = { medidas: new Map(), rapidas: new Map() };
+      this.widthCache2.set(font, t);
+    }
+    return t;
   },
 
   /** Width of a text in a font, memoised per font (each font's table emptied past its bound). */
   textWidth(font, text) {
-    const tabela = this.tabelaDeLarguras(`\u0000${font}`);
+    return this.medirNaTabela(this.larguras(font).medidas, font, text);
+  },
+
+  medirNaTabela(tabela, font, text) {
     let w = tabela.get(text);
     if (w === undefined) {
       // The context gives back its font normalised: compare with what was set.
@@ -124,6 +129,7 @@ export const metodosTexto = {
         this.fonteMedida = font;
       }
       w = this.ctxMedida.measureText(text).width;
+      if (tabela.size >= LIMITE_CACHE.larguras) tabela.clear();
       tabela.set(text, w);
     }
     return w;
@@ -136,12 +142,13 @@ export const metodosTexto = {
    * itself is drawn by the canvas, aligned by it.
    */
   larguraRapida(font, text) {
-    const tabela = this.tabelaDeLarguras(font);
-    let w = tabela.get(text);
+    const { medidas, rapidas } = this.larguras(font);
+    let w = rapidas.get(text);
     if (w === undefined) {
       w = 0;
-      for (const ch of text) w += this.textWidth(font, ch);
-      tabela.set(text, w);
+      for (const ch of text) w += medidas.get(ch) ?? this.medirNaTabela(medidas, font, ch);
+      if (rapidas.size >= LIMITE_CACHE.larguras) rapidas.clear();
+      rapidas.set(text, w);
     }
     return w;
   },

@@ -101,7 +101,11 @@ function criarTeste(raiz) {
   }
 
   /** Resolves after the next two animation frames (every pending paint done). */
-  const quadros = () => new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(() => ok())));
+  // Two animation frames, and more while a frame waits for a burst of keys.
+  const quadros = async () => {
+    do await new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(() => ok())));
+    while (estado.grid?.quadroAdiado);
+  };
 
   /** RGBA of the base canvas at a host-relative CSS point. */
   function pixel(x, y, camada = 'base') {

@@ -36,15 +36,33 @@ import { TextSelection } from '@tiptap/pm/state';
 const diga = (valor) => console.info('resultado: ' + JSON.stringify(valor));
 const quadro = () => new Promise((ok) => requestAnimationFrame(() => ok()));
 const r = {};
-const t = (nome, fn) => { const i = performance.now(); const v = fn(); r[nome] = Math.round(performance.now() - i); return v; };
+const t = (nome, fn) => { const i = performance.now(); const v = fn(); r[nome] = Math.round(performance.now() - i); console.info('etapa: ' + nome + ' ' + r[nome]); return v; };
+const marca = (nome, valor) => { r[nome] = valor; console.info('etapa: ' + nome + ' ' + valor); };
 try {
   const bytes = new Uint8Array(await (await fetch('documento.docx')).arrayBuffer());
   let i = performance.now();
   const snap = await zevud.lerDocx(bytes);
-  r.ler = Math.round(performance.now() - i);
+  marca('ler', Math.round(performance.now() - i));
   i = performance.now();
   await zevud.montar(snap);
-  r.montar = Math.round(performance.now() - i);
+  marca('montar', Math.round(performance.now() - i));
+  marca('montar.criarEditor', Math.round(zevud.tempos().criar));
+  marca('montar.aplicarPagina', Math.round(zevud.tempos().aplicar));
+  {
+    // The same document drawn by the editor alone, without the page view.
+    const { Editor } = await import('@tiptap/core');
+    const { editorExtensions } = await import('./web/zevud/esquema.js');
+    const alvo = document.createElement('div');
+    document.body.append(alvo);
+    let j = performance.now();
+    const nu = new Editor({ element: { mount: alvo }, extensions: editorExtensions({ extras: [] }), content: snap.doc });
+    marca('editorSemPaginas.criar', Math.round(performance.now() - j));
+    j = performance.now();
+    void alvo.offsetHeight;
+    marca('editorSemPaginas.layout', Math.round(performance.now() - j));
+    nu.destroy();
+    alvo.remove();
+  }
   const vista = zevud.vista();
   const dom = vista.editor.view.dom;
   let transacoes = 0;
@@ -53,10 +71,11 @@ try {
   r.paginasNoPrimeiro = vista.pageCount();
   i = performance.now();
   await quadro(); await quadro();
-  r.doisQuadros = Math.round(performance.now() - i);
+  marca('doisQuadros', Math.round(performance.now() - i));
+  vista.aoPaginar(() => console.info('etapa: fatia ' + Math.round(vista.progressoPaginacao() * 100) + '% ' + vista.pageCount() + ' páginas ' + Math.round(performance.now() - i)));
   i = performance.now();
   await zevud.esperarLayout();
-  r.ateAssentar = Math.round(performance.now() - i);
+  marca('ateAssentar', Math.round(performance.now() - i));
   r.transacoes = transacoes;
   r.paginas = vista.pageCount();
   const largura = dom.style.width;
@@ -127,6 +146,11 @@ try {
     },
   });
   try {
+    const inicio = Date.now();
+    p.esperar((x) => {
+      if (typeof x.texto === 'string' && x.texto.includes('etapa: ')) console.log(`  ${((Date.now() - inicio) / 1000).toFixed(1)} s  ${x.texto.slice(x.texto.indexOf('etapa: ') + 7)}`);
+      return false;
+    }, 900000).catch(() => {});
     const e = await p.esperar((x) => typeof x.texto === 'string' && x.texto.includes('resultado: '), 900000);
     console.log(JSON.parse(e.texto.slice(e.texto.indexOf('resultado: ') + 'resultado: '.length)));
   } finally {

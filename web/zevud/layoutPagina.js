@@ -177,7 +177,7 @@ export function reservaDePaginas(dom, passo) {
   const resto = (ultimo.getBoundingClientRect().bottom - fim) / zoom;
   if (resto <= 0) return 0;
   let quebras = 0;
-  for (const q of dom.querySelectorAll('.page-break')) if (q.getBoundingClientRect().top > fim) quebras++;
+  for (const q of dom.querySelectorAll('.page-break:not(.hf-adiado)')) if (q.getBoundingClientRect().top > fim) quebras++;
   return Math.round(quebras * passo + resto / 4);
 }
 
@@ -189,7 +189,7 @@ export function reservaDePaginas(dom, passo) {
  * when any padding changed.
  */
 export function sizePageBreaks(dom) {
-  const quebras = dom.querySelectorAll('.page-break');
+  const quebras = dom.querySelectorAll('.page-break:not(.hf-adiado)');
   if (quebras.length === 0) return false;
   const primeiro = dom.querySelector('[data-rm-pagination] .breaker');
   const corpo = parseFloat(dom.style.getPropertyValue('--hf-corpo-geral'));
@@ -345,7 +345,7 @@ export function currentPage(view, estado) {
 const BLOCOS_SEM_FATIAS = 60;
 const chaveRevelacao = new PluginKey('hfRevelacao');
 
-/** Rough height of a block never laid out: its lines of text (or table rows) at about 90 characters a line. */
+/** Rough height of a block not laid out yet: its lines of text (or table rows) at about 90 characters a line. */
 function alturaEstimada(bloco) {
   if (bloco.type.name === 'table') return bloco.childCount * 28 + 8;
   return Math.max(1, Math.ceil(bloco.textContent.length / 90)) * 21 + 10;
@@ -368,11 +368,10 @@ export function blocosDaPrimeiraTela(doc, pageH = 1123) {
 
 /**
  * The slices in which a long document is laid out: the top-level blocks
- * from the `revelados`-th on (page breaks aside, which cost a line) are
- * boxes of their estimated height whose content is not laid out
- * (`hf-adiado`, paginas.css); `revelar(view, n)` lays out the first `n`.
- * A document put in the editor starts with its first screen; `aoFatiar()`
- * is told after every slice.
+ * from the `revelados`-th on, but the last, are left out of the layout
+ * (`hf-adiado`, paginas.css), so the pages cover only what is laid out;
+ * `revelar(view, n)` lays out the first `n`. A document put in the editor
+ * starts with its first screen.
  */
 export const revelacaoEmFatias = Extension.create({
   name: 'hfRevelacao',
@@ -402,13 +401,11 @@ export const revelacaoEmFatias = Extension.create({
           if (revelados >= doc.childCount) return null;
           const lista = [];
           let pos = 0;
+          // The last block stays: the pagination counts its pages up to it.
           doc.forEach((bloco, inicio, i) => {
             pos = inicio;
-            if (i < revelados || bloco.type.name === 'pageBreak') return;
-            lista.push(Decoration.node(pos, pos + bloco.nodeSize, {
-              class: 'hf-adiado',
-              style: `contain-intrinsic-height: ${alturaEstimada(bloco)}px`,
-            }));
+            if (i < revelados || i === doc.childCount - 1) return;
+            lista.push(Decoration.node(pos, pos + bloco.nodeSize, { class: 'hf-adiado' }));
           });
           return DecorationSet.create(doc, lista);
         },

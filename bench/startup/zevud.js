@@ -10,7 +10,7 @@
 // medians. Needs the native build (bash scripts/build-native.sh); starts
 // Xvfb when there is no display.
 //
-//   node bench/startup/zevud.js [rodadas]
+//   node bench/startup/zevud.js [rodadas] [até-100]   (até-100: sem o DOCX de 300 páginas)
 import { fileURLToPath } from 'node:url';
 import { spawn, spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
@@ -22,8 +22,9 @@ import { garantirTela, mediana, medirPartida } from './comum.js';
 
 const CEM_PAGINAS = join(RAIZ, 'bench', 'zevud-paginas', 'cem-paginas.docx');
 const RODADAS = Number(process.argv[2] ?? 3);
+const ATE_CEM = process.argv[3] === 'até-100';
 
-garantirTela(fileURLToPath(import.meta.url));
+garantirTela(fileURLToPath(import.meta.url), process.argv.slice(2));
 
 const pasta = mkdtempSync(join(tmpdir(), 'corvalindo-bench-partida-'));
 const perfil = join(pasta, 'perfil-writer');
@@ -82,7 +83,7 @@ console.log(`caso                         execuções   mín (ms)   mediana (ms)
 // A first start of Writer makes its profile: not counted.
 if (temWriter) await writer(null);
 const doWriter = new Map();
-for (const [nome, arquivo, marca] of CASOS) {
+for (const [nome, arquivo, marca] of CASOS.filter(([, arquivo]) => !ATE_CEM || arquivo !== TREZENTAS_PAGINAS)) {
   const nossos = [];
   const deles = [];
   let paginas = '—';

@@ -99,9 +99,13 @@ try {
   const alvo = vista.editor.view.posAtCoords({ left: esquerda, top: breakers[n - 2].getBoundingClientRect().bottom + 30 });
   vista.editor.view.dispatch(vista.editor.state.tr.setSelection(TextSelection.create(vista.editor.state.doc, alvo.pos)));
   await zevud.esperarLayout();
+  // A typed character: the new state (plugins' apply, which reads the
+  // layout of before), then the view drawing it (plugin views, which lay
+  // the pages out again), then a layout of what is left.
   const tecla = (nome) => {
     const v = vista.editor.view;
-    t(nome + 'Dispatch', () => v.dispatch(v.state.tr.insertText('x')));
+    const estado = t(nome + 'Estado', () => v.state.apply(v.state.tr.insertText('x')));
+    t(nome + 'Vista', () => v.updateState(estado));
     t(nome + 'Layout', () => dom.offsetHeight);
   };
   for (let k = 0; k < 3; k++) { tecla('tecla' + k); await quadro(); }
@@ -114,9 +118,8 @@ try {
   t('estiloSemGrade', () => getComputedStyle(dom.lastElementChild).color);
   dom.classList.remove('sonda-estilo');
   void dom.offsetHeight;
-  const p = [...dom.children].find((el) => el.tagName === 'P' && el.getBoundingClientRect().top > 100);
+  const p = dom.querySelectorAll(':scope > p')[Math.floor(dom.querySelectorAll(':scope > p').length / 2)];
   for (let k = 0; k < 3; k++) {
-    const txt = p.firstChild;
     t('textoSemGrade' + k, () => { p.append('x'); return dom.offsetHeight; });
   }
   grade.style.display = '';

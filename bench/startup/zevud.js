@@ -31,7 +31,7 @@ const perfil = join(pasta, 'perfil-writer');
 process.on('exit', () => rmSync(pasta, { recursive: true, force: true }));
 const TREZENTAS_PAGINAS = join(pasta, 'trezentas-paginas.docx');
 writeFileSync(TREZENTAS_PAGINAS, await docxLongo(readFileSync(join(RAIZ, 'web', 'zevud', 'testes', 'fixtures', 'tres-paginas.docx')), 300));
-const temWriter = spawnSync('sh', ['-c', 'command -v soffice && command -v xdotool'], { stdio: 'ignore' }).status === 0;
+let temWriter = spawnSync('sh', ['-c', 'command -v soffice && command -v xdotool'], { stdio: 'ignore' }).status === 0;
 
 async function medir(argumentos, marca) {
   try {
@@ -80,8 +80,12 @@ const fmtMed = (v) => (v.length ? mediana(v).toFixed(0) : '—').padStart(12);
 
 console.log('corvalindo-zevud: início até o documento editável, ao lado do LibreOffice Writer no mesmo arquivo (rodadas alternadas)');
 console.log(`caso                         execuções   mín (ms)   mediana (ms)   páginas   Writer mediana (ms)   razão`);
-// A first start of Writer makes its profile: not counted.
-if (temWriter) await writer(null);
+// A first start of Writer makes its profile: not counted; when its window
+// never comes, Writer is left out.
+if (temWriter && (await writer(null)) === null) {
+  temWriter = false;
+  console.log('a janela do LibreOffice Writer não apareceu em 120 s: sem a coluna do Writer');
+}
 const doWriter = new Map();
 for (const [nome, arquivo, marca] of CASOS.filter(([, arquivo]) => !ATE_CEM || arquivo !== TREZENTAS_PAGINAS)) {
   const nossos = [];
@@ -100,4 +104,4 @@ for (const [nome, arquivo, marca] of CASOS.filter(([, arquivo]) => !ATE_CEM || a
   console.log(`${nome.padEnd(28)} ${String(nossos.length).padStart(9)}   ${fmt(nossos)}   ${fmtMed(nossos)}   ${String(paginas).padStart(7)}   `
     + `${(deles.length ? mediana(deles).toFixed(0) : '—').padStart(19)}   ${razao.padStart(6)}`);
 }
-if (!temWriter) console.log('LibreOffice Writer ou xdotool ausente: sem a coluna do Writer');
+if (!temWriter) console.log('LibreOffice Writer ou xdotool ausente, ou sua janela não veio: sem a coluna do Writer');

@@ -189,6 +189,11 @@ export function criarEditorPaginado(elemento, { snapshot = null, ganchos = {} } 
     });
   }
 
+  /** Lays out at once the blocks still waiting for their slice (printing needs every page). */
+  function revelarTudo() {
+    if (!revelado()) revelar(editor.view, editor.state.doc.childCount);
+  }
+
   /** Makes the pagination compare its settings with the applied ones and redraw. */
   function refreshPagination() {
     editor.view.dispatch(editor.state.tr.setMeta('pageConfig', true).setMeta('addToHistory', false));
@@ -276,8 +281,25 @@ export function criarEditorPaginado(elemento, { snapshot = null, ganchos = {} } 
     currentPage: () => currentPage(editor.view, estado),
     documentCounts: () => documentCounts(editor.state.doc, pageCount(dom)),
     insertTable: (rows, cols) => insertTable(editor, page, rows, cols),
-    beginPrint: () => beginPrint(vista),
-    printDoc: () => printDoc(vista),
+    beginPrint: () => {
+      revelarTudo();
+      return beginPrint(vista);
+    },
+    /** Prints every page: a document still laid out in slices is laid out whole first. */
+    printDoc() {
+      if (revelado()) {
+        printDoc(vista);
+        return;
+      }
+      revelarTudo();
+      const parar = () => ouvintesLayout.delete(aoAssentar);
+      function aoAssentar(assentado) {
+        if (!assentado || !revelado()) return;
+        parar();
+        printDoc(vista);
+      }
+      ouvintesLayout.add(aoAssentar);
+    },
     destroy() {
       observador.disconnect();
       agendador.cancelar();

@@ -122,6 +122,10 @@ test('DOCX de 300 páginas com 299 quebras, tabelas e timbrado: 300 páginas, ca
       adiados: dom.querySelectorAll('.hf-adiado').length,
       primeiroVisivel: !dom.querySelector('h1, h2, p').closest('.hf-adiado'),
     };
+    // Printing meanwhile lays out every block at once.
+    const restaurar = v.beginPrint();
+    cedo.adiadosAoImprimir = dom.querySelectorAll('.hf-adiado').length;
+    restaurar();
     await zevud.esperarLayout();
     return { ...zevud.relatorio(), fundos: snapshot.hf.bg.length, cedo, adiados: dom.querySelectorAll('.hf-adiado').length, parte: v.progressoPaginacao() };
   }, Buffer.from(bytes).toString('base64'));
@@ -129,6 +133,7 @@ test('DOCX de 300 páginas com 299 quebras, tabelas e timbrado: 300 páginas, ca
   assert.ok(r.cedo.parte > 0 && r.cedo.parte < 0.2, `parte disposta na primeira tela: ${r.cedo.parte}`);
   assert.ok(r.cedo.adiados > 500, `blocos à espera: ${r.cedo.adiados}`);
   assert.equal(r.cedo.primeiroVisivel, true);
+  assert.equal(r.cedo.adiadosAoImprimir, 0);
   assert.deepEqual([r.adiados, r.parte], [0, 1]);
   // Its header is a fraction of a pixel taller than measured: the body
   // still starts at the same height of every page, under the letterhead.

@@ -3,10 +3,10 @@
 import { spawnSync } from 'node:child_process';
 import { iniciarPrograma } from '../../tests/host/programa.js';
 
-/** Runs `script` again under xvfb-run when there is no display, and ends with its status. */
-export function garantirTela(script) {
+/** Runs `script` (with `argumentos`) again under xvfb-run when there is no display, and ends with its status. */
+export function garantirTela(script, argumentos = []) {
   if (process.env.DISPLAY) return;
-  const r = spawnSync('xvfb-run', ['-a', '-s', '-screen 0 1600x1000x24', process.execPath, script], { stdio: 'inherit' });
+  const r = spawnSync('xvfb-run', ['-a', '-s', '-screen 0 1600x1000x24', process.execPath, script, ...argumentos], { stdio: 'inherit' });
   process.exit(r.status ?? 1);
 }
 

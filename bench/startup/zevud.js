@@ -2,45 +2,106 @@
 // document, and to a 100-page and a 300-page DOCX (300 one-page chapters
 // after 299 page breaks, web/zevud/testes/docxLongo.js) named on the
 // command line, editable on screen ("aberto") and with every page laid
-// out ("paginado"), as the page reports them on its console. 5 and 3 runs,
-// min and median in milliseconds. Needs the native build (bash
-// scripts/build-native.sh); starts Xvfb when there is no display.
+// out ("paginado"), as the page reports them on its console; beside each,
+// LibreOffice Writer on the same file in the same run, alternating (its
+// time: its window titled with the document on screen; for the empty
+// document, its window mapped). Writer's column is left out when soffice
+// or xdotool is missing. Min and median in milliseconds, ratio of the
+// medians. Needs the native build (bash scripts/build-native.sh); starts
+// Xvfb when there is no display.
 //
-//   node bench/startup/zevud.js
+//   node bench/startup/zevud.js [rodadas] [até-100]   (até-100: sem o DOCX de 300 páginas)
 import { fileURLToPath } from 'node:url';
+import { spawn, spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { basename, join } from 'node:path';
 import { RAIZ } from '../../tests/host/programa.js';
 import { docxLongo } from '../../web/zevud/testes/docxLongo.js';
 import { garantirTela, mediana, medirPartida } from './comum.js';
 
 const CEM_PAGINAS = join(RAIZ, 'bench', 'zevud-paginas', 'cem-paginas.docx');
+const RODADAS = Number(process.argv[2] ?? 3);
+const ATE_CEM = process.argv[3] === 'até-100';
 
-garantirTela(fileURLToPath(import.meta.url));
+garantirTela(fileURLToPath(import.meta.url), process.argv.slice(2));
 
 const pasta = mkdtempSync(join(tmpdir(), 'corvalindo-bench-partida-'));
+const perfil = join(pasta, 'perfil-writer');
 process.on('exit', () => rmSync(pasta, { recursive: true, force: true }));
 const TREZENTAS_PAGINAS = join(pasta, 'trezentas-paginas.docx');
 writeFileSync(TREZENTAS_PAGINAS, await docxLongo(readFileSync(join(RAIZ, 'web', 'zevud', 'testes', 'fixtures', 'tres-paginas.docx')), 300));
+let temWriter = spawnSync('sh', ['-c', 'command -v soffice && command -v xdotool'], { stdio: 'ignore' }).status === 0;
 
 async function medir(argumentos, marca) {
-  const { ms, estado } = await medirPartida('zevud', argumentos, marca);
-  return { ms, paginas: estado.paginas };
+  try {
+    const { ms, estado } = await medirPartida('zevud', argumentos, marca);
+    return { ms, paginas: estado.paginas };
+  } catch {
+    return null;
+  }
 }
 
-console.log('corvalindo-zevud: início até o documento editável');
-console.log('caso                         execuções   mín (ms)   mediana (ms)   páginas');
-for (const [nome, argumentos, marca, vezes] of [
-  ['documento vazio', [], 'pronto', 5],
-  ['DOCX de 100 páginas', [CEM_PAGINAS], 'aberto', 3],
-  ['DOCX de 100 páginas paginado', [CEM_PAGINAS], 'paginado', 3],
-  ['DOCX de 300 páginas', [TREZENTAS_PAGINAS], 'aberto', 3],
-  ['DOCX de 300 páginas paginado', [TREZENTAS_PAGINAS], 'paginado', 3],
-]) {
-  const medidas = [];
-  for (let i = 0; i < vezes; i++) medidas.push(await medir(argumentos, marca));
-  const tempos = medidas.map((m) => m.ms);
-  console.log(`${nome.padEnd(28)} ${String(vezes).padStart(9)}   ${Math.min(...tempos).toFixed(0).padStart(8)}   `
-    + `${mediana(tempos).toFixed(0).padStart(12)}   ${String(medidas.at(-1).paginas).padStart(7)}`);
+/**
+ * Exec to Writer's window on screen: the one titled with the file's name
+ * (its name without extension), or any Writer window for an empty
+ * document; null when it does not come in 120 s.
+ */
+async function writer(arquivo) {
+  const inicio = process.hrtime.bigint();
+  const ms = () => Number(process.hrtime.bigint() - inicio) / 1e6;
+  const filho = spawn('soffice', ['--norestore', '--nologo', `-env:UserInstallation=file://${perfil}`, arquivo ?? 'private:factory/swriter'],
+    { stdio: 'ignore', detached: true });
+  const busca = arquivo ? ['--name', basename(arquivo).replace(/\.docx$/, '')] : ['--class', 'libreoffice-writer'];
+  try {
+    while (ms() < 120000) {
+      const r = spawnSync('xdotool', ['search', '--onlyvisible', ...busca], { encoding: 'utf8' });
+      if (r.status === 0 && r.stdout.trim()) return ms();
+      await new Promise((ok) => setTimeout(ok, 20));
+    }
+    return null;
+  } finally {
+    // soffice starts soffice.bin in its own process group.
+    try { process.kill(-filho.pid, 'SIGKILL'); } catch { /* gone */ }
+    await new Promise((ok) => setTimeout(ok, 1000));
+  }
 }
+
+const CASOS = [
+  ['documento vazio', null, 'pronto'],
+  ['DOCX de 100 páginas', CEM_PAGINAS, 'aberto'],
+  ['DOCX de 100 páginas paginado', CEM_PAGINAS, 'paginado'],
+  ['DOCX de 300 páginas', TREZENTAS_PAGINAS, 'aberto'],
+  ['DOCX de 300 páginas paginado', TREZENTAS_PAGINAS, 'paginado'],
+];
+
+const fmt = (v) => (v.length ? Math.min(...v).toFixed(0) : '—').padStart(8);
+const fmtMed = (v) => (v.length ? mediana(v).toFixed(0) : '—').padStart(12);
+
+console.log('corvalindo-zevud: início até o documento editável, ao lado do LibreOffice Writer no mesmo arquivo (rodadas alternadas)');
+console.log(`caso                         execuções   mín (ms)   mediana (ms)   páginas   Writer mediana (ms)   razão`);
+// A first start of Writer makes its profile: not counted; when its window
+// never comes, Writer is left out.
+if (temWriter && (await writer(null)) === null) {
+  temWriter = false;
+  console.log('a janela do LibreOffice Writer não apareceu em 120 s: sem a coluna do Writer');
+}
+const doWriter = new Map();
+for (const [nome, arquivo, marca] of CASOS.filter(([, arquivo]) => !ATE_CEM || arquivo !== TREZENTAS_PAGINAS)) {
+  const nossos = [];
+  const deles = [];
+  let paginas = '—';
+  for (let i = 0; i < RODADAS; i++) {
+    const m = await medir(arquivo ? [arquivo] : [], marca);
+    if (m) { nossos.push(m.ms); paginas = m.paginas; }
+    // Writer's time is the same for "aberto" and "paginado" of one file: measured once per file and round.
+    const chave = `${arquivo}|${i}`;
+    if (temWriter && !doWriter.has(chave)) doWriter.set(chave, await writer(arquivo));
+    const w = doWriter.get(chave);
+    if (w !== null && w !== undefined) deles.push(w);
+  }
+  const razao = nossos.length && deles.length ? `${(mediana(nossos) / mediana(deles)).toFixed(2)}×` : '—';
+  console.log(`${nome.padEnd(28)} ${String(nossos.length).padStart(9)}   ${fmt(nossos)}   ${fmtMed(nossos)}   ${String(paginas).padStart(7)}   `
+    + `${(deles.length ? mediana(deles).toFixed(0) : '—').padStart(19)}   ${razao.padStart(6)}`);
+}
+if (!temWriter) console.log('LibreOffice Writer ou xdotool ausente, ou sua janela não veio: sem a coluna do Writer');

@@ -137,9 +137,9 @@ test('cabeçalho: duplo clique, digitar, Ctrl+B, reabrir e ver de novo; várias 
   assert.deepEqual(await terminar(q), { codigo: 0, sinal: null });
 });
 
-// The 300-page road lays the whole document out twice in the real program,
-// which takes minutes until the first screen is shown before the rest: it
-// runs when CORVALINDO_TESTE_LONGO=1 asks for it.
+// The 300-page road lays the whole document out twice in the real program;
+// its first screen comes early, but every page laid out still takes
+// minutes in WebKitGTK: it runs when CORVALINDO_TESTE_LONGO=1 asks for it.
 const LONGO = process.env.CORVALINDO_TESTE_LONGO === '1';
 
 test('300 páginas: abrir, ir ao fim, digitar, salvar por cima e reabrir com 300 páginas', { timeout: 3 * ESPERA_LONGA_MS, skip: !LONGO && 'só com CORVALINDO_TESTE_LONGO=1' }, async () => {
@@ -148,7 +148,10 @@ test('300 páginas: abrir, ir ao fim, digitar, salvar por cima e reabrir com 300
   const p = iniciar(arquivo);
   try {
     const { aberto, paginado } = await abertoEPaginado(p);
+    // The first screen is editable before the rest of the pages are laid out.
     assert.match(aberto.texto, /^Capítulo 1\n/);
+    assert.equal(aberto.paginado, false);
+    assert.ok(aberto.paginas < 300, `páginas na primeira tela: ${aberto.paginas}`);
     assert.deepEqual([paginado.paginas, paginado.paginado], [300, true]);
     await janelaDe(p);
     await esperarMs(500);

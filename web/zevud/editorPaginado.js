@@ -12,8 +12,8 @@ import {
 } from './modelo.js';
 import { ImageUrlCache, criarMedidor, headerFooterHtml, headerFooterMetrics, measureBlocks } from './cabecalhoRodape.js';
 import {
-  createPageLayoutState, criarAgendador, currentPage, documentCounts, hfLayout, pageCount, refreshPageLayout,
-  updateLayoutState,
+  createPageLayoutState, criarAgendador, currentPage, documentCounts, hfLayout, pageCount, progressoRevelacao,
+  refreshPageLayout, revelacaoEmFatias, revelar, updateLayoutState,
 } from './layoutPagina.js';
 import { insertTable, tableFlow } from './fluxoTabelas.js';
 import { beginPrint, printDoc } from './impressao.js';
@@ -135,7 +135,11 @@ export function criarEditorPaginado(elemento, { snapshot = null, ganchos = {} } 
     paddingLeft: `${inicial.opcoes.marginLeft}px`,
     paddingRight: `${inicial.opcoes.marginRight}px`,
   });
-  extras.push(PaginationPlus.configure({ ...PAGINACAO_INICIAL, ...inicial.opcoes }), hfLayout.configure({ atualizar }));
+  extras.push(
+    PaginationPlus.configure({ ...PAGINACAO_INICIAL, ...inicial.opcoes }),
+    hfLayout.configure({ atualizar }),
+    revelacaoEmFatias.configure({ alturaPagina: () => estado.pageH }),
+  );
 
   const aceitarImagem = (transferencia) => {
     const arquivo = g.insertImageFile ? primeiroArquivoImagem(transferencia) : null;
@@ -157,10 +161,38 @@ export function criarEditorPaginado(elemento, { snapshot = null, ganchos = {} } 
   const dom = editor.view.dom;
   const vista = { dom, estado, enderecoImagem, ganchos: g };
   const ouvintesLayout = new Set();
+  const revelado = () => {
+    const { revelados, total } = progressoRevelacao(editor.state);
+    return revelados >= total;
+  };
   const agendador = criarAgendador(editor, {
     passo: () => (estado.print ? estado.pageH : estado.pageH + estado.gap),
     aoMudar: (assentado) => { for (const fn of ouvintesLayout) fn(assentado); },
+    revelado,
   });
+
+  // A long document shows its first screen first; the rest is laid out in
+  // slices, each after the screen is drawn, four times as many blocks each
+  // time (a slice lays the pages out again, from the first).
+  const fatias = { relogio: null, quadro: 0 };
+  function agendarFatia() {
+    if (fatias.relogio !== null || fatias.quadro || editor.isDestroyed || revelado()) return;
+    fatias.quadro = requestAnimationFrame(() => {
+      fatias.quadro = 0;
+      fatias.relogio = setTimeout(() => {
+        fatias.relogio = null;
+        if (editor.isDestroyed || revelado()) return;
+        const { revelados } = progressoRevelacao(editor.state);
+        revelar(editor.view, Math.max(revelados * 4, revelados + 40));
+        for (const fn of ouvintesLayout) fn(false);
+      }, 0);
+    });
+  }
+
+  /** Lays out at once the blocks still waiting for their slice (printing needs every page). */
+  function revelarTudo() {
+    if (!revelado()) revelar(editor.view, editor.state.doc.childCount);
+  }
 
   /** Makes the pagination compare its settings with the applied ones and redraw. */
   function refreshPagination() {
@@ -197,9 +229,12 @@ export function criarEditorPaginado(elemento, { snapshot = null, ganchos = {} } 
     });
   }
 
-  editor.on('transaction', ({ transaction }) => agendador.scheduleRelayout(0, false, {
-    mudaPaginas: transaction.docChanged || Boolean(transaction.getMeta('pageConfig')),
-  }));
+  editor.on('transaction', ({ transaction }) => {
+    agendador.scheduleRelayout(0, false, {
+      mudaPaginas: transaction.docChanged || Boolean(transaction.getMeta('pageConfig')),
+    });
+    agendarFatia();
+  });
   const observador = new ResizeObserver(() => agendador.scheduleRelayout(0, true));
   observador.observe(dom);
   // The pagination writes its creation settings into the editor element
@@ -209,6 +244,7 @@ export function criarEditorPaginado(elemento, { snapshot = null, ganchos = {} } 
     editor.once('create', () => {
       applyPageSetup();
       agendador.scheduleRelayout();
+      agendarFatia();
       ok();
     });
   });
@@ -226,8 +262,13 @@ export function criarEditorPaginado(elemento, { snapshot = null, ganchos = {} } 
     scheduleRelayout: agendador.scheduleRelayout,
     /** Whether a relayout is still waiting to run. */
     relayoutPendente: agendador.pendente,
-    /** Whether every page is laid out: the page breaks and the page count stand. */
-    paginado: agendador.assentado,
+    /** Whether every page is laid out: every block in its place, the page breaks and the page count stand. */
+    paginado: () => revelado() && agendador.assentado(),
+    /** Share of the document laid out so far, from 0 to 1. */
+    progressoPaginacao() {
+      const { revelados, total } = progressoRevelacao(editor.state);
+      return total ? revelados / total : 1;
+    },
     /**
      * Calls `fn(paginado)` whenever the layout becomes settled or
      * unsettled; returns the function that stops it.
@@ -240,11 +281,30 @@ export function criarEditorPaginado(elemento, { snapshot = null, ganchos = {} } 
     currentPage: () => currentPage(editor.view, estado),
     documentCounts: () => documentCounts(editor.state.doc, pageCount(dom)),
     insertTable: (rows, cols) => insertTable(editor, page, rows, cols),
-    beginPrint: () => beginPrint(vista),
-    printDoc: () => printDoc(vista),
+    beginPrint: () => {
+      revelarTudo();
+      return beginPrint(vista);
+    },
+    /** Prints every page: a document still laid out in slices is laid out whole first. */
+    printDoc() {
+      if (revelado()) {
+        printDoc(vista);
+        return;
+      }
+      revelarTudo();
+      const parar = () => ouvintesLayout.delete(aoAssentar);
+      function aoAssentar(assentado) {
+        if (!assentado || !revelado()) return;
+        parar();
+        printDoc(vista);
+      }
+      ouvintesLayout.add(aoAssentar);
+    },
     destroy() {
       observador.disconnect();
       agendador.cancelar();
+      clearTimeout(fatias.relogio);
+      cancelAnimationFrame(fatias.quadro);
       ouvintesLayout.clear();
       editor.destroy();
       medicao.elemento?.remove();

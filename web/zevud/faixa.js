@@ -127,9 +127,12 @@ export function criarFaixa(app, raiz) {
         : `${contarPalavras(principal.state.doc.textBetween(from, to, ' ', ' '))} de ${contagem.palavras} palavras`;
     }
     const pagina = $('stPage');
-    // While the pages are still being laid out, the count so far and a note saying so.
+    // While the pages are still being laid out, the count so far and a
+    // note saying so, with the share of the document laid out until then.
     if (pagina) {
-      pagina.textContent = `Página ${app.vista.currentPage()} de ${app.vista.pageCount()}${app.vista.paginado() ? '' : ' (paginando…)'}`;
+      const parte = app.vista.progressoPaginacao?.() ?? 1;
+      const nota = parte < 1 ? ` (paginando… ${Math.floor(parte * 100)} %)` : ' (paginando…)';
+      pagina.textContent = `Página ${app.vista.currentPage()} de ${app.vista.pageCount()}${app.vista.paginado() ? '' : nota}`;
     }
 
     if (app.regua && !app.regua.isDragging()) app.regua.update();

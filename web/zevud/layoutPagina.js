@@ -177,7 +177,7 @@ export function reservaDePaginas(dom, passo) {
   const resto = (ultimo.getBoundingClientRect().bottom - fim) / zoom;
   if (resto <= 0) return 0;
   let quebras = 0;
-  for (const q of dom.querySelectorAll('.page-break')) if (q.getBoundingClientRect().top > fim) quebras++;
+  for (const q of dom.querySelectorAll('.page-break:not(.hf-adiado)')) if (q.getBoundingClientRect().top > fim) quebras++;
   return Math.round(quebras * passo + resto / 4);
 }
 
@@ -189,7 +189,7 @@ export function reservaDePaginas(dom, passo) {
  * when any padding changed.
  */
 export function sizePageBreaks(dom) {
-  const quebras = dom.querySelectorAll('.page-break');
+  const quebras = dom.querySelectorAll('.page-break:not(.hf-adiado)');
   if (quebras.length === 0) return false;
   const primeiro = dom.querySelector('[data-rm-pagination] .breaker');
   const corpo = parseFloat(dom.style.getPropertyValue('--hf-corpo-geral'));
@@ -242,13 +242,21 @@ export function pageCountStands(dom) {
  * pagination's page count stands; at most 8 chained passes follow one
  * change (only an oscillating layout reaches that, and it then stays
  * unsettled). More than 6 forced runs within 1.5 s count as unforced.
+ * The layout is not settled while `revelado()` says blocks still wait for
+ * their slice.
  * `passo()` is the distance from one page to the next; `aoMudar(assentado)`
  * hears when the layout becomes settled or unsettled.
  */
-export function criarAgendador(editor, { agora = () => performance.now(), passo = () => 1137, aoMudar = () => {} } = {}) {
+export function criarAgendador(editor, {
+  agora = () => performance.now(), passo = () => 1137, aoMudar = () => {}, revelado = () => true,
+} = {}) {
   const s = { relogio: null, ultimoForcado: -Infinity, forcados: 0, assentado: false };
+  // Unsettled is told once, when it starts; settled at the end of every
+  // run that leaves the layout settled: a run that follows a transaction
+  // changing no page (a selection) ends a wait for the layout as well,
+  // although the state itself stayed settled meanwhile.
   function marcar(assentado) {
-    if (s.assentado === assentado) return;
+    if (s.assentado === assentado && !assentado) return;
     s.assentado = assentado;
     aoMudar(assentado);
   }
@@ -267,6 +275,10 @@ export function criarAgendador(editor, { agora = () => performance.now(), passo 
     }
     if ((mudou || forcado) && pass < PASSOS_MAXIMOS) {
       editor.view.dispatch(editor.state.tr.setMeta('pageBreakLayout', true).setMeta('addToHistory', false));
+      // The window counts from the end of the run: a layout that takes
+      // longer than the window itself (hundreds of pages in WebKit) would
+      // otherwise never count a run and recount forever.
+      if (forced) s.ultimoForcado = agora();
       if (mudou) {
         scheduleRelayout(pass + 1, false);
         return;
@@ -280,7 +292,7 @@ export function criarAgendador(editor, { agora = () => performance.now(), passo 
       editor.view.dispatch(editor.state.tr.setMeta(chaveReserva, reserva).setMeta('addToHistory', false));
       return;
     }
-    marcar(!mudou && reserva === 0 && pageCountStands(dom));
+    marcar(!mudou && reserva === 0 && revelado() && pageCountStands(dom));
   }
   function scheduleRelayout(pass = 0, forced = false, { mudaPaginas = true } = {}) {
     if (mudaPaginas) marcar(false);
@@ -327,4 +339,88 @@ export function currentPage(view, estado) {
   } catch {
     return 1;
   }
+}
+
+/** Top-level blocks of a longer document are laid out in slices, after its first screen. */
+const BLOCOS_SEM_FATIAS = 60;
+const chaveRevelacao = new PluginKey('hfRevelacao');
+
+/** Rough height of a block not laid out yet: its lines of text (or table rows) at about 90 characters a line. */
+function alturaEstimada(bloco) {
+  if (bloco.type.name === 'table') return bloco.childCount * 28 + 8;
+  return Math.max(1, Math.ceil(bloco.textContent.length / 90)) * 21 + 10;
+}
+
+/**
+ * How many top-level blocks of `doc` the first screen shows: all of a
+ * short document, else those that fill about two pages of `pageH`.
+ */
+export function blocosDaPrimeiraTela(doc, pageH = 1123) {
+  if (doc.childCount <= BLOCOS_SEM_FATIAS) return doc.childCount;
+  let altura = 0;
+  let n = 0;
+  while (n < doc.childCount && altura < 2 * pageH) {
+    const bloco = doc.child(n++);
+    altura += bloco.type.name === 'pageBreak' ? pageH : alturaEstimada(bloco);
+  }
+  return Math.max(n, 1);
+}
+
+/**
+ * The slices in which a long document is laid out: the top-level blocks
+ * from the `revelados`-th on, but the last, are left out of the layout
+ * (`hf-adiado`, paginas.css), so the pages cover only what is laid out;
+ * `revelar(view, n)` lays out the first `n`. A document put in the editor
+ * starts with its first screen.
+ */
+export const revelacaoEmFatias = Extension.create({
+  name: 'hfRevelacao',
+  addOptions() {
+    return { alturaPagina: () => 1123 };
+  },
+  addProseMirrorPlugins() {
+    const { alturaPagina } = this.options;
+    return [new Plugin({
+      key: chaveRevelacao,
+      state: {
+        init: (_, state) => blocosDaPrimeiraTela(state.doc, alturaPagina()),
+        apply: (tr, revelados, _velho, novo) => {
+          const pedido = tr.getMeta(chaveRevelacao);
+          if (pedido !== undefined) return Math.min(pedido, novo.doc.childCount);
+          if (!tr.docChanged) return revelados;
+          // A document laid out whole stays so; blocks added or removed
+          // before the limit move it with them.
+          if (revelados >= tr.before.childCount) return novo.doc.childCount;
+          return Math.max(0, revelados + novo.doc.childCount - tr.before.childCount);
+        },
+      },
+      props: {
+        decorations(state) {
+          const revelados = chaveRevelacao.getState(state);
+          const { doc } = state;
+          if (revelados >= doc.childCount) return null;
+          const lista = [];
+          let pos = 0;
+          // The last block stays: the pagination counts its pages up to it.
+          doc.forEach((bloco, inicio, i) => {
+            pos = inicio;
+            if (i < revelados || i === doc.childCount - 1) return;
+            lista.push(Decoration.node(pos, pos + bloco.nodeSize, { class: 'hf-adiado' }));
+          });
+          return DecorationSet.create(doc, lista);
+        },
+      },
+    })];
+  },
+});
+
+/** Top-level blocks laid out so far and in all. */
+export function progressoRevelacao(state) {
+  const revelados = chaveRevelacao.getState(state) ?? state.doc.childCount;
+  return { revelados: Math.min(revelados, state.doc.childCount), total: state.doc.childCount };
+}
+
+/** Lays out the first `n` top-level blocks (a transaction outside the history). */
+export function revelar(view, n) {
+  view.dispatch(view.state.tr.setMeta(chaveRevelacao, n).setMeta('addToHistory', false));
 }

@@ -2,7 +2,8 @@
 // breaks and tables give a known page count, and 300 one-page chapters
 // after 299 page breaks (a snapshot and a DOCX with a letterhead) laid out
 // on exactly 300 pages, each chapter first on its page, also after typing
-// on page 150 and, for the DOCX, after saving and reading it back.
+// on page 150 and, for the DOCX, after saving and reading it back; its
+// first screen is drawn before the rest is laid out.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
@@ -111,9 +112,29 @@ test('DOCX de 300 páginas com 299 quebras, tabelas e timbrado: 300 páginas, ca
   const r = await pagina.evaluate(async (b64) => {
     const snapshot = await zevud.lerDocx(Uint8Array.from(atob(b64), (c) => c.charCodeAt(0)));
     await zevud.montar(snapshot);
+    // The first screen comes before the rest is laid out.
+    await new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(ok)));
+    const v = zevud.vista();
+    const dom = v.editor.view.dom;
+    const cedo = {
+      paginado: v.paginado(),
+      parte: v.progressoPaginacao(),
+      adiados: dom.querySelectorAll('.hf-adiado').length,
+      primeiroVisivel: !dom.querySelector('h1, h2, p').closest('.hf-adiado'),
+    };
+    // Printing meanwhile lays out every block at once.
+    const restaurar = v.beginPrint();
+    cedo.adiadosAoImprimir = dom.querySelectorAll('.hf-adiado').length;
+    restaurar();
     await zevud.esperarLayout();
-    return { ...zevud.relatorio(), fundos: snapshot.hf.bg.length };
+    return { ...zevud.relatorio(), fundos: snapshot.hf.bg.length, cedo, adiados: dom.querySelectorAll('.hf-adiado').length, parte: v.progressoPaginacao() };
   }, Buffer.from(bytes).toString('base64'));
+  assert.equal(r.cedo.paginado, false);
+  assert.ok(r.cedo.parte > 0 && r.cedo.parte < 0.2, `parte disposta na primeira tela: ${r.cedo.parte}`);
+  assert.ok(r.cedo.adiados > 500, `blocos à espera: ${r.cedo.adiados}`);
+  assert.equal(r.cedo.primeiroVisivel, true);
+  assert.equal(r.cedo.adiadosAoImprimir, 0);
+  assert.deepEqual([r.adiados, r.parte], [0, 1]);
   // Its header is a fraction of a pixel taller than measured: the body
   // still starts at the same height of every page, under the letterhead.
   capitulosNoTopo(r, 300);

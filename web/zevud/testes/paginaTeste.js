@@ -17,14 +17,18 @@ function criarTeste(raiz) {
   async function montar(snapshot) {
     atual.vista?.destroy();
     raiz.innerHTML = ESQUELETO;
+    const inicio = performance.now();
     atual.vista = criarEditorPaginado(document.getElementById('editor'), { snapshot });
+    const criado = performance.now();
     await atual.vista.pronta;
+    // ms to make the editor with its document, and then until the page setup is applied.
+    atual.tempos = { criar: criado - inicio, aplicar: performance.now() - criado };
   }
 
   /**
    * Resolves once every page is laid out (the page view says so and the
    * page count and height hold for 3 frames) with the time of the last
-   * movement; rejects after two minutes.
+   * movement; rejects after ten minutes.
    */
   async function esperarLayout() {
     const { vista } = atual;
@@ -32,7 +36,7 @@ function criarTeste(raiz) {
     let estavel = 0;
     let antes = '';
     let ultimaMudanca = performance.now();
-    for (const limite = performance.now() + 120000; estavel < 3;) {
+    for (const limite = performance.now() + 600000; estavel < 3;) {
       if (performance.now() > limite) throw new Error(`paginação sem assentar: ${vista.pageCount()} páginas`);
       await quadro();
       if (!vista.paginado()) {
@@ -207,7 +211,10 @@ function criarTeste(raiz) {
     return importDocx(bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes));
   }
 
-  return { montar, esperarLayout, relatorio, paginasDe, salvarEReabrir, lerDocx, medirCarga, prepararDigitacao, digitar, vista: () => atual.vista };
+  return {
+    montar, esperarLayout, relatorio, paginasDe, salvarEReabrir, lerDocx, medirCarga, prepararDigitacao, digitar,
+    vista: () => atual.vista, tempos: () => atual.tempos,
+  };
 }
 
 window.zevud = criarTeste(document.getElementById('app'));

@@ -1,0 +1,165 @@
+// Where WebKitGTK spends the page view's time on a long DOCX, in the test
+// build of the host under Xvfb: reading, drawing the document, the first
+// layout, the pagination until settled, and then single layouts of the
+// settled document with and without the page grid, a style recalc, and a
+// typed character, each forced and timed on its own.
+//
+//   node bench/zevud-paginas/perfil.js [cem|trezentas]
+import { spawnSync } from 'node:child_process';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { iniciarPrograma } from '../../tests/host/programa.js';
+import { montarPaginaHost } from '../../tests/host/paginaHost.js';
+import { docxLongo } from '../../web/zevud/testes/docxLongo.js';
+
+const AQUI = dirname(fileURLToPath(import.meta.url));
+const TREZENTAS = process.argv[2] !== 'cem';
+
+if (!process.env.DISPLAY) {
+  const r = spawnSync('xvfb-run', ['-a', '-s', '-screen 0 1600x1000x24', process.execPath, fileURLToPath(import.meta.url), ...process.argv.slice(2)],
+    { stdio: 'inherit' });
+  process.exit(r.status ?? 1);
+}
+
+const PASTA = mkdtempSync(join(tmpdir(), 'corvalindo-perfil-'));
+process.on('exit', () => rmSync(PASTA, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 }));
+const DOCX = join(PASTA, 'documento.docx');
+writeFileSync(DOCX, TREZENTAS
+  ? await docxLongo(readFileSync(join(AQUI, '..', '..', 'web', 'zevud', 'testes', 'fixtures', 'tres-paginas.docx')), 300)
+  : readFileSync(join(AQUI, 'cem-paginas.docx')));
+
+const ENTRADA = `
+import './web/zevud/testes/paginaTeste.js';
+import { TextSelection } from '@tiptap/pm/state';
+const diga = (valor) => console.info('resultado: ' + JSON.stringify(valor));
+const quadro = () => new Promise((ok) => requestAnimationFrame(() => ok()));
+const r = {};
+const t = (nome, fn) => { const i = performance.now(); const v = fn(); r[nome] = Math.round(performance.now() - i); console.info('etapa: ' + nome + ' ' + r[nome]); return v; };
+const marca = (nome, valor) => { r[nome] = valor; console.info('etapa: ' + nome + ' ' + valor); };
+try {
+  const bytes = new Uint8Array(await (await fetch('documento.docx')).arrayBuffer());
+  let i = performance.now();
+  const snap = await zevud.lerDocx(bytes);
+  marca('ler', Math.round(performance.now() - i));
+  i = performance.now();
+  await zevud.montar(snap);
+  marca('montar', Math.round(performance.now() - i));
+  marca('montar.criarEditor', Math.round(zevud.tempos().criar));
+  marca('montar.aplicarPagina', Math.round(zevud.tempos().aplicar));
+  {
+    // The same document drawn by the editor alone, without the page view.
+    const { Editor } = await import('@tiptap/core');
+    const { editorExtensions } = await import('./web/zevud/esquema.js');
+    const alvo = document.createElement('div');
+    document.body.append(alvo);
+    let j = performance.now();
+    const nu = new Editor({ element: { mount: alvo }, extensions: editorExtensions({ extras: [] }), content: snap.doc });
+    marca('editorSemPaginas.criar', Math.round(performance.now() - j));
+    j = performance.now();
+    void alvo.offsetHeight;
+    marca('editorSemPaginas.layout', Math.round(performance.now() - j));
+    nu.destroy();
+    alvo.remove();
+  }
+  const vista = zevud.vista();
+  const dom = vista.editor.view.dom;
+  let transacoes = 0;
+  vista.editor.on('transaction', () => { transacoes++; });
+  t('primeiroLayout', () => dom.offsetHeight);
+  r.paginasNoPrimeiro = vista.pageCount();
+  i = performance.now();
+  await quadro(); await quadro();
+  marca('doisQuadros', Math.round(performance.now() - i));
+  vista.aoPaginar(() => console.info('etapa: fatia ' + Math.round(vista.progressoPaginacao() * 100) + '% ' + vista.pageCount() + ' páginas ' + Math.round(performance.now() - i)));
+  i = performance.now();
+  await zevud.esperarLayout();
+  marca('ateAssentar', Math.round(performance.now() - i));
+  r.transacoes = transacoes;
+  r.paginas = vista.pageCount();
+  const largura = dom.style.width;
+  const layoutCheio = (nome) => {
+    dom.style.width = 'calc(' + largura + ' + 1px)';
+    t(nome + '+1', () => dom.offsetHeight);
+    dom.style.width = largura;
+    t(nome, () => dom.offsetHeight);
+  };
+  layoutCheio('layoutComGrade');
+  dom.classList.add('sonda-estilo');
+  t('estiloComGrade', () => getComputedStyle(dom.lastElementChild).color);
+  dom.classList.remove('sonda-estilo');
+  void dom.offsetHeight;
+  // typing on page 150 (or 90)
+  const n = ${TREZENTAS ? 150 : 90};
+  const breakers = [...dom.querySelectorAll('[data-rm-pagination] .breaker')];
+  scrollTo(0, breakers[n - 2].getBoundingClientRect().bottom + scrollY - 100);
+  await quadro();
+  const esquerda = dom.getBoundingClientRect().left + parseFloat(getComputedStyle(dom).paddingLeft) + 2;
+  const alvo = vista.editor.view.posAtCoords({ left: esquerda, top: breakers[n - 2].getBoundingClientRect().bottom + 30 });
+  vista.editor.view.dispatch(vista.editor.state.tr.setSelection(TextSelection.create(vista.editor.state.doc, alvo.pos)));
+  await zevud.esperarLayout();
+  // A typed character: the new state (plugins' apply, which reads the
+  // layout of before), then the view drawing it (plugin views, which lay
+  // the pages out again), then a layout of what is left.
+  const tecla = (nome) => {
+    const v = vista.editor.view;
+    const estado = t(nome + 'Estado', () => v.state.apply(v.state.tr.insertText('x')));
+    t(nome + 'Vista', () => v.updateState(estado));
+    t(nome + 'Layout', () => dom.offsetHeight);
+  };
+  for (let k = 0; k < 3; k++) { tecla('tecla' + k); await quadro(); }
+  // no pagination grid: its element hidden
+  const grade = dom.querySelector('[data-rm-pagination]');
+  grade.style.display = 'none';
+  t('semGradeLayout', () => dom.offsetHeight);
+  layoutCheio('layoutSemGrade');
+  dom.classList.add('sonda-estilo');
+  t('estiloSemGrade', () => getComputedStyle(dom.lastElementChild).color);
+  dom.classList.remove('sonda-estilo');
+  void dom.offsetHeight;
+  const p = dom.querySelectorAll(':scope > p')[Math.floor(dom.querySelectorAll(':scope > p').length / 2)];
+  for (let k = 0; k < 3; k++) {
+    t('textoSemGrade' + k, () => { p.append('x'); return dom.offsetHeight; });
+  }
+  grade.style.display = '';
+  t('comGradeDeNovo', () => dom.offsetHeight);
+  for (let k = 0; k < 3; k++) {
+    t('textoComGrade' + k, () => { p.append('y'); return dom.offsetHeight; });
+  }
+  r.blocos = dom.children.length;
+  r.floats = dom.querySelectorAll('.page, .breaker').length;
+  diga(r);
+} catch (e) {
+  diga({ falha: String(e && e.stack || e), ...r });
+}
+`;
+
+const raiz = mkdtempSync(join(tmpdir(), 'corvalindo-perfil-host-'));
+try {
+  const paginas = join(raiz, 'paginas');
+  mkdirSync(paginas);
+  await montarPaginaHost(paginas, { nome: 'perfil', entrada: ENTRADA, arquivos: [DOCX] });
+  const p = iniciarPrograma('teste-host', {
+    ambiente: {
+      HOME: join(raiz, 'casa'),
+      CORVALINDO_TESTE_ID: 'quorvane.zevud',
+      CORVALINDO_TESTE_PAGINAS: paginas,
+      CORVALINDO_TESTE_PAGINA: 'perfil.html',
+    },
+  });
+  try {
+    const inicio = Date.now();
+    p.esperar((x) => {
+      if (typeof x.texto === 'string' && x.texto.includes('etapa: ')) console.log(`  ${((Date.now() - inicio) / 1000).toFixed(1)} s  ${x.texto.slice(x.texto.indexOf('etapa: ') + 7)}`);
+      return false;
+    }, 900000).catch(() => {});
+    const e = await p.esperar((x) => typeof x.texto === 'string' && x.texto.includes('resultado: '), 900000);
+    console.log(JSON.parse(e.texto.slice(e.texto.indexOf('resultado: ') + 'resultado: '.length)));
+  } finally {
+    p.encerrar();
+    await p.fim;
+  }
+} finally {
+  rmSync(raiz, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+}

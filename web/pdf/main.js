@@ -17,6 +17,7 @@ import { criarImpressao } from './visualizador/impressao.js';
 import { BuscaPdf } from './visualizador/busca.js';
 import { PainelMarcadores } from './visualizador/marcadores.js';
 import { DocumentosPdf } from './documentos/documentos.js';
+import { abrirAssinar } from './assinar/assinar.js';
 import { pedirSenhaPdf } from './documentos/senha.js';
 import { iniciarPendentes } from './documentos/pendentes.js';
 import { backstagePdf } from './casca/backstage.js';
@@ -66,6 +67,8 @@ function iniciar() {
     io: { openFile, readPath, saveFile },
     choose,
     pedirSenha: (incorreta) => pedirSenhaPdf(incorreta, document),
+    abrirAssinar,
+    posicionar,
   });
   ref.documentos = documentos;
   // The rendering library and its worker start while the page is built: the first document needs them at once.

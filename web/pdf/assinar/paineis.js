@@ -112,6 +112,7 @@ export const TEXTOS_PAINEIS = Object.freeze({
 export const sgPainelEstilo = 'sgPainelEstilo';
 
 const CSS_PAINEIS = `
+.sg-dialog .db label.sg-ck{flex-direction:row;align-items:center;gap:6px;color:inherit}
 .sg-onde{display:flex;flex-direction:column;gap:4px;border:1px solid #d6d6d6;border-radius:4px;padding:6px 8px;margin:6px 0}
 .sg-onde .sg-onde-tit{font-weight:600;font-size:12px}
 .sg-onde .sg-sub{margin-left:22px;display:flex;flex-direction:column;gap:3px}

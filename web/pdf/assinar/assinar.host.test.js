@@ -1,0 +1,155 @@
+// Signing the open PDF in the test host under Xvfb, as a user does: the
+// ribbon's "Assinar documento", the recent certificate file preselected,
+// the password, an automatic stamp, the system's save dialog typed through
+// xdotool, the success box, then the signed PDF opened in a new tab; pdfsig
+// and qpdf check the file written. The document handed over with the action
+// "assinar" opens first, then the dialog on it. Screenshots stay in
+// test-results/. Keys go through xdotool, so this file runs with the other
+// keyboard tests, one at a time.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { linhaDaPagina } from '../../../tests/host/programa.js';
+import { programasPilotados } from '../testes/programaPilotado.js';
+import { esperarTela, esperarTitulo, teclar } from '../testes/tela.js';
+import { criarOficina } from '../fixtures/pfx-openssl.js';
+import { criarBancada } from '../fixtures/pades-ferramentas.js';
+import { documentoPaginas, linhas } from '../carimbo/paginas-de-teste.js';
+
+const PRODUTO = 'Corvalindo PDF e Selarium';
+
+let pasta;
+let trabalho;
+let casa;
+let programaPilotado;
+let bancada;
+before(() => {
+  pasta = mkdtempSync(join(tmpdir(), 'corvalindo-assinar-'));
+  trabalho = join(pasta, 'trabalho');
+  casa = join(pasta, 'casa');
+  ({ programaPilotado } = programasPilotados(pasta, trabalho));
+  mkdirSync(join(trabalho, 'sub'), { recursive: true });
+  mkdirSync(join(casa, '.corvalindo'), { recursive: true });
+  writeFileSync(join(trabalho, 'sub', 'peticao.pdf'), documentoPaginas([linhas(20), linhas(30)]));
+  const oficina = criarOficina();
+  const pfx = join(casa, 'Fulano A1.pfx');
+  writeFileSync(pfx, oficina.pfx({ senha: 'certa', outros: ['intermediaria', 'raiz'] }));
+  oficina.fechar();
+  // The certificate file used last time: the section offers it at once.
+  writeFileSync(join(casa, '.corvalindo', 'certificados.json'), `${JSON.stringify({
+    versao: 1,
+    recentes: [{ caminho: pfx, nome: 'Fulano A1.pfx', titular: 'FULANO DE TAL', validoAte: '2035-06-30T12:00:00.000Z', ultimoUso: '2026-12-01T10:00:00.000Z' }],
+    ultima: { tipo: 'arquivo', ref: pfx, em: '2026-12-01T10:00:00.000Z' },
+  })}\n`);
+  bancada = criarBancada();
+});
+after(() => {
+  bancada?.fechar();
+  rmSync(pasta, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+});
+
+// Page lines shared by the runs: waits, the test's go-ahead files, the dialog's parts.
+const APOIO = (casaDir) => `
+import { fs } from '../shared/hospedeiro.js';
+const CASA = ${JSON.stringify(casaDir)};
+const ate = async (pred, nome, ms = 90000) => {
+  const t0 = Date.now();
+  while (!(await pred())) {
+    if (Date.now() - t0 > ms) { console.info('falha: ' + JSON.stringify('tempo esgotado esperando ' + nome)); throw new Error(nome); }
+    await pausa(50);
+  }
+};
+const passo = async (nome, dados = null) => {
+  console.info('passo: ' + JSON.stringify({ nome, dados }));
+  await ate(() => fs.exists(CASA + '/sinal-' + nome), 'o sinal ' + nome, 120000);
+};
+const q = (s) => document.querySelector('.sg-dialog ' + s);
+const caixa = (titulo) => [...document.querySelectorAll('.dialog.msgbox')].find((d) => d.querySelector('.dh .t').textContent === titulo);
+const apertar = (titulo, rotulo) => [...caixa(titulo).querySelectorAll('[data-escolha]')].find((b) => b.textContent === rotulo).click();
+`;
+
+const sinal = (nome) => writeFileSync(join(casa, `sinal-${nome}`), '');
+const vistas = new WeakMap();
+const passo = async (p, nome) => {
+  if (!vistas.has(p)) vistas.set(p, new Set());
+  const linha = await linhaDaPagina(p, 'passo: ', { ms: 120000, vistas: vistas.get(p) });
+  assert.equal(linha.nome, nome, JSON.stringify(linha));
+  return linha.dados;
+};
+
+test('assinar o PDF aberto no programa: certificado recente, carimbo automático, salvar, abrir o assinado', { timeout: 300000 }, async () => {
+  const destino = join(pasta, 'saida', 'peticao_assinado.pdf');
+  mkdirSync(join(pasta, 'saida'));
+  const p = await programaPilotado('a', `${APOIO(casa)}
+localStorage.setItem('corvalindo.sign.perfil', 'pdf-pades');
+localStorage.setItem('corvalindo.sign.carimbo2', JSON.stringify({ ativo: true }));
+localStorage.setItem('corvalindo.sign.lugar', JSON.stringify({ lugar: 'auto', autoPagina: 'ultima' }));
+document.querySelector('#ribbon [data-cmd=sign]').click();
+await ate(() => q('.sg-sel-txt')?.textContent.endsWith('Fulano A1.pfx'), 'o certificado recente');
+q('.sg-senha').value = 'certa';
+q('.sg-senha').dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true, cancelable: true }));
+await ate(() => q('.df .ok').textContent === 'Assinar e salvar…', 'o certificado aberto');
+await passo('dialogo', {
+  documento: q('.sg-doc-nome').textContent, escolher: q('.sg-doc-escolher') != null, nota: q('.sg-doc-nota').textContent,
+  resumo: q('.sg-painel').innerText.includes('FULANO DE TAL'), carimbo: !q('.sg-carimbo').hidden,
+});
+q('.df .ok').click();
+await ate(() => caixa('Documento assinado'), 'o resultado');
+await passo('pronto', caixa('Documento assinado').querySelector('.db').innerText);
+apertar('Documento assinado', 'Fechar');
+await ate(() => caixa('Abrir o PDF assinado?'), 'a oferta de abrir');
+const oferta = caixa('Abrir o PDF assinado?').querySelector('.db').innerText;
+apertar('Abrir o PDF assinado?', 'Abrir o PDF assinado');
+await ate(() => document.title.startsWith('peticao_assinado.pdf') && document.querySelector('.pg[data-n="1"].ok'), 'o assinado aberto');
+await passo('depois', { oferta, abas: document.querySelectorAll('#docTabs .dt').length, dialogo: document.querySelector('.sg-dialog') != null });
+`);
+  try {
+    assert.equal(await linhaDaPagina(p, 'aberto: '), `peticao.pdf - ${PRODUTO}`);
+    const dialogo = await passo(p, 'dialogo');
+    assert.deepEqual(dialogo, {
+      documento: 'peticao.pdf', escolher: false, nota: `Será criado: peticao_assinado.pdf (${Math.max(1, Math.round(readFileSync(join(trabalho, 'sub', 'peticao.pdf')).length / 1024))} KB)`,
+      resumo: true, carimbo: true,
+    });
+    await esperarTela('assinar-dialogo.png', () => true);
+    sinal('dialogo');
+    await esperarTitulo(p.processo.pid, 'Salvar como', 90000);
+    teclar(p.processo.pid, 'Salvar como', { antes: ['ctrl+a'], texto: destino, teclas: ['Return'] });
+    const pronto = await passo(p, 'pronto');
+    assert.match(pronto, /Pronto\. Assinado por FULANO DE TAL com o perfil “PDF assinado — PAdES ICP-Brasil”\./);
+    assert.ok(pronto.includes(destino), pronto);
+    await esperarTela('assinar-pronto.png', () => true);
+    sinal('pronto');
+    const depois = await passo(p, 'depois');
+    assert.match(depois.oferta, new RegExp(`O PDF assinado foi salvo como ${destino.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')}\\.`));
+    assert.deepEqual([depois.abas, depois.dialogo], [2, false]);
+    await esperarTela('assinar-painel-depois.png', () => true);
+    sinal('depois');
+  } finally {
+    p.encerrar();
+  }
+  assert.deepEqual(await p.fim, { codigo: 0, sinal: null });
+  assert.ok(existsSync(destino));
+  const assinado = readFileSync(destino);
+  const sig = bancada.pdfsig(assinado, { dump: false });
+  assert.ok(sig.assinaturas.length === 1 && sig.assinaturas[0].valida && sig.assinaturas[0].total, sig.texto);
+  assert.ok(bancada.qpdf(assinado).ok);
+  assert.ok(readFileSync(join(trabalho, 'sub', 'peticao.pdf')).equals(assinado.subarray(0, readFileSync(join(trabalho, 'sub', 'peticao.pdf')).length)),
+    'the signature is an incremental update: the original bytes come first, unchanged');
+});
+
+test('a ação "assinar" com um PDF: o arquivo abre primeiro, depois o diálogo sobre ele', { timeout: 180000 }, async () => {
+  const p = await programaPilotado('b', `${APOIO(casa)}
+await ate(() => q('.sg-doc-nome'), 'o diálogo');
+await passo('acao', { documento: q('.sg-doc-nome').textContent, titulo: document.title, escolher: q('.sg-doc-escolher') != null });
+`, ['--acao=assinar', 'sub/peticao.pdf']);
+  try {
+    assert.equal(await linhaDaPagina(p, 'aberto: '), `peticao.pdf - ${PRODUTO}`);
+    assert.deepEqual(await passo(p, 'acao'), { documento: 'peticao.pdf', titulo: `peticao.pdf - ${PRODUTO}`, escolher: false });
+    sinal('acao');
+  } finally {
+    p.encerrar();
+  }
+  assert.deepEqual(await p.fim, { codigo: 0, sinal: null });
+});

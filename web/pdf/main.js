@@ -23,6 +23,8 @@ import { iniciarPendentes } from './documentos/pendentes.js';
 import { backstagePdf } from './casca/backstage.js';
 import { menusDoVisualizador } from './casca/menus.js';
 import { gravarPreferencia, lerPreferencia } from './documentos/preferencias.js';
+import { abrirConferir } from './conferir/conferir.js';
+import { PainelAssinaturas } from './conferir/painel.js';
 
 const CHAVE_PERFIL = 'corvalindo.sign.perfil';
 const PERFIL_PADRAO = 'pdf-adobe';
@@ -57,11 +59,18 @@ function iniciar() {
   // The find bar and the bookmarks pane exist before the documents, which reset them on every open and close.
   const busca = new BuscaPdf(visualizador, shell.el.center);
   const marcadores = new PainelMarcadores(visualizador, shell.el.marcpane);
+  // The signature pane verifies every opened document; its changes drive the status-bar indicator.
+  const painelAssinaturas = new PainelAssinaturas(shell.el.sigpane, {
+    aoMudar: (resumo) => ref.documentos?.indicadorAssinaturas(resumo),
+    aoAssinar: () => ref.documentos?.assinarDocumento(),
+  });
   const documentos = new DocumentosPdf({
     visualizador,
     shell,
     busca,
     marcadores,
+    painelAssinaturas,
+    abrirConferir,
     impressao: criarImpressao(document, { umPapel: isDesktop }),
     opcoes,
     io: { openFile, readPath, saveFile },
@@ -83,6 +92,7 @@ function iniciar() {
   ref.conta = new ControladorConta({ produto: 'pdf', toast: shell.toast });
   documentos.atualizarTitulo();
   documentos.sincronizarMarcas();
+  documentos.indicadorAssinaturas(null);
   provarCanal(null).catch((e) => console.error(`canal: ${e}`));
 
   if (isDesktop) {

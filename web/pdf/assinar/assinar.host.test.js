@@ -1,7 +1,8 @@
 // Signing the open PDF in the test host under Xvfb, as a user does: the
 // ribbon's "Assinar documento", the recent certificate file preselected,
 // the password, an automatic stamp, the system's save dialog typed through
-// xdotool, the success box, then the signed PDF opened in a new tab; pdfsig
+// xdotool, the success box, then the signed PDF opened in a new tab where the
+// signature pane shows the new signature and its button signs again; pdfsig
 // and qpdf check the file written. The document handed over with the action
 // "assinar" opens first, then the dialog on it. Screenshots stay in
 // test-results/. Keys go through xdotool, so this file runs with the other
@@ -103,7 +104,15 @@ await ate(() => caixa('Abrir o PDF assinado?'), 'a oferta de abrir');
 const oferta = caixa('Abrir o PDF assinado?').querySelector('.db').innerText;
 apertar('Abrir o PDF assinado?', 'Abrir o PDF assinado');
 await ate(() => document.title.startsWith('peticao_assinado.pdf') && document.querySelector('.pg[data-n="1"].ok'), 'o assinado aberto');
-await passo('depois', { oferta, abas: document.querySelectorAll('#docTabs .dt').length, dialogo: document.querySelector('.sg-dialog') != null });
+await ate(() => document.getElementById('sigpane').classList.contains('open') && document.querySelector('#sigpane [data-sp=assinar]'), 'o painel com a assinatura');
+await passo('depois', {
+  oferta, abas: document.querySelectorAll('#docTabs .dt').length, dialogo: document.querySelector('.sg-dialog') != null,
+  painel: document.getElementById('sigpane').innerText,
+});
+// The pane's button signs the document shown once more.
+document.querySelector('#sigpane [data-sp=assinar]').click();
+await ate(() => q('.sg-doc-nome'), 'o diálogo do painel');
+await passo('painel', { documento: q('.sg-doc-nome').textContent, nota: q('.sg-doc-nota').textContent });
 `);
   try {
     assert.equal(await linhaDaPagina(p, 'aberto: '), `peticao.pdf - ${PRODUTO}`);
@@ -124,8 +133,15 @@ await passo('depois', { oferta, abas: document.querySelectorAll('#docTabs .dt').
     const depois = await passo(p, 'depois');
     assert.match(depois.oferta, new RegExp(`O PDF assinado foi salvo como ${destino.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')}\\.`));
     assert.deepEqual([depois.abas, depois.dialogo], [2, false]);
+    assert.match(depois.painel, /1 assinatura neste PDF\./);
+    assert.match(depois.painel, /FULANO DE TAL/);
+    assert.match(depois.painel, /Acrescentar minha assinatura…/);
     await esperarTela('assinar-painel-depois.png', () => true);
     sinal('depois');
+    const painel = await passo(p, 'painel');
+    assert.equal(painel.documento, 'peticao_assinado.pdf');
+    assert.match(painel.nota, /^Será criado: peticao_assinado_assinado\.pdf \(\d+ KB\)$/);
+    sinal('painel');
   } finally {
     p.encerrar();
   }

@@ -52,6 +52,8 @@ const estado = (p) => p.evaluate(() => ({
   busca: document.querySelector('.busca-pdf.aberta') != null && document.activeElement?.getAttribute('aria-label') === 'Buscar no PDF',
   altura: document.getElementById('stage').clientHeight,
   assinar: document.querySelector('.sg-dialog .sg-doc-nome')?.textContent ?? null,
+  conferir: document.querySelector('.sg-conferir [data-campo=arquivo]')?.textContent ?? null,
+  painel: document.getElementById('sigpane').classList.contains('open'),
 }));
 const fecharAssinar = (p) => p.click('.sg-dialog .df button:not(.ok)');
 
@@ -71,12 +73,23 @@ const COMANDOS = {
   print: { depois: { impressoes: 1 } },
   closeDoc: { depois: { abas: 0, titulo: 'Documento', pagina: 'Nenhum PDF aberto', de: 'de 0' } },
   // The sign dialog on the open document; without one, from the welcome card.
-  sign: { depois: { assinar: 'seis.pdf' }, apos: fecharAssinar },
+  sign: { depois: { assinar: 'seis.pdf' }, fim: fecharAssinar },
   signAny: {
     antes: (p) => p.click('#ribbon [data-cmd=closeDoc]'),
     seletor: '#welcome [data-cmd="signAny"]',
     depois: { assinar: 'Nenhum arquivo escolhido', abas: 0 },
-    apos: fecharAssinar,
+    fim: fecharAssinar,
+  },
+  // The quick button: the dialog on the open document.
+  verify: { depois: { conferir: 'seis.pdf' }, fim: (p) => p.keyboard.press('Escape') },
+  // On the Assinar tab, once the unsigned document's check has closed the pane.
+  toggleSigPane: {
+    antes: async (p) => {
+      await p.waitForFunction(() => document.getElementById('stSig').textContent === 'Sem assinaturas');
+      await p.click('#tabs [data-tab=sign]');
+    },
+    depois: { painel: true },
+    fim: (p) => p.click('#tabs [data-tab=home]'),
   },
   // On the Exibir tab; the last case, the others are on Início.
   find: { antes: (p) => p.click('#tabs [data-tab=view]'), depois: { busca: true } },
@@ -89,13 +102,14 @@ test('cada comando mostrado na faixa e na barra de título faz o seu trabalho; o
     assert.deepEqual(mostrados, Object.keys(COMANDOS).sort(), 'um controle mostrado sem caso na tabela, ou um caso sem controle');
     const escondidos = await p.evaluate(() => [...document.querySelectorAll('[data-cmd], [data-menu], [data-chk]')]
       .filter((b) => b.closest('[hidden]')).map((b) => b.dataset.cmd ?? b.dataset.menu ?? b.dataset.chk));
-    for (const nome of ['signMany', 'verify', 'toggleSigPane', 'anotMarca', 'anotCaneta', 'anotNota',
-      'anotBorracha', 'anotCor', 'anotDesfazer', 'anotLimpar', 'anotSalvar', 'sigpane']) {
+    for (const nome of ['signMany', 'anotMarca', 'anotCaneta', 'anotNota',
+      'anotBorracha', 'anotCor', 'anotDesfazer', 'anotLimpar', 'anotSalvar']) {
       assert.ok(escondidos.includes(nome), `${nome} deveria estar escondido`);
     }
     assert.deepEqual(await p.evaluate(() => [...document.querySelectorAll('#tabs .tab')].filter((t) => !t.hidden).map((t) => t.textContent)),
       ['Arquivo', 'Início', 'Assinar', 'Exibir']);
-    assert.equal(await p.isVisible('#stSig'), false);
+    assert.equal(await p.isVisible('#stSig'), true);
+    assert.equal(await p.isVisible('label.chk:has([data-chk=sigpane])'), false, 'a caixa do painel fica na aba Exibir');
 
     for (const [comando, caso] of Object.entries(COMANDOS)) {
       await p.evaluate(() => { window.gravados.length = 0; window.impressoes = 0; });
@@ -120,7 +134,7 @@ test('cada comando mostrado na faixa e na barra de título faz o seu trabalho; o
         await pausa(50);
       }
       assert.ok(bate(visto), `${comando}: ${JSON.stringify(visto)}`);
-      await caso.apos?.(p);
+      await caso.fim?.(p);
     }
   });
 });
@@ -355,6 +369,17 @@ test('backstage: as páginas mostram o documento, salvar e imprimir só com docu
       await r.click({ force: true });
       assert.equal(await aberto(), true);
     }
+    // Assinatura digital without a document: verifying opens the dialog empty.
+    await p.click('#backstage .bs-nav [data-bs=sign]');
+    assert.deepEqual(await p.evaluate(() => [...document.querySelectorAll('#backstage .rowi')].map((r) => r.innerText.replace(/\n/g, '|'))),
+      ['Assinar documento…|Escolha o documento e o certificado A1', 'Conferir assinaturas…|Escolha um PDF assinado ou um arquivo .p7s']);
+    assert.match(await texto(p, '#backstage .bs-nota'), /não substitui o validador oficial do ITI \(https:\/\/validar\.iti\.gov\.br\)\.$/);
+    await p.click('#backstage [data-bs=verify-go]');
+    await p.waitForSelector('.sg-conferir');
+    assert.equal(await aberto(), false);
+    assert.equal(await texto(p, '.sg-conferir [data-campo=arquivo]'), 'Nenhum arquivo escolhido');
+    await p.keyboard.press('Escape');
+    await p.click('#tabs [data-tab=file]');
     await p.keyboard.press('Escape');
 
     // Signing without a document: the row says what it will ask, and opens the dialog without one.
@@ -371,9 +396,16 @@ test('backstage: as páginas mostram o documento, salvar e imprimir só com docu
     await p.evaluate(() => { window.proximo = 'seis.pdf'; });
     await p.click('#ribbon [data-cmd=open]');
     await esperarDesenho(p, 1);
+    await p.waitForFunction(() => document.getElementById('stSig').textContent === 'Sem assinaturas');
     await p.click('#tabs [data-tab=file]');
-    assert.equal(await texto(p, '#backstage .bs-info'), `Arquivo seis.pdfPáginas 6Tamanho ${Math.round(ARQUIVOS['seis.pdf'].length / 1024)} KB`,
-      'sem a linha das assinaturas enquanto a conferência não existe');
+    assert.equal(await texto(p, '#backstage .bs-info'), `Arquivo seis.pdfPáginas 6Tamanho ${Math.round(ARQUIVOS['seis.pdf'].length / 1024)} KBAssinaturas nenhuma`);
+    await p.click('#backstage .bs-nav [data-bs=sign]');
+    assert.equal(await texto(p, '#backstage [data-bs=verify-go] .pt'), 'Confere as assinaturas de “seis.pdf” em detalhe');
+    await p.click('#backstage [data-bs=verify-go]');
+    await p.waitForSelector('.sg-conferir .sg-aviso');
+    assert.equal(await texto(p, '.sg-conferir .sg-aviso'), 'Este PDF não tem nenhuma assinatura digital.');
+    await p.keyboard.press('Escape');
+    await p.click('#tabs [data-tab=file]');
     await p.click('#backstage .bs-nav [data-bs=saveas]');
     assert.equal(await texto(p, '#backstage [data-bs=saveas-go] .pt'),
       'Grava uma cópia de “seis.pdf” com outro nome ou em outra pasta (o original não é alterado)');
@@ -401,16 +433,19 @@ test('backstage: as páginas mostram o documento, salvar e imprimir só com docu
     await p.click('#backstage .bs-nav [data-bs=options]');
     const escolhas = () => p.evaluate(() => [...document.querySelectorAll('#backstage .opt:not([hidden]) input')]
       .map((i) => `${i.value === 'on' ? i.dataset.opt : i.value}:${i.checked ? 1 : 0}`));
-    assert.deepEqual(await escolhas(), ['largura:1', 'pagina:0', '100:0', 'miniaturas:1', 'texto:1']);
+    assert.deepEqual(await escolhas(), ['largura:1', 'pagina:0', '100:0', 'miniaturas:1', 'painelSempre:0', 'texto:1']);
+    assert.equal(await texto(p, '#backstage .opt:has([data-opt=painelSempre])'),
+      ' Sempre mostrar o painel Assinaturas (por padrão ele aparece só quando o PDF tem assinaturas)');
     await p.click('#backstage .opt:has(input[value="100"])');
     await p.click('#backstage .opt:has([data-opt=miniaturas])');
+    await p.click('#backstage .opt:has([data-opt=painelSempre])');
     await p.click('#backstage .opt:has([data-opt=texto])');
     assert.equal(await p.evaluate(() => document.getElementById('app').classList.contains('no-texto')), true);
     assert.deepEqual(JSON.parse(await p.evaluate(() => localStorage.getItem('crvl.pdf.opcoes'))),
-      { zoom: '100', miniaturas: false, painelSempre: false, texto: false, escuro: false, suave: false });
+      { zoom: '100', miniaturas: false, painelSempre: true, texto: false, escuro: false, suave: false });
     await p.click('#backstage .bs-nav [data-bs=home]');
     await p.click('#backstage .bs-nav [data-bs=options]');
-    assert.deepEqual(await escolhas(), ['largura:0', 'pagina:0', '100:1', 'miniaturas:0', 'texto:0']);
+    assert.deepEqual(await escolhas(), ['largura:0', 'pagina:0', '100:1', 'miniaturas:0', 'painelSempre:1', 'texto:0']);
     await p.click('#backstage .back');
     await p.click('#tabs [data-tab=view]');
     assert.equal(await p.evaluate(() => document.querySelector('[data-chk=texto]').checked), false, 'a caixa do Exibir acompanha a opção');
@@ -481,6 +516,14 @@ test('busca de comandos: acha pelo nome em português, sem acento, e roda o cont
     assert.deepEqual(await buscar('assinar'), ['Assinar o PDF aberto com o seu certificado A1|Assinatura digital*',
       'Assinar o PDF aberto: escolha o certificado, o tipo de assinatura e onde o carimbo aparece|Assinar']);
     await p.keyboard.press('Escape');
+
+    // Verification: the buttons under their tooltips (or names), the pane's box.
+    assert.deepEqual(await buscar('conferir'), ['Conferir assinaturas|Assinatura digital*', 'Conferir as assinaturas do PDF aberto|Conferir']);
+    await p.keyboard.press('Escape');
+    assert.deepEqual(await buscar('painel de assinaturas'), ['Mostrar ou esconder o painel de assinaturas|Conferir*', 'Painel de assinaturas|Painéis']);
+    await p.keyboard.press('Enter');
+    await p.waitForFunction(() => document.getElementById('sigpane').classList.contains('open'));
+    assert.equal(await p.evaluate(() => document.querySelector('.tab.active').dataset.tab), 'sign');
 
     // Controls of parts still to come are not offered; Enter then only closes the list.
     for (const consulta of ['anota']) {

@@ -67,8 +67,8 @@ export class DocumentosPdf {
     this.busca = servicos.busca ?? SEM_BUSCA;
     this.marcadores = servicos.marcadores ?? SEM_MARCADORES;
     this.painelAssinaturas = servicos.painelAssinaturas ?? SEM_PAINEL;
-    this.acoes = servicos.acoes ?? {};
     this.abrirConferir = servicos.abrirConferir ?? null;
+    this.acoes = { ...(this.abrirConferir ? { conferir: () => this.conferir() } : {}), ...(servicos.acoes ?? {}) };
     this.janela = this.el.app.ownerDocument.defaultView;
 
     this.abas = [];
@@ -107,6 +107,9 @@ export class DocumentosPdf {
       zoom100: () => v.definirZoom(1),
       zoomIn: () => v.passoZoom(1),
       zoomOut: () => v.passoZoom(-1),
+      ...(this.abrirConferir ? { verify: () => this.conferir() } : {}),
+      ...(this.painelAssinaturas.disponivel !== false
+        ? { toggleSigPane: () => this.mostrarPainelAssinaturas(!this.el.sigpane.classList.contains('open')) } : {}),
     };
   }
 
@@ -146,6 +149,8 @@ export class DocumentosPdf {
     this.mostrarMiniaturas(this.opcoes.miniaturas);
     this.painelAssinaturas.limpar();
     if (this.opcoes.painelSempre) this.mostrarPainelAssinaturas(true);
+    // The check runs beside the drawing of page 1: it is not awaited.
+    Promise.resolve(this.painelAssinaturas.conferir?.(nome, bytes)).catch((e) => console.error(e));
     this.v.reajustar();
     this.busca.reiniciar();
     this.marcadores.reiniciar();
@@ -517,6 +522,45 @@ export class DocumentosPdf {
     marcar('escuro', this.opcoes.escuro);
     marcar('suave', this.opcoes.suave);
     marcar('marc', this.marcadores.aberto);
+  }
+
+  /**
+   * The status-bar indicator, on every change of the signature pane
+   * (`resumo` null, or {total, invalidas}); it also opens the pane on a
+   * signed document and closes it on an unsigned one (unless the option
+   * keeps it).
+   */
+  indicadorAssinaturas(resumo) {
+    const chip = this.el.stSig;
+    chip.classList.remove('ruim', 'sem');
+    const s = (n) => (n === 1 ? '' : 's');
+    if (!this.atual) {
+      chip.textContent = 'Assinaturas';
+    } else if (!resumo) {
+      chip.textContent = 'Assinaturas: não conferidas';
+    } else if (resumo.total === 0) {
+      chip.textContent = 'Sem assinaturas';
+      chip.classList.add('sem');
+    } else if (resumo.invalidas > 0) {
+      chip.textContent = `${resumo.total} assinatura${s(resumo.total)}: ${resumo.invalidas} com problema`;
+      chip.classList.add('ruim');
+    } else {
+      chip.textContent = `${resumo.total} assinatura${s(resumo.total)} conferida${s(resumo.total)}`;
+    }
+    if (resumo && resumo.total > 0 && this.atual) this.mostrarPainelAssinaturas(true);
+    else if (resumo && resumo.total === 0 && !this.opcoes.painelSempre) this.mostrarPainelAssinaturas(false);
+  }
+
+  /**
+   * The verification dialog, on the open document when there is one.
+   * Without a document, a verification dialog already open (a .p7s handed
+   * over with the action) is kept rather than covered by an empty one.
+   */
+  async conferir() {
+    if (!this.abrirConferir) return;
+    if (!this.atual && this.janela.document.querySelector('.sg-conferir')) return;
+    const arquivo = this.atual ? { nome: this.atual.nome, bytes: this.atual.bytes } : null;
+    await this.abrirConferir({ toast: (t) => this.toast(t), arquivo });
   }
 
   // ---- Handed-over action ----

@@ -17,7 +17,8 @@ import { programasPilotados } from '../testes/programaPilotado.js';
 import { esperarTela, esperarTitulo, teclar } from '../testes/tela.js';
 import { criarOficina } from '../fixtures/pfx-openssl.js';
 import { criarBancada } from '../fixtures/pades-ferramentas.js';
-import { documentoPaginas, linhas } from '../carimbo/paginas-de-teste.js';
+import { documentoPaginas, linhas, raster72 } from '../carimbo/paginas-de-teste.js';
+import { encerrar, pilotar } from '../testes/pilotoLivre.js';
 
 const PRODUTO = 'Corvalindo PDF e Selarium';
 
@@ -34,6 +35,8 @@ before(() => {
   mkdirSync(join(trabalho, 'sub'), { recursive: true });
   mkdirSync(join(casa, '.corvalindo'), { recursive: true });
   writeFileSync(join(trabalho, 'sub', 'peticao.pdf'), documentoPaginas([linhas(20), linhas(30)]));
+  // Lines at the top and a block in the bottom-right corner, where a fixed stamp would go.
+  writeFileSync(join(trabalho, 'cobre.pdf'), documentoPaginas([`${linhas(5)} 0 g 350 20 245 200 re f`]));
   const oficina = criarOficina();
   const pfx = join(casa, 'Fulano A1.pfx');
   writeFileSync(pfx, oficina.pfx({ senha: 'certa', outros: ['intermediaria', 'raiz'] }));
@@ -168,4 +171,95 @@ await passo('acao', { documento: q('.sg-doc-nome').textContent, titulo: document
     p.encerrar();
   }
   assert.deepEqual(await p.fim, { codigo: 0, sinal: null });
+});
+
+test('um carimbo que cobriria conteúdo: "Escolher outro lugar" na barra sobre a página, e o novo lugar assina', { timeout: 300000 }, async () => {
+  const destino = join(pasta, 'saida', 'cobre_assinado.pdf');
+  mkdirSync(join(pasta, 'saida'), { recursive: true });
+  const p = await programaPilotado('c', `${APOIO(casa)}
+localStorage.setItem('corvalindo.sign.perfil', 'pdf-adobe');
+localStorage.setItem('corvalindo.sign.carimbo2', JSON.stringify({ ativo: true, posicao: 'inferior-direita', pagina: 0 }));
+localStorage.setItem('corvalindo.sign.lugar', JSON.stringify({ lugar: 'fixo', autoPagina: 'ultima' }));
+document.querySelector('.titlebar [data-cmd=sign]').click();
+await ate(() => q('.sg-sel-txt')?.textContent.endsWith('Fulano A1.pfx'), 'o certificado recente');
+q('.sg-senha').value = 'certa';
+q('.sg-senha').dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true, cancelable: true }));
+await ate(() => q('.df .ok').textContent === 'Assinar e salvar…', 'o certificado aberto');
+q('.df .ok').click();
+await ate(() => caixa('O carimbo vai cobrir conteúdo'), 'o aviso de cobertura');
+await passo('cobre', caixa('O carimbo vai cobrir conteúdo').querySelector('.db').innerText);
+apertar('O carimbo vai cobrir conteúdo', 'Escolher outro lugar');
+await ate(() => document.querySelector('.place-bar [data-pb=usar]:not([disabled])') && document.querySelector('.stamp-ghost'), 'a barra com o carimbo sugerido');
+const pg = document.querySelector('.pg[data-n="1"]');
+pg.scrollIntoView({ block: 'end' });
+await pausa(400);
+const r = pg.getBoundingClientRect();
+const s = r.width / 595;
+const x = r.left + 170 * s;
+const y = r.top + 700 * s;
+const alvo = document.elementFromPoint(x, y);
+alvo.dispatchEvent(new MouseEvent('mousedown', { clientX: x, clientY: y, button: 0, bubbles: true, cancelable: true }));
+document.dispatchEvent(new MouseEvent('mouseup', { clientX: x, clientY: y, button: 0, bubbles: true, cancelable: true }));
+await pausa(300);
+await passo('barra', { dialogoEscondido: document.querySelector('.sg-dialog').closest('.overlay').style.display === 'none', barra: document.querySelector('.place-bar').innerText });
+document.querySelector('.place-bar [data-pb=usar]').click();
+await ate(() => caixa('Documento assinado'), 'o resultado');
+apertar('Documento assinado', 'Fechar');
+await ate(() => caixa('Abrir o PDF assinado?'), 'a oferta de abrir');
+apertar('Abrir o PDF assinado?', 'Não');
+await passo('fim', { dialogo: document.querySelector('.sg-dialog') != null, abas: document.querySelectorAll('#docTabs .dt').length });
+`, ['cobre.pdf']);
+  try {
+    assert.equal(await linhaDaPagina(p, 'aberto: '), `cobre.pdf - ${PRODUTO}`);
+    const cobre = await passo(p, 'cobre');
+    assert.match(cobre, /^Neste local o carimbo cobre parte do conteúdo da página \(cerca de \d+% da área dele\)\.\n+Fixa: página 1 \(última\), canto inferior direito\.\n*$/);
+    await esperarTela('assinar-cobre-conteudo.png', () => true);
+    sinal('cobre');
+    const barra = await passo(p, 'barra');
+    assert.equal(barra.dialogoEscondido, true, 'the dialog steps aside while the stamp is placed');
+    assert.match(barra.barra, /Posicionar o carimbo da assinatura\./);
+    await esperarTela('assinar-carimbo-barra.png', () => true);
+    sinal('barra');
+    await esperarTitulo(p.processo.pid, 'Salvar como', 90000);
+    teclar(p.processo.pid, 'Salvar como', { antes: ['ctrl+a'], texto: destino, teclas: ['Return'] });
+    assert.deepEqual(await passo(p, 'fim'), { dialogo: false, abas: 1 });
+    sinal('fim');
+  } finally {
+    p.encerrar();
+  }
+  assert.deepEqual(await p.fim, { codigo: 0, sinal: null });
+  const assinado = readFileSync(destino);
+  const sig = bancada.pdfsig(assinado, { dump: false });
+  assert.ok(sig.assinaturas.length === 1 && sig.assinaturas[0].valida && sig.assinaturas[0].total, sig.texto);
+  // The stamp stands where it was placed (centred at 170 × 700 pt from the top-left), clear of the block.
+  const antes = raster72(readFileSync(join(trabalho, 'cobre.pdf')));
+  const depois = raster72(assinado);
+  let dentro = 0;
+  let bloco = 0;
+  for (let y = 0; y < antes.altura; y++) {
+    for (let x = 0; x < antes.largura; x++) {
+      if (Math.abs(antes.cinza[y * antes.largura + x] - depois.cinza[y * depois.largura + x]) <= 40) continue;
+      if (x >= 20 && x <= 320 && y >= 652 && y <= 748) dentro++;
+      else bloco++;
+    }
+  }
+  assert.ok(dentro > 500, `stamp at the chosen place (${dentro})`);
+  assert.equal(bloco, 0, 'nothing drawn elsewhere');
+});
+
+test('a ação "assinar" sem documento abre o diálogo vazio', { timeout: 180000 }, async () => {
+  const p = await pilotar(pasta, trabalho, 'sem-doc', {
+    passos: `const pausa = (ms) => new Promise((ok) => setTimeout(ok, ms));
+${APOIO(casa).replace("from '../shared/hospedeiro.js'", "from './shared/hospedeiro.js'")}
+await ate(() => q('.sg-doc-nome'), 'o diálogo');
+await passo('acao', { documento: q('.sg-doc-nome').textContent, escolher: q('.sg-doc-escolher') != null, titulo: document.title });
+`,
+    argumentos: ['--acao=assinar'],
+  });
+  try {
+    assert.deepEqual(await passo(p, 'acao'), { documento: 'Nenhum arquivo escolhido', escolher: true, titulo: `Documento - ${PRODUTO}` });
+    sinal('acao');
+  } finally {
+    await encerrar(p);
+  }
 });

@@ -9,6 +9,7 @@
 // keyboard tests, one at a time.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -260,6 +261,60 @@ await passo('acao', { documento: q('.sg-doc-nome').textContent, escolher: q('.sg
     assert.deepEqual(await passo(p, 'acao'), { documento: 'Nenhum arquivo escolhido', escolher: true, titulo: `Documento - ${PRODUTO}` });
     sinal('acao');
   } finally {
+    await encerrar(p);
+  }
+});
+
+// The visible windows whose title holds `nome`: [{id, pid, titulo}].
+function janelas(nome) {
+  let ids = [];
+  try {
+    ids = execFileSync('xdotool', ['search', '--onlyvisible', '--name', nome], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] })
+      .split('\n').filter(Boolean);
+  } catch {
+    return [];
+  }
+  return ids.map((id) => {
+    const ler = (...a) => { try { return execFileSync('xdotool', [...a, id], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] }).trim(); } catch { return ''; } };
+    return { id, pid: Number(ler('getwindowpid')), titulo: ler('getwindowname') };
+  });
+}
+
+test('no processador de texto, Arquivo › Assinatura digital › "Assinar documento…" abre o corvalindo-pdf com a ação assinar', { timeout: 120000 }, async () => {
+  const antes = new Set(janelas(PRODUTO).map((j) => j.pid));
+  const passos = `
+const pausa = (ms) => new Promise((ok) => setTimeout(ok, ms));
+while (!document.querySelector('#tabs [data-tab=file]')) await pausa(100);
+await pausa(500);
+document.querySelector('#tabs [data-tab=file]').click();
+while (!document.querySelector('#backstage [data-bs=sign]')) await pausa(50);
+document.querySelector('#backstage [data-bs=sign]').click();
+while (!document.querySelector('#backstage [data-bs=sign-go]')) await pausa(50);
+console.info('linha: ' + JSON.stringify(document.querySelector('#backstage [data-bs=sign-go] .nm')?.textContent));
+document.querySelector('#backstage [data-bs=sign-go]').click();
+`;
+  const p = await pilotar(pasta, trabalho, 'zevud', { identificador: 'quorvane.zevud', pagina: 'index.html', modulo: 'zevud/main.js', passos });
+  let pdf = null;
+  try {
+    const linha = await p.esperar((x) => typeof x.texto === 'string' && x.texto.includes('linha: '), 60000);
+    assert.match(linha.texto, /linha: "Assinar documento…"/);
+    await p.esperar((x) => x.diag === 'comando' && x.comando === 'abrir_programa' && x.ok === true, 20000);
+    // The PDF program shares the word processor's output: its own diagnostic lines come through it.
+    await p.esperar((x) => x.diag === 'pagina' && /pdf\.html$/.test(x.uri ?? ''), 30000);
+    await p.esperar((x) => x.diag === 'comando' && x.comando === 'take_pending_acao' && x.ok === true, 30000);
+    const limite = Date.now() + 30000;
+    while (!pdf && Date.now() < limite) {
+      pdf = janelas(PRODUTO).find((j) => !antes.has(j.pid) && j.titulo === `Documento - ${PRODUTO}`) ?? null;
+      if (!pdf) await new Promise((ok) => { setTimeout(ok, 200); });
+    }
+    assert.ok(pdf, 'a janela do corvalindo-pdf não apareceu');
+    // The dialog over the window ("Assinar documento", without a document).
+    await new Promise((ok) => { setTimeout(ok, 1500); });
+    await esperarTela('assinar-do-processador.png', () => true);
+  } finally {
+    if (pdf?.pid) {
+      try { process.kill(pdf.pid, 'SIGTERM'); } catch { /* already gone */ }
+    }
     await encerrar(p);
   }
 });

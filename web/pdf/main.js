@@ -17,6 +17,7 @@ import { criarImpressao } from './visualizador/impressao.js';
 import { BuscaPdf } from './visualizador/busca.js';
 import { PainelMarcadores } from './visualizador/marcadores.js';
 import { DocumentosPdf } from './documentos/documentos.js';
+import { abrirAssinar } from './assinar/assinar.js';
 import { pedirSenhaPdf } from './documentos/senha.js';
 import { iniciarPendentes } from './documentos/pendentes.js';
 import { backstagePdf } from './casca/backstage.js';
@@ -75,6 +76,7 @@ function iniciar() {
   const painelAssinaturas = new PainelAssinaturas(shell.el.sigpane, {
     aoMudar: (resumo) => ref.documentos?.indicadorAssinaturas(resumo),
     esperar: () => esperarPrimeiraPagina(shell.el.stage, 5000),
+    aoAssinar: () => ref.documentos?.assinarDocumento(),
   });
   const documentos = new DocumentosPdf({
     visualizador,
@@ -88,6 +90,8 @@ function iniciar() {
     io: { openFile, readPath, saveFile },
     choose,
     pedirSenha: (incorreta) => pedirSenhaPdf(incorreta, document),
+    abrirAssinar,
+    posicionar,
   });
   ref.documentos = documentos;
   // The rendering library and its worker start while the page is built: the first document needs them at once.

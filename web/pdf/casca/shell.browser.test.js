@@ -51,9 +51,11 @@ const estado = (p) => p.evaluate(() => ({
   rolagem: Math.round(document.getElementById('stage').scrollTop),
   busca: document.querySelector('.busca-pdf.aberta') != null && document.activeElement?.getAttribute('aria-label') === 'Buscar no PDF',
   altura: document.getElementById('stage').clientHeight,
+  assinar: document.querySelector('.sg-dialog .sg-doc-nome')?.textContent ?? null,
   conferir: document.querySelector('.sg-conferir [data-campo=arquivo]')?.textContent ?? null,
   painel: document.getElementById('sigpane').classList.contains('open'),
 }));
+const fecharAssinar = (p) => p.click('.sg-dialog .df button:not(.ok)');
 
 // What each shown command does, from an open six-page document at page 3 and 100 %.
 const COMANDOS = {
@@ -70,6 +72,14 @@ const COMANDOS = {
   saveAs: { depois: { gravados: 1 } },
   print: { depois: { impressoes: 1 } },
   closeDoc: { depois: { abas: 0, titulo: 'Documento', pagina: 'Nenhum PDF aberto', de: 'de 0' } },
+  // The sign dialog on the open document; without one, from the welcome card.
+  sign: { depois: { assinar: 'seis.pdf' }, fim: fecharAssinar },
+  signAny: {
+    antes: (p) => p.click('#ribbon [data-cmd=closeDoc]'),
+    seletor: '#welcome [data-cmd="signAny"]',
+    depois: { assinar: 'Nenhum arquivo escolhido', abas: 0 },
+    fim: fecharAssinar,
+  },
   // The quick button: the dialog on the open document.
   verify: { depois: { conferir: 'seis.pdf' }, fim: (p) => p.keyboard.press('Escape') },
   // On the Assinar tab, once the unsigned document's check has closed the pane.
@@ -92,7 +102,7 @@ test('cada comando mostrado na faixa e na barra de título faz o seu trabalho; o
     assert.deepEqual(mostrados, Object.keys(COMANDOS).sort(), 'um controle mostrado sem caso na tabela, ou um caso sem controle');
     const escondidos = await p.evaluate(() => [...document.querySelectorAll('[data-cmd], [data-menu], [data-chk]')]
       .filter((b) => b.closest('[hidden]')).map((b) => b.dataset.cmd ?? b.dataset.menu ?? b.dataset.chk));
-    for (const nome of ['sign', 'signAny', 'signMany', 'anotMarca', 'anotCaneta', 'anotNota',
+    for (const nome of ['signMany', 'anotMarca', 'anotCaneta', 'anotNota',
       'anotBorracha', 'anotCor', 'anotDesfazer', 'anotLimpar', 'anotSalvar']) {
       assert.ok(escondidos.includes(nome), `${nome} deveria estar escondido`);
     }
@@ -114,7 +124,7 @@ test('cada comando mostrado na faixa e na barra de título faz o seu trabalho; o
       await p.press('#pgInput', 'Enter');
       await caso.antes?.(p);
       // The first control with this command shown in the title bar or on the Início tab.
-      await p.locator(`.titlebar [data-cmd="${comando}"]:visible, #ribbon [data-cmd="${comando}"]:visible`).first().click();
+      await p.locator(caso.seletor ?? `.titlebar [data-cmd="${comando}"]:visible, #ribbon [data-cmd="${comando}"]:visible`).first().click();
       let visto;
       const bate = (e) => (typeof caso.depois === 'function' ? caso.depois(e)
         : Object.entries(caso.depois).every(([k, v]) => e[k] === v));
@@ -362,7 +372,7 @@ test('backstage: as páginas mostram o documento, salvar e imprimir só com docu
     // Assinatura digital without a document: verifying opens the dialog empty.
     await p.click('#backstage .bs-nav [data-bs=sign]');
     assert.deepEqual(await p.evaluate(() => [...document.querySelectorAll('#backstage .rowi')].map((r) => r.innerText.replace(/\n/g, '|'))),
-      ['Conferir assinaturas…|Escolha um PDF assinado ou um arquivo .p7s']);
+      ['Assinar documento…|Escolha o documento e o certificado A1', 'Conferir assinaturas…|Escolha um PDF assinado ou um arquivo .p7s']);
     assert.match(await texto(p, '#backstage .bs-nota'), /não substitui o validador oficial do ITI \(https:\/\/validar\.iti\.gov\.br\)\.$/);
     await p.click('#backstage [data-bs=verify-go]');
     await p.waitForSelector('.sg-conferir');
@@ -371,6 +381,17 @@ test('backstage: as páginas mostram o documento, salvar e imprimir só com docu
     await p.keyboard.press('Escape');
     await p.click('#tabs [data-tab=file]');
     await p.keyboard.press('Escape');
+
+    // Signing without a document: the row says what it will ask, and opens the dialog without one.
+    await p.click('#tabs [data-tab=file]');
+    await p.click('#backstage .bs-nav [data-bs=sign]');
+    assert.deepEqual(await p.locator('#backstage [data-bs=sign-go]').evaluate((el) => [el.querySelector('.nm').textContent, el.querySelector('.pt').textContent]),
+      ['Assinar documento…', 'Escolha o documento e o certificado A1']);
+    await p.click('#backstage [data-bs=sign-go]');
+    await p.waitForSelector('.sg-dialog');
+    assert.equal(await aberto(), false);
+    assert.equal(await texto(p, '.sg-dialog .sg-doc-nome'), 'Nenhum arquivo escolhido');
+    await p.click('.sg-dialog .df button:not(.ok)');
 
     await p.evaluate(() => { window.proximo = 'seis.pdf'; });
     await p.click('#ribbon [data-cmd=open]');
@@ -398,6 +419,14 @@ test('backstage: as páginas mostram o documento, salvar e imprimir só com docu
       'Abre a janela de impressão de “seis.pdf”: impressora, páginas, cópias ou “Salvar como PDF”');
     await p.click('#backstage [data-bs=print-go]');
     await p.waitForFunction(() => window.impressoes === 1);
+    await p.click('#tabs [data-tab=file]');
+    await p.click('#backstage .bs-nav [data-bs=sign]');
+    assert.equal(await texto(p, '#backstage [data-bs=sign-go] .pt'), 'Assina “seis.pdf” e permite escolher onde o carimbo aparece');
+    await p.click('#backstage [data-bs=sign-go]');
+    await p.waitForSelector('.sg-dialog');
+    assert.equal(await texto(p, '.sg-dialog .sg-doc-nome'), 'seis.pdf');
+    assert.equal(await p.locator('.sg-dialog .sg-doc-escolher').count(), 0);
+    await p.click('.sg-dialog .df button:not(.ok)');
 
     // Options: the zoom radio and the boxes are stored; selectable text follows at once.
     await p.click('#tabs [data-tab=file]');
@@ -483,6 +512,11 @@ test('busca de comandos: acha pelo nome em português, sem acento, e roda o cont
     assert.deepEqual(await buscar('marcadores'), ['Marcadores|Painéis*']);
     await p.keyboard.press('Escape');
 
+    // Signing: the Início button and the Assinar tab's, whose tooltips differ.
+    assert.deepEqual(await buscar('assinar'), ['Assinar o PDF aberto com o seu certificado A1|Assinatura digital*',
+      'Assinar o PDF aberto: escolha o certificado, o tipo de assinatura e onde o carimbo aparece|Assinar']);
+    await p.keyboard.press('Escape');
+
     // Verification: the buttons under their tooltips (or names), the pane's box.
     assert.deepEqual(await buscar('conferir'), ['Conferir assinaturas|Assinatura digital*', 'Conferir as assinaturas do PDF aberto|Conferir']);
     await p.keyboard.press('Escape');
@@ -492,7 +526,7 @@ test('busca de comandos: acha pelo nome em português, sem acento, e roda o cont
     assert.equal(await p.evaluate(() => document.querySelector('.tab.active').dataset.tab), 'sign');
 
     // Controls of parts still to come are not offered; Enter then only closes the list.
-    for (const consulta of ['assinar', 'anota']) {
+    for (const consulta of ['anota']) {
       assert.deepEqual(await buscar(consulta), ['Nenhum comando encontrado|'], consulta);
       await p.keyboard.press('Enter');
       assert.equal(await p.evaluate(() => document.getElementById('cmdResults').classList.contains('open')), false);

@@ -60,7 +60,7 @@ test('o indicador e o painel acompanham cada documento: sem documento, sem assin
     assert.deepEqual(await p.evaluate(() => [...document.querySelectorAll('#sigpane .sp-card')].map((c) => c.className)),
       ['sp-card invalida', 'sp-card atencao']);
     assert.equal(await texto(p, '#sigpane .sp-total'), '2 assinaturas neste PDF.');
-    assert.equal(await p.locator('#sigpane [data-sp=assinar]').count(), 0, 'assinar ainda não é oferecido');
+    assert.equal(await texto(p, '#sigpane [data-sp=assinar]'), 'Acrescentar minha assinatura…');
     assert.equal(await p.evaluate(() => document.querySelector('[data-chk=sigpane]').checked), true);
 
     // The full detail, always masked.
@@ -114,7 +114,12 @@ test('"Sempre mostrar o painel Assinaturas" mantém o painel aberto num PDF sem 
     await abrir(p, 'sem-assinatura.pdf');
     await esperarChip(p, 'Sem assinaturas');
     assert.equal(await painelAberto(p), true);
-    assert.equal(await texto(p, '#sigpane .sp-corpo'), 'Este PDF não tem assinatura digital.');
+    assert.equal(await texto(p, '#sigpane .sp-corpo'), 'Este PDF não tem assinatura digital.Assinar este PDF…');
+    // The pane's button opens the sign dialog on the document shown.
+    await p.click('#sigpane [data-sp=assinar]');
+    await p.waitForSelector('.sg-dialog');
+    assert.equal(await texto(p, '.sg-dialog .sg-doc-nome'), 'sem-assinatura.pdf');
+    await p.click('.sg-dialog .df button:not(.ok)');
     await p.click('#tabs [data-tab=file]');
     assert.match(await texto(p, '#backstage .bs-info'), /Assinaturas nenhuma$/);
   } finally {

@@ -432,6 +432,10 @@ test('no programa: a fila, o arquivo pendente e a ação da primeira partida; a 
   try {
     await p.waitForFunction(() => document.querySelectorAll('#docTabs .dt').length === 2, null, { timeout: 20000 });
     await p.waitForFunction(() => document.title.startsWith('b.pdf'));
+    // The first start's action " ASSINAR " opened the sign dialog on the document shown, after the files.
+    await p.waitForSelector('.sg-dialog');
+    assert.equal(await texto(p, '.sg-dialog .sg-doc-nome'), 'b.pdf');
+    await p.click('.sg-dialog .df button:not(.ok)');
     const abas = () => p.evaluate(() => [...document.querySelectorAll('#docTabs .dt')].map((d) => d.title));
     assert.deepEqual(await abas(), ['/d/a.pdf', '/d/b.pdf']);
     const chamadas = await p.evaluate(() => window.chamadas.map((c) => c.cmd).filter((c) => c.startsWith('take_')));
@@ -464,6 +468,10 @@ test('Arquivo: os PDFs recentes abrem do Início e do Abrir; um que sumiu avisa 
   try {
     await p.waitForFunction(() => document.querySelectorAll('#docTabs .dt').length === 2, null, { timeout: 20000 });
     await p.waitForFunction(() => document.title.startsWith('b.pdf'));
+    // The first start's action " ASSINAR " opened the sign dialog on the document shown, after the files.
+    await p.waitForSelector('.sg-dialog');
+    assert.equal(await texto(p, '.sg-dialog .sg-doc-nome'), 'b.pdf');
+    await p.click('.sg-dialog .df button:not(.ok)');
     const recentes = () => p.evaluate(() => [...document.querySelectorAll('#backstage .bs-main [data-bs=recent]')]
       .map((r) => [r.querySelector('.nm').textContent, r.querySelector('.pt').textContent]));
 

@@ -78,7 +78,13 @@ export class DocumentosPdf {
     this.rastrear = false;
     this.relogioPosicao = 0;
     this.arrastos = 0;
+    this.abrirAssinar = servicos.abrirAssinar ?? null;
+    this.posicionar = servicos.posicionar ?? null;
+    if (this.abrirAssinar) this.acoes = { assinar: () => this.assinarDocumento(), ...this.acoes };
     this.cmds = this.#comandos();
+    if (this.abrirAssinar) {
+      Object.assign(this.cmds, { sign: () => this.assinarDocumento(), signAny: () => this.assinarQualquer() });
+    }
   }
 
   toast(texto) {
@@ -570,5 +576,40 @@ export class DocumentosPdf {
   pedirSenha(incorreta) {
     this.shell.mostrarOcupado(false);
     return this.pedirSenhaUsuario(incorreta);
+  }
+
+  // ---- Signing ----
+
+  /** The sign dialog on the open document (with the placement on the viewer), or without one. */
+  async assinarDocumento() {
+    if (!this.abrirAssinar) return;
+    if (!this.atual) {
+      await this.assinarQualquer();
+      return;
+    }
+    const { nome, bytes, path } = this.atual;
+    await this.abrirAssinar({
+      arquivo: { nome, bytes, path },
+      toast: (t) => this.toast(t),
+      posicionar: this.posicionar ?? undefined,
+      aoAssinar: (r) => this.aposAssinar(r),
+    });
+  }
+
+  /** The sign dialog without a document: the user picks any file in it. */
+  async assinarQualquer() {
+    if (!this.abrirAssinar) return;
+    await this.abrirAssinar({ toast: (t) => this.toast(t), aoAssinar: (r) => this.aposAssinar(r) });
+  }
+
+  /** After a signed PDF was saved: offers to open it in a new tab. A .p7s asks nothing. */
+  async aposAssinar(resultado) {
+    if (resultado?.mime !== 'application/pdf') return;
+    const local = resultado.ref?.path || resultado.ref?.name || resultado.nome;
+    const resposta = await this.choose('Abrir o PDF assinado?',
+      `<p>O PDF assinado foi salvo como <b>${esc(local)}</b>.</p><p>Deseja abri-lo agora para ver as assinaturas?</p>`,
+      [{ id: 'sim', label: 'Abrir o PDF assinado', primary: true }, { id: 'nao', label: 'Não' }]);
+    if (resposta !== 'sim') return;
+    await this.abrirEmAba(resultado.bytes, resultado.ref?.name || resultado.nome, resultado.ref?.path);
   }
 }

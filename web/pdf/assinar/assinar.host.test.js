@@ -1,0 +1,320 @@
+// Signing the open PDF in the test host under Xvfb, as a user does: the
+// ribbon's "Assinar documento", the recent certificate file preselected,
+// the password, an automatic stamp, the system's save dialog typed through
+// xdotool, the success box, then the signed PDF opened in a new tab where the
+// signature pane shows the new signature and its button signs again; pdfsig
+// and qpdf check the file written. The document handed over with the action
+// "assinar" opens first, then the dialog on it. Screenshots stay in
+// test-results/. Keys go through xdotool, so this file runs with the other
+// keyboard tests, one at a time.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { linhaDaPagina } from '../../../tests/host/programa.js';
+import { programasPilotados } from '../testes/programaPilotado.js';
+import { esperarTela, esperarTitulo, teclar } from '../testes/tela.js';
+import { criarOficina } from '../fixtures/pfx-openssl.js';
+import { criarBancada } from '../fixtures/pades-ferramentas.js';
+import { documentoPaginas, linhas, raster72 } from '../carimbo/paginas-de-teste.js';
+import { encerrar, pilotar } from '../testes/pilotoLivre.js';
+
+const PRODUTO = 'Corvalindo PDF e Selarium';
+
+let pasta;
+let trabalho;
+let casa;
+let programaPilotado;
+let bancada;
+before(() => {
+  pasta = mkdtempSync(join(tmpdir(), 'corvalindo-assinar-'));
+  trabalho = join(pasta, 'trabalho');
+  casa = join(pasta, 'casa');
+  ({ programaPilotado } = programasPilotados(pasta, trabalho));
+  mkdirSync(join(trabalho, 'sub'), { recursive: true });
+  mkdirSync(join(casa, '.corvalindo'), { recursive: true });
+  writeFileSync(join(trabalho, 'sub', 'peticao.pdf'), documentoPaginas([linhas(20), linhas(30)]));
+  // Lines at the top and a block in the bottom-right corner, where a fixed stamp would go.
+  writeFileSync(join(trabalho, 'cobre.pdf'), documentoPaginas([`${linhas(5)} 0 g 350 20 245 200 re f`]));
+  const oficina = criarOficina();
+  const pfx = join(casa, 'Fulano A1.pfx');
+  writeFileSync(pfx, oficina.pfx({ senha: 'certa', outros: ['intermediaria', 'raiz'] }));
+  oficina.fechar();
+  // The certificate file used last time: the section offers it at once.
+  writeFileSync(join(casa, '.corvalindo', 'certificados.json'), `${JSON.stringify({
+    versao: 1,
+    recentes: [{ caminho: pfx, nome: 'Fulano A1.pfx', titular: 'FULANO DE TAL', validoAte: '2035-06-30T12:00:00.000Z', ultimoUso: '2026-12-01T10:00:00.000Z' }],
+    ultima: { tipo: 'arquivo', ref: pfx, em: '2026-12-01T10:00:00.000Z' },
+  })}\n`);
+  bancada = criarBancada();
+});
+after(() => {
+  bancada?.fechar();
+  rmSync(pasta, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+});
+
+// Page lines shared by the runs: waits, the test's go-ahead files, the dialog's parts.
+const APOIO = (casaDir) => `
+import { fs } from '../shared/hospedeiro.js';
+const CASA = ${JSON.stringify(casaDir)};
+const ate = async (pred, nome, ms = 90000) => {
+  const t0 = Date.now();
+  while (!(await pred())) {
+    if (Date.now() - t0 > ms) { console.info('falha: ' + JSON.stringify('tempo esgotado esperando ' + nome)); throw new Error(nome); }
+    await pausa(50);
+  }
+};
+const passo = async (nome, dados = null) => {
+  console.info('passo: ' + JSON.stringify({ nome, dados }));
+  await ate(() => fs.exists(CASA + '/sinal-' + nome), 'o sinal ' + nome, 120000);
+};
+const q = (s) => document.querySelector('.sg-dialog ' + s);
+const caixa = (titulo) => [...document.querySelectorAll('.dialog.msgbox')].find((d) => d.querySelector('.dh .t').textContent === titulo);
+const apertar = (titulo, rotulo) => [...caixa(titulo).querySelectorAll('[data-escolha]')].find((b) => b.textContent === rotulo).click();
+`;
+
+const sinal = (nome) => writeFileSync(join(casa, `sinal-${nome}`), '');
+const vistas = new WeakMap();
+const passo = async (p, nome) => {
+  if (!vistas.has(p)) vistas.set(p, new Set());
+  const linha = await linhaDaPagina(p, 'passo: ', { ms: 120000, vistas: vistas.get(p) });
+  assert.equal(linha.nome, nome, JSON.stringify(linha));
+  return linha.dados;
+};
+
+test('assinar o PDF aberto no programa: certificado recente, carimbo automático, salvar, abrir o assinado', { timeout: 300000 }, async () => {
+  const destino = join(pasta, 'saida', 'peticao_assinado.pdf');
+  mkdirSync(join(pasta, 'saida'));
+  const p = await programaPilotado('a', `${APOIO(casa)}
+localStorage.setItem('corvalindo.sign.perfil', 'pdf-pades');
+localStorage.setItem('corvalindo.sign.carimbo2', JSON.stringify({ ativo: true }));
+localStorage.setItem('corvalindo.sign.lugar', JSON.stringify({ lugar: 'auto', autoPagina: 'ultima' }));
+document.querySelector('#ribbon [data-cmd=sign]').click();
+await ate(() => q('.sg-sel-txt')?.textContent.endsWith('Fulano A1.pfx'), 'o certificado recente');
+q('.sg-senha').value = 'certa';
+q('.sg-senha').dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true, cancelable: true }));
+await ate(() => q('.df .ok').textContent === 'Assinar e salvar…', 'o certificado aberto');
+await passo('dialogo', {
+  documento: q('.sg-doc-nome').textContent, escolher: q('.sg-doc-escolher') != null, nota: q('.sg-doc-nota').textContent,
+  resumo: q('.sg-painel').innerText.includes('FULANO DE TAL'), carimbo: !q('.sg-carimbo').hidden,
+});
+q('.df .ok').click();
+await ate(() => caixa('Documento assinado'), 'o resultado');
+await passo('pronto', caixa('Documento assinado').querySelector('.db').innerText);
+apertar('Documento assinado', 'Fechar');
+await ate(() => caixa('Abrir o PDF assinado?'), 'a oferta de abrir');
+const oferta = caixa('Abrir o PDF assinado?').querySelector('.db').innerText;
+apertar('Abrir o PDF assinado?', 'Abrir o PDF assinado');
+await ate(() => document.title.startsWith('peticao_assinado.pdf') && document.querySelector('.pg[data-n="1"].ok'), 'o assinado aberto');
+await ate(() => document.getElementById('sigpane').classList.contains('open') && document.querySelector('#sigpane [data-sp=assinar]'), 'o painel com a assinatura');
+await passo('depois', {
+  oferta, abas: document.querySelectorAll('#docTabs .dt').length, dialogo: document.querySelector('.sg-dialog') != null,
+  painel: document.getElementById('sigpane').innerText,
+});
+// The pane's button signs the document shown once more.
+document.querySelector('#sigpane [data-sp=assinar]').click();
+await ate(() => q('.sg-doc-nome'), 'o diálogo do painel');
+await passo('painel', { documento: q('.sg-doc-nome').textContent, nota: q('.sg-doc-nota').textContent });
+`);
+  try {
+    assert.equal(await linhaDaPagina(p, 'aberto: '), `peticao.pdf - ${PRODUTO}`);
+    const dialogo = await passo(p, 'dialogo');
+    assert.deepEqual(dialogo, {
+      documento: 'peticao.pdf', escolher: false, nota: `Será criado: peticao_assinado.pdf (${Math.max(1, Math.round(readFileSync(join(trabalho, 'sub', 'peticao.pdf')).length / 1024))} KB)`,
+      resumo: true, carimbo: true,
+    });
+    await esperarTela('assinar-dialogo.png', () => true);
+    sinal('dialogo');
+    await esperarTitulo(p.processo.pid, 'Salvar como', 90000);
+    teclar(p.processo.pid, 'Salvar como', { antes: ['ctrl+a'], texto: destino, teclas: ['Return'] });
+    const pronto = await passo(p, 'pronto');
+    assert.match(pronto, /Pronto\. Assinado por FULANO DE TAL com o perfil “PDF assinado — PAdES ICP-Brasil”\./);
+    assert.ok(pronto.includes(destino), pronto);
+    await esperarTela('assinar-pronto.png', () => true);
+    sinal('pronto');
+    const depois = await passo(p, 'depois');
+    assert.match(depois.oferta, new RegExp(`O PDF assinado foi salvo como ${destino.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')}\\.`));
+    assert.deepEqual([depois.abas, depois.dialogo], [2, false]);
+    assert.match(depois.painel, /1 assinatura neste PDF\./);
+    assert.match(depois.painel, /FULANO DE TAL/);
+    assert.match(depois.painel, /Acrescentar minha assinatura…/);
+    await esperarTela('assinar-painel-depois.png', () => true);
+    sinal('depois');
+    const painel = await passo(p, 'painel');
+    assert.equal(painel.documento, 'peticao_assinado.pdf');
+    assert.match(painel.nota, /^Será criado: peticao_assinado_assinado\.pdf \(\d+ KB\)$/);
+    sinal('painel');
+  } finally {
+    p.encerrar();
+  }
+  assert.deepEqual(await p.fim, { codigo: 0, sinal: null });
+  assert.ok(existsSync(destino));
+  const assinado = readFileSync(destino);
+  const sig = bancada.pdfsig(assinado, { dump: false });
+  assert.ok(sig.assinaturas.length === 1 && sig.assinaturas[0].valida && sig.assinaturas[0].total, sig.texto);
+  assert.ok(bancada.qpdf(assinado).ok);
+  assert.ok(readFileSync(join(trabalho, 'sub', 'peticao.pdf')).equals(assinado.subarray(0, readFileSync(join(trabalho, 'sub', 'peticao.pdf')).length)),
+    'the signature is an incremental update: the original bytes come first, unchanged');
+});
+
+test('a ação "assinar" com um PDF: o arquivo abre primeiro, depois o diálogo sobre ele', { timeout: 180000 }, async () => {
+  const p = await programaPilotado('b', `${APOIO(casa)}
+await ate(() => q('.sg-doc-nome'), 'o diálogo');
+await passo('acao', { documento: q('.sg-doc-nome').textContent, titulo: document.title, escolher: q('.sg-doc-escolher') != null });
+`, ['--acao=assinar', 'sub/peticao.pdf']);
+  try {
+    assert.equal(await linhaDaPagina(p, 'aberto: '), `peticao.pdf - ${PRODUTO}`);
+    assert.deepEqual(await passo(p, 'acao'), { documento: 'peticao.pdf', titulo: `peticao.pdf - ${PRODUTO}`, escolher: false });
+    sinal('acao');
+  } finally {
+    p.encerrar();
+  }
+  assert.deepEqual(await p.fim, { codigo: 0, sinal: null });
+});
+
+test('um carimbo que cobriria conteúdo: "Escolher outro lugar" na barra sobre a página, e o novo lugar assina', { timeout: 300000 }, async () => {
+  const destino = join(pasta, 'saida', 'cobre_assinado.pdf');
+  mkdirSync(join(pasta, 'saida'), { recursive: true });
+  const p = await programaPilotado('c', `${APOIO(casa)}
+localStorage.setItem('corvalindo.sign.perfil', 'pdf-adobe');
+localStorage.setItem('corvalindo.sign.carimbo2', JSON.stringify({ ativo: true, posicao: 'inferior-direita', pagina: 0 }));
+localStorage.setItem('corvalindo.sign.lugar', JSON.stringify({ lugar: 'fixo', autoPagina: 'ultima' }));
+document.querySelector('.titlebar [data-cmd=sign]').click();
+await ate(() => q('.sg-sel-txt')?.textContent.endsWith('Fulano A1.pfx'), 'o certificado recente');
+q('.sg-senha').value = 'certa';
+q('.sg-senha').dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true, cancelable: true }));
+await ate(() => q('.df .ok').textContent === 'Assinar e salvar…', 'o certificado aberto');
+q('.df .ok').click();
+await ate(() => caixa('O carimbo vai cobrir conteúdo'), 'o aviso de cobertura');
+await passo('cobre', caixa('O carimbo vai cobrir conteúdo').querySelector('.db').innerText);
+apertar('O carimbo vai cobrir conteúdo', 'Escolher outro lugar');
+await ate(() => document.querySelector('.place-bar [data-pb=usar]:not([disabled])') && document.querySelector('.stamp-ghost'), 'a barra com o carimbo sugerido');
+const pg = document.querySelector('.pg[data-n="1"]');
+pg.scrollIntoView({ block: 'end' });
+await pausa(400);
+const r = pg.getBoundingClientRect();
+const s = r.width / 595;
+const x = r.left + 170 * s;
+const y = r.top + 700 * s;
+const alvo = document.elementFromPoint(x, y);
+alvo.dispatchEvent(new MouseEvent('mousedown', { clientX: x, clientY: y, button: 0, bubbles: true, cancelable: true }));
+document.dispatchEvent(new MouseEvent('mouseup', { clientX: x, clientY: y, button: 0, bubbles: true, cancelable: true }));
+await pausa(300);
+await passo('barra', { dialogoEscondido: document.querySelector('.sg-dialog').closest('.overlay').style.display === 'none', barra: document.querySelector('.place-bar').innerText });
+document.querySelector('.place-bar [data-pb=usar]').click();
+await ate(() => caixa('Documento assinado'), 'o resultado');
+apertar('Documento assinado', 'Fechar');
+await ate(() => caixa('Abrir o PDF assinado?'), 'a oferta de abrir');
+apertar('Abrir o PDF assinado?', 'Não');
+await passo('fim', { dialogo: document.querySelector('.sg-dialog') != null, abas: document.querySelectorAll('#docTabs .dt').length });
+`, ['cobre.pdf']);
+  try {
+    assert.equal(await linhaDaPagina(p, 'aberto: '), `cobre.pdf - ${PRODUTO}`);
+    const cobre = await passo(p, 'cobre');
+    assert.match(cobre, /^Neste local o carimbo cobre parte do conteúdo da página \(cerca de \d+% da área dele\)\.\n+Fixa: página 1 \(última\), canto inferior direito\.\n*$/);
+    await esperarTela('assinar-cobre-conteudo.png', () => true);
+    sinal('cobre');
+    const barra = await passo(p, 'barra');
+    assert.equal(barra.dialogoEscondido, true, 'the dialog steps aside while the stamp is placed');
+    assert.match(barra.barra, /Posicionar o carimbo da assinatura\./);
+    await esperarTela('assinar-carimbo-barra.png', () => true);
+    sinal('barra');
+    await esperarTitulo(p.processo.pid, 'Salvar como', 90000);
+    teclar(p.processo.pid, 'Salvar como', { antes: ['ctrl+a'], texto: destino, teclas: ['Return'] });
+    assert.deepEqual(await passo(p, 'fim'), { dialogo: false, abas: 1 });
+    sinal('fim');
+  } finally {
+    p.encerrar();
+  }
+  assert.deepEqual(await p.fim, { codigo: 0, sinal: null });
+  const assinado = readFileSync(destino);
+  const sig = bancada.pdfsig(assinado, { dump: false });
+  assert.ok(sig.assinaturas.length === 1 && sig.assinaturas[0].valida && sig.assinaturas[0].total, sig.texto);
+  // The stamp stands where it was placed (centred at 170 × 700 pt from the top-left), clear of the block.
+  const antes = raster72(readFileSync(join(trabalho, 'cobre.pdf')));
+  const depois = raster72(assinado);
+  let dentro = 0;
+  let bloco = 0;
+  for (let y = 0; y < antes.altura; y++) {
+    for (let x = 0; x < antes.largura; x++) {
+      if (Math.abs(antes.cinza[y * antes.largura + x] - depois.cinza[y * depois.largura + x]) <= 40) continue;
+      if (x >= 20 && x <= 320 && y >= 652 && y <= 748) dentro++;
+      else bloco++;
+    }
+  }
+  assert.ok(dentro > 500, `stamp at the chosen place (${dentro})`);
+  assert.equal(bloco, 0, 'nothing drawn elsewhere');
+});
+
+test('a ação "assinar" sem documento abre o diálogo vazio', { timeout: 180000 }, async () => {
+  const p = await pilotar(pasta, trabalho, 'sem-doc', {
+    passos: `const pausa = (ms) => new Promise((ok) => setTimeout(ok, ms));
+${APOIO(casa).replace("from '../shared/hospedeiro.js'", "from './shared/hospedeiro.js'")}
+await ate(() => q('.sg-doc-nome'), 'o diálogo');
+await passo('acao', { documento: q('.sg-doc-nome').textContent, escolher: q('.sg-doc-escolher') != null, titulo: document.title });
+`,
+    argumentos: ['--acao=assinar'],
+  });
+  try {
+    assert.deepEqual(await passo(p, 'acao'), { documento: 'Nenhum arquivo escolhido', escolher: true, titulo: `Documento - ${PRODUTO}` });
+    sinal('acao');
+  } finally {
+    await encerrar(p);
+  }
+});
+
+// The visible windows whose title holds `nome`: [{id, pid, titulo}].
+function janelas(nome) {
+  let ids = [];
+  try {
+    ids = execFileSync('xdotool', ['search', '--onlyvisible', '--name', nome], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] })
+      .split('\n').filter(Boolean);
+  } catch {
+    return [];
+  }
+  return ids.map((id) => {
+    const ler = (...a) => { try { return execFileSync('xdotool', [...a, id], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] }).trim(); } catch { return ''; } };
+    return { id, pid: Number(ler('getwindowpid')), titulo: ler('getwindowname') };
+  });
+}
+
+test('no processador de texto, Arquivo › Assinatura digital › "Assinar documento…" abre o corvalindo-pdf com a ação assinar', { timeout: 120000 }, async () => {
+  const antes = new Set(janelas(PRODUTO).map((j) => j.pid));
+  const passos = `
+const pausa = (ms) => new Promise((ok) => setTimeout(ok, ms));
+while (!document.querySelector('#tabs [data-tab=file]')) await pausa(100);
+await pausa(500);
+document.querySelector('#tabs [data-tab=file]').click();
+while (!document.querySelector('#backstage [data-bs=sign]')) await pausa(50);
+document.querySelector('#backstage [data-bs=sign]').click();
+while (!document.querySelector('#backstage [data-bs=sign-go]')) await pausa(50);
+console.info('linha: ' + JSON.stringify(document.querySelector('#backstage [data-bs=sign-go] .nm')?.textContent));
+document.querySelector('#backstage [data-bs=sign-go]').click();
+`;
+  const p = await pilotar(pasta, trabalho, 'zevud', { identificador: 'quorvane.zevud', pagina: 'index.html', modulo: 'zevud/main.js', passos });
+  let pdf = null;
+  try {
+    const linha = await p.esperar((x) => typeof x.texto === 'string' && x.texto.includes('linha: '), 60000);
+    assert.match(linha.texto, /linha: "Assinar documento…"/);
+    await p.esperar((x) => x.diag === 'comando' && x.comando === 'abrir_programa' && x.ok === true, 20000);
+    // The PDF program shares the word processor's output: its own diagnostic lines come through it.
+    await p.esperar((x) => x.diag === 'pagina' && /pdf\.html$/.test(x.uri ?? ''), 30000);
+    await p.esperar((x) => x.diag === 'comando' && x.comando === 'take_pending_acao' && x.ok === true, 30000);
+    const limite = Date.now() + 30000;
+    while (!pdf && Date.now() < limite) {
+      pdf = janelas(PRODUTO).find((j) => !antes.has(j.pid) && j.titulo === `Documento - ${PRODUTO}`) ?? null;
+      if (!pdf) await new Promise((ok) => { setTimeout(ok, 200); });
+    }
+    assert.ok(pdf, 'a janela do corvalindo-pdf não apareceu');
+    // The dialog over the window ("Assinar documento", without a document).
+    await new Promise((ok) => { setTimeout(ok, 1500); });
+    await esperarTela('assinar-do-processador.png', () => true);
+  } finally {
+    if (pdf?.pid) {
+      try { process.kill(pdf.pid, 'SIGTERM'); } catch { /* already gone */ }
+    }
+    await encerrar(p);
+  }
+});

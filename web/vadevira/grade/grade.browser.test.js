@@ -519,6 +519,8 @@ test('tecla segurada: as páginas que chegam durante um quadro caro esperam junt
     // The last frame took 200 ms to paint and show: the keys that follow wait for one frame.
     grid.custoQuadro = 200;
     grid.fimQuadro = performance.now();
+    // and the key before came just now, whatever the two frames above took on a busy machine.
+    grid.ultimaTecla = performance.now();
     pinturas = 0;
     const esperando = [];
     for (let i = 0; i < 4; i++) {

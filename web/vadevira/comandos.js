@@ -12,6 +12,7 @@ import { comandosTamanho } from './tamanhos.js';
 import { comandosFormato } from './formatarCelulas.js';
 import { comandosMesclar } from './mesclar.js';
 import { comandosDeslocar, MSG_SEM_ESPACO } from './deslocarCelulas.js';
+import { comandosAreaTransferencia } from './areaTransferencia.js';
 
 // The entry chain the editors and the formula bar share.
 export { parseEntry, editTextOf } from './entrada.js';
@@ -199,6 +200,7 @@ export function criarComandos(app) {
     deleteRows: () => deleteLines(true),
     deleteCols: () => deleteLines(false),
     ...deslocar,
+    ...comandosAreaTransferencia(app),
     hideSelected,
     setFreeze,
     // Short forms the ribbon, menus and keys call.

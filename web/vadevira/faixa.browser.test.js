@@ -66,6 +66,8 @@ const CASOS = [
   ['mergeCenter', [4, 4, 4, 5], 'mescla', 'z'],
   // Copy marks the block; "Colar" then pastes it (the internal clipboard when the system's is refused).
   ['cut', [0, 0, 0, 1], 'marcador', null], ['copy', [0, 0, 1, 1], 'marcador', null], ['paste', [6, 6, 6, 6], 'celulas', 'z'],
+  // Descending, then ascending again: the rows of the region change order each time.
+  ['sortZA', [0, 0, 0, 0], 'celulas', null], ['sortAZ', [0, 0, 0, 0], 'celulas', null],
   ['fitWidth', [0, 0, 0, 0], 'impressao', 'again'], ['gridPrint', [0, 0, 0, 0], 'impressao', 'again'],
   ['gridView', [0, 0, 0, 0], 'vista', 'again'], ['toggleGrid', [0, 0, 0, 0], 'vista', 'again'],
   ['toggleHeadings', [0, 0, 0, 0], 'vista', 'again'], ['toggleFormulaBar', [0, 0, 0, 0], 'vista', 'again'],

@@ -280,6 +280,10 @@ export function criarMenus(app, A, { instalada = isFontInstalled } = {}) {
     fillMenu: tem('fillDirection') && ((ancora) => abrir(ancora, [
       ['Para Baixo', 'down', atalho('D')], ['Para a Direita', 'right'], ['Para Cima', 'up'], ['Para a Esquerda', 'left'],
     ].map(([label, dir, sub]) => ({ label, sub, run: depois(() => A.fillDirection(dir)) })), 190)),
+    sortMenu: tem('quickSort') && ((ancora) => abrir(ancora, [
+      { label: 'Classificar de A a Z', icon: 'sortAZ', run: depois(() => A.quickSort(false)) },
+      { label: 'Classificar de Z a A', icon: 'sortZA', run: depois(() => A.quickSort(true)) },
+    ], 220)),
     clearMenu: (ancora) => abrir(ancora, tem('clearSelection')
       ? [['Limpar Tudo', 'all'], ['Limpar Formatos', 'formats'], ['Limpar Conteúdo', 'content']].map(([label, modo]) => ({ label, run: depois(() => A.clearSelection(modo)) }))
       : [{ label: 'Limpar Conteúdo', run: depois(() => A.clearContents()) }], 170),
@@ -387,7 +391,11 @@ export function criarMenus(app, A, { instalada = isFontInstalled } = {}) {
         ...area,
         ...(comuns[tipo] ?? []),
         { label: 'Limpar Conteúdo', run: depois(limpar) },
-        ...(tipo === 'cell' ? [] : [
+        ...(tipo === 'cell' ? (tem('quickSort') ? [
+          SEP,
+          { label: 'Classificar de A a Z', run: depois(() => A.quickSort(false)) },
+          { label: 'Classificar de Z a A', run: depois(() => A.quickSort(true)) },
+        ] : []) : [
           SEP,
           { label: 'Ocultar', run: depois(() => A.hideSelected(eixo, true)) },
           { label: 'Reexibir', run: depois(() => A.hideSelected(eixo, false)) },

@@ -217,6 +217,8 @@ export function criarTabelaComandos(app, A) {
     copy: tem('copyViaButton') && (() => A.copyViaButton(false)),
     fillDown: tem('fillDirection') && (() => A.fillDirection('down')),
     autoSum: tem('autoSum') && (() => A.autoSum('SOMA')),
+    sortAZ: tem('quickSort') && (() => A.quickSort(false)),
+    sortZA: tem('quickSort') && (() => A.quickSort(true)),
     undo: () => { app.wb.undo(); foco(); },
     redo: () => { app.wb.redo(); foco(); },
     painter: tem('activeStyle', 'applyStyle') && painter,

@@ -135,5 +135,51 @@ export function comandosClassificar(app) {
     return sortRange(g, [{ col: grid().sel.active.c, desc }], guessHeader(sheet, g));
   }
 
-  return { usedRect, currentRegion, currentRegionOrSel, guessHeader, sortRange, quickSort };
+  /**
+   * Keeps the first of each group of equal data rows of the region (or the
+   * selection); returns how many rows were dropped. Cells stay apart in the
+   * key and an empty cell equals only an empty cell.
+   */
+  function removeDuplicates(hasHeader) {
+    const sheet = folha();
+    const g = currentRegionOrSel();
+    const cab = hasHeader ?? guessHeader(sheet, g);
+    const r1 = cab ? g.r1 + 1 : g.r1;
+    const vistas = new Set();
+    const mantidas = [];
+    for (let r = r1; r <= g.r2; r++) {
+      const partes = [];
+      for (let c = g.c1; c <= g.c2; c++) {
+        const v = wb().value(sheet, r, c);
+        partes.push(vazio(v) ? null : typeof v === 'string' ? v.toLocaleLowerCase('pt-BR') : typeof v === 'object' ? { e: v.error } : v);
+      }
+      const chave = JSON.stringify(partes);
+      if (vistas.has(chave)) continue;
+      vistas.add(chave);
+      mantidas.push(r);
+    }
+    const removidas = g.r2 - r1 + 1 - mantidas.length;
+    if (!removidas) return 0;
+    wb().tx('Remover Duplicatas', () => {
+      const largura = g.c2 - g.c1 + 1;
+      const bloco = mantidas.map((r, i) => Array.from({ length: largura }, (_, j) => {
+        const v = wb().raw(sheet, r, g.c1 + j);
+        return typeof v === 'string' && v[0] === '=' ? shiftFormula(v, r1 + i - r, 0) : v;
+      }));
+      for (let i = 0; i < removidas; i++) bloco.push(Array(largura).fill(null));
+      const estilos = mantidas.map((r) => Array.from({ length: largura }, (_, j) => sheet.cells.get(cellKey(r, g.c1 + j))));
+      wb().setContents(sheet, r1, g.c1, bloco);
+      const chaves = [];
+      const valores = [];
+      estilos.forEach((linha, i) => linha.forEach((id, j) => {
+        const k = cellKey(r1 + i, g.c1 + j);
+        if (id !== sheet.cells.get(k)) { chaves.push(k); valores.push(id); }
+      }));
+      if (chaves.length) wb().jr.mapSetMany(sheet.cells, chaves, valores);
+      wb().markDirty();
+    });
+    return removidas;
+  }
+
+  return { usedRect, currentRegion, currentRegionOrSel, dupRegion: currentRegionOrSel, guessHeader, sortRange, quickSort, removeDuplicates };
 }

@@ -62,3 +62,19 @@ test('classificar: lista do caso 10, abc, vazio, VERDADEIRO; uma linha só dá o
   assert.deepEqual(app.toasts, [MSG_UMA_LINHA]);
   assert.equal(A.guessHeader(s, g1(0, 0, 0, 3)), false);
 });
+
+test('remover duplicatas: cabeçalho fica, primeira de cada repetida fica; células não se juntam na chave; vazio não é "null"', () => {
+  const { A, g, s, wb } = montar();
+  escrever(g, 0, 0, [['Parte', 'Vara'], ['Ana', 'X'], ['ANA', 'x'], ['ab', 'c'], ['a', 'bc'], [null, 'z'], ['null', 'z'], ['Ana', 'X']]);
+  wb.tx('Teste', () => wb.patchStyle(s, [g1(0, 0, 0, 1)], { b: true }));
+  const antes = [0, 1, 2, 3, 4, 5, 6, 7].map((r) => [wb.raw(s, r, 0), wb.raw(s, r, 1)]);
+  g.select([g1(2, 0)]);
+  assert.equal(A.removeDuplicates(), 2);
+  assert.deepEqual([0, 1, 2, 3, 4, 5, 6, 7].map((r) => [wb.raw(s, r, 0), wb.raw(s, r, 1)]), [
+    ['Parte', 'Vara'], ['Ana', 'X'], ['ab', 'c'], ['a', 'bc'], [null, 'z'], ['null', 'z'], [null, null], [null, null],
+  ]);
+  assert.equal(wb.undoLabel(), 'Remover Duplicatas');
+  assert.equal(A.removeDuplicates(true), 0);
+  wb.undo();
+  assert.deepEqual([0, 1, 2, 3, 4, 5, 6, 7].map((r) => [wb.raw(s, r, 0), wb.raw(s, r, 1)]), antes);
+});

@@ -1,6 +1,7 @@
-// The status bar: the mode of the grid (ready, entering, editing) and the
-// zoom control. The selection statistics and the page views keep their
-// places, hidden, until the statistics and printing exist.
+// The status bar: the mode of the grid (ready, entering, editing), the
+// selection statistics and the zoom control. The page views keep their
+// places, hidden, until printing exists.
+import { textosEstatistica } from './areaTransferencia.js';
 
 const ROTULOS_MODO = { enter: 'Digitar', edit: 'Editar' };
 
@@ -27,6 +28,23 @@ export function montarBarraEstado(app, raiz) {
     rotulo.textContent = `${pct}%`;
   }
 
+  const stats = raiz.querySelector('#stStats');
+  let pendente = 0;
+  /** Average, count and sum of a selection of more than one cell; empty otherwise. */
+  function mostrarEstatisticas() {
+    pendente = 0;
+    const g = app.grid;
+    if (!stats || !g) return;
+    const x = g.sel.ranges;
+    const varias = x.length > 1 || x[0].r1 !== x[0].r2 || x[0].c1 !== x[0].c2;
+    const textos = varias ? textosEstatistica(app.comandosPlanilha.selectionStats(), true) : [];
+    stats.replaceChildren(...textos.map((t) => Object.assign(document.createElement('span'), { textContent: t })));
+    stats.hidden = !textos.length;
+  }
+  function agendarEstatisticas() {
+    if (!pendente) pendente = requestAnimationFrame(mostrarEstatisticas);
+  }
+
   faixa.addEventListener('input', () => app.grid.setZoom(Number(faixa.value) / 100));
   faixa.addEventListener('change', () => app.grid.focus());
   for (const [id, direcao] of [['#zMinus', -1], ['#zPlus', 1]]) {
@@ -36,5 +54,5 @@ export function montarBarraEstado(app, raiz) {
   }
   raiz.querySelector('#vNormal').addEventListener('mousedown', (e) => e.preventDefault());
 
-  return { mostrarModo, zoomChanged };
+  return { mostrarModo, zoomChanged, mostrarEstatisticas, agendarEstatisticas };
 }

@@ -12,6 +12,8 @@ import { comandosTamanho } from './tamanhos.js';
 import { comandosFormato } from './formatarCelulas.js';
 import { comandosMesclar } from './mesclar.js';
 import { comandosDeslocar, MSG_SEM_ESPACO } from './deslocarCelulas.js';
+import { comandosAreaTransferencia } from './areaTransferencia.js';
+import { comandosClassificar } from './classificar.js';
 
 // The entry chain the editors and the formula bar share.
 export { parseEntry, editTextOf } from './entrada.js';
@@ -199,6 +201,8 @@ export function criarComandos(app) {
     deleteRows: () => deleteLines(true),
     deleteCols: () => deleteLines(false),
     ...deslocar,
+    ...comandosAreaTransferencia(app),
+    ...comandosClassificar(app),
     hideSelected,
     setFreeze,
     // Short forms the ribbon, menus and keys call.

@@ -48,6 +48,8 @@ const ler = (p) => p.evaluate(() => {
     vista: JSON.stringify({ grade: s.showGrid, titulos: grid.showHeaders, formulas: app.showFormulas, barra: !barra.hidden, orto: grid.proxy.spellcheck }),
     zoom: String(grid.zoom),
     pedidos: JSON.stringify(window.pedidos),
+    marcador: JSON.stringify(grid.marching),
+    celulas: JSON.stringify(wb.hf.getSheetCells(s.id).map(([r, c]) => [r, c, wb.raw(s, r, c)])),
   };
 });
 
@@ -62,6 +64,10 @@ const CASOS = [
   ['currency', [1, 1, 1, 1], 'estilo', 'z'], ['percent', [1, 1, 1, 1], 'estilo', 'z'], ['thousands', [1, 1, 1, 1], 'estilo', 'z'],
   ['decInc', [1, 1, 1, 1], 'estilo', 'z'], ['decDec', [1, 1, 1, 1], 'estilo', 'z'],
   ['mergeCenter', [4, 4, 4, 5], 'mescla', 'z'],
+  // Copy marks the block; "Colar" then pastes it (the internal clipboard when the system's is refused).
+  ['cut', [0, 0, 0, 1], 'marcador', null], ['copy', [0, 0, 1, 1], 'marcador', null], ['paste', [6, 6, 6, 6], 'celulas', 'z'],
+  // Descending, then ascending again: the rows of the region change order each time.
+  ['sortZA', [0, 0, 0, 0], 'celulas', null], ['sortAZ', [0, 0, 0, 0], 'celulas', null],
   ['fitWidth', [0, 0, 0, 0], 'impressao', 'again'], ['gridPrint', [0, 0, 0, 0], 'impressao', 'again'],
   ['gridView', [0, 0, 0, 0], 'vista', 'again'], ['toggleGrid', [0, 0, 0, 0], 'vista', 'again'],
   ['toggleHeadings', [0, 0, 0, 0], 'vista', 'again'], ['toggleFormulaBar', [0, 0, 0, 0], 'vista', 'again'],
@@ -209,8 +215,8 @@ test('controles ocultos: só os sem operação, e a pesquisa não os oferece; "M
     const achados = await p.$$eval('#cmdResults .r', (rs) => rs.map((x) => x.firstChild.textContent));
     return achados;
   };
-  // The clipboard and find are built later: their hidden controls are not offered.
-  for (const texto of ['Colar', 'Localizar']) {
+  // Find is built later: its hidden controls are not offered.
+  for (const texto of ['Localizar']) {
     assert.deepEqual(await buscar(texto), ['Nenhum comando encontrado'], texto);
     await p.keyboard.press('Escape');
   }

@@ -109,6 +109,7 @@ const files = criarBookFiles(app);
 app.files = files;
 app.mac = mac;
 const A = criarComandos(app);
+app.comandosPlanilha = A;
 // The ribbon, its menus, keys and backstage.
 const faixa = criarFaixa(app, A, navigator.platform);
 const casca = montarCasca(navigator.platform);
@@ -132,7 +133,11 @@ app.grid = new GridView(raiz.querySelector('#gridHost'), app.wb, {
   clearSelection: () => A.clearContents(),
   key: (e) => faixa.tecla(e),
   contextMenu: (tipo, e) => faixa.contextMenu(tipo, e),
-  onSelect: () => { app.barra.refreshFormulaBar(); app.refreshRibbon(); },
+  onSelect: () => { app.barra.refreshFormulaBar(); app.refreshRibbon(); app.estadoBarra?.agendarEstatisticas(); },
+  copy: (e, cortar) => A.copySelection(e, cortar),
+  paste: (e) => A.colarEvento(e),
+  fill: (origem, alvo) => A.fillRange(origem, alvo),
+  moveRange: (origem, dr, dc, copiar) => A.moveRange(origem, dr, dc, copiar),
 });
 // The formula bar, the sheet tabs and the status bar around the grid.
 app.barra = montarBarraFormulas(app, raiz);
@@ -155,6 +160,7 @@ app.wb.restoreSel = (s) => {
 app.wb.onChange = () => {
   app.grid.invalidate();
   app.refresh();
+  app.estadoBarra.agendarEstatisticas();
   if (app.wb.dirty) files.aoAlterar();
 };
 // Ctrl+click (Cmd on macOS) on a link cell opens its address outside the program.

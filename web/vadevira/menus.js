@@ -114,6 +114,7 @@ export function criarMenus(app, A, { instalada = isFontInstalled } = {}) {
   const lembrar = app.lembrar;
   const abrir = (ancora, itens, minWidth) => openMenu(ancora, limparItens(itens), minWidth ? { minWidth } : {});
   const estiloAtivo = () => (tem('activeStyle') ? A.activeStyle() : app.wb.styleAt(folha(), grid().sel.active.r, grid().sel.active.c));
+  const atalho = (letra) => (app.mac ? `⌘${letra}` : `Ctrl+${letra}`);
   const depois = (fn) => () => { fn(); app.refreshRibbon(); foco(); };
   const mudouImpressao = () => { app.wb.markDirty(); app.files.aoAlterar(); };
   let fontes = null;
@@ -268,6 +269,21 @@ export function criarMenus(app, A, { instalada = isFontInstalled } = {}) {
         se(app.abas?.moveCopySheet, { label: 'Mover ou Copiar Planilha…', run: () => app.abas.moveCopySheet(folha()) }),
       ], 240);
     },
+    paste: tem('pasteViaButton') && ((ancora) => abrir(ancora, [
+      { label: 'Colar', sub: atalho('V'), run: () => A.pasteViaButton('all') },
+      ...[['Fórmulas', 'formulas'], ['Valores', 'values'], ['Formatação', 'formats'], ['Transpor', 'transpose']]
+        .map(([label, modo]) => ({ label, run: () => A.pasteViaButton(modo) })),
+    ], 190)),
+    autosumMenu: tem('autoSum') && ((ancora) => abrir(ancora, [
+      ['Soma', 'SOMA'], ['Média', 'MÉDIA'], ['Contar Números', 'CONT.NÚM'], ['Máx', 'MÁXIMO'], ['Mín', 'MÍNIMO'],
+    ].map(([label, nome]) => ({ label, run: () => { A.autoSum(nome); app.refreshRibbon(); } })), 170)),
+    fillMenu: tem('fillDirection') && ((ancora) => abrir(ancora, [
+      ['Para Baixo', 'down', atalho('D')], ['Para a Direita', 'right'], ['Para Cima', 'up'], ['Para a Esquerda', 'left'],
+    ].map(([label, dir, sub]) => ({ label, sub, run: depois(() => A.fillDirection(dir)) })), 190)),
+    sortMenu: tem('quickSort') && ((ancora) => abrir(ancora, [
+      { label: 'Classificar de A a Z', icon: 'sortAZ', run: depois(() => A.quickSort(false)) },
+      { label: 'Classificar de Z a A', icon: 'sortZA', run: depois(() => A.quickSort(true)) },
+    ], 220)),
     clearMenu: (ancora) => abrir(ancora, tem('clearSelection')
       ? [['Limpar Tudo', 'all'], ['Limpar Formatos', 'formats'], ['Limpar Conteúdo', 'content']].map(([label, modo]) => ({ label, run: depois(() => A.clearSelection(modo)) }))
       : [{ label: 'Limpar Conteúdo', run: depois(() => A.clearContents()) }], 170),
@@ -347,6 +363,14 @@ export function criarMenus(app, A, { instalada = isFontInstalled } = {}) {
   /** Context menus of the grid: cell, column and row headers, and the corner. */
   function contextMenu(tipo, evento) {
     const limpar = tem('clearSelection') ? () => A.clearSelection('content') : () => A.clearContents();
+    const area = tem('pasteViaButton') ? [
+      { label: 'Recortar', sub: atalho('X'), run: () => A.copyViaButton(true) },
+      { label: 'Copiar', sub: atalho('C'), run: () => A.copyViaButton(false) },
+      { label: 'Colar', sub: atalho('V'), run: () => A.pasteViaButton('all') },
+      { label: 'Colar Valores', run: () => A.pasteViaButton('values') },
+      { label: 'Colar Formatação', run: () => A.pasteViaButton('formats') },
+      SEP,
+    ] : [];
     const comuns = {
       cell: [],
       col: [
@@ -364,9 +388,14 @@ export function criarMenus(app, A, { instalada = isFontInstalled } = {}) {
     } else {
       const eixo = tipo === 'row' ? 'row' : 'col';
       itens = [
+        ...area,
         ...(comuns[tipo] ?? []),
         { label: 'Limpar Conteúdo', run: depois(limpar) },
-        ...(tipo === 'cell' ? [] : [
+        ...(tipo === 'cell' ? (tem('quickSort') ? [
+          SEP,
+          { label: 'Classificar de A a Z', run: depois(() => A.quickSort(false)) },
+          { label: 'Classificar de Z a A', run: depois(() => A.quickSort(true)) },
+        ] : []) : [
           SEP,
           { label: 'Ocultar', run: depois(() => A.hideSelected(eixo, true)) },
           { label: 'Reexibir', run: depois(() => A.hideSelected(eixo, false)) },

@@ -212,6 +212,13 @@ export function criarTabelaComandos(app, A) {
   const estilo = (patch, rotulo) => () => A.applyStyle(patch, rotulo);
   const tabela = {
     save: () => app.files.saveBook(false),
+    paste: tem('pasteViaButton') && (() => A.pasteViaButton('all')),
+    cut: tem('copyViaButton') && (() => A.copyViaButton(true)),
+    copy: tem('copyViaButton') && (() => A.copyViaButton(false)),
+    fillDown: tem('fillDirection') && (() => A.fillDirection('down')),
+    autoSum: tem('autoSum') && (() => A.autoSum('SOMA')),
+    sortAZ: tem('quickSort') && (() => A.quickSort(false)),
+    sortZA: tem('quickSort') && (() => A.quickSort(true)),
     undo: () => { app.wb.undo(); foco(); },
     redo: () => { app.wb.redo(); foco(); },
     painter: tem('activeStyle', 'applyStyle') && painter,

@@ -17,6 +17,7 @@ import JSZip from 'jszip';
 import { abrirModuloDeTeste } from '../../../tests/harness/navegador.js';
 import { criarOficina } from '../fixtures/pfx-openssl.js';
 import { criarBancada, documento } from '../fixtures/pades-ferramentas.js';
+import { documentoPaginas, linhas as linhasDeTexto, raster72 } from '../carimbo/paginas-de-teste.js';
 
 const AQUI = dirname(fileURLToPath(import.meta.url));
 
@@ -232,7 +233,23 @@ test('the list: de-duplication, the type filter, counts in singular and plural, 
   assert.equal((await estado()).msg, 'Não há PDF na lista para assinar com este perfil.');
 });
 
-test('a run into a new folder beside the originals: signed files valid, stamps drawn, both reports', async () => {
+// The stamp differs from the page before signing in a box of its own size, where the page was blank.
+function carimboEmEspacoLivre(antes, depois, rotulo) {
+  let x0 = Infinity; let y0 = Infinity; let x1 = -1; let y1 = -1;
+  for (let y = 0; y < antes.altura; y++) {
+    for (let x = 0; x < antes.largura; x++) {
+      if (Math.abs(antes.cinza[y * antes.largura + x] - depois.cinza[y * depois.largura + x]) > 40) {
+        x0 = Math.min(x0, x); y0 = Math.min(y0, y); x1 = Math.max(x1, x); y1 = Math.max(y1, y);
+      }
+    }
+  }
+  assert.ok(x1 - x0 > 100 && y1 - y0 > 40, `${rotulo}: a stamp is drawn (${x0},${y0})-(${x1},${y1})`);
+  let manchados = 0;
+  for (let y = y0; y <= y1; y++) for (let x = x0; x <= x1; x++) if (antes.cinza[y * antes.largura + x] < 250) manchados++;
+  assert.equal(manchados, 0, `${rotulo}: the stamp covers no content`);
+}
+
+test('a run of 20 PDFs into a new folder beside the originals: valid, stamps on free space, both reports', async () => {
   await p.evaluate(() => window.teste.limpar());
   await p.evaluate(() => {
     localStorage.setItem('corvalindo.sign.perfil', 'pdf-pades');
@@ -240,38 +257,42 @@ test('a run into a new folder beside the originals: signed files valid, stamps d
     localStorage.setItem('corvalindo.sign.destino.lote', JSON.stringify({ modo: 'originais', nome: 'Assinados' }));
   });
   await p.evaluate(() => window.teste.abrir());
+  // text over the top half and a block in the bottom-right corner
+  const cheio = documentoPaginas([`${linhasDeTexto(25)} 0 g 380 30 200 180 re f`]);
+  const antes = raster72(cheio);
   const arquivos = { 'nota.txt': 'AQID' };
-  for (let i = 1; i <= 4; i++) arquivos[`p${i}.pdf`] = pdf;
-  arquivos['fundo/p5.pdf'] = pdf;
+  for (let i = 1; i <= 19; i++) arquivos[`p${i}.pdf`] = b64(cheio);
+  arquivos['fundo/p20.pdf'] = b64(cheio);
   arquivos['<b>x</b>.pdf'] = b64(new TextEncoder().encode('não é um PDF'));
   await adicionarPasta('Originais', arquivos);
-  await p.waitForFunction(() => document.querySelectorAll('.sg-arquivos tbody tr').length === 7);
+  await p.waitForFunction(() => document.querySelectorAll('.sg-arquivos tbody tr').length === 22);
   await abrirCertificado();
-  assert.equal((await estado()).principal, 'Assinar 6 arquivos');
+  assert.equal((await estado()).principal, 'Assinar 21 arquivos');
   await p.click('.sg-lote .df .ok');
   await fimVisivel();
   const fim = await p.evaluate(() => window.teste.fim());
   assert.match(fim.titulo, /^Lote concluído em \d+ s$/);
-  assert.match(fim.texto, /5\s*assinados\s*1\s*ignorados\s*1\s*com erro/);
+  assert.match(fim.texto, /20\s*assinados\s*1\s*ignorados\s*1\s*com erro/);
   assert.match(fim.texto, /Carimbo: nenhum documento com aviso de sobreposição\./);
   assert.match(fim.texto, /Pasta nova: Originais\/Assinados/);
   assert.deepEqual(fim.problemas.map(([n]) => n).sort(), ['<b>x</b>.pdf', 'nota.txt']);
   assert.equal(fim.problemas.find(([n]) => n === 'nota.txt')[1], 'ignorado: não é PDF');
   assert.equal(await p.evaluate(() => document.querySelectorAll('.sg-problemas b').length), 0);
   assert.deepEqual(fim.botoes, ['Salvar relatório (CSV)', 'Salvar relatório (PDF)', 'Assinar outro lote']);
-  assert.deepEqual(await p.evaluate(() => window.toasts), ['5 documento(s) assinado(s)']);
+  assert.deepEqual(await p.evaluate(() => window.toasts), ['20 documento(s) assinado(s)']);
 
   const saida = await p.evaluate(() => window.teste.lerPasta('Originais/Assinados'));
-  assert.deepEqual(Object.keys(saida).sort(), ['fundo/p5_assinado.pdf', 'p1_assinado.pdf', 'p2_assinado.pdf', 'p3_assinado.pdf', 'p4_assinado.pdf']);
+  assert.deepEqual(Object.keys(saida).sort(), ['fundo/p20_assinado.pdf', ...Array.from({ length: 19 }, (_, i) => `p${i + 1}_assinado.pdf`)].sort());
   for (const [nome, dados] of Object.entries(saida)) {
     const bytes = de64(dados);
     const sig = bancada.pdfsig(bytes, { dump: false });
     assert.ok(sig.assinaturas.length === 1 && sig.assinaturas[0].valida && sig.assinaturas[0].total, `${nome}: ${sig.texto}`);
     assert.ok(bancada.qpdf(bytes).ok, nome);
+    carimboEmEspacoLivre(antes, raster72(bytes), nome);
   }
   // the originals are untouched
   const originais = await p.evaluate(() => window.teste.lerPasta('Originais'));
-  assert.equal(originais['p1.pdf'], pdf);
+  assert.equal(originais['p1.pdf'], b64(cheio));
 
   await p.click('.sg-salvar-csv');
   await p.click('.sg-salvar-pdf');
@@ -281,11 +302,11 @@ test('a run into a new folder beside the originals: signed files valid, stamps d
   assert.match(rel.name, /^Relatorio_do_lote_\d{4}-\d\d-\d\d_\d\dh\d\d\.pdf$/);
   const textoCsv = Buffer.from(de64(csv.dados)).toString('utf8');
   assert.ok(textoCsv.startsWith('\uFEFFRelatório do lote de assinaturas'));
-  assert.match(textoCsv, /Resultado;5 assinado\(s\), 1 ignorado\(s\), 1 com erro — /);
-  assert.match(textoCsv, /\r\nfundo\/p5\.pdf;assinado;assinado;/);
+  assert.match(textoCsv, /Resultado;20 assinado\(s\), 1 ignorado\(s\), 1 com erro — /);
+  assert.match(textoCsv, /\r\nfundo\/p20\.pdf;assinado;assinado;/);
   const textoPdf = pdftotext(de64(rel.dados), 'relatorio.pdf');
   assert.match(textoPdf, /Relatório do lote de assinaturas/);
-  assert.match(textoPdf, /5 assinado\(s\), 1 ignorado\(s\), 1 com erro/);
+  assert.match(textoPdf, /20 assinado\(s\), 1 ignorado\(s\), 1 com erro/);
 
   // "Assinar outro lote" empties the list; the certificate section was reset after the run
   await p.click('.sg-outro-lote');

@@ -529,10 +529,16 @@ test('busca de comandos: acha pelo nome em português, sem acento, e roda o cont
     assert.deepEqual(await buscar('marcadores'), ['Marcadores|Painéis*']);
     await p.keyboard.press('Escape');
 
-    // Signing: the Início button and the Assinar tab's, whose tooltips differ.
+    // Signing: the Início buttons and the Assinar tab's, whose tooltips differ; the batch runs from the search too.
     assert.deepEqual(await buscar('assinar'), ['Assinar o PDF aberto com o seu certificado A1|Assinatura digital*',
-      'Assinar o PDF aberto: escolha o certificado, o tipo de assinatura e onde o carimbo aparece|Assinar']);
+      'Assinar vários documentos de uma vez|Assinatura digital',
+      'Assinar o PDF aberto: escolha o certificado, o tipo de assinatura e onde o carimbo aparece|Assinar',
+      'Assinar vários arquivos de uma vez|Assinar']);
     await p.keyboard.press('Escape');
+    await buscar('varios documentos');
+    await p.click('#cmdResults .r >> text=Assinar vários documentos de uma vez');
+    await p.waitForSelector('.sg-lote');
+    await p.click('.sg-lote .df button:not(.ok)');
 
     // Verification: the buttons under their tooltips (or names), the pane's box.
     assert.deepEqual(await buscar('conferir'), ['Conferir assinaturas|Assinatura digital*', 'Conferir as assinaturas do PDF aberto|Conferir']);

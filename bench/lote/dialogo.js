@@ -21,16 +21,18 @@ window.medir = async (n) => {
   while (!/^\\d+ arquivos/.test(document.querySelector('.sg-contagem').textContent)) await new Promise((ok) => setTimeout(ok, 20));
   const campo = document.querySelector('.sg-filtro');
   const tempos = [];
+  const primeiros = [];
   for (let r = 0; r < 5; r++) {
     for (const filtro of ['pdf', 'docx; txt', '', '*.PDF, docx']) {
       const t0 = performance.now();
       campo.value = filtro;
       campo.dispatchEvent(new Event('input'));
       tempos.push(performance.now() - t0);
+      if (r === 0) primeiros.push(filtro + ': ' + (performance.now() - t0).toFixed(1));
     }
   }
   tempos.sort((a, b) => a - b);
-  return { contagem: document.querySelector('.sg-contagem').textContent, mediana: tempos[tempos.length >> 1], pior: tempos.at(-1) };
+  return { primeiros, contagem: document.querySelector('.sg-contagem').textContent, mediana: tempos[tempos.length >> 1], pior: tempos.at(-1) };
 };
 `;
 
@@ -38,6 +40,7 @@ const modulo = await abrirModuloDeTeste(ENTRADA, join(AQUI, '..', '..'));
 try {
   const r = await modulo.pagina.evaluate((n) => window.medir(n), N);
   console.log(`lista de ${N} itens: ${r.contagem}`);
+  console.log(`primeira volta: ${r.primeiros.join('; ')} ms`);
   console.log(`filtrar e redesenhar: mediana ${r.mediana.toFixed(1)} ms, pior ${r.pior.toFixed(1)} ms (meta ≤ 100 ms)`);
 } finally {
   await modulo.fechar();

@@ -91,6 +91,7 @@ function iniciar() {
     choose,
     pedirSenha: (incorreta) => pedirSenhaPdf(incorreta, document),
     abrirAssinar,
+    abrirLote: async (o) => (await import('./assinar/lote.js')).abrirLote(o),
     posicionar,
   });
   ref.documentos = documentos;

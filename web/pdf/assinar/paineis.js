@@ -1,4 +1,4 @@
-// assinar/: the dialog that signs one document and the option panels both sign dialogs share.
+// assinar/: the dialogs that sign one document and many, and the option panels both share.
 //
 // The three option sections of the sign dialogs: the signature profile, the
 // visible stamp (what it shows, its size and where it goes) and where the

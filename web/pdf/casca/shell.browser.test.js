@@ -53,6 +53,7 @@ const estado = (p) => p.evaluate(() => ({
   altura: document.getElementById('stage').clientHeight,
   assinar: document.querySelector('.sg-dialog .sg-doc-nome')?.textContent ?? null,
   conferir: document.querySelector('.sg-conferir [data-campo=arquivo]')?.textContent ?? null,
+  lote: document.querySelector('.sg-lote .dh .t')?.textContent ?? null,
   painel: document.getElementById('sigpane').classList.contains('open'),
 }));
 const fecharAssinar = (p) => p.click('.sg-dialog .df button:not(.ok)');
@@ -80,6 +81,14 @@ const COMANDOS = {
     depois: { assinar: 'Nenhum arquivo escolhido', abas: 0 },
     fim: fecharAssinar,
   },
+  // The batch dialog; its list starts empty.
+  signMany: {
+    depois: { lote: 'Assinar vários documentos' },
+    fim: async (p) => {
+      assert.equal(await texto(p, '.sg-lote .sg-contagem'), 'Nenhum arquivo na lista.');
+      await p.click('.sg-lote .df button:not(.ok)');
+    },
+  },
   // The quick button: the dialog on the open document.
   verify: { depois: { conferir: 'seis.pdf' }, fim: (p) => p.keyboard.press('Escape') },
   // On the Assinar tab, once the unsigned document's check has closed the pane.
@@ -102,7 +111,7 @@ test('cada comando mostrado na faixa e na barra de título faz o seu trabalho; o
     assert.deepEqual(mostrados, Object.keys(COMANDOS).sort(), 'um controle mostrado sem caso na tabela, ou um caso sem controle');
     const escondidos = await p.evaluate(() => [...document.querySelectorAll('[data-cmd], [data-menu], [data-chk]')]
       .filter((b) => b.closest('[hidden]')).map((b) => b.dataset.cmd ?? b.dataset.menu ?? b.dataset.chk));
-    for (const nome of ['signMany', 'anotMarca', 'anotCaneta', 'anotNota',
+    for (const nome of ['anotMarca', 'anotCaneta', 'anotNota',
       'anotBorracha', 'anotCor', 'anotDesfazer', 'anotLimpar', 'anotSalvar']) {
       assert.ok(escondidos.includes(nome), `${nome} deveria estar escondido`);
     }
@@ -372,7 +381,15 @@ test('backstage: as páginas mostram o documento, salvar e imprimir só com docu
     // Assinatura digital without a document: verifying opens the dialog empty.
     await p.click('#backstage .bs-nav [data-bs=sign]');
     assert.deepEqual(await p.evaluate(() => [...document.querySelectorAll('#backstage .rowi')].map((r) => r.innerText.replace(/\n/g, '|'))),
-      ['Assinar documento…|Escolha o documento e o certificado A1', 'Conferir assinaturas…|Escolha um PDF assinado ou um arquivo .p7s']);
+      ['Assinar documento…|Escolha o documento e o certificado A1',
+        'Assinar vários documentos…|Assina uma pasta ou uma lista de arquivos de uma vez, com um só certificado',
+        'Conferir assinaturas…|Escolha um PDF assinado ou um arquivo .p7s']);
+    await p.click('#backstage [data-bs=sign-many]');
+    await p.waitForSelector('.sg-lote');
+    assert.equal(await aberto(), false);
+    await p.click('.sg-lote .df button:not(.ok)');
+    await p.click('#tabs [data-tab=file]');
+    await p.click('#backstage .bs-nav [data-bs=sign]');
     assert.match(await texto(p, '#backstage .bs-nota'), /não substitui o validador oficial do ITI \(https:\/\/validar\.iti\.gov\.br\)\.$/);
     await p.click('#backstage [data-bs=verify-go]');
     await p.waitForSelector('.sg-conferir');
@@ -512,10 +529,16 @@ test('busca de comandos: acha pelo nome em português, sem acento, e roda o cont
     assert.deepEqual(await buscar('marcadores'), ['Marcadores|Painéis*']);
     await p.keyboard.press('Escape');
 
-    // Signing: the Início button and the Assinar tab's, whose tooltips differ.
+    // Signing: the Início buttons and the Assinar tab's, whose tooltips differ; the batch runs from the search too.
     assert.deepEqual(await buscar('assinar'), ['Assinar o PDF aberto com o seu certificado A1|Assinatura digital*',
-      'Assinar o PDF aberto: escolha o certificado, o tipo de assinatura e onde o carimbo aparece|Assinar']);
+      'Assinar vários documentos de uma vez|Assinatura digital',
+      'Assinar o PDF aberto: escolha o certificado, o tipo de assinatura e onde o carimbo aparece|Assinar',
+      'Assinar vários arquivos de uma vez|Assinar']);
     await p.keyboard.press('Escape');
+    await buscar('varios documentos');
+    await p.click('#cmdResults .r >> text=Assinar vários documentos de uma vez');
+    await p.waitForSelector('.sg-lote');
+    await p.click('.sg-lote .df button:not(.ok)');
 
     // Verification: the buttons under their tooltips (or names), the pane's box.
     assert.deepEqual(await buscar('conferir'), ['Conferir assinaturas|Assinatura digital*', 'Conferir as assinaturas do PDF aberto|Conferir']);

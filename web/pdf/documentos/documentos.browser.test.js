@@ -449,6 +449,11 @@ test('no programa: a fila, o arquivo pendente e a ação da primeira partida; a 
     await p.evaluate(() => window.pendentes({ fila: ['/d/a.pdf'] }, true));
     await p.waitForFunction(() => document.title.startsWith('a.pdf'));
     assert.equal(await p.locator('#docTabs .dt').count(), 3);
+    // A later start with the action "lote" opens the batch dialog in this window.
+    await p.evaluate(() => window.pendentes({ acao: 'lote' }, true));
+    await p.waitForSelector('.sg-lote');
+    assert.equal(await texto(p, '.sg-lote .dh .t'), 'Assinar vários documentos');
+    await p.click('.sg-lote .df button:not(.ok)');
     const recentes = JSON.parse(await p.evaluate(() => localStorage.getItem('crvl.pdf.recentes')));
     assert.deepEqual(recentes.map((r) => [r.title, r.path]), [['a.pdf', '/d/a.pdf'], ['c.pdf', '/d/c.pdf'], ['b.pdf', '/d/b.pdf']]);
     assert.equal(await p.evaluate(() => localStorage.getItem('corvalindo.sign.perfil')), 'pdf-adobe');

@@ -22,6 +22,7 @@ export const TEXTOS = Object.freeze({
   falhaCopia: 'Não foi possível salvar a cópia',
   falhaImprimir: 'Não foi possível imprimir',
   recusa: 'Este programa abre arquivos PDF (e confere assinaturas .p7s). Para assinar outros tipos de arquivo, use “Assinar documentos…”.',
+  loteFalhou: 'Não consegui abrir a janela “Assinar vários documentos”. Recarregue a página e tente de novo.',
   variosSoltos: 'Foram soltos vários PDFs: abri o primeiro. Para assinar vários de uma vez, use “Assinar vários…”.',
   nenhum: 'Nenhum PDF aberto',
 });
@@ -79,12 +80,15 @@ export class DocumentosPdf {
     this.relogioPosicao = 0;
     this.arrastos = 0;
     this.abrirAssinar = servicos.abrirAssinar ?? null;
+    this.abrirLote = servicos.abrirLote ?? null;
     this.posicionar = servicos.posicionar ?? null;
     if (this.abrirAssinar) this.acoes = { assinar: () => this.assinarDocumento(), ...this.acoes };
+    if (this.abrirLote) this.acoes = { lote: () => this.assinarVarios(), ...this.acoes };
     this.cmds = this.#comandos();
     if (this.abrirAssinar) {
       Object.assign(this.cmds, { sign: () => this.assinarDocumento(), signAny: () => this.assinarQualquer() });
     }
+    if (this.abrirLote) this.cmds.signMany = () => this.assinarVarios();
   }
 
   toast(texto) {
@@ -600,6 +604,17 @@ export class DocumentosPdf {
   async assinarQualquer() {
     if (!this.abrirAssinar) return;
     await this.abrirAssinar({ toast: (t) => this.toast(t), aoAssinar: (r) => this.aposAssinar(r) });
+  }
+
+  /** The dialog "Assinar vários documentos" (its module is loaded on first use). */
+  async assinarVarios() {
+    if (!this.abrirLote) return;
+    try {
+      await this.abrirLote({ toast: (t) => this.toast(t) });
+    } catch (e) {
+      this.toast(TEXTOS.loteFalhou);
+      console.error(`lote: ${e?.message ?? e}`);
+    }
   }
 
   /** After a signed PDF was saved: offers to open it in a new tab. A .p7s asks nothing. */

@@ -5,7 +5,7 @@ import { gravarEntradas, normalizarAutoCorrecao } from './autocorrecao.js';
 
 export const TIPO_LISTA = 'corvalindo-autocorrecao';
 export const NOME_EXPORTACAO = 'autocorrecao-corvalindo.json';
-export const FILTRO_LISTA = Object.freeze([{ name: 'Lista de AutoCorreção (*.json)', extensions: ['json'] }]);
+export const FILTRO_LISTA = Object.freeze([{ name: 'Lista de AutoCorreção (*.json)', ext: ['json'] }]);
 export const TIPO_CONTEUDO = 'application/json';
 /** Largest list file read: far above any real list, small enough to parse at once. */
 export const MAX_BYTES_LISTA = 8 * 1024 * 1024;

@@ -177,6 +177,10 @@ export function criarTabelas(app) {
       dom.setAttribute('spellcheck', ligado ? 'false' : 'true');
       app.toast(ligado ? 'Verificação ortográfica desativada' : 'Verificação ortográfica ativada');
     },
+    autocorrect: async () => {
+      const { AutoCorrectDialog } = await import('./autocorrecaoDialogo.js');
+      return AutoCorrectDialog(() => { if (!app.vista.editor.isDestroyed) app.vista.editor.commands.focus(); });
+    },
     wordCount: () => {
       const c = app.vista.documentCounts();
       const linha = (rotulo, valor) => `<p>${esc(rotulo)}: <b>${esc(valor.toLocaleString('pt-BR'))}</b></p>`;

@@ -7,6 +7,7 @@ import { esc } from '../shared/uiComum.js';
 import { ligarAcoesBackstage, linhaBackstage as linha, listaRecentesBackstage, saudacao } from '../shared/bastidores.js';
 import { readPath } from '../shared/io.js';
 import { lerRecentes } from './arquivos.js';
+import { AutoCorrectDialog, alternarAutoCorrecao, paginaOpcoes } from './autocorrecaoDialogo.js';
 
 /** Navigation entries in order; `linha` is a separator. */
 export const ENTRADAS_BACKSTAGE = Object.freeze([
@@ -58,7 +59,7 @@ export function criarBastidores(app) {
       + '</div>',
     recover: () => '',
     account: () => app.conta.painelConta(),
-    options: () => '<h1>Opções</h1>',
+    options: () => paginaOpcoes(),
   };
 
   function desenhar(id, main) {
@@ -90,6 +91,16 @@ export function criarBastidores(app) {
     'sign-go': () => depois(() => abrirAssinador('assinar')),
     'lote-go': () => depois(() => abrirAssinador('lote')),
     'verify-go': () => depois(() => abrirAssinador('conferir')),
+    'ac-open': () => AutoCorrectDialog(() => {
+      if (app.moldura.backstageAberto()) app.moldura.abrirBackstage('options');
+    }),
+    'ac-toggle': () => {
+      if (!alternarAutoCorrecao()) {
+        app.moldura.mostrarToast('Não foi possível gravar a opção; ela vale só até fechar o programa');
+      }
+      const main = document.querySelector('#backstage .bs-main');
+      if (main) desenhar('options', main);
+    },
   };
 
   ligarAcoesBackstage(acoes);

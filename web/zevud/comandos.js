@@ -4,6 +4,7 @@
 // its control stays out of the ribbon and its key does nothing.
 import { choose, closePopup, dialog, esc, openMenu, openPalette, openPopup, openTableGrid } from '../shared/uiComum.js';
 import { montarMenu } from '../shared/popups.js';
+import { AutoCorrectDialog } from './autocorrecaoDialogo.js';
 import { MARGIN_PRESETS, PAGE_SIZES } from './modelo.js';
 import {
   DEFAULT_FONT, FONT_SIZES, STYLE_GALLERY, alignSelection, applyStyle, availableFonts, botaoGaleria, changeCase,
@@ -177,6 +178,7 @@ export function criarTabelas(app) {
       dom.setAttribute('spellcheck', ligado ? 'false' : 'true');
       app.toast(ligado ? 'Verificação ortográfica desativada' : 'Verificação ortográfica ativada');
     },
+    autocorrect: () => AutoCorrectDialog(() => { if (!app.vista.editor.isDestroyed) app.vista.editor.commands.focus(); }),
     wordCount: () => {
       const c = app.vista.documentCounts();
       const linha = (rotulo, valor) => `<p>${esc(rotulo)}: <b>${esc(valor.toLocaleString('pt-BR'))}</b></p>`;

@@ -14,6 +14,7 @@ import { Superscript } from '@tiptap/extension-superscript';
 import { Plugin, PluginKey } from '@tiptap/pm/state';
 import { Decoration, DecorationSet } from '@tiptap/pm/view';
 import { borderCss, lineHeightFactor } from './modelo.js';
+import { autoCorrecao } from './autocorrecaoExtensao.js';
 import {
   corValida, fonteValida, comprimentoValido, alinhamentoVerticalValido, estiloListaValido,
 } from './valoresCss.js';
@@ -380,7 +381,7 @@ export const pageBreak = Node.create({
 
 /**
  * The extension list shared by the main and the header/footer editor.
- * `extras` are appended (the autocorrect extension, and in the main editor
+ * Both hold the autocorrect extension; `extras` are appended (in the main editor
  * `pageBreak` and the layout, search and table-flow extensions).
  */
 export function editorExtensions({ extras = [] } = {}) {
@@ -425,6 +426,7 @@ export function editorExtensions({ extras = [] } = {}) {
     paragraphFormat,
     charStyle,
     pageField,
+    autoCorrecao,
     ...extras,
   ];
 }

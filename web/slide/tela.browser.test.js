@@ -270,7 +270,7 @@ test('right-click: an unselected shape is selected and gets the element menu; in
   const b = await caixaDe('eli')
   await p.mouse.click(b.cx, b.cy, { button: 'right' })
   const menu = await p.evaluate(() => [...document.querySelectorAll('.menu .mi .tx')].map((x) => x.textContent))
-  assert.deepEqual(menu, ['Trazer para a Frente', 'Enviar para Trás', 'Duplicar', 'Editar Texto', 'Excluir'])
+  assert.deepEqual(menu, ['Recortar', 'Copiar', 'Colar', 'Trazer para a Frente', 'Enviar para Trás', 'Duplicar', 'Editar Texto', 'Excluir'])
   assert.deepEqual((await estado()).sel, ['eli'])
   // "Editar Texto" starts editing.
   await p.evaluate(() => [...document.querySelectorAll('.menu .mi')].find((x) => x.textContent.includes('Editar Texto')))

@@ -255,7 +255,7 @@ export function montarCasca(raiz, { desktop = false, plataforma, aoRedesenhar } 
 
   // The page's one key listener.
   document.addEventListener('keydown', (e) => {
-    if (document.querySelector('.show') || e.defaultPrevented) return
+    if (document.querySelector('.show:not(.toast)') || e.defaultPrevented) return
     // Fields keep their keys (the show keys join with the show).
     if (e.target.closest?.('input, select, textarea')) return
     if (modalAberto(document) || moldura.backstageAberto()) return

@@ -72,3 +72,13 @@ export function lerRascunho(registro) {
     pres,
   }
 }
+
+/**
+ * The save state the title bar shows for a document: in a file and
+ * unchanged "Salvo neste PC", in a file with changes "Não salvo", not in a
+ * file "Rascunho salvo" once the draft is written, else "Salvando…".
+ */
+export function saveStateText({ temArquivo, sujo, rascunhoGravado = true }) {
+  if (temArquivo) return sujo ? 'Não salvo' : 'Salvo neste PC'
+  return rascunhoGravado ? 'Rascunho salvo' : 'Salvando…'
+}

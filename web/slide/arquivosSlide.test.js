@@ -1,6 +1,6 @@
 import { test } from 'node:test'
 import assert from 'node:assert/strict'
-import { CHAVE_RECENTES, addRecent, lerRascunho, readRecents, registroRascunho, titleFromName } from './arquivosSlide.js'
+import { CHAVE_RECENTES, addRecent, lerRascunho, readRecents, registroRascunho, saveStateText, titleFromName } from './arquivosSlide.js'
 
 /** A local storage of the page's shape, kept in a map. */
 function armazem(inicial = {}) {
@@ -63,4 +63,15 @@ test('the draft is a copy: later edits of the open document do not reach it', ()
   const registro = registroRascunho({ title: 't', pres, dirty: false })
   pres.slides.push({ id: 's2' })
   assert.equal(registro.pres.slides.length, 1)
+})
+
+test('save-state texts: a file unchanged or changed, no file before and after the draft is written', () => {
+  for (const [caso, texto] of [
+    [{ temArquivo: true, sujo: false }, 'Salvo neste PC'],
+    [{ temArquivo: true, sujo: true }, 'Não salvo'],
+    [{ temArquivo: true, sujo: true, rascunhoGravado: false }, 'Não salvo'],
+    [{ temArquivo: false, sujo: true }, 'Rascunho salvo'],
+    [{ temArquivo: false, sujo: false }, 'Rascunho salvo'],
+    [{ temArquivo: false, sujo: true, rascunhoGravado: false }, 'Salvando…'],
+  ]) assert.equal(saveStateText(caso), texto, JSON.stringify(caso))
 })

@@ -2,18 +2,20 @@
 // the thumbnails pane, the stage, the sorter, the notes and the reading bar;
 // the status bar with the slide counter, the views and the zoom bar; the
 // hook records the lower layers call; the page's one key listener and one
-// redraw per animation frame after the store's events. The ribbon, the tab
-// row, the command search and the quick access commands join with the
+// redraw per animation frame after the store's events; the quick access
+// save, undo and redo, the renaming title, the notes box and the clipboard
+// listeners. The ribbon, the tab row and the command search join with the
 // commands they run; until then they stay out of sight.
 import { montarMoldura } from '../shared/moldura.js'
 import { icon } from '../shared/icones.js'
 import { modalAberto } from '../shared/caixas.js'
-import { S, canRedo, curSlide, gotoSlide, on } from './documento.js'
+import { S, canRedo, commit, curSlide, gotoSlide, on } from './documento.js'
 import {
   canvasRect, effectiveZoom, exitEdit, hooks as canvasHooks, initCanvas, onKey as teclaDaTela, renderCanvas, setZoom,
 } from './tela.js'
 import { aoVoltarDaClassificacao, initThumbs, refreshThumbs, renderSorter, thumbsKey } from './miniaturas.js'
-import { PRODUCT_NAME, fileHooks, scheduleDraft } from './ciclo.js'
+import { PRODUCT_NAME, fileHooks, renamePresentation, scheduleDraft } from './ciclo.js'
+import { SlideCommands, instalarAreaDeTransferencia, pickPicture, plataforma as plataformaDoMapa, runCommand, runShortcut, ui as uiDosComandos } from './comandos.js'
 import { ganchoRecuperacao } from '../shared/recuperacao/interface.js'
 import { detectFonts, editorCanRedo, editorCanUndo } from './editorTexto.js'
 
@@ -31,6 +33,9 @@ export const uiHooks = {
   /** Whether the rich-text editor of the text being edited can undo (false when none is open). */
   editorCanUndo: () => false,
 }
+
+/** Notes typed are stored this long after the last key. */
+const ESPERA_NOTAS_MS = 700
 
 const trabalho = () => `<main id="workspace" class="workspace" data-mode="normal">
   <aside id="thumbs" class="thumbs" aria-label="Miniaturas dos slides"></aside>
@@ -72,7 +77,11 @@ const status = () => `<span id="stSlide" class="it">Slide 1 de 1</span>
  * aoRedesenhar() after each redraw.
  */
 export function montarCasca(raiz, { desktop = false, plataforma, aoRedesenhar } = {}) {
-  const moldura = montarMoldura(raiz, { programa: 'ppt', produto: PRODUCT_NAME, trabalho: trabalho(), status: status(), desktop, plataforma })
+  if (plataforma !== undefined) plataformaDoMapa.mac = /Mac|iPhone|iPad/.test(plataforma)
+  const moldura = montarMoldura(raiz, {
+    programa: 'ppt', produto: PRODUCT_NAME, trabalho: trabalho(), status: status(), desktop, plataforma,
+    comandos: SlideCommands, aposComando: () => refresh(),
+  })
   raiz.insertAdjacentHTML('beforeend', '<div id="busy" class="busy-ov"><div>Aguarde…</div></div>')
   for (const [aba, id] of [['tableD', 'tabTableD'], ['table', 'tabTable'], ['format', 'tabFormat']]) {
     const botao = raiz.querySelector(`#tabs [data-tab="${aba}"]`)
@@ -88,6 +97,10 @@ export function montarCasca(raiz, { desktop = false, plataforma, aoRedesenhar } 
   const toast = (texto) => moldura.mostrarToast(texto)
   uiHooks.toast = toast
   canvasHooks.toast = toast
+  canvasHooks.shortcut = (e) => runShortcut(e)
+  canvasHooks.cmd = (id) => runCommand(id)
+  canvasHooks.pickImage = () => pickPicture()
+  $('docTitle').addEventListener('click', () => renamePresentation())
   Object.assign(fileHooks, {
     toast,
     setTitle: (titulo) => moldura.definirTitulo(titulo),
@@ -148,10 +161,7 @@ export function montarCasca(raiz, { desktop = false, plataforma, aoRedesenhar } 
   $('zPlus').addEventListener('click', () => { setZoom(porcento() + 10); zoomBar() })
   $('zFit').addEventListener('click', () => { setZoom(0); zoomBar() })
 
-  el.stNotes.addEventListener('click', () => {
-    S.notesOpen = !S.notesOpen
-    applyNotes()
-  })
+  el.stNotes.addEventListener('click', () => runCommand('notesToggle'))
   raiz.querySelector('.views').addEventListener('click', (e) => {
     const botao = e.target.closest('[data-view]')
     if (botao && botao.dataset.view !== 'show') setView(botao.dataset.view)
@@ -183,15 +193,38 @@ export function montarCasca(raiz, { desktop = false, plataforma, aoRedesenhar } 
     document.addEventListener('mouseup', soltar, true)
   })
 
-  // Notes: read-only until the notes commands exist; it shows the current slide's.
-  const notas = { slide: '' }
+  // Notes: what is typed is stored 700 ms after the last key, on the slide it
+  // was typed on, as steps "Anotações" that merge within 900 ms.
+  const notas = { slide: '', relogio: null, pendente: null }
+  el.notesTa.readOnly = false
+  function guardarNotas() {
+    clearTimeout(notas.relogio)
+    notas.relogio = null
+    const pendente = notas.pendente
+    notas.pendente = null
+    if (!pendente) return
+    const slide = S.pres.slides.find((s) => s.id === pendente.id)
+    if (!slide || (slide.notes ?? '') === pendente.texto) return
+    commit('Anotações', () => {
+      if (pendente.texto) slide.notes = pendente.texto
+      else delete slide.notes
+    }, { coalesce: true })
+  }
   el.notesTa.addEventListener('focus', () => { S.zone = 'notes' })
   el.notesTa.addEventListener('mousedown', () => { S.zone = 'notes' })
   el.notesTa.addEventListener('keydown', (e) => e.stopPropagation())
+  el.notesTa.addEventListener('input', () => {
+    notas.pendente = { id: notas.slide, texto: el.notesTa.value }
+    clearTimeout(notas.relogio)
+    notas.relogio = setTimeout(guardarNotas, ESPERA_NOTAS_MS)
+  })
+  el.notesTa.addEventListener('blur', guardarNotas)
   function carregarNotas() {
     const slide = curSlide()
     if (!slide) return
     if (notas.slide !== slide.id || document.activeElement !== el.notesTa) {
+      // Leaving a slide stores what was typed on it first.
+      if (notas.slide !== slide.id && notas.pendente) guardarNotas()
       el.notesTa.value = slide.notes ?? ''
       notas.slide = slide.id
     }
@@ -222,9 +255,12 @@ export function montarCasca(raiz, { desktop = false, plataforma, aoRedesenhar } 
 
   // The page's one key listener.
   document.addEventListener('keydown', (e) => {
-    if (document.querySelector('.show') || e.defaultPrevented) return
+    if (document.querySelector('.show:not(.toast)') || e.defaultPrevented) return
+    // Fields keep their keys (the show keys join with the show).
+    if (e.target.closest?.('input, select, textarea')) return
     if (modalAberto(document) || moldura.backstageAberto()) return
-    if (e.target.closest?.('input, select, textarea, [contenteditable="true"]')) return
+    if (e.target.closest?.('[contenteditable="true"]')) return
+    if (runShortcut(e)) return
     if (S.mode === 'sorter' && thumbsKey(e)) return refresh()
     if (S.mode === 'reading') {
       if (e.key === 'ArrowRight' || e.key === 'PageDown' || e.key === ' ') {
@@ -242,6 +278,8 @@ export function montarCasca(raiz, { desktop = false, plataforma, aoRedesenhar } 
       gotoSlide(S.cur + (e.key === 'PageDown' ? 1 : -1))
     }
   })
+  instalarAreaDeTransferencia(document, { backstageAberto: () => moldura.backstageAberto() })
+  Object.assign(uiDosComandos, { toast, setView, refresh, applyNotes, zoomBar })
 
   on('change', (rotulo) => {
     refresh()
@@ -262,6 +300,8 @@ export function montarCasca(raiz, { desktop = false, plataforma, aoRedesenhar } 
     moldura, el, uiHooks, setView, refresh, zoomBar,
     /** Redraws done so far (tests check that a burst of events gives one). */
     redesenhos: () => redesenho.vezes,
+    /** Stores the notes being typed now (tests). */
+    guardarNotas,
     canvasRect,
   }
 }

@@ -1,18 +1,18 @@
 // The life of the open presentation (SlideFiles): the document's file
 // record, opening .pptx packages through the reader, the recent list, the
-// draft in the page's own database, the recovery descriptor and the start-up
-// of the first document. Saving and its questions come with the writer.
+// draft in the page's own database, the recovery descriptor, the start-up
+// of the first document, saving with its questions and the close question.
 import { choose, dialog, esc } from '../shared/uiComum.js'
-import { detalheErro, openFile } from '../shared/io.js'
+import { detalheErro, isDesktop, openFile, readPath, saveFile } from '../shared/io.js'
 import { ganchoRecuperacao } from '../shared/recuperacao/interface.js'
-import { S, loadPres } from './documento.js'
+import { S, emit, loadPres, stateHooks } from './documento.js'
 import { TEMPLATES } from './modelosDeApresentacao.js'
 import {
   FILE_TYPES, NOVO_TITULO, PRODUCT_NAME, addRecent as guardarRecente, lerRascunho, nomeAbrivel, readRecents as lerRecentes,
-  registroRascunho, titleFromName,
+  registroRascunho, saveStateText, titleFromName,
 } from './arquivosSlide.js'
 
-export { FILE_TYPES, PRODUCT_NAME, titleFromName }
+export { FILE_TYPES, PRODUCT_NAME, saveStateText, titleFromName }
 
 const ESPERA_RASCUNHO_MS = 1200
 const BANCO = 'corvalindo-slide'
@@ -73,10 +73,7 @@ async function naLoja(modo, fazer) {
   }
 }
 
-function estadoDoArquivo() {
-  if (DocFile.ref) return S.dirty ? 'Não salvo' : 'Salvo neste PC'
-  return 'Rascunho salvo'
-}
+const estadoDoArquivo = () => saveStateText({ temArquivo: Boolean(DocFile.ref), sujo: S.dirty })
 
 /** Writes the draft now. */
 export async function writeDraft() {
@@ -95,11 +92,14 @@ export async function writeDraft() {
   }
 }
 
-const ciclo = { relogio: null }
+// `versao` counts the changes: a save marks the document clean only when
+// nothing changed while the writer worked on its copy.
+const ciclo = { relogio: null, versao: 0, salvando: null }
 
 /** Shows the save state now and writes the draft 1200 ms after the last call. */
 export function scheduleDraft() {
-  fileHooks.saveState(DocFile.ref ? (S.dirty ? 'Não salvo' : 'Salvo neste PC') : 'Salvando…')
+  ciclo.versao += 1
+  fileHooks.saveState(saveStateText({ temArquivo: Boolean(DocFile.ref), sujo: S.dirty, rascunhoGravado: false }))
   clearTimeout(ciclo.relogio)
   ciclo.relogio = setTimeout(() => { writeDraft() }, ESPERA_RASCUNHO_MS)
 }
@@ -114,7 +114,7 @@ export async function restoreDraft() {
     if (rascunho.rid) ganchoRecuperacao.usarSessao(rascunho.rid)
     S.dirty = rascunho.dirty
     fileHooks.setTitle(DocFile.title)
-    fileHooks.saveState(DocFile.ref ? (S.dirty ? 'Não salvo' : 'Salvo neste PC') : 'Rascunho salvo')
+    fileHooks.saveState(estadoDoArquivo())
     return true
   } catch {
     return false
@@ -152,12 +152,12 @@ export async function newPresentation(id = 'blank') {
 
 // Errors of our own code are not for the user to read.
 const ERROS_INTERNOS = new Set(['TypeError', 'RangeError', 'ReferenceError', 'SyntaxError', 'InternalError'])
-function textoDoErro(erro) {
+function textoDoErro(erro, padrao = 'O arquivo não pôde ser lido.') {
   if (erro && ERROS_INTERNOS.has(erro.name)) {
     console.error(erro)
-    return 'O arquivo não pôde ser lido.'
+    return padrao
   }
-  return detalheErro(erro) || 'O arquivo não pôde ser lido.'
+  return detalheErro(erro) || padrao
 }
 
 /** Shows a failure to open: busy off, the state and the message. */
@@ -242,13 +242,108 @@ export function descritorRecuperacao({ toast, fecharMenu }) {
   }
 }
 
-/**
- * The window's close request. Nothing can be saved from here yet, so the
- * window closes once a changed document is in the draft and in a recovery copy.
- */
-export async function aoFechar({ guardarAgora }) {
-  if (S.dirty) {
-    try { await guardarAgora() } catch { /* the draft still holds it */ }
+/** Opens the recent entry `indice` when its file can still be read. */
+export async function openRecent(indice) {
+  const entrada = readRecents()[indice]
+  const ref = entrada?.path ? await readPath(entrada.path) : null
+  if (ref) return openPresentation(ref)
+  fileHooks.closeBackstage()
+  fileHooks.toast('Use “Abrir” para localizar o arquivo')
+  return false
+}
+
+async function salvar(saveAs) {
+  let alvo = saveAs ? null : DocFile.ref
+  if (alvo && DocFile.imported && !DocFile.overwriteOk) {
+    const r = await choose('Salvar', `<p>Este arquivo foi criado fora do ${PRODUCT_NAME}. Ao regravá-lo, elementos avançados do PowerPoint `
+      + '(animações, SmartArt, gráficos, vídeos, comentários, layouts do slide mestre) podem não ser preservados.</p>'
+      + '<p>Recomendamos salvar uma <b>cópia</b> e manter o original intacto.</p>', [
+      { id: 'copy', label: 'Salvar uma cópia', primary: true },
+      { id: 'over', label: 'Substituir o original' },
+      { id: 'no', label: 'Cancelar' },
+    ])
+    if (r === 'copy') alvo = null
+    else if (r === 'over') DocFile.overwriteOk = true
+    else return false
   }
-  await writeDraft()
+  fileHooks.saveState('Salvando…')
+  try {
+    // Text typed in the open editor and not yet in the model goes in first.
+    stateHooks.beforeCommit()
+    const versao = ciclo.versao
+    const { buildPptx } = await import('./salvarPptx.js')
+    const { blob, warnings } = await buildPptx({ title: DocFile.title })
+    const r = await saveFile(blob, `${DocFile.title}.pptx`, FILE_TYPES, alvo)
+    if (!r) {
+      fileHooks.saveState(S.dirty ? 'Não salvo' : estadoDoArquivo())
+      return false
+    }
+    if (!alvo || r.name !== alvo.name) DocFile.imported = false
+    DocFile.ref = { name: r.name, ...(r.path ? { path: r.path } : {}), ...(r.handle ? { handle: r.handle } : {}) }
+    DocFile.title = titleFromName(r.name)
+    fileHooks.setTitle(DocFile.title)
+    // What changed while the file was being written is not in it.
+    S.dirty = ciclo.versao !== versao
+    ganchoRecuperacao.salvou()
+    if (S.dirty) ganchoRecuperacao.alterou()
+    addRecent()
+    await writeDraft()
+    fileHooks.saveState(estadoDoArquivo())
+    fileHooks.toast(isDesktop ? 'Apresentação salva' : `Apresentação salva: ${r.name}`)
+    if (warnings?.length) fileHooks.toast(warnings[0])
+    fileHooks.aberto('salvo', { caminho: r.path ?? null })
+    emit('view')
+    return true
+  } catch (erro) {
+    fileHooks.saveState('Erro ao salvar')
+    fileHooks.aberto('erro-salvar', { mensagem: detalheErro(erro) })
+    await mensagem('Não foi possível salvar', `<p>${esc(textoDoErro(erro, 'A apresentação não pôde ser gravada.'))}</p>`)
+    return false
+  }
+}
+
+/**
+ * Saves as .pptx (asking for a place when the document has no file or for
+ * save-as); true when saved. One save at a time: a second call while one
+ * runs gets the running one.
+ */
+export function savePresentation(saveAs = false) {
+  ciclo.salvando ??= salvar(saveAs).finally(() => { ciclo.salvando = null })
+  return ciclo.salvando
+}
+
+/** The title bar's rename: a new name for the document (the file keeps its own). */
+export async function renamePresentation() {
+  const r = await dialog({ title: 'Nome da apresentação', fields: [{ id: 'nome', label: 'Nome:', value: DocFile.title }] })
+  const nome = r?.nome?.trim()
+  if (!nome) return false
+  DocFile.title = nome
+  fileHooks.setTitle(nome)
+  scheduleDraft()
+  return true
+}
+
+/**
+ * The window's close request: an unchanged document lets the window close;
+ * otherwise the question decides (Salvar / Não salvar / Cancelar).
+ */
+export async function aoFechar({ segurar }, { destruir, guardarAgora }) {
+  if (!S.dirty) {
+    await writeDraft()
+    return
+  }
+  segurar()
+  const r = await choose('Fechar', `<p>Deseja salvar as alterações em “${esc(DocFile.title)}”?</p>`, [
+    { id: 'save', label: 'Salvar', primary: true },
+    { id: 'discard', label: 'Não salvar' },
+    { id: 'cancel', label: 'Cancelar' },
+  ])
+  if (r === 'save') {
+    await savePresentation(false)
+    if (!S.dirty) await destruir()
+  } else if (r === 'discard') {
+    try { await guardarAgora() } catch { /* the draft still holds it */ }
+    await writeDraft()
+    await destruir()
+  }
 }

@@ -22,6 +22,8 @@ import * as editorTexto from './editorTexto.js'
 import * as acoes from './acoes.js'
 import { bodyText } from './texto.js'
 import { refreshThumbs, thumbsLongestTask, thumbsReady } from './miniaturas.js'
+import * as ciclo from './ciclo.js'
+import * as comandos from './comandos.js'
 import {
   DocFile, aoFechar, carregarEmBranco, descritorRecuperacao, falhaAoAbrir, fileHooks, openPresentation, restoreDraft,
 } from './ciclo.js'
@@ -88,7 +90,7 @@ const miniaturasProntas = () => thumbsReady().then(() => {
 miniaturasProntas()
 
 // Tests and benchmarks reach the editor's state here.
-window.__slide = { store, casca, tela, editorTexto, acoes, DocFile, thumbsReady }
+window.__slide = { store, casca, tela, editorTexto, acoes, DocFile, thumbsReady, ciclo, comandos }
 
 provarCanal(null).catch((e) => console.error(`canal: ${e}`))
 
@@ -99,17 +101,28 @@ async function abrirCaminho(caminho) {
   }
 }
 
+if (!isDesktop) {
+  // In a browser, leaving the page with changes asks the browser's own question.
+  window.addEventListener('beforeunload', (e) => {
+    if (!store.S.dirty) return
+    e.preventDefault()
+    e.returnValue = ''
+  })
+}
+
 if (isDesktop) {
   (async () => {
     try {
-      const { invocar, ouvir, aoPedirFechamento } = await import('../shared/hospedeiro.js')
+      const { invocar, ouvir, aoPedirFechamento, janela } = await import('../shared/hospedeiro.js')
       const caminho = await invocar('take_pending_file').catch(() => null)
       if (typeof caminho === 'string' && caminho) await abrirCaminho(caminho)
       await ouvir('open-file', (e) => {
         const alvo = typeof e === 'string' ? e : e?.payload
         if (typeof alvo === 'string' && alvo) abrirCaminho(alvo)
       })
-      await aoPedirFechamento(() => aoFechar({ guardarAgora: () => recuperacao.guardarAgora() }))
+      await aoPedirFechamento((pedido) => aoFechar(pedido, {
+        destruir: () => janela.destruir(), guardarAgora: () => recuperacao.guardarAgora(),
+      }))
     } catch (e) {
       console.error(`partida: ${e}`)
     }

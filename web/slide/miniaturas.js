@@ -5,6 +5,8 @@
 // thumbnails in sight are drawn at once; the rest follow in idle slices, so a
 // long presentation shows its first slide without waiting for all of them.
 import { S, emit, gotoSlide, on } from './documento.js'
+import { addSlide, deleteSlides, duplicateSlides, hideSlides, moveSlides, resetSlide } from './acoes.js'
+import { ctxMenu, hooks as canvasHooks } from './tela.js'
 import { renderSlide } from './renderizador.js'
 import { shrinkToFit } from './textoHtml.js'
 
@@ -13,6 +15,11 @@ const LARGURA_CLASSIFICACAO = 220
 const ESPERA_AJUSTE_MS = 30
 /** Longest stretch of one idle slice, so no task of the page grows long. */
 const FATIA_MS = 24
+/** A press must move this far (screen px) before it drags. */
+const LIMIAR_ARRASTO = 5
+/** Near the list's top or bottom edge a drag scrolls it this much per move. */
+const BORDA_ROLAGEM = 30
+const PASSO_ROLAGEM = 14
 
 /** Slide id → key of the thumbnail drawn for it. */
 export const thumbCache = new Map()
@@ -217,6 +224,7 @@ function aoPressionarPainel(e) {
   if (!emGrupo) clickSelect(i, e)
   painel.thumbs.focus({ preventScroll: true })
   e.preventDefault()
+  dragReorder(e, painel.thumbs, '.ti', false)
   // A plain click inside a group narrows it to that slide on release, unless it is the current one.
   if (emGrupo) {
     document.addEventListener('mouseup', () => {
@@ -227,7 +235,88 @@ function aoPressionarPainel(e) {
 
 function aoPressionarClassificacao(e) {
   const i = indiceDaPressao(e, '.si')
-  if (i !== null) clickSelect(i, e)
+  if (i === null) return
+  clickSelect(i, e)
+  dragReorder(e, painel.sorter, '.si', true)
+}
+
+// Whether the pointer is before `r`: above its middle in a list; in a grid,
+// above its bottom and either above its top or left of its middle.
+function antesDe(r, x, y, grade) {
+  if (!grade) return y < r.top + r.height / 2
+  return y < r.bottom && (y < r.top || x < r.left + r.width / 2)
+}
+
+/**
+ * Drags the selected slides from the press `e` on an item of `lista` to a
+ * new place; nothing moves before the pointer has gone 5 px.
+ */
+export function dragReorder(e, lista, seletor, grade) {
+  const item = e.target.closest?.(seletor)
+  if (!item) return
+  const indice = Number(item.dataset.i)
+  const [x0, y0] = [e.clientX, e.clientY]
+  const arrasto = { ativo: false, destino: null }
+  const itens = () => [...lista.querySelectorAll(seletor)]
+  const limpar = () => {
+    for (const it of itens()) it.classList.remove('drag-before', 'drag-after', 'dragging')
+  }
+  const mover = (m) => {
+    if (!arrasto.ativo) {
+      if (Math.hypot(m.clientX - x0, m.clientY - y0) < LIMIAR_ARRASTO) return
+      arrasto.ativo = true
+      if (!S.slideSel.includes(indice)) {
+        S.slideSel = [indice]
+        S.cur = indice
+        S.anchor = indice
+      }
+      const sel = new Set(S.slideSel)
+      for (const it of itens()) if (sel.has(Number(it.dataset.i))) it.classList.add('dragging')
+    }
+    const caixa = lista.getBoundingClientRect()
+    if (m.clientY < caixa.top + BORDA_ROLAGEM) lista.scrollTop -= PASSO_ROLAGEM
+    else if (m.clientY > caixa.bottom - BORDA_ROLAGEM) lista.scrollTop += PASSO_ROLAGEM
+    const todos = itens()
+    for (const it of todos) it.classList.remove('drag-before', 'drag-after')
+    arrasto.destino = todos.length
+    const antes = todos.find((it) => antesDe(it.getBoundingClientRect(), m.clientX, m.clientY, grade))
+    if (antes) {
+      arrasto.destino = Number(antes.dataset.i)
+      antes.classList.add('drag-before')
+    } else todos.at(-1)?.classList.add('drag-after')
+  }
+  const soltar = () => {
+    document.removeEventListener('mousemove', mover, true)
+    document.removeEventListener('mouseup', soltar, true)
+    limpar()
+    if (arrasto.ativo && arrasto.destino !== null) moveSlides([...S.slideSel], arrasto.destino)
+  }
+  document.addEventListener('mousemove', mover, true)
+  document.addEventListener('mouseup', soltar, true)
+}
+
+/** The slide context menu at the client point (x, y), acting on the selection as it is now. */
+export function slideContextMenu(x, y) {
+  const sel = S.slideSel.length > 0 ? [...S.slideSel] : [S.cur]
+  const ocultos = sel.every((i) => S.pres.slides[i]?.hidden)
+  ctxMenu(x, y, [
+    { label: 'Recortar', icon: 'cut', run: () => canvasHooks.cmd('cut') },
+    { label: 'Copiar', icon: 'copy', run: () => canvasHooks.cmd('copy') },
+    { label: 'Colar', run: () => canvasHooks.cmd('paste') },
+    { sep: true },
+    { label: 'Novo Slide', run: () => addSlide() },
+    { label: 'Duplicar Slide', run: () => duplicateSlides(sel) },
+    { label: 'Excluir Slide', run: () => deleteSlides(sel) },
+    { sep: true },
+    { label: 'Redefinir Slide', run: () => resetSlide() },
+    { label: ocultos ? 'Reexibir Slide' : 'Ocultar Slide', run: () => hideSlides(sel) },
+  ])
+}
+
+function aoMenuDaLista(e) {
+  e.preventDefault()
+  S.zone = 'thumbs'
+  slideContextMenu(e.clientX, e.clientY)
 }
 
 /** The pane's keys while the lists have the keyboard; true when handled. */
@@ -252,7 +341,21 @@ export function thumbsKey(e) {
     case 'End':
       gotoSlide(n - 1)
       return true
+    case 'Delete': case 'Backspace':
+      deleteSlides(S.slideSel.length > 0 ? [...S.slideSel] : [S.cur])
+      e.preventDefault()
+      return true
+    case 'Enter':
+      if (ctrl) return false
+      addSlide()
+      e.preventDefault()
+      return true
     default:
+      if (ctrl && (e.key === 'd' || e.key === 'D')) {
+        duplicateSlides(S.slideSel.length > 0 ? [...S.slideSel] : [S.cur])
+        e.preventDefault()
+        return true
+      }
       if (ctrl && !e.shiftKey && (e.key === 't' || e.key === 'T' || e.key === 'a' || e.key === 'A')) {
         S.slideSel = Array.from({ length: n }, (_, k) => k)
         emit('select')
@@ -269,9 +372,9 @@ export function initThumbs(thumbs, sorter) {
   painel.sorter = sorter
   thumbs.tabIndex = 0
   thumbs.addEventListener('mousedown', aoPressionarPainel)
-  thumbs.addEventListener('contextmenu', (e) => e.preventDefault())
+  thumbs.addEventListener('contextmenu', aoMenuDaLista)
   sorter.addEventListener('mousedown', aoPressionarClassificacao)
-  sorter.addEventListener('contextmenu', (e) => e.preventDefault())
+  sorter.addEventListener('contextmenu', aoMenuDaLista)
   sorter.addEventListener('dblclick', (e) => {
     const item = e.target.closest?.('.si')
     if (!item) return

@@ -270,7 +270,7 @@ test('right-click: an unselected shape is selected and gets the element menu; in
   const b = await caixaDe('eli')
   await p.mouse.click(b.cx, b.cy, { button: 'right' })
   const menu = await p.evaluate(() => [...document.querySelectorAll('.menu .mi .tx')].map((x) => x.textContent))
-  assert.deepEqual(menu, ['Trazer para a Frente', 'Enviar para Trás', 'Duplicar', 'Editar Texto', 'Excluir'])
+  assert.deepEqual(menu, ['Recortar', 'Copiar', 'Colar', 'Trazer para a Frente', 'Enviar para Trás', 'Duplicar', 'Editar Texto', 'Excluir'])
   assert.deepEqual((await estado()).sel, ['eli'])
   // "Editar Texto" starts editing.
   await p.evaluate(() => [...document.querySelectorAll('.menu .mi')].find((x) => x.textContent.includes('Editar Texto')))
@@ -293,13 +293,13 @@ test('right-click: an unselected shape is selected and gets the element menu; in
   const c = await caixaDe('tab', [1, 1])
   await p.mouse.click(c.cx, c.cy, { button: 'right' })
   const daTabela = await p.evaluate(() => [...document.querySelectorAll('.menu .mi .tx')].map((x) => x.textContent))
-  assert.deepEqual(daTabela.slice(0, 9), ['Inserir Linha Acima', 'Inserir Linha Abaixo', 'Inserir Coluna à Esquerda', 'Inserir Coluna à Direita',
+  assert.deepEqual(daTabela.slice(3, 12), ['Inserir Linha Acima', 'Inserir Linha Abaixo', 'Inserir Coluna à Esquerda', 'Inserir Coluna à Direita',
     'Excluir Linha', 'Excluir Coluna', 'Mesclar Células', 'Dividir Células', 'Excluir Tabela'])
   assert.deepEqual((await estado()).cell, [1, 1, 1, 1])
   await p.keyboard.press('Escape')
   const fundo = await slideBox()
   await p.mouse.click(fundo.r - 4, fundo.b - 4, { button: 'right' })
-  assert.deepEqual(await p.evaluate(() => [...document.querySelectorAll('.menu .mi .tx')].map((x) => x.textContent)), ['Novo Slide'])
+  assert.deepEqual(await p.evaluate(() => [...document.querySelectorAll('.menu .mi .tx')].map((x) => x.textContent)), ['Colar', 'Novo Slide', 'Linhas de Grade'])
   await p.keyboard.press('Escape')
 })
 

@@ -683,7 +683,12 @@ export function onKey(e) {
 
 // The context menu's entries for element `el` pressed at `alvo`.
 function itensDoElemento(el, alvo) {
-  const itens = []
+  const itens = [
+    { label: 'Recortar', icon: 'cut', run: () => hooks.cmd('cut') },
+    { label: 'Copiar', icon: 'copy', run: () => hooks.cmd('copy') },
+    { label: 'Colar', run: () => hooks.cmd('paste') },
+    { sep: true },
+  ]
   if (el.type === 'table') {
     const td = alvo.closest?.('td[data-r]')
     if (td && !Array.isArray(S.cell)) {
@@ -724,7 +729,12 @@ function aoMenuDeContexto(e) {
   if (dentroDoEditor(e.target)) return
   e.preventDefault()
   const el = elementoSob(e.target)
-  const itens = el ? itensDoElemento(el, e.target) : [{ label: 'Novo Slide', run: () => addSlide() }]
+  const itens = el ? itensDoElemento(el, e.target) : [
+    { label: 'Colar', run: () => hooks.cmd('paste') },
+    { sep: true },
+    { label: 'Novo Slide', run: () => addSlide() },
+    { label: 'Linhas de Grade', checked: S.grid, run: () => hooks.cmd('grid') },
+  ]
   ctxMenu(e.clientX, e.clientY, itens)
 }
 

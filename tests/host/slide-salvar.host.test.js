@@ -1,0 +1,216 @@
+// Saving a presentation in the real program under Xvfb, with real keys
+// (xdotool): an opened .pptx is edited, Ctrl+B asks before overwriting it
+// ("Substituir o original"), the file on disk then holds the typed text in
+// bold and the next start shows it; closing asks only with changes,
+// "Cancelar" keeps the window, "Não salvar" closes and the next start shows
+// the document as changed; a save into a read-only folder fails with its
+// message and leaves the old file as it was.
+import { test, after } from 'node:test'
+import assert from 'node:assert/strict'
+import { execFileSync, spawn } from 'node:child_process'
+import { chmodSync, copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs'
+import { tmpdir } from 'node:os'
+import { join } from 'node:path'
+import { setTimeout as esperarMs } from 'node:timers/promises'
+import { RAIZ, iniciarPrograma, linhaDaPagina } from './programa.js'
+import { digitar, janelaDe, pedirFechamento, teclas, terminar, xdotool } from './xdotool.js'
+import { capturarTela } from './captura.js'
+
+const FIXTURES = join(RAIZ, 'web', 'slide', 'fixtures', 'pptx')
+const raiz = mkdtempSync(join(tmpdir(), 'corvalindo-slide-salvar-'))
+const gerente = { processo: null }
+
+after(() => {
+  gerente.processo?.kill()
+  try { chmodSync(join(raiz, 'somente-leitura'), 0o755) } catch { /* not made */ }
+  rmSync(raiz, { recursive: true, force: true })
+})
+
+function perfil(nome) {
+  const base = join(raiz, nome)
+  const execucao = join(base, 'run')
+  mkdirSync(execucao, { recursive: true, mode: 0o700 })
+  return {
+    HOME: join(base, 'casa'), XDG_DATA_HOME: join(base, 'dados'), XDG_CACHE_HOME: join(base, 'cache'),
+    XDG_CONFIG_HOME: join(base, 'config'), XDG_RUNTIME_DIR: execucao,
+  }
+}
+
+function iniciar(ambiente, argumentos = [], pasta) {
+  const p = iniciarPrograma('slide', { argumentos, ambiente, pasta })
+  p.vistas = new Set()
+  p.linha = (marca, ms = 90000) => linhaDaPagina(p, `slide: ${marca} `, { vistas: p.vistas, ms })
+  p.estado = async (pred, ms = 20000) => {
+    const e = await p.esperar((x) => typeof x.texto === 'string' && x.texto.includes('slide: estado ') && !p.vistas.has(x)
+      && pred(JSON.parse(x.texto.slice(x.texto.indexOf('slide: estado ') + 14))), ms)
+    p.vistas.add(e)
+    return JSON.parse(e.texto.slice(e.texto.indexOf('slide: estado ') + 14))
+  }
+  return p
+}
+
+/** Opens the file and takes the compatibility message away when it comes. */
+async function abrir(p) {
+  const aberto = await p.linha('aberto')
+  const janela = await janelaDe(p)
+  if (aberto.avisos > 0) {
+    await esperarMs(600)
+    await teclas('Return')
+    await esperarMs(400)
+  }
+  return janela
+}
+
+/** The last state line the page printed. */
+function ultimoEstado(p) {
+  const e = p.eventos.findLast((x) => typeof x.texto === 'string' && x.texto.includes('slide: estado '))
+  return JSON.parse(e.texto.slice(e.texto.indexOf('slide: estado ') + 14))
+}
+
+/** Replaces the title of the current slide by `texto`, bold (Ctrl+N), and leaves the edit. */
+async function digitarTitulo(p, janela, texto) {
+  // The default-program bar comes in above the work area once its check answers, moving the slide down.
+  await p.esperar((x) => x.comando === 'ext_padrao', 20000).catch(() => {})
+  await esperarMs(1000)
+  const [x, y] = ultimoEstado(p).alvos.titulo
+  await xdotool('mousemove', '--window', janela, String(x), String(y), 'click', '1')
+  await p.estado((e) => e.editando)
+  await teclas('ctrl+a')
+  await digitar(texto)
+  await teclas('ctrl+a', 'ctrl+n')
+  await esperarMs(400)
+  await teclas('Escape')
+  return p.estado((e) => !e.editando && e.titulo === texto)
+}
+
+/** openbox plays the window manager while keys and clicks go in. */
+async function comGerente() {
+  assert.ok(existsSync('/usr/bin/openbox'), 'openbox is missing: run scripts/setup.sh')
+  gerente.processo = spawn('/usr/bin/openbox', ['--sm-disable'], { stdio: 'ignore' })
+  await esperarMs(800)
+}
+
+/** Ends openbox, which gives the windows back to the root, where the close request helper looks. */
+async function semGerente() {
+  gerente.processo?.kill()
+  gerente.processo = null
+  await esperarMs(500)
+}
+
+const xmlDoSlide = (arquivo) => execFileSync('unzip', ['-p', arquivo, 'ppt/slides/slide1.xml'], { encoding: 'utf8' })
+
+test('abrir, editar, Ctrl+B com "Substituir o original", fechar sem pergunta, reabrir com o texto em negrito', { timeout: 300000 }, async () => {
+  await comGerente()
+  const pasta = join(raiz, 'pasta')
+  mkdirSync(pasta, { recursive: true })
+  const arquivo = join(pasta, 'pg-apresentacao.pptx')
+  copyFileSync(join(FIXTURES, 'pg-apresentacao.pptx'), arquivo)
+
+  const p = iniciar(perfil('salvar'), ['pg-apresentacao.pptx'], pasta)
+  try {
+    const janela = await abrir(p)
+    assert.equal((await digitarTitulo(p, janela, 'Contrato social')).sujo, true)
+    await teclas('ctrl+b')
+    await esperarMs(1000)
+    capturarTela('slide-pergunta-substituir.png')
+    // "Salvar uma cópia" has the focus; Tab goes to "Substituir o original".
+    await teclas('Tab', 'Return')
+    const salvo = await p.linha('salvo')
+    assert.deepEqual([salvo.titulo, salvo.sujo, salvo.caminho], ['pg-apresentacao', false, arquivo])
+    await esperarMs(500)
+    capturarTela('slide-salvo.png')
+    // Unchanged: the close request closes at once.
+    await semGerente()
+    pedirFechamento(p)
+  } finally {
+    setTimeout(() => p.encerrar('SIGKILL'), 30000).unref()
+  }
+  assert.deepEqual(await terminar(p), { codigo: 0, sinal: null })
+  const xml = xmlDoSlide(arquivo)
+  assert.match(xml, /<a:rPr[^>]*\bb="1"[^>]*>(?:(?!<\/a:r>).)*<a:t>Contrato social<\/a:t>/s)
+
+  // A fresh profile: what shows comes from the file alone.
+  const q = iniciar(perfil('reabrir'), [arquivo])
+  try {
+    await abrir(q)
+    const e = await q.estado((x) => x.titulo === 'Contrato social')
+    assert.equal(e.sujo, false)
+    pedirFechamento(q)
+  } finally {
+    setTimeout(() => q.encerrar('SIGKILL'), 30000).unref()
+  }
+  assert.deepEqual(await terminar(q), { codigo: 0, sinal: null })
+})
+
+test('fechar com alterações pergunta: Cancelar mantém a janela, Não salvar fecha e a próxima partida mostra o documento alterado', { timeout: 300000 }, async () => {
+  const pasta = join(raiz, 'fechar')
+  mkdirSync(pasta, { recursive: true })
+  const arquivo = join(pasta, 'Parecer.pptx')
+  copyFileSync(join(FIXTURES, 'pg-apresentacao.pptx'), arquivo)
+  const antes = readFileSync(arquivo)
+  const ambiente = perfil('fechar')
+  await comGerente()
+  const p = iniciar(ambiente, [arquivo])
+  try {
+    const janela = await abrir(p)
+    await digitarTitulo(p, janela, 'Parecer novo')
+    await esperarMs(1500)
+    await semGerente()
+    pedirFechamento(p)
+    await esperarMs(1000)
+    capturarTela('slide-pergunta-fechar.png')
+    await teclas('Escape')
+    await esperarMs(1500)
+    assert.equal(p.processo.exitCode, null, 'a janela fechou apesar de Cancelar')
+    pedirFechamento(p)
+    await esperarMs(1000)
+    await teclas('Tab', 'Return')
+  } finally {
+    setTimeout(() => p.encerrar('SIGKILL'), 30000).unref()
+  }
+  assert.deepEqual(await terminar(p), { codigo: 0, sinal: null })
+  assert.deepEqual(readFileSync(arquivo), antes, '"Não salvar" gravou o arquivo')
+
+  const q = iniciar(ambiente)
+  try {
+    const volta = await q.linha('rascunho')
+    assert.deepEqual([volta.titulo, volta.sujo], ['Parecer', true])
+    await janelaDe(q)
+    await q.estado((x) => x.titulo === 'Parecer novo')
+  } finally {
+    q.encerrar('SIGKILL')
+  }
+  await terminar(q)
+})
+
+test('salvar numa pasta somente leitura mostra "Não foi possível salvar", fica "Erro ao salvar" e alterado, e o arquivo antigo fica intacto', {
+  timeout: 300000, skip: process.getuid?.() === 0 ? 'root grava em pastas somente leitura' : false,
+}, async () => {
+  const pasta = join(raiz, 'somente-leitura')
+  mkdirSync(pasta, { recursive: true })
+  const arquivo = join(pasta, 'Recurso.pptx')
+  copyFileSync(join(FIXTURES, 'pg-apresentacao.pptx'), arquivo)
+  chmodSync(arquivo, 0o444)
+  chmodSync(pasta, 0o555)
+  const antes = readFileSync(arquivo)
+  await comGerente()
+  const p = iniciar(perfil('somente-leitura'), [arquivo])
+  try {
+    const janela = await abrir(p)
+    await digitarTitulo(p, janela, 'Recurso novo')
+    await teclas('ctrl+b')
+    await esperarMs(1000)
+    await teclas('Tab', 'Return')
+    const erro = await p.linha('erro-salvar')
+    assert.ok(erro.sujo)
+    await esperarMs(800)
+    capturarTela('slide-erro-salvar.png')
+    await teclas('Return')
+  } finally {
+    p.encerrar('SIGKILL')
+    await semGerente()
+  }
+  await terminar(p)
+  assert.deepEqual(readFileSync(arquivo), antes)
+  assert.equal(statSync(arquivo).size, antes.length)
+})

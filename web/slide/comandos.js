@@ -1,0 +1,365 @@
+// The command layer of the presentation editor: the named commands the
+// title bar, the context menus and the keys run (SlideCommands), the
+// keyboard map with its two tables (Ctrl elsewhere, Cmd on macOS), the
+// clipboard listeners with the signature rule, the paste procedure and the
+// picture readers. Commands whose operations do not exist yet are absent,
+// and their keys stay inert.
+import { dialog } from '../shared/uiComum.js'
+import {
+  S, canRedo, canUndo, curSlide, redo as refazerDoc, setSel, undo as desfazerDoc,
+} from './documento.js'
+import {
+  addImage, addSlide, clip, copyEls, copySlides, cutEls, deleteSlides, duplicateSel, duplicateSlides, hideSlides,
+  insertEls, pasteEls, pasteSlides, reorder, resetSlide, tableCmd, tableDelete,
+} from './acoes.js'
+import { TEXT_COMMANDS, editorCanRedo, editorCanUndo, insertTextOrBox } from './editorTexto.js'
+import { drawOverlay, effectiveZoom, getEditor, setZoom } from './tela.js'
+import { newTextBox } from './modelo.js'
+import { bodyText } from './texto.js'
+import { newPresentation, savePresentation } from './ciclo.js'
+
+/** UiHooks the command layer calls; the shell fills them in (see casca.js). */
+export const ui = {
+  toast() {},
+  setView() {},
+  refresh() {},
+  applyNotes() {},
+  zoomBar() {},
+  openBackstage() {},
+  showTab() {},
+  fmtPane() {},
+  animPane() {},
+}
+
+/** True on macOS, where the command modifier is Cmd; a test may set it. */
+export const plataforma = { mac: typeof navigator !== 'undefined' && /Mac|iPhone|iPad/.test(navigator.platform ?? '') }
+
+const editando = () => getEditor()
+const zonaDeSlides = () => S.zone === 'thumbs' || S.mode === 'sorter'
+const alvosDeSlide = () => (S.slideSel.length > 0 ? [...S.slideSel] : [S.cur])
+
+/** A picture file as {url, w, h} (400 x 300 when it reports no size), or null when it cannot be read or decoded. */
+export function readImageFile(arquivo) {
+  return new Promise((ok) => {
+    if (!arquivo) return ok(null)
+    const leitor = new FileReader()
+    leitor.onerror = () => ok(null)
+    leitor.onload = () => {
+      const url = String(leitor.result ?? '')
+      if (!url.startsWith('data:image/')) return ok(null)
+      const img = new Image()
+      img.onload = () => ok({ url, w: img.naturalWidth || 400, h: img.naturalHeight || 300 })
+      img.onerror = () => ok(null)
+      img.src = url
+    }
+    leitor.readAsDataURL(arquivo)
+  })
+}
+
+/** The system file chooser for one picture, inserted on the current slide. */
+export function pickPicture() {
+  const entrada = document.createElement('input')
+  entrada.type = 'file'
+  entrada.accept = 'image/*'
+  entrada.addEventListener('change', async () => {
+    const arquivo = entrada.files?.[0]
+    if (!arquivo) return
+    const img = await readImageFile(arquivo)
+    if (!img) ui.toast('Não foi possível ler a imagem')
+    else addImage(img.url, img.w, img.h)
+  })
+  entrada.click()
+}
+
+/** The first picture of the system clipboard, inserted; false (silently) when there is none or the clipboard refuses. */
+export async function pastePicture() {
+  try {
+    const itens = await navigator.clipboard.read()
+    for (const item of itens) {
+      const tipo = item.types.find((t) => t.startsWith('image/'))
+      if (!tipo) continue
+      const blob = await item.getType(tipo)
+      const img = await readImageFile(new File([blob], 'colada.png', { type: tipo }))
+      if (!img) return false
+      addImage(img.url, img.w, img.h)
+      return true
+    }
+  } catch { /* refused or unreadable: the caller goes on */ }
+  return false
+}
+
+/** The `paste` command: a picture from the system clipboard, the editor's own clipboard, then plain text. */
+export async function pasteCommand() {
+  if (editando()) {
+    try {
+      const texto = await navigator.clipboard.readText()
+      if (texto) insertTextOrBox(texto)
+    } catch {
+      ui.toast(`Use ${plataforma.mac ? '⌘V' : 'Ctrl+V'} para colar`)
+    }
+    return
+  }
+  if (await pastePicture()) return
+  if (S.zone === 'thumbs' && pasteSlides()) return
+  if (pasteEls() || pasteSlides()) return
+  try {
+    const texto = await navigator.clipboard.readText()
+    if (texto.trim() !== '') insertTextOrBox(texto)
+  } catch {
+    ui.toast(`Use ${plataforma.mac ? '⌘V' : 'Ctrl+V'} para colar`)
+  }
+}
+
+const umaLinha = (corpo) => bodyText(corpo).replace(/\n/g, ' ')
+
+/** Words and characters of every slide's text (notes not counted). */
+export function countWords(pres) {
+  const textos = []
+  for (const slide of pres.slides) {
+    for (const el of slide.els ?? []) {
+      if (el.type === 'shape' && el.tx) textos.push(umaLinha(el.tx))
+      else if (el.type === 'table') textos.push((el.cells ?? []).flat().map((c) => umaLinha(c?.tx)).join(' '))
+    }
+  }
+  // Elements are apart as lines are: the gap between two is no character.
+  const texto = textos.join('\n')
+  return {
+    slides: pres.slides.length,
+    palavras: (texto.match(/\S+/g) ?? []).length,
+    semEspacos: texto.replace(/\s/g, '').length,
+    comEspacos: texto.replace(/[\n\r\v\u2028]/g, '').length,
+  }
+}
+
+function wordCount() {
+  const c = countWords(S.pres)
+  const linha = (rotulo, n) => `<p>${rotulo} <b>${n}</b></p>`
+  return dialog({
+    title: 'Contagem de Palavras', ok: 'Fechar', cancel: false,
+    html: linha('Slides:', c.slides) + linha('Palavras:', c.palavras) + linha('Caracteres (sem espaços):', c.semEspacos)
+      + linha('Caracteres (com espaços):', c.comEspacos),
+  })
+}
+
+async function zoomDlg() {
+  const r = await dialog({
+    title: 'Zoom', fields: [{ id: 'p', label: 'Porcentagem (10 a 500):', type: 'number', value: String(Math.round(effectiveZoom() * 100)) }],
+  })
+  if (!r) return
+  const n = Number(String(r.p).replace(',', '.'))
+  setZoom(Number.isFinite(n) && n !== 0 ? n : 100)
+  ui.zoomBar()
+}
+
+/** Copies (and with `cortar` cuts) by zone; the signature, or '' when nothing was copied. */
+function copiarPorZona(cortar) {
+  if (zonaDeSlides()) {
+    const lista = alvosDeSlide()
+    const sig = copySlides(lista)
+    if (sig && cortar) deleteSlides(lista)
+    return sig
+  }
+  return cortar ? cutEls() : copyEls()
+}
+
+/** SlideCommands: command id → operation (the invoking element, or nothing from a key). */
+export const SlideCommands = {
+  save: () => savePresentation(false),
+  undo: () => {
+    const ed = editando()
+    if (ed && editorCanUndo()) ed.chain().focus().undo().run()
+    else if (canUndo()) desfazerDoc()
+  },
+  redo: () => {
+    const ed = editando()
+    if (ed && editorCanRedo()) ed.chain().focus().redo().run()
+    else if (canRedo()) refazerDoc()
+  },
+  paste: () => pasteCommand(),
+  cut: () => {
+    if (editando()) document.execCommand('cut')
+    else copiarPorZona(true)
+  },
+  copy: () => {
+    if (editando()) document.execCommand('copy')
+    else copiarPorZona(false)
+  },
+  newSlide: () => addSlide(),
+  resetSlide: () => resetSlide(),
+  ...TEXT_COMMANDS,
+  bringFront: () => reorder('front'),
+  sendBack: () => reorder('back'),
+  ...Object.fromEntries(['rowAbove', 'rowBelow', 'colLeft', 'colRight', 'rowDelete', 'colDelete', 'cellMerge', 'cellSplit']
+    .map((id) => [id, () => tableCmd(id)])),
+  tblDelete: () => tableDelete(),
+  hideSlide: () => hideSlides(alvosDeSlide()),
+  spell: () => {
+    S.spell = !S.spell
+    editando()?.view.dom.setAttribute('spellcheck', String(S.spell))
+    ui.toast(S.spell ? 'Verificação ortográfica ativada' : 'Verificação ortográfica desativada')
+  },
+  wordCount: () => wordCount(),
+  viewNormal: () => ui.setView('normal'),
+  viewSorter: () => ui.setView('sorter'),
+  viewReading: () => ui.setView('reading'),
+  notesToggle: () => {
+    S.notesOpen = !S.notesOpen
+    ui.applyNotes()
+    ui.refresh()
+  },
+  grid: () => {
+    S.grid = !S.grid
+    drawOverlay()
+    ui.refresh()
+  },
+  zoomDlg: () => zoomDlg(),
+  zoomFit: () => {
+    setZoom(0)
+    ui.zoomBar()
+  },
+}
+
+/** Runs the command `id` when it exists; true when it did. */
+export function runCommand(id, alvo) {
+  const fazer = SlideCommands[id]
+  if (!fazer) return false
+  Promise.resolve(fazer(alvo)).catch((e) => console.error(e))
+  ui.refresh()
+  return true
+}
+
+function selecionarTudo() {
+  const ed = editando()
+  if (ed) {
+    ed.commands.selectAll()
+    return true
+  }
+  if (S.zone === 'thumbs') return false
+  setSel((curSlide()?.els ?? []).map((el) => el.id))
+  return true
+}
+
+function duplicar(e, mac) {
+  if (zonaDeSlides()) duplicateSlides(alvosDeSlide())
+  else if (!mac && e.shiftKey) duplicateSlides([S.cur])
+  else duplicateSel()
+}
+
+const novaApresentacao = () => newPresentation('blank')
+
+// Each table entry: key text (lower case) → action(e) returning false when the key is not handled.
+const WINDOWS = {
+  n: (e) => !e.shiftKey && SlideCommands.bold(),
+  i: () => SlideCommands.italic(),
+  s: () => SlideCommands.underline(),
+  b: () => SlideCommands.save(),
+  o: () => novaApresentacao(),
+  t: () => selecionarTudo(),
+  e: () => SlideCommands.alignC(),
+  j: () => SlideCommands.alignJ(),
+  q: () => SlideCommands.alignL(),
+  g: () => SlideCommands.alignR(),
+  m: () => addSlide(),
+  r: () => SlideCommands.redo(),
+  y: () => SlideCommands.redo(),
+  z: () => !editando() && SlideCommands.undo(),
+  d: (e) => duplicar(e, false),
+  '=': () => SlideCommands.sub(),
+  '+': () => SlideCommands.sup(),
+  '>': (e) => e.shiftKey && SlideCommands.grow(),
+  '.': (e) => e.shiftKey && SlideCommands.grow(),
+  '<': (e) => e.shiftKey && SlideCommands.shrink(),
+  ',': (e) => e.shiftKey && SlideCommands.shrink(),
+}
+
+const MAC = {
+  b: () => SlideCommands.bold(),
+  i: () => SlideCommands.italic(),
+  u: () => SlideCommands.underline(),
+  s: () => SlideCommands.save(),
+  n: (e) => (e.shiftKey ? addSlide() : novaApresentacao()),
+  l: () => SlideCommands.alignL(),
+  e: () => SlideCommands.alignC(),
+  r: () => SlideCommands.alignR(),
+  j: () => SlideCommands.alignJ(),
+  d: (e) => duplicar(e, true),
+  z: (e) => !editando() && (e.shiftKey ? SlideCommands.redo() : SlideCommands.undo()),
+  a: () => !editando() && S.zone !== 'thumbs' && selecionarTudo(),
+}
+
+/**
+ * The keyboard map: true when it handled the key (its default action is then
+ * prevented and the shell redrawn).
+ */
+export function runShortcut(e) {
+  const mac = plataforma.mac
+  if (e.key === 'F12') {
+    e.preventDefault()
+    savePresentation(true)
+    ui.refresh()
+    return true
+  }
+  const modificador = mac ? e.metaKey : e.ctrlKey
+  if (!modificador || e.altKey) return false
+  const tabela = mac ? MAC : WINDOWS
+  const tecla = String(e.key ?? '').toLowerCase()
+  if (!Object.hasOwn(tabela, tecla)) return false
+  // An action answering false leaves the key alone; anything else (a promise included) handled it.
+  const r = tabela[tecla](e)
+  if (r === false) return false
+  e.preventDefault()
+  if (r instanceof Promise) r.catch((erro) => console.error(erro))
+  ui.refresh()
+  return true
+}
+
+// ---- Clipboard events ----
+
+const deCampo = (e) => Boolean(e.target?.closest?.('input, textarea, select'))
+const normalizado = (t) => String(t ?? '').replace(/\r\n/g, '\n')
+
+/** The paste of Ctrl+V outside the text editor, from the event's own data. */
+export async function pasteFromEvent(dados) {
+  const arquivo = [...(dados?.files ?? [])].find((f) => f.type.startsWith('image/'))
+  if (arquivo) {
+    const img = await readImageFile(arquivo)
+    if (img) addImage(img.url, img.w, img.h)
+    return
+  }
+  const t = normalizado(dados?.getData('text/plain'))
+  const doEditor = t === '' || t === normalizado(clip.sig)
+  if (zonaDeSlides() && doEditor && pasteSlides()) return
+  if (doEditor && pasteEls()) return
+  if (t === normalizado(clip.sig) && pasteSlides()) return
+  if (t.trim() === '') return
+  // Plain text becomes a text box that grows with it; it enters the model as text, never markup.
+  const el = newTextBox(Math.round(S.pres.w * 0.2), Math.round(S.pres.h * 0.35), Math.round(S.pres.w * 0.6), 60, t)
+  el.tx.auto = 'grow'
+  el.tx.wrap = true
+  insertEls([el], 'Colar')
+}
+
+/** Installs the copy, cut and paste listeners of the document; `backstageAberto()` tells when to stay out. */
+export function instalarAreaDeTransferencia(doc, { backstageAberto = () => false } = {}) {
+  const fora = (e) => editando() || S.editing || deCampo(e) || backstageAberto()
+  const copiar = (cortar) => (e) => {
+    if (fora(e)) return
+    const sig = copiarPorZona(cortar)
+    if (!sig) return
+    e.clipboardData?.setData('text/plain', sig)
+    e.preventDefault()
+    ui.refresh()
+  }
+  doc.addEventListener('copy', copiar(false))
+  doc.addEventListener('cut', copiar(true))
+  doc.addEventListener('paste', (e) => {
+    if (fora(e)) return
+    e.preventDefault()
+    pasteFromEvent(e.clipboardData).then(() => ui.refresh(), (erro) => console.error(erro))
+  })
+  // WebKit enables its copy, cut and paste only where there is a selection
+  // unless the page says, through these events, that it handles them.
+  for (const tipo of ['beforecopy', 'beforecut', 'beforepaste']) {
+    doc.addEventListener(tipo, (e) => { if (!fora(e)) e.preventDefault() })
+  }
+}

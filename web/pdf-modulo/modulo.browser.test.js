@@ -137,9 +137,9 @@ test('grade de cartões: grupos, somente e excluir; um cartão abre a ferramenta
   const todas = await grade();
   assert.equal(todas.classe, 'crvl-grade');
   assert.deepEqual(todas.grupos.map(([t]) => t), ['Conferir PDF', 'Organizar PDF', 'Editar PDF', 'Converter para e de PDF']);
-  assert.deepEqual(todas.grupos.flatMap(([, , s]) => s).length, 21);
+  assert.deepEqual(todas.grupos.flatMap(([, , s]) => s).length, 26);
   assert.deepEqual((await grade({ grupos: ['editar'], excluir: ['numeros', 'achatar'] })).grupos, [
-    ['Editar PDF', '#c79a42', ['numerar-folhas', 'marca-dagua', 'tarjar', 'metadados', 'limpar-metadados', 'comprimir']],
+    ['Editar PDF', '#c79a42', ['numerar-folhas', 'marca-dagua', 'assinatura-imagem', 'tarjar', 'metadados', 'limpar-metadados', 'comprimir']],
   ]);
   assert.deepEqual((await grade({ somente: ['girar', 'tarjar', 'numeros'] })).grupos, [['Organizar PDF', '#0078aa', ['girar']], ['Editar PDF', '#c79a42', ['numeros', 'tarjar']]]);
   assert.equal(await p.evaluate(() => window.CorvalindoPdf.montarGrade('#nao-existe') === undefined), true);

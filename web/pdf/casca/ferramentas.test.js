@@ -42,8 +42,8 @@ test('com o catálogo do módulo: um botão por ferramenta do mapa, todas com r�
   assert.deepEqual(botoes(html).map((b) => b.slug), [
     'verificador', 'comparar',
     'juntar', 'intercalar', 'dividir', 'dividir-mb', 'extrair', 'remover', 'reorganizar', 'girar', 'recortar', 'marcadores',
-    'numerar-folhas', 'numeros', 'marca-dagua', 'tarjar', 'metadados', 'limpar-metadados', 'comprimir', 'achatar',
-    'pdf-texto',
+    'numerar-folhas', 'numeros', 'marca-dagua', 'assinatura-imagem', 'tarjar', 'metadados', 'limpar-metadados', 'comprimir', 'achatar',
+    'imagens-pdf', 'pdf-imagens', 'pdf-word', 'pdf-texto', 'word-pdf',
   ]);
   assert.ok(botoes(html).every((b) => b.rotulo === rotulosFerramentas[b.slug]));
 });

@@ -4,7 +4,7 @@
 // with a CPF on every page (pages drawn at 144 dpi), size reduction of a
 // scanned PDF of about 50 MB, and the comparison of two 300-page versions.
 // Prints the median of three runs and the page's JS heap before and after.
-//   node bench/pdf-ferramentas/analise.js   (after npm run build:web)
+//   node bench/pdf-ferramentas/analise.js [ferramenta…]   (after npm run build:web)
 import { execFileSync, spawnSync } from 'node:child_process';
 import { mkdtempSync, rmSync, writeFileSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -14,6 +14,8 @@ import { PDFDocument, PDFName, PDFRawStream, StandardFonts } from 'pdf-lib';
 import { abrirNavegador, abrirPagina, servirWeb } from '../../tests/harness/navegador.js';
 import { medir } from '../medida.js';
 
+const so = process.argv.slice(2);
+const quer = (slug) => !so.length || so.includes(slug);
 const pasta = mkdtempSync(join(tmpdir(), 'bench-analise-'));
 
 async function pdfDeTexto(n, linha) {
@@ -54,9 +56,10 @@ async function pdfDigitalizado(mb) {
 const arquivos = {
   'cem.pdf': await pdfDeTexto(100, (i, l) => `Página ${i + 1}, linha ${l + 1}: Excelentíssimo Senhor Doutor Juiz de Direito.`),
   'cpf.pdf': await pdfDeTexto(100, (i, l) => (l === 5 ? `Autor inscrito no CPF 123.456.789-${String(i % 100).padStart(2, '0')}.` : `Página ${i + 1}, linha ${l + 1}: texto da petição.`)),
-  'v1.pdf': await pdfDeTexto(300, (i, l) => `Parágrafo ${i * 20 + l} da versão: o autor requer a citação.`),
-  'v2.pdf': await pdfDeTexto(300, (i, l) => `Parágrafo ${i * 20 + l} da versão: o autor requer a ${(i * 20 + l) % 37 === 0 ? 'intimação' : 'citação'}.`),
-  'scan.pdf': await pdfDigitalizado(50),
+  // Ten paragraphs of two lines on each page: 3,000 per version, the largest comparison allowed.
+  'v1.pdf': await pdfDeTexto(300, (i, l) => (l % 2 ? 'o autor requer a citação.' : `Parágrafo ${i * 10 + l / 2} da versão, em que`)),
+  'v2.pdf': await pdfDeTexto(300, (i, l) => (l % 2 ? `o autor requer a ${(i * 10 + (l - 1) / 2) % 37 === 0 ? 'intimação' : 'citação'}.` : `Parágrafo ${i * 10 + l / 2} da versão, em que`)),
+  'scan.pdf': quer('comprimir') ? await pdfDigitalizado(50) : Buffer.alloc(0),
 };
 for (const [nome, bytes] of Object.entries(arquivos)) writeFileSync(join(pasta, nome), bytes);
 const em = (n) => join(pasta, n);
@@ -111,7 +114,7 @@ const casos = [
 ];
 console.log(`Chromium ${navegador.version()}`);
 console.log('ferramenta    trabalho                        módulo (ms)  externo (ms)  razão  heap antes/depois (MB)  resultado');
-for (const [slug, nomes, valores, trabalho, externo] of casos) {
+for (const [slug, nomes, valores, trabalho, externo] of casos.filter(([slug]) => quer(slug))) {
   const antes = await heap();
   const tempos = [];
   let ultimo;

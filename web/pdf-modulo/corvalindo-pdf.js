@@ -5,9 +5,13 @@ import { VERSAO, acharVendor, definirVendor } from './nucleo.js';
 import { CATALOGO, FERRAMENTAS, marcacaoGrade } from './catalogo.js';
 import { criarDialogo } from './dialogo.js';
 import { FERRAMENTAS_PAGINAS } from './ferramentas-paginas.js';
+import { FERRAMENTAS_ANALISE } from './ferramentas-analise.js';
+import { FERRAMENTAS_CONVERSAO } from './ferramentas-conversao.js';
+
+const TODAS = { ...FERRAMENTAS_PAGINAS, ...FERRAMENTAS_ANALISE, ...FERRAMENTAS_CONVERSAO };
 
 /** The tool table: slug → tool, in catalogue order of the slugs list. */
-export const mapa = Object.freeze(Object.fromEntries(FERRAMENTAS.filter((s) => Object.hasOwn(FERRAMENTAS_PAGINAS, s)).map((s) => [s, FERRAMENTAS_PAGINAS[s]])));
+export const mapa = Object.freeze(Object.fromEntries(FERRAMENTAS.filter((s) => Object.hasOwn(TODAS, s)).map((s) => [s, TODAS[s]])));
 
 /** Installs the module in the page (`janela`) once; answers its global object. */
 export function instalar(janela = globalThis) {

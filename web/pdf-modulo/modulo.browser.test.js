@@ -136,12 +136,12 @@ test('grade de cartões: grupos, somente e excluir; um cartão abre a ferramenta
   }, opcoes);
   const todas = await grade();
   assert.equal(todas.classe, 'crvl-grade');
-  assert.deepEqual(todas.grupos.map(([t]) => t), ['Organizar PDF', 'Editar PDF'], 'grupos sem ferramenta do mapa ficam de fora');
-  assert.deepEqual(todas.grupos.flatMap(([, , s]) => s).length, 16);
+  assert.deepEqual(todas.grupos.map(([t]) => t), ['Conferir PDF', 'Organizar PDF', 'Editar PDF', 'Converter para e de PDF']);
+  assert.deepEqual(todas.grupos.flatMap(([, , s]) => s).length, 26);
   assert.deepEqual((await grade({ grupos: ['editar'], excluir: ['numeros', 'achatar'] })).grupos, [
-    ['Editar PDF', '#c79a42', ['numerar-folhas', 'marca-dagua', 'metadados', 'limpar-metadados']],
+    ['Editar PDF', '#c79a42', ['numerar-folhas', 'marca-dagua', 'assinatura-imagem', 'tarjar', 'metadados', 'limpar-metadados', 'comprimir']],
   ]);
-  assert.deepEqual((await grade({ somente: ['girar', 'tarjar', 'numeros'] })).grupos, [['Organizar PDF', '#0078aa', ['girar']], ['Editar PDF', '#c79a42', ['numeros']]]);
+  assert.deepEqual((await grade({ somente: ['girar', 'tarjar', 'numeros'] })).grupos, [['Organizar PDF', '#0078aa', ['girar']], ['Editar PDF', '#c79a42', ['numeros', 'tarjar']]]);
   assert.equal(await p.evaluate(() => window.CorvalindoPdf.montarGrade('#nao-existe') === undefined), true);
   assert.equal(await p.evaluate(() => window.CorvalindoPdf.abrir('nao-existe') ?? document.querySelector('.crvl-dlg')), null);
   await p.click('.crvl-card[data-local="girar"]');

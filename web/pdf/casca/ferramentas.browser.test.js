@@ -41,8 +41,8 @@ test('ferramentas: falha avisa e tenta de novo; com o módulo o painel é montad
   const pronto = await painel();
   assert.equal(pronto.pronto, '1');
   assert.equal(pronto.scripts, 3);
-  assert.deepEqual(await p.evaluate(() => [...document.querySelectorAll('#toolsPanel .group-label')].map((g) => g.textContent)), ['Organizar PDF', 'Editar PDF']);
-  assert.equal(await p.evaluate(() => document.querySelectorAll('#toolsPanel [data-local]').length), 16);
+  assert.deepEqual(await p.evaluate(() => [...document.querySelectorAll('#toolsPanel .group-label')].map((g) => g.textContent)), ['Conferir PDF', 'Organizar PDF', 'Editar PDF', 'Converter para e de PDF']);
+  assert.equal(await p.evaluate(() => document.querySelectorAll('#toolsPanel [data-local]').length), 26);
   await p.evaluate(() => window.montar());
   assert.deepEqual(await painel(), pronto, 'um painel pronto não é refeito');
 

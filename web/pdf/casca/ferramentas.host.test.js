@@ -160,7 +160,7 @@ test('aba Ferramentas no programa: juntar, dividir por MB e numerar folhas baixa
   const saida = join(pasta, 'saida');
   try {
     const rotulos = await linhaDaPagina(p, 'aba: ');
-    assert.equal(rotulos.length, 16);
+    assert.equal(rotulos.length, 26);
     assert.ok(rotulos.includes('Juntar PDFs') && rotulos.includes('Numerar folhas') && rotulos.includes('Dividir por MB'));
     const janela = await janelaDe(p);
     await esperarMs(500);

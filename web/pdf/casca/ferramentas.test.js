@@ -40,8 +40,10 @@ test('com o catálogo do módulo: um botão por ferramenta do mapa, todas com r�
   assert.deepEqual(Object.keys(rotulosFerramentas).sort(), [...FERRAMENTAS].sort());
   const html = marcacaoFerramentas(CATALOGO, mapa);
   assert.deepEqual(botoes(html).map((b) => b.slug), [
+    'verificador', 'comparar',
     'juntar', 'intercalar', 'dividir', 'dividir-mb', 'extrair', 'remover', 'reorganizar', 'girar', 'recortar', 'marcadores',
-    'numerar-folhas', 'numeros', 'marca-dagua', 'metadados', 'limpar-metadados', 'achatar',
+    'numerar-folhas', 'numeros', 'marca-dagua', 'assinatura-imagem', 'tarjar', 'metadados', 'limpar-metadados', 'comprimir', 'achatar',
+    'imagens-pdf', 'pdf-imagens', 'pdf-word', 'pdf-texto', 'word-pdf',
   ]);
   assert.ok(botoes(html).every((b) => b.rotulo === rotulosFerramentas[b.slug]));
 });

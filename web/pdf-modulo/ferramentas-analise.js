@@ -1,0 +1,660 @@
+// The analysis tools: the pre-filing check, text extraction, the comparison
+// of two versions, permanent redaction and size reduction. pdf.js reads and
+// renders; pdf-lib writes. Texts taken from files only ever reach the
+// report as line texts, which the dialog sets as text.
+import {
+  ACEITA_PDF, ErroFerramenta, abrirPdf, carregarPdfJs, carregarPdfLib, ceder, lerArquivo, linha, num, relatorio, semExt, tamanho,
+} from './nucleo.js';
+
+// ---- Shared helpers ----
+
+/** Position of the ASCII `texto` in `bytes`, or −1. */
+export function buscaBytes(bytes, texto) {
+  const alvo = Array.from(String(texto), (c) => c.charCodeAt(0) & 0xff);
+  if (!alvo.length) return 0;
+  const primeiro = alvo[0];
+  const ultimo = bytes.length - alvo.length;
+  for (let i = bytes.indexOf(primeiro); i !== -1 && i <= ultimo; i = bytes.indexOf(primeiro, i + 1)) {
+    let j = 1;
+    while (j < alvo.length && bytes[i + j] === alvo[j]) j++;
+    if (j === alvo.length) return i;
+  }
+  return -1;
+}
+
+/** A pdf.js document of a copy of `bytes` (the caller's bytes stay usable); Portuguese failures. */
+export async function pdfJsAbrir(bytes, nome) {
+  const pdfjs = await carregarPdfJs();
+  const copia = new Uint8Array(bytes);
+  try {
+    return await pdfjs.getDocument({ isEvalSupported: false, data: copia }).promise;
+  } catch (erro) {
+    if (erro?.name === 'PasswordException') throw new ErroFerramenta(`O arquivo "${nome}" tem senha. Remova a senha e tente de novo.`);
+    throw new ErroFerramenta(`Não consegui ler "${nome}". Ele é um PDF válido?`);
+  }
+}
+
+/** Lines of pdf.js text items: an item with the end-of-line flag ends a line. */
+export function linhasDosItens(itens) {
+  const linhas = [];
+  let atual = '';
+  for (const item of itens) {
+    if (typeof item?.str !== 'string') continue;
+    atual += item.str;
+    if (item.hasEOL) {
+      linhas.push(atual.trimEnd());
+      atual = '';
+    }
+  }
+  if (atual.trim()) linhas.push(atual.trimEnd());
+  return linhas;
+}
+
+/** The page's text lines. */
+export async function textoDaPagina(pagina) {
+  const { items } = await pagina.getTextContent();
+  return linhasDosItens(items);
+}
+
+const INICIO_ITEM = /^\s*(?:[-–—•*]|\(?[A-Za-z]\)|\(?[ivxIVX]+\)|\d+\s*[).-]|§|Art\.?\s*\d)/;
+const FIM_FRASE = /[.;:!?]["')\]]?$/;
+
+/** Paragraphs of text lines: closed at an empty line, a sentence end, or before a list item. */
+export function linhasEmParagrafos(linhas) {
+  const saida = [];
+  let atual = '';
+  const fechar = () => {
+    const t = atual.trim();
+    if (t) saida.push(t);
+    atual = '';
+  };
+  for (let i = 0; i < linhas.length; i++) {
+    const l = String(linhas[i] ?? '').trim();
+    if (!l) {
+      fechar();
+      continue;
+    }
+    atual = atual ? `${atual} ${l}` : l;
+    const proxima = i + 1 < linhas.length ? String(linhas[i + 1] ?? '').trim() : '';
+    if (FIM_FRASE.test(l) || !proxima || INICIO_ITEM.test(proxima)) fechar();
+  }
+  fechar();
+  return saida;
+}
+
+/** Encodes the canvas; Portuguese failure. */
+export async function canvasParaBlob(tela, tipo, qualidade) {
+  let blob = null;
+  try {
+    blob = typeof tela.convertToBlob === 'function'
+      ? await tela.convertToBlob({ type: tipo, quality: qualidade })
+      : await new Promise((ok) => { tela.toBlob(ok, tipo, qualidade); });
+  } catch {
+    blob = null;
+  }
+  if (!blob || !blob.size) throw new ErroFerramenta('Não consegui gerar a imagem.');
+  return new Uint8Array(await blob.arrayBuffer());
+}
+
+let contextoMedida = null;
+
+/** Fractions of the measured width of `texto` up to positions `a` and `b`. */
+export function fracaoTexto(texto, a, b, tamanhoFonte, familia) {
+  contextoMedida ??= globalThis.document.createElement('canvas').getContext('2d');
+  contextoMedida.font = `${tamanhoFonte}px ${familia || 'sans-serif'}`;
+  const total = contextoMedida.measureText(texto).width || 1;
+  return [contextoMedida.measureText(texto.slice(0, a)).width / total, contextoMedida.measureText(texto.slice(0, b)).width / total];
+}
+
+const naoBrancos = (texto) => String(texto).replace(/\s+/g, '').length;
+
+async function linhasDoDocumento(pdf, progresso) {
+  const linhas = [];
+  for (let n = 1; n <= pdf.numPages; n++) {
+    const pagina = await pdf.getPage(n);
+    linhas.push(...await textoDaPagina(pagina), '');
+    pagina.cleanup();
+    if (n < pdf.numPages) {
+      progresso?.(`página ${n + 1} de ${pdf.numPages}`);
+      await ceder();
+    }
+  }
+  return linhas;
+}
+
+// ---- Pre-filing check ----
+
+/** Addresses of the external services: settings of the page, empty unless given. */
+function enderecoExterno(chave) {
+  const v = String(globalThis.CORVALINDO_PDF?.[chave] ?? '').trim();
+  return /^https?:\/\//i.test(v) ? v : '';
+}
+
+function linkExterno(links, txt, chave) {
+  const href = enderecoExterno(chave);
+  if (href) links.push({ txt, href });
+}
+
+const PAGINAS_CONFERIDAS = 30;
+
+const verificador = {
+  titulo: 'Conferir PDF para peticionamento',
+  desc: 'Veja tamanho, páginas, texto pesquisável, senha, assinatura e PDF/A antes de protocolar.',
+  aceita: ACEITA_PDF,
+  botao: 'Conferir',
+  opcoes: [{
+    k: 'limite', rotulo: 'Limite de tamanho do sistema do tribunal, em MB (opcional)', tipo: 'text', ph: 'ex.: 5',
+    dica: 'Se você souber o limite do sistema, o relatório avisa quando o arquivo passar dele.',
+  }],
+  async run([arquivo], v, progresso) {
+    const bytes = await lerArquivo(arquivo);
+    const cabeca = String.fromCharCode(...bytes.subarray(0, 8));
+    if (!cabeca.startsWith('%PDF-')) throw new ErroFerramenta('Esse arquivo não parece ser um PDF.');
+    const linhas = [linha('info', `Arquivo: ${arquivo.name}`), linha('info', `Versão do PDF: ${cabeca.slice(5, 8).trim()}`)];
+    const links = [];
+    const limite = num(v.limite, 0);
+    if (limite > 0) {
+      const escrito = String(limite).replace('.', ',');
+      if (bytes.length / 1048576 > limite) {
+        linhas.push(linha('aviso', `Tamanho: ${tamanho(bytes.length)}, acima do limite de ${escrito} MB.`));
+        links.push({ txt: 'Dividir por tamanho (MB)', local: 'dividir-mb' }, { txt: 'Reduzir tamanho', local: 'comprimir' });
+      } else {
+        linhas.push(linha('ok', `Tamanho: ${tamanho(bytes.length)}, dentro do limite de ${escrito} MB.`));
+      }
+    } else {
+      linhas.push(linha('info', `Tamanho: ${tamanho(bytes.length)}`));
+    }
+    const assinado = buscaBytes(bytes, '/ByteRange') >= 0;
+    const cifrado = buscaBytes(bytes, '/Encrypt') >= 0;
+    const pdfa = buscaBytes(bytes, 'pdfaid:part') >= 0;
+    const pdf = await pdfJsAbrir(bytes, arquivo.name);
+    try {
+      const total = pdf.numPages;
+      const conferidas = Math.min(total, PAGINAS_CONFERIDAS);
+      const tamanhos = new Map();
+      let comTexto = 0;
+      for (let n = 1; n <= conferidas; n++) {
+        const pagina = await pdf.getPage(n);
+        const vp = pagina.getViewport({ scale: 1 });
+        const chave = `${Math.round((vp.width * 25.4) / 72)} × ${Math.round((vp.height * 25.4) / 72)} mm`;
+        tamanhos.set(chave, (tamanhos.get(chave) ?? 0) + 1);
+        const { items } = await pagina.getTextContent();
+        if (naoBrancos(items.map((i) => i.str ?? '').join('')) > 20) comTexto++;
+        pagina.cleanup();
+        if (n < conferidas) {
+          progresso?.(`página ${n + 1} de ${conferidas}`);
+          await ceder();
+        }
+      }
+      linhas.push(linha('info', `Páginas: ${total}${total > conferidas ? ` (texto conferido nas primeiras ${conferidas})` : ''}`));
+      linhas.push(linha('info', `Tamanho das páginas: ${[...tamanhos].map(([k, c]) => `${k} (${c})`).join('; ')}`));
+      if (comTexto === 0) {
+        linhas.push(linha('aviso', 'Sem texto pesquisável: parece um PDF digitalizado (só imagem). Não dá para pesquisar nem copiar o texto.'));
+      } else if (comTexto < conferidas) {
+        linhas.push(linha('aviso', `Texto pesquisável em ${comTexto} de ${conferidas} páginas conferidas: há páginas só com imagem.`));
+      } else {
+        linhas.push(linha('ok', 'Texto pesquisável em todas as páginas conferidas.'));
+      }
+      if (comTexto < conferidas) linkExterno(links, 'Tornar pesquisável (OCR) no Varentim', 'enderecoOcr');
+    } finally {
+      pdf.destroy();
+    }
+    linhas.push(cifrado
+      ? linha('aviso', 'O arquivo é criptografado (restrições de uso). Alguns sistemas recusam esse tipo de PDF.')
+      : linha('ok', 'Sem criptografia nem senha.'));
+    linhas.push(assinado
+      ? linha('aviso', 'Tem assinatura digital. Qualquer alteração no arquivo invalida a assinatura.')
+      : linha('info', 'Sem assinatura digital.'));
+    if (pdfa) {
+      linhas.push(linha('ok', 'Declara ser PDF/A.'));
+    } else {
+      linhas.push(linha('info', 'Não declara ser PDF/A. Se o sistema exigir PDF/A, converta.'));
+      linkExterno(links, 'Converter para PDF/A no Varentim', 'enderecoPdfa');
+    }
+    return [relatorio(linhas, links)];
+  },
+};
+
+// ---- PDF to text ----
+
+const pdfTexto = {
+  titulo: 'PDF para texto',
+  desc: 'Extraia o texto do PDF para um arquivo .txt, página por página.',
+  aceita: ACEITA_PDF,
+  botao: 'Extrair texto',
+  nota: 'Só funciona com PDFs que têm texto. Para PDFs digitalizados, use o OCR do Varentim.',
+  opcoes: [],
+  async run([arquivo], _v, progresso) {
+    const pdf = await pdfJsAbrir(await lerArquivo(arquivo), arquivo.name);
+    const partes = [];
+    let letras = 0;
+    try {
+      for (let n = 1; n <= pdf.numPages; n++) {
+        const pagina = await pdf.getPage(n);
+        const texto = (await textoDaPagina(pagina)).join('\n');
+        pagina.cleanup();
+        letras += naoBrancos(texto);
+        partes.push(`--- Página ${n} ---\n${texto}`);
+        if (n < pdf.numPages) {
+          progresso?.(`página ${n + 1} de ${pdf.numPages}`);
+          await ceder();
+        }
+      }
+    } finally {
+      pdf.destroy();
+    }
+    if (letras < 40) throw new ErroFerramenta('Esse PDF não tem texto (parece digitalizado). Use o OCR do Varentim para torná-lo pesquisável.');
+    return [{ nome: `${semExt(arquivo.name)}.txt`, blob: new Blob([`\uFEFF${partes.join('\n\n')}`], { type: 'text/plain;charset=utf-8' }) }];
+  },
+};
+
+// ---- Comparison ----
+
+export const MAX_CELULAS = 9000000;
+export const MAX_MUDANCAS = 400;
+const CORTE = 600;
+
+/**
+ * Operations turning the paragraphs `a` (old) into `b` (new) by their
+ * longest common subsequence: [tipo, texto] with tipo "igual", "del" or
+ * "add"; on a tie the removal comes first.
+ */
+export function diferencas(a, b) {
+  const n = a.length;
+  const m = b.length;
+  if (n * m > MAX_CELULAS) throw new ErroFerramenta('Os documentos são grandes demais para comparar aqui. Compare partes menores.');
+  const larg = m + 1;
+  const L = new Int32Array((n + 1) * larg);
+  for (let i = n - 1; i >= 0; i--) {
+    for (let j = m - 1; j >= 0; j--) {
+      L[i * larg + j] = a[i] === b[j] ? L[(i + 1) * larg + j + 1] + 1 : Math.max(L[(i + 1) * larg + j], L[i * larg + j + 1]);
+    }
+  }
+  const ops = [];
+  let i = 0;
+  let j = 0;
+  while (i < n && j < m) {
+    if (a[i] === b[j]) {
+      ops.push(['igual', a[i]]);
+      i++;
+      j++;
+    } else if (L[(i + 1) * larg + j] >= L[i * larg + j + 1]) {
+      ops.push(['del', a[i++]]);
+    } else {
+      ops.push(['add', b[j++]]);
+    }
+  }
+  while (i < n) ops.push(['del', a[i++]]);
+  while (j < m) ops.push(['add', b[j++]]);
+  return ops;
+}
+
+/** The comparison report's lines for the operations. */
+export function linhasComparacao(ops, nomeAntigo, nomeNovo) {
+  const r = ops.filter(([t]) => t === 'del').length;
+  const a = ops.filter(([t]) => t === 'add').length;
+  if (!r && !a) return [linha('ok', 'Os textos são iguais.')];
+  const linhas = [linha('info', `${r} parágrafo(s) só na versão antiga (${nomeAntigo}) e ${a} só na nova (${nomeNovo}).`)];
+  let iguais = 0;
+  let mudancas = 0;
+  for (const [tipo, texto] of ops) {
+    if (tipo === 'igual') {
+      iguais++;
+      continue;
+    }
+    if (iguais) {
+      linhas.push(linha('igual', `… ${iguais} parágrafo(s) iguais …`));
+      iguais = 0;
+    }
+    if (mudancas < MAX_MUDANCAS) {
+      const t = texto.length > CORTE ? `${texto.slice(0, CORTE)}…` : texto;
+      linhas.push(tipo === 'del' ? linha('del', `Removido: ${t}`) : linha('add', `Acrescentado: ${t}`));
+    }
+    mudancas++;
+  }
+  if (mudancas > MAX_MUDANCAS) linhas.push(linha('aviso', `Mostrando as primeiras ${MAX_MUDANCAS} diferenças de ${mudancas}.`));
+  return linhas;
+}
+
+const comparar = {
+  titulo: 'Comparar dois PDFs',
+  desc: 'Mostra o que mudou no texto entre duas versões de um documento. Escolha 2 arquivos: o primeiro é a versão antiga.',
+  aceita: ACEITA_PDF,
+  multi: true,
+  min: 2,
+  max: 2,
+  ordena: true,
+  botao: 'Comparar',
+  nota: 'Compara o texto, parágrafo por parágrafo. PDFs digitalizados (sem texto) não podem ser comparados.',
+  opcoes: [],
+  async run([antigo, novo], _v, progresso) {
+    const listas = [];
+    for (const arquivo of [antigo, novo]) {
+      const pdf = await pdfJsAbrir(await lerArquivo(arquivo), arquivo.name);
+      try {
+        const linhas = await linhasDoDocumento(pdf, (t) => progresso?.(`${arquivo.name}: ${t}`));
+        listas.push(linhasEmParagrafos(linhas).map((p) => p.replace(/\s+/g, ' ').trim()).filter(Boolean));
+      } finally {
+        pdf.destroy();
+      }
+    }
+    if (listas.some((l) => !l.length)) throw new ErroFerramenta('Um dos PDFs não tem texto (parece digitalizado).');
+    progresso?.('comparando');
+    await ceder();
+    return [relatorio(linhasComparacao(diferencas(listas[0], listas[1]), antigo.name, novo.name))];
+  },
+};
+
+// ---- Redaction ----
+
+/** The redaction patterns by data kind. */
+export const PADROES_TARJA = Object.freeze({
+  cpf: '\\b\\d{3}\\.?\\d{3}\\.?\\d{3}-?\\d{2}\\b',
+  cnpj: '\\b\\d{2}\\.?\\d{3}\\.?\\d{3}\\/?\\d{4}-?\\d{2}\\b',
+  email: '[\\w.+-]+@[\\w-]+(?:\\.[\\w-]+)+',
+  telefone: '\\(?\\b\\d{2}\\)?\\s?9?\\d{4}[-\\s]?\\d{4}\\b',
+});
+
+/** The search of the redaction: the chosen kinds, then each typed term; none → failure. */
+export function padraoTarja(v) {
+  const alternativas = [];
+  for (const k of ['cpf', 'cnpj', 'email', 'telefone']) if (v[k] === 'sim') alternativas.push(PADROES_TARJA[k]);
+  for (const termo of String(v.termos ?? '').split(/\r?\n/)) {
+    const t = termo.trim();
+    if (t) alternativas.push(t.replace(/[.*+?^${}()|[\]\\/-]/g, '\\$&').replace(/\s+/g, '\\s+'));
+  }
+  if (!alternativas.length) throw new ErroFerramenta('Escolha ao menos um tipo de dado ou digite um termo.');
+  return new RegExp(alternativas.map((a) => `(?:${a})`).join('|'), 'gi');
+}
+
+/** Largest canvas a redacted page is drawn on, in pixels. */
+export const MAX_PIXELS_TARJA = 24000000;
+
+/** Scale a page of `w` × `h` points is drawn at: 2, or less to stay within the canvas limit. */
+export const escalaTarja = (w, h) => Math.min(2, Math.sqrt(MAX_PIXELS_TARJA / Math.max(1, Math.ceil(w) * Math.ceil(h))) * 0.999);
+
+/** The boxes (viewport pixels [x, y, w, h]) over the matches among the page's text items. */
+export function caixasTarja(itens, padrao, viewport, medir) {
+  let busca = '';
+  const faixas = [];
+  for (const item of itens) {
+    if (!item.str) continue;
+    faixas.push({ item, ini: busca.length, fim: busca.length + item.str.length });
+    busca += `${item.str} `;
+  }
+  const caixas = [];
+  padrao.lastIndex = 0;
+  for (const m of busca.matchAll(padrao)) {
+    if (!m[0]) continue;
+    const ini = m.index;
+    const fim = ini + m[0].length;
+    for (const f of faixas) {
+      if (f.fim <= ini || f.ini >= fim) continue;
+      const a = Math.max(ini, f.ini) - f.ini;
+      const b = Math.min(fim, f.fim) - f.ini;
+      const { item } = f;
+      const [fa, fb] = medir(item.str, a, b, Math.max(6, item.height || 0), item.familia);
+      const [, , , d, x, y] = item.transform;
+      const w = item.width;
+      const h = Math.abs(d) || item.height || 10;
+      const c = w / item.str.length;
+      const r = viewport.convertToViewportRectangle([x + w * fa - 0.45 * c, y - 0.28 * h, x + w * fb + 0.45 * c, y + 0.98 * h]);
+      const x0 = Math.min(r[0], r[2]) - 2;
+      const y0 = Math.min(r[1], r[3]) - 2;
+      caixas.push([x0, y0, Math.abs(r[2] - r[0]) + 4, Math.abs(r[3] - r[1]) + 4]);
+    }
+  }
+  return caixas;
+}
+
+function novaTela(largura, altura) {
+  const tela = globalThis.document.createElement('canvas');
+  tela.width = largura;
+  tela.height = altura;
+  return tela;
+}
+
+const tarjar = {
+  titulo: 'Tarjar dados sensíveis',
+  desc: 'Cubra com tarja preta CPF, CNPJ, e-mail, telefone e os termos que você indicar. A tarja é definitiva: as páginas tarjadas viram imagem e o texto coberto some.',
+  aceita: ACEITA_PDF,
+  botao: 'Tarjar',
+  nota: 'Só as páginas que têm algo para tarjar viram imagem (perdem o texto pesquisável). Confira o resultado antes de usar o arquivo.',
+  opcoes: [
+    ...[['cpf', 'Tarjar CPF', 'sim'], ['cnpj', 'Tarjar CNPJ', 'nao'], ['email', 'Tarjar e-mail', 'sim'], ['telefone', 'Tarjar telefone', 'sim']]
+      .map(([k, rotulo, valor]) => ({ k, rotulo, tipo: 'select', valor, opcoes: [['sim', 'Sim'], ['nao', 'Não']] })),
+    { k: 'termos', rotulo: 'Outros termos, um por linha (nomes, endereços…)', tipo: 'area', ph: 'Maria da Silva\nRua das Flores, 120' },
+  ],
+  async run([arquivo], v, progresso) {
+    const padrao = padraoTarja(v);
+    const bytes = await lerArquivo(arquivo);
+    const origem = await abrirPdf(bytes, arquivo.name);
+    const pdf = await pdfJsAbrir(bytes, arquivo.name);
+    try {
+      const total = pdf.numPages;
+      const porPagina = [];
+      let caixasTotal = 0;
+      for (let n = 1; n <= total; n++) {
+        const pagina = await pdf.getPage(n);
+        const base = pagina.getViewport({ scale: 1 });
+        const viewport = pagina.getViewport({ scale: escalaTarja(base.width, base.height) });
+        const { items, styles } = await pagina.getTextContent();
+        const itens = items.map((i) => ({ ...i, familia: styles?.[i.fontName]?.fontFamily }));
+        const caixas = caixasTarja(itens, padrao, viewport, (t, a, b, tam, fam) => fracaoTexto(t, a, b, tam, fam));
+        pagina.cleanup();
+        porPagina.push(caixas);
+        caixasTotal += caixas.length;
+        if (n < total) {
+          progresso?.(`procurando na página ${n + 1} de ${total}`);
+          await ceder();
+        }
+      }
+      const tarjadas = porPagina.map((c, i) => (c.length ? i + 1 : 0)).filter(Boolean);
+      if (!tarjadas.length) throw new ErroFerramenta('Não encontrei nada para tarjar com essas opções.');
+      const { PDFDocument } = await carregarPdfLib();
+      const novo = await PDFDocument.create();
+      for (let i = 0; i < total; i++) {
+        if (!porPagina[i].length) {
+          const [copia] = await novo.copyPages(origem, [i]);
+          novo.addPage(copia);
+          continue;
+        }
+        progresso?.(`tarjando a página ${i + 1}`);
+        const pagina = await pdf.getPage(i + 1);
+        const base = pagina.getViewport({ scale: 1 });
+        const viewport = pagina.getViewport({ scale: escalaTarja(base.width, base.height) });
+        const tela = novaTela(Math.ceil(viewport.width), Math.ceil(viewport.height));
+        const ctx = tela.getContext('2d');
+        ctx.fillStyle = '#fff';
+        ctx.fillRect(0, 0, tela.width, tela.height);
+        await pagina.render({ canvasContext: ctx, viewport, annotationMode: 0 }).promise;
+        ctx.fillStyle = '#000';
+        for (const [x, y, w, h] of porPagina[i]) ctx.fillRect(x, y, w, h);
+        const jpeg = await canvasParaBlob(tela, 'image/jpeg', 0.88);
+        tela.width = 0;
+        tela.height = 0;
+        pagina.cleanup();
+        const imagem = await novo.embedJpg(jpeg);
+        const folha = novo.addPage([base.width, base.height]);
+        folha.drawImage(imagem, { x: 0, y: 0, width: base.width, height: base.height });
+        await ceder();
+      }
+      const saida = await novo.save();
+      return [
+        { nome: `${semExt(arquivo.name)}-tarjado.pdf`, blob: new Blob([saida], { type: 'application/pdf' }) },
+        relatorio([linha('ok', `${caixasTotal} trecho(s) tarjado(s) em ${tarjadas.length} página(s): ${tarjadas.join(', ')}. Confira o arquivo antes de usar.`)]),
+      ];
+    } finally {
+      pdf.destroy();
+    }
+  },
+};
+
+
+// ---- Size reduction ----
+
+/** Longest image side and JPEG quality of each reduction level. */
+export const NIVEIS_REDUCAO = Object.freeze({
+  leve: Object.freeze({ lado: 2400, qualidade: 0.8 }),
+  medio: Object.freeze({ lado: 1700, qualidade: 0.65 }),
+  forte: Object.freeze({ lado: 1200, qualidade: 0.5 }),
+});
+
+/** Smallest stored image worth re-encoding, in bytes. */
+const MIN_BYTES_IMAGEM = 51200;
+/** Largest image decoded for reduction; a larger one stays as it is. */
+export const MAX_PIXELS_REDUCAO = 50000000;
+
+/**
+ * Whether a stored stream's dictionary describes an image this tool can
+ * re-encode: answers {filtro, cinza, largura, altura} or null.
+ */
+export function candidatoReducao(dict, tamanhoGuardado, PDFLib) {
+  const { PDFName, PDFArray, PDFNumber } = PDFLib;
+  const nome = (v) => (v instanceof PDFName ? v.decodeText() : null);
+  const valor = (k) => dict.get(PDFName.of(k));
+  if (nome(valor('Subtype')) !== 'Image') return null;
+  if (valor('ImageMask') || valor('Mask') || valor('Decode')) return null;
+  const largura = valor('Width');
+  const altura = valor('Height');
+  if (!(largura instanceof PDFNumber) || !(altura instanceof PDFNumber) || !(largura.asNumber() > 0) || !(altura.asNumber() > 0)) return null;
+  let filtro = valor('Filter');
+  if (filtro instanceof PDFArray) filtro = filtro.size() === 1 ? filtro.get(0) : null;
+  filtro = nome(filtro);
+  const cs = valor('ColorSpace');
+  const icc = cs instanceof PDFArray && nome(cs.get(0)) === 'ICCBased';
+  const csNome = nome(cs);
+  if (!icc && csNome !== 'DeviceRGB' && csNome !== 'DeviceGray') return null;
+  const bpc = valor('BitsPerComponent');
+  if (!(bpc instanceof PDFNumber) || bpc.asNumber() !== 8) return null;
+  if (tamanhoGuardado < MIN_BYTES_IMAGEM) return null;
+  if (filtro === 'DCTDecode') return { filtro, cinza: csNome === 'DeviceGray', largura: largura.asNumber(), altura: altura.asNumber() };
+  if (filtro === 'FlateDecode' && !valor('DecodeParms') && !icc) return { filtro, cinza: csNome === 'DeviceGray', largura: largura.asNumber(), altura: altura.asNumber() };
+  return null;
+}
+
+async function inflar(bytes) {
+  if (typeof DecompressionStream !== 'function') throw new Error('sem deflate');
+  const fluxo = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('deflate'));
+  return new Uint8Array(await new Response(fluxo).arrayBuffer());
+}
+
+async function bitmapDeJpeg(bytes) {
+  const blob = new Blob([bytes], { type: 'image/jpeg' });
+  try {
+    return await createImageBitmap(blob, { imageOrientation: 'none' });
+  } catch {
+    return createImageBitmap(blob);
+  }
+}
+
+async function bitmapDeFlate(bytes, c) {
+  const dados = await inflar(bytes);
+  const canais = c.cinza ? 1 : 3;
+  const n = c.largura * c.altura;
+  if (dados.length < n * canais) throw new Error('dados curtos');
+  const rgba = new Uint8ClampedArray(n * 4);
+  for (let i = 0, k = 0; i < n; i++, k += canais) {
+    rgba[i * 4] = dados[k];
+    rgba[i * 4 + 1] = dados[c.cinza ? k : k + 1];
+    rgba[i * 4 + 2] = dados[c.cinza ? k : k + 2];
+    rgba[i * 4 + 3] = 255;
+  }
+  return createImageBitmap(new ImageData(rgba, c.largura, c.altura));
+}
+
+/** Re-encodes the document's larger photographs as JPEG; answers the counts and the stored bytes before and after. */
+export async function reduzirImagens(documento, maiorLado, qualidade, progresso) {
+  const PDFLib = await carregarPdfLib();
+  const { PDFRawStream, PDFName, PDFNumber } = PDFLib;
+  const candidatos = [];
+  for (const [ref, obj] of documento.context.enumerateIndirectObjects()) {
+    if (!(obj instanceof PDFRawStream)) continue;
+    const c = candidatoReducao(obj.dict, obj.contents.length, PDFLib);
+    if (c) candidatos.push({ ref, obj, c });
+  }
+  let trocadas = 0;
+  let antes = 0;
+  let depois = 0;
+  for (const [i, { obj, c }] of candidatos.entries()) {
+    progresso?.(`imagem ${i + 1} de ${candidatos.length}`);
+    const guardado = obj.contents.length;
+    antes += guardado;
+    let novo = null;
+    let bitmap = null;
+    try {
+      if (c.largura * c.altura > MAX_PIXELS_REDUCAO) throw new Error('grande demais');
+      bitmap = c.filtro === 'DCTDecode' ? await bitmapDeJpeg(obj.contents) : await bitmapDeFlate(obj.contents, c);
+      if (bitmap.width * bitmap.height > MAX_PIXELS_REDUCAO) throw new Error('grande demais');
+      const escala = Math.min(1, maiorLado / Math.max(bitmap.width, bitmap.height));
+      const w = Math.max(1, Math.round(bitmap.width * escala));
+      const h = Math.max(1, Math.round(bitmap.height * escala));
+      const tela = novaTela(w, h);
+      const ctx = tela.getContext('2d');
+      ctx.fillStyle = '#fff';
+      ctx.fillRect(0, 0, w, h);
+      ctx.drawImage(bitmap, 0, 0, w, h);
+      const jpeg = await canvasParaBlob(tela, 'image/jpeg', qualidade);
+      tela.width = 0;
+      tela.height = 0;
+      if (jpeg.length < 0.9 * guardado) novo = { jpeg, w, h };
+    } catch {
+      novo = null;
+    } finally {
+      bitmap?.close?.();
+    }
+    if (novo) {
+      obj.contents = novo.jpeg;
+      obj.dict.set(PDFName.of('Width'), PDFNumber.of(novo.w));
+      obj.dict.set(PDFName.of('Height'), PDFNumber.of(novo.h));
+      obj.dict.set(PDFName.of('ColorSpace'), PDFName.of('DeviceRGB'));
+      obj.dict.set(PDFName.of('Filter'), PDFName.of('DCTDecode'));
+      obj.dict.delete(PDFName.of('DecodeParms'));
+      trocadas++;
+      depois += novo.jpeg.length;
+    } else {
+      depois += guardado;
+    }
+    await ceder();
+  }
+  return { candidatos: candidatos.length, trocadas, antes, depois };
+}
+
+const comprimir = {
+  titulo: 'Reduzir tamanho',
+  desc: 'Diminui o tamanho do PDF trocando as imagens por versões mais leves. O texto continua igual. Bom para PDFs digitalizados que passam do limite do tribunal.',
+  aceita: ACEITA_PDF,
+  botao: 'Reduzir',
+  opcoes: [{
+    k: 'nivel', rotulo: 'Quanto reduzir', tipo: 'select', valor: 'medio',
+    opcoes: [['leve', 'Leve (qualidade quase igual)'], ['medio', 'Médio (recomendado)'], ['forte', 'Forte (arquivo bem menor)']],
+    dica: 'Se ainda passar do limite, use “Dividir por tamanho (MB)”.',
+  }],
+  async run([arquivo], v, progresso) {
+    const nivel = Object.hasOwn(NIVEIS_REDUCAO, v.nivel) ? NIVEIS_REDUCAO[v.nivel] : NIVEIS_REDUCAO.medio;
+    const bytes = await lerArquivo(arquivo);
+    const assinado = buscaBytes(bytes, '/ByteRange') >= 0;
+    const doc = await abrirPdf(bytes, arquivo.name);
+    const r = await reduzirImagens(doc, nivel.lado, nivel.qualidade, progresso);
+    progresso?.('salvando');
+    const saida = await doc.save({ useObjectStreams: true });
+    const linhas = [];
+    if (assinado) linhas.push(linha('aviso', 'Este PDF tem assinatura digital. A cópia reduzida NÃO mantém a assinatura válida: reduza antes de assinar.'));
+    if (!r.candidatos) linhas.push(linha('aviso', 'Não encontrei imagens que valham reduzir. Este PDF é pequeno ou o peso não está em fotos e digitalizações.'));
+    if (saida.length >= 0.97 * bytes.length) {
+      linhas.push(linha('aviso', `Não deu para reduzir de forma útil (${tamanho(bytes.length)}). Tente o nível Forte ou use “Dividir por tamanho (MB)”.`));
+      return [relatorio(linhas)];
+    }
+    const p = Math.round((1 - saida.length / bytes.length) * 100);
+    linhas.push(linha('ok', `De ${tamanho(bytes.length)} para ${tamanho(saida.length)} (${p}% menor); ${r.trocadas} imagem(ns) reduzida(s).`));
+    return [{ nome: `${semExt(arquivo.name)}-reduzido.pdf`, blob: new Blob([saida], { type: 'application/pdf' }) }, relatorio(linhas)];
+  },
+};
+
+export const FERRAMENTAS_ANALISE = Object.freeze({
+  verificador,
+  'pdf-texto': pdfTexto,
+  comparar,
+  tarjar,
+  comprimir,
+});

@@ -1,0 +1,96 @@
+// The analysis tools' pure parts in Node: lines into paragraphs, the
+// comparison's operations and report, the redaction patterns, the byte
+// search and the redaction scale.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import {
+  MAX_PIXELS_TARJA, PADROES_TARJA, buscaBytes, diferencas, escalaTarja, linhasComparacao, linhasDosItens, linhasEmParagrafos, padraoTarja,
+} from './ferramentas-analise.js';
+
+test('linhas em parágrafos: fim de frase, linha vazia e início de item de lista', () => {
+  const casos = [
+    [['Primeira linha', 'continua aqui.', 'Outra frase'], ['Primeira linha continua aqui.', 'Outra frase']],
+    [['Texto sem ponto', '', 'depois'], ['Texto sem ponto', 'depois']],
+    [['Pedidos', '- citação', '– intimação', '— custas', '• prova', '* outra'], ['Pedidos', '- citação', '– intimação', '— custas', '• prova', '* outra']],
+    [['Itens', 'a) um', '(b) dois', 'iv) três', '(IX) quatro'], ['Itens', 'a) um', '(b) dois', 'iv) três', '(IX) quatro']],
+    [['Lista', '1. um', '2 ) dois', '10- três', '§ 1º parágrafo', 'Art. 5 caput', 'Art 6 outro'], ['Lista', '1. um', '2 ) dois', '10- três', '§ 1º parágrafo', 'Art. 5 caput', 'Art 6 outro']],
+    // Words that only look like item starts keep the paragraph open.
+    [['O réu', 'Arthur disse', 'ab) não é item', '12a não é item'], ['O réu Arthur disse ab) não é item 12a não é item']],
+    [['Ele disse "basta."', 'Seguinte', 'fim (art. 5.)', 'novo [nota.]', 'Mais'], ['Ele disse "basta."', 'Seguinte fim (art. 5.)', 'novo [nota.]', 'Mais']],
+    [["termina com 'aspas.'", 'e sim;', 'pergunta?', 'e exclama!', 'dois pontos:', 'x'], ["termina com 'aspas.'", 'e sim;', 'pergunta?', 'e exclama!', 'dois pontos:', 'x']],
+    [['  espaços  ', '   ', 'fim'], ['espaços', 'fim']],
+  ];
+  for (const [linhas, esperado] of casos) assert.deepEqual(linhasEmParagrafos(linhas), esperado, linhas.join(' | '));
+});
+
+test('linhas dos itens: fim de linha, espaços finais e a última linha só quando tem texto', () => {
+  const itens = [{ str: 'Olá ' }, { str: 'mundo  ', hasEOL: true }, { str: '', hasEOL: true }, { str: 'fim' }, { type: 'beginMarkedContent' }];
+  assert.deepEqual(linhasDosItens(itens), ['Olá mundo', '', 'fim']);
+  assert.deepEqual(linhasDosItens([{ str: 'a', hasEOL: true }, { str: '   ' }]), ['a']);
+});
+
+test('comparação: empate remove primeiro, trechos iguais entre mudanças, corte em 600 e limite de 400 diferenças', () => {
+  assert.deepEqual(diferencas(['a', 'x', 'c'], ['a', 'y', 'c']), [['igual', 'a'], ['del', 'x'], ['add', 'y'], ['igual', 'c']]);
+  assert.deepEqual(diferencas(['a'], []), [['del', 'a']]);
+  assert.deepEqual(diferencas([], ['b']), [['add', 'b']]);
+  assert.deepEqual(linhasComparacao(diferencas(['a', 'b'], ['a', 'b']), 'v1.pdf', 'v2.pdf'), [{ tipo: 'ok', txt: 'Os textos são iguais.' }]);
+
+  const longo = 'x'.repeat(700);
+  const linhas = linhasComparacao(diferencas(['a', 'b', longo, 'c', 'd'], ['a', 'b', 'c', 'novo', 'd']), 'v1.pdf', 'v2.pdf');
+  assert.deepEqual(linhas, [
+    { tipo: 'info', txt: '1 parágrafo(s) só na versão antiga (v1.pdf) e 1 só na nova (v2.pdf).' },
+    { tipo: 'igual', txt: '… 2 parágrafo(s) iguais …' },
+    { tipo: 'del', txt: `Removido: ${'x'.repeat(600)}…` },
+    { tipo: 'igual', txt: '… 1 parágrafo(s) iguais …' },
+    { tipo: 'add', txt: 'Acrescentado: novo' },
+  ]);
+
+  // 450 changes, each after an equal paragraph: 400 written, the run markers keep coming, a last warning.
+  const antigo = [];
+  const novo = [];
+  for (let i = 0; i < 450; i++) {
+    antigo.push(`igual ${i}`);
+    novo.push(`igual ${i}`, `novo ${i}`);
+  }
+  const muitas = linhasComparacao(diferencas(antigo, novo), 'a.pdf', 'b.pdf');
+  assert.equal(muitas.filter((l) => l.tipo === 'add').length, 400);
+  assert.equal(muitas.filter((l) => l.tipo === 'igual').length, 450);
+  assert.deepEqual(muitas.at(-1), { tipo: 'aviso', txt: 'Mostrando as primeiras 400 diferenças de 450.' });
+});
+
+test('comparação: acima de 9.000.000 células recusa com a frase em português', () => {
+  const a = Array.from({ length: 3001 }, (_, i) => `a${i}`);
+  const b = Array.from({ length: 3000 }, (_, i) => `b${i}`);
+  assert.throws(() => diferencas(a, b), { name: 'ErroFerramenta', message: 'Os documentos são grandes demais para comparar aqui. Compare partes menores.' });
+  assert.equal(diferencas(a.slice(0, 3000), b).length, 6000);
+});
+
+test('padrões da tarja: o que deve e o que não deve casar', () => {
+  const casa = (chave, texto) => (texto.match(new RegExp(PADROES_TARJA[chave], 'gi')) ?? []);
+  const tabela = [
+    ['cpf', 'CPF 123.456.789-09 e 12345678909.', ['123.456.789-09', '12345678909']],
+    ['cpf', 'processo 1234567890123 e 123.456.789-0', []],
+    ['cnpj', 'CNPJ 12.345.678/0001-95 ou 12345678000195', ['12.345.678/0001-95', '12345678000195']],
+    ['email', 'escreva a maria.silva+adv@escritorio.com.br, ou a x@y', ['maria.silva+adv@escritorio.com.br']],
+    ['telefone', 'Fone (21) 98765-4321, 21 3456-7890 e 2198765432', ['(21) 98765-4321', '21 3456-7890', '2198765432']],
+    ['telefone', 'ano 2024, valor 1234-56', []],
+  ];
+  for (const [chave, texto, esperado] of tabela) assert.deepEqual(casa(chave, texto), esperado, `${chave}: ${texto}`);
+});
+
+test('busca da tarja: tipos escolhidos, termos escapados com espaços flexíveis, nada escolhido falha', () => {
+  const p = padraoTarja({ cpf: 'sim', cnpj: 'nao', email: 'nao', telefone: 'nao', termos: ' Maria  da Silva \n\n a+b (c) \n' });
+  assert.deepEqual('MARIA DA\nSILVA, 123.456.789-09, a+b (c), ab'.match(p), ['MARIA DA\nSILVA', '123.456.789-09', 'a+b (c)']);
+  assert.throws(() => padraoTarja({ cpf: 'nao', termos: '  \n ' }), { message: 'Escolha ao menos um tipo de dado ou digite um termo.' });
+});
+
+test('busca de bytes e escala da tarja dentro de 24 milhões de pixels', () => {
+  const b = new TextEncoder().encode('%PDF-1.7 /ByteRange [0 1] /Byt');
+  assert.equal(buscaBytes(b, '/ByteRange'), 9);
+  assert.equal(buscaBytes(b, '/Encrypt'), -1);
+  assert.equal(buscaBytes(b, '/Byt'), 9);
+  assert.equal(buscaBytes(b.subarray(0, 12), '/ByteRange'), -1);
+  assert.equal(escalaTarja(595, 842), 2);
+  const s = escalaTarja(14400, 14400);
+  assert.ok(s < 2 && Math.ceil(14400 * s) ** 2 <= MAX_PIXELS_TARJA, String(s));
+});

@@ -3,11 +3,7 @@
 // with `importWordBinary`, reads the package with `importDocx` and the web
 // view's own XML parser, and reports what came back with the time each
 // step took. Used by the converter's host test and benchmark.
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
-import { build } from 'esbuild';
-import { RAIZ, iniciarPrograma, processosDePagina } from './programa.js';
+import { rodarNaJanela } from './docxNaJanela.js';
 
 const ENTRADA = `
 import { importWordBinary } from './web/zevud/doc/importar.js';
@@ -45,17 +41,6 @@ for (const [i, c] of casos.entries()) {
 diga('resultado', resultados);
 `;
 
-function memoriaDaPagina(pid) {
-  const picos = processosDePagina(pid).map((p) => {
-    try {
-      return Number(/^VmHWM:\s+(\d+)/m.exec(readFileSync(`/proc/${p}/status`, 'utf8'))?.[1] ?? 0);
-    } catch {
-      return 0;
-    }
-  });
-  return picos.length > 0 ? Math.max(...picos) : null;
-}
-
 /**
  * Converts each case {arquivo: bytes, docx: true to read it as a .docx
  * instead} in the window, in order. Resolves with {resultados, eventos,
@@ -63,45 +48,8 @@ function memoriaDaPagina(pid) {
  * false, nome, code, message}; the host's diagnostic lines; the web
  * process's peak memory in kB.
  */
-export async function converterNaJanela(casos, { ms = 180000 } = {}) {
-  const raiz = mkdtempSync(join(tmpdir(), 'corvalindo-doc-janela-'));
-  try {
-    const paginas = join(raiz, 'paginas');
-    const execucao = join(raiz, 'run');
-    mkdirSync(paginas);
-    mkdirSync(execucao, { mode: 0o700 });
-    await build({
-      stdin: { contents: ENTRADA, resolveDir: RAIZ, sourcefile: 'conversor.js', loader: 'js' },
-      bundle: true,
-      format: 'esm',
-      outfile: join(paginas, 'conversor.js'),
-      logLevel: 'error',
-    });
-    writeFileSync(join(paginas, 'conversor.html'), `<!doctype html><html lang="pt-BR"><head><meta charset="utf-8">
-<title>DOC</title><script type="module" src="conversor.js"></script></head><body></body></html>`);
-    writeFileSync(join(paginas, 'casos.json'), JSON.stringify(casos.map((c, i) => {
-      writeFileSync(join(paginas, `caso${i}.bin`), c.arquivo);
-      return { arquivo: `caso${i}.bin`, docx: Boolean(c.docx) };
-    })));
-    const p = iniciarPrograma('teste-host', {
-      ambiente: {
-        HOME: join(raiz, 'casa'),
-        XDG_RUNTIME_DIR: execucao,
-        CORVALINDO_TESTE_PAGINAS: paginas,
-        CORVALINDO_TESTE_PAGINA: 'conversor.html',
-      },
-    });
-    try {
-      const terminou = p.fim.then((fim) => { throw new Error(`corvalindo-teste-host terminou antes do resultado: ${JSON.stringify(fim)}`); });
-      terminou.catch(() => {});
-      const e = await Promise.race([p.esperar((x) => typeof x.texto === 'string' && x.texto.includes('resultado: '), ms), terminou]);
-      const resultados = JSON.parse(e.texto.slice(e.texto.indexOf('resultado: ') + 'resultado: '.length));
-      return { resultados, eventos: p.eventos, picoKb: memoriaDaPagina(p.processo.pid) };
-    } finally {
-      p.encerrar();
-      await p.fim;
-    }
-  } finally {
-    rmSync(raiz, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
-  }
+export function converterNaJanela(casos, { ms = 180000 } = {}) {
+  const arquivos = casos.map((c, i) => ({ nome: `caso${i}.bin`, bytes: c.arquivo }));
+  const descricao = casos.map((c, i) => ({ arquivo: `caso${i}.bin`, docx: Boolean(c.docx) }));
+  return rodarNaJanela({ entrada: ENTRADA, nome: 'conversor', descricao, arquivos, ms });
 }

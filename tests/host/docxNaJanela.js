@@ -45,33 +45,30 @@ function memoriaDaPagina(pid) {
 }
 
 /**
- * Reads each case {arquivo: bytes} or {valor} (with optional `limites`)
- * in the window. Resolves with {resultados, eventos, picoKb}: one result
- * per case ({ok, warnings, blocos} or {ok: false, nome, code, message},
- * with `ms` spent in the reader), the host's diagnostic lines, and the web
- * process's peak memory in kB.
+ * Runs the page script `entrada` (bundled from the repository's root) in
+ * the test build of the host, with `casos.json` holding `descricao` and
+ * each of `arquivos` ({nome, bytes}) beside it. The script reports with a
+ * console line "resultado: <JSON>". Resolves with {resultados, eventos,
+ * picoKb}: that JSON, the host's diagnostic lines and the web process's
+ * peak memory in kB.
  */
-export async function lerNaJanela(casos, { ms = 120000 } = {}) {
-  const raiz = mkdtempSync(join(tmpdir(), 'corvalindo-docx-janela-'));
+export async function rodarNaJanela({ entrada, nome, descricao, arquivos = [], ms }) {
+  const raiz = mkdtempSync(join(tmpdir(), `corvalindo-${nome}-janela-`));
   try {
     const paginas = join(raiz, 'paginas');
     const execucao = join(raiz, 'run');
     mkdirSync(paginas);
     mkdirSync(execucao, { mode: 0o700 });
     await build({
-      stdin: { contents: ENTRADA, resolveDir: RAIZ, sourcefile: 'leitor.js', loader: 'js' },
+      stdin: { contents: entrada, resolveDir: RAIZ, sourcefile: `${nome}.js`, loader: 'js' },
       bundle: true,
       format: 'esm',
-      outfile: join(paginas, 'leitor.js'),
+      outfile: join(paginas, `${nome}.js`),
       logLevel: 'error',
     });
-    writeFileSync(join(paginas, 'leitor.html'), `<!doctype html><html lang="pt-BR"><head><meta charset="utf-8">
-<title>DOCX</title><script type="module" src="leitor.js"></script></head><body></body></html>`);
-    const descricao = casos.map((c, i) => {
-      if (!('arquivo' in c)) return { valor: c.valor, limites: c.limites };
-      writeFileSync(join(paginas, `caso${i}.docx`), c.arquivo);
-      return { arquivo: `caso${i}.docx`, limites: c.limites };
-    });
+    writeFileSync(join(paginas, `${nome}.html`), `<!doctype html><html lang="pt-BR"><head><meta charset="utf-8">
+<title>${nome}</title><script type="module" src="${nome}.js"></script></head><body></body></html>`);
+    for (const a of arquivos) writeFileSync(join(paginas, a.nome), a.bytes);
     writeFileSync(join(paginas, 'casos.json'), JSON.stringify(descricao));
 
     const p = iniciarPrograma('teste-host', {
@@ -79,11 +76,11 @@ export async function lerNaJanela(casos, { ms = 120000 } = {}) {
         HOME: join(raiz, 'casa'),
         XDG_RUNTIME_DIR: execucao,
         CORVALINDO_TESTE_PAGINAS: paginas,
-        CORVALINDO_TESTE_PAGINA: 'leitor.html',
+        CORVALINDO_TESTE_PAGINA: `${nome}.html`,
       },
     });
     try {
-      // A program that ends first (no display, a crash) fails the read at once.
+      // A program that ends first (no display, a crash) fails the run at once.
       const terminou = p.fim.then((fim) => { throw new Error(`corvalindo-teste-host terminou antes do resultado: ${JSON.stringify(fim)}`); });
       terminou.catch(() => {}); // once the result has come, the end is expected
       const e = await Promise.race([p.esperar((x) => typeof x.texto === 'string' && x.texto.includes('resultado: '), ms), terminou]);
@@ -96,4 +93,21 @@ export async function lerNaJanela(casos, { ms = 120000 } = {}) {
   } finally {
     rmSync(raiz, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
   }
+}
+
+/**
+ * Reads each case {arquivo: bytes} or {valor} (with optional `limites`)
+ * in the window. Resolves with {resultados, eventos, picoKb}: one result
+ * per case ({ok, warnings, blocos} or {ok: false, nome, code, message},
+ * with `ms` spent in the reader), the host's diagnostic lines, and the web
+ * process's peak memory in kB.
+ */
+export function lerNaJanela(casos, { ms = 120000 } = {}) {
+  const arquivos = [];
+  const descricao = casos.map((c, i) => {
+    if (!('arquivo' in c)) return { valor: c.valor, limites: c.limites };
+    arquivos.push({ nome: `caso${i}.docx`, bytes: c.arquivo });
+    return { arquivo: `caso${i}.docx`, limites: c.limites };
+  });
+  return rodarNaJanela({ entrada: ENTRADA, nome: 'leitor', descricao, arquivos, ms });
 }

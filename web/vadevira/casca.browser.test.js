@@ -64,9 +64,9 @@ test('barra de fórmulas: modo, Cancelar e Inserir, cores das referências, Alt+
   // A formula longer than the field: the colours scroll along with the text.
   await p.click('#fInput');
   await p.keyboard.type(`=${'A1+'.repeat(90)}B2`);
-  const rolagens = await p.evaluate(() => [document.getElementById('fInput').scrollLeft, document.getElementById('fmirror').scrollLeft]);
-  assert.ok(rolagens[0] > 0);
-  assert.equal(rolagens[1], rolagens[0]);
+  // The mirror follows on the field's scroll event, which comes with the next frame.
+  await p.waitForFunction(() => document.getElementById('fInput').scrollLeft > 0
+    && document.getElementById('fmirror').scrollLeft === document.getElementById('fInput').scrollLeft, null, { timeout: 5000 });
   await p.keyboard.press('Escape');
   await p.click('#fExpand');
   assert.equal(await p.$eval('#ffield', (f) => f.classList.contains('tall') && f.offsetHeight), 66);

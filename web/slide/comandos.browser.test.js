@@ -350,8 +350,10 @@ test('saving: state texts, the overwrite question for an opened file, a cancelle
     window.showSaveFilePicker = async () => { throw new DOMException('cancelado', 'AbortError') }
     window.__slide.store.commit('x', () => { window.__slide.store.S.pres.slides[0].els[1].tx.paras[0].runs[0].t = 'Petição' })
   })
+  // The draft's own timer may have written the changes meanwhile: either text says they are in no file.
+  const naoSalvo = (s) => ({ ...s, estado: s.estado === 'Rascunho salvo' ? 'Não salvo' : s.estado })
   assert.equal(await salvar(), false)
-  assert.deepEqual(await situacao(), { estado: 'Não salvo', sujo: true, titulo: 'Apresentação1', toast: null })
+  assert.deepEqual(naoSalvo(await situacao()), { estado: 'Não salvo', sujo: true, titulo: 'Apresentação1', toast: null })
 
   // Changes made while the writer's copy is being written keep the document unsaved.
   await p.evaluate(() => {
@@ -369,7 +371,7 @@ test('saving: state texts, the overwrite question for an opened file, a cancelle
     window.__durante = () => window.__slide.acoes.addSlide()
   })
   assert.equal(await salvar(), true)
-  assert.deepEqual(await situacao(), { estado: 'Não salvo', sujo: true, titulo: 'Apresentação1', toast: 'Apresentação salva: Apresentação1.pptx' })
+  assert.deepEqual(naoSalvo(await situacao()), { estado: 'Não salvo', sujo: true, titulo: 'Apresentação1', toast: 'Apresentação salva: Apresentação1.pptx' })
   await p.evaluate(() => { window.__durante = null })
   assert.equal(await salvar(), true)
   assert.deepEqual((await situacao()).estado, 'Salvo neste PC')

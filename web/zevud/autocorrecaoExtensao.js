@@ -25,7 +25,8 @@ function contextoNoCursor(state) {
   if (!selection.empty) return null;
   const $pos = selection.$from;
   const bloco = $pos.parent;
-  if (!bloco.isTextblock || bloco.type.spec.code || bloco.type.name === 'codeBlock') return null;
+  // Code blocks keep what is typed as typed.
+  if (!bloco.isTextblock || bloco.type.whitespace === 'pre' || bloco.type.name === 'codeBlock') return null;
   const marcas = state.storedMarks ?? $pos.marks();
   if (marcas.some(marcaImpede)) return null;
   const pos = $pos.pos;

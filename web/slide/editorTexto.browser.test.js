@@ -36,6 +36,12 @@ before(async () => {
       ActiveText.tx = tx
       return window.ed
     }
+    // The editor's focus command puts its selection back on the next frame:
+    // wait for it, or it lands over the selection a test sets meanwhile.
+    window.focar = async (ed) => {
+      ed.commands.focus()
+      await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)))
+    }
     window.fechar = () => {
       window.ed?.destroy()
       window.ed = null
@@ -109,9 +115,9 @@ test('Tab and Shift+Tab: level at the start of a plain paragraph, a tab in its m
     ['Shift+Tab at level 0', {}, 1, 'Shift+Tab', { runs: [{ t: 'abc' }] }],
   ]
   for (const [nome, para, deslocamento, tecla, esperado] of casos) {
-    await p.evaluate(([pp, d]) => {
+    await p.evaluate(async ([pp, d]) => {
       const ed = window.abrir({ paras: [{ ...pp, runs: [{ t: 'abc' }] }], base: { sz: 18 } })
-      ed.commands.focus()
+      await window.focar(ed)
       ed.commands.setTextSelection(1 + d)
     }, [para, deslocamento])
     await p.keyboard.press(tecla)
@@ -119,9 +125,9 @@ test('Tab and Shift+Tab: level at the start of a plain paragraph, a tab in its m
     assert.deepEqual(r, [esperado], nome)
   }
   // A body whose base has bullets counts as bulleted.
-  await p.evaluate(() => {
+  await p.evaluate(async () => {
     const ed = window.abrir({ paras: [{ runs: [{ t: 'abc' }] }], base: { bu: 'disc' } })
-    ed.commands.focus()
+    await window.focar(ed)
     ed.commands.setTextSelection(3)
   })
   await p.keyboard.press('Tab')

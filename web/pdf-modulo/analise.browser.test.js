@@ -8,6 +8,7 @@ import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { RAIZ, abrirNavegador, abrirPagina, servirWeb } from '../../tests/harness/navegador.js';
 import { PDFLib, gravarTemp, qpdfCheck } from './testes/apoio.js';
+import { executarFerramenta as executar } from './testes/dialogo.js';
 
 const { PDFDocument, StandardFonts, PDFName, PDFNumber, PDFRawStream } = PDFLib;
 const RESULTADOS = join(RAIZ, 'test-results');
@@ -41,35 +42,6 @@ const abrir = async () => {
 };
 const pdf = (name, buffer) => ({ name, mimeType: 'application/pdf', buffer });
 
-/** Opens `slug`, chooses the files, fills the options and runs; answers the message, report lines, links and files. */
-async function executar(p, slug, arquivos, valores = {}) {
-  await p.evaluate((s) => window.CorvalindoPdf.abrir(s), slug);
-  await p.setInputFiles('.crvl-dlg input[type=file]', arquivos);
-  for (const [k, v] of Object.entries(valores)) {
-    const sel = `#crvl-op-${k}`;
-    if (await p.evaluate((s) => document.querySelector(s).tagName, sel) === 'SELECT') await p.selectOption(sel, v);
-    else await p.fill(sel, v);
-  }
-  await p.click('.crvl-btn-run');
-  await p.waitForFunction(() => !document.querySelector('.crvl-btn-run').disabled && !document.querySelector('.crvl-msg').textContent.startsWith('Processando'), null, { timeout: 120000 });
-  const r = await p.evaluate(async () => {
-    const arquivosSaida = [];
-    for (const a of document.querySelectorAll('.crvl-resultados a[download]')) {
-      const bytes = new Uint8Array(await (await fetch(a.href)).arrayBuffer());
-      let bin = '';
-      for (let i = 0; i < bytes.length; i += 32768) bin += String.fromCharCode(...bytes.subarray(i, i + 32768));
-      arquivosSaida.push({ nome: a.download, b64: btoa(bin) });
-    }
-    return {
-      msg: document.querySelector('.crvl-msg').textContent,
-      linhas: [...document.querySelectorAll('.crvl-rel li')].map((li) => [li.className, li.textContent]),
-      links: [...document.querySelectorAll('.crvl-rel-links > *')].map((l) => [l.textContent, l.dataset.local ?? l.getAttribute('href')]),
-      arquivos: arquivosSaida,
-    };
-  });
-  r.arquivos = r.arquivos.map((a) => ({ nome: a.nome, bytes: Buffer.from(a.b64, 'base64') }));
-  return r;
-}
 
 const pdftotext = (caminho) => execFileSync('pdftotext', ['-layout', caminho, '-'], { encoding: 'utf8' });
 

@@ -9,6 +9,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { abrirModuloDeTeste, abrirNavegador, abrirPagina, servirWeb } from '../../tests/harness/navegador.js';
 import { JSZip, PDFLib, gravarTemp, pdfDeLarguras, qpdfCheck } from './testes/apoio.js';
+import { executarFerramenta as executar } from './testes/dialogo.js';
 
 const { PDFDocument, StandardFonts } = PDFLib;
 
@@ -29,29 +30,6 @@ const abrir = async () => {
 };
 const pdf = (name, buffer) => ({ name, mimeType: 'application/pdf', buffer });
 
-async function executar(p, slug, arquivos, valores = {}) {
-  await p.evaluate((s) => window.CorvalindoPdf.abrir(s), slug);
-  await p.setInputFiles('.crvl-dlg input[type=file]', arquivos);
-  for (const [k, v] of Object.entries(valores)) {
-    const sel = `#crvl-op-${k}`;
-    if (await p.evaluate((s) => document.querySelector(s).tagName, sel) === 'SELECT') await p.selectOption(sel, v);
-    else await p.fill(sel, v);
-  }
-  await p.click('.crvl-btn-run');
-  await p.waitForFunction(() => !document.querySelector('.crvl-btn-run').disabled && !document.querySelector('.crvl-msg').textContent.startsWith('Processando'), null, { timeout: 120000 });
-  const r = await p.evaluate(async () => {
-    const saida = [];
-    for (const a of document.querySelectorAll('.crvl-resultados a[download]')) {
-      const bytes = new Uint8Array(await (await fetch(a.href)).arrayBuffer());
-      let bin = '';
-      for (let i = 0; i < bytes.length; i += 32768) bin += String.fromCharCode(...bytes.subarray(i, i + 32768));
-      saida.push({ nome: a.download, b64: btoa(bin), texto: a.textContent });
-    }
-    return { msg: document.querySelector('.crvl-msg').textContent, arquivos: saida };
-  });
-  r.arquivos = r.arquivos.map((a) => ({ ...a, bytes: Buffer.from(a.b64, 'base64') }));
-  return r;
-}
 
 /** A picture drawn by the page: `w` × `h`, filled with `cor`, encoded as `tipo`. */
 const imagemDaPagina = async (p, w, h, tipo, cor = '#000', quarto = true) => Buffer.from(await p.evaluate(async ([w2, h2, t, c, q]) => {

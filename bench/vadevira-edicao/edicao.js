@@ -2,7 +2,8 @@
 // page-less grid: copy and paste of 100,000 cells with formulas, a paste of
 // 1 MB of tab-separated text, a fill of 100,000 cells with a series, a sort
 // of 100,000 rows × 5 columns on two keys, duplicate removal over 100,000
-// rows and the statistics of a whole-column selection; each with its undo.
+// rows, a filter applied to 100,000 rows and the statistics of a
+// whole-column selection; each with its undo.
 // Usage: node bench/vadevira-edicao/edicao.js [repetições] [letras…]
 import { REPETICOES, roda, cronometrar, fmt, medianaPar, gc } from '../vadevira-calc/apoio.js';
 import { gradeFalsa } from '../../web/vadevira/testes/gradeFalsa.js';
@@ -44,6 +45,13 @@ const CARGAS = {
   e: ['remover duplicatas de 100.000 linhas', () => {
     const m = montar(tabela(100000, 5, (r, c) => (c === 0 ? `Nome ${r % 50000}` : (r % 50000) + c)));
     return [m, () => { m.g.select([g1(0, 0, 99999, 4)]); m.A.removeDuplicates(false); }];
+  }],
+  g: ['aplicar um filtro a 100.000 linhas', () => {
+    const m = montar(tabela(100001, 5, (r, c) => (r === 0 ? `Col${c}` : c === 0 ? `Cidade ${r % 40}` : c === 1 ? r % 1000 : r + c)));
+    m.g.select([g1(0, 0)]);
+    m.A.toggleFilter();
+    m.g.sheet.filter.crit = { 0: { values: Array.from({ length: 20 }, (_, i) => `Cidade ${i}`) }, 1: { op: 'gte', a: '250' } };
+    return [m, () => m.A.applyFilter(m.g.sheet)];
   }],
   f: ['estatísticas de uma coluna inteira (100.000 números)', () => {
     const m = montar(tabela(100000, 1, (r) => r));

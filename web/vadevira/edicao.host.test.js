@@ -4,15 +4,17 @@
 // pastes them elsewhere; Alt+= sums the column above; the ribbon's "Colar"
 // reads the X clipboard itself; Ctrl+Shift+L and a filter button's pop-up
 // hide rows; Ctrl+B saves, and openpyxl reads the values, the formula, the
-// hidden rows and the filter back.
+// hidden rows and the filter back. Cells copied in the spreadsheet paste
+// into the word processor's real window as a table that keeps its bold.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import JSZip from 'jszip';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { setTimeout as esperarMs } from 'node:timers/promises';
-import { iniciarPrograma, linhaDaPagina } from '../../tests/host/programa.js';
+import { RAIZ, iniciarPrograma, linhaDaPagina } from '../../tests/host/programa.js';
 import { janelaDe, pedirFechamento, teclas, terminar, xdotool } from '../../tests/host/xdotool.js';
 import { capturarTela } from '../../tests/host/captura.js';
 
@@ -119,4 +121,55 @@ print(json.dumps({
   assert.equal(lido.valores[0][8], 'externo');
   assert.deepEqual(lido.ocultas, [2, 4]);
   assert.equal(lido.filtro, 'A1:C5');
+});
+
+test('copiar na planilha (texto e tabela HTML) e colar na janela do processador de texto', { timeout: 300000 }, async () => {
+  const pasta = join(raiz, 'entre-programas');
+  mkdirSync(pasta);
+  const planilha = join(pasta, 'valores.xlsx');
+  python(`import sys, openpyxl
+from openpyxl.styles import Font, PatternFill
+wb = openpyxl.Workbook(); ws = wb.active; ws.title = "Planilha1"
+ws.append(["Cliente", "Valor"]); ws.append(["Silva", 10])
+for c in ws[1]: c.font = Font(bold=True); c.fill = PatternFill("solid", fgColor="FFFF00")
+wb.save(sys.argv[1])`, planilha);
+  const documento = join(pasta, 'Petição.docx');
+  copyFileSync(join(RAIZ, 'web', 'zevud', 'testes', 'fixtures', 'tres-paginas.docx'), documento);
+  const v = iniciarPrograma('vadevira', { argumentos: [planilha], pasta, ambiente: { HOME: join(pasta, 'casa'), ...comoPadrao(pasta) } });
+  const z = iniciarPrograma('zevud', { argumentos: [documento], pasta, ambiente: { HOME: join(pasta, 'casa') } });
+  let salvo;
+  try {
+    await linhaDaPagina(v, 'vadevira: aberto ');
+    await janelaDe(v);
+    await teclas('shift+Right', 'shift+Down', 'ctrl+c');
+    await esperarMs(600);
+    assert.equal(doClipboard(), 'Cliente\tValor\r\nSilva\t10\r\n');
+    const html = execFileSync('xclip', ['-selection', 'clipboard', '-t', 'text/html', '-o'], { encoding: 'utf8', timeout: 10000 });
+    // The web view hands the table on with its styles rewritten in its own form.
+    assert.match(html, /<td style="font-weight: ?bold; ?background: ?(#ffff00|rgb\(255, 255, 0\));?">Cliente<\/td>/);
+
+    const vistas = new Set();
+    await linhaDaPagina(z, 'zevud: paginado ', { vistas });
+    // Both windows stand at the same place: the word processor's comes on top.
+    await xdotool('windowraise', await janelaDe(z));
+    await esperarMs(500);
+    await teclas('ctrl+End', 'Return', 'ctrl+v');
+    await esperarMs(1000);
+    capturarTela('zevud-colado-da-planilha.png');
+    await teclas('ctrl+b');
+    await esperarMs(800);
+    await teclas('Tab', 'Return');
+    salvo = await linhaDaPagina(z, 'zevud: salvo ', { vistas });
+    pedirFechamento(z);
+    pedirFechamento(v);
+  } finally {
+    setTimeout(() => { z.encerrar('SIGKILL'); v.encerrar('SIGKILL'); }, 30000).unref();
+  }
+  assert.deepEqual(await terminar(z), { codigo: 0, sinal: null });
+  assert.deepEqual(await terminar(v), { codigo: 0, sinal: null });
+  assert.match(salvo.fim, /Cliente\s*Valor\s*Silva\s*10\s*$/);
+  const xml = await (await JSZip.loadAsync(readFileSync(documento))).file('word/document.xml').async('string');
+  const tabela = xml.slice(xml.lastIndexOf('<w:tbl>'));
+  assert.match(tabela, /<w:b\/>|<w:b w:val="(1|true)"\/>/, 'o cabeçalho copiado continua em negrito');
+  assert.match(tabela, /Silva/);
 });

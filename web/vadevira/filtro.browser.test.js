@@ -2,7 +2,8 @@
 // mouse: Ctrl+Shift+L puts the buttons on the header row, a button's pop-up
 // filters by ticked values (with its search and "(Selecionar Tudo)") and
 // sorts, the ribbon's "Limpar" and "Reaplicar", the cell menu's "Remover
-// Filtro", and "Formatar como Tabela" › "Verde".
+// Filtro" and the "Classificar e Filtrar" menu, and "Formatar como Tabela" ›
+// "Verde".
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
@@ -151,6 +152,14 @@ test('Formatar como Tabela › Verde, o filtro da tabela pelo pop-up e "Remover 
   assert.deepEqual(await estado(p), { filtro: null, ocultas: [] });
   await p.mouse.click(celula.x, celula.y, { button: 'right' });
   assert.ok((await textos(p, '.popup .mi .tx')).includes('Filtrar'));
+  await p.keyboard.press('Escape');
+  // Página Inicial › Classificar e Filtrar › Filtro, marked while the sheet has one.
+  await p.click('#ribbon [data-menu="sortMenu"]:visible');
+  assert.equal(await p.$eval('.popup .mi:has-text("Filtro")', (x) => x.classList.contains('on')), false);
+  await p.click('.popup .mi:has-text("Filtro")');
+  assert.deepEqual((await estado(p)).filtro, { r1: 0, c1: 0, r2: 6, c2: 2, crit: {} });
+  await p.click('#ribbon [data-menu="sortMenu"]:visible');
+  assert.equal(await p.$eval('.popup .mi:has-text("Filtro")', (x) => x.classList.contains('on')), true);
   await p.keyboard.press('Escape');
   assert.deepEqual(p.erros, []);
   await ctx.close();

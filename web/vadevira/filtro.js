@@ -33,6 +33,8 @@ export function numeroDoCriterio(texto) {
 }
 
 const vazio = (v) => v === null || v === undefined || v === '';
+// Ops that look at the value alone, never at the shown text.
+const SO_VALOR = new Set(['gt', 'gte', 'lt', 'lte', 'between', 'blank', 'notBlank']);
 
 /**
  * Does a cell (its shown text and its value) pass one criterion {op, a, b}?
@@ -107,7 +109,11 @@ export function comandosFiltro(app, { currentRegion, currentRegionOrSelFull }) {
     for (const [c, crit] of testes) {
       if (crit.values) {
         if (!crit.conjunto.has(texto(sheet, r, c))) return false;
-      } else if (!matchCriterion(crit.op, crit.a ?? '', crit.b ?? '', texto(sheet, r, c), wb().value(sheet, r, c))) return false;
+        continue;
+      }
+      // The shown text is only read by the ops that compare texts.
+      const t = SO_VALOR.has(crit.op) ? '' : texto(sheet, r, c);
+      if (!matchCriterion(crit.op, crit.a ?? '', crit.b ?? '', t, wb().value(sheet, r, c))) return false;
     }
     return true;
   }

@@ -75,7 +75,9 @@ test('colar de outro programa, copiar e colar, Alt+=, Colar da faixa, filtro pel
     await esperarMs(600);
     // Under the copy's numbers (G2:G5), Alt+= writes the sum.
     await teclas('Down', 'Down', 'Down', 'Down', 'Down', 'Right', 'Right', 'alt+equal');
-    await esperarMs(600);
+    // The web view may still be working through the keys when a click
+    // comes, and the click does not wait behind them.
+    await esperarMs(2000);
     // The ribbon's Colar reads what another program put on the X clipboard.
     await noClipboard('externo');
     await clicar(celula(0, 8));
@@ -86,7 +88,7 @@ test('colar de outro programa, copiar e colar, Alt+=, Colar da faixa, filtro pel
     // Ctrl+Shift+L on the list, then the button of "Cidade": untick Recife, OK.
     await clicar(celula(1, 1));
     await teclas('ctrl+shift+l');
-    await esperarMs(600);
+    await esperarMs(1500);
     await clicar(['151', '219']);
     await esperarMs(400);
     capturarTela('vadevira-programa-filtro-popup.png');

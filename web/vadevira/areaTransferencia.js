@@ -366,12 +366,37 @@ export function comandosAreaTransferencia(app) {
   }
 
   /** Paste by a button: the system clipboard's text, else the internal clipboard, else a hint. */
+  // The mode of a paste event that the page itself asked for.
+  let modoDoEvento = null;
+
+  /**
+   * The web view's own paste command, where the page may give it (the
+   * desktop host's web view; a browser refuses it): it brings a paste
+   * event with the system clipboard's text, which pastes in `mode`.
+   */
+  function colarPeloComando(mode) {
+    modoDoEvento = mode;
+    try {
+      return globalThis.document?.execCommand?.('paste') === true;
+    } catch {
+      return false;
+    } finally {
+      modoDoEvento = null;
+    }
+  }
+
   async function pasteViaButton(mode = 'all') {
     grid().focus?.();
     let texto;
     try {
       texto = await globalThis.navigator.clipboard.readText();
     } catch {
+      texto = null;
+    }
+    // WebKitGTK answers the read with nothing for text another program
+    // put on the clipboard; its paste command does read it.
+    if (!texto && colarPeloComando(mode)) return true;
+    if (texto === null) {
       if (clip) return pasteText('', mode);
       app.toast?.(`Use ${app.mac ? '⌘V' : 'Ctrl+V'} para colar`);
       return false;
@@ -381,7 +406,7 @@ export function comandosAreaTransferencia(app) {
 
   /** The grid's paste event. */
   function colarEvento(e) {
-    return pasteText(e?.clipboardData?.getData('text/plain') ?? '', 'all');
+    return pasteText(e?.clipboardData?.getData('text/plain') ?? '', modoDoEvento ?? 'all');
   }
 
   /** A dragged selection border: a cut and paste (or a copy when `copy`) at the offset. */

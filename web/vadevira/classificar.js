@@ -70,6 +70,9 @@ export function comandosClassificar(app) {
     return cortarUsado(folha(), g);
   }
 
+  /** The selection cut to the used area, keeping at least its first row and column. */
+  const currentRegionOrSelFull = () => cortarUsado(folha(), grid().curRange);
+
   /** Does the first row of the range look like a header? */
   function guessHeader(sheet, bruto) {
     const g = normalizeRange(bruto);
@@ -181,5 +184,7 @@ export function comandosClassificar(app) {
     return removidas;
   }
 
-  return { usedRect, currentRegion, currentRegionOrSel, dupRegion: currentRegionOrSel, guessHeader, sortRange, quickSort, removeDuplicates };
+  return {
+    usedRect, currentRegion, currentRegionOrSel, currentRegionOrSelFull, dupRegion: currentRegionOrSel, guessHeader, sortRange, quickSort, removeDuplicates,
+  };
 }

@@ -14,6 +14,7 @@ import { comandosMesclar } from './mesclar.js';
 import { comandosDeslocar, MSG_SEM_ESPACO } from './deslocarCelulas.js';
 import { comandosAreaTransferencia } from './areaTransferencia.js';
 import { comandosClassificar } from './classificar.js';
+import { comandosFiltro } from './filtro.js';
 
 // The entry chain the editors and the formula bar share.
 export { parseEntry, editTextOf } from './entrada.js';
@@ -185,6 +186,7 @@ export function criarComandos(app) {
   }
 
   const deslocar = comandosDeslocar(app, { limparFormatos });
+  const classificar = comandosClassificar(app);
   const A = {
     parseEntry,
     validationFor,
@@ -202,7 +204,8 @@ export function criarComandos(app) {
     deleteCols: () => deleteLines(false),
     ...deslocar,
     ...comandosAreaTransferencia(app),
-    ...comandosClassificar(app),
+    ...classificar,
+    ...comandosFiltro(app, classificar),
     hideSelected,
     setFreeze,
     // Short forms the ribbon, menus and keys call.

@@ -50,6 +50,7 @@ const ler = (p) => p.evaluate(() => {
     pedidos: JSON.stringify(window.pedidos),
     marcador: JSON.stringify(grid.marching),
     celulas: JSON.stringify(wb.hf.getSheetCells(s.id).map(([r, c]) => [r, c, wb.raw(s, r, c)])),
+    filtro: JSON.stringify([s.filter, [...s.rowH.fhid]]),
   };
 });
 
@@ -68,6 +69,7 @@ const CASOS = [
   ['cut', [0, 0, 0, 1], 'marcador', null], ['copy', [0, 0, 1, 1], 'marcador', null], ['paste', [6, 6, 6, 6], 'celulas', 'z'],
   // Descending, then ascending again: the rows of the region change order each time.
   ['sortZA', [0, 0, 0, 0], 'celulas', null], ['sortAZ', [0, 0, 0, 0], 'celulas', null],
+  ['filter', [0, 0, 0, 0], 'filtro', 'again'],
   ['fitWidth', [0, 0, 0, 0], 'impressao', 'again'], ['gridPrint', [0, 0, 0, 0], 'impressao', 'again'],
   ['gridView', [0, 0, 0, 0], 'vista', 'again'], ['toggleGrid', [0, 0, 0, 0], 'vista', 'again'],
   ['toggleHeadings', [0, 0, 0, 0], 'vista', 'again'], ['toggleFormulaBar', [0, 0, 0, 0], 'vista', 'again'],
@@ -77,8 +79,10 @@ const CASOS = [
 ];
 // Commands tested on their own below: the dialogs, the painter, the outdent
 // (it needs an indent first), undo and redo, and "Normal", which is the view
-// the sheet is always in.
-const A_PARTE = new Set(['headerFooter', 'printTitles', 'defineName', 'nameManager', 'painter', 'outdent', 'alignBottom', 'undo', 'redo', 'viewNormal']);
+// the sheet is always in; "Limpar" and "Reaplicar" of the filter (they
+// need criteria first, tested with the filter's pop-up).
+const A_PARTE = new Set(['headerFooter', 'printTitles', 'defineName', 'nameManager', 'painter', 'outdent', 'alignBottom', 'undo', 'redo', 'viewNormal',
+  'filterClear', 'filterReapply']);
 
 test('tabela de comandos: cada comando mostrado faz o que diz e volta com Ctrl+Z ou um segundo clique', async () => {
   const { p, ctx } = await novaPagina();

@@ -92,6 +92,7 @@ export function criarFaixa(app, A, plataforma) {
       fmtThousands: () => A.setNumberFormat('#,##0.00'),
     } : {}),
     ...(tem('toggleStyle') ? { strike: () => A.toggleStyle('st') } : {}),
+    ...(tem('toggleFilter') ? { toggleFilter: () => A.toggleFilter() } : {}),
   };
   const tecla = criarTeclado(acoesTeclas, app.mac, () => app.refreshRibbon());
 

@@ -28,6 +28,7 @@ import { criarBookFiles } from './ciclo.js';
 import { criarComandos } from './comandos.js';
 import { PRIMEIRA_FOLHA, descritorNovo } from './arquivosLivro.js';
 import { destinoDoVinculo } from './vinculos.js';
+import { openFilterPopup } from './popupFiltro.js';
 
 function armazenamentoLocal() {
   try { return globalThis.localStorage ?? null; } catch { return null; }
@@ -138,6 +139,7 @@ app.grid = new GridView(raiz.querySelector('#gridHost'), app.wb, {
   paste: (e) => A.colarEvento(e),
   fill: (origem, alvo) => A.fillRange(origem, alvo),
   moveRange: (origem, dr, dc, copiar) => A.moveRange(origem, dr, dc, copiar),
+  filterButton: (c, caixa) => openFilterPopup(app, A, c, caixa),
 });
 // The formula bar, the sheet tabs and the status bar around the grid.
 app.barra = montarBarraFormulas(app, raiz);

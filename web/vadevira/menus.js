@@ -5,13 +5,14 @@
 // menu left with nothing is left out of the table, so its button stays
 // hidden.
 import { esc, h } from '../shared/marcacao.js';
-import { closePopup, openMenu, openPalette, openPopup } from '../shared/popups.js';
+import { closePopup, montarMenu, openMenu, openPalette, openPopup } from '../shared/popups.js';
 import { isFontInstalled } from '../shared/uiComum.js';
 import { ACCOUNTING_FORMAT, CURRENCY_FORMAT, NUMBER_FORMATS, formatCategory, formatSample } from './formatos.js';
 import { FONTES, TAMANHOS } from './faixaPaineis.js';
 import { editTextOf } from './entrada.js';
 import { gotoRef } from './barraFormulas.js';
 import { listaNomes } from './nomes.js';
+import { TABLE_COLORS } from './filtro.js';
 
 /** Categories of each function menu, in order. */
 export const MENUS_FUNCOES = Object.freeze({
@@ -283,7 +284,28 @@ export function criarMenus(app, A, { instalada = isFontInstalled } = {}) {
     sortMenu: tem('quickSort') && ((ancora) => abrir(ancora, [
       { label: 'Classificar de A a Z', icon: 'sortAZ', run: depois(() => A.quickSort(false)) },
       { label: 'Classificar de Z a A', icon: 'sortZA', run: depois(() => A.quickSort(true)) },
+      se(tem('sortDialog'), { label: 'Classificação Personalizada…', run: () => A.sortDialog() }),
+      ...(tem('toggleFilter') ? [
+        SEP,
+        { label: 'Filtro', icon: 'filterS', checked: Boolean(folha().filter), run: depois(() => A.toggleFilter()) },
+        { label: 'Limpar', run: depois(() => A.clearFilterCriteria()) },
+        { label: 'Reaplicar', run: depois(() => A.reapplyFilter()) },
+      ] : []),
     ], 220)),
+    asTable: tem('formatAsTable') && ((ancora) => {
+      const menu = montarMenu([
+        { header: 'Formatar como Tabela' },
+        ...TABLE_COLORS.map((t) => ({ label: t.name, run: depois(() => A.formatAsTable(t.color)) })),
+      ], { minWidth: 180 });
+      // Each colour shows as a bar at the item's left.
+      menu.querySelectorAll('.mi .ck').forEach((ck, i) => {
+        const barra = document.createElement('span');
+        barra.className = 'vd-cor-tabela';
+        barra.style.background = TABLE_COLORS[i].color;
+        ck.append(barra);
+      });
+      openPopup(ancora, menu);
+    }),
     clearMenu: (ancora) => abrir(ancora, tem('clearSelection')
       ? [['Limpar Tudo', 'all'], ['Limpar Formatos', 'formats'], ['Limpar Conteúdo', 'content']].map(([label, modo]) => ({ label, run: depois(() => A.clearSelection(modo)) }))
       : [{ label: 'Limpar Conteúdo', run: depois(() => A.clearContents()) }], 170),
@@ -395,6 +417,7 @@ export function criarMenus(app, A, { instalada = isFontInstalled } = {}) {
           SEP,
           { label: 'Classificar de A a Z', run: depois(() => A.quickSort(false)) },
           { label: 'Classificar de Z a A', run: depois(() => A.quickSort(true)) },
+          se(tem('toggleFilter'), { label: folha().filter ? 'Remover Filtro' : 'Filtrar', run: depois(() => A.toggleFilter()) }),
         ] : []) : [
           SEP,
           { label: 'Ocultar', run: depois(() => A.hideSelected(eixo, true)) },

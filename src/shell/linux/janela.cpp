@@ -340,6 +340,10 @@ private:
         WebKitSettings* ajustes = webkit_settings_new();
         webkit_settings_set_enable_javascript(ajustes, TRUE);
         webkit_settings_set_javascript_can_open_windows_automatically(ajustes, FALSE);
+        // The ribbon's "Colar" reads the system clipboard; without this the
+        // web view refuses the read. Every frame of this view holds only the
+        // program's own pages (ao_decidir sends other addresses away).
+        webkit_settings_set_javascript_can_access_clipboard(ajustes, TRUE);
         // Pages of documents and forms need no GPU compositing; without it
         // the page process is about 100 MB smaller (bench/memoria/pss.js).
         webkit_settings_set_hardware_acceleration_policy(ajustes, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);

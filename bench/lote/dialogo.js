@@ -31,11 +31,18 @@ const pausa = (ms) => new Promise((ok) => setTimeout(ok, ms));
 const mediana = (v) => [...v].sort((a, b) => a - b)[v.length >> 1];
 window.medir = async (n) => {
   await abrirLote({});
-  const dt = new DataTransfer();
+  // A drop of n files (WebKit's DragEvent takes no data from a page, so the event carries a plain record).
   const tipos = ['pdf', 'docx', 'txt'];
-  for (let i = 0; i < n; i++) dt.items.add(new File([new Uint8Array(10 + (i % 7))], 'arquivo ' + i + '.' + tipos[i % 3]));
-  document.querySelector('.sg-lote').dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
-  while (!/^\\d+ arquivos/.test(document.querySelector('.sg-contagem').textContent)) await pausa(20);
+  const files = [];
+  for (let i = 0; i < n; i++) files.push(new File([new Uint8Array(10 + (i % 7))], 'arquivo ' + i + '.' + tipos[i % 3]));
+  const soltar = new Event('drop', { bubbles: true, cancelable: true });
+  Object.defineProperty(soltar, 'dataTransfer', { value: { items: [], files } });
+  document.querySelector('.sg-lote').dispatchEvent(soltar);
+  const limite = performance.now() + 60000;
+  while (!/^\\d+ arquivos/.test(document.querySelector('.sg-contagem').textContent)) {
+    if (performance.now() > limite) throw new Error('a lista não recebeu os itens soltos: ' + document.querySelector('.sg-contagem').textContent);
+    await pausa(20);
+  }
   const campo = document.querySelector('.sg-filtro');
   const tabela = document.querySelector('.sg-lote .sg-tabela');
   const js = [];
@@ -88,7 +95,7 @@ ${MEDIR}
 try {
   console.info('resultado: ' + JSON.stringify(await window.medir(${N})));
 } catch (e) {
-  console.info('resultado: ' + JSON.stringify({ falha: String(e?.stack ?? e) }));
+  console.info('resultado: ' + JSON.stringify({ falha: String(e?.message ?? e) + '\\n' + String(e?.stack ?? '') }));
 }`;
     const r = await resultadoDePagina(pasta, entrada, { ms: 600000 });
     if (r.falha) throw new Error(r.falha);

@@ -135,7 +135,16 @@ export function tiposDoFiltro(texto) {
     .filter(Boolean);
 }
 
-const extensaoDoItem = (item) => String(item.ext ?? (/\.([^./\\]*)$/.exec(item.nome)?.[1] ?? '')).toLowerCase();
+// Each item's extension, read once: the list is filtered and counted again at every change.
+const extensoes = new WeakMap();
+function extensaoDoItem(item) {
+  let ext = extensoes.get(item);
+  if (ext === undefined) {
+    ext = String(item.ext ?? (/\.([^./\\]*)$/.exec(item.nome)?.[1] ?? '')).toLowerCase();
+    extensoes.set(item, ext);
+  }
+  return ext;
+}
 
 /** The items that pass the filter. */
 export function filtrarItens(itens, tipos) {
@@ -389,12 +398,13 @@ export async function abrirLote(opcoes = {}) {
   // and typing in the filter never waits for a long redraw. A newer
   // drawing stops an older one's steps.
   let desenhoAtual = 0;
-  function encherTabela(linhas) {
+  function encherTabela(mostrar, assina) {
     const vez = ++desenhoAtual;
-    corpoTabela.replaceChildren(...linhas.slice(0, LINHAS_DE_SAIDA));
+    const linhas = (de, ate) => mostrar.slice(de, ate).map((item, i) => linhaDe(item, assina[de + i]));
+    corpoTabela.replaceChildren(...linhas(0, LINHAS_DE_SAIDA));
     const seguir = (de) => {
-      if (vez !== desenhoAtual || de >= linhas.length) return;
-      corpoTabela.append(...linhas.slice(de, de + LINHAS_POR_PASSO));
+      if (vez !== desenhoAtual || de >= mostrar.length) return;
+      corpoTabela.append(...linhas(de, de + LINHAS_POR_PASSO));
       setTimeout(() => seguir(de + LINHAS_POR_PASSO), 0);
     };
     setTimeout(() => seguir(LINHAS_DE_SAIDA), 0);
@@ -403,10 +413,12 @@ export async function abrirLote(opcoes = {}) {
   function desenhar() {
     const p = perfil.perfil();
     const lista = filtrados();
-    const linhas = [];
-    for (let i = 0; i < lista.length && i < MAXIMO_LINHAS; i++) linhas.push(linhaDe(lista[i], seraAssinado(p, lista[i])));
-    if (linhas.length !== mostradas.length || linhas.some((tr, i) => tr !== mostradas[i])) encherTabela(linhas);
-    mostradas = linhas;
+    const mostrar = lista.slice(0, MAXIMO_LINHAS);
+    const assina = mostrar.map((item) => seraAssinado(p, item));
+    const igual = mostrar.length === mostradas.length
+      && mostrar.every((item, i) => item === mostradas[i].item && assina[i] === mostradas[i].assina);
+    if (!igual) encherTabela(mostrar, assina);
+    mostradas = mostrar.map((item, i) => ({ item, assina: assina[i] }));
     notaMostrando.hidden = lista.length <= MAXIMO_LINHAS;
     notaMostrando.textContent = lista.length > MAXIMO_LINHAS ? T.mostrando(lista.length) : '';
     contagem.textContent = linhaContagem(lista, p);

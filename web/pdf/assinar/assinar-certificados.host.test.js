@@ -33,13 +33,11 @@ let casa;
 let nss;
 let programaPilotado;
 let bancada;
-let passos;
 before(() => {
   pasta = mkdtempSync(join(tmpdir(), 'corvalindo-assinar-cert-'));
   trabalho = join(pasta, 'trabalho');
   casa = join(pasta, 'casa');
   ({ programaPilotado } = programasPilotados(pasta, trabalho));
-  passos = passosDoTeste(casa);
   mkdirSync(join(trabalho, 'sub'), { recursive: true });
   mkdirSync(join(casa, '.corvalindo'), { recursive: true });
   writeFileSync(join(trabalho, 'sub', 'peticao.pdf'), documentoPaginas([linhas(20), linhas(30)]));
@@ -100,8 +98,8 @@ function umaAssinaturaValida(bytes) {
 test('certificado instalado no NSS: o vencido pergunta "Certificado vencido" e nada grava; o válido assina e salva', { timeout: 360000 }, async () => {
   const destino = join(pasta, 'saida-nss', 'peticao_assinado.pdf');
   mkdirSync(join(pasta, 'saida-nss'));
-  const { passo, sinal } = passos;
-  const p = await programaPilotado('nss', `${apoioPagina(casa)}${PREFERENCIAS_PDF}${guardado(`
+  const { passo, sinal } = passosDoTeste(casa, 'nss');
+  const p = await programaPilotado('nss', `${apoioPagina(casa, 'nss')}${PREFERENCIAS_PDF}${guardado(`
 document.querySelector('#ribbon [data-cmd=sign]').click();
 await ate(() => q('.sg-sel'), 'o diálogo');
 await escolherCertificado(certificadoChamado('instalado', 'CICLANO VENCIDO'), 'o vencido na lista');
@@ -154,8 +152,8 @@ ${ATE_O_FIM}`)}`, ['sub/peticao.pdf'], nss);
 test('token SoftHSM2: o PIN na janela do próprio programa, digitado, e o PDF assinado pela chave do token', { timeout: 360000 }, async () => {
   const destino = join(pasta, 'saida-token', 'peticao_assinado.pdf');
   mkdirSync(join(pasta, 'saida-token'));
-  const { passo, sinal } = passos;
-  const p = await programaPilotado('token', `${apoioPagina(casa)}${PREFERENCIAS_PDF}${guardado(`
+  const { passo, sinal } = passosDoTeste(casa, 'token');
+  const p = await programaPilotado('token', `${apoioPagina(casa, 'token')}${PREFERENCIAS_PDF}${guardado(`
 document.querySelector('#ribbon [data-cmd=sign]').click();
 await ate(() => q('.sg-sel'), 'o diálogo');
 await escolherCertificado(certificadoChamado('token', 'BELTRANA TOKEN'), 'o token na lista');
@@ -192,9 +190,9 @@ ${ATE_O_FIM}`)}`, ['sub/peticao.pdf'], nss);
 });
 
 test('.p7s de um arquivo qualquer pelo cartão "Assinar documentos…": "Escolher…" no diálogo do sistema, ao lado do original, com o relatório', { timeout: 360000 }, async () => {
-  const { passo, sinal } = passos;
+  const { passo, sinal } = passosDoTeste(casa, 'p7s');
   const p = await pilotar(pasta, trabalho, 'p7s', {
-    passos: `${apoioPagina(casa, './shared/hospedeiro.js')}
+    passos: `${apoioPagina(casa, 'p7s', './shared/hospedeiro.js')}
 localStorage.setItem('corvalindo.sign.perfil', 'serpro-arquivo');
 localStorage.setItem('corvalindo.sign.destino', JSON.stringify({ modo: 'ao-lado' }));
 ${guardado(`

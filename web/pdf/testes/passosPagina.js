@@ -10,12 +10,13 @@ import { join } from 'node:path';
  * Page lines shared by the runs: `ate(pred, nome)`, `passo(nome, dados)`,
  * `q(seletor)` inside the sign dialog, `caixa(titulo)` and
  * `apertar(titulo, rotulo)` on the message boxes, `escolherCertificado(pred,
- * nome)` in the certificate list. `casa` is where the go-ahead files are
- * written; `hospedeiro` the import path of the host module from the page's entry.
+ * nome)` in the certificate list. The go-ahead files are written in
+ * `casa`, named after the run `execucao` (a file holds several runs);
+ * `hospedeiro` is the import path of the host module from the page's entry.
  */
-export const apoioPagina = (casa, hospedeiro = '../shared/hospedeiro.js') => `
+export const apoioPagina = (casa, execucao, hospedeiro = '../shared/hospedeiro.js') => `
 import { fs } from '${hospedeiro}';
-const CASA = ${JSON.stringify(casa)};
+const SINAL = ${JSON.stringify(join(casa, `sinal-${execucao}-`))};
 const ate = async (pred, nome, ms = 90000) => {
   const t0 = Date.now();
   while (!(await pred())) {
@@ -25,7 +26,7 @@ const ate = async (pred, nome, ms = 90000) => {
 };
 const passo = async (nome, dados = null) => {
   console.info('passo: ' + JSON.stringify({ nome, dados }));
-  await ate(() => fs.exists(CASA + '/sinal-' + nome), 'o sinal ' + nome, 180000);
+  await ate(() => fs.exists(SINAL + nome), 'o sinal ' + nome, 180000);
 };
 const q = (s) => document.querySelector('.sg-dialog ' + s);
 const caixa = (titulo) => [...document.querySelectorAll('.dialog.msgbox')].find((d) => d.querySelector('.dh .t').textContent === titulo);
@@ -39,14 +40,15 @@ const escolherCertificado = async (pred, nome) => {
 const certificadoChamado = (tipo, titular) => (x) => x.dataset.tipo === tipo && x.querySelector('b')?.textContent === titular;
 `;
 
-/** The test's side: `sinal(nome)` lets the page go on, `passo(p, nome)` waits for the page's step and gives its data. */
-export function passosDoTeste(casa) {
-  const vistas = new WeakMap();
+/**
+ * The test's side of the run `execucao`: `sinal(nome)` lets the page go on,
+ * `passo(p, nome)` waits for the page's step and gives its data.
+ */
+export function passosDoTeste(casa, execucao) {
+  const vistos = new Set();
   return {
-    sinal: (nome) => writeFileSync(join(casa, `sinal-${nome}`), ''),
+    sinal: (nome) => writeFileSync(join(casa, `sinal-${execucao}-${nome}`), ''),
     async passo(p, nome, ms = 180000) {
-      if (!vistas.has(p)) vistas.set(p, new Set());
-      const vistos = vistas.get(p);
       // A page that gave up says why at once ("falha: …").
       const e = await p.esperar((x) => typeof x.texto === 'string' && !vistos.has(x) && (x.texto.includes('passo: ') || x.texto.includes('falha: ')), ms);
       vistos.add(e);

@@ -19,7 +19,7 @@ import { RAIZ, linhaDaPagina } from '../../../tests/host/programa.js';
 import { programasPilotados } from '../testes/programaPilotado.js';
 import { encerrar, pilotar } from '../testes/pilotoLivre.js';
 import { apoioPagina, passosDoTeste } from '../testes/passosPagina.js';
-import { esperarTela, esperarTitulo, teclar, titulosDaJanela } from '../testes/tela.js';
+import { esperarTela, esperarTitulo, responderSeletor, teclar, titulosDaJanela } from '../testes/tela.js';
 import { criarOficina } from '../fixtures/pfx-openssl.js';
 import { criarBancada } from '../fixtures/pades-ferramentas.js';
 import { documentoPaginas, linhas } from '../carimbo/paginas-de-teste.js';
@@ -224,8 +224,7 @@ await passo('fim', { perguntas: document.querySelectorAll('.dialog.msgbox').leng
   });
   try {
     assert.deepEqual(await passo(p, 'escolher'), { documento: 'Nenhum arquivo escolhido', relatorio: true });
-    await esperarTitulo(p.processo.pid, 'Abrir', 90000);
-    teclar(p.processo.pid, 'Abrir', { antes: ['ctrl+l'], texto: join(trabalho, 'contrato.txt'), teclas: ['Return'] });
+    await responderSeletor(p.processo.pid, 'Abrir', join(trabalho, 'contrato.txt'));
     sinal('escolher');
     const dialogo = await passo(p, 'dialogo');
     assert.deepEqual(dialogo, {

@@ -22,7 +22,7 @@ import { BUILD, RAIZ } from '../../../tests/host/programa.js';
 import { encerrar, pilotar } from '../testes/pilotoLivre.js';
 import { pdfPeloProcessador } from '../testes/processador.js';
 import { apoioPagina, passosDoTeste } from '../testes/passosPagina.js';
-import { contarCores, esperarTela, esperarTitulo, teclar, titulosDaJanela } from '../testes/tela.js';
+import { contarCores, esperarTela, esperarTitulo, responderSeletor, teclar, titulosDaJanela } from '../testes/tela.js';
 import { criarOficina } from '../fixtures/pfx-openssl.js';
 import { criarBancada } from '../fixtures/pades-ferramentas.js';
 import { documentoPaginas, linhas } from '../carimbo/paginas-de-teste.js';
@@ -86,18 +86,6 @@ function desktopDeTeste(nome, registro) {
     'Name=Pastas de teste', `Exec=${script} %u`, 'MimeType=inode/directory;', ''].join('\n'));
   writeFileSync(join(config, 'mimeapps.list'), '[Default Applications]\ninode/directory=teste-pastas.desktop\n');
   return { XDG_CONFIG_HOME: config };
-}
-
-/**
- * Answers the system's "Escolher pasta" with `caminho`. The dialog may start
- * in "Recent", where a typed folder is not taken: Alt+Home leaves it first;
- * Delete drops the entry's inline completion before Return.
- */
-async function escolherPastaNoSistema(p, caminho) {
-  await esperarTitulo(p.processo.pid, 'Escolher pasta', 90000);
-  teclar(p.processo.pid, 'Escolher pasta', { antes: ['alt+Home', 'ctrl+l'], texto: caminho });
-  await new Promise((ok) => { setTimeout(ok, 1000); });
-  teclar(p.processo.pid, 'Escolher pasta', { teclas: ['Delete', 'Return'] });
 }
 
 const guardado = (corpo) => `try {
@@ -210,7 +198,7 @@ await passo('segunda', { titulo: document.querySelector('.sg-lote .dh .t')?.text
   });
   try {
     assert.deepEqual(await passo(p, 'pasta'), { subpastas: true });
-    await escolherPastaNoSistema(p, origem);
+    await responderSeletor(p.processo.pid, 'Escolher pasta', origem);
     sinal('pasta');
 
     const config = await passo(p, 'configuracao');
@@ -309,7 +297,7 @@ await passo('fim', fimDoLote());
   });
   try {
     await passo(p, 'pasta');
-    await escolherPastaNoSistema(p, origem);
+    await responderSeletor(p.processo.pid, 'Escolher pasta', origem);
     sinal('pasta');
     const atencao = await passo(p, 'atencao');
     assert.match(atencao.texto, /token/i);

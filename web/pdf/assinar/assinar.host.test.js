@@ -9,17 +9,18 @@
 // keyboard tests, one at a time.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { linhaDaPagina } from '../../../tests/host/programa.js';
+import { apoioPagina, passosDoTeste } from '../testes/passosPagina.js';
 import { programasPilotados } from '../testes/programaPilotado.js';
 import { esperarTela, esperarTitulo, teclar } from '../testes/tela.js';
 import { criarOficina } from '../fixtures/pfx-openssl.js';
 import { criarBancada } from '../fixtures/pades-ferramentas.js';
 import { documentoPaginas, linhas, raster72 } from '../carimbo/paginas-de-teste.js';
 import { encerrar, pilotar } from '../testes/pilotoLivre.js';
+import { pdfPeloProcessador } from '../testes/processador.js';
 
 const PRODUTO = 'Corvalindo PDF e Selarium';
 
@@ -55,39 +56,11 @@ after(() => {
   rmSync(pasta, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
 });
 
-// Page lines shared by the runs: waits, the test's go-ahead files, the dialog's parts.
-const APOIO = (casaDir) => `
-import { fs } from '../shared/hospedeiro.js';
-const CASA = ${JSON.stringify(casaDir)};
-const ate = async (pred, nome, ms = 90000) => {
-  const t0 = Date.now();
-  while (!(await pred())) {
-    if (Date.now() - t0 > ms) { console.info('falha: ' + JSON.stringify('tempo esgotado esperando ' + nome)); throw new Error(nome); }
-    await pausa(50);
-  }
-};
-const passo = async (nome, dados = null) => {
-  console.info('passo: ' + JSON.stringify({ nome, dados }));
-  await ate(() => fs.exists(CASA + '/sinal-' + nome), 'o sinal ' + nome, 120000);
-};
-const q = (s) => document.querySelector('.sg-dialog ' + s);
-const caixa = (titulo) => [...document.querySelectorAll('.dialog.msgbox')].find((d) => d.querySelector('.dh .t').textContent === titulo);
-const apertar = (titulo, rotulo) => [...caixa(titulo).querySelectorAll('[data-escolha]')].find((b) => b.textContent === rotulo).click();
-`;
-
-const sinal = (nome) => writeFileSync(join(casa, `sinal-${nome}`), '');
-const vistas = new WeakMap();
-const passo = async (p, nome) => {
-  if (!vistas.has(p)) vistas.set(p, new Set());
-  const linha = await linhaDaPagina(p, 'passo: ', { ms: 120000, vistas: vistas.get(p) });
-  assert.equal(linha.nome, nome, JSON.stringify(linha));
-  return linha.dados;
-};
-
 test('assinar o PDF aberto no programa: certificado recente, carimbo automático, salvar, abrir o assinado', { timeout: 300000 }, async () => {
   const destino = join(pasta, 'saida', 'peticao_assinado.pdf');
   mkdirSync(join(pasta, 'saida'));
-  const p = await programaPilotado('a', `${APOIO(casa)}
+  const { passo, sinal } = passosDoTeste(casa, 'a');
+  const p = await programaPilotado('a', `${apoioPagina(casa, 'a')}
 localStorage.setItem('corvalindo.sign.perfil', 'pdf-pades');
 localStorage.setItem('corvalindo.sign.carimbo2', JSON.stringify({ ativo: true }));
 localStorage.setItem('corvalindo.sign.lugar', JSON.stringify({ lugar: 'auto', autoPagina: 'ultima' }));
@@ -160,7 +133,8 @@ await passo('painel', { documento: q('.sg-doc-nome').textContent, nota: q('.sg-d
 });
 
 test('a ação "assinar" com um PDF: o arquivo abre primeiro, depois o diálogo sobre ele', { timeout: 180000 }, async () => {
-  const p = await programaPilotado('b', `${APOIO(casa)}
+  const { passo, sinal } = passosDoTeste(casa, 'b');
+  const p = await programaPilotado('b', `${apoioPagina(casa, 'b')}
 await ate(() => q('.sg-doc-nome'), 'o diálogo');
 await passo('acao', { documento: q('.sg-doc-nome').textContent, titulo: document.title, escolher: q('.sg-doc-escolher') != null });
 `, ['--acao=assinar', 'sub/peticao.pdf']);
@@ -177,7 +151,8 @@ await passo('acao', { documento: q('.sg-doc-nome').textContent, titulo: document
 test('um carimbo que cobriria conteúdo: "Escolher outro lugar" na barra sobre a página, e o novo lugar assina', { timeout: 300000 }, async () => {
   const destino = join(pasta, 'saida', 'cobre_assinado.pdf');
   mkdirSync(join(pasta, 'saida'), { recursive: true });
-  const p = await programaPilotado('c', `${APOIO(casa)}
+  const { passo, sinal } = passosDoTeste(casa, 'c');
+  const p = await programaPilotado('c', `${apoioPagina(casa, 'c')}
 localStorage.setItem('corvalindo.sign.perfil', 'pdf-adobe');
 localStorage.setItem('corvalindo.sign.carimbo2', JSON.stringify({ ativo: true, posicao: 'inferior-direita', pagina: 0 }));
 localStorage.setItem('corvalindo.sign.lugar', JSON.stringify({ lugar: 'fixo', autoPagina: 'ultima' }));
@@ -249,9 +224,9 @@ await passo('fim', { dialogo: document.querySelector('.sg-dialog') != null, abas
 });
 
 test('a ação "assinar" sem documento abre o diálogo vazio', { timeout: 180000 }, async () => {
+  const { passo, sinal } = passosDoTeste(casa, 'sem-doc');
   const p = await pilotar(pasta, trabalho, 'sem-doc', {
-    passos: `const pausa = (ms) => new Promise((ok) => setTimeout(ok, ms));
-${APOIO(casa).replace("from '../shared/hospedeiro.js'", "from './shared/hospedeiro.js'")}
+    passos: `${apoioPagina(casa, 'sem-doc', './shared/hospedeiro.js')}
 await ate(() => q('.sg-doc-nome'), 'o diálogo');
 await passo('acao', { documento: q('.sg-doc-nome').textContent, escolher: q('.sg-doc-escolher') != null, titulo: document.title });
 `,
@@ -265,56 +240,14 @@ await passo('acao', { documento: q('.sg-doc-nome').textContent, escolher: q('.sg
   }
 });
 
-// The visible windows whose title holds `nome`: [{id, pid, titulo}].
-function janelas(nome) {
-  let ids = [];
-  try {
-    ids = execFileSync('xdotool', ['search', '--onlyvisible', '--name', nome], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] })
-      .split('\n').filter(Boolean);
-  } catch {
-    return [];
-  }
-  return ids.map((id) => {
-    const ler = (...a) => { try { return execFileSync('xdotool', [...a, id], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] }).trim(); } catch { return ''; } };
-    return { id, pid: Number(ler('getwindowpid')), titulo: ler('getwindowname') };
-  });
-}
-
 test('no processador de texto, Arquivo › Assinatura digital › "Assinar documento…" abre o corvalindo-pdf com a ação assinar', { timeout: 120000 }, async () => {
-  const antes = new Set(janelas(PRODUTO).map((j) => j.pid));
-  const passos = `
-const pausa = (ms) => new Promise((ok) => setTimeout(ok, ms));
-while (!document.querySelector('#tabs [data-tab=file]')) await pausa(100);
-await pausa(500);
-document.querySelector('#tabs [data-tab=file]').click();
-while (!document.querySelector('#backstage [data-bs=sign]')) await pausa(50);
-document.querySelector('#backstage [data-bs=sign]').click();
-while (!document.querySelector('#backstage [data-bs=sign-go]')) await pausa(50);
-console.info('linha: ' + JSON.stringify(document.querySelector('#backstage [data-bs=sign-go] .nm')?.textContent));
-document.querySelector('#backstage [data-bs=sign-go]').click();
-`;
-  const p = await pilotar(pasta, trabalho, 'zevud', { identificador: 'quorvane.zevud', pagina: 'index.html', modulo: 'zevud/main.js', passos });
-  let pdf = null;
-  try {
-    const linha = await p.esperar((x) => typeof x.texto === 'string' && x.texto.includes('linha: '), 60000);
-    assert.match(linha.texto, /linha: "Assinar documento…"/);
-    await p.esperar((x) => x.diag === 'comando' && x.comando === 'abrir_programa' && x.ok === true, 20000);
-    // The PDF program shares the word processor's output: its own diagnostic lines come through it.
-    await p.esperar((x) => x.diag === 'pagina' && /pdf\.html$/.test(x.uri ?? ''), 30000);
-    await p.esperar((x) => x.diag === 'comando' && x.comando === 'take_pending_acao' && x.ok === true, 30000);
-    const limite = Date.now() + 30000;
-    while (!pdf && Date.now() < limite) {
-      pdf = janelas(PRODUTO).find((j) => !antes.has(j.pid) && j.titulo === `Documento - ${PRODUTO}`) ?? null;
-      if (!pdf) await new Promise((ok) => { setTimeout(ok, 200); });
-    }
-    assert.ok(pdf, 'a janela do corvalindo-pdf não apareceu');
-    // The dialog over the window ("Assinar documento", without a document).
-    await new Promise((ok) => { setTimeout(ok, 1500); });
-    await esperarTela('assinar-do-processador.png', () => true);
-  } finally {
-    if (pdf?.pid) {
-      try { process.kill(pdf.pid, 'SIGTERM'); } catch { /* already gone */ }
-    }
-    await encerrar(p);
-  }
+  await pdfPeloProcessador(pasta, trabalho, {
+    linha: 'sign-go',
+    rotulo: 'Assinar documento…',
+    comJanela: async () => {
+      // The dialog over the window ("Assinar documento", without a document).
+      await new Promise((ok) => { setTimeout(ok, 1500); });
+      await esperarTela('assinar-do-processador.png', () => true);
+    },
+  });
 });

@@ -25,6 +25,9 @@ import { painelCarimbo, painelDestino, painelPerfil } from './paineis.js';
 
 export const CHAVE_LOTE = 'corvalindo.sign.lote';
 export const MAXIMO_LINHAS = 500;
+// Rows drawn with a list change (more than the table's box shows), then per step.
+const LINHAS_DE_SAIDA = 40;
+const LINHAS_POR_PASSO = 100;
 
 const plural = (n, palavra) => `${n} ${palavra}${n === 1 ? '' : 's'}`;
 
@@ -132,7 +135,16 @@ export function tiposDoFiltro(texto) {
     .filter(Boolean);
 }
 
-const extensaoDoItem = (item) => String(item.ext ?? (/\.([^./\\]*)$/.exec(item.nome)?.[1] ?? '')).toLowerCase();
+// Each item's extension, read once: the list is filtered and counted again at every change.
+const extensoes = new WeakMap();
+function extensaoDoItem(item) {
+  let ext = extensoes.get(item);
+  if (ext === undefined) {
+    ext = String(item.ext ?? (/\.([^./\\]*)$/.exec(item.nome)?.[1] ?? '')).toLowerCase();
+    extensoes.set(item, ext);
+  }
+  return ext;
+}
 
 /** The items that pass the filter. */
 export function filtrarItens(itens, tipos) {
@@ -346,37 +358,71 @@ export async function abrirLote(opcoes = {}) {
     principal.textContent = seletor.assinador() ? T.assinar(paraAssinar().length) : T.abrir;
   }
 
+  // Table rows are built once per item and state, from one template, and
+  // kept: a filter change only puts the kept rows back in order. The "✕"
+  // buttons answer through one listener on the table body.
+  const modeloLinha = document.createElement('tr');
+  modeloLinha.innerHTML = `<td></td><td></td><td></td><td></td><td><button type="button" class="sg-x" title="${esc(T.tirar)}" aria-label="${esc(T.tirar)}">✕</button></td>`;
+  const linhasFeitas = new WeakMap();
+  const itemDaLinha = new WeakMap();
+  let mostradas = [];
+
+  function linhaDe(item, assina) {
+    const feita = linhasFeitas.get(item);
+    if (feita && feita.assina === assina) return feita.tr;
+    const tr = modeloLinha.cloneNode(true);
+    if (!assina) tr.className = 'sg-pulado';
+    const [tdNome, tdTipo, tdTamanho, tdSituacao] = tr.cells;
+    const nome = item.caminhoRelativo || item.nome;
+    tdNome.textContent = nome;
+    tdNome.title = nome;
+    const ext = extensaoDoItem(item);
+    tdTipo.textContent = ext ? ext.toUpperCase() : '—';
+    tdTamanho.textContent = tamanhoLegivel(item.tamanho);
+    tdSituacao.textContent = assina ? T.seraAssinado : T.naoPdf;
+    linhasFeitas.set(item, { tr, assina });
+    itemDaLinha.set(tr, item);
+    return tr;
+  }
+
+  corpoTabela.addEventListener('click', (e) => {
+    const x = e.target.closest?.('.sg-x');
+    const item = x && corpoTabela.contains(x) ? itemDaLinha.get(x.closest('tr')) : undefined;
+    if (!item) return;
+    itens = itens.filter((i) => i !== item);
+    mudouLista();
+  });
+
+  // The rows the box shows come at once; the rest follow in short steps,
+  // so a filter change answers without laying out hundreds of rows first
+  // and typing in the filter never waits for a long redraw. A newer
+  // drawing stops an older one's steps.
+  let desenhoAtual = 0;
+  function encherTabela(mostrar, assina) {
+    const vez = ++desenhoAtual;
+    const linhas = (de, ate) => mostrar.slice(de, ate).map((item, i) => linhaDe(item, assina[de + i]));
+    corpoTabela.replaceChildren(...linhas(0, LINHAS_DE_SAIDA));
+    const seguir = (de) => {
+      if (vez !== desenhoAtual || de >= mostrar.length) return;
+      corpoTabela.append(...linhas(de, de + LINHAS_POR_PASSO));
+      setTimeout(() => seguir(de + LINHAS_POR_PASSO), 0);
+    };
+    setTimeout(() => seguir(LINHAS_DE_SAIDA), 0);
+  }
+
   function desenhar() {
     const p = perfil.perfil();
     const lista = filtrados();
-    const linhas = [];
-    for (const item of lista.slice(0, MAXIMO_LINHAS)) {
-      const tr = document.createElement('tr');
-      const assina = seraAssinado(p, item);
-      if (!assina) tr.className = 'sg-pulado';
-      const nome = item.caminhoRelativo || item.nome;
-      const tdNome = el('td', '', nome);
-      tdNome.title = nome;
-      const ext = extensaoDoItem(item);
-      const tdX = el('td');
-      const x = el('button', 'sg-x', '✕');
-      x.type = 'button';
-      x.title = T.tirar;
-      x.setAttribute('aria-label', T.tirar);
-      x.addEventListener('click', () => {
-        itens = itens.filter((i) => i !== item);
-        mudouLista();
-      });
-      tdX.append(x);
-      tr.append(tdNome, el('td', '', ext ? ext.toUpperCase() : '—'), el('td', '', tamanhoLegivel(item.tamanho)),
-        el('td', '', assina ? T.seraAssinado : T.naoPdf), tdX);
-      linhas.push(tr);
-    }
-    corpoTabela.replaceChildren(...linhas);
+    const mostrar = lista.slice(0, MAXIMO_LINHAS);
+    const assina = mostrar.map((item) => seraAssinado(p, item));
+    const igual = mostrar.length === mostradas.length
+      && mostrar.every((item, i) => item === mostradas[i].item && assina[i] === mostradas[i].assina);
+    if (!igual) encherTabela(mostrar, assina);
+    mostradas = mostrar.map((item, i) => ({ item, assina: assina[i] }));
     notaMostrando.hidden = lista.length <= MAXIMO_LINHAS;
     notaMostrando.textContent = lista.length > MAXIMO_LINHAS ? T.mostrando(lista.length) : '';
     contagem.textContent = linhaContagem(lista, p);
-    atualizarPrincipal();
+    principal.textContent = seletor.assinador() ? T.assinar(lista.filter((i) => seraAssinado(p, i)).length) : T.abrir;
   }
 
   function mudouLista() {

@@ -7,7 +7,6 @@
 // state on console lines; screenshots stay in test-results/.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -15,6 +14,7 @@ import { encerrar, pilotar as pilotarEm } from '../testes/pilotoLivre.js';
 import { esperarEstado, observarEstado } from '../testes/programaPilotado.js';
 import { contarCores, esperarTela } from '../testes/tela.js';
 import { gerarAssinados } from '../testes/assinados.js';
+import { pdfPeloProcessador } from '../testes/processador.js';
 
 const PRODUTO = 'Corvalindo PDF e Selarium';
 // Tag colours of the pane's cards: "atencao" (the program does not know the test root) and "invalida".
@@ -87,56 +87,11 @@ test('um .p7s com --acao=conferir abre o diálogo nele, sem aba, pedindo o docum
   }
 });
 
-// The visible windows whose title holds `nome`: [{id, pid, titulo}].
-function janelas(nome) {
-  let ids = [];
-  try {
-    ids = execFileSync('xdotool', ['search', '--onlyvisible', '--name', nome], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] })
-      .split('\n').filter(Boolean);
-  } catch {
-    return [];
-  }
-  return ids.map((id) => {
-    const ler = (...a) => { try { return execFileSync('xdotool', [...a, id], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] }).trim(); } catch { return ''; } };
-    return { id, pid: Number(ler('getwindowpid')), titulo: ler('getwindowname') };
-  });
-}
-
 test('no processador de texto, Arquivo › Assinatura digital › "Conferir assinaturas…" abre o corvalindo-pdf com o diálogo', { timeout: 120000 }, async () => {
-  const antes = new Set(janelas(PRODUTO).map((j) => j.pid));
-  const passos = `
-const pausa = (ms) => new Promise((ok) => setTimeout(ok, ms));
-while (!document.querySelector('#tabs [data-tab=file]')) await pausa(100);
-await pausa(500);
-document.querySelector('#tabs [data-tab=file]').click();
-while (!document.querySelector('#backstage [data-bs=sign]')) await pausa(50);
-document.querySelector('#backstage [data-bs=sign]').click();
-while (!document.querySelector('#backstage [data-bs=verify-go]')) await pausa(50);
-console.info('linha: ' + JSON.stringify(document.querySelector('#backstage [data-bs=verify-go] .nm')?.textContent));
-document.querySelector('#backstage [data-bs=verify-go]').click();
-`;
-  const p = await pilotar('zevud', { identificador: 'quorvane.zevud', pagina: 'index.html', modulo: 'zevud/main.js', passos });
-  let pdf = null;
-  try {
-    const linha = await p.esperar((x) => typeof x.texto === 'string' && x.texto.includes('linha: '), 60000);
-    assert.match(linha.texto, /linha: "Conferir assinaturas…"/);
-    await p.esperar((x) => x.diag === 'comando' && x.comando === 'abrir_programa' && x.ok === true, 20000);
-    // The PDF program shares the word processor's output: its own diagnostic lines come through it.
-    await p.esperar((x) => x.diag === 'pagina' && /pdf\.html$/.test(x.uri ?? ''), 30000);
-    await p.esperar((x) => x.diag === 'comando' && x.comando === 'take_pending_acao' && x.ok === true, 30000);
-    const limite = Date.now() + 30000;
-    while (!pdf && Date.now() < limite) {
-      pdf = janelas(PRODUTO).find((j) => !antes.has(j.pid) && j.titulo === `Documento - ${PRODUTO}`) ?? null;
-      if (!pdf) await new Promise((ok) => { setTimeout(ok, 200); });
-    }
-    assert.ok(pdf, 'a janela do corvalindo-pdf não apareceu');
+  await pdfPeloProcessador(pasta, trabalho, {
+    linha: 'verify-go',
+    rotulo: 'Conferir assinaturas…',
     // The dialog's white box over the welcome card, which the dialog's veil greys.
-    await esperarTela('pdf-conferir-do-processador.png', (imagem) => contarCores(imagem, [[255, 255, 255]], 0)[0] > 100000, 20000);
-    console.log(p.eventos.filter((x) => x.diag).map((x) => JSON.stringify(x)).join('\n'));
-  } finally {
-    if (pdf?.pid) {
-      try { process.kill(pdf.pid, 'SIGTERM'); } catch { /* already gone */ }
-    }
-    await encerrar(p);
-  }
+    comJanela: () => esperarTela('pdf-conferir-do-processador.png', (imagem) => contarCores(imagem, [[255, 255, 255]], 0)[0] > 100000, 20000),
+  });
 });

@@ -11,10 +11,11 @@ import { RAIZ, iniciarPrograma } from '../../../tests/host/programa.js';
 /**
  * Starts the test host in `trabalho` with its data under `pasta`/<nome>:
  * the page `pagina` of dist/web with its module `modulo` (relative to web/)
- * followed by `passos`; `identificador` picks the program the host plays.
+ * followed by `passos`; `identificador` picks the program the host plays;
+ * `ambiente` adds to or replaces the environment.
  */
 export async function pilotar(pasta, trabalho, nome, {
-  identificador = 'quorvane.pdf', pagina = 'pdf.html', modulo = 'pdf/main.js', passos = '', argumentos = [],
+  identificador = 'quorvane.pdf', pagina = 'pdf.html', modulo = 'pdf/main.js', passos = '', argumentos = [], ambiente = {},
 } = {}) {
   const paginas = join(pasta, `paginas-${nome}`);
   cpSync(join(RAIZ, 'dist', 'web'), paginas, { recursive: true });
@@ -38,6 +39,7 @@ export async function pilotar(pasta, trabalho, nome, {
       CORVALINDO_TESTE_PAGINAS: paginas,
       CORVALINDO_TESTE_PAGINA: 'piloto.html',
       CORVALINDO_TESTE_PERMISSOES: join(RAIZ, 'config', 'comum.json'),
+      ...ambiente,
     },
   });
 }

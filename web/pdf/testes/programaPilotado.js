@@ -28,8 +28,12 @@ export function programasPilotados(pasta, trabalho) {
     return { XDG_RUNTIME_DIR: execucao, XDG_DATA_HOME: join(pasta, `dados-${nome}`), HOME: join(pasta, 'casa') };
   }
 
-  /** Starts the test host on the page with `passos` run after page 1 is drawn, `argumentos` on the command line. */
-  async function programaPilotado(nome, passos, argumentos = ['sub/peticao.pdf']) {
+  /**
+   * Starts the test host on the page with `passos` run after page 1 is
+   * drawn, `argumentos` on the command line; `extra` adds to or replaces
+   * its environment (a certificate database, a desktop of the test's own).
+   */
+  async function programaPilotado(nome, passos, argumentos = ['sub/peticao.pdf'], extra = {}) {
     const paginas = join(pasta, `paginas-${nome}`);
     cpSync(join(RAIZ, 'dist', 'web'), paginas, { recursive: true });
     await build({
@@ -47,6 +51,7 @@ export function programasPilotados(pasta, trabalho) {
         CORVALINDO_TESTE_PAGINAS: paginas,
         CORVALINDO_TESTE_PAGINA: 'piloto.html',
         CORVALINDO_TESTE_PERMISSOES: join(RAIZ, 'config', 'comum.json'),
+        ...extra,
       },
     });
   }

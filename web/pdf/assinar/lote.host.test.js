@@ -1,0 +1,341 @@
+// "Assinar vários documentos" in the test host under Xvfb, as a user runs
+// it: the welcome card "Assinar vários…", "Adicionar pasta…" answered in the
+// system's "Escolher pasta" dialog through xdotool (a folder with a
+// sub-folder, a text file and a PDF whose name is markup), the type filter,
+// the recent certificate file, an automatic stamp into "Pasta nova dentro
+// da pasta dos originais", the progress and end screens, both reports saved
+// through the system's save dialog, "Abrir pasta" handed to the desktop's
+// file manager (here a stand-in that records what it was given), and a
+// second start with --acao=lote opening the dialog in the running window.
+// With a SoftHSM2 token the run asks "Atenção" first, and the PIN in the
+// host's own window. The word processor's row "Assinar vários documentos…"
+// starts corvalindo-pdf on the dialog. Every signed PDF is checked by pdfsig and qpdf;
+// screenshots stay in test-results/. Keys go through xdotool, so this file
+// runs with the other keyboard tests, one at a time.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync, spawnSync } from 'node:child_process';
+import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, relative } from 'node:path';
+import { BUILD, RAIZ } from '../../../tests/host/programa.js';
+import { encerrar, pilotar } from '../testes/pilotoLivre.js';
+import { pdfPeloProcessador } from '../testes/processador.js';
+import { apoioPagina, passosDoTeste } from '../testes/passosPagina.js';
+import { contarCores, esperarTela, esperarTitulo, responderSeletor, teclar, titulosDaJanela } from '../testes/tela.js';
+import { criarOficina } from '../fixtures/pfx-openssl.js';
+import { criarBancada } from '../fixtures/pades-ferramentas.js';
+import { documentoPaginas, linhas } from '../carimbo/paginas-de-teste.js';
+
+const HOSTIL = '<img src=x onerror=alert(1)>.pdf';
+// The folder to sign: PDFs of three pages at the top and in sub-folders, one text file, one name made of markup.
+const PDFS = ['acordo.pdf', 'contrato.pdf', 'peticao.pdf', HOSTIL, 'anexos/procuracao.pdf', 'anexos/2026/substabelecimento.pdf'];
+
+let pasta;
+let trabalho;
+let casa;
+let nss;
+let bancada;
+before(() => {
+  pasta = mkdtempSync(join(tmpdir(), 'corvalindo-lote-host-'));
+  trabalho = join(pasta, 'trabalho');
+  casa = join(pasta, 'casa');
+  mkdirSync(join(casa, '.corvalindo'), { recursive: true });
+  mkdirSync(trabalho);
+  const oficina = criarOficina();
+  const pfx = join(casa, 'Fulano A1.pfx');
+  writeFileSync(pfx, oficina.pfx({ senha: 'certa', outros: ['intermediaria', 'raiz'] }));
+  oficina.fechar();
+  writeFileSync(join(casa, '.corvalindo', 'certificados.json'), `${JSON.stringify({
+    versao: 1,
+    recentes: [{ caminho: pfx, nome: 'Fulano A1.pfx', titular: 'FULANO DE TAL', validoAte: '2035-06-30T12:00:00.000Z', ultimoUso: '2026-12-01T10:00:00.000Z' }],
+    ultima: { tipo: 'arquivo', ref: pfx, em: '2026-12-01T10:00:00.000Z' },
+  })}\n`);
+  const pki = join(pasta, 'pki');
+  execFileSync('bash', [join(RAIZ, 'src', 'certstore', 'tests', 'pki.sh'), pki], { stdio: 'ignore' });
+  nss = { CORVALINDO_NSSDB: join(pki, 'nssdb'), SOFTHSM2_CONF: join(pki, 'softhsm2.conf') };
+  bancada = criarBancada();
+});
+after(() => {
+  bancada?.fechar();
+  rmSync(pasta, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+});
+
+/** The folder `nome` to sign, under the work folder: its path. */
+function criarOrigem(nome) {
+  const origem = join(trabalho, nome);
+  mkdirSync(join(origem, 'anexos', '2026'), { recursive: true });
+  PDFS.forEach((arquivo, i) => writeFileSync(join(origem, arquivo), documentoPaginas([linhas(30), linhas(25), linhas(10 + i)])));
+  writeFileSync(join(origem, 'leia-me.txt'), 'Peças do processo.\n');
+  return origem;
+}
+
+/**
+ * A desktop of the run `nome` whose file manager is a script writing the
+ * address it was given to `registro`: its environment for the program.
+ */
+function desktopDeTeste(nome, registro) {
+  const dados = join(pasta, `dados-${nome}`);
+  const config = join(pasta, `config-${nome}`);
+  mkdirSync(join(dados, 'applications'), { recursive: true });
+  mkdirSync(config, { recursive: true });
+  const script = join(pasta, `gerenciador-${nome}.sh`);
+  writeFileSync(script, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${registro}'\n`);
+  chmodSync(script, 0o755);
+  writeFileSync(join(dados, 'applications', 'teste-pastas.desktop'), ['[Desktop Entry]', 'Type=Application',
+    'Name=Pastas de teste', `Exec=${script} %u`, 'MimeType=inode/directory;', ''].join('\n'));
+  writeFileSync(join(config, 'mimeapps.list'), '[Default Applications]\ninode/directory=teste-pastas.desktop\n');
+  return { XDG_CONFIG_HOME: config };
+}
+
+const guardado = (corpo) => `try {
+${corpo}
+} catch (e) {
+  console.info('falha: ' + JSON.stringify(String(e?.stack ?? e)));
+}`;
+
+// Page lines: the batch preferences (PDF profile, automatic stamp, a new folder among the originals) and the dialog's parts.
+const INICIO = (execucao) => `
+const pausa = (ms) => new Promise((ok) => setTimeout(ok, ms));
+${apoioPagina(casa, execucao, './shared/hospedeiro.js')}
+localStorage.setItem('corvalindo.sign.perfil', 'pdf-pades');
+localStorage.setItem('corvalindo.sign.carimbo2', JSON.stringify({ ativo: true }));
+localStorage.setItem('corvalindo.sign.lugar.lote', JSON.stringify({ lugar: 'auto', autoPagina: 'ultima' }));
+localStorage.setItem('corvalindo.sign.destino.lote', JSON.stringify({ modo: 'originais' }));
+const lote = (s) => document.querySelector('.sg-lote ' + s);
+const linhasTabela = () => [...document.querySelectorAll('.sg-lote .sg-arquivos tbody tr')].map((tr) => [...tr.cells].slice(0, 4).map((c) => c.textContent));
+const filtrar = (texto) => {
+  lote('.sg-filtro').value = texto;
+  lote('.sg-filtro').dispatchEvent(new Event('input', { bubbles: true }));
+};
+const abrirLoteDoCartao = async () => {
+  await ate(() => document.querySelector('.wl-btn[data-cmd=signMany]')?.checkVisibility(), 'o cartão de boas-vindas');
+  document.querySelector('.wl-btn[data-cmd=signMany]').click();
+  await ate(() => lote('.sg-add-pasta'), 'o diálogo do lote');
+};
+const escolherPasta = async () => {
+  lote('.sg-add-pasta').click();
+  await passo('pasta', { subpastas: lote('.sg-subpastas').checked });
+  await ate(() => linhasTabela().length === ${PDFS.length + 1}, 'a lista da pasta');
+};
+const abrirRecente = async () => {
+  await ate(() => q('.sg-sel-txt').textContent.endsWith('Fulano A1.pfx'), 'o certificado recente');
+  q('.sg-senha').value = 'certa';
+  q('.sg-senha').dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true, cancelable: true }));
+  await ate(() => /^Assinar \\d+ arquivos?$/.test(q('.df .ok').textContent), 'o certificado aberto');
+};
+const fimDoLote = () => ({
+  titulo: lote('.sg-fim-titulo').textContent,
+  contadores: [...document.querySelectorAll('.sg-lote .sg-contadores > div')].map((c) => [c.className, c.querySelector('b').textContent]),
+  saida: lote('.sg-fim-saida').textContent,
+  problemas: [...document.querySelectorAll('.sg-lote .sg-problemas tbody tr')].map((tr) => [...tr.cells].map((c) => c.textContent)),
+  botoes: [...document.querySelectorAll('.sg-lote .sg-botoes-fim button')].map((b) => b.textContent),
+  imagens: document.querySelectorAll('.sg-lote img').length,
+});
+`;
+
+/** The signed PDFs under `pastaNova`: relative paths, each valid in pdfsig over the whole file and accepted by qpdf. */
+function conferirAssinados(pastaNova, titular) {
+  const achados = [];
+  const visitar = (p) => {
+    for (const e of readdirSync(p, { withFileTypes: true })) {
+      if (e.isDirectory()) visitar(join(p, e.name));
+      else achados.push(relative(pastaNova, join(p, e.name)));
+    }
+  };
+  visitar(pastaNova);
+  for (const nome of achados) {
+    const bytes = readFileSync(join(pastaNova, nome));
+    const sig = bancada.pdfsig(bytes, { dump: false });
+    assert.ok(sig.assinaturas.length === 1 && sig.assinaturas[0].valida && sig.assinaturas[0].total, `${nome}: ${sig.texto}`);
+    assert.match(sig.texto, new RegExp(`Signer Certificate Common Name: ${titular}`), nome);
+    const q = bancada.qpdf(bytes);
+    assert.ok(q.ok, `${nome}: ${q.saida}`);
+  }
+  return achados.sort();
+}
+
+const esperados = () => PDFS.map((n) => n.replace(/\.pdf$/, '_assinado.pdf')).sort();
+
+test('lote pelo cartão "Assinar vários…": pasta do sistema, filtro, certificado recente, pasta nova, relatórios, "Abrir pasta" e a segunda partida', { timeout: 480000 }, async () => {
+  const { passo, sinal } = passosDoTeste(casa, 'lote');
+  const registro = join(pasta, 'aberturas.txt');
+  const execucao = join(pasta, 'run-lote');
+  const csv = join(pasta, 'relatorio.csv');
+  const pdf = join(pasta, 'relatorio.pdf');
+  const origem = criarOrigem('Processo 0001');
+  const originais = Object.fromEntries(PDFS.map((n) => [n, readFileSync(join(origem, n))]));
+  const p = await pilotar(pasta, trabalho, 'lote', {
+    ambiente: desktopDeTeste('lote', registro),
+    passos: `${INICIO('lote')}${guardado(`
+await abrirLoteDoCartao();
+await escolherPasta();
+const lista = { linhas: linhasTabela(), contagem: lote('.sg-contagem').textContent, botao: q('.df .ok').textContent };
+filtrar('*.PDF');
+const filtrada = { linhas: linhasTabela().length, contagem: lote('.sg-contagem').textContent };
+filtrar('');
+await abrirRecente();
+await passo('configuracao', { lista, filtrada, botao: q('.df .ok').textContent, imagens: document.querySelectorAll('.sg-lote img').length,
+  destino: lote('.sg-destino-modo').selectedOptions[0].textContent, carimbo: lote('.sg-carimbo-ativo').checked });
+q('.df .ok').click();
+await ate(() => !lote('.sg-progresso').hidden || !lote('.sg-fim').hidden, 'a tela de progresso');
+console.info('progresso: ' + JSON.stringify({ contador: lote('.sg-contador').textContent, cancelar: lote('.sg-cancelar').textContent }));
+await ate(() => !lote('.sg-fim').hidden, 'o fim do lote', 300000);
+await passo('fim', fimDoLote());
+lote('.sg-abrir-pasta').click();
+await passo('abrir-pasta');
+lote('.sg-salvar-csv').click();
+await passo('csv');
+lote('.sg-salvar-pdf').click();
+await passo('pdf');
+lote('.df button:not(.ok)').click();
+await ate(() => !document.querySelector('.sg-lote'), 'o diálogo fechado');
+await passo('fechado');
+await ate(() => lote('.sg-add-pasta'), 'o diálogo da segunda partida', 60000);
+await passo('segunda', { titulo: document.querySelector('.sg-lote .dh .t')?.textContent ?? null, lista: linhasTabela().length,
+  dialogos: document.querySelectorAll('.sg-lote').length });
+`)}`,
+  });
+  try {
+    assert.deepEqual(await passo(p, 'pasta'), { subpastas: true });
+    await responderSeletor(p.processo.pid, 'Escolher pasta', origem);
+    sinal('pasta');
+
+    const config = await passo(p, 'configuracao');
+    // Files first, then the sub-folders, in name order; the text file is listed but not signed.
+    assert.deepEqual(config.lista.linhas.map((l) => l[0]), [HOSTIL, 'acordo.pdf', 'contrato.pdf', 'leia-me.txt', 'peticao.pdf',
+      'anexos/procuracao.pdf', 'anexos/2026/substabelecimento.pdf']);
+    assert.deepEqual(config.lista.linhas.find((l) => l[0] === 'leia-me.txt').slice(1).filter((c) => !/\d/.test(c)), ['TXT', 'ignorado: não é PDF']);
+    assert.ok(config.lista.linhas.filter((l) => l[1] === 'PDF').every((l) => l[3] === 'será assinado'));
+    assert.match(config.lista.contagem, /^7 arquivos \(.+\): 6 para assinar, 1 ignorado \(não é PDF\)\.$/);
+    assert.equal(config.lista.botao, 'Abrir certificado');
+    assert.equal(config.filtrada.linhas, 6);
+    assert.match(config.filtrada.contagem, /^6 arquivos \(.+\): 6 para assinar\.$/);
+    assert.equal(config.botao, 'Assinar 6 arquivos');
+    assert.equal(config.imagens, 0, 'a file name made of markup stays text');
+    assert.deepEqual([config.destino, config.carimbo], ['Pasta nova dentro da pasta dos originais', true]);
+    await esperarTela('lote-configuracao.png', () => true);
+    sinal('configuracao');
+
+    // The progress screen, while it lasts.
+    const progresso = p.esperar((x) => typeof x.texto === 'string' && x.texto.includes('progresso: '), 120000);
+    await progresso;
+    await esperarTela('lote-progresso.png', () => true);
+    const fim = await passo(p, 'fim', 300000);
+    assert.match(fim.titulo, /^Lote concluído em /);
+    assert.deepEqual(fim.contadores, [['sg-verde', '6'], ['sg-ambar', '1'], ['sg-vermelho', '0']]);
+    assert.deepEqual(fim.problemas.map((l) => l[0]), ['leia-me.txt']);
+    assert.deepEqual(fim.botoes, ['Salvar relatório (CSV)', 'Salvar relatório (PDF)', 'Abrir pasta', 'Assinar outro lote']);
+    assert.equal(fim.imagens, 0);
+    const pastaNova = fim.saida.replace(/^Pasta nova: /, '');
+    assert.ok(pastaNova.startsWith(`${origem}/Assinados`), fim.saida);
+    await esperarTela('lote-fim.png', () => true);
+    sinal('fim');
+
+    await passo(p, 'abrir-pasta');
+    for (let i = 0; i < 100 && !existsSync(registro); i++) await new Promise((ok) => { setTimeout(ok, 100); });
+    assert.deepEqual(readFileSync(registro, 'utf8').trim().split('\n').map((u) => decodeURIComponent(u.replace(/^file:\/\//, ''))), [pastaNova]);
+    sinal('abrir-pasta');
+
+    for (const [nome, caminho] of [['csv', csv], ['pdf', pdf]]) {
+      await passo(p, nome);
+      await esperarTitulo(p.processo.pid, 'Salvar como', 90000);
+      teclar(p.processo.pid, 'Salvar como', { antes: ['ctrl+a'], texto: caminho, teclas: ['Return'] });
+      for (let i = 0; i < 200 && !existsSync(caminho); i++) await new Promise((ok) => { setTimeout(ok, 100); });
+      sinal(nome);
+    }
+
+    await passo(p, 'fechado');
+    // A second start with the action hands it to the running program and ends.
+    const segunda = spawnSync(join(BUILD, 'corvalindo-teste-host'), ['--acao=lote'], {
+      cwd: trabalho,
+      env: { ...process.env, XDG_RUNTIME_DIR: execucao, HOME: casa, CORVALINDO_TESTE_ID: 'quorvane.pdf' },
+      encoding: 'utf8',
+      timeout: 30000,
+    });
+    assert.equal(segunda.status, 0, `${segunda.stdout}${segunda.stderr}`);
+    sinal('fechado');
+    assert.deepEqual(await passo(p, 'segunda'), { titulo: 'Assinar vários documentos', lista: 0, dialogos: 1 });
+    await esperarTela('lote-segunda-partida.png', () => true);
+    sinal('segunda');
+  } finally {
+    await encerrar(p);
+  }
+
+  const pastaNova = readdirSync(origem).filter((n) => n.startsWith('Assinados')).map((n) => join(origem, n));
+  assert.equal(pastaNova.length, 1);
+  assert.deepEqual(conferirAssinados(pastaNova[0], 'FULANO DE TAL'), esperados());
+  for (const [nome, bytes] of Object.entries(originais)) assert.ok(readFileSync(join(origem, nome)).equals(bytes), `${nome} unchanged`);
+
+  const textoCsv = readFileSync(csv, 'utf8');
+  assert.ok(textoCsv.startsWith('\ufeff'), 'CSV with its BOM');
+  for (const nome of PDFS) assert.ok(textoCsv.includes(nome.split('/').pop()), `${nome} in the CSV`);
+  assert.match(textoCsv, /leia-me\.txt/);
+  const textoPdf = execFileSync('pdftotext', ['-layout', pdf, '-'], { encoding: 'utf8' });
+  assert.match(textoPdf, /FULANO DE TAL/);
+  assert.match(textoPdf, /substabelecimento/);
+});
+
+test('lote com token SoftHSM2: "Atenção" antes de tudo, o PIN na janela do programa, e os PDFs assinados pela chave do token', { timeout: 480000 }, async () => {
+  const { passo, sinal } = passosDoTeste(casa, 'lote-token');
+  const origem = criarOrigem('Processo 0002');
+  const p = await pilotar(pasta, trabalho, 'lote-token', {
+    ambiente: nss,
+    passos: `${INICIO('lote-token')}${guardado(`
+await abrirLoteDoCartao();
+await escolherPasta();
+await escolherCertificado(certificadoChamado('token', 'BELTRANA TOKEN'), 'o token na lista');
+await ate(() => q('.df .ok').textContent === 'Assinar 6 arquivos', 'o token aberto');
+q('.df .ok').click();
+await ate(() => caixa('Atenção'), 'o aviso do token');
+await passo('atencao', { texto: caixa('Atenção').querySelector('.db').innerText,
+  botoes: [...caixa('Atenção').querySelectorAll('[data-escolha]')].map((b) => b.textContent), progresso: !lote('.sg-progresso').hidden });
+apertar('Atenção', 'Continuar');
+await ate(() => !lote('.sg-fim').hidden, 'o fim do lote', 300000);
+await passo('fim', fimDoLote());
+`)}`,
+  });
+  try {
+    await passo(p, 'pasta');
+    await responderSeletor(p.processo.pid, 'Escolher pasta', origem);
+    sinal('pasta');
+    const atencao = await passo(p, 'atencao');
+    assert.match(atencao.texto, /token/i);
+    assert.deepEqual([atencao.botoes, atencao.progresso], [['Continuar', 'Cancelar'], false]);
+    await esperarTela('lote-token-atencao.png', () => true);
+    sinal('atencao');
+    // The token may ask its PIN for each signature: every PIN window is answered until the run ends.
+    const fimDoPasso = passo(p, 'fim', 300000);
+    let terminou = false;
+    fimDoPasso.then(() => { terminou = true; }, () => { terminou = true; });
+    let pins = 0;
+    while (!terminou) {
+      if (titulosDaJanela(p.processo.pid).includes('PIN do certificado')) {
+        if (pins === 0) await esperarTela('lote-token-pin.png', () => true);
+        teclar(p.processo.pid, 'PIN do certificado', { texto: '1234', teclas: ['Return'] });
+        pins++;
+        await new Promise((ok) => { setTimeout(ok, 1000); });
+      }
+      await new Promise((ok) => { setTimeout(ok, 200); });
+    }
+    const fim = await fimDoPasso;
+    assert.ok(pins >= 1, 'the PIN was asked in the program\'s own window');
+    console.log(`PIN pedido ${pins} vez(es) para 6 assinaturas`);
+    assert.deepEqual(fim.contadores, [['sg-verde', '6'], ['sg-ambar', '1'], ['sg-vermelho', '0']]);
+    await esperarTela('lote-token-fim.png', () => true);
+    sinal('fim');
+    const pastaNova = fim.saida.replace(/^Pasta nova: /, '');
+    assert.deepEqual(conferirAssinados(pastaNova, 'BELTRANA TOKEN:98765432100'), esperados());
+  } finally {
+    await encerrar(p);
+  }
+});
+
+test('no processador de texto, Arquivo › Assinatura digital › "Assinar vários documentos…" abre o corvalindo-pdf com o diálogo do lote', { timeout: 120000 }, async () => {
+  await pdfPeloProcessador(pasta, trabalho, {
+    linha: 'lote-go',
+    rotulo: 'Assinar vários documentos…',
+    // The dialog's white box (680 pixels wide) over the welcome card, which its veil greys.
+    comJanela: () => esperarTela('lote-do-processador.png', (imagem) => contarCores(imagem, [[255, 255, 255]], 0)[0] > 150000, 30000),
+  });
+});

@@ -265,3 +265,30 @@ test('números com duas casas no máximo, e a assinatura reconhecida pelos bytes
   assert.equal(temAssinatura(Buffer.from('%PDF /ByteRange [0 1 2 3]')), true);
   assert.equal(temAssinatura(Buffer.from('%PDF /ByteRang e BBByteRangx')), false);
 });
+
+test('a cópia anotada de um PDF assinado passa no qpdf e o pdfsig diz que a assinatura não vale mais', async () => {
+  const { criarOficina } = await import('../fixtures/pfx-openssl.js');
+  const { abrirPfx } = await import('../assinatura/pfx.js');
+  const { assinarComPerfil, perfilPorId } = await import('../assinatura/perfis.js');
+  const oficina = criarOficina();
+  const pasta = mkdtempSync(join(tmpdir(), 'anot-assinado-'));
+  try {
+    const fulano = await abrirPfx(oficina.pfx({ outros: ['intermediaria', 'raiz'] }), 'segredo');
+    const assinado = (await assinarComPerfil(perfilPorId('pdf-pades'), { nome: 'a.pdf', bytes: documento() }, fulano,
+      { agora: new Date('2026-12-14T15:30:00Z') })).bytes;
+    assert.equal(temAssinatura(assinado), true);
+    const copia = await copiar(assinado, [MARCAS[0]]);
+    writeFileSync(join(pasta, 'assinado.pdf'), assinado);
+    writeFileSync(join(pasta, 'copia.pdf'), copia);
+    const check = spawnSync('qpdf', ['--check', join(pasta, 'copia.pdf')], { encoding: 'utf8' });
+    assert.equal(check.status, 0, check.stdout + check.stderr);
+    const sig = (nome) => spawnSync('pdfsig', ['-nocert', join(pasta, nome)], { encoding: 'utf8' }).stdout;
+    assert.match(sig('assinado.pdf'), /Signature Validation: Signature is Valid/);
+    const naCopia = sig('copia.pdf');
+    assert.match(naCopia, /Signature #1/);
+    assert.doesNotMatch(naCopia, /Signature is Valid/);
+  } finally {
+    oficina.fechar();
+    rmSync(pasta, { recursive: true, force: true });
+  }
+});

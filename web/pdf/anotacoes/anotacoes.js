@@ -238,6 +238,8 @@ export class Anotacoes {
 
   #aoPressionar(e) {
     if (e.button !== 0 || !this.v.aberto) return;
+    // A press on a note is the start of its click (editing it, or erasing it).
+    if (e.target instanceof Element && e.target.closest('.anot .nota')) return;
     if (this.ferramenta === 'caneta') {
       const p = this.#ponto(e);
       if (!p) return;
@@ -257,7 +259,6 @@ export class Anotacoes {
         // A pointer that is already gone: the stroke ends with its release.
       }
     } else if (this.ferramenta === 'nota') {
-      if (e.target instanceof Element && e.target.closest('.anot [data-anot]')) return;
       const p = this.#ponto(e);
       if (!p) return;
       e.preventDefault();

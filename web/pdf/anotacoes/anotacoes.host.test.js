@@ -4,7 +4,9 @@
 // cópia…" through the system's save dialog (the suggested name kept, only
 // the folder typed before it), and the copy reopened in the tab. The copy is
 // read back (qpdf, pdf-lib) and drawn by poppler; the screenshots
-// pdf-anotar.png and pdf-anotado-poppler.png stay in test-results/. File
+// pdf-anotar.png and pdf-anotado-poppler.png stay in test-results/. A PDF
+// with only usage restrictions and a damaged one get no copy, in Portuguese,
+// and keep their marks. File
 // names are typed through xdotool, so this file runs with the other
 // keyboard tests, one at a time.
 import { test, before, after } from 'node:test';
@@ -15,9 +17,12 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import * as PDFLib from 'pdf-lib';
 import { RESULTADOS } from '../../../tests/host/captura.js';
+import { linhaDaPagina } from '../../../tests/host/programa.js';
 import { digitar, janelaDe, teclas, terminar, xdotool } from '../../../tests/host/xdotool.js';
 import { esperarEstado, observarEstado, programasPilotados } from '../testes/programaPilotado.js';
 import { contarCores, esperarTela, esperarTitulo, lerPng, teclar } from '../testes/tela.js';
+import { gerarPdf } from '../testes/pdfSimples.js';
+import { MENSAGENS_COPIA } from './copia.js';
 
 const PRODUTO = 'Corvalindo PDF e Selarium';
 // The highlight (40 % of #ffe600 over white) and the note icon on screen.
@@ -141,4 +146,65 @@ test('no programa de verdade: marca-texto arrastando o mouse, nota, salvar a có
   const [amarelo, nota] = contarCores(imagem, [[255, 230, 0], [255, 217, 51]], 12);
   assert.ok(amarelo > 2000, `marca-texto no desenho do poppler: ${amarelo}`);
   assert.ok(nota > 100, `nota no desenho do poppler: ${nota}`);
+});
+
+// A note on each of two files that get no copy: the page says where to click, the mouse clicks there.
+const RECUSAS = `
+const esperar = async (f) => { for (let i = 0; i < 600 && !f(); i++) await pausa(100); return f(); };
+const clicar = (s) => document.querySelector(s).click();
+// Both files of the command line open first, the last one shown.
+await esperar(() => document.querySelectorAll('#docTabs .dt').length === 2 && document.title.startsWith('danificado.pdf'));
+for (const nome of ['danificado.pdf', 'restrito.pdf']) {
+  const aba = [...document.querySelectorAll('#docTabs .dt')].find((d) => d.querySelector('.n').textContent === nome);
+  aba.click();
+  await esperar(() => document.title.startsWith(nome) && document.querySelector('.pg[data-n="1"].ok'));
+  clicar('#tabs [data-tab=anot]');
+  clicar('#ribbon [data-cmd=anotNota]');
+  // The test clicks there with the mouse.
+  const r = document.querySelector('.pg[data-n="1"]').getBoundingClientRect();
+  console.info('ponto: ' + JSON.stringify([Math.round(r.left + 100), Math.round(r.top + 100)]));
+  await esperar(() => document.querySelector('.overlay .dialog input'));
+  document.querySelector('.overlay .dialog input').value = 'marca';
+  clicar('.overlay .df .ok');
+  await esperar(() => document.querySelector('.anot .nota'));
+  clicar('#ribbon [data-cmd=anotNota]');
+  clicar('#ribbon [data-cmd=anotSalvar]');
+  await esperar(() => document.querySelector('.overlay .msgbox'));
+  console.info('recusa: ' + JSON.stringify([nome, document.querySelector('.overlay .msgbox .dh .t').textContent,
+    document.querySelector('.overlay .msgbox .db').textContent, document.getElementById('anotInfo').textContent]));
+  clicar('.overlay .msgbox [data-escolha=ok]');
+}
+console.info('fim: true');
+`;
+
+test('no programa de verdade: PDF só com restrições de uso e PDF danificado não dão cópia, e as marcas ficam', { timeout: 240000 }, async () => {
+  execFileSync('qpdf', ['--encrypt', '', 'dono', '256', '--modify=none', '--', join(trabalho, 'Contrato.pdf'), join(trabalho, 'restrito.pdf')]);
+  // Object 2 written again after the others: the table (read by the viewer) gives three pages, pdf-lib's lenient reading two.
+  const base = gerarPdf(3).toString('latin1');
+  const duplicata = '2 0 obj\n<< /Type /Pages /Count 2 /Kids [5 0 R 7 0 R] >>\nendobj\n';
+  const xref = base.lastIndexOf('\nxref\n') + 1;
+  writeFileSync(join(trabalho, 'danificado.pdf'), Buffer.from(base.slice(0, xref) + duplicata
+    + base.slice(xref).replace(/startxref\n(\d+)/, (_, n) => `startxref\n${Number(n) + duplicata.length}`), 'latin1'));
+  const p = await programaPilotado('b', RECUSAS, ['restrito.pdf', 'danificado.pdf']);
+  try {
+    const vistas = new Set();
+    const recusas = [];
+    const janela = await janelaDe(p);
+    for (let i = 0; i < 2; i++) {
+      const [x, y] = await linhaDaPagina(p, 'ponto: ', { ms: 120000, vistas });
+      await xdotool('mousemove', '--window', janela, String(x), String(y), 'click', '1');
+      recusas.push(await linhaDaPagina(p, 'recusa: ', { ms: 120000, vistas }));
+    }
+    assert.deepEqual(recusas, [
+      ['danificado.pdf', 'Não foi possível gravar as anotações', MENSAGENS_COPIA.incompleta, '1 anotação(ões) não salva(s)'],
+      ['restrito.pdf', 'Não foi possível gravar as anotações', MENSAGENS_COPIA.criptografado, '1 anotação(ões) não salva(s)'],
+    ]);
+    assert.equal(await linhaDaPagina(p, 'fim: '), true);
+  } catch (erro) {
+    throw new Error(`${erro.message.slice(0, 300)}\n${p.eventos.filter((e) => /CONSOLE/.test(e.texto ?? '')).map((e) => e.texto).join('\n')}`);
+  } finally {
+    setTimeout(() => p.encerrar('SIGKILL'), 30000).unref();
+    p.encerrar();
+  }
+  assert.deepEqual(await terminar(p), { codigo: 0, sinal: null });
 });

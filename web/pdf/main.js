@@ -25,6 +25,8 @@ import { menusDoVisualizador } from './casca/menus.js';
 import { gravarPreferencia, lerPreferencia } from './documentos/preferencias.js';
 import { abrirConferir } from './conferir/conferir.js';
 import { PainelAssinaturas } from './conferir/painel.js';
+import { Anotacoes } from './anotacoes/anotacoes.js';
+import { comandosAnotacao, pedirTexto } from './anotacoes/comandos.js';
 
 const CHAVE_PERFIL = 'corvalindo.sign.perfil';
 const PERFIL_PADRAO = 'pdf-adobe';
@@ -78,8 +80,11 @@ function iniciar() {
     esperar: () => esperarPrimeiraPagina(shell.el.stage, 5000),
     aoAssinar: () => ref.documentos?.assinarDocumento(),
   });
+  // The annotation layer over the viewer's pages; its marks belong to the active tab.
+  const anotacoes = new Anotacoes(visualizador, shell.el.stage, pedirTexto);
   const documentos = new DocumentosPdf({
     visualizador,
+    anotacoes,
     shell,
     busca,
     marcadores,
@@ -99,8 +104,9 @@ function iniciar() {
   visualizador.preparar();
   documentos.ligarAbas();
   if (!lerPreferencia(CHAVE_PERFIL)) gravarPreferencia(CHAVE_PERFIL, PERFIL_PADRAO);
-  Object.assign(comandos, documentos.cmds, { find: () => busca.abrir() });
-  Object.assign(menus, menusDoVisualizador(visualizador));
+  const anotar = comandosAnotacao({ anotacoes, documentos, shell, choose, saveFile });
+  Object.assign(comandos, documentos.cmds, anotar.cmds, { find: () => busca.abrir() });
+  Object.assign(menus, menusDoVisualizador(visualizador), anotar.menusSuspensos);
   shell.ligar({ documentos, visualizador, opcoes, marcadores });
   documentos.ligarSoltar();
 
@@ -119,7 +125,7 @@ function iniciar() {
       executarAcao: (a) => documentos.executarAcao(a),
     });
   }
-  return { shell, visualizador, documentos, posicionar, busca, marcadores };
+  return { shell, visualizador, documentos, posicionar, busca, marcadores, anotacoes };
 }
 
 iniciar();

@@ -55,8 +55,24 @@ const estado = (p) => p.evaluate(() => ({
   conferir: document.querySelector('.sg-conferir [data-campo=arquivo]')?.textContent ?? null,
   lote: document.querySelector('.sg-lote .dh .t')?.textContent ?? null,
   painel: document.getElementById('sigpane').classList.contains('open'),
+  ferramenta: document.querySelector('#ribbon [data-panel=anot] .on')?.dataset.cmd ?? null,
+  anotacoes: document.getElementById('anotInfo').textContent,
+  mensagem: document.querySelector('.overlay .msgbox .dh .t')?.textContent ?? null,
 }));
 const fecharAssinar = (p) => p.click('.sg-dialog .df button:not(.ok)');
+
+// One note on page 3, from the Anotar tab.
+async function comNota(p) {
+  await p.click('#tabs [data-tab=anot]');
+  await p.click('#ribbon [data-cmd=anotNota]');
+  const caixa = await p.locator('.pg[data-n="3"]').boundingBox();
+  await p.mouse.click(caixa.x + 60, caixa.y + 200);
+  await p.waitForSelector('.overlay .dialog input');
+  await p.keyboard.type('nota');
+  await p.keyboard.press('Enter');
+  await p.waitForSelector('.anot .nota');
+  await p.click('#ribbon [data-cmd=anotNota]');
+}
 
 // What each shown command does, from an open six-page document at page 3 and 100 %.
 const COMANDOS = {
@@ -100,23 +116,44 @@ const COMANDOS = {
     depois: { painel: true },
     fim: (p) => p.click('#tabs [data-tab=home]'),
   },
+  // The Anotar tab: each tool turns its button on (the same button turns it off again).
+  ...Object.fromEntries(['anotMarca', 'anotCaneta', 'anotNota', 'anotBorracha'].map((c) => [c, {
+    antes: (p) => p.click('#tabs [data-tab=anot]'),
+    depois: { ferramenta: c },
+    fim: async (p) => {
+      await p.click(`#ribbon [data-cmd=${c}]`);
+      await p.click('#tabs [data-tab=home]');
+    },
+  }])),
+  anotDesfazer: { antes: (p) => comNota(p), depois: { anotacoes: 'Nenhuma anotação' }, fim: (p) => p.click('#tabs [data-tab=home]') },
+  anotLimpar: {
+    antes: (p) => comNota(p),
+    depois: { mensagem: 'Apagar anotações' },
+    fim: async (p) => {
+      await p.click('.overlay [data-escolha=apagar]');
+      await p.click('#tabs [data-tab=home]');
+    },
+  },
+  // The copy replaces the document in its tab: the last case on seis.pdf.
+  anotSalvar: {
+    antes: (p) => comNota(p),
+    depois: { gravados: 1, titulo: 'seis (anotado).pdf', anotacoes: 'Nenhuma anotação' },
+    fim: (p) => p.click('#tabs [data-tab=home]'),
+  },
   // On the Exibir tab; the last case, the others are on Início.
   find: { antes: (p) => p.click('#tabs [data-tab=view]'), depois: { busca: true } },
 };
 
-test('cada comando mostrado na faixa e na barra de título faz o seu trabalho; os de partes futuras ficam escondidos', async () => {
+test('cada comando mostrado na faixa e na barra de título faz o seu trabalho; nenhum controle fica escondido', async () => {
   await comDocumento(async (p) => {
     const mostrados = await p.evaluate(() => [...new Set([...document.querySelectorAll('.titlebar [data-cmd], #ribbon [data-cmd], #welcome [data-cmd]')]
       .filter((b) => !b.closest('[hidden]')).map((b) => b.dataset.cmd))].sort());
     assert.deepEqual(mostrados, Object.keys(COMANDOS).sort(), 'um controle mostrado sem caso na tabela, ou um caso sem controle');
     const escondidos = await p.evaluate(() => [...document.querySelectorAll('[data-cmd], [data-menu], [data-chk]')]
       .filter((b) => b.closest('[hidden]')).map((b) => b.dataset.cmd ?? b.dataset.menu ?? b.dataset.chk));
-    for (const nome of ['anotMarca', 'anotCaneta', 'anotNota',
-      'anotBorracha', 'anotCor', 'anotDesfazer', 'anotLimpar', 'anotSalvar']) {
-      assert.ok(escondidos.includes(nome), `${nome} deveria estar escondido`);
-    }
+    assert.deepEqual(escondidos, []);
     assert.deepEqual(await p.evaluate(() => [...document.querySelectorAll('#tabs .tab')].filter((t) => !t.hidden).map((t) => t.textContent)),
-      ['Arquivo', 'Início', 'Assinar', 'Ferramentas', 'Exibir']);
+      ['Arquivo', 'Início', 'Assinar', 'Anotar', 'Ferramentas', 'Exibir']);
     assert.equal(await p.isVisible('#stSig'), true);
     assert.equal(await p.isVisible('label.chk:has([data-chk=sigpane])'), false, 'a caixa do painel fica na aba Exibir');
 
@@ -483,7 +520,7 @@ test('backstage: as páginas mostram o documento, salvar e imprimir só com docu
   }
 });
 
-test('busca de comandos: acha pelo nome em português, sem acento, e roda o controle; o que vem depois não aparece', async () => {
+test('busca de comandos: acha pelo nome em português, sem acento, e roda o controle; sem resultado, Enter só fecha a lista', async () => {
   await comDocumento(async (p) => {
     const linhas = () => p.evaluate(() => [...document.querySelectorAll('#cmdResults .r')]
       .map((r) => `${r.firstChild.textContent}|${r.querySelector('small')?.textContent ?? ''}${r.classList.contains('sel') ? '*' : ''}`));
@@ -498,13 +535,13 @@ test('busca de comandos: acha pelo nome em português, sem acento, e roda o cont
     assert.deepEqual(await buscar('ajustar a largura'), ['Ajustar à largura|Zoom*']);
     await p.keyboard.press('Escape');
     assert.deepEqual(await buscar('PAGINA'), ['Primeira página|Páginas*', 'Página anterior|Páginas', 'Próxima página|Páginas',
-      'Última página|Páginas', 'Ajustar à página|Zoom']);
+      'Última página|Páginas', 'Ajustar à página|Zoom', 'Caneta: arraste sobre a página para desenhar|Marcar',
+      'Nota: clique na página e escreva|Marcar']);
     await p.keyboard.press('ArrowUp');
     assert.equal((await linhas())[0].endsWith('*'), true, 'a seta para cima para na primeira');
-    for (let i = 0; i < 6; i++) await p.keyboard.press('ArrowDown');
-    assert.equal((await linhas()).at(-1), 'Ajustar à página|Zoom*', 'a seta para baixo para na última');
-    await p.keyboard.press('ArrowUp');
-    await p.keyboard.press('ArrowUp');
+    for (let i = 0; i < 8; i++) await p.keyboard.press('ArrowDown');
+    assert.equal((await linhas()).at(-1), 'Nota: clique na página e escreva|Marcar*', 'a seta para baixo para na última');
+    for (let i = 0; i < 4; i++) await p.keyboard.press('ArrowUp');
     await p.keyboard.press('Enter');
     await p.waitForFunction(() => document.getElementById('stPag').textContent === 'Página 2 de 6');
     assert.deepEqual(await p.evaluate(() => [document.getElementById('cmdSearch').value, document.activeElement.id,
@@ -548,12 +585,14 @@ test('busca de comandos: acha pelo nome em português, sem acento, e roda o cont
     await p.waitForFunction(() => document.getElementById('sigpane').classList.contains('open'));
     assert.equal(await p.evaluate(() => document.querySelector('.tab.active').dataset.tab), 'sign');
 
-    // Controls of parts still to come are not offered; Enter then only closes the list.
-    for (const consulta of ['anota']) {
-      assert.deepEqual(await buscar(consulta), ['Nenhum comando encontrado|'], consulta);
-      await p.keyboard.press('Enter');
-      assert.equal(await p.evaluate(() => document.getElementById('cmdResults').classList.contains('open')), false);
-      await p.keyboard.press('Escape');
-    }
+    // The Anotar tab's controls are offered; a query that matches nothing only closes the list on Enter.
+    assert.deepEqual(await buscar('anotacoes'), ['Grava as anotações num PDF novo (o original não muda) e abre essa cópia|Salvar*']);
+    await p.keyboard.press('Escape');
+    assert.deepEqual(await buscar('caneta'), ['Caneta: arraste sobre a página para desenhar|Marcar*', 'Cor do marca-texto e da caneta|Cor']);
+    await p.keyboard.press('Escape');
+    assert.deepEqual(await buscar('xyzzy'), ['Nenhum comando encontrado|']);
+    await p.keyboard.press('Enter');
+    assert.equal(await p.evaluate(() => document.getElementById('cmdResults').classList.contains('open')), false);
+    await p.keyboard.press('Escape');
   });
 });

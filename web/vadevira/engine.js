@@ -1345,7 +1345,7 @@ export class FormulaEngine {
       return (ctx) => {
         const a = l(ctx);
         const b = r(ctx);
-        if (typeof a === 'number' && typeof b === 'number') return round15Soma(soma ? a + b : a - b);
+        if (typeof a === 'number' && typeof b === 'number') return round15Soma(finito(soma ? a + b : a - b));
         return this.aplicar(escalar, a, b, ctx);
       };
     }
@@ -1912,17 +1912,25 @@ function formaRelativa(ast, r0, c0) {
   return tamanho > MAX_CHAVE_FORMA ? null : partes.join(' ');
 }
 
+// An operation whose result is too large for a number (1E308*10) is the
+// error #NUM! at once, as other spreadsheets give it, and not a value that
+// later operators and functions would carry on with.
+function finito(x) {
+  if (!Number.isFinite(x)) throw errNum();
+  return x;
+}
+
 function aritmetica(op) {
   return (a, b, ctx) => {
     const x = toNumber(a, ctx);
     const y = toNumber(b, ctx);
     switch (op) {
-      case '+': return round15Soma(x + y);
-      case '-': return round15Soma(x - y);
-      case '*': return x * y;
+      case '+': return round15Soma(finito(x + y));
+      case '-': return round15Soma(finito(x - y));
+      case '*': return finito(x * y);
       case '/':
         if (y === 0) throw errDivZero();
-        return x / y;
+        return finito(x / y);
       default: {
         if (x === 0 && y === 0) throw errNum();
         if (x === 0 && y < 0) throw errDivZero();

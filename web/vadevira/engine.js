@@ -335,15 +335,28 @@ export class FormulaEngine {
    * without rows of the sheet's width or height. All or nothing.
    */
   setSheetCells(sheetId, cells) {
+    const lista = [];
+    for (const [r, c, content] of cells) lista.push(r, c, content);
+    this.setSheetCellList(sheetId, lista);
+  }
+
+  /**
+   * setSheetCells with the cells laid out flat, row, col and content one
+   * after another: what a file reader hands over for a large sheet without
+   * a small array per cell.
+   */
+  setSheetCellList(sheetId, lista) {
     const s = this.planilha(sheetId);
     const mapa = new Map();
     let maxR = -1;
     let maxC = -1;
-    for (const [r, c, content] of cells) {
+    for (let i = 0; i + 2 < lista.length; i += 3) {
+      const r = lista[i];
+      const c = lista[i + 1];
       if (!(Number.isInteger(r) && Number.isInteger(c) && r >= 0 && c >= 0 && r <= LAST_ROW && c <= LAST_COL)) {
         throw new Error(`Célula fora dos limites da planilha: linha ${r + 1}, coluna ${c + 1}`);
       }
-      const cell = this.makeCell(sheetId, content);
+      const cell = this.makeCell(sheetId, lista[i + 2]);
       const k = r * COLS + c;
       if (cell === null) { mapa.delete(k); continue; }
       mapa.set(k, cell);

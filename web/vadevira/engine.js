@@ -80,6 +80,22 @@ function round15Soma(x) {
   return round15(x);
 }
 
+// The undo step of one cell's change: one record, where a pair of
+// closures would cost three objects for every cell of a large paste.
+class TrocaDeCelula {
+  constructor(eng, sheet, key, velha, nova) {
+    this.eng = eng;
+    this.sheet = sheet;
+    this.key = key;
+    this.velha = velha;
+    this.nova = nova;
+  }
+
+  undo() { this.eng.rawPut(this.sheet, this.key, this.velha); }
+
+  redo() { this.eng.rawPut(this.sheet, this.key, this.nova); }
+}
+
 export class FormulaEngine {
   constructor() {
     this.sheets = new Map();
@@ -276,7 +292,7 @@ export class FormulaEngine {
     const nova = this.makeCell(sheetId, content);
     if (velha === null && nova === null) return;
     this.rawPut(sheetId, key, nova);
-    this.record({ undo: () => this.rawPut(sheetId, key, velha), redo: () => this.rawPut(sheetId, key, nova) });
+    if (this.cur && !this.replaying) this.cur.ops.push(new TrocaDeCelula(this, sheetId, key, velha, nova));
   }
 
   record(op) {
@@ -286,9 +302,22 @@ export class FormulaEngine {
   setCellContents(address, content) {
     const { sheet, row, col } = address;
     this.planilha(sheet);
+    if (!Array.isArray(content)) {
+      // One cell, the common call: no block to lay out.
+      if (!(row >= 0 && col >= 0 && row <= LAST_ROW && col <= LAST_COL)) {
+        throw new Error(`Célula fora dos limites da planilha: linha ${row + 1}, coluna ${col + 1}`);
+      }
+      this.begin();
+      try {
+        this.putContent(sheet, row, col, content);
+      } finally {
+        this.end();
+      }
+      return;
+    }
     // The whole block is checked first: a column past XFD would fall onto the
     // next row's keys, so nothing is written when any part lies outside.
-    const linhas = Array.isArray(content) ? content : [content];
+    const linhas = content;
     let largura = 1;
     for (const l of linhas) if (Array.isArray(l) && l.length > largura) largura = l.length;
     const ultimaLinha = row + Math.max(linhas.length, 1) - 1;

@@ -88,7 +88,10 @@ if (temCalc) {
     if (vezes.xlsx.length && vezes.csv.length) {
       const salvarCalc = med(vezes.xlsx) - med(vezes.csv);
       console.log(`Calc: abrir e salvar XLSX ${med(vezes.xlsx).toFixed(0)} ms, abrir e salvar CSV ${med(vezes.csv).toFixed(0)} ms; salvar XLSX ≈ ${salvarCalc.toFixed(0)} ms`);
-      console.log(`salvar XLSX, nosso ${med(vezes.nosso).toFixed(0)} ms (alternado com o Calc) = ${(med(vezes.nosso) / Math.max(1, salvarCalc)).toFixed(2)}× o do Calc`);
+      // On a loaded machine the two conversions' spread can exceed the
+      // save itself: no ratio is printed from a difference that is not one.
+      if (salvarCalc > 0) console.log(`salvar XLSX, nosso ${med(vezes.nosso).toFixed(0)} ms (alternado com o Calc) = ${(med(vezes.nosso) / salvarCalc).toFixed(2)}× o do Calc`);
+      else console.log(`salvar XLSX, nosso ${med(vezes.nosso).toFixed(0)} ms (alternado com o Calc); a diferença das conversões do Calc não mede o salvar aqui: sem razão (repita com mais repetições ou com a máquina livre)`);
     } else console.log('Calc não converteu o arquivo: sem a comparação');
   } finally {
     rmSync(pasta, { recursive: true, force: true });

@@ -80,6 +80,22 @@ function round15Soma(x) {
   return round15(x);
 }
 
+// The undo step of one cell's change: one record, where a pair of
+// closures would cost three objects for every cell of a large paste.
+class TrocaDeCelula {
+  constructor(eng, sheet, key, velha, nova) {
+    this.eng = eng;
+    this.sheet = sheet;
+    this.key = key;
+    this.velha = velha;
+    this.nova = nova;
+  }
+
+  undo() { this.eng.rawPut(this.sheet, this.key, this.velha); }
+
+  redo() { this.eng.rawPut(this.sheet, this.key, this.nova); }
+}
+
 export class FormulaEngine {
   constructor() {
     this.sheets = new Map();
@@ -276,7 +292,7 @@ export class FormulaEngine {
     const nova = this.makeCell(sheetId, content);
     if (velha === null && nova === null) return;
     this.rawPut(sheetId, key, nova);
-    this.record({ undo: () => this.rawPut(sheetId, key, velha), redo: () => this.rawPut(sheetId, key, nova) });
+    if (this.cur && !this.replaying) this.cur.ops.push(new TrocaDeCelula(this, sheetId, key, velha, nova));
   }
 
   record(op) {
@@ -286,9 +302,22 @@ export class FormulaEngine {
   setCellContents(address, content) {
     const { sheet, row, col } = address;
     this.planilha(sheet);
+    if (!Array.isArray(content)) {
+      // One cell, the common call: no block to lay out.
+      if (!(row >= 0 && col >= 0 && row <= LAST_ROW && col <= LAST_COL)) {
+        throw new Error(`Célula fora dos limites da planilha: linha ${row + 1}, coluna ${col + 1}`);
+      }
+      this.begin();
+      try {
+        this.putContent(sheet, row, col, content);
+      } finally {
+        this.end();
+      }
+      return;
+    }
     // The whole block is checked first: a column past XFD would fall onto the
     // next row's keys, so nothing is written when any part lies outside.
-    const linhas = Array.isArray(content) ? content : [content];
+    const linhas = content;
     let largura = 1;
     for (const l of linhas) if (Array.isArray(l) && l.length > largura) largura = l.length;
     const ultimaLinha = row + Math.max(linhas.length, 1) - 1;
@@ -335,15 +364,28 @@ export class FormulaEngine {
    * without rows of the sheet's width or height. All or nothing.
    */
   setSheetCells(sheetId, cells) {
+    const lista = [];
+    for (const [r, c, content] of cells) lista.push(r, c, content);
+    this.setSheetCellList(sheetId, lista);
+  }
+
+  /**
+   * setSheetCells with the cells laid out flat, row, col and content one
+   * after another: what a file reader hands over for a large sheet without
+   * a small array per cell.
+   */
+  setSheetCellList(sheetId, lista) {
     const s = this.planilha(sheetId);
     const mapa = new Map();
     let maxR = -1;
     let maxC = -1;
-    for (const [r, c, content] of cells) {
+    for (let i = 0; i + 2 < lista.length; i += 3) {
+      const r = lista[i];
+      const c = lista[i + 1];
       if (!(Number.isInteger(r) && Number.isInteger(c) && r >= 0 && c >= 0 && r <= LAST_ROW && c <= LAST_COL)) {
         throw new Error(`Célula fora dos limites da planilha: linha ${r + 1}, coluna ${c + 1}`);
       }
-      const cell = this.makeCell(sheetId, content);
+      const cell = this.makeCell(sheetId, lista[i + 2]);
       const k = r * COLS + c;
       if (cell === null) { mapa.delete(k); continue; }
       mapa.set(k, cell);
@@ -1345,7 +1387,7 @@ export class FormulaEngine {
       return (ctx) => {
         const a = l(ctx);
         const b = r(ctx);
-        if (typeof a === 'number' && typeof b === 'number') return round15Soma(soma ? a + b : a - b);
+        if (typeof a === 'number' && typeof b === 'number') return round15Soma(finito(soma ? a + b : a - b));
         return this.aplicar(escalar, a, b, ctx);
       };
     }
@@ -1912,17 +1954,25 @@ function formaRelativa(ast, r0, c0) {
   return tamanho > MAX_CHAVE_FORMA ? null : partes.join(' ');
 }
 
+// An operation whose result is too large for a number (1E308*10) is the
+// error #NUM! at once, as other spreadsheets give it, and not a value that
+// later operators and functions would carry on with.
+function finito(x) {
+  if (!Number.isFinite(x)) throw errNum();
+  return x;
+}
+
 function aritmetica(op) {
   return (a, b, ctx) => {
     const x = toNumber(a, ctx);
     const y = toNumber(b, ctx);
     switch (op) {
-      case '+': return round15Soma(x + y);
-      case '-': return round15Soma(x - y);
-      case '*': return x * y;
+      case '+': return round15Soma(finito(x + y));
+      case '-': return round15Soma(finito(x - y));
+      case '*': return finito(x * y);
       case '/':
         if (y === 0) throw errDivZero();
-        return x / y;
+        return finito(x / y);
       default: {
         if (x === 0 && y === 0) throw errNum();
         if (x === 0 && y < 0) throw errDivZero();

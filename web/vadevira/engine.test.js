@@ -120,6 +120,9 @@ test('operadores e valores de fórmulas', () => {
     ['=ARGS(1,,2)', 3], ['=ARGS()', 0], ['=SUM(A1:A3*2)', 12], ['=SUM(-A1:A3)', -6], ['=SUM(A1:A3%)', 0.06],
     ['=SUM({1,2;3,4}+{10;20})', 70], ['=SUM({1,2}+{1,2,3})', '#N/A'], ['={5,6}', 5], ['=SUM(1/{1,0})', '#DIV/0!'],
     ['=Nome', '#NAME?'], ['=1e308*10', '#NUM!'],
+    // An overflow is the error where it happens, not a value carried on.
+    ['="x"&1e308*10', '#NUM!'], ['=ISERR(1e308*10)', true], ['=1e308*10>0', '#NUM!'], ['=-1e308-1e308<0', '#NUM!'],
+    ['=IF(ISERR(1e308/1e-10),"grande",1)', 'grande'], ['=1e308+1e308-1e308', '#NUM!'], ['=SUM(A1:A3*1e308*10)', '#NUM!'],
   ];
   for (const [f, v] of casos) {
     pôr(e, 'H1', f);

@@ -496,15 +496,28 @@ function textoToken(t) {
   }
 }
 
+// The tokens of a number's section split at its decimal point, kept per
+// parsed section (`guardar`): a column of TEXT formulas lays out the same
+// tokens for every value.
+const partesPorToks = new WeakMap();
+function partesDoNumero(toks, guardar) {
+  let p = guardar ? partesPorToks.get(toks) : undefined;
+  if (p === undefined) {
+    const iDec = toks.findIndex((t) => t.t === 'dec');
+    const antes = iDec < 0 ? toks : toks.slice(0, iDec);
+    const depois = iDec < 0 ? [] : toks.slice(iDec + 1);
+    p = { iDec, antes, depois, nDec: depois.filter((t) => t.t === 'dig').length, digitosAntes: antes.some((t) => t.t === 'dig') };
+    if (guardar) partesPorToks.set(toks, p);
+  }
+  return p;
+}
+
 // Plain number layout (no exponent, no fraction) of a non-negative value.
-function renderNumeroSimples(toks, v, agrupar) {
-  const iDec = toks.findIndex((t) => t.t === 'dec');
-  const antes = iDec < 0 ? toks : toks.slice(0, iDec);
-  const depois = iDec < 0 ? [] : toks.slice(iDec + 1);
-  const nDec = depois.filter((t) => t.t === 'dig').length;
+function renderNumeroSimples(toks, v, agrupar, guardar = true) {
+  const { iDec, antes, depois, nDec, digitosAntes } = partesDoNumero(toks, guardar);
   const { ip, fp } = arredondarFixo(v, nDec);
   let parteInt;
-  if (!antes.some((t) => t.t === 'dig')) {
+  if (!digitosAntes) {
     const inteiro = agrupar ? ip.replace(/\B(?=(\d{3})+(?!\d))/g, '.') : ip;
     if (iDec < 0) parteInt = antes.map(textoToken).join('');
     else parteInt = antes.map(textoToken).join('') + inteiro;
@@ -542,7 +555,7 @@ function renderCientifico(sec, v) {
       if (arredondarFixo(m, f).ip.length > passo) { ex += passo; m = mantissa(ex); } else break;
     }
   }
-  let out = renderNumeroSimples(mant, m, sec.grouping);
+  let out = renderNumeroSimples(mant, m, sec.grouping, false);
   const tokExp = toks[iExp];
   const resto = toks.slice(iExp + 1);
   const nDig = Math.max(1, resto.filter((t) => t.t === 'dig').length);
@@ -700,8 +713,11 @@ function escolherSecao(secoes, v) {
   return numericas[numericas.length - 1];
 }
 
+const RE_PADS_INICIAIS = new RegExp(`^${PAD}+`);
+
 function resolverPads(texto) {
-  return texto.replace(new RegExp(`^${PAD}+`), '').split(PAD).join(' ');
+  if (!texto.includes(PAD)) return texto;
+  return texto.replace(RE_PADS_INICIAIS, '').split(PAD).join(' ');
 }
 
 /**

@@ -26,10 +26,49 @@ const isIdPart = (ch) => isIdStart(ch) || (ch >= '0' && ch <= '9') || ch === '.'
 const isBlank = (ch) => ch === ' ' || ch === '\t' || ch === '\n' || ch === '\r';
 
 // Reference tokens; the look-ahead rules are checked by hand after a match.
-const RE_AREA_FULL = /(\$?)([A-Za-z]{1,3})(\$?)(\d{1,7})(?::(\$?)([A-Za-z]{1,3})(\$?)(\d{1,7}))?/y;
 const RE_COLS = /(\$?)([A-Za-z]{1,3}):(\$?)([A-Za-z]{1,3})/y;
 const RE_ROWS = /(\$?)(\d{1,7}):(\$?)(\d{1,7})/y;
 const RE_NUM = /(?:\d+(?:\.\d*)?|\.\d+)(?:[eE][+-]?\d+)?/y;
+
+// One corner of a reference at s[i], as $?[A-Za-z]{1,3}$?\d{1,7} reads
+// it, by hand: a formula has a reference in nearly every operand, and a
+// regular expression's match costs a result and a text per group. The
+// corner read is left in these variables.
+let cantoFim = 0;
+let cantoCol = 0;
+let cantoLinha = 0;
+let cantoAbsC = false;
+let cantoAbsR = false;
+
+const ehLetra = (ch) => (ch >= 65 && ch <= 90) || (ch >= 97 && ch <= 122);
+const ehDigito = (ch) => ch >= 48 && ch <= 57;
+
+function lerCanto(s, i) {
+  let j = i;
+  cantoAbsC = s.charCodeAt(j) === 36;
+  if (cantoAbsC) j++;
+  let col = 0;
+  const inicioLetras = j;
+  for (let ch = s.charCodeAt(j); ehLetra(ch); ch = s.charCodeAt(j)) {
+    if (j - inicioLetras === 3) return false;
+    col = col * 26 + ((ch >= 97 ? ch - 32 : ch) - 64);
+    j++;
+  }
+  if (j === inicioLetras) return false;
+  cantoAbsR = s.charCodeAt(j) === 36;
+  if (cantoAbsR) j++;
+  let linha = 0;
+  const inicioDigitos = j;
+  for (let ch = s.charCodeAt(j); ehDigito(ch) && j - inicioDigitos < 7; ch = s.charCodeAt(j)) {
+    linha = linha * 10 + ch - 48;
+    j++;
+  }
+  if (j === inicioDigitos) return false;
+  cantoFim = j;
+  cantoCol = col - 1;
+  cantoLinha = linha - 1;
+  return true;
+}
 
 function naoSegueRef(s, i) {
   const ch = s[i];
@@ -226,22 +265,24 @@ export class FormulaParser {
   }
 
   areaRef(sheet, sname) {
-    const m = this.match(RE_AREA_FULL);
-    if (!m || !naoSegueRef(this.s, this.i + m[0].length)) return null;
-    const fim = this.i + m[0].length;
-    const c1 = colIndex(m[2]);
-    const r1 = Number(m[4]) - 1;
-    const dois = m[6] !== undefined;
-    const c2 = dois ? colIndex(m[6]) : c1;
-    const r2 = dois ? Number(m[8]) - 1 : r1;
+    const s = this.s;
+    if (!lerCanto(s, this.i)) return null;
+    let fim = cantoFim;
+    const c1 = cantoCol;
+    const r1 = cantoLinha;
+    const ac1 = cantoAbsC;
+    const ar1 = cantoAbsR;
+    const dois = s.charCodeAt(fim) === 58 && lerCanto(s, fim + 1);
+    if (dois) fim = cantoFim;
+    if (!naoSegueRef(s, fim)) return null;
+    const c2 = dois ? cantoCol : c1;
+    const r2 = dois ? cantoLinha : r1;
     if (c1 > LAST_COL || c2 > LAST_COL || r1 < 0 || r2 < 0 || r1 > LAST_ROW || r2 > LAST_ROW) {
       throw new FormulaSyntaxError('Referência fora dos limites da planilha', fim);
     }
     this.i = fim;
-    const ar1 = m[3] === '$';
-    const ac1 = m[1] === '$';
-    const ar2 = dois ? m[7] === '$' : ar1;
-    const ac2 = dois ? m[5] === '$' : ac1;
+    const ar2 = dois ? cantoAbsR : ar1;
+    const ac2 = dois ? cantoAbsC : ac1;
     return this.refNode(dois ? 'area' : 'cell', sheet, sname, r1, c1, r2, c2, ar1, ac1, ar2, ac2);
   }
 

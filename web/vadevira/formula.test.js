@@ -65,6 +65,11 @@ test('leitura e impressão de volta', () => {
     ["='Nova planilha'!$A$1", "'Nova planilha'!$A$1"],
     ['=A1\n+\tB1', 'A1+B1'],
     ['=SUM((A1))', 'SUM((A1))'],
+    // Reference corners: letters in either case, "$" on each part; four
+    // letters or eight digits make a name.
+    ['=$b$2:c$9', '$B$2:C$9'],
+    ['=B9:a1', 'A1:B9'],
+    ['=ABCD1+A12345678', 'ABCD1+A12345678'],
   ];
   for (const [f, esperado] of casos) {
     assert.equal(imprimir(f), esperado, f);
@@ -125,6 +130,8 @@ test('erros de sintaxe com mensagem e posição', () => {
     ['="abc', 'Texto sem aspas de fechamento (posição 4)', 4],
     ['=@', "Caractere inesperado '@' (posição 0)", 0],
     ['=A1:', "Texto inesperado ':' (posição 2)", 2],
+    ['=A1:$C', "Texto inesperado ':' (posição 2)", 2],
+    ['=a1:B12345678', "Texto inesperado ':' (posição 2)", 2],
     ['=SUM(1;2)', "Esperado ',' ou ')' (posição 5)", 5],
     ['=#SPILL!', 'Erro desconhecido (posição 0)', 0],
     ['=1e999', 'Número inválido (posição 0)', 0],

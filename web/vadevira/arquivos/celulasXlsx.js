@@ -80,6 +80,46 @@ function atributo(s, nome) {
   return undefined;
 }
 
+// The cell types of the format, as constant strings: a cell's t attribute
+// costs no string of its own.
+const TIPOS_DE_CELULA = ['s', 'n', 'b', 'e', 'str', 'inlineStr', 'd'];
+
+// Attribute `nome` of the tag just marked as atributo gives it, for the t
+// of a cell: one of the format's types comes back as its constant.
+function atributoTipo(s, nome) {
+  for (let k = quantos - 1; k >= 0; k--) {
+    const ni = posicoes[k * 4];
+    if (posicoes[k * 4 + 1] - ni !== nome.length || !s.startsWith(nome, ni)) continue;
+    const vi = posicoes[k * 4 + 2];
+    const n = posicoes[k * 4 + 3] - vi;
+    for (const t of TIPOS_DE_CELULA) if (t.length === n && s.startsWith(t, vi)) return t;
+    return texto(s.slice(vi, vi + n));
+  }
+  return undefined;
+}
+
+// The style number of the tag just marked (attribute `nome`), as
+// parseInt(atributo(s, nome), 10) gives it when the value is plain digits;
+// other values go that road.
+function atributoInteiro(s, nome) {
+  for (let k = quantos - 1; k >= 0; k--) {
+    const ni = posicoes[k * 4];
+    if (posicoes[k * 4 + 1] - ni !== nome.length || !s.startsWith(nome, ni)) continue;
+    const vi = posicoes[k * 4 + 2];
+    const vf = posicoes[k * 4 + 3];
+    if (vf === vi || vf - vi > 9) break;
+    let n = 0;
+    for (let i = vi; i < vf; i++) {
+      const ch = s.charCodeAt(i);
+      if (ch < 48 || ch > 57) { const v = atributo(s, nome); return v ? parseInt(v, 10) : undefined; }
+      n = n * 10 + ch - 48;
+    }
+    return n;
+  }
+  const v = atributo(s, nome);
+  return v ? parseInt(v, 10) : undefined;
+}
+
 // The name of the element whose name spans ini…fim; the names the scan
 // acts on come back as the same constant strings.
 function nomeEm(s, ini, fim) {
@@ -170,9 +210,8 @@ export function lerDadosDaFolha(s, contexto) {
     if (linha) {
       if (nome !== 'c') return;
       marcarAtributos(s, ini, fim);
-      const estilo = atributo(s, 's');
       celula = {
-        address: atributo(s, 'r'), t: atributo(s, 't'), styleId: estilo ? parseInt(estilo, 10) : undefined, formula: undefined, value: undefined,
+        address: atributo(s, 'r'), t: atributoTipo(s, 't'), styleId: atributoInteiro(s, 's'), formula: undefined, value: undefined,
         si: undefined, shareType: undefined, ref: undefined, result: undefined, mestre: undefined, type: 0, col: 0, row: 0, style: null,
       };
       return;

@@ -236,7 +236,10 @@ function textoXml(t) {
 // A text element's content, kept as written when it starts or ends with space.
 const elementoT = (t) => (/^\s|\s$/.test(t) ? `<t xml:space="preserve">${textoXml(t)}</t>` : `<t>${textoXml(t)}</t>`);
 
-// The type attribute and content of a cell holding `v` as valorDaCelula gives it.
+// The type attribute and content of a cell holding `v` as valorDaCelula
+// gives it. A number the file cannot hold (NaN, ±Infinity) is the error
+// #NUM!, the value the engine gives such a result, as a value and as a
+// formula's cached result alike.
 function conteudoXml(v) {
   if (v === null || v === undefined) return null;
   if (typeof v === 'number') return Number.isFinite(v) ? ['', `<v>${v}</v>`] : [' t="e"', '<v>#NUM!</v>'];
@@ -249,7 +252,8 @@ function conteudoXml(v) {
     if (typeof r === 'string') return [' t="str"', `${f}<v>${textoXml(r)}</v>`];
     if (typeof r === 'boolean') return [' t="b"', `${f}<v>${r ? 1 : 0}</v>`];
     if (r && typeof r === 'object' && r.error) return [' t="e"', `${f}<v>${textoXml(r.error)}</v>`];
-    return ['', `${f}<v>${typeof r === 'number' && Number.isFinite(r) ? r : 0}</v>`];
+    if (typeof r === 'number' && !Number.isFinite(r)) return [' t="e"', `${f}<v>#NUM!</v>`];
+    return ['', `${f}<v>${typeof r === 'number' ? r : 0}</v>`];
   }
   return null;
 }

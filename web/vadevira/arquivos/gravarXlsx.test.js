@@ -189,3 +189,66 @@ test('cells covered by a merge keep their own styles, and rows keep heights and 
   assert.deepEqual([...t.rowH.size], [[10, 40]]);
   assert.ok(t.rowH.isHidden(3));
 });
+
+// The cells of a sheet part as written: reference → [type, formula, value].
+function celulasDoXml(xml) {
+  const out = {};
+  for (const m of xml.matchAll(/<c r="([A-Z]+\d+)"([^>]*?)(?:\/>|>(.*?)<\/c>)/g)) {
+    const tipo = /\bt="(\w+)"/.exec(m[2])?.[1] ?? 'n';
+    const f = /<f>(.*?)<\/f>/.exec(m[3] ?? '')?.[1] ?? null;
+    const v = /<v>(.*?)<\/v>/.exec(m[3] ?? '')?.[1] ?? null;
+    out[m[1]] = [tipo, f, v];
+  }
+  return out;
+}
+
+test('no number a file cannot hold is written: NaN and ±Infinity are the error #NUM!, in values and cached results', async () => {
+  const book = new BookModel();
+  const s = book.addSheet('Limites');
+  book.hf.setSheetCells(s.id, [
+    [0, 0, NaN], [0, 1, Infinity], [0, 2, -Infinity],
+    [1, 0, '=1e308*10'], [1, 1, '=-1e308-1e308'], [1, 2, '="x"&10^400'],
+    [2, 0, '=SUM(A4:A5)'], [2, 1, '=A1+1'], [2, 2, 1e308],
+    [3, 0, 1e308], [4, 0, 1e308],
+    [5, 0, '=C3/2'], [5, 1, 5e-324], [5, 2, -0],
+    // What the engine is asked for below: a formula and a plain number it
+    // reports as not finite reach the writer as such.
+    [6, 0, '=C3'], [6, 1, 1],
+  ]);
+  const { getCellValue, getCellSerialized } = book.hf;
+  book.hf.getCellValue = function (p) {
+    if (p.row === 6) return p.col === 0 ? Infinity : NaN;
+    return getCellValue.call(this, p);
+  };
+  book.hf.getCellSerialized = function (p) {
+    return p.row === 6 && p.col === 1 ? -Infinity : getCellSerialized.call(this, p);
+  };
+  s.cells.set(0, book.styleId({ fs: 14, b: true }));
+  s.rowH.setSize(1, 33);
+  s.colW.setSize(2, 90);
+  const bytes = await writeXlsx(book);
+  const zip = await JSZip.loadAsync(bytes);
+  for (const [nome, parte] of Object.entries(zip.files)) {
+    if (parte.dir) continue;
+    assert.doesNotMatch(await parte.async('string'), /NaN|Infinity/i, nome);
+  }
+  const celulas = celulasDoXml(await zip.file('xl/worksheets/sheet1.xml').async('string'));
+  const num = '#NUM!';
+  assert.deepEqual(celulas, {
+    A1: ['e', null, num], B1: ['e', null, num], C1: ['e', null, num],
+    A2: ['e', '1e+308*10', num], B2: ['e', '-1e+308-1e+308', num], C2: ['e', '"x"&amp;10^400', num],
+    A3: ['e', 'SUM(A4:A5)', num], B3: ['e', 'A1+1', num], C3: ['n', null, '1e+308'],
+    A4: ['n', null, '1e+308'], A5: ['n', null, '1e+308'],
+    A6: ['n', 'C3/2', '5e+307'], B6: ['n', null, '5e-324'], C6: ['n', null, '0'],
+    A7: ['e', 'C3', num], B7: ['e', null, num],
+  });
+  for (const [ref, [tipo, , v]] of Object.entries(celulas)) {
+    if (tipo === 'n') assert.ok(Number.isFinite(Number(v)), `${ref}: ${v}`);
+  }
+  const lido = new BookModel();
+  await readXlsx(lido, bytes);
+  const t = lido.sheets[0];
+  const valor = (r, c) => { const v = lido.hf.getCellValue({ sheet: t.id, row: r, col: c }); return v instanceof CellError ? v.value : v; };
+  assert.deepEqual([[0, 0], [0, 1], [1, 0], [1, 2], [2, 0], [6, 1]].map(([r, c]) => valor(r, c)), Array(6).fill(num));
+  assert.deepEqual([valor(2, 2), valor(5, 0), valor(5, 1)], [1e308, 5e307, 5e-324]);
+});

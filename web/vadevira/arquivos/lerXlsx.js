@@ -217,8 +217,7 @@ function lerFolha(book, sheet, ws, extras, linhas, tabelas) {
   const altura = Number(props.defaultRowHeight);
   if (altura > 0 && altura <= MAX_ALTURA) sheet.rowH.def = Math.max(10, Math.round((altura * 4) / 3));
   lerColunas(book, sheet, ws, extras.colunas);
-  const celulas = lerCelulas(book, sheet, linhas, extras.merges, tabelas);
-  book.hf.setSheetCells(sheet.id, celulas);
+  book.hf.setSheetCellList(sheet.id, lerCelulas(book, sheet, linhas, extras.merges, tabelas));
   sheet.merges = extras.merges;
   guardado(() => lerValidacoes(sheet, extras.validacoes, tabelas));
   guardado(() => lerFormatosCondicionais(sheet, ws.conditionalFormattings, tabelas));
@@ -253,6 +252,8 @@ function lerColunas(book, sheet, ws, registros) {
   }
 }
 
+// The cells of a sheet as the engine takes them in a flat list: row,
+// column and content of each, one after another.
 function lerCelulas(book, sheet, linhas, merges, tabelas) {
   const celulas = [];
   const estiloPorObjeto = new Map();
@@ -302,7 +303,7 @@ function lerCelulas(book, sheet, linhas, merges, tabelas) {
         celula.formula = trocarReferenciasEstruturadas(celula.formula, tabelas, { folha: sheet.name, linha: r, coluna: c });
       }
       const conteudo = celula.type === T.String && typeof celula.value === 'string' ? textoLido(celula.value) : conteudoDaCelula(celula);
-      if (conteudo !== undefined && conteudo !== null) celulas.push([r, c, conteudo]);
+      if (conteudo !== undefined && conteudo !== null) celulas.push(r, c, conteudo);
     }
   }
   return celulas;

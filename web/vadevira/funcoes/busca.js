@@ -171,31 +171,44 @@ class IndiceVetor {
   }
 
   // The values of one kind in order, with their positions: sorted by value
-  // and then position (already so when the data is sorted), and the largest
-  // position up to (prefMax) and from (sufMax) each place.
+  // and then position (already so when the data is sorted).
   ordenado(tipo) {
     let o = this.ordenados.get(tipo);
     if (o) return o;
     const cmp = comparador(tipo);
+    const { valores, ehVivo } = this;
     let pos = [];
-    this.valores.forEach((v, k) => { if (typeof v === tipo && !(this.ehVivo.size && this.ehVivo.has(k))) pos.push(k); });
+    for (let k = 0; k < valores.length; k++) if (typeof valores[k] === tipo && !(ehVivo.size && ehVivo.has(k))) pos.push(k);
     let emOrdem = true;
-    for (let i = 1; i < pos.length && emOrdem; i++) emOrdem = cmp(this.valores[pos[i - 1]], this.valores[pos[i]]) <= 0;
-    if (!emOrdem) pos = pos.sort((a, b) => cmp(this.valores[a], this.valores[b]) || a - b);
-    const vals = pos.map((k) => this.valores[k]);
-    const prefMax = new Array(pos.length);
-    const sufMax = new Array(pos.length);
-    for (let i = 0, m = -1; i < pos.length; i++) prefMax[i] = m = Math.max(m, pos[i]);
-    for (let i = pos.length - 1, m = -1; i >= 0; i--) sufMax[i] = m = Math.max(m, pos[i]);
-    o = { cmp, pos, vals, prefMax, sufMax };
+    for (let i = 1; i < pos.length && emOrdem; i++) emOrdem = cmp(valores[pos[i - 1]], valores[pos[i]]) <= 0;
+    if (!emOrdem) pos = pos.sort((a, b) => cmp(valores[a], valores[b]) || a - b);
+    const vals = new Array(pos.length);
+    for (let i = 0; i < pos.length; i++) vals[i] = valores[pos[i]];
+    o = { cmp, pos, vals, prefMax: null, sufMax: null };
     this.ordenados.set(tipo, o);
+    return o;
+  }
+
+  // The sorted values of a kind with, for approximate searches, the largest
+  // position up to (prefMax) and from (sufMax) each place.
+  ordenadoComMaximos(tipo) {
+    const o = this.ordenado(tipo);
+    if (o.prefMax === null) {
+      const { pos } = o;
+      const prefMax = new Array(pos.length);
+      const sufMax = new Array(pos.length);
+      for (let i = 0, m = -1; i < pos.length; i++) prefMax[i] = m = Math.max(m, pos[i]);
+      for (let i = pos.length - 1, m = -1; i >= 0; i--) sufMax[i] = m = Math.max(m, pos[i]);
+      o.prefMax = prefMax;
+      o.sufMax = sufMax;
+    }
     return o;
   }
 
   aprox(valor, descendente) {
     const tipo = tipoDe(valor);
     if (tipo === null) return -1;
-    const o = this.ordenado(tipo);
+    const o = this.ordenadoComMaximos(tipo);
     if (descendente) {
       const i = limite(o, valor, false);
       return i < o.pos.length ? o.sufMax[i] : -1;

@@ -7,72 +7,23 @@
 // message and leaves the old file as it was.
 import { test, after } from 'node:test'
 import assert from 'node:assert/strict'
-import { execFileSync, spawn } from 'node:child_process'
-import { chmodSync, copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs'
-import { tmpdir } from 'node:os'
+import { execFileSync } from 'node:child_process'
+import { chmodSync, copyFileSync, mkdirSync, readFileSync, statSync } from 'node:fs'
 import { join } from 'node:path'
 import { setTimeout as esperarMs } from 'node:timers/promises'
-import { RAIZ, iniciarPrograma, linhaDaPagina } from './programa.js'
 import { digitar, janelaDe, pedirFechamento, teclas, terminar, xdotool } from './xdotool.js'
 import { capturarTela } from './captura.js'
+import { FIXTURES_PPTX as FIXTURES, abrirSlide as abrir, bancada, iniciarSlide as iniciar } from './slidePrograma.js'
 
-const FIXTURES = join(RAIZ, 'web', 'slide', 'fixtures', 'pptx')
-const raiz = mkdtempSync(join(tmpdir(), 'corvalindo-slide-salvar-'))
-const gerente = { processo: null }
-
-after(() => {
-  gerente.processo?.kill()
-  try { chmodSync(join(raiz, 'somente-leitura'), 0o755) } catch { /* not made */ }
-  rmSync(raiz, { recursive: true, force: true })
-})
-
-function perfil(nome) {
-  const base = join(raiz, nome)
-  const execucao = join(base, 'run')
-  mkdirSync(execucao, { recursive: true, mode: 0o700 })
-  return {
-    HOME: join(base, 'casa'), XDG_DATA_HOME: join(base, 'dados'), XDG_CACHE_HOME: join(base, 'cache'),
-    XDG_CONFIG_HOME: join(base, 'config'), XDG_RUNTIME_DIR: execucao,
-  }
-}
-
-function iniciar(ambiente, argumentos = [], pasta) {
-  const p = iniciarPrograma('slide', { argumentos, ambiente, pasta })
-  p.vistas = new Set()
-  p.linha = (marca, ms = 90000) => linhaDaPagina(p, `slide: ${marca} `, { vistas: p.vistas, ms })
-  p.estado = async (pred, ms = 20000) => {
-    const e = await p.esperar((x) => typeof x.texto === 'string' && x.texto.includes('slide: estado ') && !p.vistas.has(x)
-      && pred(JSON.parse(x.texto.slice(x.texto.indexOf('slide: estado ') + 14))), ms)
-    p.vistas.add(e)
-    return JSON.parse(e.texto.slice(e.texto.indexOf('slide: estado ') + 14))
-  }
-  return p
-}
-
-/** Opens the file and takes the compatibility message away when it comes. */
-async function abrir(p) {
-  const aberto = await p.linha('aberto')
-  const janela = await janelaDe(p)
-  if (aberto.avisos > 0) {
-    await esperarMs(600)
-    await teclas('Return')
-    await esperarMs(400)
-  }
-  return janela
-}
-
-/** The last state line the page printed. */
-function ultimoEstado(p) {
-  const e = p.eventos.findLast((x) => typeof x.texto === 'string' && x.texto.includes('slide: estado '))
-  return JSON.parse(e.texto.slice(e.texto.indexOf('slide: estado ') + 14))
-}
+const { raiz, perfil, comGerente, semGerente, limpar } = bancada('corvalindo-slide-salvar-')
+after(() => limpar(() => { try { chmodSync(join(raiz, 'somente-leitura'), 0o755) } catch { /* not made */ } }))
 
 /** Replaces the title of the current slide by `texto`, bold (Ctrl+N), and leaves the edit. */
 async function digitarTitulo(p, janela, texto) {
   // The default-program bar comes in above the work area once its check answers, moving the slide down.
   await p.esperar((x) => x.comando === 'ext_padrao', 20000).catch(() => {})
   await esperarMs(1000)
-  const [x, y] = ultimoEstado(p).alvos.titulo
+  const [x, y] = p.ultimoEstado().alvos.titulo
   await xdotool('mousemove', '--window', janela, String(x), String(y), 'click', '1')
   await p.estado((e) => e.editando)
   await teclas('ctrl+a')
@@ -81,20 +32,6 @@ async function digitarTitulo(p, janela, texto) {
   await esperarMs(400)
   await teclas('Escape')
   return p.estado((e) => !e.editando && e.titulo === texto)
-}
-
-/** openbox plays the window manager while keys and clicks go in. */
-async function comGerente() {
-  assert.ok(existsSync('/usr/bin/openbox'), 'openbox is missing: run scripts/setup.sh')
-  gerente.processo = spawn('/usr/bin/openbox', ['--sm-disable'], { stdio: 'ignore' })
-  await esperarMs(800)
-}
-
-/** Ends openbox, which gives the windows back to the root, where the close request helper looks. */
-async function semGerente() {
-  gerente.processo?.kill()
-  gerente.processo = null
-  await esperarMs(500)
 }
 
 const xmlDoSlide = (arquivo) => execFileSync('unzip', ['-p', arquivo, 'ppt/slides/slide1.xml'], { encoding: 'utf8' })

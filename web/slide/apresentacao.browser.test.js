@@ -5,7 +5,8 @@
 // previews, the presenter layout, links, and the keys that start and end it.
 import { test, before, after } from 'node:test'
 import assert from 'node:assert/strict'
-import { servirWeb, abrirNavegador } from '../../tests/harness/navegador.js'
+import { join } from 'node:path'
+import { RAIZ, servirWeb, abrirNavegador } from '../../tests/harness/navegador.js'
 import { newPres, newTextBox } from './modelo.js'
 import { newSlideAnimation } from './animacoes.js'
 
@@ -357,6 +358,8 @@ test('presenter view: current and next slide, notes, counters, timers, and the e
       pg: 'Slide 1 de 3', notas: 'Cumprimentar o juízo.\nExpor os fatos.', proximo: 'Slide 2Caixa 2', tempo: '0:00:00', relogio: '09:05',
       caixa: [448, 252], notasTopo: 390, barra: 'none',
     })
+    // The presenter view's check box comes with the ribbon: its look is taken here.
+    await p.screenshot({ path: join(RAIZ, 'test-results', 'slide-apresentador.png') })
     await avancar(p, 3725000, 1000)
     await teclas(p, 'End')
     const fim = await ler()

@@ -151,3 +151,72 @@ test('salvar numa pasta somente leitura mostra "Não foi possível salvar", fica
   assert.deepEqual(readFileSync(arquivo), antes)
   assert.equal(statSync(arquivo).size, antes.length)
 })
+
+/** GTK's save dialog, driven by keys: the whole path typed over the suggested name. */
+async function salvarNoSeletor(caminho, tela) {
+  await esperarMs(1500)
+  if (tela) capturarTela(tela)
+  await teclas('ctrl+a')
+  await digitar(caminho)
+  await teclas('Return')
+}
+
+test('"Salvar uma cópia" pelo seletor do GTK; o Ctrl+B seguinte grava a cópia sem perguntar e o original fica intacto', { timeout: 300000 }, async () => {
+  await comGerente()
+  const pasta = join(raiz, 'copia')
+  mkdirSync(pasta, { recursive: true })
+  const original = join(pasta, 'Original.pptx')
+  const copia = join(pasta, 'Copia.pptx')
+  copyFileSync(join(FIXTURES, 'pg-apresentacao.pptx'), original)
+  const antes = readFileSync(original)
+  const p = iniciar(perfil('copia'), [original])
+  try {
+    const janela = await abrir(p)
+    await digitarTitulo(p, janela, 'Primeira versao')
+    await teclas('ctrl+b')
+    await esperarMs(1000)
+    // "Salvar uma cópia" has the focus.
+    await teclas('Return')
+    await salvarNoSeletor(copia, 'slide-salvar-copia-seletor.png')
+    const salvo = await p.linha('salvo')
+    assert.deepEqual([salvo.titulo, salvo.sujo, salvo.caminho], ['Copia', false, copia])
+    // The copy is this program's own file now: Ctrl+B writes it without a question or a dialog.
+    await digitarTitulo(p, janela, 'Segunda versao')
+    await teclas('ctrl+b')
+    const denovo = await p.linha('salvo')
+    assert.deepEqual([denovo.titulo, denovo.sujo, denovo.caminho], ['Copia', false, copia])
+    await semGerente()
+    pedirFechamento(p)
+  } finally {
+    setTimeout(() => p.encerrar('SIGKILL'), 30000).unref()
+  }
+  assert.deepEqual(await terminar(p), { codigo: 0, sinal: null })
+  assert.deepEqual(readFileSync(original), antes)
+  assert.match(xmlDoSlide(copia), /<a:t>Segunda versao<\/a:t>/)
+})
+
+test('uma apresentação nova vai para o disco pelo seletor do GTK, e o Ctrl+B seguinte grava no mesmo arquivo', { timeout: 300000 }, async () => {
+  await comGerente()
+  const pasta = join(raiz, 'nova')
+  mkdirSync(pasta, { recursive: true })
+  const arquivo = join(pasta, 'Peticao.pptx')
+  const p = iniciar(perfil('nova'))
+  try {
+    await p.linha('pronto')
+    const janela = await janelaDe(p)
+    await digitarTitulo(p, janela, 'Peticao inicial')
+    await teclas('ctrl+b')
+    await salvarNoSeletor(arquivo, 'slide-salvar-nova-seletor.png')
+    const salvo = await p.linha('salvo')
+    assert.deepEqual([salvo.titulo, salvo.sujo, salvo.caminho], ['Peticao', false, arquivo])
+    await digitarTitulo(p, janela, 'Peticao inicial revista')
+    await teclas('ctrl+b')
+    assert.equal((await p.linha('salvo')).caminho, arquivo)
+    await semGerente()
+    pedirFechamento(p)
+  } finally {
+    setTimeout(() => p.encerrar('SIGKILL'), 30000).unref()
+  }
+  assert.deepEqual(await terminar(p), { codigo: 0, sinal: null })
+  assert.match(xmlDoSlide(arquivo), /<a:t>Peticao inicial revista<\/a:t>/)
+})

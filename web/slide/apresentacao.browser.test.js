@@ -432,3 +432,36 @@ test('keys that start a show, the editor’s keys standing aside meanwhile, and 
     await p.context().close()
   }
 })
+
+test('leaving full screen by other means ends the show, once 1.2 s have passed; a window never full screen is left alone', async () => {
+  const p = await pagina(apresentacao(3))
+  try {
+    const responder = (v) => p.evaluate((x) => { window.__slide.apresentacao.telaCheia.consultar = async () => x }, v)
+    const redimensionar = () => p.evaluate(() => new Promise((ok) => {
+      window.dispatchEvent(new Event('resize'))
+      setTimeout(ok, 0)
+    }))
+    // The window never went full screen (refused): a resize does not end the show.
+    await responder(false)
+    await iniciar(p, 0)
+    await avancar(p, 2000)
+    await redimensionar()
+    assert.notEqual(await estado(p), null)
+    await teclas(p, 'Escape')
+    // Full screen on, then taken away before 1.2 s: the show goes on; after: it ends.
+    await iniciar(p, 1)
+    await responder(true)
+    await redimensionar()
+    await responder(false)
+    await avancar(p, 1000)
+    await redimensionar()
+    assert.notEqual(await estado(p), null)
+    await avancar(p, 300)
+    await redimensionar()
+    assert.equal(await estado(p), null)
+    assert.equal(await p.evaluate(() => window.saiu), 1)
+    assert.deepEqual(p.erros, [])
+  } finally {
+    await p.context().close()
+  }
+})

@@ -405,7 +405,7 @@ export function startShow(pres, indice, opcoes = {}) {
   })
   ouvir(document, 'fullscreenchange', () => {
     if (document.fullscreenElement) st.jaCheia = true
-    else verificarTelaCheia(st)
+    else if (st.jaCheia && relogio.agora() - st.inicio >= 1200) endShow()
   })
   ov.addEventListener('mousedown', (e) => pressionar(st, e))
   ov.addEventListener('contextmenu', (e) => e.preventDefault())

@@ -42,12 +42,18 @@ test('abrir um .pptx por caminho relativo, navegar, trocar de modo, ampliar, fec
     capturarTela('slide-aviso-compatibilidade.png')
     await teclas('Return')
     assert.equal(await nomeDaJanela(janela), 'lo-apresentacao - Corvalindo Slide')
-    const inicio = await p.estado((e) => e.atual === 0 && e.alvos[`ti${n - 1}`])
+    // The default-program bar comes in above the work area once its check answers, moving what is below it.
+    await p.esperar((x) => x.comando === 'ext_padrao', 20000).catch(() => {})
+    await esperarMs(1000)
+    await p.estado((e) => e.atual === 0 && e.alvos[`ti${n - 1}`])
+    // Where things are now; the lines printed before count as seen.
+    for (const x of p.eventos) p.vistas.add(x)
+    const inicio = p.ultimoEstado()
     assert.equal(inicio.modo, 'normal')
     capturarTela('slide-normal.png')
 
     // Page Down / Page Up on the canvas.
-    await clicar(janela, [inicio.janela[0] - 60, 60])
+    await clicar(janela, [inicio.janela[0] - 60, 120])
     await teclas('Next')
     await p.estado((e) => e.atual === 1)
     await teclas('Prior')
@@ -68,7 +74,7 @@ test('abrir um .pptx por caminho relativo, navegar, trocar de modo, ampliar, fec
 
     // Ctrl+wheel over the stage zooms in from the fit zoom by 10 %.
     const ajuste = Number.parseInt(inicio.zoom, 10)
-    await xdotool('mousemove', '--window', janela, String(inicio.janela[0] - 60), '60')
+    await xdotool('mousemove', '--window', janela, String(inicio.janela[0] - 60), '120')
     await xdotool('keydown', 'ctrl')
     await xdotool('click', '4')
     await xdotool('keyup', 'ctrl')

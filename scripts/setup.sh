@@ -8,7 +8,7 @@ PACOTES=(
   build-essential cmake pkg-config
   libgtk-3-dev libwebkit2gtk-4.1-dev nlohmann-json3-dev libbrotli-dev
   libnss3-dev libnss3-tools libgtest-dev googletest
-  xvfb xauth xdotool xclip openbox x11-utils chromium python3-gi python3-openpyxl
+  xvfb xauth xdotool xclip openbox wmctrl x11-utils chromium python3-gi python3-openpyxl
   fonts-liberation fonts-liberation2 fonts-crosextra-carlito fonts-crosextra-caladea
   qpdf poppler-utils mupdf-tools openssl softhsm2 opensc curl ca-certificates
   libxml2-utils unzip

@@ -5,46 +5,15 @@
 // draft, shown as not saved.
 import { test, after } from 'node:test'
 import assert from 'node:assert/strict'
-import { spawn } from 'node:child_process'
-import { copyFileSync, existsSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs'
-import { tmpdir } from 'node:os'
+import { copyFileSync, mkdirSync } from 'node:fs'
 import { join } from 'node:path'
 import { setTimeout as esperarMs } from 'node:timers/promises'
-import { RAIZ, iniciarPrograma, linhaDaPagina } from './programa.js'
 import { digitar, janelaDe, pedirFechamento, teclas, terminar, xdotool } from './xdotool.js'
 import { capturarTela } from './captura.js'
+import { FIXTURES_PPTX as FIXTURES, bancada, iniciarSlide as iniciar } from './slidePrograma.js'
 
-const FIXTURES = join(RAIZ, 'web', 'slide', 'fixtures', 'pptx')
-const raiz = mkdtempSync(join(tmpdir(), 'corvalindo-slide-edicao-'))
-const gerente = { processo: null }
-
-after(() => {
-  gerente.processo?.kill()
-  rmSync(raiz, { recursive: true, force: true })
-})
-
-function perfil(nome) {
-  const base = join(raiz, nome)
-  const execucao = join(base, 'run')
-  mkdirSync(execucao, { recursive: true, mode: 0o700 })
-  return {
-    HOME: join(base, 'casa'), XDG_DATA_HOME: join(base, 'dados'), XDG_CACHE_HOME: join(base, 'cache'),
-    XDG_CONFIG_HOME: join(base, 'config'), XDG_RUNTIME_DIR: execucao,
-  }
-}
-
-function iniciar(ambiente, argumentos = [], pasta) {
-  const p = iniciarPrograma('slide', { argumentos, ambiente, pasta })
-  p.vistas = new Set()
-  p.linha = (marca, ms = 90000) => linhaDaPagina(p, `slide: ${marca} `, { vistas: p.vistas, ms })
-  p.estado = async (pred, ms = 20000) => {
-    const e = await p.esperar((x) => typeof x.texto === 'string' && x.texto.includes('slide: estado ') && !p.vistas.has(x)
-      && pred(JSON.parse(x.texto.slice(x.texto.indexOf('slide: estado ') + 14))), ms)
-    p.vistas.add(e)
-    return JSON.parse(e.texto.slice(e.texto.indexOf('slide: estado ') + 14))
-  }
-  return p
-}
+const { raiz, perfil, comGerente, semGerente, limpar } = bancada('corvalindo-slide-edicao-')
+after(() => limpar())
 
 const TEXTO = 'Contrato de Locação'
 
@@ -61,9 +30,7 @@ async function digitarComAcentos(texto) {
 }
 
 test('digitar no título, Escape, miniatura; depois de kill -9 o texto volta do rascunho como não salvo', { timeout: 300000 }, async () => {
-  assert.ok(existsSync('/usr/bin/openbox'), 'openbox is missing: run scripts/setup.sh')
-  gerente.processo = spawn('/usr/bin/openbox', ['--sm-disable'], { stdio: 'ignore' })
-  await esperarMs(800)
+  await comGerente()
   const ambiente = perfil('digitar')
   const pasta = join(raiz, 'pasta')
   mkdirSync(pasta, { recursive: true })
@@ -109,9 +76,7 @@ test('digitar no título, Escape, miniatura; depois de kill -9 o texto volta do 
     assert.equal(e.sujo, true)
     await esperarMs(500)
     capturarTela('slide-digitar-rascunho.png')
-    gerente.processo?.kill()
-    gerente.processo = null
-    await esperarMs(500)
+    await semGerente()
     pedirFechamento(q)
   } finally {
     setTimeout(() => q.encerrar('SIGKILL'), 30000).unref()

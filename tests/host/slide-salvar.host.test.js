@@ -7,72 +7,23 @@
 // message and leaves the old file as it was.
 import { test, after } from 'node:test'
 import assert from 'node:assert/strict'
-import { execFileSync, spawn } from 'node:child_process'
-import { chmodSync, copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs'
-import { tmpdir } from 'node:os'
+import { execFileSync } from 'node:child_process'
+import { chmodSync, copyFileSync, mkdirSync, readFileSync, statSync } from 'node:fs'
 import { join } from 'node:path'
 import { setTimeout as esperarMs } from 'node:timers/promises'
-import { RAIZ, iniciarPrograma, linhaDaPagina } from './programa.js'
 import { digitar, janelaDe, pedirFechamento, teclas, terminar, xdotool } from './xdotool.js'
 import { capturarTela } from './captura.js'
+import { FIXTURES_PPTX as FIXTURES, abrirSlide as abrir, bancada, iniciarSlide as iniciar } from './slidePrograma.js'
 
-const FIXTURES = join(RAIZ, 'web', 'slide', 'fixtures', 'pptx')
-const raiz = mkdtempSync(join(tmpdir(), 'corvalindo-slide-salvar-'))
-const gerente = { processo: null }
-
-after(() => {
-  gerente.processo?.kill()
-  try { chmodSync(join(raiz, 'somente-leitura'), 0o755) } catch { /* not made */ }
-  rmSync(raiz, { recursive: true, force: true })
-})
-
-function perfil(nome) {
-  const base = join(raiz, nome)
-  const execucao = join(base, 'run')
-  mkdirSync(execucao, { recursive: true, mode: 0o700 })
-  return {
-    HOME: join(base, 'casa'), XDG_DATA_HOME: join(base, 'dados'), XDG_CACHE_HOME: join(base, 'cache'),
-    XDG_CONFIG_HOME: join(base, 'config'), XDG_RUNTIME_DIR: execucao,
-  }
-}
-
-function iniciar(ambiente, argumentos = [], pasta) {
-  const p = iniciarPrograma('slide', { argumentos, ambiente, pasta })
-  p.vistas = new Set()
-  p.linha = (marca, ms = 90000) => linhaDaPagina(p, `slide: ${marca} `, { vistas: p.vistas, ms })
-  p.estado = async (pred, ms = 20000) => {
-    const e = await p.esperar((x) => typeof x.texto === 'string' && x.texto.includes('slide: estado ') && !p.vistas.has(x)
-      && pred(JSON.parse(x.texto.slice(x.texto.indexOf('slide: estado ') + 14))), ms)
-    p.vistas.add(e)
-    return JSON.parse(e.texto.slice(e.texto.indexOf('slide: estado ') + 14))
-  }
-  return p
-}
-
-/** Opens the file and takes the compatibility message away when it comes. */
-async function abrir(p) {
-  const aberto = await p.linha('aberto')
-  const janela = await janelaDe(p)
-  if (aberto.avisos > 0) {
-    await esperarMs(600)
-    await teclas('Return')
-    await esperarMs(400)
-  }
-  return janela
-}
-
-/** The last state line the page printed. */
-function ultimoEstado(p) {
-  const e = p.eventos.findLast((x) => typeof x.texto === 'string' && x.texto.includes('slide: estado '))
-  return JSON.parse(e.texto.slice(e.texto.indexOf('slide: estado ') + 14))
-}
+const { raiz, perfil, comGerente, semGerente, limpar } = bancada('corvalindo-slide-salvar-')
+after(() => limpar(() => { try { chmodSync(join(raiz, 'somente-leitura'), 0o755) } catch { /* not made */ } }))
 
 /** Replaces the title of the current slide by `texto`, bold (Ctrl+N), and leaves the edit. */
 async function digitarTitulo(p, janela, texto) {
   // The default-program bar comes in above the work area once its check answers, moving the slide down.
   await p.esperar((x) => x.comando === 'ext_padrao', 20000).catch(() => {})
   await esperarMs(1000)
-  const [x, y] = ultimoEstado(p).alvos.titulo
+  const [x, y] = p.ultimoEstado().alvos.titulo
   await xdotool('mousemove', '--window', janela, String(x), String(y), 'click', '1')
   await p.estado((e) => e.editando)
   await teclas('ctrl+a')
@@ -81,20 +32,6 @@ async function digitarTitulo(p, janela, texto) {
   await esperarMs(400)
   await teclas('Escape')
   return p.estado((e) => !e.editando && e.titulo === texto)
-}
-
-/** openbox plays the window manager while keys and clicks go in. */
-async function comGerente() {
-  assert.ok(existsSync('/usr/bin/openbox'), 'openbox is missing: run scripts/setup.sh')
-  gerente.processo = spawn('/usr/bin/openbox', ['--sm-disable'], { stdio: 'ignore' })
-  await esperarMs(800)
-}
-
-/** Ends openbox, which gives the windows back to the root, where the close request helper looks. */
-async function semGerente() {
-  gerente.processo?.kill()
-  gerente.processo = null
-  await esperarMs(500)
 }
 
 const xmlDoSlide = (arquivo) => execFileSync('unzip', ['-p', arquivo, 'ppt/slides/slide1.xml'], { encoding: 'utf8' })
@@ -213,4 +150,73 @@ test('salvar numa pasta somente leitura mostra "Não foi possível salvar", fica
   await terminar(p)
   assert.deepEqual(readFileSync(arquivo), antes)
   assert.equal(statSync(arquivo).size, antes.length)
+})
+
+/** GTK's save dialog, driven by keys: the whole path typed over the suggested name. */
+async function salvarNoSeletor(caminho, tela) {
+  await esperarMs(1500)
+  if (tela) capturarTela(tela)
+  await teclas('ctrl+a')
+  await digitar(caminho)
+  await teclas('Return')
+}
+
+test('"Salvar uma cópia" pelo seletor do GTK; o Ctrl+B seguinte grava a cópia sem perguntar e o original fica intacto', { timeout: 300000 }, async () => {
+  await comGerente()
+  const pasta = join(raiz, 'copia')
+  mkdirSync(pasta, { recursive: true })
+  const original = join(pasta, 'Original.pptx')
+  const copia = join(pasta, 'Copia.pptx')
+  copyFileSync(join(FIXTURES, 'pg-apresentacao.pptx'), original)
+  const antes = readFileSync(original)
+  const p = iniciar(perfil('copia'), [original])
+  try {
+    const janela = await abrir(p)
+    await digitarTitulo(p, janela, 'Primeira versao')
+    await teclas('ctrl+b')
+    await esperarMs(1000)
+    // "Salvar uma cópia" has the focus.
+    await teclas('Return')
+    await salvarNoSeletor(copia, 'slide-salvar-copia-seletor.png')
+    const salvo = await p.linha('salvo')
+    assert.deepEqual([salvo.titulo, salvo.sujo, salvo.caminho], ['Copia', false, copia])
+    // The copy is this program's own file now: Ctrl+B writes it without a question or a dialog.
+    await digitarTitulo(p, janela, 'Segunda versao')
+    await teclas('ctrl+b')
+    const denovo = await p.linha('salvo')
+    assert.deepEqual([denovo.titulo, denovo.sujo, denovo.caminho], ['Copia', false, copia])
+    await semGerente()
+    pedirFechamento(p)
+  } finally {
+    setTimeout(() => p.encerrar('SIGKILL'), 30000).unref()
+  }
+  assert.deepEqual(await terminar(p), { codigo: 0, sinal: null })
+  assert.deepEqual(readFileSync(original), antes)
+  assert.match(xmlDoSlide(copia), /<a:t>Segunda versao<\/a:t>/)
+})
+
+test('uma apresentação nova vai para o disco pelo seletor do GTK, e o Ctrl+B seguinte grava no mesmo arquivo', { timeout: 300000 }, async () => {
+  await comGerente()
+  const pasta = join(raiz, 'nova')
+  mkdirSync(pasta, { recursive: true })
+  const arquivo = join(pasta, 'Peticao.pptx')
+  const p = iniciar(perfil('nova'))
+  try {
+    await p.linha('pronto')
+    const janela = await janelaDe(p)
+    await digitarTitulo(p, janela, 'Peticao inicial')
+    await teclas('ctrl+b')
+    await salvarNoSeletor(arquivo, 'slide-salvar-nova-seletor.png')
+    const salvo = await p.linha('salvo')
+    assert.deepEqual([salvo.titulo, salvo.sujo, salvo.caminho], ['Peticao', false, arquivo])
+    await digitarTitulo(p, janela, 'Peticao inicial revista')
+    await teclas('ctrl+b')
+    assert.equal((await p.linha('salvo')).caminho, arquivo)
+    await semGerente()
+    pedirFechamento(p)
+  } finally {
+    setTimeout(() => p.encerrar('SIGKILL'), 30000).unref()
+  }
+  assert.deepEqual(await terminar(p), { codigo: 0, sinal: null })
+  assert.match(xmlDoSlide(arquivo), /<a:t>Peticao inicial revista<\/a:t>/)
 })

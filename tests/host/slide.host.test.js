@@ -7,61 +7,17 @@
 // refused and damaged files say why and keep the blank presentation.
 import { test, after } from 'node:test'
 import assert from 'node:assert/strict'
-import { execFileSync, spawn } from 'node:child_process'
-import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs'
-import { tmpdir } from 'node:os'
+import { execFileSync } from 'node:child_process'
+import { copyFileSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs'
 import { join } from 'node:path'
 import { setTimeout as esperarMs } from 'node:timers/promises'
-import { RAIZ, iniciarPrograma, linhaDaPagina } from './programa.js'
 import { janelaDe, pedirFechamento, teclas, terminar, xdotool } from './xdotool.js'
 import { capturarTela } from './captura.js'
+import { FIXTURES_PPTX as FIXTURES, bancada, iniciarSlide as iniciar } from './slidePrograma.js'
 import { MENSAGENS_PPTX, readPptx } from '../../web/slide/pptx/leitor.js'
 
-const FIXTURES = join(RAIZ, 'web', 'slide', 'fixtures', 'pptx')
-const raiz = mkdtempSync(join(tmpdir(), 'corvalindo-slide-'))
-const gerente = { processo: null }
-
-after(() => {
-  pararGerente()
-  rmSync(raiz, { recursive: true, force: true })
-})
-
-/** A bare Xvfb has no window manager to keep a window's minimum size: openbox plays it. */
-async function iniciarGerente() {
-  assert.ok(existsSync('/usr/bin/openbox'), 'openbox is missing: run scripts/setup.sh')
-  gerente.processo = spawn('/usr/bin/openbox', ['--sm-disable'], { stdio: 'ignore' })
-  await esperarMs(800)
-}
-/** Ends openbox, which gives the windows back to the root (the close request helper looks there). */
-function pararGerente() {
-  gerente.processo?.kill()
-  gerente.processo = null
-}
-
-/** Data folders that survive the program, as a user's do between starts. */
-function perfil(nome) {
-  const base = join(raiz, nome)
-  const execucao = join(base, 'run')
-  mkdirSync(execucao, { recursive: true, mode: 0o700 })
-  return {
-    HOME: join(base, 'casa'), XDG_DATA_HOME: join(base, 'dados'), XDG_CACHE_HOME: join(base, 'cache'),
-    XDG_CONFIG_HOME: join(base, 'config'), XDG_RUNTIME_DIR: execucao,
-  }
-}
-
-function iniciar(ambiente, argumentos = [], pasta) {
-  const p = iniciarPrograma('slide', { argumentos, ambiente, pasta })
-  p.vistas = new Set()
-  p.linha = (marca, ms = 90000) => linhaDaPagina(p, `slide: ${marca} `, { vistas: p.vistas, ms })
-  /** The next state line that `pred` accepts (the page writes one per change on screen). */
-  p.estado = async (pred, ms = 20000) => {
-    const e = await p.esperar((x) => typeof x.texto === 'string' && x.texto.includes('slide: estado ') && !p.vistas.has(x)
-      && pred(JSON.parse(x.texto.slice(x.texto.indexOf('slide: estado ') + 14))), ms)
-    p.vistas.add(e)
-    return JSON.parse(e.texto.slice(e.texto.indexOf('slide: estado ') + 14))
-  }
-  return p
-}
+const { raiz, perfil, comGerente, semGerente, limpar } = bancada('corvalindo-slide-')
+after(() => limpar())
 
 const clicar = (janela, [x, y], vezes = 1) => xdotool('mousemove', '--window', janela, String(x), String(y), 'click', '--repeat', String(vezes), '1')
 const nomeDaJanela = (janela) => xdotool('getwindowname', janela)
@@ -75,7 +31,7 @@ test('abrir um .pptx por caminho relativo, navegar, trocar de modo, ampliar, fec
   const { pres, warnings } = await readPptx(readFileSync(join(FIXTURES, 'lo-apresentacao.pptx')))
   const n = pres.slides.length
 
-  await iniciarGerente()
+  await comGerente()
   const p = iniciar(ambiente, ['lo-apresentacao.pptx'], pasta)
   try {
     const aberto = await p.linha('aberto')
@@ -86,12 +42,18 @@ test('abrir um .pptx por caminho relativo, navegar, trocar de modo, ampliar, fec
     capturarTela('slide-aviso-compatibilidade.png')
     await teclas('Return')
     assert.equal(await nomeDaJanela(janela), 'lo-apresentacao - Corvalindo Slide')
-    const inicio = await p.estado((e) => e.atual === 0 && e.alvos[`ti${n - 1}`])
+    // The default-program bar comes in above the work area once its check answers, moving what is below it.
+    await p.esperar((x) => x.comando === 'ext_padrao', 20000).catch(() => {})
+    await esperarMs(1000)
+    await p.estado((e) => e.atual === 0 && e.alvos[`ti${n - 1}`])
+    // Where things are now; the lines printed before count as seen.
+    for (const x of p.eventos) p.vistas.add(x)
+    const inicio = p.ultimoEstado()
     assert.equal(inicio.modo, 'normal')
     capturarTela('slide-normal.png')
 
     // Page Down / Page Up on the canvas.
-    await clicar(janela, [inicio.janela[0] - 60, 60])
+    await clicar(janela, [inicio.janela[0] - 60, 120])
     await teclas('Next')
     await p.estado((e) => e.atual === 1)
     await teclas('Prior')
@@ -112,7 +74,7 @@ test('abrir um .pptx por caminho relativo, navegar, trocar de modo, ampliar, fec
 
     // Ctrl+wheel over the stage zooms in from the fit zoom by 10 %.
     const ajuste = Number.parseInt(inicio.zoom, 10)
-    await xdotool('mousemove', '--window', janela, String(inicio.janela[0] - 60), '60')
+    await xdotool('mousemove', '--window', janela, String(inicio.janela[0] - 60), '120')
     await xdotool('keydown', 'ctrl')
     await xdotool('click', '4')
     await xdotool('keyup', 'ctrl')
@@ -145,8 +107,8 @@ test('abrir um .pptx por caminho relativo, navegar, trocar de modo, ampliar, fec
     await esperarMs(800)
     const [w, h] = await tamanho()
     assert.ok(w >= 900 && h >= 600, `${w} x ${h}`)
-    pararGerente()
-    await esperarMs(800)
+    await semGerente()
+    await esperarMs(300)
     pedirFechamento(p)
   } finally {
     setTimeout(() => p.encerrar('SIGKILL'), 30000).unref()

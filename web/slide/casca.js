@@ -18,6 +18,7 @@ import { PRODUCT_NAME, fileHooks, renamePresentation, scheduleDraft } from './ci
 import { SlideCommands, instalarAreaDeTransferencia, pickPicture, plataforma as plataformaDoMapa, runCommand, runShortcut, ui as uiDosComandos } from './comandos.js'
 import { ganchoRecuperacao } from '../shared/recuperacao/interface.js'
 import { detectFonts, editorCanRedo, editorCanUndo } from './editorTexto.js'
+import { showIsOpen } from './apresentacao.js'
 
 /** UiHooks: the members this window offers the command layer. */
 export const uiHooks = {
@@ -46,7 +47,7 @@ const trabalho = () => `<main id="workspace" class="workspace" data-mode="normal
     <div id="notes" class="notes"><textarea id="notesTa" placeholder="Clique para adicionar anotações" spellcheck="true" lang="pt-BR" readonly></textarea></div>
     <div id="readingBar" class="reading-bar">
       <button type="button" data-rd="prev" title="Anterior">◀</button><span id="rdPg"></span><button type="button" data-rd="next" title="Próximo">▶</button>
-      <button type="button" data-rd="play" title="Apresentação de Slides" hidden>${icon('playS', 'S')}</button>
+      <button type="button" data-rd="play" title="Apresentação de Slides">${icon('playS', 'S')}</button>
     </div>
   </div>
   <aside id="fmtPane" class="fmt-pane"></aside>
@@ -61,7 +62,7 @@ const status = () => `<span id="stSlide" class="it">Slide 1 de 1</span>
   <button type="button" class="it active" data-view="normal" title="Normal">${icon('normalView', 'L')}</button>
   <button type="button" class="it" data-view="sorter" title="Classificação de Slides">${icon('sorterView', 'L')}</button>
   <button type="button" class="it" data-view="reading" title="Modo de Leitura">${icon('readingView', 'L')}</button>
-  <button type="button" class="it" data-view="show" title="Apresentação de Slides" hidden>${icon('playS', 'S')}</button>
+  <button type="button" class="it" data-view="show" title="Apresentação de Slides">${icon('playS', 'S')}</button>
 </div>
 <div class="zoom">
   <button type="button" id="zMinus" class="zb" title="Diminuir zoom">−</button>
@@ -164,12 +165,14 @@ export function montarCasca(raiz, { desktop = false, plataforma, aoRedesenhar } 
   el.stNotes.addEventListener('click', () => runCommand('notesToggle'))
   raiz.querySelector('.views').addEventListener('click', (e) => {
     const botao = e.target.closest('[data-view]')
-    if (botao && botao.dataset.view !== 'show') setView(botao.dataset.view)
+    if (botao?.dataset.view === 'show') runCommand('showCurrent')
+    else if (botao) setView(botao.dataset.view)
   })
   $('readingBar').addEventListener('click', (e) => {
     const botao = e.target.closest('[data-rd]')
     if (botao?.dataset.rd === 'prev') gotoSlide(S.cur - 1)
     else if (botao?.dataset.rd === 'next') gotoSlide(S.cur + 1)
+    else if (botao?.dataset.rd === 'play') runCommand('showCurrent')
   })
   // Buttons of the status and reading bars never take the focus away.
   raiz.addEventListener('mousedown', (e) => {
@@ -255,9 +258,13 @@ export function montarCasca(raiz, { desktop = false, plataforma, aoRedesenhar } 
 
   // The page's one key listener.
   document.addEventListener('keydown', (e) => {
-    if (document.querySelector('.show:not(.toast)') || e.defaultPrevented) return
-    // Fields keep their keys (the show keys join with the show).
-    if (e.target.closest?.('input, select, textarea')) return
+    // The show answers its own keys.
+    if (showIsOpen() || e.defaultPrevented) return
+    // Fields keep their keys, except F5, which starts the show (the notes box stops every key itself).
+    if (e.target.closest?.('input, select, textarea')) {
+      if (e.key === 'F5') runShortcut(e)
+      return
+    }
     if (modalAberto(document) || moldura.backstageAberto()) return
     if (e.target.closest?.('[contenteditable="true"]')) return
     if (runShortcut(e)) return

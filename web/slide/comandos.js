@@ -6,17 +6,18 @@
 // and their keys stay inert.
 import { dialog } from '../shared/uiComum.js'
 import {
-  S, canRedo, canUndo, curSlide, redo as refazerDoc, setSel, undo as desfazerDoc,
+  S, canRedo, canUndo, curSlide, gotoSlide, redo as refazerDoc, setSel, undo as desfazerDoc,
 } from './documento.js'
 import {
   addImage, addSlide, clip, copyEls, copySlides, cutEls, deleteSlides, duplicateSel, duplicateSlides, hideSlides,
   insertEls, pasteEls, pasteSlides, reorder, resetSlide, tableCmd, tableDelete,
 } from './acoes.js'
 import { TEXT_COMMANDS, editorCanRedo, editorCanUndo, insertTextOrBox } from './editorTexto.js'
-import { drawOverlay, effectiveZoom, getEditor, setZoom } from './tela.js'
+import { drawOverlay, effectiveZoom, exitEdit, getEditor, setZoom } from './tela.js'
 import { newTextBox } from './modelo.js'
 import { bodyText } from './texto.js'
 import { newPresentation, savePresentation } from './ciclo.js'
+import { presenterView, slideTemAnimacoes, startShow } from './apresentacao.js'
 
 /** UiHooks the command layer calls; the shell fills them in (see casca.js). */
 export const ui = {
@@ -162,6 +163,35 @@ function copiarPorZona(cortar) {
   return cortar ? cutEls() : copyEls()
 }
 
+/**
+ * Ends the text being edited and starts the show at slide `indice`, with the
+ * presenter layout when the page-wide flag is set; when the show ends the
+ * editor goes to the slide it ended on.
+ */
+export function startShowAt(indice) {
+  if (S.editing) exitEdit()
+  startShow(S.pres, indice, {
+    presenter: presenterView.on,
+    onExit: (k) => {
+      gotoSlide(k)
+      ui.refresh()
+    },
+  })
+}
+
+function previewDeTransicao() {
+  const tipo = curSlide()?.tr?.type
+  if (!tipo || tipo === 'none') return ui.toast('Escolha uma transição primeiro')
+  if (S.editing) exitEdit()
+  startShow(S.pres, S.cur, { preview: true, onExit: () => ui.refresh() })
+}
+
+function previewDeAnimacao() {
+  if (!curSlide() || !slideTemAnimacoes(curSlide())) return ui.toast('Escolha uma animação para um objeto primeiro')
+  if (S.editing) exitEdit()
+  startShow(S.pres, S.cur, { animPreview: true, onExit: () => ui.refresh() })
+}
+
 /** SlideCommands: command id → operation (the invoking element, or nothing from a key). */
 export const SlideCommands = {
   save: () => savePresentation(false),
@@ -212,6 +242,11 @@ export const SlideCommands = {
     drawOverlay()
     ui.refresh()
   },
+  startQat: () => startShowAt(0),
+  showStart: () => startShowAt(0),
+  showCurrent: () => startShowAt(S.cur),
+  trPreview: () => previewDeTransicao(),
+  animPreview: () => previewDeAnimacao(),
   zoomDlg: () => zoomDlg(),
   zoomFit: () => {
     setZoom(0)
@@ -270,6 +305,7 @@ const WINDOWS = {
   '.': (e) => e.shiftKey && SlideCommands.grow(),
   '<': (e) => e.shiftKey && SlideCommands.shrink(),
   ',': (e) => e.shiftKey && SlideCommands.shrink(),
+  enter: (e) => e.shiftKey && SlideCommands.showCurrent(),
 }
 
 const MAC = {
@@ -285,6 +321,7 @@ const MAC = {
   d: (e) => duplicar(e, true),
   z: (e) => !editando() && (e.shiftKey ? SlideCommands.redo() : SlideCommands.undo()),
   a: () => !editando() && S.zone !== 'thumbs' && selecionarTudo(),
+  enter: (e) => e.shiftKey && SlideCommands.showCurrent(),
 }
 
 /**
@@ -293,6 +330,13 @@ const MAC = {
  */
 export function runShortcut(e) {
   const mac = plataforma.mac
+  if (e.key === 'F5') {
+    e.preventDefault()
+    if (e.shiftKey) SlideCommands.showCurrent()
+    else SlideCommands.showStart()
+    ui.refresh()
+    return true
+  }
   if (e.key === 'F12') {
     e.preventDefault()
     savePresentation(true)

@@ -10,7 +10,8 @@ import '../shared/recuperacao/recuperacao.css'
 import './texto.css'
 import './renderizador.css'
 import './slide.css'
-import { isDesktop, readPath } from '../shared/io.js'
+import './apresentacao.css'
+import { abrirNoNavegador, isDesktop, readPath } from '../shared/io.js'
 import { ControladorConta } from '../shared/servicosPrograma.js'
 import { criarRecuperacao } from '../shared/recuperacao/interface.js'
 import { provarCanal } from '../shared/provaCanal.js'
@@ -24,6 +25,7 @@ import { bodyText } from './texto.js'
 import { refreshThumbs, thumbsLongestTask, thumbsReady } from './miniaturas.js'
 import * as ciclo from './ciclo.js'
 import * as comandos from './comandos.js'
+import * as apresentacao from './apresentacao.js'
 import {
   DocFile, aoFechar, carregarEmBranco, descritorRecuperacao, falhaAoAbrir, fileHooks, openPresentation, restoreDraft,
 } from './ciclo.js'
@@ -49,6 +51,8 @@ function linhaDeEstado() {
     selecao: [...store.S.slideSel], elementos: store.S.sel.length, janela: [window.innerWidth, window.innerHeight],
     editando: Boolean(store.S.editing), titulo: titulo ? bodyText(titulo.tx) : null,
     miniatura: miniatura?.textContent ?? null, sujo: store.S.dirty,
+    noSlide: (store.curSlide()?.els ?? []).map((el) => (el.tx ? bodyText(el.tx) : el.type)),
+    apresentando: apresentacao.showIsOpen(),
   }
   const texto = JSON.stringify(estado)
   if (texto === vista.ultima) return
@@ -90,9 +94,36 @@ const miniaturasProntas = () => thumbsReady().then(() => {
 miniaturasProntas()
 
 // Tests and benchmarks reach the editor's state here.
-window.__slide = { store, casca, tela, editorTexto, acoes, DocFile, thumbsReady, ciclo, comandos }
+window.__slide = { store, casca, tela, editorTexto, acoes, DocFile, thumbsReady, ciclo, comandos, apresentacao }
+
+// Links clicked in the show open in the system's browser; inside the host the
+// show switches the program window to full screen and asks it whether it still is.
+apresentacao.telaCheia.abrirLink = (url) => { abrirNoNavegador(url) }
+if (isDesktop) {
+  const hospedeiro = import('../shared/hospedeiro.js')
+  const pelaPagina = { ...apresentacao.telaCheia }
+  Object.assign(apresentacao.telaCheia, {
+    entrar: () => hospedeiro.then(({ janela }) => janela.telaCheia(true)).catch(() => pelaPagina.entrar()),
+    sair: () => {
+      pelaPagina.sair()
+      return hospedeiro.then(({ janela }) => janela.telaCheia(false)).catch(() => {})
+    },
+    consultar: () => hospedeiro.then(({ janela }) => janela.emTelaCheia()).then((v) => (typeof v === 'boolean' ? v : null), () => null),
+  })
+  // One line per change of the show on screen, for the host tests.
+  apresentacao.showHooks.mudou = () => console.info(`slide: apresentacao ${JSON.stringify(apresentacao.showState() ?? { fechada: true })}`)
+}
 
 provarCanal(null).catch((e) => console.error(`canal: ${e}`))
+
+// What this web view offers of the asynchronous clipboard (the paste command reads through it).
+if (isDesktop) {
+  const c = navigator.clipboard
+  console.info(`slide: area-de-transferencia ${JSON.stringify({
+    clipboard: Boolean(c), read: typeof c?.read === 'function', readText: typeof c?.readText === 'function',
+    seguro: window.isSecureContext,
+  })}`)
+}
 
 async function abrirCaminho(caminho) {
   const ref = await readPath(caminho, (texto) => { falhaAoAbrir(texto) })

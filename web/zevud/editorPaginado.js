@@ -12,8 +12,8 @@ import {
 } from './modelo.js';
 import { ImageUrlCache, criarMedidor, headerFooterHtml, headerFooterMetrics, measureBlocks } from './cabecalhoRodape.js';
 import {
-  createPageLayoutState, criarAgendador, currentPage, documentCounts, hfLayout, pageCount, progressoRevelacao,
-  refreshPageLayout, revelacaoEmFatias, revelar, updateLayoutState,
+  aplicarGrade, createPageLayoutState, criarAgendador, currentPage, documentCounts, gradePaginas, hfLayout, pageCount,
+  progressoRevelacao, refreshPageLayout, revelacaoEmFatias, revelar, updateLayoutState,
 } from './layoutPagina.js';
 import { insertTable, tableFlow } from './fluxoTabelas.js';
 import { beginPrint, printDoc } from './impressao.js';
@@ -120,8 +120,25 @@ export function criarEditorPaginado(elemento, { snapshot = null, ganchos = {} } 
     };
   }
 
-  const atualizar = (dom) => refreshPageLayout(dom, estado, enderecoImagem);
-  const extras = [pageBreak, tableFlow];
+  const passoPagina = () => (estado.print ? estado.pageH : estado.pageH + estado.gap);
+  // The float pairs of the page grid follow every update before the next
+  // frame: a few placements in a row at most, then the relayout's turn.
+  const grade = { agendada: false, seguidas: 0 };
+  let editor = null;
+  function agendarGrade() {
+    if (grade.agendada || grade.seguidas >= 3) return;
+    grade.agendada = true;
+    queueMicrotask(() => {
+      grade.agendada = false;
+      if (!editor || editor.isDestroyed) return;
+      if (aplicarGrade(editor.view, passoPagina())) grade.seguidas++;
+    });
+  }
+  const atualizar = (dom) => {
+    refreshPageLayout(dom, estado, enderecoImagem);
+    agendarGrade();
+  };
+  const extras = [pageBreak, tableFlow, gradePaginas];
   if (g.extensaoBusca) extras.push(g.extensaoBusca);
   // The pagination starts with the live records' settings, and the element
   // already has the page's width: the first page count is then close to the
@@ -147,7 +164,7 @@ export function criarEditorPaginado(elemento, { snapshot = null, ganchos = {} } 
     g.insertImageFile(arquivo);
     return true;
   };
-  const editor = new Editor({
+  editor = new Editor({
     element: { mount: elemento },
     extensions: editorExtensions({ extras }),
     content: snapshot?.doc ?? emptyDoc(),
@@ -166,7 +183,8 @@ export function criarEditorPaginado(elemento, { snapshot = null, ganchos = {} } 
     return revelados >= total;
   };
   const agendador = criarAgendador(editor, {
-    passo: () => (estado.print ? estado.pageH : estado.pageH + estado.gap),
+    passo: passoPagina,
+    grade: () => aplicarGrade(editor.view, passoPagina()),
     aoMudar: (assentado) => { for (const fn of ouvintesLayout) fn(assentado); },
     revelado,
   });
@@ -230,6 +248,7 @@ export function criarEditorPaginado(elemento, { snapshot = null, ganchos = {} } 
   }
 
   editor.on('transaction', ({ transaction }) => {
+    if (!transaction.getMeta('hfGrade')) grade.seguidas = 0;
     agendador.scheduleRelayout(0, false, {
       mudaPaginas: transaction.docChanged || Boolean(transaction.getMeta('pageConfig')),
     });

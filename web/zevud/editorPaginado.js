@@ -20,6 +20,8 @@ import { beginPrint, printDoc } from './impressao.js';
 import './documento.css';
 import './paginas.css';
 
+/** Placements of the page grid in a row, at most, before the next frame. */
+const GRADE_PASSOS = 8;
 /** Header/footer heights remembered by their blocks and width. */
 const MEDIDAS_GUARDADAS = 16;
 
@@ -122,16 +124,29 @@ export function criarEditorPaginado(elemento, { snapshot = null, ganchos = {} } 
 
   const passoPagina = () => (estado.print ? estado.pageH : estado.pageH + estado.gap);
   // The float pairs of the page grid follow every update before the next
-  // frame: a few placements in a row at most, then the relayout's turn.
-  const grade = { agendada: false, seguidas: 0 };
+  // frame, placed again until they stand (blocks move down as pages get
+  // their pairs): the pagination, which counts its pages in the next
+  // frame, then finds the text laid out on every page it has, and does not
+  // take text missing its pages' floats for fewer pages.
+  const grade = { agendada: false, ativa: false };
   let editor = null;
+  function acertarGrade() {
+    if (grade.ativa) return false;
+    grade.ativa = true;
+    let moveu = false;
+    try {
+      for (let i = 0; i < GRADE_PASSOS && aplicarGrade(editor.view, passoPagina()); i++) moveu = true;
+    } finally {
+      grade.ativa = false;
+    }
+    return moveu;
+  }
   function agendarGrade() {
-    if (grade.agendada || grade.seguidas >= 3) return;
+    if (grade.agendada || grade.ativa) return;
     grade.agendada = true;
     queueMicrotask(() => {
       grade.agendada = false;
-      if (!editor || editor.isDestroyed) return;
-      if (aplicarGrade(editor.view, passoPagina())) grade.seguidas++;
+      if (editor && !editor.isDestroyed) acertarGrade();
     });
   }
   const atualizar = (dom) => {
@@ -184,7 +199,7 @@ export function criarEditorPaginado(elemento, { snapshot = null, ganchos = {} } 
   };
   const agendador = criarAgendador(editor, {
     passo: passoPagina,
-    grade: () => aplicarGrade(editor.view, passoPagina()),
+    grade: acertarGrade,
     aoMudar: (assentado) => { for (const fn of ouvintesLayout) fn(assentado); },
     revelado,
   });
@@ -248,7 +263,6 @@ export function criarEditorPaginado(elemento, { snapshot = null, ganchos = {} } 
   }
 
   editor.on('transaction', ({ transaction }) => {
-    if (!transaction.getMeta('hfGrade')) grade.seguidas = 0;
     agendador.scheduleRelayout(0, false, {
       mudaPaginas: transaction.docChanged || Boolean(transaction.getMeta('pageConfig')),
     });

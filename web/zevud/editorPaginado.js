@@ -12,14 +12,16 @@ import {
 } from './modelo.js';
 import { ImageUrlCache, criarMedidor, headerFooterHtml, headerFooterMetrics, measureBlocks } from './cabecalhoRodape.js';
 import {
-  createPageLayoutState, criarAgendador, currentPage, documentCounts, hfLayout, pageCount, progressoRevelacao,
-  refreshPageLayout, revelacaoEmFatias, revelar, updateLayoutState,
+  aplicarGrade, createPageLayoutState, criarAgendador, currentPage, documentCounts, gradePaginas, hfLayout, pageCount,
+  progressoRevelacao, refreshPageLayout, revelacaoEmFatias, revelar, updateLayoutState,
 } from './layoutPagina.js';
 import { insertTable, tableFlow } from './fluxoTabelas.js';
 import { beginPrint, printDoc } from './impressao.js';
 import './documento.css';
 import './paginas.css';
 
+/** Placements of the page grid in a row, at most, before the next frame. */
+const GRADE_PASSOS = 8;
 /** Header/footer heights remembered by their blocks and width. */
 const MEDIDAS_GUARDADAS = 16;
 
@@ -120,8 +122,38 @@ export function criarEditorPaginado(elemento, { snapshot = null, ganchos = {} } 
     };
   }
 
-  const atualizar = (dom) => refreshPageLayout(dom, estado, enderecoImagem);
-  const extras = [pageBreak, tableFlow];
+  const passoPagina = () => (estado.print ? estado.pageH : estado.pageH + estado.gap);
+  // The float pairs of the page grid follow every update before the next
+  // frame, placed again until they stand (blocks move down as pages get
+  // their pairs): the pagination, which counts its pages in the next
+  // frame, then finds the text laid out on every page it has, and does not
+  // take text missing its pages' floats for fewer pages.
+  const grade = { agendada: false, ativa: false };
+  let editor = null;
+  function acertarGrade() {
+    if (grade.ativa) return false;
+    grade.ativa = true;
+    let moveu = false;
+    try {
+      for (let i = 0; i < GRADE_PASSOS && aplicarGrade(editor.view, passoPagina()); i++) moveu = true;
+    } finally {
+      grade.ativa = false;
+    }
+    return moveu;
+  }
+  function agendarGrade() {
+    if (grade.agendada || grade.ativa) return;
+    grade.agendada = true;
+    queueMicrotask(() => {
+      grade.agendada = false;
+      if (editor && !editor.isDestroyed) acertarGrade();
+    });
+  }
+  const atualizar = (dom) => {
+    refreshPageLayout(dom, estado, enderecoImagem);
+    agendarGrade();
+  };
+  const extras = [pageBreak, tableFlow, gradePaginas];
   if (g.extensaoBusca) extras.push(g.extensaoBusca);
   // The pagination starts with the live records' settings, and the element
   // already has the page's width: the first page count is then close to the
@@ -147,7 +179,7 @@ export function criarEditorPaginado(elemento, { snapshot = null, ganchos = {} } 
     g.insertImageFile(arquivo);
     return true;
   };
-  const editor = new Editor({
+  editor = new Editor({
     element: { mount: elemento },
     extensions: editorExtensions({ extras }),
     content: snapshot?.doc ?? emptyDoc(),
@@ -166,7 +198,8 @@ export function criarEditorPaginado(elemento, { snapshot = null, ganchos = {} } 
     return revelados >= total;
   };
   const agendador = criarAgendador(editor, {
-    passo: () => (estado.print ? estado.pageH : estado.pageH + estado.gap),
+    passo: passoPagina,
+    grade: acertarGrade,
     aoMudar: (assentado) => { for (const fn of ouvintesLayout) fn(assentado); },
     revelado,
   });

@@ -21,6 +21,7 @@ export function regrasImpressao(w, h, paginas) {
   #pageWrap { transform: none !important; }
   #editor { width: ${w}px !important; height: ${paginas * h}px !important; min-height: 0 !important; border: 0 !important; margin: 0 !important; overflow: hidden !important; }
   #editor .rm-pagination-gap { height: 0 !important; border: 0 !important; }
+  #editor { --hf-vao: 0px !important; }
   #editor .page-break { border-top: 0 !important; }
   #editor .page-break::after { display: none !important; }
   #hfEditor, #hfBar { display: none !important; }

@@ -90,6 +90,8 @@ export function refreshPageLayout(dom, estado, enderecoImagem = (s) => s) {
   propriedade(s, '--hf-pb-first', `${m.cmTopFirst}px`);
   propriedade(s, '--hf-pt-first', `${m.cmBotFirst}px`);
 
+  escreverFaixas(dom, s);
+
   const paginas = pageCount(dom);
   const ultimo = dom.querySelector('[data-rm-pagination]')?.lastElementChild?.querySelector('.breaker');
   if (ultimo) {
@@ -113,6 +115,37 @@ export function refreshPageLayout(dom, estado, enderecoImagem = (s) => s) {
   s.backgroundPosition = fundo.position;
   s.backgroundRepeat = fundo.repeat;
   estado.pintado = { paginas, bgVersion: estado.bgVersion, camadas: nomes.length };
+}
+
+/** A length as layout keeps it (1/64 px). */
+const px64 = (v) => `${Math.round(v * 64) / 64}px`;
+
+/**
+ * Heights of the page grid's bands as the pagination draws them, less
+ * their gap, for the float pairs beside the text (paginas.css): the first
+ * page's band, a later page's and the last page's (which has no gap and
+ * no header), and the gap itself (none when printing).
+ */
+function escreverFaixas(dom, s) {
+  const pag = dom.querySelector('[data-rm-pagination]');
+  if (!pag || !dom.offsetWidth) return;
+  const zoom = fatorZoom(dom);
+  const medir = (quebra) => {
+    const faixa = quebra?.querySelector(':scope > .breaker');
+    if (!faixa) return null;
+    const vao = faixa.querySelector(':scope > .rm-pagination-gap');
+    const altura = faixa.getBoundingClientRect().height / zoom;
+    const lacuna = vao ? vao.getBoundingClientRect().height / zoom : 0;
+    return altura > 0 ? { faixa: altura - lacuna, vao: lacuna } : null;
+  };
+  const n = pag.children.length;
+  const primeira = medir(pag.children[0]);
+  if (primeira) propriedade(s, '--hf-faixa-primeira', px64(primeira.faixa));
+  if (primeira && n > 1) propriedade(s, '--hf-vao', px64(primeira.vao));
+  const geral = n > 2 ? medir(pag.children[1]) : null;
+  if (geral) propriedade(s, '--hf-faixa-geral', px64(geral.faixa));
+  const ultima = n > 1 ? medir(pag.children[n - 1]) : null;
+  if (ultima) propriedade(s, '--hf-faixa-ultima', px64(ultima.faixa));
 }
 
 /**
@@ -171,7 +204,8 @@ export function reservaDePaginas(dom, passo) {
   const fim = paginas?.lastElementChild?.querySelector('.breaker')?.getBoundingClientRect().bottom;
   if (fim === undefined) return 0;
   const zoom = fatorZoom(dom);
-  const blocos = [...dom.children].filter((el) => el !== paginas && !el.classList.contains('hf-reserva') && !el.classList.contains('rm-first-page-header'));
+  const blocos = [...dom.children].filter((el) => el !== paginas && !el.classList.contains('hf-reserva')
+    && !el.classList.contains('rm-first-page-header') && !el.classList.contains('hf-grade'));
   const ultimo = blocos[blocos.length - 1];
   if (!ultimo) return 0;
   const resto = (ultimo.getBoundingClientRect().bottom - fim) / zoom;
@@ -243,12 +277,13 @@ export function pageCountStands(dom) {
  * change (only an oscillating layout reaches that, and it then stays
  * unsettled). More than 6 forced runs within 1.5 s count as unforced.
  * The layout is not settled while `revelado()` says blocks still wait for
- * their slice.
+ * their slice. `grade()` puts the page grid beside the text, true when it moved.
  * `passo()` is the distance from one page to the next; `aoMudar(assentado)`
  * hears when the layout becomes settled or unsettled.
  */
 export function criarAgendador(editor, {
   agora = () => performance.now(), passo = () => 1137, aoMudar = () => {}, revelado = () => true,
+  grade = () => false,
 } = {}) {
   const s = { relogio: null, ultimoForcado: -Infinity, forcados: 0, assentado: false };
   // Unsettled is told once, when it starts; settled at the end of every
@@ -264,7 +299,8 @@ export function criarAgendador(editor, {
     s.relogio = null;
     if (editor.isDestroyed) return;
     const dom = editor.view.dom;
-    const mudou = sizePageBreaks(dom);
+    const moveuGrade = grade();
+    const mudou = sizePageBreaks(dom) || moveuGrade;
     let forcado = forced;
     if (forcado) {
       const t = agora();
@@ -423,4 +459,133 @@ export function progressoRevelacao(state) {
 /** Lays out the first `n` top-level blocks (a transaction outside the history). */
 export function revelar(view, n) {
   view.dispatch(view.state.tr.setMeta(chaveRevelacao, n).setMeta('addToHistory', false));
+}
+
+/*
+ * The page grid beside the text. The pagination draws its pages as a
+ * chain of floats (a zero-width float as tall as a page's body, then a
+ * full-width band of footer, gap and header) that used to stand before
+ * the first block, so every block of the document lay beside all of
+ * them: WebKit then laid out the lines of every block again after any
+ * change, and each block copied the floats below it (one character on
+ * page 90 of 100 cost the better part of a second). The pagination's
+ * pages are now only drawn (paginas.css takes them out of the flow) and
+ * the text flows around a copy of the chain cut into one pair of floats
+ * per page, each put before a block about a page above where its page's
+ * body starts. The floats clear one another, so each pair still stands
+ * where the pagination draws its page, wherever its block is, as long as
+ * the block starts above that place; a block sees the pairs of one or
+ * two pages only.
+ */
+const chaveGrade = new PluginKey('hfGrade');
+/** Widgets before every other decoration at their place, in page order. */
+const LADO_GRADE = -1e6;
+
+/** Kind of the float pair of page `i` of `n`: the first and last bands differ from the others. */
+function tipoDaGrade(i, n) {
+  if (i === 1) return n === 1 ? 'unica' : 'primeira';
+  return i === n ? 'ultima' : 'geral';
+}
+
+function widgetGrade(pos, i, tipo) {
+  return Decoration.widget(pos, () => {
+    const el = document.createElement('div');
+    el.className = `hf-grade hf-grade-${tipo}`;
+    el.contentEditable = 'false';
+    el.dataset.pagina = String(i);
+    const folga = document.createElement('div');
+    folga.className = 'hf-folga';
+    const faixa = document.createElement('div');
+    faixa.className = 'hf-faixa';
+    el.append(folga, faixa);
+    return el;
+  }, { side: LADO_GRADE + i, key: `grade-${i}-${tipo}`, ignoreSelection: true, hfPagina: i, hfTipo: tipo });
+}
+
+/** The extension that keeps the float pairs of the page grid beside the text (see `posicionarGrade`). */
+export const gradePaginas = Extension.create({
+  name: 'hfGrade',
+  addProseMirrorPlugins() {
+    return [new Plugin({
+      key: chaveGrade,
+      state: {
+        init: () => DecorationSet.empty,
+        apply: (tr, anterior) => {
+          const lista = tr.getMeta(chaveGrade);
+          if (lista) return DecorationSet.create(tr.doc, lista.map(({ pos, i, tipo }) => widgetGrade(pos, i, tipo)));
+          return tr.docChanged ? anterior.map(tr.mapping, tr.doc) : anterior;
+        },
+      },
+      props: {
+        decorations: (state) => chaveGrade.getState(state),
+      },
+    })];
+  },
+});
+
+/**
+ * Where the float pair of each page goes: `null` when the pairs stay where
+ * they are (each stands where the pagination draws its page, not much more
+ * than two page steps, `passo`, above it, or the places worked out are the
+ * same); otherwise the list {pos, i, tipo} of every page `i`: page 1
+ * before everything, page i before the first laid-out top-level block
+ * that ends below one step above the top of its body (before the last
+ * block when none does).
+ */
+export function posicionarGrade(view, passo) {
+  const { dom } = view;
+  const pag = dom.querySelector(':scope > [data-rm-pagination]');
+  if (!pag) return null;
+  const quebras = [...pag.children].map((q) => q.querySelector(':scope > .breaker'));
+  const n = quebras.length;
+  if (n === 0 || quebras.some((q) => !q)) return null;
+  const zoom = fatorZoom(dom);
+  const base = pag.getBoundingClientRect().top;
+  const y = (v) => (v - base) / zoom;
+  // The top of each page's body, as the pagination draws it.
+  const corpo = [0];
+  for (let i = 1; i < n; i++) corpo.push(y(quebras[i - 1].getBoundingClientRect().bottom));
+
+  const atuais = dom.querySelectorAll(':scope > .hf-grade');
+  let certa = atuais.length === n;
+  for (let k = 0; certa && k < n; k++) {
+    const el = atuais[k];
+    const folga = el.firstElementChild;
+    certa = el.dataset.pagina === String(k + 1)
+      && el.classList.contains(`hf-grade-${tipoDaGrade(k + 1, n)}`)
+      && Math.abs(y(folga.getBoundingClientRect().top) - corpo[k]) < 0.5
+      && y(el.getBoundingClientRect().top) >= corpo[k] - 2.5 * passo;
+  }
+  if (certa) return null;
+
+  // The laid-out top-level blocks, in order, with their positions.
+  const blocos = [];
+  let pos = 0;
+  for (const el of dom.children) {
+    const desc = el.pmViewDesc;
+    if (!desc?.node || desc.parent !== view.docView) continue;
+    if (!el.classList.contains('hf-adiado')) blocos.push({ pos, fim: y(el.getBoundingClientRect().bottom) });
+    pos += desc.node.nodeSize;
+  }
+  if (pos !== view.state.doc.content.size || blocos.length === 0) return null;
+  const lista = [];
+  let j = 0;
+  for (let k = 0; k < n; k++) {
+    const limite = corpo[k] - passo;
+    if (k > 0) while (j < blocos.length - 1 && blocos[j].fim <= limite) j++;
+    lista.push({ pos: k === 0 ? 0 : blocos[j].pos, i: k + 1, tipo: tipoDaGrade(k + 1, n) });
+  }
+  // The same places again (a block taller than the margin above its
+  // pages' floats, say) are no move.
+  const assinatura = (l) => l.map(({ pos: p, i, tipo }) => `${p}:${i}:${tipo}`).join(',');
+  const vigentes = chaveGrade.getState(view.state)?.find().map((d) => ({ pos: d.from, i: d.spec.hfPagina, tipo: d.spec.hfTipo })) ?? [];
+  return assinatura(lista) === assinatura(vigentes.sort((a, b) => a.i - b.i)) ? null : lista;
+}
+
+/** Puts the float pairs of the page grid where `posicionarGrade` says; true when they moved. */
+export function aplicarGrade(view, passo) {
+  const lista = posicionarGrade(view, passo);
+  if (!lista) return false;
+  view.dispatch(view.state.tr.setMeta(chaveGrade, lista).setMeta('hfGrade', true).setMeta('addToHistory', false));
+  return true;
 }

@@ -65,6 +65,18 @@ test('documentos pequenos: quebras no fim, no início, seguidas, numa lista e ta
   assert.deepEqual(pagina.erros, []);
 });
 
+/**
+ * Asserts that the text flows around one float pair a page, each where the
+ * pagination draws its page and put beside the text at most three page
+ * steps above it: a block lies beside the floats of a few pages, not all.
+ */
+async function gradeJuntoDasPaginas(total) {
+  const grade = await pagina.evaluate(() => zevud.gradeDaPagina());
+  assert.deepEqual(grade.map((g) => g.pagina), Array.from({ length: total }, (_, i) => i + 1));
+  assert.deepEqual(grade.filter((g) => g.desvio >= 0.5).slice(0, 3), [], 'par de floats fora da sua página');
+  assert.deepEqual(grade.filter((g) => g.passosAcima > 3).slice(0, 3), [], 'par de floats longe da sua página');
+}
+
 /** Asserts that page n starts with "Capítulo n", for every page, each body at the same height of its page. */
 function capitulosNoTopo(r, total) {
   assert.equal(r.paginas, total);
@@ -102,6 +114,7 @@ test('300 capítulos depois de 299 quebras: 300 páginas, cada capítulo no topo
   capitulosNoTopo(await montar({ doc: { type: 'doc', content: capitulos } }), 300);
   const r = await digitarNaPagina150();
   capitulosNoTopo(r, 300);
+  await gradeJuntoDasPaginas(300);
   assert.equal(r.pagina, 150);
   assert.match(r.texto, /aaaaaaaaa a+ $/);
   assert.deepEqual(pagina.erros, []);

@@ -113,7 +113,20 @@ export function copiarPagina(wrap, editorDom, k, pageH) {
   const margemAcima = (el) => parseFloat(janela.getComputedStyle(el).marginTop) || 0;
   // Where the first block above the page starts (its top margin included).
   let inicioAcima = null;
+  // The float pairs of the page grid that reach into the page: copied at
+  // the top, after one empty float that puts the first where it stands.
+  const grades = [];
+  let topoGrade = null;
   for (const filho of editorDom.children) {
+    if (filho.classList.contains('hf-grade')) {
+      const { cima } = faixa(filho.firstElementChild);
+      const { baixo } = faixa(filho.lastElementChild);
+      if (baixo >= topo && cima <= fundo) {
+        topoGrade ??= cima;
+        grades.push(filho.cloneNode(true));
+      }
+      continue;
+    }
     if (filho.hasAttribute('data-rm-pagination')) {
       pai.append(copiarQuebras(filho, faixa, topo, fundo));
       continue;
@@ -134,6 +147,12 @@ export function copiarPagina(wrap, editorDom, k, pageH) {
       inicioAcima = null;
     }
     pai.append(filho.cloneNode(true));
+  }
+  if (grades.length) {
+    const origem = editorDom.querySelector(':scope > [data-rm-pagination]');
+    const espaco = editorDom.ownerDocument.createElement('div');
+    espaco.style.cssText = `float: left; clear: both; width: 0; height: ${px64(topoGrade - (origem ? faixa(origem).cima : 0))}; margin: 0;`;
+    pai.prepend(espaco, ...grades);
   }
   // Only the marked elements are touched: every element handed to script
   // lives until the collector runs, the others go with their picture.

@@ -211,8 +211,25 @@ function criarTeste(raiz) {
     return importDocx(bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes));
   }
 
+  /**
+   * The page grid beside the text, per page: how far (px) its float pair
+   * stands from where the pagination draws that page's body, and how many
+   * page steps above that body its widget sits.
+   */
+  function gradeDaPagina() {
+    const dom = atual.vista.editor.view.dom;
+    const { estado } = atual.vista;
+    const base = dom.querySelector('[data-rm-pagination]').getBoundingClientRect().top;
+    const corpos = [0, ...[...dom.querySelectorAll('[data-rm-pagination] .breaker')].slice(0, -1).map((b) => b.getBoundingClientRect().bottom - base)];
+    return [...dom.querySelectorAll(':scope > .hf-grade')].map((el, k) => ({
+      pagina: Number(el.dataset.pagina),
+      desvio: Math.abs(el.firstElementChild.getBoundingClientRect().top - base - corpos[k]),
+      passosAcima: (corpos[k] - (el.getBoundingClientRect().top - base)) / (estado.pageH + estado.gap),
+    }));
+  }
+
   return {
-    montar, esperarLayout, relatorio, paginasDe, salvarEReabrir, lerDocx, medirCarga, prepararDigitacao, digitar,
+    gradeDaPagina, montar, esperarLayout, relatorio, paginasDe, salvarEReabrir, lerDocx, medirCarga, prepararDigitacao, digitar,
     vista: () => atual.vista, tempos: () => atual.tempos,
   };
 }

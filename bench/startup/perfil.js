@@ -3,8 +3,8 @@
 // evaluation (scripts/build-web.js, `marcas`), run in the test build of the
 // host as the program (its real start-up and commands, these pages in place
 // of the embedded ones). Per program, in milliseconds since exec: the page's
-// time origin, the entry page received, scripts fetched (first request to
-// last answer), the first script evaluated to the last, DOMContentLoaded,
+// time origin, the entry page received, the first script evaluated to the
+// last (WebKit times no fetch on the program's own scheme), DOMContentLoaded,
 // load, the first channel command and, where the page says it, the
 // editable empty document; then the scripts that took longest to evaluate.
 // Needs build/corvalindo-teste-host (bash scripts/build-native.sh); starts
@@ -25,12 +25,11 @@ const RODADAS = Number(process.argv[2] ?? 3);
 const pedidos = process.argv.slice(3);
 const escolhidos = PROGRAMAS.filter((p) => !pedidos.length || pedidos.includes(p.codigo));
 
-// Printed by the page once its start is over: every mark and every fetched
-// script with its times.
+// Printed by the page once its start is over: its navigation times and
+// every mark.
 const RELATOR = `const imprimir = () => console.log('perfil: ' + JSON.stringify({
   origem: performance.timeOrigin,
   navegacao: performance.getEntriesByType('navigation').map((e) => e.toJSON()),
-  recursos: performance.getEntriesByType('resource').map((e) => ({ nome: e.name, inicio: e.startTime, fim: e.responseEnd })),
   marcas: performance.getEntriesByType('mark').map((e) => [e.name, e.startTime]),
 }));
 const log = console.log;
@@ -78,7 +77,6 @@ async function umaPartida({ codigo, pagina }) {
     const desvio = r.origem - execEpoca;
     const t = (x) => (x == null ? null : x + desvio);
     const nav = r.navegacao[0] ?? {};
-    const scripts = r.recursos.filter((x) => /\/js\/.*\.js$/.test(x.nome) && !x.nome.endsWith('perfil-relator.js'));
     const inicios = new Map(r.marcas.filter(([n]) => n.startsWith('i ')).map(([n, v]) => [n.slice(2), v]));
     const avaliacoes = r.marcas.filter(([n]) => n.startsWith('f ')).map(([n, v]) => {
       const url = n.slice(2);
@@ -89,8 +87,6 @@ async function umaPartida({ codigo, pagina }) {
     return {
       origem: desvio,
       html: t(nav.responseEnd),
-      buscaIni: scripts.length ? t(Math.min(...scripts.map((x) => x.inicio))) : null,
-      buscaFim: scripts.length ? t(Math.max(...scripts.map((x) => x.fim))) : null,
       avalIni: avaliacoes.length ? t(Math.min(...avaliacoes.map((x) => x.inicio))) : null,
       avalFim: avaliacoes.length ? t(Math.max(...avaliacoes.map((x) => x.inicio + x.ms))) : null,
       avalSoma: avaliacoes.reduce((s, x) => s + x.ms, 0),
@@ -98,7 +94,6 @@ async function umaPartida({ codigo, pagina }) {
       load: t(nav.loadEventStart),
       comando: primeiroComando?.ms ?? null,
       pronto: pronto ? t(pronto[1]) : null,
-      scripts: scripts.length,
       marcasSoltas: r.marcas.filter(([n]) => !/^[if] /.test(n) && n !== 'pronto').map(([n, v]) => [n, Math.round(t(v))]),
       avaliacoes,
     };
@@ -109,14 +104,14 @@ async function umaPartida({ codigo, pagina }) {
 }
 
 const COLUNAS = [
-  ['origem', 'origem da página'], ['html', 'página recebida'], ['buscaIni', '1º script pedido'], ['buscaFim', 'último script recebido'],
+  ['origem', 'origem da página'], ['html', 'página recebida'],
   ['avalIni', '1º script avaliado'], ['avalFim', 'último script avaliado'], ['avalSoma', 'soma das avaliações'],
   ['dcl', 'DOMContentLoaded'], ['load', 'load'], ['comando', '1º comando no canal'], ['pronto', 'documento editável'],
 ];
 for (const programa of escolhidos) {
   const rodadas = [];
   for (let i = 0; i < RODADAS; i++) rodadas.push(await umaPartida(programa));
-  console.log(`\ncorvalindo-${programa.codigo} (${RODADAS} partidas, ${rodadas[0].scripts} scripts): ms desde o exec, mediana (mín)`);
+  console.log(`\ncorvalindo-${programa.codigo} (${RODADAS} partidas): ms desde o exec, mediana (mín)`);
   for (const [chave, rotulo] of COLUNAS) {
     const v = rodadas.map((r) => r[chave]).filter((x) => x != null);
     if (v.length) console.log(`  ${rotulo.padEnd(26)} ${mediana(v).toFixed(0).padStart(7)} (${Math.min(...v).toFixed(0)})`);

@@ -4,13 +4,13 @@
 import { build } from 'esbuild';
 import { cp, mkdir, readFile, rm, writeFile, readdir } from 'node:fs/promises';
 import { existsSync } from 'node:fs';
-import { dirname, join, relative } from 'node:path';
+import { dirname, join, relative, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { gerarAvisos } from './gerar-avisos.js';
 import { exceljsSemGeracaoDeCodigo } from './esbuild-exceljs.js';
 
 const raiz = join(dirname(fileURLToPath(import.meta.url)), '..');
-const destino = join(raiz, 'dist', 'web');
+const DESTINO = join(raiz, 'dist', 'web');
 
 // Entry page of each program and the module that starts it.
 export const PAGINAS = [
@@ -40,7 +40,7 @@ const VENDOR_MODULO = [
   ['node_modules/mammoth/mammoth.browser.min.js', 'mammoth.browser.min.js', 'node_modules/mammoth/LICENSE'],
 ];
 
-async function construirModuloPdf() {
+async function construirModuloPdf(destino) {
   const pasta = join(destino, MODULO_PDF);
   await mkdir(join(pasta, 'vendor'), { recursive: true });
   await build({
@@ -66,7 +66,13 @@ async function construirModuloPdf() {
   }
 }
 
-async function construir() {
+/**
+ * Builds the front end into `destino`. `marcas`: each bundled script also
+ * records performance marks "i <url>" and "f <url>" around its own
+ * evaluation (bench/startup/perfil.js); never in the programs. Answers
+ * esbuild's metafile of the bundles.
+ */
+export async function construir({ destino = DESTINO, marcas = false } = {}) {
   await rm(destino, { recursive: true, force: true });
   await mkdir(join(destino, 'js'), { recursive: true });
 
@@ -90,6 +96,10 @@ async function construir() {
     loader: { '.css': 'css', '.svg': 'text' },
     define: { 'process.env.NODE_ENV': '"production"' },
     metafile: true,
+    ...(marcas ? {
+      banner: { js: 'performance.mark("i "+import.meta.url);' },
+      footer: { js: 'performance.mark("f "+import.meta.url);' },
+    } : {}),
     // ExcelJS from its sources: its browser build generates code at run time.
     plugins: [excelJs.plugin],
   });
@@ -101,7 +111,7 @@ async function construir() {
     const origem = join(raiz, de);
     if (existsSync(origem)) await cp(origem, join(destino, para), { recursive: true });
   }
-  await construirModuloPdf();
+  await construirModuloPdf(destino);
   // Third-party notices of everything bundled or copied above, for the account page.
   const { version } = JSON.parse(await readFile(join(raiz, 'package.json'), 'utf8'));
   await writeFile(join(destino, 'avisos-terceiros.txt'), await gerarAvisos({
@@ -113,6 +123,7 @@ async function construir() {
   }));
   const arquivos = await listar(destino);
   console.log(`web: ${arquivos.length} arquivos em ${relative(raiz, destino)}`);
+  return { metafile };
 }
 
 async function listar(pasta) {
@@ -125,4 +136,4 @@ async function listar(pasta) {
   return saida;
 }
 
-await construir();
+if (process.argv[1] && fileURLToPath(import.meta.url) === resolve(process.argv[1])) await construir();

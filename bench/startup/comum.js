@@ -1,6 +1,8 @@
 // What the start-up benchmarks share: running under Xvfb when there is no
 // display, one timed start of a program, and the median.
-import { spawnSync } from 'node:child_process';
+import { spawn, spawnSync } from 'node:child_process';
+import { existsSync, readdirSync, realpathSync } from 'node:fs';
+import { basename, dirname, join } from 'node:path';
 import { iniciarPrograma } from '../../tests/host/programa.js';
 
 /** Runs `script` (with `argumentos`) again under xvfb-run when there is no display, and ends with its status. */
@@ -28,5 +30,51 @@ export async function medirPartida(codigo, argumentos, marca) {
   } finally {
     p.encerrar();
     await p.fim;
+  }
+}
+
+/**
+ * The LibreOffice that can show a window: CORVALINDO_SOFFICE when set, else
+ * soffice on the PATH. {soffice} when it has a window system plug-in and
+ * xdotool is there, else {motivo} in Portuguese. Debian's "-nogui" packages
+ * have none: bench/startup/writer-com-janela.sh unpacks the packages with
+ * a window into a folder of its own and names that soffice.
+ */
+export function localizarWriter() {
+  const soffice = process.env.CORVALINDO_SOFFICE || 'soffice';
+  const r = spawnSync('sh', ['-c', 'command -v "$1"', 'sh', soffice], { encoding: 'utf8' });
+  if (r.status !== 0) return { motivo: 'LibreOffice ausente' };
+  if (spawnSync('sh', ['-c', 'command -v xdotool'], { stdio: 'ignore' }).status !== 0) return { motivo: 'xdotool ausente' };
+  const programa = dirname(realpathSync(r.stdout.trim()));
+  if (!existsSync(programa) || !readdirSync(programa).some((n) => /^libvclplug_/.test(n)))
+    return { motivo: `o LibreOffice em ${programa} não tem interface gráfica (pacotes -nogui): `
+      + 'rode bench/startup/writer-com-janela.sh e defina CORVALINDO_SOFFICE' };
+  return { soffice: r.stdout.trim() };
+}
+
+/**
+ * Exec to LibreOffice Writer's window on screen, with the profile folder
+ * `perfil`: the window titled with the file's name (its name without
+ * extension), or any Writer window for an empty document (which opens
+ * without the Start Center). Polled, since the window of a first start can
+ * vanish while it is searched; null when it does not come in `limite` ms.
+ */
+export async function partidaDoWriter(soffice, perfil, arquivo = null, limite = 120000) {
+  const inicio = process.hrtime.bigint();
+  const ms = () => Number(process.hrtime.bigint() - inicio) / 1e6;
+  const filho = spawn(soffice, ['--norestore', '--nologo', `-env:UserInstallation=file://${perfil}`, arquivo ?? 'private:factory/swriter'],
+    { stdio: 'ignore', detached: true });
+  const busca = arquivo ? ['--name', basename(arquivo).replace(/\.[^.]+$/, '')] : ['--class', 'libreoffice-writer'];
+  try {
+    while (ms() < limite) {
+      const r = spawnSync('xdotool', ['search', '--onlyvisible', ...busca], { encoding: 'utf8' });
+      if (r.status === 0 && r.stdout.trim()) return ms();
+      await new Promise((ok) => setTimeout(ok, 20));
+    }
+    return null;
+  } finally {
+    // soffice starts soffice.bin in its own process group.
+    try { process.kill(-filho.pid, 'SIGKILL'); } catch { /* gone */ }
+    await new Promise((ok) => setTimeout(ok, 1000));
   }
 }

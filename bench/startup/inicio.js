@@ -2,19 +2,19 @@
 // each round: time from exec to the page's first message over the channel
 // (the word processor and the spreadsheet also to their editable empty
 // document), and from exec to Writer's window mapped (a profile of its own,
-// warmed by one start not counted). Min and median in milliseconds and each
+// warmed by one start not counted; a LibreOffice with a window, see
+// localizarWriter in comum.js). Min and median in milliseconds and each
 // program's ratio to Writer. Needs the native build (bash
 // scripts/build-native.sh) and xdotool; starts Xvfb when there is no display.
 //
 //   node bench/startup/inicio.js [rodadas]
 //   CORVALINDO_RODADAS=<n> node bench/startup/inicio.js   (without a display)
-import { spawn, spawnSync } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { PROGRAMAS, iniciarPrograma } from '../../tests/host/programa.js';
-import { garantirTela, mediana } from './comum.js';
+import { garantirTela, localizarWriter, mediana, partidaDoWriter } from './comum.js';
 
 // Under xvfb-run (no display) the rounds come through CORVALINDO_RODADAS.
 const RODADAS = Number(process.argv[2] ?? process.env.CORVALINDO_RODADAS ?? 5);
@@ -38,33 +38,14 @@ async function programa(codigo) {
 }
 
 const perfil = mkdtempSync(join(tmpdir(), 'bench-writer-'));
-const temWriter = spawnSync('sh', ['-c', 'command -v soffice && command -v xdotool']).status === 0;
-
-// Exec to Writer's window on screen (polled: the window of a first start
-// can vanish while it is searched); null when it does not come in 60 s.
-async function writer() {
-  const inicio = process.hrtime.bigint();
-  const ms = () => Number(process.hrtime.bigint() - inicio) / 1e6;
-  const filho = spawn('soffice', ['--norestore', '--nologo', `-env:UserInstallation=file://${perfil}`, 'private:factory/swriter'],
-    { stdio: 'ignore', detached: true });
-  try {
-    while (ms() < 60000) {
-      const r = spawnSync('xdotool', ['search', '--onlyvisible', '--class', 'libreoffice-writer'], { encoding: 'utf8' });
-      if (r.status === 0 && r.stdout.trim()) return ms();
-      await new Promise((ok) => setTimeout(ok, 20));
-    }
-    return null;
-  } finally {
-    // soffice starts soffice.bin in its own process group.
-    try { process.kill(-filho.pid, 'SIGKILL'); } catch { /* gone */ }
-    await new Promise((ok) => setTimeout(ok, 1000));
-  }
-}
+const { soffice, motivo } = localizarWriter();
+const writer = () => partidaDoWriter(soffice, perfil, null, 60000);
+let temWriter = Boolean(soffice);
 
 const tempos = { writer: [] };
 for (const { codigo } of PROGRAMAS) tempos[codigo] = { primeira: [], pronto: [] };
 try {
-  if (temWriter) await writer();
+  if (temWriter && (await writer()) === null) temWriter = false;
   for (let i = 0; i < RODADAS; i++) {
     for (const { codigo } of PROGRAMAS) {
       const r = await programa(codigo);
@@ -90,4 +71,4 @@ for (const { codigo } of PROGRAMAS) {
     console.log(`${nome} documento editável${fmt(tempos[codigo].pronto)} ${fmtMed(tempos[codigo].pronto)} ${razao(tempos[codigo].pronto)}`);
 }
 if (tempos.writer.length) console.log(`${'LibreOffice Writer'.padEnd(32)} janela mapeada    ${fmt(tempos.writer)} ${fmtMed(tempos.writer)}`);
-else console.log('LibreOffice Writer ou xdotool ausente, ou a janela não veio: sem comparação');
+else console.log(`LibreOffice Writer sem comparação: ${motivo ?? 'sua janela não veio em 60 s'}`);

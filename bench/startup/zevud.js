@@ -6,19 +6,18 @@
 // LibreOffice Writer on the same file in the same run, alternating (its
 // time: its window titled with the document on screen; for the empty
 // document, its window mapped). Writer's column is left out when soffice
-// or xdotool is missing. Min and median in milliseconds, ratio of the
+// or xdotool is missing, or it has no window (localizarWriter, comum.js). Min and median in milliseconds, ratio of the
 // medians. Needs the native build (bash scripts/build-native.sh); starts
 // Xvfb when there is no display.
 //
 //   node bench/startup/zevud.js [rodadas] [até-100]   (até-100: sem o DOCX de 300 páginas)
 import { fileURLToPath } from 'node:url';
-import { spawn, spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { basename, join } from 'node:path';
+import { join } from 'node:path';
 import { RAIZ } from '../../tests/host/programa.js';
 import { docxLongo } from '../../web/zevud/testes/docxLongo.js';
-import { garantirTela, mediana, medirPartida } from './comum.js';
+import { garantirTela, localizarWriter, mediana, medirPartida, partidaDoWriter } from './comum.js';
 
 const CEM_PAGINAS = join(RAIZ, 'bench', 'zevud-paginas', 'cem-paginas.docx');
 const RODADAS = Number(process.argv[2] ?? 3);
@@ -31,7 +30,8 @@ const perfil = join(pasta, 'perfil-writer');
 process.on('exit', () => rmSync(pasta, { recursive: true, force: true }));
 const TREZENTAS_PAGINAS = join(pasta, 'trezentas-paginas.docx');
 writeFileSync(TREZENTAS_PAGINAS, await docxLongo(readFileSync(join(RAIZ, 'web', 'zevud', 'testes', 'fixtures', 'tres-paginas.docx')), 300));
-let temWriter = spawnSync('sh', ['-c', 'command -v soffice && command -v xdotool'], { stdio: 'ignore' }).status === 0;
+const { soffice, motivo } = localizarWriter();
+let temWriter = Boolean(soffice);
 
 async function medir(argumentos, marca) {
   try {
@@ -42,30 +42,7 @@ async function medir(argumentos, marca) {
   }
 }
 
-/**
- * Exec to Writer's window on screen: the one titled with the file's name
- * (its name without extension), or any Writer window for an empty
- * document; null when it does not come in 120 s.
- */
-async function writer(arquivo) {
-  const inicio = process.hrtime.bigint();
-  const ms = () => Number(process.hrtime.bigint() - inicio) / 1e6;
-  const filho = spawn('soffice', ['--norestore', '--nologo', `-env:UserInstallation=file://${perfil}`, arquivo ?? 'private:factory/swriter'],
-    { stdio: 'ignore', detached: true });
-  const busca = arquivo ? ['--name', basename(arquivo).replace(/\.docx$/, '')] : ['--class', 'libreoffice-writer'];
-  try {
-    while (ms() < 120000) {
-      const r = spawnSync('xdotool', ['search', '--onlyvisible', ...busca], { encoding: 'utf8' });
-      if (r.status === 0 && r.stdout.trim()) return ms();
-      await new Promise((ok) => setTimeout(ok, 20));
-    }
-    return null;
-  } finally {
-    // soffice starts soffice.bin in its own process group.
-    try { process.kill(-filho.pid, 'SIGKILL'); } catch { /* gone */ }
-    await new Promise((ok) => setTimeout(ok, 1000));
-  }
-}
+const writer = (arquivo) => partidaDoWriter(soffice, perfil, arquivo);
 
 const CASOS = [
   ['documento vazio', null, 'pronto'],
@@ -104,4 +81,4 @@ for (const [nome, arquivo, marca] of CASOS.filter(([, arquivo]) => !ATE_CEM || a
   console.log(`${nome.padEnd(28)} ${String(nossos.length).padStart(9)}   ${fmt(nossos)}   ${fmtMed(nossos)}   ${String(paginas).padStart(7)}   `
     + `${(deles.length ? mediana(deles).toFixed(0) : '—').padStart(19)}   ${razao.padStart(6)}`);
 }
-if (!temWriter) console.log('LibreOffice Writer ou xdotool ausente, ou sua janela não veio: sem a coluna do Writer');
+if (!temWriter && motivo) console.log(`sem a coluna do Writer: ${motivo}`);

@@ -17,7 +17,6 @@ import { criarImpressao } from './visualizador/impressao.js';
 import { BuscaPdf } from './visualizador/busca.js';
 import { PainelMarcadores } from './visualizador/marcadores.js';
 import { DocumentosPdf } from './documentos/documentos.js';
-import { abrirAssinar } from './assinar/assinar.js';
 import { pedirSenhaPdf } from './documentos/senha.js';
 import { iniciarPendentes } from './documentos/pendentes.js';
 import { backstagePdf } from './casca/backstage.js';
@@ -95,7 +94,8 @@ function iniciar() {
     io: { openFile, readPath, saveFile },
     choose,
     pedirSenha: (incorreta) => pedirSenhaPdf(incorreta, document),
-    abrirAssinar,
+    // The sign dialog loads at its first use: the start does not need it.
+    abrirAssinar: async (o) => (await import('./assinar/assinar.js')).abrirAssinar(o),
     abrirLote: async (o) => (await import('./assinar/lote.js')).abrirLote(o),
     posicionar,
   });

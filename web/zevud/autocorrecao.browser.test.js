@@ -265,3 +265,41 @@ test('página Opções: as duas linhas, o interruptor grava na hora', async () =
   assert.equal((await guardado(p)).ativo, true);
   await ctx.close();
 });
+
+// A click on a row of the options page moves the page's selection into the
+// backstage, which closing it takes away: the editor must get its caret back.
+for (const [nome, usarLinha] of [
+  ['Opções de AutoCorreção…', async (p) => {
+    await p.click('#backstage [data-bs="ac-open"]');
+    await p.click('.ac-dlg .ac-de-in');
+    await p.keyboard.type(';xz');
+    await p.click('.ac-dlg .ac-por-in');
+    await p.keyboard.type('xis');
+    await p.click('.ac-dlg [data-ac="adicionar"]');
+    await p.click('.ac-dlg [data-ac="ok"]');
+    await p.waitForSelector('.ac-dlg', { state: 'detached' });
+  }],
+  ['Substituir texto ao digitar', async (p) => {
+    const antes = await p.textContent('#backstage .ac-estado');
+    await p.click('#backstage [data-bs="ac-toggle"]');
+    await p.waitForFunction((a) => document.querySelector('#backstage .ac-estado')?.textContent !== a, antes);
+  }],
+]) {
+  test(`página Opções: depois de “${nome}”, Voltar e um clique no texto, a digitação chega ao documento`, async () => {
+    const { p, ctx } = await novaPagina();
+    await p.keyboard.type('Um ');
+    for (const sair of ['Voltar', 'Escape']) {
+      await p.click('#tabs .tab.file');
+      await p.click('#backstage .it[data-bs="options"]');
+      await usarLinha(p);
+      if (sair === 'Voltar') await p.click('#backstage .back');
+      else await p.keyboard.press('Escape');
+      await p.waitForFunction(() => !document.getElementById('backstage').classList.contains('open'));
+      await p.click('#editor.ProseMirror > p');
+      await p.keyboard.type(`${sair} `);
+    }
+    assert.deepEqual(await paragrafos(p), ['Um Voltar Escape ']);
+    assert.deepEqual(p.erros, []);
+    await ctx.close();
+  });
+}

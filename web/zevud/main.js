@@ -33,6 +33,13 @@ function armazenamentoLocal() {
 }
 
 const raiz = document.getElementById('app');
+
+// Gives the main editor the keyboard back, with its caret.
+function focarEditor() {
+  const ed = app.vista?.editor;
+  if (ed && !ed.isDestroyed) ed.commands.focus();
+}
+
 const mac = ehMac();
 adicionarIcones();
 
@@ -53,7 +60,7 @@ const app = {
   refreshRibbon: () => app.faixa?.refreshRibbon(),
   fecharBackstage: () => {
     app.moldura.fecharBackstage();
-    if (!app.vista.editor.isDestroyed) app.vista.editor.commands.focus();
+    focarEditor();
   },
 };
 
@@ -94,6 +101,7 @@ app.moldura = montarMoldura(raiz, {
     entradas: ENTRADAS_BACKSTAGE,
     desenhar: (id, main) => bastidores.desenhar(id, main),
     preencherMenu: (id) => app.recuperacao?.preencherMenu(id),
+    aoSair: () => focarEditor(),
   },
 });
 

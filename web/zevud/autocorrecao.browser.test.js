@@ -303,3 +303,19 @@ for (const [nome, usarLinha] of [
     await ctx.close();
   });
 }
+
+test('diálogo numa janela baixa: a lista de atalhos mantém a sua altura e o corpo rola', async () => {
+  const ctx = await navegador.newContext({ viewport: { width: 1280, height: 720 } });
+  const p = await abrirZevud(ctx, `${servidor.url}/index.html`);
+  await p.click('#tabs .tab.file');
+  await p.click('#backstage .it[data-bs="options"]');
+  await p.click('#backstage [data-bs="ac-open"]');
+  await p.waitForSelector('.ac-dlg .ac-tabela tr');
+  const medidas = await p.evaluate(() => {
+    const db = document.querySelector('.ac-dlg .db');
+    return { tabela: document.querySelector('.ac-dlg .ac-tabela').getBoundingClientRect().height, rola: db.scrollHeight > db.clientHeight };
+  });
+  assert.ok(medidas.tabela >= 190, JSON.stringify(medidas));
+  assert.equal(medidas.rola, true);
+  await ctx.close();
+});

@@ -319,3 +319,20 @@ test('diálogo numa janela baixa: a lista de atalhos mantém a sua altura e o co
   assert.equal(medidas.rola, true);
   await ctx.close();
 });
+
+test('a pesquisa de comandos oferece “Opções de AutoCorreção”, que abre o diálogo e devolve o foco ao texto', async () => {
+  const { p, ctx } = await novaPagina();
+  await p.keyboard.type('Um ');
+  await p.keyboard.press('Alt+g');
+  await p.keyboard.type('autocorre');
+  await p.waitForSelector('#cmdResults .r');
+  const linhas = await p.evaluate(() => [...document.querySelectorAll('#cmdResults .r')].map((r) => r.textContent));
+  assert.ok(linhas.some((t) => t.includes('Opções de AutoCorreção')), JSON.stringify(linhas));
+  await p.click('#cmdResults .r:has-text("Opções de AutoCorreção")');
+  await p.waitForSelector('.ac-dlg');
+  await p.keyboard.press('Escape');
+  await p.waitForSelector('.ac-dlg', { state: 'detached' });
+  await p.keyboard.type('dois');
+  assert.deepEqual(await paragrafos(p), ['Um dois']);
+  await ctx.close();
+});

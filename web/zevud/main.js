@@ -27,6 +27,8 @@ import { criarZoom } from './zoom.js';
 import { criarRegua } from './regua.js';
 import { criarEditorCabecalho, tabelasCabecalho } from './editorCabecalho.js';
 import { editorExtensions } from './esquema.js';
+import { searchReplace } from './busca.js';
+import { criarPainelBusca } from './painelBusca.js';
 
 function armazenamentoLocal() {
   try { return globalThis.localStorage ?? null; } catch { return null; }
@@ -94,6 +96,10 @@ app.moldura = montarMoldura(raiz, {
   aoMarcar: (nome, marcado) => {
     if (nome === 'ruler') app.regua?.setVisible(marcado);
     else if (nome === 'hfFirst') app.cabecalho.setDiffFirst(marcado);
+    else if (nome === 'navPane') {
+      if (marcado) app.busca.openFindPane(false);
+      else app.busca.closeFindPane();
+    }
   },
   outros: (e) => app.faixa?.outros(e),
   aoEscaparBusca: () => app.vista.editor.commands.focus(),
@@ -122,10 +128,12 @@ app.vista = criarEditorPaginado(raiz.querySelector('#editor'), {
     leaveMultiPage: () => app.zoom?.leaveMultiPage(),
     reposition: () => app.hf?.reposition(),
     fecharEditorCabecalho: () => app.hf?.close(),
+    extensaoBusca: searchReplace,
   },
 });
 app.faixa = criarFaixa(app, raiz);
 app.zoom = criarZoom(app, raiz);
+app.busca = criarPainelBusca(app, raiz);
 app.setZoom = (p) => app.zoom.setZoom(p);
 app.hf = criarEditorCabecalho({
   principal: app.vista.editor,

@@ -133,7 +133,7 @@ app.vista = criarEditorPaginado(raiz.querySelector('#editor'), {
 });
 app.faixa = criarFaixa(app, raiz);
 app.zoom = criarZoom(app, raiz);
-app.busca = criarPainelBusca(app, raiz);
+app.busca = criarPainelBusca(app, raiz, { comando: (nome) => comandosAtivos[nome]?.() });
 app.setZoom = (p) => app.zoom.setZoom(p);
 app.hf = criarEditorCabecalho({
   principal: app.vista.editor,

@@ -4,6 +4,7 @@
 // it lays the page area out again through the zoom's own entry points.
 import { esc } from '../shared/marcacao.js';
 import { searchState } from './busca.js';
+import { acaoDaTecla } from './teclado.js';
 
 const ATRASO_TITULOS_MS = 150;
 
@@ -46,9 +47,11 @@ export function textoResultado({ query, matches, current }) {
 /**
  * The pane over the page's application object `app` (body editor in
  * `app.vista.editor`, frame in `app.moldura`, zoom in `app.zoom`) inside
- * the frame's root `raiz`. Returns the pane operations.
+ * the frame's root `raiz`. `comando(nome)` runs a command of the page (the
+ * program's keys typed in the pane's fields: save, print…). Returns the
+ * pane operations.
  */
-export function criarPainelBusca(app, raiz) {
+export function criarPainelBusca(app, raiz, { comando = () => {} } = {}) {
   const painel = raiz.querySelector('#findPane');
   const campo = painel.querySelector('.fp-find');
   const substituto = painel.querySelector('.fp-repl');
@@ -163,6 +166,18 @@ export function criarPainelBusca(app, raiz) {
     } else if (e.key === 'Escape') {
       e.preventDefault();
       closeFindPane();
+    }
+  });
+  // The program's keys work in the pane too: Ctrl+L and Ctrl+U move between
+  // its fields; save and print run as in the text.
+  painel.addEventListener('keydown', (e) => {
+    const acao = acaoDaTecla(e, { mac: app.mac });
+    if (acao === 'find' || acao === 'replace') {
+      e.preventDefault();
+      openFindPane(acao === 'replace');
+    } else if (acao === 'save' || acao === 'print') {
+      e.preventDefault();
+      comando(acao);
     }
   });
   painel.querySelector('.fp-x').addEventListener('click', closeFindPane);

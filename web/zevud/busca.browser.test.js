@@ -184,14 +184,25 @@ test('Títulos: sem títulos mostra a dica; uma sequência de teclas reconstrói
   await p.waitForSelector('#findPane.open');
   assert.equal(await p.textContent('#findPane .fp-list'), 'Crie títulos (Título 1, 2 ou 3) para navegar pelo documento.');
   await p.click('#editor.ProseMirror > p');
+  // The times of the keys and of the list's rebuilds: each rebuild comes
+  // 150 ms after the key before it, and a run of keys closer than that
+  // rebuilds it once (however fast the machine types).
   await p.evaluate(() => {
-    window.reconstrucoes = 0;
-    new MutationObserver(() => { window.reconstrucoes++; }).observe(document.querySelector('#findPane .fp-list'), { childList: true });
+    window.teclasEm = [];
+    window.reconstruidaEm = [];
+    document.addEventListener('keydown', () => window.teclasEm.push(performance.now()), true);
+    new MutationObserver(() => window.reconstruidaEm.push(performance.now()))
+      .observe(document.querySelector('#findPane .fp-list'), { childList: true });
   });
-  // Five keys in a row: the list is built once, after the last one.
-  await p.keyboard.type('Fatos');
-  await p.waitForFunction(() => window.reconstrucoes > 0);
-  await p.waitForTimeout(400);
-  assert.equal(await p.evaluate(() => window.reconstrucoes), 1);
+  await p.keyboard.type('Fatos e provas');
+  await p.waitForFunction(() => window.reconstruidaEm.some((r) => r > window.teclasEm.at(-1)));
+  await p.waitForTimeout(300);
+  const { teclas, reconstrucoes } = await p.evaluate(() => ({ teclas: window.teclasEm, reconstrucoes: window.reconstruidaEm }));
+  for (const r of reconstrucoes) {
+    const antes = teclas.filter((t) => t < r).at(-1);
+    assert.ok(r - antes >= 140, `reconstruída ${(r - antes).toFixed(0)} ms depois de uma tecla`);
+  }
+  const pausas = teclas.slice(1).filter((t, i) => t - teclas[i] >= 140).length;
+  assert.ok(reconstrucoes.length <= pausas + 1, `${reconstrucoes.length} reconstruções para ${pausas + 1} sequências de teclas`);
   await ctx.close();
 });

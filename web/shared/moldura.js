@@ -93,7 +93,8 @@ const CAMPOS = 'input, select, textarea, [contenteditable="true"]';
  *  - aposComando(el): follow-up after a command (default: atualizarEstados)
  *  - aoTrocarAba(nome): follow-up after a tab change
  *  - backstage: { entradas: [{id, rotulo} | {linha: true}], desenhar(id, main), preencherMenu(id),
- *    nomeNav (markup of the program name block; default the product name) }
+ *    nomeNav (markup of the program name block; default the product name),
+ *    aoSair() (after the user leaves it with "Voltar" or Escape: give the document its focus back) }
  *  - incluirPainelBusca(nome), incluirControleBusca(el), aoEscaparBusca(), teclasSuspensas()
  *  - desktop (true inside the desktop host), plataforma (for tests)
  * Returns the frame's operations.
@@ -194,10 +195,17 @@ export function montarMoldura(raiz, opcoes = {}) {
     bs.pagina = null;
   }
   const backstageAberto = () => el.backstage.classList.contains('open');
+  // A click on the backstage's text moved the page's selection there, and
+  // closing it took that text away: the document's caret comes back only
+  // when the page puts its focus back.
+  function sairBackstage() {
+    fecharBackstage();
+    opcoes.backstage?.aoSair?.();
+  }
   el.backstage.addEventListener('click', (e) => {
     const alvo = e.target.closest('[data-bs]');
     if (!alvo || !el.backstage.contains(alvo)) return;
-    if (alvo.dataset.bs === 'back') fecharBackstage();
+    if (alvo.dataset.bs === 'back') sairBackstage();
     else desenharBackstage(alvo.dataset.bs);
   });
 
@@ -287,7 +295,7 @@ export function montarMoldura(raiz, opcoes = {}) {
       el.busca.focus();
       el.busca.select();
     } else if (e.key === 'Escape' && backstageAberto()) {
-      fecharBackstage();
+      sairBackstage();
     }
   };
   doc.addEventListener('mousedown', aoPressionar);

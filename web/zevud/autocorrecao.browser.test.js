@@ -265,3 +265,74 @@ test('página Opções: as duas linhas, o interruptor grava na hora', async () =
   assert.equal((await guardado(p)).ativo, true);
   await ctx.close();
 });
+
+// A click on a row of the options page moves the page's selection into the
+// backstage, which closing it takes away: the editor must get its caret back.
+for (const [nome, usarLinha] of [
+  ['Opções de AutoCorreção…', async (p) => {
+    await p.click('#backstage [data-bs="ac-open"]');
+    await p.click('.ac-dlg .ac-de-in');
+    await p.keyboard.type(';xz');
+    await p.click('.ac-dlg .ac-por-in');
+    await p.keyboard.type('xis');
+    await p.click('.ac-dlg [data-ac="adicionar"]');
+    await p.click('.ac-dlg [data-ac="ok"]');
+    await p.waitForSelector('.ac-dlg', { state: 'detached' });
+  }],
+  ['Substituir texto ao digitar', async (p) => {
+    const antes = await p.textContent('#backstage .ac-estado');
+    await p.click('#backstage [data-bs="ac-toggle"]');
+    await p.waitForFunction((a) => document.querySelector('#backstage .ac-estado')?.textContent !== a, antes);
+  }],
+]) {
+  test(`página Opções: depois de “${nome}”, Voltar e um clique no texto, a digitação chega ao documento`, async () => {
+    const { p, ctx } = await novaPagina();
+    await p.keyboard.type('Um ');
+    for (const sair of ['Voltar', 'Escape']) {
+      await p.click('#tabs .tab.file');
+      await p.click('#backstage .it[data-bs="options"]');
+      await usarLinha(p);
+      if (sair === 'Voltar') await p.click('#backstage .back');
+      else await p.keyboard.press('Escape');
+      await p.waitForFunction(() => !document.getElementById('backstage').classList.contains('open'));
+      await p.click('#editor.ProseMirror > p');
+      await p.keyboard.type(`${sair} `);
+    }
+    assert.deepEqual(await paragrafos(p), ['Um Voltar Escape ']);
+    assert.deepEqual(p.erros, []);
+    await ctx.close();
+  });
+}
+
+test('diálogo numa janela baixa: a lista de atalhos mantém a sua altura e o corpo rola', async () => {
+  const ctx = await navegador.newContext({ viewport: { width: 1280, height: 720 } });
+  const p = await abrirZevud(ctx, `${servidor.url}/index.html`);
+  await p.click('#tabs .tab.file');
+  await p.click('#backstage .it[data-bs="options"]');
+  await p.click('#backstage [data-bs="ac-open"]');
+  await p.waitForSelector('.ac-dlg .ac-tabela tr');
+  const medidas = await p.evaluate(() => {
+    const db = document.querySelector('.ac-dlg .db');
+    return { tabela: document.querySelector('.ac-dlg .ac-tabela').getBoundingClientRect().height, rola: db.scrollHeight > db.clientHeight };
+  });
+  assert.ok(medidas.tabela >= 190, JSON.stringify(medidas));
+  assert.equal(medidas.rola, true);
+  await ctx.close();
+});
+
+test('a pesquisa de comandos oferece “Opções de AutoCorreção”, que abre o diálogo e devolve o foco ao texto', async () => {
+  const { p, ctx } = await novaPagina();
+  await p.keyboard.type('Um ');
+  await p.keyboard.press('Alt+g');
+  await p.keyboard.type('autocorre');
+  await p.waitForSelector('#cmdResults .r');
+  const linhas = await p.evaluate(() => [...document.querySelectorAll('#cmdResults .r')].map((r) => r.textContent));
+  assert.ok(linhas.some((t) => t.includes('Opções de AutoCorreção')), JSON.stringify(linhas));
+  await p.click('#cmdResults .r:has-text("Opções de AutoCorreção")');
+  await p.waitForSelector('.ac-dlg');
+  await p.keyboard.press('Escape');
+  await p.waitForSelector('.ac-dlg', { state: 'detached' });
+  await p.keyboard.type('dois');
+  assert.deepEqual(await paragrafos(p), ['Um dois']);
+  await ctx.close();
+});

@@ -31,6 +31,7 @@ export const ERRO_GRAVAR = 'Não foi possível gravar as opções de AutoCorreç
 const ESTILO = `
 .ac-dlg{width:640px;max-width:95vw}
 .ac-dlg .db{font-size:13px}
+.ac-dlg .db>*{flex-shrink:0}
 .ac-dlg h3{font-size:13px;margin:8px 0 4px}
 .ac-dlg label.ac-op{display:block;margin:2px 0}
 .ac-form{display:grid;grid-template-columns:auto 1fr auto;gap:4px 8px;align-items:start;margin:8px 0}
@@ -203,6 +204,8 @@ export function AutoCorrectDialog(onClose) {
       }
       c.remover();
       aberto = null;
+      // One console line per close: the host prints it in its diagnostic mode only.
+      console.info(`zevud: autocorrecao ${JSON.stringify({ gravado: gravar, ativo: estado.config.ativo, extras: estado.config.extras.map((e) => e.de) })}`);
       resolver(gravar);
       onClose?.();
     };

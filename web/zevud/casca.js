@@ -5,6 +5,7 @@
 // built yet) is left out, and so is a group left empty.
 import { esc, icon, largeIcons, smallIcons } from '../shared/uiComum.js';
 import { atalhoTecla, comAtalho } from '../shared/moldura.js';
+import { marcacaoPainelBusca } from './painelBusca.js';
 
 export const PRODUCT_NAME = 'Corvalindo Zevud';
 
@@ -175,7 +176,7 @@ export function montarCasca(b, { temComando, temMenu, plataforma } = {}) {
 
   const view = [
     grupo('Modos de Exibição', [c('viewPrint', b.ribbonLarge('viewPrint', 'printLayout', 'Layout de<br>Impressão', { attrs: 'data-active="always"' }))]),
-    grupo('Mostrar', ['<div class="col">', b.ribbonCheck('ruler', 'Régua'), '</div>']),
+    grupo('Mostrar', ['<div class="col">', b.ribbonCheck('ruler', 'Régua'), temComando('find') ? b.ribbonCheck('navPane', 'Painel de Navegação') : '', '</div>']),
     grupo('Zoom', [
       grande('zoomDlg', 'zoom', 'Zoom'),
       grande('zoom100', 'zoom100', '100%'),
@@ -221,11 +222,12 @@ export function montarCasca(b, { temComando, temMenu, plataforma } = {}) {
     + qbtn('undo', 'undo', comAtalho('Desfazer', t('Z', '⌘Z')))
     + qbtn('redo', 'redo', comAtalho('Refazer', t('R', '⌘⇧Z')));
 
-  const trabalho = '<div class="workspace zv-work"><div id="docCol"><div id="scroll"><div id="sizer"><div id="pageWrap"><div id="editor"></div></div></div></div></div></div>';
+  const trabalho = `<div class="workspace zv-work">${temComando('find') ? marcacaoPainelBusca() : ''}<div id="docCol"><div id="scroll"><div id="sizer"><div id="pageWrap"><div id="editor"></div></div></div></div></div></div>`;
 
   const status = '<span class="it" id="stPage">Página 1 de 1</span><span class="it" id="stWords">0 palavras</span>'
     + `<span class="it" title="Verificação ortográfica">${iconeS('spelling')}</span>`
     + '<button type="button" class="it">Português (Brasil)</button><span class="grow"></span>'
+    + (temComando('find') ? '<button type="button" class="it" id="stFind" data-cmd="find" title="Localizar (Ctrl+L)">Localizar</button>' : '')
     + `<div class="views"><button type="button" title="Modo de Leitura">${iconeS('readMode')}</button>`
     + `<button type="button" class="active" title="Layout de Impressão">${iconeS('printLayout')}</button>`
     + `<button type="button" id="stMulti" title="Duas páginas lado a lado (clique de novo para voltar)">${iconeS('printLayout')}${iconeS('printLayout')}</button></div>`

@@ -207,11 +207,11 @@ test('cada comando mostrado na faixa roda sem erro', async () => {
       rodados.push(nome);
     }
   }
-  for (const nome of ['bold', 'italic', 'underline', 'alignCenter', 'grow', 'wordCount', 'hr', 'pageBreak']) {
+  for (const nome of ['bold', 'italic', 'underline', 'alignCenter', 'grow', 'wordCount', 'hr', 'pageBreak', 'find', 'replace']) {
     assert.ok(rodados.includes(nome), `${nome} não está na faixa`);
   }
   // Commands of parts not built yet have no control.
-  for (const nome of ['find', 'replace', 'image', 'link', 'fontDialog', 'paragraphDialog', 'saveTpl']) {
+  for (const nome of ['image', 'link', 'fontDialog', 'paragraphDialog', 'saveTpl']) {
     assert.equal(await p.locator(`#ribbon [data-cmd="${nome}"]`).count(), 0, nome);
   }
   assert.deepEqual(p.erros, []);

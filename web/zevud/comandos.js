@@ -178,6 +178,8 @@ export function criarTabelas(app) {
       dom.setAttribute('spellcheck', ligado ? 'false' : 'true');
       app.toast(ligado ? 'Verificação ortográfica desativada' : 'Verificação ortográfica ativada');
     },
+    find: () => app.busca?.openFindPane(false),
+    replace: () => app.busca?.openFindPane(true),
     autocorrect: () => AutoCorrectDialog(() => { if (!app.vista.editor.isDestroyed) app.vista.editor.commands.focus(); }),
     wordCount: () => {
       const c = app.vista.documentCounts();

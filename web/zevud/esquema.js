@@ -11,7 +11,7 @@ import { Table, TableRow, TableCell, TableHeader } from '@tiptap/extension-table
 import { TextStyle, Color, FontFamily, FontSize } from '@tiptap/extension-text-style';
 import { Subscript } from '@tiptap/extension-subscript';
 import { Superscript } from '@tiptap/extension-superscript';
-import { Plugin, PluginKey } from '@tiptap/pm/state';
+import { Plugin, PluginKey, TextSelection } from '@tiptap/pm/state';
 import { Decoration, DecorationSet } from '@tiptap/pm/view';
 import { borderCss, lineHeightFactor } from './modelo.js';
 import { autoCorrecao } from './autocorrecaoExtensao.js';
@@ -380,6 +380,38 @@ export const pageBreak = Node.create({
 });
 
 /**
+ * The caret when an editor takes the focus while the page's selection is
+ * elsewhere (in a text field, or in text that was taken away, like the
+ * backstage's): the browser leaves the editor without any, and a click at
+ * the caret's own position does not give it one back (the editor sees the
+ * same selection and writes nothing), so typed keys would be lost. The
+ * editor's selection is put into the page as the focus arrives.
+ */
+export const caretAoFocar = Extension.create({
+  name: 'caretAoFocar',
+  addProseMirrorPlugins() {
+    return [new Plugin({
+      props: {
+        handleDOMEvents: {
+          focus(view) {
+            const sel = view.dom.ownerDocument.getSelection();
+            const { selection } = view.state;
+            if (!sel || !(selection instanceof TextSelection)) return false;
+            if (sel.rangeCount && view.dom.contains(sel.anchorNode) && view.dom.contains(sel.focusNode)) return false;
+            try {
+              const ancora = view.domAtPos(selection.anchor);
+              const cabeca = view.domAtPos(selection.head);
+              sel.setBaseAndExtent(ancora.node, ancora.offset, cabeca.node, cabeca.offset);
+            } catch { /* a position without a place in the page: the editor places it on its next update */ }
+            return false;
+          },
+        },
+      },
+    })];
+  },
+});
+
+/**
  * The extension list shared by the main and the header/footer editor.
  * Both hold the autocorrect extension; `extras` are appended (in the main editor
  * `pageBreak` and the layout, search and table-flow extensions).
@@ -427,6 +459,7 @@ export function editorExtensions({ extras = [] } = {}) {
     charStyle,
     pageField,
     autoCorrecao,
+    caretAoFocar,
     ...extras,
   ];
 }

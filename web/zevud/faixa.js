@@ -135,6 +135,7 @@ export function criarFaixa(app, raiz) {
       pagina.textContent = `Página ${app.vista.currentPage()} de ${app.vista.pageCount()}${app.vista.paginado() ? '' : nota}`;
     }
 
+    app.busca?.refreshFindInfo();
     if (app.regua && !app.regua.isDragging()) app.regua.update();
 
     for (const [cmd, pode] of [['undo', e.can().undo()], ['redo', e.can().redo()]]) {

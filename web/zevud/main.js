@@ -27,12 +27,21 @@ import { criarZoom } from './zoom.js';
 import { criarRegua } from './regua.js';
 import { criarEditorCabecalho, tabelasCabecalho } from './editorCabecalho.js';
 import { editorExtensions } from './esquema.js';
+import { searchReplace } from './busca.js';
+import { criarPainelBusca } from './painelBusca.js';
 
 function armazenamentoLocal() {
   try { return globalThis.localStorage ?? null; } catch { return null; }
 }
 
 const raiz = document.getElementById('app');
+
+// Gives the main editor the keyboard back, with its caret.
+function focarEditor() {
+  const ed = app.vista?.editor;
+  if (ed && !ed.isDestroyed) ed.commands.focus();
+}
+
 const mac = ehMac();
 adicionarIcones();
 
@@ -53,7 +62,7 @@ const app = {
   refreshRibbon: () => app.faixa?.refreshRibbon(),
   fecharBackstage: () => {
     app.moldura.fecharBackstage();
-    if (!app.vista.editor.isDestroyed) app.vista.editor.commands.focus();
+    focarEditor();
   },
 };
 
@@ -87,6 +96,10 @@ app.moldura = montarMoldura(raiz, {
   aoMarcar: (nome, marcado) => {
     if (nome === 'ruler') app.regua?.setVisible(marcado);
     else if (nome === 'hfFirst') app.cabecalho.setDiffFirst(marcado);
+    else if (nome === 'navPane') {
+      if (marcado) app.busca.openFindPane(false);
+      else app.busca.closeFindPane();
+    }
   },
   outros: (e) => app.faixa?.outros(e),
   aoEscaparBusca: () => app.vista.editor.commands.focus(),
@@ -94,6 +107,7 @@ app.moldura = montarMoldura(raiz, {
     entradas: ENTRADAS_BACKSTAGE,
     desenhar: (id, main) => bastidores.desenhar(id, main),
     preencherMenu: (id) => app.recuperacao?.preencherMenu(id),
+    aoSair: () => focarEditor(),
   },
 });
 
@@ -114,10 +128,12 @@ app.vista = criarEditorPaginado(raiz.querySelector('#editor'), {
     leaveMultiPage: () => app.zoom?.leaveMultiPage(),
     reposition: () => app.hf?.reposition(),
     fecharEditorCabecalho: () => app.hf?.close(),
+    extensaoBusca: searchReplace,
   },
 });
 app.faixa = criarFaixa(app, raiz);
 app.zoom = criarZoom(app, raiz);
+app.busca = criarPainelBusca(app, raiz, { comando: (nome) => comandosAtivos[nome]?.() });
 app.setZoom = (p) => app.zoom.setZoom(p);
 app.hf = criarEditorCabecalho({
   principal: app.vista.editor,

@@ -202,6 +202,39 @@ test('tarjar: página de 14.400 pt desenhada dentro de 24 milhões de pixels, co
   await p.close();
 });
 
+test('tarjar: páginas de tamanhos diferentes, cada uma na sua imagem e sem sobra da anterior; as intactas partilham a fonte', async () => {
+  const p = await abrir();
+  const doc = await PDFDocument.create();
+  const fonte = await doc.embedFont(StandardFonts.Helvetica);
+  // A3 landscape almost all black, then an A5 page whose picture must be white away from its line.
+  const a3 = doc.addPage([1190.55, 841.89]);
+  a3.drawRectangle({ x: 0, y: 0, width: 1190.55, height: 700 });
+  a3.drawText('CPF 123.456.789-09', { x: 50, y: 780, size: 12, font: fonte });
+  doc.addPage([419.53, 595.28]).drawText('CPF 987.654.321-00', { x: 50, y: 540, size: 12, font: fonte });
+  doc.addPage([595.28, 841.89]).drawText('Primeira página sem dado.', { x: 50, y: 780, size: 12, font: fonte });
+  doc.addPage([595.28, 841.89]).drawText('Segunda página sem dado.', { x: 50, y: 780, size: 12, font: fonte });
+  const r = await executar(p, 'tarjar', [pdf('tamanhos.pdf', Buffer.from(await doc.save()))]);
+  assert.deepEqual(r.linhas, [['ok', '2 trecho(s) tarjado(s) em 2 página(s): 1, 2. Confira o arquivo antes de usar.']]);
+  const saida = await PDFDocument.load(r.arquivos[0].bytes);
+  assert.deepEqual(saida.getPages().map((f) => [f.getWidth(), f.getHeight()]), [[1190.55, 841.89], [419.53, 595.28], [595.28, 841.89], [595.28, 841.89]]);
+  const objetos = [...saida.context.enumerateIndirectObjects()].map(([, o]) => o.dict ?? o);
+  const tipo = (o, t) => o?.get?.(PDFName.of('Type'))?.decodeText?.() === t || o?.get?.(PDFName.of('Subtype'))?.decodeText?.() === t;
+  const imagens = objetos.filter((o) => tipo(o, 'Image')).map((o) => ['Width', 'Height'].map((k) => o.get(PDFName.of(k)).asNumber()));
+  assert.deepEqual(imagens, [[2382, 1684], [840, 1191]]);
+  assert.equal(objetos.filter((o) => tipo(o, 'Font')).length, 1, 'as duas páginas intactas levam uma só cópia da fonte');
+  const caminho = gravarTemp(r.arquivos[0].bytes, 'tamanhos-tarjado.pdf');
+  qpdfCheck(caminho);
+  const texto = pdftotext(caminho);
+  assert.ok(!texto.includes('123.456') && !texto.includes('987.654'));
+  assert.match(texto, /Primeira página sem dado\.[\s\S]*Segunda página sem dado\./);
+  const a5 = renderizar(caminho, 2, 72);
+  assert.ok(escuro(a5, 72, [20, 120, 380, 460]) < 0.01, 'nada da página anterior sobra na imagem');
+  const x = 50 + fonte.widthOfTextAtSize('CPF ', 12);
+  assert.ok(escuro(a5, 72, [x + 2, 47, fonte.widthOfTextAtSize('987.654.321-00', 12) - 4, 7]) > 0.95, 'a tarja cobre o CPF');
+  assert.deepEqual(p.erros, []);
+  await p.close();
+});
+
 /** A smooth RGB picture with a little noise, w × h, as raw bytes. */
 function foto(w, h, canais = 3) {
   const px = Buffer.alloc(w * h * canais);

@@ -428,8 +428,10 @@ const tarjar = {
   async run([arquivo], v, progresso) {
     const padrao = padraoTarja(v);
     const bytes = await lerArquivo(arquivo);
-    const origem = await abrirPdf(bytes, arquivo.name);
     const pdf = await pdfJsAbrir(bytes, arquivo.name);
+    // One opaque canvas serves every redacted page: a fresh canvas per page
+    // costs more to set up than the page costs to draw.
+    let tela = null;
     try {
       const total = pdf.numPages;
       const porPagina = [];
@@ -453,26 +455,35 @@ const tarjar = {
       if (!tarjadas.length) throw new ErroFerramenta('Não encontrei nada para tarjar com essas opções.');
       const { PDFDocument } = await carregarPdfLib();
       const novo = await PDFDocument.create();
+      // Pages without a match are copied as they are, in one pass, so the
+      // resources they share (fonts, pictures) are copied once; the source is
+      // read by pdf-lib only when there is such a page.
+      const intactas = porPagina.map((c, i) => (c.length ? -1 : i)).filter((i) => i >= 0);
+      const copias = new Map();
+      if (intactas.length) {
+        const origem = await abrirPdf(bytes, arquivo.name);
+        (await novo.copyPages(origem, intactas)).forEach((copia, k) => copias.set(intactas[k], copia));
+      }
       for (let i = 0; i < total; i++) {
-        if (!porPagina[i].length) {
-          const [copia] = await novo.copyPages(origem, [i]);
-          novo.addPage(copia);
+        if (copias.has(i)) {
+          novo.addPage(copias.get(i));
           continue;
         }
         progresso?.(`tarjando a página ${i + 1}`);
         const pagina = await pdf.getPage(i + 1);
         const base = pagina.getViewport({ scale: 1 });
         const viewport = pagina.getViewport({ scale: escalaTarja(base.width, base.height) });
-        const tela = novaTela(Math.ceil(viewport.width), Math.ceil(viewport.height));
-        const ctx = tela.getContext('2d');
+        tela ??= globalThis.document.createElement('canvas');
+        // Setting the size also clears the picture and the context's state.
+        tela.width = Math.ceil(viewport.width);
+        tela.height = Math.ceil(viewport.height);
+        const ctx = tela.getContext('2d', { alpha: false });
         ctx.fillStyle = '#fff';
         ctx.fillRect(0, 0, tela.width, tela.height);
         await pagina.render({ canvasContext: ctx, viewport, annotationMode: 0 }).promise;
         ctx.fillStyle = '#000';
         for (const [x, y, w, h] of porPagina[i]) ctx.fillRect(x, y, w, h);
         const jpeg = await canvasParaBlob(tela, 'image/jpeg', 0.88);
-        tela.width = 0;
-        tela.height = 0;
         pagina.cleanup();
         const imagem = await novo.embedJpg(jpeg);
         const folha = novo.addPage([base.width, base.height]);
@@ -485,6 +496,10 @@ const tarjar = {
         relatorio([linha('ok', `${caixasTotal} trecho(s) tarjado(s) em ${tarjadas.length} página(s): ${tarjadas.join(', ')}. Confira o arquivo antes de usar.`)]),
       ];
     } finally {
+      if (tela) {
+        tela.width = 0;
+        tela.height = 0;
+      }
       pdf.destroy();
     }
   },

@@ -135,3 +135,26 @@ export async function linhaEFim(p, marca, opcoes) {
   }
   return { linha, fim: await p.fim };
 }
+
+/**
+ * Starts the word processor on `arquivo` with its home and data folders
+ * under `raiz`, kept between starts (a restart finds its settings and
+ * drafts). `p.linha(marca, ms)` reads the page's next "zevud: <marca>" line.
+ */
+export function iniciarZevudEm(raiz, arquivo) {
+  const execucao = join(raiz, 'run');
+  mkdirSync(execucao, { recursive: true, mode: 0o700 });
+  const p = iniciarPrograma('zevud', {
+    argumentos: [arquivo],
+    ambiente: {
+      HOME: join(raiz, 'casa'),
+      XDG_DATA_HOME: join(raiz, 'dados'),
+      XDG_CACHE_HOME: join(raiz, 'cache'),
+      XDG_CONFIG_HOME: join(raiz, 'config'),
+      XDG_RUNTIME_DIR: execucao,
+    },
+  });
+  p.vistas = new Set();
+  p.linha = (marca, ms = 60000) => linhaDaPagina(p, `zevud: ${marca} `, { vistas: p.vistas, ms });
+  return p;
+}

@@ -8,12 +8,12 @@
 // saves and the dialog's close on its console. Screenshots go to test-results/.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { copyFileSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { setTimeout as esperarMs } from 'node:timers/promises';
 import JSZip from 'jszip';
-import { RAIZ, iniciarPrograma, linhaDaPagina } from './programa.js';
+import { RAIZ, iniciarZevudEm } from './programa.js';
 import { digitar, janelaDe, pedirFechamento, teclas, terminar, xdotool } from './xdotool.js';
 import { capturarTela } from './captura.js';
 
@@ -32,23 +32,7 @@ const PONTO = {
 // The first page's header band (the letterhead's table, then above and below it).
 const PONTOS_CABECALHO = [[400, 278], [640, 250], [640, 300]];
 
-function iniciar(arquivo) {
-  const execucao = join(raiz, 'run');
-  mkdirSync(execucao, { recursive: true, mode: 0o700 });
-  const p = iniciarPrograma('zevud', {
-    argumentos: [arquivo],
-    ambiente: {
-      HOME: join(raiz, 'casa'),
-      XDG_DATA_HOME: join(raiz, 'dados'),
-      XDG_CACHE_HOME: join(raiz, 'cache'),
-      XDG_CONFIG_HOME: join(raiz, 'config'),
-      XDG_RUNTIME_DIR: execucao,
-    },
-  });
-  p.vistas = new Set();
-  p.linha = (marca, ms = 60000) => linhaDaPagina(p, `zevud: ${marca} `, { vistas: p.vistas, ms });
-  return p;
-}
+const iniciar = (arquivo) => iniciarZevudEm(raiz, arquivo);
 
 const clicar = (janela, [x, y], vezes = 1) => xdotool('mousemove', '--window', janela, String(x), String(y),
   'click', '--repeat', String(vezes), '--delay', '80', '1');

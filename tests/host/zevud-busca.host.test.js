@@ -6,13 +6,13 @@
 // at 100 % and 200 % go to test-results/.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { setTimeout as esperarMs } from 'node:timers/promises';
 import JSZip from 'jszip';
 import { Document, HeadingLevel, Packer, Paragraph } from 'docx';
-import { iniciarPrograma, linhaDaPagina } from './programa.js';
+import { iniciarZevudEm } from './programa.js';
 import { digitar, janelaDe, pedirFechamento, teclas, terminar, xdotool } from './xdotool.js';
 import { capturarTela } from './captura.js';
 
@@ -23,23 +23,7 @@ after(() => rmSync(raiz, { recursive: true, force: true }));
 // offers to open .docx files with the program.
 const SEGUNDO_TITULO = [140, 464];
 
-function iniciar(arquivo) {
-  const execucao = join(raiz, 'run');
-  mkdirSync(execucao, { recursive: true, mode: 0o700 });
-  const p = iniciarPrograma('zevud', {
-    argumentos: [arquivo],
-    ambiente: {
-      HOME: join(raiz, 'casa'),
-      XDG_DATA_HOME: join(raiz, 'dados'),
-      XDG_CACHE_HOME: join(raiz, 'cache'),
-      XDG_CONFIG_HOME: join(raiz, 'config'),
-      XDG_RUNTIME_DIR: execucao,
-    },
-  });
-  p.vistas = new Set();
-  p.linha = (marca, ms = 60000) => linhaDaPagina(p, `zevud: ${marca} `, { vistas: p.vistas, ms });
-  return p;
-}
+const iniciar = (arquivo) => iniciarZevudEm(raiz, arquivo);
 
 const corpo = async (caminho) => (await JSZip.loadAsync(readFileSync(caminho))).file('word/document.xml').async('string');
 
@@ -59,7 +43,10 @@ test('localizar, andar, substituir tudo, ir ao segundo título, Ctrl+B', { timeo
   try {
     await p.linha('aberto');
     const janela = await janelaDe(p);
-    await esperarMs(800);
+    // The bar asking about the default program comes a few seconds after
+    // the start and moves the pane down: the points below count on it.
+    await p.esperar((x) => x.comando === 'ext_padrao', 20000).catch(() => {});
+    await esperarMs(1500);
 
     await teclas('ctrl+l');
     await esperarMs(500);

@@ -10,12 +10,12 @@
 // test-results/.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { copyFileSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { setTimeout as esperarMs } from 'node:timers/promises';
 import JSZip from 'jszip';
-import { RAIZ, iniciarPrograma, linhaDaPagina } from './programa.js';
+import { RAIZ, iniciarZevudEm } from './programa.js';
 import { digitar, janelaDe, pedirFechamento, teclas, terminar, xdotool } from './xdotool.js';
 import { capturarTela } from './captura.js';
 import { docxLongo } from '../../web/zevud/testes/docxLongo.js';
@@ -29,23 +29,7 @@ after(() => rmSync(raiz, { recursive: true, force: true }));
 // that the page reports as an open header editor wins.
 const PONTOS_CABECALHO = [[400, 278], [640, 250], [640, 300]];
 
-function iniciar(arquivo) {
-  const execucao = join(raiz, 'run');
-  mkdirSync(execucao, { recursive: true, mode: 0o700 });
-  const p = iniciarPrograma('zevud', {
-    argumentos: [arquivo],
-    ambiente: {
-      HOME: join(raiz, 'casa'),
-      XDG_DATA_HOME: join(raiz, 'dados'),
-      XDG_CACHE_HOME: join(raiz, 'cache'),
-      XDG_CONFIG_HOME: join(raiz, 'config'),
-      XDG_RUNTIME_DIR: execucao,
-    },
-  });
-  p.vistas = new Set();
-  p.linha = (marca, ms = 60000) => linhaDaPagina(p, `zevud: ${marca} `, { vistas: p.vistas, ms });
-  return p;
-}
+const iniciar = (arquivo) => iniciarZevudEm(raiz, arquivo);
 
 // Laying out 300 pages in WebKitGTK took minutes on a loaded machine.
 const ESPERA_LONGA_MS = 20 * 60000;

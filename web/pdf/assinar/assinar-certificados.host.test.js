@@ -20,7 +20,7 @@ import { programasPilotados } from '../testes/programaPilotado.js';
 import { encerrar, pilotar } from '../testes/pilotoLivre.js';
 import { apoioPagina, passosDoTeste } from '../testes/passosPagina.js';
 import { esperarTela, esperarTitulo, responderSeletor, teclar, titulosDaJanela } from '../testes/tela.js';
-import { criarOficina } from '../fixtures/pfx-openssl.js';
+import { gravarPfxRecente } from '../testes/pfxRecente.js';
 import { criarBancada } from '../fixtures/pades-ferramentas.js';
 import { documentoPaginas, linhas } from '../carimbo/paginas-de-teste.js';
 
@@ -45,15 +45,8 @@ before(() => {
   const pki = join(pasta, 'pki');
   execFileSync('bash', [join(RAIZ, 'src', 'certstore', 'tests', 'pki.sh'), pki], { stdio: 'ignore' });
   nss = { CORVALINDO_NSSDB: join(pki, 'nssdb'), SOFTHSM2_CONF: join(pki, 'softhsm2.conf') };
-  const oficina = criarOficina();
-  const pfx = join(casa, 'Fulano A1.pfx');
-  writeFileSync(pfx, oficina.pfx({ senha: 'certa', outros: ['intermediaria', 'raiz'] }));
-  oficina.fechar();
-  writeFileSync(join(casa, '.corvalindo', 'certificados.json'), `${JSON.stringify({
-    versao: 1,
-    recentes: [{ caminho: pfx, nome: 'Fulano A1.pfx', titular: 'FULANO DE TAL', validoAte: '2035-06-30T12:00:00.000Z', ultimoUso: '2026-12-01T10:00:00.000Z' }],
-    ultima: { tipo: 'arquivo', ref: pfx, em: '2026-12-01T10:00:00.000Z' },
-  })}\n`);
+  // The certificate file used last time: the section offers it at once.
+  gravarPfxRecente(casa);
   bancada = criarBancada();
 });
 after(() => {

@@ -16,7 +16,7 @@ import { linhaDaPagina } from '../../../tests/host/programa.js';
 import { apoioPagina, passosDoTeste } from '../testes/passosPagina.js';
 import { programasPilotados } from '../testes/programaPilotado.js';
 import { esperarTela, esperarTitulo, teclar } from '../testes/tela.js';
-import { criarOficina } from '../fixtures/pfx-openssl.js';
+import { gravarPfxRecente } from '../testes/pfxRecente.js';
 import { criarBancada } from '../fixtures/pades-ferramentas.js';
 import { documentoPaginas, linhas, raster72 } from '../carimbo/paginas-de-teste.js';
 import { encerrar, pilotar } from '../testes/pilotoLivre.js';
@@ -39,16 +39,8 @@ before(() => {
   writeFileSync(join(trabalho, 'sub', 'peticao.pdf'), documentoPaginas([linhas(20), linhas(30)]));
   // Lines at the top and a block in the bottom-right corner, where a fixed stamp would go.
   writeFileSync(join(trabalho, 'cobre.pdf'), documentoPaginas([`${linhas(5)} 0 g 350 20 245 200 re f`]));
-  const oficina = criarOficina();
-  const pfx = join(casa, 'Fulano A1.pfx');
-  writeFileSync(pfx, oficina.pfx({ senha: 'certa', outros: ['intermediaria', 'raiz'] }));
-  oficina.fechar();
   // The certificate file used last time: the section offers it at once.
-  writeFileSync(join(casa, '.corvalindo', 'certificados.json'), `${JSON.stringify({
-    versao: 1,
-    recentes: [{ caminho: pfx, nome: 'Fulano A1.pfx', titular: 'FULANO DE TAL', validoAte: '2035-06-30T12:00:00.000Z', ultimoUso: '2026-12-01T10:00:00.000Z' }],
-    ultima: { tipo: 'arquivo', ref: pfx, em: '2026-12-01T10:00:00.000Z' },
-  })}\n`);
+  gravarPfxRecente(casa);
   bancada = criarBancada();
 });
 after(() => {

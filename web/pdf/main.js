@@ -124,6 +124,16 @@ function iniciar() {
       abrirCaminho: (c) => documentos.abrirCaminho(c),
       executarAcao: (a) => documentos.executarAcao(a),
     });
+    // Marks live only in memory: closing the window with some asks first.
+    hospedeiro().then(({ aoPedirFechamento, janela }) => aoPedirFechamento(async ({ segurar }) => {
+      if (!documentos.marcasNaoSalvas()) return;
+      segurar();
+      if (await documentos.podeFecharJanela()) await janela.destruir();
+    })).catch((e) => console.error(`fechamento: ${e}`));
+  } else {
+    window.addEventListener('beforeunload', (e) => {
+      if (documentos.marcasNaoSalvas()) e.preventDefault();
+    });
   }
   return { shell, visualizador, documentos, posicionar, busca, marcadores, anotacoes };
 }

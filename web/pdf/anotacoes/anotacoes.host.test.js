@@ -15,10 +15,11 @@ import { execFileSync, spawnSync } from 'node:child_process';
 import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { setTimeout as esperarMs } from 'node:timers/promises';
 import * as PDFLib from 'pdf-lib';
 import { RESULTADOS } from '../../../tests/host/captura.js';
 import { linhaDaPagina } from '../../../tests/host/programa.js';
-import { digitar, janelaDe, teclas, terminar, xdotool } from '../../../tests/host/xdotool.js';
+import { digitar, janelaDe, pedirFechamento, teclas, terminar, xdotool } from '../../../tests/host/xdotool.js';
 import { esperarEstado, observarEstado, programasPilotados } from '../testes/programaPilotado.js';
 import { contarCores, esperarTela, esperarTitulo, lerPng, teclar } from '../testes/tela.js';
 import { gerarPdf } from '../testes/pdfSimples.js';
@@ -175,6 +176,15 @@ for (const nome of ['danificado.pdf', 'restrito.pdf']) {
   clicar('.overlay .msgbox [data-escolha=ok]');
 }
 console.info('fim: true');
+// The test asks the window to close: the marks bring the question; Cancelar keeps the window, then it closes.
+await esperar(() => document.querySelector('.overlay .msgbox'));
+console.info('pergunta: ' + JSON.stringify([document.querySelector('.overlay .msgbox .dh .t').textContent,
+  document.querySelector('.overlay .msgbox .db').textContent]));
+clicar('.overlay .msgbox [data-escolha=nao]');
+await esperar(() => !document.querySelector('.overlay .msgbox'));
+console.info('ficou: true');
+await esperar(() => document.querySelector('.overlay .msgbox'));
+clicar('.overlay .msgbox [data-escolha=sim]');
 `;
 
 test('no programa de verdade: PDF só com restrições de uso e PDF danificado não dão cópia, e as marcas ficam', { timeout: 240000 }, async () => {
@@ -200,6 +210,14 @@ test('no programa de verdade: PDF só com restrições de uso e PDF danificado n
       ['restrito.pdf', 'Não foi possível gravar as anotações', MENSAGENS_COPIA.criptografado, '1 anotação(ões) não salva(s)'],
     ]);
     assert.equal(await linhaDaPagina(p, 'fim: '), true);
+    pedirFechamento(p);
+    assert.deepEqual(await linhaDaPagina(p, 'pergunta: ', { ms: 60000, vistas }), ['Anotações não salvas',
+      'Há 2 anotação(ões) que ainda não foram salvas. Fechar o programa descarta essas anotações.Para guardá-las, cancele e use Anotar > Aplicar e salvar cópia em cada documento.']);
+    assert.equal(await linhaDaPagina(p, 'ficou: ', { ms: 60000, vistas }), true);
+    await esperarMs(1000);
+    assert.equal(p.processo.exitCode, null, 'a janela fechou apesar de Cancelar');
+    pedirFechamento(p);
+    assert.deepEqual(await terminar(p), { codigo: 0, sinal: null });
   } catch (erro) {
     throw new Error(`${erro.message.slice(0, 300)}\n${p.eventos.filter((e) => /CONSOLE/.test(e.texto ?? '')).map((e) => e.texto).join('\n')}`);
   } finally {

@@ -250,6 +250,22 @@ export class DocumentosPdf {
     this.desenharAbas();
   }
 
+  /** Marks not yet written to a file, over every tab. */
+  marcasNaoSalvas() {
+    return this.abas.reduce((n, aba) => n + (aba === this.ativa ? this.anotacoes.quantas : aba.anot.length), 0);
+  }
+
+  /** Before the window closes: true when no mark would be lost, or the user chose to discard them. */
+  async podeFecharJanela() {
+    const marcas = this.marcasNaoSalvas();
+    if (!marcas) return true;
+    const resposta = await this.choose('Anotações não salvas',
+      `<p>Há ${marcas} anotação(ões) que ainda não foram salvas. Fechar o programa descarta essas anotações.</p>`
+      + '<p>Para guardá-las, cancele e use <b>Anotar &gt; Aplicar e salvar cópia</b> em cada documento.</p>',
+      [{ id: 'sim', label: 'Fechar mesmo assim', primary: true }, { id: 'nao', label: 'Cancelar' }]);
+    return resposta === 'sim';
+  }
+
   async fecharDoc() {
     if (this.ativa) await this.fecharAba(this.ativa);
     else this.limparDocumento();

@@ -499,7 +499,7 @@ function widgetGrade(pos, i, tipo) {
     faixa.className = 'hf-faixa';
     el.append(folga, faixa);
     return el;
-  }, { side: LADO_GRADE + i, key: `grade-${i}-${tipo}`, ignoreSelection: true, hfPagina: i, hfTipo: tipo });
+  }, { side: LADO_GRADE + i, key: `grade-${i}-${tipo}`, ignoreSelection: true });
 }
 
 /** The extension that keeps the float pairs of the page grid beside the text (see `posicionarGrade`). */
@@ -508,16 +508,25 @@ export const gradePaginas = Extension.create({
   addProseMirrorPlugins() {
     return [new Plugin({
       key: chaveGrade,
+      // The widgets and the places they stand at ({pos, i, tipo}), both
+      // following the document's changes as a widget of negative side does.
       state: {
-        init: () => DecorationSet.empty,
+        init: () => ({ decos: DecorationSet.empty, lista: [] }),
         apply: (tr, anterior) => {
           const lista = tr.getMeta(chaveGrade);
-          if (lista) return DecorationSet.create(tr.doc, lista.map(({ pos, i, tipo }) => widgetGrade(pos, i, tipo)));
-          return tr.docChanged ? anterior.map(tr.mapping, tr.doc) : anterior;
+          if (lista) return { decos: DecorationSet.create(tr.doc, lista.map(({ pos, i, tipo }) => widgetGrade(pos, i, tipo))), lista };
+          if (!tr.docChanged) return anterior;
+          return {
+            decos: anterior.decos.map(tr.mapping, tr.doc),
+            lista: anterior.lista.flatMap((g) => {
+              const { pos, deleted } = tr.mapping.mapResult(g.pos, -1);
+              return deleted ? [] : [{ ...g, pos }];
+            }),
+          };
         },
       },
       props: {
-        decorations: (state) => chaveGrade.getState(state),
+        decorations: (state) => chaveGrade.getState(state).decos,
       },
     })];
   },
@@ -578,7 +587,7 @@ export function posicionarGrade(view, passo) {
   // The same places again (a block taller than the margin above its
   // pages' floats, say) are no move.
   const assinatura = (l) => l.map(({ pos: p, i, tipo }) => `${p}:${i}:${tipo}`).join(',');
-  const vigentes = chaveGrade.getState(view.state)?.find().map((d) => ({ pos: d.from, i: d.spec.hfPagina, tipo: d.spec.hfTipo })) ?? [];
+  const vigentes = [...(chaveGrade.getState(view.state)?.lista ?? [])];
   return assinatura(lista) === assinatura(vigentes.sort((a, b) => a.i - b.i)) ? null : lista;
 }
 

@@ -295,6 +295,9 @@ for (const [nome, usarLinha] of [
       if (sair === 'Voltar') await p.click('#backstage .back');
       else await p.keyboard.press('Escape');
       await p.waitForFunction(() => !document.getElementById('backstage').classList.contains('open'));
+      // The editor takes its focus back on the next frame, putting its own
+      // selection over any the page has then: click only once it has.
+      await p.waitForFunction(() => document.activeElement?.id === 'editor');
       await p.click('#editor.ProseMirror > p');
       await p.keyboard.type(`${sair} `);
     }

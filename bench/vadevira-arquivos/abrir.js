@@ -9,7 +9,7 @@
 //   xvfb-run -a node --expose-gc bench/vadevira-arquivos/abrir.js [repetições] [linhas]
 import '../../web/vadevira/funcoes/index.js';
 import { spawnSync } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { BookModel } from '../../web/vadevira/livro.js';
@@ -110,6 +110,7 @@ try {
 
   if (existsSync(join(RAIZ, 'build', 'corvalindo-teste-host')) && process.env.DISPLAY) {
     const raiz = join(pasta, 'webkit');
+    mkdirSync(raiz);
     linha('WebKitGTK (web view)', await resultadoDePagina(raiz, ENTRADA, { ms: 600000, arquivos: [arquivo], plugins: [exceljsSemGeracaoDeCodigo().plugin] }));
   } else console.log('WebKitGTK: sem build/corvalindo-teste-host ou sem tela (xvfb-run -a)');
 } finally {

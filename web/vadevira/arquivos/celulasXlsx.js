@@ -178,6 +178,61 @@ function fimDaTag(s, lt) {
  * data1904, vinculos (Map address → target)}.
  */
 export function lerDadosDaFolha(s, contexto) {
+  return varrer(s, contexto, null);
+}
+
+/**
+ * The same cells handed one by one to `visitante` as the scan reads them,
+ * without an object kept per cell: visitante.linha(number, height, hidden)
+ * for each row, then visitante.celula(r, cell) for each of its cells (r is
+ * the row's number; the cell record is reused for the next one, with the
+ * fields lerDadosDaFolha gives). Every workbook program writes rows and
+ * cells in ascending order; a part that does not (a row or a cell out of
+ * order or repeated, a shared formula before its first cell) makes this
+ * return false at that point, after some cells went out, and the caller
+ * reads the part again with lerDadosDaFolha, which sorts them as ExcelJS
+ * does. True when the whole part went out.
+ */
+export function percorrerDadosDaFolha(s, contexto, visitante) {
+  try {
+    varrer(s, contexto, visitante);
+    return true;
+  } catch (e) {
+    if (e === FORA_DE_ORDEM) return false;
+    throw e;
+  }
+}
+
+// What ends the one-by-one scan of a part that is not in order.
+const FORA_DE_ORDEM = Object.freeze({ motivo: 'fora de ordem' });
+
+// Where attribute `nome` of the tag just marked starts in the text, its
+// value running to `fimValor`; -1 when absent.
+let fimValor = 0;
+function valorEm(s, nome) {
+  for (let k = quantos - 1; k >= 0; k--) {
+    const ni = posicoes[k * 4];
+    if (posicoes[k * 4 + 1] - ni === nome.length && s.startsWith(nome, ni)) { fimValor = posicoes[k * 4 + 3]; return posicoes[k * 4 + 2]; }
+  }
+  return -1;
+}
+
+// lerEndereco over s[ini…fim) without the string: the same column and row.
+function lerEnderecoEm(s, ini, fim) {
+  let col = 0;
+  let lin = 0;
+  let temCol = false;
+  let temLin = false;
+  for (let i = ini; i < fim; i++) {
+    const ch = s.charCodeAt(i);
+    if (ch >= 65 && ch <= 90) { temCol = true; col = col * 26 + ch - 64; } else if (ch >= 48 && ch <= 57) { temLin = true; lin = lin * 10 + ch - 48; } else if (temLin && temCol && ch !== 36) break;
+  }
+  if (temCol && col > 16384) falhar();
+  colLida = temCol ? col : undefined;
+  linhaLida = temLin ? lin : undefined;
+}
+
+function varrer(s, contexto, visitante) {
   const linhas = [];
   const pilha = [];
   const mestres = new Map(); // si → {formula, address} of a shared formula's first cell
@@ -186,8 +241,16 @@ export function lerDadosDaFolha(s, contexto) {
   let campo = null; // 'f', 'v' or 't' while its text is read
   let trecho = null; // the rich-text run being read
   let emTextoDoTrecho = false;
-  let anterior = null; // the last cell read of the row, for one without an address
+  // Column and row of the last cell read of the row, for one without an address.
+  let temAnterior = false;
+  let colAnterior = 0;
+  let linhaAnterior = 0;
   let fora = 0; // depth of elements opened outside any row
+  // One by one: the record every cell is read into, and the last row and
+  // column handed out, which the next must pass.
+  const registro = visitante ? novaCelula() : null;
+  let ultimaLinha = 0;
+  let ultimaColuna = 0;
 
   const acrescentar = (t) => {
     if (trecho) { if (emTextoDoTrecho) trecho.text = trecho.text === undefined ? t : trecho.text + t; return; }
@@ -210,17 +273,32 @@ export function lerDadosDaFolha(s, contexto) {
     if (linha) {
       if (nome !== 'c') return;
       marcarAtributos(s, ini, fim);
-      celula = {
-        address: atributo(s, 'r'), t: atributoTipo(s, 't'), styleId: atributoInteiro(s, 's'), formula: undefined, value: undefined,
-        si: undefined, shareType: undefined, ref: undefined, result: undefined, mestre: undefined, type: 0, col: 0, row: 0, style: null,
-      };
+      if (visitante) {
+        // The address stays in the text until a link or a shared formula needs it.
+        celula = limparCelula(registro);
+        const ri = valorEm(s, 'r');
+        if (ri >= 0) {
+          celula.ri = ri;
+          celula.rf = fimValor;
+          for (let k = ri; k < fimValor; k++) if (s.charCodeAt(k) === 38) { celula.address = atributo(s, 'r'); break; }
+        }
+      } else celula = novaCelula();
+      if (celula.ri < 0) celula.address = atributo(s, 'r');
+      celula.t = atributoTipo(s, 't');
+      celula.styleId = atributoInteiro(s, 's');
       return;
     }
     if (nome === 'row' && fora === 0) {
       marcarAtributos(s, ini, fim);
       const altura = atributo(s, 'ht');
       linha = { number: parseInt(atributo(s, 'r'), 10), height: altura ? parseFloat(altura) : undefined, hidden: verdadeiro(atributo(s, 'hidden')), cells: [] };
-      anterior = null;
+      temAnterior = false;
+      if (visitante) {
+        if (!(linha.number > ultimaLinha)) throw FORA_DE_ORDEM;
+        ultimaLinha = linha.number;
+        ultimaColuna = 0;
+        visitante.linha(linha.number, linha.height, linha.hidden);
+      }
     }
   };
 
@@ -240,11 +318,12 @@ export function lerDadosDaFolha(s, contexto) {
       else if (nome === 'c') { fecharCelula(); celula = null; }
       return;
     }
-    if (linha && nome === 'row') { linhas.push(linha); linha = null; }
+    if (linha && nome === 'row') { if (!visitante) linhas.push(linha); linha = null; }
   };
 
   const fecharCelula = () => {
     const m = celula;
+    if (m.ri >= 0 && m.address === undefined && (m.shareType || contexto.vinculos.size)) m.address = s.slice(m.ri, m.rf);
     const t = m.t;
     let tipo;
     const v = m.value;
@@ -270,7 +349,7 @@ export function lerDadosDaFolha(s, contexto) {
       if (estilo && ehFormatoData(estilo.numFmt)) { tipo = T.Date; m.value = serialParaData(m.value, contexto.data1904); }
     } else if (tipo === T.Formula) {
       if (m.result !== undefined && estilo && ehFormatoData(estilo.numFmt)) m.result = serialParaData(m.result, contexto.data1904);
-      if (m.shareType === 'shared') {
+      if (m.shareType === 'shared' && !visitante) {
         if (m.ref) mestres.set(m.si, m);
         else m.mestre = mestres.get(m.si);
       }
@@ -285,15 +364,35 @@ export function lerDadosDaFolha(s, contexto) {
       lerEndereco(m.address);
       m.col = colLida;
       m.row = linhaLida;
-    } else if (anterior) {
-      m.col = anterior.col + 1;
-      m.row = anterior.row;
+    } else if (m.ri >= 0 && m.rf > m.ri) {
+      lerEnderecoEm(s, m.ri, m.rf);
+      m.col = colLida;
+      m.row = linhaLida;
+    } else if (temAnterior) {
+      m.col = colAnterior + 1;
+      m.row = linhaAnterior;
       m.address = undefined;
     } else falhar();
-    anterior = m;
+    temAnterior = true;
+    colAnterior = m.col;
+    linhaAnterior = m.row;
     m.type = tipo;
     m.style = estilo;
-    linha.cells.push(m);
+    if (!visitante) { linha.cells.push(m); return; }
+    if (!(m.col > ultimaColuna)) throw FORA_DE_ORDEM;
+    ultimaColuna = m.col;
+    if (m.shareType === 'shared') {
+      // As the scan of a whole part does it afterwards: the formula of the
+      // last first cell read with this si so far, moved here.
+      if (m.ref) mestres.set(m.si, { formula: m.formula, address: m.address, col: m.col, row: m.row });
+      else if (tipo === T.Formula) {
+        const mestre = mestres.get(m.si);
+        if (!m.formula && mestre && mestre.formula) {
+          try { m.formula = sharedFormula.slideFormula(mestre.formula, enderecoDe(mestre), enderecoDe(m)); } catch { m.formula = undefined; }
+        }
+      }
+    }
+    visitante.celula(linha.number, m);
   };
 
   let i = 0;
@@ -348,6 +447,7 @@ export function lerDadosDaFolha(s, contexto) {
     i = gt + 1;
   }
   if (pilha.length || linha || celula) falhar();
+  if (visitante) return null;
   // A shared formula's later cells: the first cell's formula moved to them.
   for (const l of linhas) {
     for (const c of l.cells) {
@@ -358,6 +458,21 @@ export function lerDadosDaFolha(s, contexto) {
     }
   }
   return ordenadas(linhas);
+}
+
+// A cell as the scan fills it; ri…rf is where its address stands in the
+// text when it is not read out yet (ri -1: read, or absent).
+function novaCelula() {
+  return {
+    address: undefined, ri: -1, rf: -1, t: undefined, styleId: undefined, formula: undefined, value: undefined,
+    si: undefined, shareType: undefined, ref: undefined, result: undefined, mestre: undefined, type: 0, col: 0, row: 0, style: null,
+  };
+}
+
+function limparCelula(m) {
+  m.address = undefined; m.ri = -1; m.rf = -1; m.t = undefined; m.styleId = undefined; m.formula = undefined; m.value = undefined;
+  m.si = undefined; m.shareType = undefined; m.ref = undefined; m.result = undefined; m.mestre = undefined; m.type = 0; m.col = 0; m.row = 0; m.style = null;
+  return m;
 }
 
 // A cell's address as ExcelJS keeps it: its own without "$", or the one

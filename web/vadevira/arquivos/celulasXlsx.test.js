@@ -7,6 +7,7 @@ import { readXlsx, conteudoDaCelula } from './lerXlsx.js';
 import { styleFromXlsx } from './estiloXlsx.js';
 import { ErroArquivo } from './erros.js';
 import { pacote } from './testes/pacotes.js';
+import { lerDadosDaFolha, percorrerDadosDaFolha } from './celulasXlsx.js';
 
 const NS = 'xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"';
 const REL = 'xmlns="http://schemas.openxmlformats.org/package/2006/relationships"';
@@ -113,5 +114,25 @@ test('cell data that does not read fails in Portuguese and leaves the book as it
     book.addSheet('Antes');
     await assert.rejects(readXlsx(book, await pacote({ folha: `<sheetData>${dados}</sheetData>`, partes: PARTES })), (e) => e instanceof ErroArquivo && e.code === 'conteudo', caso);
     assert.deepEqual(book.sheets.map((s) => s.name), ['Antes'], caso);
+  }
+});
+
+test('cells handed out one by one are the cells of the whole part, and a part out of order says so', () => {
+  const sst = { getString: (i) => ['Comarca', 'a & b', { richText: [{ text: 'Ri' }, { text: 'co ' }] }][i] };
+  const estilos = [null, { numFmt: 'dd/mm/yyyy' }, { font: { bold: true } }, { numFmt: '"d"0.00' }];
+  const contexto = { sharedStrings: sst, estilo: (id) => estilos[id] ?? null, data1904: false, vinculos: new Map([['A9', 'https://www.tjsp.jus.br/'], ['B9', 'https://www.tjsp.jus.br/']]) };
+  const campos = (r, c) => JSON.stringify([r, c.col, c.row, c.type, c.value, c.formula, c.result, c.style]);
+  for (const [caso, linhas] of CASOS) {
+    const inteiras = lerDadosDaFolha(linhas, contexto).flatMap((l) => [`linha ${l.number} ${l.height} ${l.hidden}`, ...l.cells.map((c) => campos(l.number, c))]);
+    const uma = [];
+    const foi = percorrerDadosDaFolha(linhas, contexto, {
+      linha: (n, altura, oculta) => uma.push(`linha ${n} ${altura} ${oculta}`),
+      celula: (r, c) => uma.push(campos(r, c)),
+    });
+    if (caso.startsWith('rows and cells out of order')) assert.equal(foi, false, caso);
+    else {
+      assert.equal(foi, true, caso);
+      assert.deepEqual(uma, inteiras, caso);
+    }
   }
 });

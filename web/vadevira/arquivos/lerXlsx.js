@@ -12,7 +12,7 @@ import { abrirPacoteXlsx } from './pacoteXlsx.js';
 import { loadExcelJs } from './exceljs.js';
 import { styleFromXlsx, xlsxColor } from './estiloXlsx.js';
 import { parseRangeRef } from './intervalos.js';
-import { lerDadosDaFolha, TIPOS } from './celulasXlsx.js';
+import { lerDadosDaFolha, percorrerDadosDaFolha, TIPOS } from './celulasXlsx.js';
 import { lerTabela, trocarReferenciasEstruturadas } from './tabelasXlsx.js';
 
 /** Error value in a file → the formula that makes the engine give it again. */
@@ -149,16 +149,16 @@ export async function readXlsx(book, dados, { limites = LIMITES, carregar = load
   const ExcelJS = await modulo;
   const { workbook, partilhado, avisos } = await carregarLivro(ExcelJS, pacote);
   const caminhoPorId = new Map(pacote.folhas.map((f) => [f.id, f.caminho]));
-  // Every sheet's rows before the book changes: a sheetData that does not
-  // read leaves the book as it was.
-  const linhasPorFolha = workbook.worksheets.map((ws) => linhasDaFolha(pacote.extrasDe(caminhoPorId.get(ws.id)), partilhado));
   const tabelas = tabelasDoLivro(pacote);
+  // Every sheet's cells before the book changes: a sheetData that does not
+  // read leaves the book as it was.
+  const celulasPorFolha = workbook.worksheets.map((ws) => celulasDaFolha(ws.name, pacote.extrasDe(caminhoPorId.get(ws.id)), partilhado, tabelas));
   book.reset();
   const folhas = [];
   workbook.worksheets.forEach((ws, i) => {
     const sheet = book.addSheet(ws.name || undefined);
     folhas.push(sheet);
-    lerFolha(book, sheet, ws, pacote.extrasDe(caminhoPorId.get(ws.id)), linhasPorFolha[i], tabelas);
+    lerFolha(book, sheet, ws, pacote.extrasDe(caminhoPorId.get(ws.id)), celulasPorFolha[i], tabelas);
   });
   if (book.sheets.length === 0) book.addSheet(NOME_PADRAO);
   lerNomes(book, pacote, folhas, tabelas);
@@ -183,20 +183,30 @@ function tabelasDoLivro(pacote) {
   return tabelas;
 }
 
-// The rows of a sheet part's sheetData; a part the scan cannot read is a
-// workbook whose content does not read.
-function linhasDaFolha(extras, { sharedStrings, styles, data1904 }) {
-  if (!extras.dados) return [];
+// The cells of a sheet part's sheetData as the sheet will take them
+// (coletorDeCelulas); a part the scan cannot read is a workbook whose
+// content does not read. The cells go from the scan to the list one by
+// one; a part out of order is read again whole and sorted.
+function celulasDaFolha(nomeFolha, extras, { sharedStrings, styles, data1904 }, tabelas) {
+  let coletor = coletorDeCelulas(nomeFolha, extras.merges, tabelas);
+  if (!extras.dados) return coletor;
   const estilo = styles ? (id) => styles.getStyleModel(id) : () => null;
+  const contexto = { sharedStrings, estilo, data1904, vinculos: extras.vinculos };
   try {
-    return lerDadosDaFolha(extras.dados, { sharedStrings, estilo, data1904, vinculos: extras.vinculos });
+    if (percorrerDadosDaFolha(extras.dados, contexto, coletor)) return coletor;
+    coletor = coletorDeCelulas(nomeFolha, extras.merges, tabelas);
+    for (const linha of lerDadosDaFolha(extras.dados, contexto)) {
+      coletor.linha(linha.number, linha.height, linha.hidden);
+      for (const celula of linha.cells) coletor.celula(linha.number, celula);
+    }
+    return coletor;
   } catch (e) {
     if (e instanceof ErroArquivo) throw e;
     throw new ErroArquivo('conteudo', MENSAGENS.conteudo);
   }
 }
 
-function lerFolha(book, sheet, ws, extras, linhas, tabelas) {
+function lerFolha(book, sheet, ws, extras, coletado, tabelas) {
   sheet.hidden = ws.state !== undefined && ws.state !== 'visible';
   const props = ws.properties ?? {};
   const aba = xlsxColor(props.tabColor);
@@ -217,7 +227,8 @@ function lerFolha(book, sheet, ws, extras, linhas, tabelas) {
   const altura = Number(props.defaultRowHeight);
   if (altura > 0 && altura <= MAX_ALTURA) sheet.rowH.def = Math.max(10, Math.round((altura * 4) / 3));
   lerColunas(book, sheet, ws, extras.colunas);
-  book.hf.setSheetCellList(sheet.id, lerCelulas(book, sheet, linhas, extras.merges, tabelas));
+  aplicarLinhasEEstilos(book, sheet, coletado);
+  book.hf.setSheetCellList(sheet.id, coletado.celulas);
   sheet.merges = extras.merges;
   guardado(() => lerValidacoes(sheet, extras.validacoes, tabelas));
   guardado(() => lerFormatosCondicionais(sheet, ws.conditionalFormattings, tabelas));
@@ -252,13 +263,17 @@ function lerColunas(book, sheet, ws, registros) {
   }
 }
 
-// The cells of a sheet as the engine takes them in a flat list: row,
-// column and content of each, one after another.
-function lerCelulas(book, sheet, linhas, merges, tabelas) {
+// What a sheet takes of its rows and cells, gathered without the book:
+// the cells as the engine takes them in a flat list (row, column and
+// content of each, one after another), the styled cells as key and
+// ExcelJS style, the rows' heights in points and hidden flags. The scan
+// hands it rows (linha) and cells (celula) in reading order.
+function coletorDeCelulas(nomeFolha, merges, tabelas) {
   const celulas = [];
-  const estiloPorObjeto = new Map();
+  const estilos = [];
+  const linhas = [];
   // Merges sorted by first row; `ativas` holds those covering the current row.
-  const pendentes = [...merges].sort((a, b) => a.r1 - b.r1);
+  const pendentes = [...(merges ?? [])].sort((a, b) => a.r1 - b.r1);
   let proxima = 0;
   let ativas = [];
   const dentroDeMescla = (r, c) => ativas.some((m) => c >= m.c1 && c <= m.c2 && (r !== m.r1 || c !== m.c1));
@@ -269,44 +284,62 @@ function lerCelulas(book, sheet, linhas, merges, tabelas) {
     if (x === undefined) { x = textContent(v) ?? null; textos.set(v, x); }
     return x;
   };
-  for (const linha of linhas) {
-    const numero = linha.number;
-    if (!(numero >= 1 && numero <= ULTIMA_LINHA)) continue;
-    const r = numero - 1;
-    while (proxima < pendentes.length && pendentes[proxima].r1 <= r) ativas.push(pendentes[proxima++]);
-    if (ativas.length) ativas = ativas.filter((m) => m.r2 >= r);
-    const h = linha.height;
-    if (finito(h) && h >= 0 && h <= MAX_ALTURA) {
+  return {
+    celulas,
+    estilos,
+    linhas,
+    linha(numero, altura, oculta) {
+      if (!(numero >= 1 && numero <= ULTIMA_LINHA)) return;
+      const r = numero - 1;
+      while (proxima < pendentes.length && pendentes[proxima].r1 <= r) ativas.push(pendentes[proxima++]);
+      if (ativas.length) ativas = ativas.filter((m) => m.r2 >= r);
+      const h = finito(altura) && altura >= 0 && altura <= MAX_ALTURA ? altura : -1;
+      if (h >= 0 || oculta) linhas.push(r, h, Boolean(oculta));
+    },
+    celula(numero, celula) {
+      if (!(numero >= 1 && numero <= ULTIMA_LINHA)) return;
+      const r = numero - 1;
+      const col = celula.col;
+      if (!(col >= 1 && col <= ULTIMA_COLUNA)) return;
+      const c = col - 1;
+      const estilo = celula.style;
+      if (estilo && typeof estilo === 'object') estilos.push(cellKey(r, c), estilo);
+      if (ativas.length && dentroDeMescla(r, c)) return;
+      if (tabelas.size && celula.type === T.Formula && typeof celula.formula === 'string') {
+        celula.formula = trocarReferenciasEstruturadas(celula.formula, tabelas, { folha: nomeFolha, linha: r, coluna: c });
+      }
+      const conteudo = celula.type === T.String && typeof celula.value === 'string' ? textoLido(celula.value) : conteudoDaCelula(celula);
+      if (conteudo !== undefined && conteudo !== null) celulas.push(r, c, conteudo);
+    },
+  };
+}
+
+// The gathered rows and cell styles onto the sheet; the cells' list is
+// the engine's.
+function aplicarLinhasEEstilos(book, sheet, { linhas, estilos }) {
+  for (let i = 0; i < linhas.length; i += 3) {
+    const r = linhas[i];
+    const h = linhas[i + 1];
+    if (h >= 0) {
       const px = Math.round((h * 4) / 3);
       if (px !== sheet.rowH.def) {
         sheet.rowH.setSize(r, px);
         sheet.rowH.setManual(r, true);
       }
     }
-    if (linha.hidden) sheet.rowH.setHidden(r, true);
-    for (const celula of linha.cells) {
-      const col = celula.col;
-      if (!(col >= 1 && col <= ULTIMA_COLUNA)) continue;
-      const c = col - 1;
-      const estilo = celula.style;
-      if (estilo && typeof estilo === 'object') {
-        let id = estiloPorObjeto.get(estilo);
-        if (id === undefined) {
-          const st = styleFromXlsx(estilo);
-          id = Object.keys(st).length ? book.styleId(st) : 0;
-          estiloPorObjeto.set(estilo, id);
-        }
-        if (id !== 0) sheet.cells.set(cellKey(r, c), id);
-      }
-      if (ativas.length && dentroDeMescla(r, c)) continue;
-      if (tabelas.size && celula.type === T.Formula && typeof celula.formula === 'string') {
-        celula.formula = trocarReferenciasEstruturadas(celula.formula, tabelas, { folha: sheet.name, linha: r, coluna: c });
-      }
-      const conteudo = celula.type === T.String && typeof celula.value === 'string' ? textoLido(celula.value) : conteudoDaCelula(celula);
-      if (conteudo !== undefined && conteudo !== null) celulas.push(r, c, conteudo);
-    }
+    if (linhas[i + 2]) sheet.rowH.setHidden(r, true);
   }
-  return celulas;
+  const estiloPorObjeto = new Map();
+  for (let i = 0; i < estilos.length; i += 2) {
+    const estilo = estilos[i + 1];
+    let id = estiloPorObjeto.get(estilo);
+    if (id === undefined) {
+      const st = styleFromXlsx(estilo);
+      id = Object.keys(st).length ? book.styleId(st) : 0;
+      estiloPorObjeto.set(estilo, id);
+    }
+    if (id !== 0) sheet.cells.set(estilos[i], id);
+  }
 }
 
 function lerValidacoes(sheet, regras, tabelas) {

@@ -17,6 +17,13 @@ const MARGEM_FAIXA = 3;
 const intercepta = (m, r1, r2, c1, c2) => m.r1 <= r2 && r1 <= m.r2 && m.c1 <= c2 && c1 <= m.c2;
 const vazio = (v) => v === null || v === undefined || v === '';
 
+// Whether two rows' signatures (planoDoPainel) show the same.
+function mesmaAssinatura(a, b) {
+  if (a === undefined || b === undefined || a.length !== b.length) return false;
+  for (let i = 0; i < a.length; i++) if (a[i] !== b[i]) return false;
+  return true;
+}
+
 // One border line along an edge: {s, c} at the rounded edge (plus half a
 // pixel for odd widths), never clipped to the cell.
 function linhaBorda(ctx, b, horizontal, fixo, de, ate) {
@@ -108,7 +115,7 @@ export const metodosPintura = {
         // The extra row drawn past the pane's edge shows nothing.
         if (l.p >= hi || l.p + l.t <= lo) continue;
         if (feita && !pl.pane.rows.frozen && l.p >= feita.p && l.p + l.t <= feita.p + feita.t) continue;
-        if (velhas.get(l.i) !== pl.assinaturas.get(l.i)) mudadas.push(l);
+        if (!mesmaAssinatura(velhas.get(l.i), pl.assinaturas.get(l.i))) mudadas.push(l);
       }
       total += mudadas.length;
       return mudadas;
@@ -196,15 +203,16 @@ export const metodosPintura = {
     // The item of each visible cell, by row index × column count + column index.
     const porCelula = new Array(linhas.length * colunas.length);
     const assinaturas = new Map();
-    const marca = (it) => {
-      const v = it.v !== null && typeof it.v === 'object' ? `#${it.v.error}` : typeof it.v === 'string' ? `'${it.v}` : it.v;
+    // A row's signature is the list of what its items show, compared item
+    // by item (numbers stay numbers: no text is made of them per paint).
+    const marca = (lista, it) => {
       const f = this.showFormulas ? this.wb.raw(s, it.r, it.c) : '';
-      return `${it.c}|${it.sid}|${v}|${it.cf ? `${it.cf.bg}${it.cf.fc}` : ''}|${typeof f === 'string' ? f : ''}\u0001`;
+      lista.push(it.c, it.sid, it.v !== null && typeof it.v === 'object' ? `#${it.v.error}` : it.v, it.cf ? it.cf.bg : null, it.cf ? it.cf.fc : null, typeof f === 'string' ? f : '');
     };
     for (let li = 0; li < linhas.length; li++) {
       const l = linhas[li];
       const naLinhaDoFiltro = filtro && l.i === filtro.r1;
-      let assinatura = '';
+      const assinatura = [];
       for (let j = 0; j < colunas.length; j++) {
         const col = colunas[j];
         if (cobertas.size && cobertas.has(cellKey(l.i, col.i))) continue;
@@ -214,7 +222,7 @@ export const metodosPintura = {
         const it = { r: l.i, c: col.i, j, li, x: col.p, y: l.p, w: col.t, h: l.t, sid, v, cf: temRegras ? this.cfAt(s, l.i, col.i, v) : null, merge: null };
         itens.push(it);
         porCelula[li * colunas.length + j] = it;
-        assinatura += marca(it);
+        marca(assinatura, it);
       }
       assinaturas.set(l.i, assinatura);
     }
@@ -225,7 +233,7 @@ export const metodosPintura = {
       const it = { r: m.r1, c: m.c1, j: -1, li: -1, x: q.x, y: q.y, w: q.w, h: q.h, sid, v, cf: temRegras ? this.cfAt(s, m.r1, m.c1, v) : null, merge: m };
       itens.push(it);
       // A merge's look belongs to every row it covers.
-      for (const l of linhas) if (l.i >= m.r1 && l.i <= m.r2) assinaturas.set(l.i, assinaturas.get(l.i) + marca(it));
+      for (const l of linhas) if (l.i >= m.r1 && l.i <= m.r2) marca(assinaturas.get(l.i), it);
     }
     return { pane, linhas, colunas, merges, cobertas, itens, porCelula, assinaturas };
   },

@@ -93,12 +93,17 @@ export function wrapLines(medir, text, width) {
 export const metodosTexto = {
   /** The font text of a style id at the current zoom (memoised). */
   fontFor(sid) {
-    const chave = `${sid}|${this.zoom}`;
-    let f = this.fontCache.get(chave);
+    // The cache holds one zoom's fonts, by style id: a paint asks for every
+    // cell's font, and a text key per call cost more than the lookup.
+    if (this.zoomDasFontes !== this.zoom) {
+      this.fontCache.clear();
+      this.zoomDasFontes = this.zoom;
+    }
+    let f = this.fontCache.get(sid);
     if (f === undefined) {
       if (this.fontCache.size > LIMITE_CACHE.fontes) this.fontCache.clear();
       f = fontText(this.wb.style(sid), this.zoom);
-      this.fontCache.set(chave, f);
+      this.fontCache.set(sid, f);
     }
     return f;
   },

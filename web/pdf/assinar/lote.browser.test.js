@@ -431,6 +431,8 @@ test('cancel after 3 of 10 through closing the dialog: 7 not processed on screen
   await abrirCertificado();
   await p.click('.sg-lote .df .ok');
   await p.waitForFunction(() => typeof window.soltarBloqueio === 'function');
+  // The screen shows the file being read once its next drawing is due.
+  await p.waitForFunction(() => document.querySelector('.sg-contador').textContent === '3 de 10');
   const progresso = await p.evaluate(() => ({
     contador: document.querySelector('.sg-contador').textContent,
     atual: document.querySelector('.sg-atual').textContent,

@@ -31,6 +31,8 @@ const LINHAS_NA_JANELA = 40;
 const LINHAS_ACIMA = 10;
 // A row's height until the first drawn row tells the real one.
 const ALTURA_LINHA = 20;
+// The shortest time between two drawings of the progress screen, in ms.
+const INTERVALO_PROGRESSO = 500;
 
 const plural = (n, palavra) => `${n} ${palavra}${n === 1 ? '' : 's'}`;
 
@@ -582,12 +584,35 @@ export async function abrirLote(opcoes = {}) {
     acaoPrincipal();
   });
 
-  function mostrarProgresso(p) {
-    const t = textosProgresso(p);
+  // Progress is drawn at most once per INTERVALO_PROGRESSO, the latest
+  // state first and a later one when it waits: each drawing costs the web
+  // view a frame, which the run would otherwise pay twice per file.
+  let progressoPendente = null;
+  let ultimoDesenho = -Infinity;
+  let relogioProgresso = 0;
+  function desenharProgresso() {
+    clearTimeout(relogioProgresso);
+    relogioProgresso = 0;
+    if (!progressoPendente) return;
+    const t = textosProgresso(progressoPendente);
+    progressoPendente = null;
+    ultimoDesenho = performance.now();
     barraCheia.style.width = t.largura;
     linhaContador.textContent = t.contador;
     linhaAtual.textContent = t.atual;
     linhaTempo.textContent = t.tempo;
+  }
+  function mostrarProgresso(p) {
+    progressoPendente = p;
+    const falta = ultimoDesenho + INTERVALO_PROGRESSO - performance.now();
+    if (falta <= 0) desenharProgresso();
+    else if (!relogioProgresso) relogioProgresso = setTimeout(desenharProgresso, falta);
+  }
+  function pararProgresso() {
+    clearTimeout(relogioProgresso);
+    relogioProgresso = 0;
+    progressoPendente = null;
+    ultimoDesenho = -Infinity;
   }
 
   async function iniciar() {
@@ -646,6 +671,7 @@ export async function abrirLote(opcoes = {}) {
     cancelar = false;
     botaoCancelar.textContent = T.cancelar;
     botaoCancelar.disabled = false;
+    pararProgresso();
     mostrarProgresso({ total: lista.length, concluidos: 0, assinados: 0, ignorados: 0, erros: 0, decorridoMs: 0, restanteMs: 0 });
     tela('progresso');
     rodando = true;
@@ -662,11 +688,13 @@ export async function abrirLote(opcoes = {}) {
       }, { onProgresso: mostrarProgresso, cancelar: () => cancelar }, destinoAtual);
     } catch (e) {
       rodando = false;
+      pararProgresso();
       tela('config');
       mensagem('erro', mensagemErro(e));
       return;
     }
     rodando = false;
+    pararProgresso();
     seletor.reiniciar();
     let zip = null;
     let erroZip = '';

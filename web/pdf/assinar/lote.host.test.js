@@ -11,7 +11,9 @@
 // host's own window. The word processor's row "Assinar vários documentos…"
 // starts corvalindo-pdf on the dialog. Where the page cannot write folders
 // (as in a browser without a folder picker) the batch goes into a ZIP, which
-// "Baixar os assinados (ZIP)" saves through the system's save dialog.
+// "Baixar os assinados (ZIP)" saves through the system's save dialog. A
+// folder and a file dragged from another program onto the dialog: the web
+// view hands the page only their addresses, and the dialog says so.
 // Every signed PDF is checked by pdfsig and qpdf;
 // screenshots stay in test-results/. Keys go through xdotool, so this file
 // runs with the other keyboard tests, one at a time.
@@ -28,6 +30,7 @@ import { pdfPeloProcessador } from '../testes/processador.js';
 import { apoioPagina, passosDoTeste } from '../testes/passosPagina.js';
 import { contarCores, esperarTela, esperarTitulo, responderSeletor, teclar, titulosDaJanela } from '../testes/tela.js';
 import { gravarPfxRecente } from '../testes/pfxRecente.js';
+import { arrastarArquivos } from '../testes/arrasto.js';
 import { criarBancada } from '../fixtures/pades-ferramentas.js';
 import { documentoPaginas, linhas } from '../carimbo/paginas-de-teste.js';
 
@@ -400,6 +403,43 @@ await passo('zip');
     writeFileSync(join(extraidos, nome), bytes);
   }
   assert.deepEqual(conferirAssinados(join(extraidos, 'Assinados'), 'FULANO DE TAL'), nomes.map((n) => n.slice('Assinados/'.length)).sort());
+});
+
+test('arrastar uma pasta e um PDF de outro programa para o diálogo: o web view passa só os endereços, e o diálogo diz o que fazer', { timeout: 240000 }, async () => {
+  const { passo, sinal } = passosDoTeste(casa, 'lote-soltar');
+  const origem = criarOrigem('Processo 0005');
+  const p = await pilotar(pasta, trabalho, 'lote-soltar', {
+    passos: `${INICIO('lote-soltar')}${guardado(`
+document.addEventListener('drop', (e) => {
+  window.solto = { tipos: [...e.dataTransfer.types], arquivos: e.dataTransfer.files.length,
+    entradas: [...e.dataTransfer.items].filter((i) => i.webkitGetAsEntry?.()).length };
+}, true);
+await abrirLoteDoCartao();
+const r = lote('.sg-solta').getBoundingClientRect();
+await passo('soltar', { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2) });
+await ate(() => window.solto && (lote('.sg-msg').textContent || linhasTabela().length), 'o que a soltura trouxe', 30000);
+await passo('solto', { ...window.solto, linhas: linhasTabela().map((l) => l[0]), mensagem: lote('.sg-msg').textContent });
+`)}`,
+  });
+  try {
+    const { x, y } = await passo(p, 'soltar');
+    await arrastarArquivos([origem, join(origem, 'acordo.pdf')], [x, y]);
+    sinal('soltar');
+    const solto = await passo(p, 'solto');
+    console.log(`soltura vinda de outro programa: ${JSON.stringify(solto)}`);
+    assert.ok(solto.tipos.includes('text/uri-list'), JSON.stringify(solto));
+    if (solto.arquivos === 0 && solto.entradas === 0) {
+      // What WebKitGTK does today: no file reaches the page, and the list stays as it was.
+      assert.deepEqual(solto.linhas, []);
+      assert.equal(solto.mensagem, 'Os arquivos arrastados não chegaram ao programa (o sistema passou só os nomes deles). Use “Adicionar arquivos…” ou “Adicionar pasta…”.');
+    } else {
+      assert.ok(solto.linhas.includes('acordo.pdf'), JSON.stringify(solto));
+    }
+    await esperarTela('lote-soltar.png', () => true);
+    sinal('solto');
+  } finally {
+    await encerrar(p);
+  }
 });
 
 test('no processador de texto, Arquivo › Assinatura digital › "Assinar vários documentos…" abre o corvalindo-pdf com o diálogo do lote', { timeout: 120000 }, async () => {

@@ -44,6 +44,7 @@ export const TEXTOS_LOTE = Object.freeze({
   subpastas: 'incluir subpastas',
   limpar: 'Limpar lista',
   soltar: 'Ou arraste arquivos e pastas para cá',
+  soltosSemArquivos: 'Os arquivos arrastados não chegaram ao programa (o sistema passou só os nomes deles). Use “Adicionar arquivos…” ou “Adicionar pasta…”.',
   filtro: 'Só estes tipos (ex.: pdf, docx — vazio = todos)',
   colunas: ['Arquivo', 'Tipo', 'Tamanho', 'Situação'],
   tirar: 'Tirar da lista',
@@ -524,9 +525,16 @@ export async function abrirLote(opcoes = {}) {
     if (rodando || telaConfig.hidden) return;
     // `arquivosSoltos` takes the entries before its first wait.
     const soltos = arquivosSoltos(e.dataTransfer, caixaSubpastas.checked);
+    // The desktop's web view hands a page only the names of files dragged
+    // from the file manager (a list of addresses), never the files: say so
+    // instead of leaving the list as it was without a word.
+    const soNomes = [...(e.dataTransfer?.types ?? [])].includes('text/uri-list')
+      && (e.dataTransfer.files?.length ?? 0) === 0 && ![...(e.dataTransfer.items ?? [])].some((i) => i.kind === 'file');
     adicionar(async () => {
       const novos = await soltos;
-      if (aberto && novos.length) juntar(novos);
+      if (!aberto) return;
+      if (novos.length) juntar(novos);
+      else if (soNomes) mensagem('info', T.soltosSemArquivos);
     });
   });
 

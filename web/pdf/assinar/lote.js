@@ -31,8 +31,9 @@ const LINHAS_NA_JANELA = 40;
 const LINHAS_ACIMA = 10;
 // A row's height until the first drawn row tells the real one.
 const ALTURA_LINHA = 20;
-// The shortest time between two drawings of the progress screen, in ms.
-const INTERVALO_PROGRESSO = 500;
+// The shortest time between two drawings of the progress screen, in ms: the
+// times on it count whole seconds.
+const INTERVALO_PROGRESSO = 1000;
 
 const plural = (n, palavra) => `${n} ${palavra}${n === 1 ? '' : 's'}`;
 

@@ -333,6 +333,8 @@ await passo('fim', fimDoLote());
 
 test('lote num ZIP onde a página não grava em pastas: arquivos soltos, "Baixar os assinados (ZIP)" pelo "Salvar como" do sistema, cada PDF do ZIP válido', { timeout: 480000 }, async () => {
   const { passo, sinal } = passosDoTeste(casa, 'lote-zip');
+  // The .pfx as the certificate used last (the token test, before, leaves the token there).
+  gravarPfxRecente(casa);
   const origem = criarOrigem('Processo 0003');
   const destinoZip = join(pasta, 'saida', 'Lote do dia.zip');
   mkdirSync(join(pasta, 'saida'));

@@ -2,8 +2,8 @@
 // type filter changed and the table redrawn, five rounds of four filters.
 // Each change is timed from the input event to the end of the redraw (the
 // drawing is synchronous), and again with the layout it causes (forced by
-// reading the table's height). Prints the first round, the median and the
-// worst in ms. In chromium by default; with "webkit", in the real web view
+// reading the table's height), and the table scrolled to its end until the
+// last row is drawn. Prints the first round, the median and the worst in ms. In chromium by default; with "webkit", in the real web view
 // (WebKitGTK, the test build of the host, with the program's style sheets;
 // needs the native build and starts xvfb-run when there is no display).
 //
@@ -61,15 +61,21 @@ window.medir = async (n) => {
       const t2 = performance.now();
       js.push(t1 - t0);
       comLeiaute.push(t2 - t0);
-      // The whole table (up to 500 rows), laid out, once the last of its rows came in.
-      while (tabela.querySelectorAll('tbody tr').length < Math.min(esperado[filtro], n)) await pausa(1);
+      // Scrolled to the end of the table: until its last row (of up to 500) is drawn and laid out.
+      await pausa(30);
+      const t3 = performance.now();
+      tabela.scrollTop = tabela.scrollHeight;
+      const ultima = String(Math.min(esperado[filtro], n) + 1);
+      while (tabela.querySelector('tbody tr:last-child')?.getAttribute('aria-rowindex') !== ultima) await pausa(1);
       void tabela.offsetHeight;
-      completa.push(performance.now() - t0);
+      completa.push(performance.now() - t3);
+      tabela.scrollTop = 0;
       if (r === 0) primeiros.push((filtro || '(vazio)') + ': ' + (t2 - t0).toFixed(1));
     }
   }
   return {
     primeiros, contagem: document.querySelector('.sg-contagem').textContent, linhas: tabela.querySelectorAll('tbody tr').length,
+    linhasDaTabela: Number(tabela.querySelector('table').getAttribute('aria-rowcount')) - 1,
     js: { mediana: mediana(js), pior: Math.max(...js) }, leiaute: { mediana: mediana(comLeiaute), pior: Math.max(...comLeiaute) },
     completa: { mediana: mediana(completa), pior: Math.max(...completa) },
   };
@@ -77,11 +83,11 @@ window.medir = async (n) => {
 `;
 
 function imprimir(onde, r) {
-  console.log(`${onde}: lista de ${N} itens (${r.linhas} linhas na tabela): ${r.contagem}`);
+  console.log(`${onde}: lista de ${N} itens (tabela de ${r.linhasDaTabela} linhas, ${r.linhas} na página): ${r.contagem}`);
   console.log(`  primeira volta, com o leiaute: ${r.primeiros.join('; ')} ms`);
   console.log(`  filtrar e redesenhar (script): mediana ${r.js.mediana.toFixed(1)} ms, pior ${r.js.pior.toFixed(1)} ms`);
   console.log(`  filtrar, redesenhar e o leiaute: mediana ${r.leiaute.mediana.toFixed(1)} ms, pior ${r.leiaute.pior.toFixed(1)} ms (meta ≤ 100 ms)`);
-  console.log(`  até a tabela inteira (500 linhas) no lugar: mediana ${r.completa.mediana.toFixed(1)} ms, pior ${r.completa.pior.toFixed(1)} ms`);
+  console.log(`  rolar até o fim da tabela (linha 500 desenhada): mediana ${r.completa.mediana.toFixed(1)} ms, pior ${r.completa.pior.toFixed(1)} ms`);
 }
 
 if (WEBKIT) {

@@ -17,29 +17,16 @@ import { medir } from '../medida.js';
 import { abrirPfx } from '../../web/pdf/assinatura/pfx.js';
 import { perfilPorId, assinarComPerfil } from '../../web/pdf/assinatura/perfis.js';
 import { criarOficina } from '../../web/pdf/fixtures/pfx-openssl.js';
-import { documento } from '../../web/pdf/fixtures/pdfs-de-teste.js';
-import { fluxo } from '../../web/pdf/leitor-pdf/montador.js';
 import { assinarLote } from '../../web/pdf/lote/lote.js';
 import { destinoPastaLocal, destinoZip } from '../../web/pdf/lote/destinos.js';
 import { listarPastaLocal } from '../../web/pdf/lote/fontes.js';
 import { fsNode } from '../../web/pdf/testes/fsNode.js';
+import { pdfDigitalizado } from './pdfs.js';
 
 const argumentos = process.argv.slice(2).filter((a) => a !== '--host');
 const NO_HOST = process.argv.includes('--host');
 const ARQUIVOS = Number(argumentos[0] ?? 200);
 const MB = Number(argumentos[1] ?? 1);
-
-function pdfDigitalizado(tamanho, semente) {
-  const lado = Math.ceil(Math.sqrt(tamanho / 3));
-  const dados = new Uint8Array(lado * lado * 3);
-  let s = semente;
-  for (let i = 0; i < dados.length; i++) dados[i] = (s = (s * 1103515245 + 12345) & 0x7fffffff) >>> 16 & 0xff;
-  return documento({
-    pagina: '/Resources<</XObject<</Im1 20 0 R>>>>',
-    texto: 'q 595 0 0 842 0 0 cm /Im1 Do Q',
-    extras: { 20: fluxo(`<</Type/XObject/Subtype/Image/Width ${lado}/Height ${lado}/ColorSpace/DeviceRGB/BitsPerComponent 8/Length ${dados.length}>>`, dados) },
-  });
-}
 
 const linha = (rotulo, valor) => console.log(`  ${rotulo.padEnd(58)} ${valor}`);
 

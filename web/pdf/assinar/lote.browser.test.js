@@ -325,7 +325,25 @@ test('501 filtered items: 500 rows, the note, and all 501 processed', async () =
   const arquivos = { 'um.pdf': pdf, 'fora.txt': 'AQ==' };
   for (let i = 0; i < 500; i++) arquivos[`d${i}.docx`] = 'AQ==';
   await adicionarPasta('Muitos', arquivos);
-  await p.waitForFunction(() => document.querySelectorAll('.sg-arquivos tbody tr').length === 500);
+  await p.waitForFunction(() => document.querySelector('.sg-arquivos table').getAttribute('aria-rowcount') === '501');
+  // Only the rows around the box's view are in the page, each where it would be in the whole table.
+  assert.ok((await linhas()).length < 100);
+  const noTopo = (linha) => p.evaluate(async (n) => {
+    const caixa = document.querySelector('.sg-arquivos .sg-tabela');
+    const altura = document.querySelector('.sg-arquivos tbody tr').getBoundingClientRect().height;
+    caixa.scrollTop = n * altura;
+    await new Promise((ok) => { requestAnimationFrame(() => requestAnimationFrame(ok)); });
+    const r = caixa.getBoundingClientRect();
+    const cabecalho = caixa.querySelector('thead').getBoundingClientRect().height;
+    const tr = document.elementFromPoint(r.left + 40, r.top + cabecalho + altura / 2).closest('tr');
+    return [Number(tr.getAttribute('aria-rowindex')), tr.cells[0].textContent];
+  }, linha);
+  const [meio] = await noTopo(250);
+  assert.ok(Math.abs(meio - 252) <= 1, `row ${meio} at the top after scrolling 250 rows`);
+  // At the end: the 500th item (the file names in order, so "d99.docx"), and not the 501st.
+  await noTopo(600);
+  const fim = (await p.evaluate(() => [...document.querySelectorAll('.sg-arquivos tbody tr')].map((tr) => [tr.getAttribute('aria-rowindex'), tr.cells[0].textContent]))).at(-1);
+  assert.deepEqual(fim, ['501', 'd99.docx']);
   const e = await estado();
   assert.equal(e.mostrando, 'Mostrando 500 de 501 (todos serão processados).');
   assert.match(e.contagem, /^501 arquivos \(.*\): 1 para assinar, 500 ignorados \(não é PDF\)\.$/);
@@ -333,9 +351,9 @@ test('501 filtered items: 500 rows, the note, and all 501 processed', async () =
   assert.equal((await estado()).principal, 'Assinar 1 arquivo');
   await p.click('.sg-lote .df .ok');
   await p.waitForFunction(() => !document.querySelector('.sg-fim').hidden, null, { timeout: 120_000 });
-  const fim = await p.evaluate(() => window.teste.fim());
-  assert.match(fim.texto, /1\s*assinados\s*500\s*ignorados\s*0\s*com erro/);
-  assert.equal(fim.problemas.length, 500);
+  const fimDoLote = await p.evaluate(() => window.teste.fim());
+  assert.match(fimDoLote.texto, /1\s*assinados\s*500\s*ignorados\s*0\s*com erro/);
+  assert.equal(fimDoLote.problemas.length, 500);
   assert.deepEqual(Object.keys(await p.evaluate(() => window.teste.lerPasta('Muitos/Assinados'))), ['um_assinado.pdf']);
 });
 
@@ -413,6 +431,8 @@ test('cancel after 3 of 10 through closing the dialog: 7 not processed on screen
   await abrirCertificado();
   await p.click('.sg-lote .df .ok');
   await p.waitForFunction(() => typeof window.soltarBloqueio === 'function');
+  // The screen shows the file being read once its next drawing is due.
+  await p.waitForFunction(() => document.querySelector('.sg-contador').textContent === '3 de 10');
   const progresso = await p.evaluate(() => ({
     contador: document.querySelector('.sg-contador').textContent,
     atual: document.querySelector('.sg-atual').textContent,

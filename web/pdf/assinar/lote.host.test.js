@@ -9,7 +9,12 @@
 // second start with --acao=lote opening the dialog in the running window.
 // With a SoftHSM2 token the run asks "Atenção" first, and the PIN in the
 // host's own window. The word processor's row "Assinar vários documentos…"
-// starts corvalindo-pdf on the dialog. Every signed PDF is checked by pdfsig and qpdf;
+// starts corvalindo-pdf on the dialog. Where the page cannot write folders
+// (as in a browser without a folder picker) the batch goes into a ZIP, which
+// "Baixar os assinados (ZIP)" saves through the system's save dialog. A
+// folder and a file dragged from another program onto the dialog: the web
+// view hands the page only their addresses, and the dialog says so.
+// Every signed PDF is checked by pdfsig and qpdf;
 // screenshots stay in test-results/. Keys go through xdotool, so this file
 // runs with the other keyboard tests, one at a time.
 import { test, before, after } from 'node:test';
@@ -18,12 +23,14 @@ import { execFileSync, spawnSync } from 'node:child_process';
 import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, relative } from 'node:path';
+import JSZip from 'jszip';
 import { BUILD, RAIZ } from '../../../tests/host/programa.js';
 import { encerrar, pilotar } from '../testes/pilotoLivre.js';
 import { pdfPeloProcessador } from '../testes/processador.js';
 import { apoioPagina, passosDoTeste } from '../testes/passosPagina.js';
 import { contarCores, esperarTela, esperarTitulo, responderSeletor, teclar, titulosDaJanela } from '../testes/tela.js';
 import { gravarPfxRecente } from '../testes/pfxRecente.js';
+import { arrastarArquivos } from '../testes/arrasto.js';
 import { criarBancada } from '../fixtures/pades-ferramentas.js';
 import { documentoPaginas, linhas } from '../carimbo/paginas-de-teste.js';
 
@@ -319,6 +326,119 @@ await passo('fim', fimDoLote());
     sinal('fim');
     const pastaNova = fim.saida.replace(/^Pasta nova: /, '');
     assert.deepEqual(conferirAssinados(pastaNova, 'BELTRANA TOKEN:98765432100'), esperados());
+  } finally {
+    await encerrar(p);
+  }
+});
+
+test('lote num ZIP onde a página não grava em pastas: arquivos soltos, "Baixar os assinados (ZIP)" pelo "Salvar como" do sistema, cada PDF do ZIP válido', { timeout: 480000 }, async () => {
+  const { passo, sinal } = passosDoTeste(casa, 'lote-zip');
+  // The .pfx as the certificate used last (the token test, before, leaves the token there).
+  gravarPfxRecente(casa);
+  const origem = criarOrigem('Processo 0003');
+  const destinoZip = join(pasta, 'saida', 'Lote do dia.zip');
+  mkdirSync(join(pasta, 'saida'));
+  const soltos = [...PDFS.filter((n) => !n.includes('/')), 'leia-me.txt'];
+  const p = await pilotar(pasta, trabalho, 'lote-zip', {
+    passos: `import { abrirLote } from './pdf/assinar/lote.js';
+${INICIO('lote-zip')}${guardado(`
+await ate(() => document.querySelector('.wl-btn[data-cmd=signMany]')?.checkVisibility(), 'a página pronta');
+// The dialog of a page without folder access: no folder can be written, so the signed files go into a ZIP.
+await abrirLote({ servicos: { ambiente: { desktop: false, janela: globalThis } } });
+await ate(() => lote('.sg-add-pasta'), 'o diálogo do lote');
+// Files dropped from the file manager come as plain files, without folder entries.
+const arquivos = [];
+for (const nome of ${JSON.stringify(soltos)}) arquivos.push(new File([await fs.readFile(${JSON.stringify(origem)} + '/' + nome)], nome));
+const soltar = new Event('drop', { bubbles: true, cancelable: true });
+Object.defineProperty(soltar, 'dataTransfer', { value: { items: [], files: arquivos } });
+document.querySelector('.sg-lote').dispatchEvent(soltar);
+await ate(() => linhasTabela().length === ${soltos.length}, 'a lista dos arquivos soltos');
+await abrirRecente();
+await passo('configuracao', { linhas: linhasTabela().map((l) => l[0]), nota: lote('.sg-destino-nota').textContent, botao: q('.df .ok').textContent,
+  seletorDePasta: typeof globalThis.showDirectoryPicker });
+q('.df .ok').click();
+await ate(() => !lote('.sg-fim').hidden, 'o fim do lote', 300000);
+await passo('fim', { ...fimDoLote(), mensagem: lote('.sg-msg').innerText });
+lote('.sg-baixar-zip').click();
+await passo('zip');
+`)}`,
+  });
+  try {
+    const config = await passo(p, 'configuracao');
+    assert.deepEqual(config.linhas.slice().sort(), soltos.slice().sort());
+    assert.equal(config.seletorDePasta, 'undefined', 'the web view offers no folder picker to the page');
+    assert.equal(config.nota, 'Neste navegador não dá para gravar em pastas: o nome da pasta vira o nome do arquivo ZIP (e a pasta dentro dele).');
+    assert.equal(config.botao, `Assinar ${soltos.length - 1} arquivos`);
+    sinal('configuracao');
+
+    const fim = await passo(p, 'fim', 300000);
+    assert.match(fim.titulo, /^Lote concluído em /);
+    assert.deepEqual(fim.contadores, [['sg-verde', String(soltos.length - 1)], ['sg-ambar', '1'], ['sg-vermelho', '0']]);
+    assert.equal(fim.saida, 'Arquivo de saída: Assinados.zip (baixado ao final)');
+    assert.deepEqual(fim.botoes, ['Salvar relatório (CSV)', 'Salvar relatório (PDF)', 'Baixar os assinados (ZIP)', 'Assinar outro lote']);
+    assert.equal(fim.mensagem.trim(), '', 'the ZIP was built');
+    assert.equal(fim.imagens, 0);
+    await esperarTela('lote-zip-fim.png', () => true);
+    sinal('fim');
+
+    await passo(p, 'zip');
+    await esperarTitulo(p.processo.pid, 'Salvar como', 90000);
+    await esperarTela('lote-zip-salvar.png', () => true);
+    teclar(p.processo.pid, 'Salvar como', { antes: ['ctrl+a'], texto: destinoZip, teclas: ['Return'] });
+    for (let i = 0; i < 200 && !existsSync(destinoZip); i++) await new Promise((ok) => { setTimeout(ok, 100); });
+    assert.ok(existsSync(destinoZip), `the ZIP written where the save dialog said (${destinoZip})`);
+    sinal('zip');
+  } finally {
+    await encerrar(p);
+  }
+
+  // Every entry under "Assinados/", stored, a signed PDF valid in pdfsig and accepted by qpdf; the text file is not in it.
+  const listagem = execFileSync('unzip', ['-v', destinoZip], { encoding: 'utf8' });
+  assert.doesNotMatch(listagem, /Defl/, listagem);
+  const zip = await JSZip.loadAsync(readFileSync(destinoZip));
+  const nomes = Object.keys(zip.files).filter((n) => !zip.files[n].dir).sort();
+  assert.deepEqual(nomes, PDFS.filter((n) => !n.includes('/')).map((n) => `Assinados/${n.replace(/\.pdf$/, '_assinado.pdf')}`).sort());
+  const extraidos = join(pasta, 'extraidos');
+  for (const nome of nomes) {
+    const bytes = Buffer.from(await zip.file(nome).async('uint8array'));
+    mkdirSync(join(extraidos, 'Assinados'), { recursive: true });
+    writeFileSync(join(extraidos, nome), bytes);
+  }
+  assert.deepEqual(conferirAssinados(join(extraidos, 'Assinados'), 'FULANO DE TAL'), nomes.map((n) => n.slice('Assinados/'.length)).sort());
+});
+
+test('arrastar uma pasta e um PDF de outro programa para o diálogo: o web view passa só os endereços, e o diálogo diz o que fazer', { timeout: 240000 }, async () => {
+  const { passo, sinal } = passosDoTeste(casa, 'lote-soltar');
+  const origem = criarOrigem('Processo 0005');
+  const p = await pilotar(pasta, trabalho, 'lote-soltar', {
+    passos: `${INICIO('lote-soltar')}${guardado(`
+document.addEventListener('drop', (e) => {
+  window.solto = { tipos: [...e.dataTransfer.types], arquivos: e.dataTransfer.files.length,
+    entradas: [...e.dataTransfer.items].filter((i) => i.webkitGetAsEntry?.()).length };
+}, true);
+await abrirLoteDoCartao();
+const r = lote('.sg-solta').getBoundingClientRect();
+await passo('soltar', { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2) });
+await ate(() => window.solto && (lote('.sg-msg').textContent || linhasTabela().length), 'o que a soltura trouxe', 30000);
+await passo('solto', { ...window.solto, linhas: linhasTabela().map((l) => l[0]), mensagem: lote('.sg-msg').textContent });
+`)}`,
+  });
+  try {
+    const { x, y } = await passo(p, 'soltar');
+    await arrastarArquivos([origem, join(origem, 'acordo.pdf')], [x, y]);
+    sinal('soltar');
+    const solto = await passo(p, 'solto');
+    console.log(`soltura vinda de outro programa: ${JSON.stringify(solto)}`);
+    assert.ok(solto.tipos.includes('text/uri-list'), JSON.stringify(solto));
+    if (solto.arquivos === 0 && solto.entradas === 0) {
+      // What WebKitGTK does today: no file reaches the page, and the list stays as it was.
+      assert.deepEqual(solto.linhas, []);
+      assert.equal(solto.mensagem, 'Os arquivos arrastados não chegaram ao programa (o sistema passou só os nomes deles). Use “Adicionar arquivos…” ou “Adicionar pasta…”.');
+    } else {
+      assert.ok(solto.linhas.includes('acordo.pdf'), JSON.stringify(solto));
+    }
+    await esperarTela('lote-soltar.png', () => true);
+    sinal('solto');
   } finally {
     await encerrar(p);
   }

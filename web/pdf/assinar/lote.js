@@ -25,9 +25,15 @@ import { painelCarimbo, painelDestino, painelPerfil } from './paineis.js';
 
 export const CHAVE_LOTE = 'corvalindo.sign.lote';
 export const MAXIMO_LINHAS = 500;
-// Rows drawn with a list change (more than the table's box shows), then per step.
-const LINHAS_DE_SAIDA = 40;
-const LINHAS_POR_PASSO = 100;
+// Only the rows around the table box's view are in the page: those above
+// and below stand in as empty space of their height.
+const LINHAS_NA_JANELA = 40;
+const LINHAS_ACIMA = 10;
+// A row's height until the first drawn row tells the real one.
+const ALTURA_LINHA = 20;
+// The shortest time between two drawings of the progress screen, in ms: the
+// times on it count whole seconds.
+const INTERVALO_PROGRESSO = 1000;
 
 const plural = (n, palavra) => `${n} ${palavra}${n === 1 ? '' : 's'}`;
 
@@ -39,6 +45,7 @@ export const TEXTOS_LOTE = Object.freeze({
   subpastas: 'incluir subpastas',
   limpar: 'Limpar lista',
   soltar: 'Ou arraste arquivos e pastas para cá',
+  soltosSemArquivos: 'Os arquivos arrastados não chegaram ao programa (o sistema passou só os nomes deles). Use “Adicionar arquivos…” ou “Adicionar pasta…”.',
   filtro: 'Só estes tipos (ex.: pdf, docx — vazio = todos)',
   colunas: ['Arquivo', 'Tipo', 'Tamanho', 'Situação'],
   tirar: 'Tirar da lista',
@@ -249,8 +256,8 @@ export async function abrirLote(opcoes = {}) {
 <button type="button" class="sg-b sg-limpar">${esc(T.limpar)}</button></div>
 <div class="sg-solta">${esc(T.soltar)}</div>
 <label><span class="nota">${esc(T.filtro)}</span><input type="text" class="sg-filtro" placeholder="pdf" spellcheck="false"></label>
-<div class="sg-tabela"><table><colgroup><col style="width:52%"><col style="width:10%"><col style="width:12%"><col style="width:22%"><col style="width:4%"></colgroup>
-<thead><tr>${T.colunas.map((c) => `<th>${esc(c)}</th>`).join('')}<th></th></tr></thead><tbody></tbody></table></div>
+<div class="sg-tabela"><div class="sg-janela"><table><colgroup><col style="width:52%"><col style="width:10%"><col style="width:12%"><col style="width:22%"><col style="width:4%"></colgroup>
+<thead><tr aria-rowindex="1">${T.colunas.map((c) => `<th>${esc(c)}</th>`).join('')}<th></th></tr></thead><tbody></tbody></table></div></div>
 <div class="nota sg-mostrando" hidden></div>
 <div class="sg-contagem"></div>`;
   const q = (seletorCss) => secaoArquivos.querySelector(seletorCss);
@@ -258,6 +265,9 @@ export async function abrirLote(opcoes = {}) {
   const campoFiltro = q('.sg-filtro');
   campoFiltro.value = typeof prefs.filtro === 'string' ? prefs.filtro : '';
   const zona = q('.sg-solta');
+  const caixaTabela = q('.sg-tabela');
+  const janelaTabela = q('.sg-janela');
+  const tabelaArquivos = q('table');
   const corpoTabela = q('tbody');
   const notaMostrando = q('.sg-mostrando');
   const contagem = q('.sg-contagem');
@@ -393,22 +403,49 @@ export async function abrirLote(opcoes = {}) {
     mudouLista();
   });
 
-  // The rows the box shows come at once; the rest follow in short steps,
-  // so a filter change answers without laying out hundreds of rows first
-  // and typing in the filter never waits for a long redraw. A newer
-  // drawing stops an older one's steps.
-  let desenhoAtual = 0;
-  function encherTabela(mostrar, assina) {
-    const vez = ++desenhoAtual;
-    const linhas = (de, ate) => mostrar.slice(de, ate).map((item, i) => linhaDe(item, assina[de + i]));
-    corpoTabela.replaceChildren(...linhas(0, LINHAS_DE_SAIDA));
-    const seguir = (de) => {
-      if (vez !== desenhoAtual || de >= mostrar.length) return;
-      corpoTabela.append(...linhas(de, de + LINHAS_POR_PASSO));
-      setTimeout(() => seguir(de + LINHAS_POR_PASSO), 0);
-    };
-    setTimeout(() => seguir(LINHAS_DE_SAIDA), 0);
+  // The table holds only a window of rows around what its box shows; the
+  // rows above and below it are padding of their height, so the scroll bar
+  // and the rows' places are those of the whole list. A list or filter
+  // change lays out a few dozen rows whatever the list's length; scrolling
+  // moves the window. The table tells its full row count (aria-rowcount)
+  // and each row its place (aria-rowindex).
+  let alturaLinha = 0;
+  let janela = { de: -1, ate: -1 };
+  let redesenhoPedido = false;
+
+  function desenharJanela(forcar) {
+    const n = mostradas.length;
+    const h = alturaLinha || ALTURA_LINHA;
+    const de = Math.max(0, Math.min(Math.floor(caixaTabela.scrollTop / h) - LINHAS_ACIMA, n - LINHAS_NA_JANELA));
+    const ate = Math.min(n, de + LINHAS_NA_JANELA);
+    if (forcar || de !== janela.de || ate !== janela.ate) {
+      const linhas = [];
+      for (let i = de; i < ate; i++) {
+        const tr = linhaDe(mostradas[i].item, mostradas[i].assina);
+        tr.setAttribute('aria-rowindex', String(i + 2));
+        linhas.push(tr);
+      }
+      corpoTabela.replaceChildren(...linhas);
+      janela = { de, ate };
+    }
+    if (!alturaLinha && ate > de && !telaConfig.hidden) {
+      const primeira = corpoTabela.rows[0].getBoundingClientRect();
+      const ultima = corpoTabela.rows[ate - de - 1].getBoundingClientRect();
+      if (ultima.bottom > primeira.top) alturaLinha = (ultima.bottom - primeira.top) / (ate - de);
+    }
+    const altura = alturaLinha || ALTURA_LINHA;
+    janelaTabela.style.paddingTop = `${de * altura}px`;
+    janelaTabela.style.paddingBottom = `${(n - ate) * altura}px`;
   }
+
+  caixaTabela.addEventListener('scroll', () => {
+    if (redesenhoPedido) return;
+    redesenhoPedido = true;
+    requestAnimationFrame(() => {
+      redesenhoPedido = false;
+      desenharJanela(false);
+    });
+  });
 
   function desenhar() {
     const p = perfil.perfil();
@@ -417,8 +454,11 @@ export async function abrirLote(opcoes = {}) {
     const assina = mostrar.map((item) => seraAssinado(p, item));
     const igual = mostrar.length === mostradas.length
       && mostrar.every((item, i) => item === mostradas[i].item && assina[i] === mostradas[i].assina);
-    if (!igual) encherTabela(mostrar, assina);
-    mostradas = mostrar.map((item, i) => ({ item, assina: assina[i] }));
+    if (!igual) {
+      mostradas = mostrar.map((item, i) => ({ item, assina: assina[i] }));
+      tabelaArquivos.setAttribute('aria-rowcount', String(mostradas.length + 1));
+      desenharJanela(true);
+    }
     notaMostrando.hidden = lista.length <= MAXIMO_LINHAS;
     notaMostrando.textContent = lista.length > MAXIMO_LINHAS ? T.mostrando(lista.length) : '';
     contagem.textContent = linhaContagem(lista, p);
@@ -486,9 +526,16 @@ export async function abrirLote(opcoes = {}) {
     if (rodando || telaConfig.hidden) return;
     // `arquivosSoltos` takes the entries before its first wait.
     const soltos = arquivosSoltos(e.dataTransfer, caixaSubpastas.checked);
+    // The desktop's web view hands a page only the names of files dragged
+    // from the file manager (a list of addresses), never the files: say so
+    // instead of leaving the list as it was without a word.
+    const soNomes = [...(e.dataTransfer?.types ?? [])].includes('text/uri-list')
+      && (e.dataTransfer.files?.length ?? 0) === 0 && ![...(e.dataTransfer.items ?? [])].some((i) => i.kind === 'file');
     adicionar(async () => {
       const novos = await soltos;
-      if (aberto && novos.length) juntar(novos);
+      if (!aberto) return;
+      if (novos.length) juntar(novos);
+      else if (soNomes) mensagem('info', T.soltosSemArquivos);
     });
   });
 
@@ -546,12 +593,35 @@ export async function abrirLote(opcoes = {}) {
     acaoPrincipal();
   });
 
-  function mostrarProgresso(p) {
-    const t = textosProgresso(p);
+  // Progress is drawn at most once per INTERVALO_PROGRESSO, the latest
+  // state first and a later one when it waits: each drawing costs the web
+  // view a frame, which the run would otherwise pay twice per file.
+  let progressoPendente = null;
+  let ultimoDesenho = -Infinity;
+  let relogioProgresso = 0;
+  function desenharProgresso() {
+    clearTimeout(relogioProgresso);
+    relogioProgresso = 0;
+    if (!progressoPendente) return;
+    const t = textosProgresso(progressoPendente);
+    progressoPendente = null;
+    ultimoDesenho = performance.now();
     barraCheia.style.width = t.largura;
     linhaContador.textContent = t.contador;
     linhaAtual.textContent = t.atual;
     linhaTempo.textContent = t.tempo;
+  }
+  function mostrarProgresso(p) {
+    progressoPendente = p;
+    const falta = ultimoDesenho + INTERVALO_PROGRESSO - performance.now();
+    if (falta <= 0) desenharProgresso();
+    else if (!relogioProgresso) relogioProgresso = setTimeout(desenharProgresso, falta);
+  }
+  function pararProgresso() {
+    clearTimeout(relogioProgresso);
+    relogioProgresso = 0;
+    progressoPendente = null;
+    ultimoDesenho = -Infinity;
   }
 
   async function iniciar() {
@@ -610,6 +680,7 @@ export async function abrirLote(opcoes = {}) {
     cancelar = false;
     botaoCancelar.textContent = T.cancelar;
     botaoCancelar.disabled = false;
+    pararProgresso();
     mostrarProgresso({ total: lista.length, concluidos: 0, assinados: 0, ignorados: 0, erros: 0, decorridoMs: 0, restanteMs: 0 });
     tela('progresso');
     rodando = true;
@@ -626,11 +697,13 @@ export async function abrirLote(opcoes = {}) {
       }, { onProgresso: mostrarProgresso, cancelar: () => cancelar }, destinoAtual);
     } catch (e) {
       rodando = false;
+      pararProgresso();
       tela('config');
       mensagem('erro', mensagemErro(e));
       return;
     }
     rodando = false;
+    pararProgresso();
     seletor.reiniciar();
     let zip = null;
     let erroZip = '';

@@ -233,12 +233,13 @@ function marcasDe(el, quantos) {
   }
   const editando = S.editing?.id === el.id
   const dentro = []
+  // The strips first: the handles on the sides' middles lie over them.
+  if (el.type === 'table' || ehQuadroDeTexto(el)) {
+    for (const lado of ['t', 'r', 'b', 'l']) dentro.push(`<div class="edge" data-edge="${lado}"></div>`)
+  }
   if (quantos === 1) {
     for (const h of ['nw', 'n', 'ne', 'e', 'se', 's', 'sw', 'w']) dentro.push(`<div class="hdl" data-h="${h}"></div>`)
     if (!editando) dentro.push('<div class="rot" data-rot="1"></div>')
-  }
-  if (el.type === 'table' || ehQuadroDeTexto(el)) {
-    for (const lado of ['t', 'r', 'b', 'l']) dentro.push(`<div class="edge" data-edge="${lado}"></div>`)
   }
   const classes = ['frame', editando ? 'edit' : '', quantos > 1 ? 'multi' : ''].filter(Boolean).join(' ')
   return `<div class="${classes}" data-fid="${el.id.replace(/"/g, '&quot;')}" style="left:${px(b.x * z)};top:${px(b.y * z)};`

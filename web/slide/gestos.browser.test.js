@@ -293,6 +293,16 @@ test('line ends: each selected line moves its own end; flips follow; Shift keeps
   await arrastar(e, await naTela(300, 108), { depois: ['Shift'] })
   const c = await el('l1')
   assert.ok(Math.abs(c.h) < 1e-9 && Math.abs(c.w - Math.hypot(200, 8)) < 0.01, JSON.stringify(c))
+  // Moving a flipped line carries its ends where they are: the start stays at the lower right.
+  await carregar([{ ...newShape('line', 300, 400, 100, 50), id: 'l3', fh: true, fv: true }], { sel: ['l3'], snap: false })
+  const meio = await naTela(350, 425)
+  const pontas = await arrastar(meio, mais(meio, 20, 10), {
+    durante: () => p.evaluate(() => {
+      const z = window.__slide.tela.V.z
+      return [...document.querySelectorAll('#stage .ov .hdl.pt')].map((h) => [parseFloat(h.style.left) / z, parseFloat(h.style.top) / z])
+    }),
+  })
+  assert.deepEqual(pontas, [[420, 460], [320, 410]])
 })
 
 test('a column grip stops at 20 px and keeps the width; a row grip changes the height; one step "Tabela"', async () => {

@@ -223,8 +223,9 @@ function marcasDe(el, quantos) {
   const b = caixa(el)
   if (ehLinha(el)) {
     const viva = gesto.vivas.get(el.id)
-    const fh = viva ? viva.fh : el.fh
-    const fv = viva ? viva.fv : el.fv
+    // A line-end drag gives its live box the flips; a move keeps the line's own.
+    const fh = viva?.fh ?? el.fh
+    const fv = viva?.fv ?? el.fv
     const p1 = [fh ? b.x + b.w : b.x, fv ? b.y + b.h : b.y]
     const p2 = [fh ? b.x : b.x + b.w, fv ? b.y : b.y + b.h]
     const fid = el.id.replace(/"/g, '&quot;')

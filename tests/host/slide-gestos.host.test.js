@@ -57,7 +57,10 @@ test('arrastar uma forma para perto de outra mostra a guia e a encaixa', { timeo
   try {
     const janela = await abrirSlide(p)
     await p.esperar((x) => x.comando === 'ext_padrao', 20000).catch(() => {})
-    const inicio = await p.estado((e) => e.caixas?.length === 2 && e.caixas.every(Boolean))
+    await p.estado((e) => e.caixas?.length === 2 && e.caixas.every(Boolean))
+    // The default-program bar moves the stage down when it comes; the last line then says where the shapes are.
+    await esperarMs(1000)
+    const inicio = p.ultimoEstado()
     const [a, b] = inicio.caixas
     const z = a[2] / 240
     const mover = (x, y) => xdotool('mousemove', '--window', janela, String(Math.round(x)), String(Math.round(y)))

@@ -51,6 +51,8 @@ try {
     if (r.falha) throw new Error(r.falha)
     console.log(`slide-gestos (WebKitGTK; carga ${loadavg().map((v) => v.toFixed(1)).join(' ')})`)
     console.log(`  mover 20 de 30 elementos (${r.mover.length} movimentos, passo "${r.movidos}"): mediana ${ms(mediana(r.mover))}, pior ${ms(Math.max(...r.mover))}  (meta: 8 e 16 ms)`)
+    const piores = (v) => v.map((t, i) => [t, i + 1]).sort((a, b) => b[0] - a[0]).slice(0, 4).map(([t, i]) => `#${i} ${t.toFixed(1)}`).join(', ')
+    console.log(`    movimentos mais lentos: ${piores(r.mover)}`)
     console.log(`  redimensionar tabela 10 x 10 (${r.tabela.length} movimentos, passo "${r.redimensionada}"): mediana ${ms(mediana(r.tabela))}, pior ${ms(Math.max(...r.tabela))}  (meta: 16 ms)`)
   } finally {
     p.encerrar()

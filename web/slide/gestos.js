@@ -123,6 +123,27 @@ function redesenharNo(copia) {
   shrinkToFit(novo)
 }
 
+/**
+ * Gives the drawn table of `copia` its columns, rows and place in place, as
+ * drawing it again would, without rebuilding its cells; false when the
+ * drawn table does not have the record's columns and rows.
+ */
+function ajustarTabela(copia) {
+  const no = noDe(copia.id)
+  const tabela = no?.querySelector('table')
+  const cols = tabela?.querySelectorAll('col') ?? []
+  const linhas = tabela?.rows ?? []
+  if (!tabela || cols.length !== copia.cols.length || linhas.length !== copia.rows.length) return false
+  const largura = `${soma(copia.cols)}px`
+  Object.assign(no.style, { left: `${copia.x}px`, top: `${copia.y}px`, width: largura })
+  tabela.style.width = largura
+  copia.cols.forEach((c, i) => { cols[i].style.width = `${c}px` })
+  copia.rows.forEach((r, i) => { linhas[i].style.height = `${r}px` })
+  return true
+}
+
+const redesenharTabela = (copia) => ajustarTabela(copia) || redesenharNo(copia)
+
 function selecionadoUnico() {
   const slide = curSlide()
   if (!slide || S.sel.length !== 1) return null
@@ -222,6 +243,8 @@ export function startResize(e, alca) {
   const b0 = caixaDoElemento(el)
   const ehTabela = el.type === 'table'
   const canto = direcao[0] !== 0 && direcao[1] !== 0
+  const cols0 = ehTabela ? [...(el.cols ?? [])] : null
+  const rows0 = ehTabela ? [...(el.rows ?? [])] : null
   const linhas = linhasDeEncaixe((slide.els ?? []).filter((o) => o !== el).map(caixaDoElemento), S.pres.w, S.pres.h)
   let atual = null
   capturar(CURSORES[alca], {
@@ -238,10 +261,11 @@ export function startResize(e, alca) {
       }
       atual = c
       gesto.vivas.set(el.id, c)
-      const copia = { ...deepCopy(el), x: c.x, y: c.y }
-      if (ehTabela) resizeTable(copia, c.w, c.h)
-      else Object.assign(copia, { w: c.w, h: c.h })
-      redesenharNo(copia)
+      if (ehTabela) {
+        const copia = { ...el, x: c.x, y: c.y, cols: [...cols0], rows: [...rows0] }
+        resizeTable(copia, c.w, c.h)
+        redesenharTabela(copia)
+      } else redesenharNo({ ...deepCopy(el), x: c.x, y: c.y, w: c.w, h: c.h })
       gesto.tip = { x: p.x, y: p.y, text: `${Math.round(c.w)} × ${Math.round(c.h)}` }
       drawOverlay()
     },
@@ -255,7 +279,11 @@ export function startResize(e, alca) {
       commit('Redimensionar', () => {
         el.x = centesimo(c.x)
         el.y = centesimo(c.y)
-        if (ehTabela) resizeTable(el, c.w, c.h)
+        if (ehTabela) {
+          el.cols = [...cols0]
+          el.rows = [...rows0]
+          resizeTable(el, c.w, c.h)
+        }
         else {
           el.w = centesimo(c.w)
           el.h = centesimo(c.h)
@@ -364,7 +392,7 @@ export function startGrip(e, tipo, i) {
       if (tipo === 'col') cols = arrastarColuna(cols0, i, p.x - inicio.x)
       else rows = arrastarLinha(rows0, alturas, i, p.y - inicio.y)
       gesto.vazio = true
-      redesenharNo({ ...deepCopy(t), cols, rows, w: soma(cols), h: soma(rows) })
+      redesenharTabela({ ...t, cols, rows, w: soma(cols), h: soma(rows) })
       drawOverlay()
     },
     soltar() {

@@ -220,6 +220,13 @@ test('resizing: the ratio rules of pictures and shapes, Ctrl from the centre, th
     assert.equal(tip, `${Math.round(esperado.w)} × ${Math.round(esperado.h)}`, nome)
     assert.deepEqual(await passos(), ['Redimensionar'], nome)
   }
+  // A table scales its columns to the new width.
+  await carregar([{ ...newTable(2, 3, 100, 100, 300), id: 'x' }, forma('y', 900, 600, 50, 50)], { sel: ['x'] })
+  const borda = { x: (await naTela(400, 0)).x, y: (await controle('.hdl[data-h="e"]')).y }
+  await arrastar(borda, mais(borda, 60, 0))
+  const tabela = await el('x')
+  assert.deepEqual([tabela.x, tabela.cols.map(Math.round), Math.round(tabela.w)], [100, [120, 120, 120], 360])
+  assert.deepEqual(await passos(), ['Redimensionar'])
   // A text box that grows with its text stops growing when its height is dragged; a side handle keeps it growing.
   for (const [alca, auto] of [['s', 'none'], ['e', 'grow']]) {
     const caixa = { ...newTextBox(100, 100, 200, 40, 'Autos'), id: 'x' }

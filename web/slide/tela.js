@@ -147,10 +147,11 @@ export function drawOverlay() {
   if (slide && S.mode === 'normal' && !gesto.vazio) {
     const porId = new Map((slide.els ?? []).map((el) => [el.id, el]))
     const selecionados = S.sel.map((id) => porId.get(id)).filter(Boolean)
+    // A table's grips go under its frame, so that the handles on its sides stay within reach.
+    if (selecionados.length === 1 && selecionados[0].type === 'table' && !gesto.arrasto) partes.push(pegadores(selecionados[0]))
     for (const el of selecionados) {
       if (!gesto.somente || gesto.somente === el.id) partes.push(marcasDe(el, selecionados.length))
     }
-    if (selecionados.length === 1 && selecionados[0].type === 'table' && !gesto.arrasto) partes.push(pegadores(selecionados[0]))
     for (const [i, anim] of (slide.anims ?? []).entries()) {
       const el = porId.get(anim.el)
       if (!el) continue

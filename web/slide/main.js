@@ -53,6 +53,11 @@ function linhaDeEstado() {
     miniatura: miniatura?.textContent ?? null, sujo: store.S.dirty,
     noSlide: (store.curSlide()?.els ?? []).map((el) => (el.tx ? bodyText(el.tx) : el.type)),
     apresentando: apresentacao.showIsOpen(),
+    // Where each element of the slide is drawn: [left, top, width, height] in client pixels.
+    caixas: (store.curSlide()?.els ?? []).map((el) => {
+      const r = document.querySelector(`#stage .el[data-id="${CSS.escape(el.id)}"]`)?.getBoundingClientRect()
+      return r ? [r.left, r.top, r.width, r.height].map(Math.round) : null
+    }),
   }
   const texto = JSON.stringify(estado)
   if (texto === vista.ultima) return

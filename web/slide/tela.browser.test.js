@@ -255,9 +255,9 @@ test('Delete after a cell edit clears only that cell; with the table selected by
   const textos = (await elementoDe('tab')).cells.map((linha) => linha.map((cel) => cel.tx.paras.map((pp) => pp.runs.map((r) => r.t).join('')).join('/')))
   assert.deepEqual(textos, [['c00', 'c01'], ['', 'c11']])
   assert.equal((await estado()).passo, 'Limpar Células')
-  // The move strip selects the table alone, without a cell range.
+  // The move strip selects the table alone, without a cell range (away from the resize handle on its middle).
   const t = await caixaDe('tab')
-  await p.mouse.click(t.x - 2, t.cy)
+  await p.mouse.click(t.x - 2, t.y + t.h / 4)
   e = await estado()
   assert.deepEqual([e.sel, e.cell], [['tab'], null])
   await p.keyboard.press('Delete')

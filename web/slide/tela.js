@@ -2,8 +2,8 @@
 // selection overlay above it, what a press on the slide means, in-place
 // text editing of shapes and table cells, the canvas keys and the canvas
 // context menu. In the reading view it shows the slide as the show draws it
-// and a click goes on. Drags come later; the members of `hooks` stay inert
-// until the shell fills them in.
+// and a click goes on. The drags themselves are gestos.js's; the members of
+// `hooks` stay inert until the shell fills them in.
 import { openMenu } from '../shared/popups.js'
 import {
   S, commit, curSlide, emit, findEl, gotoSlide, on, quiet, serialize, setSel, stateHooks,
@@ -14,6 +14,9 @@ import { renderSlide } from './renderizador.js'
 import { isBodyEmpty } from './texto.js'
 import { shrinkToFit } from './textoHtml.js'
 import { ActiveText, createTextEditor, readEditor } from './editorTexto.js'
+import {
+  gesto, startDrawing, startGrip, startLineEnd, startMarquee, startMove, startResize, startRotate,
+} from './gestos.js'
 
 /** The scale currently applied: one slide pixel is `z` screen pixels. */
 export const V = { z: 1 }
@@ -34,14 +37,11 @@ const tela = {
 
 /** Typing reaches the model this long after the last change. */
 const ESPERA_SINCRONIA_MS = 250
-/** A click that moves less than this (screen px) between press and release is a click. */
-const FOLGA_DE_CLIQUE = 3
-
 
 const limitar = (v, min, max) => Math.min(Math.max(v, min), max)
 
-/** The box of an element in slide pixels: {x, y, w, h, rot}. */
-function caixa(el) {
+/** The box of an element in slide pixels: {x, y, w, h, rot}; a table's height is its drawn one. */
+export function caixaDoElemento(el) {
   let w = Number(el.w) || 0
   let h = Number(el.h) || 0
   if (el.type === 'table') {
@@ -51,6 +51,9 @@ function caixa(el) {
   }
   return { x: Number(el.x) || 0, y: Number(el.y) || 0, w, h, rot: Number(el.rot) || 0 }
 }
+
+// The box drawn for an element: its live box while a drag runs, else its own.
+const caixa = (el) => gesto.vivas.get(el.id) ?? caixaDoElemento(el)
 
 /** The fit scale: the slide inside the stage less its margins, or the applied scale on a tiny stage. */
 export function fitZoom() {
@@ -131,7 +134,8 @@ function restaurarSelecao({ from, to, foco }) {
   } catch { /* the old place does not fit the new text */ }
 }
 
-const px = (v) => `${Math.round(v * 100) / 100}px`
+const arred = (v) => Math.round(v * 100) / 100
+const px = (v) => `${arred(v)}px`
 
 /** Rebuilds the overlay: grid, frames and handles, animation badges, cell range. */
 export function drawOverlay() {
@@ -140,10 +144,14 @@ export function drawOverlay() {
   const slide = curSlide()
   const partes = []
   if (S.grid) partes.push(`<div class="ov-grid" style="background-size:${px(8 * z)} ${px(8 * z)}"></div>`)
-  if (slide && S.mode === 'normal') {
+  if (slide && S.mode === 'normal' && !gesto.vazio) {
     const porId = new Map((slide.els ?? []).map((el) => [el.id, el]))
     const selecionados = S.sel.map((id) => porId.get(id)).filter(Boolean)
-    for (const el of selecionados) partes.push(marcasDe(el, selecionados.length))
+    // A table's grips go under its frame, so that the handles on its sides stay within reach.
+    if (selecionados.length === 1 && selecionados[0].type === 'table' && !gesto.arrasto) partes.push(pegadores(selecionados[0]))
+    for (const el of selecionados) {
+      if (!gesto.somente || gesto.somente === el.id) partes.push(marcasDe(el, selecionados.length))
+    }
     for (const [i, anim] of (slide.anims ?? []).entries()) {
       const el = porId.get(anim.el)
       if (!el) continue
@@ -151,6 +159,7 @@ export function drawOverlay() {
       partes.push(`<div class="an-badge" style="left:${px(b.x * z - 22)};top:${px(b.y * z)}">${i + 1}</div>`)
     }
   }
+  partes.push(marcasDoGesto(z))
   tela.ov.innerHTML = partes.join('')
   for (const td of tela.camada.querySelectorAll('td.csel')) td.classList.remove('csel')
   const unico = S.sel.length === 1 && slide ? (slide.els ?? []).find((el) => el.id === S.sel[0]) : null
@@ -166,6 +175,46 @@ export function drawOverlay() {
   }
 }
 
+// Guide lines, the marquee, the tip and the line being drawn, over everything else.
+function marcasDoGesto(z) {
+  const partes = []
+  for (const x of gesto.guias.v) partes.push(`<div class="guide-v" style="left:${px(x * z)}"></div>`)
+  for (const y of gesto.guias.h) partes.push(`<div class="guide-h" style="top:${px(y * z)}"></div>`)
+  const m = gesto.marquee
+  if (m) partes.push(`<div class="marquee" style="left:${px(m.x * z)};top:${px(m.y * z)};width:${px(m.w * z)};height:${px(m.h * z)}"></div>`)
+  const t = gesto.tip
+  if (t) partes.push(`<div class="tip" style="left:${px(t.x * z + 14)};top:${px(t.y * z + 14)}">${t.text}</div>`)
+  const l = gesto.traco
+  if (l) {
+    partes.push('<svg class="traco" width="1" height="1" style="position:absolute;left:0;top:0;overflow:visible;pointer-events:none">'
+      + `<line x1="${arred(l.x1 * z)}" y1="${arred(l.y1 * z)}" x2="${arred(l.x2 * z)}" y2="${arred(l.y2 * z)}" stroke="#b7472a" stroke-width="2"/></svg>`)
+  }
+  return partes.join('')
+}
+
+// The column and row grips of a selected table, not turned with it; rows placed by their drawn heights.
+function pegadores(t) {
+  const z = V.z
+  const b = caixa(t)
+  const partes = []
+  const cols = (t.cols ?? []).map((c) => Number(c) || 0)
+  let x = b.x
+  for (let i = 0; i < cols.length - 1; i++) {
+    x += cols[i]
+    partes.push(`<div class="edge" data-colgrip="${i}" style="left:${px(x * z - 3)};top:${px(b.y * z)};width:6px;`
+      + `height:${px(b.h * z)};cursor:col-resize"></div>`)
+  }
+  const linhas = [...(tela.camada.querySelector(`.el[data-id="${CSS.escape(t.id)}"]`)?.querySelectorAll('tr') ?? [])]
+  const rows = (t.rows ?? []).map((r, i) => (linhas[i] ? linhas[i].offsetHeight : Number(r) || 0))
+  let y = b.y
+  for (let i = 0; i < rows.length - 1; i++) {
+    y += rows[i]
+    partes.push(`<div class="edge" data-rowgrip="${i}" style="left:${px(b.x * z)};top:${px(y * z - 3)};height:6px;`
+      + `width:${px(b.w * z)};cursor:row-resize"></div>`)
+  }
+  return partes.join('')
+}
+
 const ehLinha = (el) => el.type === 'shape' && el.geom === 'line'
 const ehQuadroDeTexto = (el) => el.type === 'shape' && !ehLinha(el) && el.tx != null
   && (el.ph != null || ((el.geom ?? 'rect') === 'rect' && !el.fill && !el.ln))
@@ -174,19 +223,25 @@ function marcasDe(el, quantos) {
   const z = V.z
   const b = caixa(el)
   if (ehLinha(el)) {
-    const p1 = [el.fh ? b.x + b.w : b.x, el.fv ? b.y + b.h : b.y]
-    const p2 = [el.fh ? b.x : b.x + b.w, el.fv ? b.y : b.y + b.h]
+    const viva = gesto.vivas.get(el.id)
+    // A line-end drag gives its live box the flips; a move keeps the line's own.
+    const fh = viva?.fh ?? el.fh
+    const fv = viva?.fv ?? el.fv
+    const p1 = [fh ? b.x + b.w : b.x, fv ? b.y + b.h : b.y]
+    const p2 = [fh ? b.x : b.x + b.w, fv ? b.y : b.y + b.h]
+    const fid = el.id.replace(/"/g, '&quot;')
     return [['p1', p1], ['p2', p2]].map(([n, [x, y]]) =>
-      `<div class="hdl pt" data-h="${n}" style="left:${px(x * z)};top:${px(y * z)}"></div>`).join('')
+      `<div class="hdl pt" data-h="${n}" data-fid="${fid}" style="left:${px(x * z)};top:${px(y * z)}"></div>`).join('')
   }
   const editando = S.editing?.id === el.id
   const dentro = []
+  // The strips first: the handles on the sides' middles lie over them.
+  if (el.type === 'table' || ehQuadroDeTexto(el)) {
+    for (const lado of ['t', 'r', 'b', 'l']) dentro.push(`<div class="edge" data-edge="${lado}"></div>`)
+  }
   if (quantos === 1) {
     for (const h of ['nw', 'n', 'ne', 'e', 'se', 's', 'sw', 'w']) dentro.push(`<div class="hdl" data-h="${h}"></div>`)
     if (!editando) dentro.push('<div class="rot" data-rot="1"></div>')
-  }
-  if (el.type === 'table' || ehQuadroDeTexto(el)) {
-    for (const lado of ['t', 'r', 'b', 'l']) dentro.push(`<div class="edge" data-edge="${lado}"></div>`)
   }
   const classes = ['frame', editando ? 'edit' : '', quantos > 1 ? 'multi' : ''].filter(Boolean).join(' ')
   return `<div class="${classes}" data-fid="${el.id.replace(/"/g, '&quot;')}" style="left:${px(b.x * z)};top:${px(b.y * z)};`
@@ -504,6 +559,14 @@ function aoPressionar(e) {
   if (tela.ferramenta) {
     e.preventDefault()
     exitEdit()
+    startDrawing(e, tela.ferramenta)
+    return
+  }
+  const pegador = e.target.closest?.('.ov [data-colgrip], .ov [data-rowgrip]')
+  if (pegador) {
+    e.preventDefault()
+    const coluna = pegador.dataset.colgrip != null
+    startGrip(e, coluna ? 'col' : 'row', Number(coluna ? pegador.dataset.colgrip : pegador.dataset.rowgrip))
     return
   }
   const controle = e.target.closest?.('.ov .edge')
@@ -518,10 +581,15 @@ function aoPressionar(e) {
       drawOverlay()
       emit('select')
     }
+    startMove(e)
     return
   }
-  if (e.target.closest?.('.ov .hdl, .ov .rot')) {
+  const alca = e.target.closest?.('.ov .hdl, .ov .rot')
+  if (alca) {
     e.preventDefault()
+    if (alca.classList.contains('rot')) startRotate(e)
+    else if (alca.classList.contains('pt')) startLineEnd(e, alca.dataset.h, alca.dataset.fid)
+    else startResize(e, alca.dataset.h)
     return
   }
   if (dentroDoEditor(e.target)) return
@@ -529,6 +597,7 @@ function aoPressionar(e) {
     exitEdit()
     e.preventDefault()
     if (!e.shiftKey && S.sel.length) setSel([])
+    startMarquee(e)
     return
   }
   if (S.editing && S.editing.id !== el.id) exitEdit()
@@ -569,7 +638,7 @@ function aoPressionar(e) {
     exitEdit()
     const jaSelecionado = S.sel.includes(el.id)
     if (!sozinho) setSel([el.id])
-    cliqueParaEditar(e, el, jaSelecionado)
+    startMove(e, { aoClicar: cliqueParaEditar(el, jaSelecionado) })
     return
   }
   if (ehQuadroDeTexto(el) && !naFaixaDaBorda(el, pontoNoSlide(e))) {
@@ -582,15 +651,13 @@ function aoPressionar(e) {
   exitEdit()
   const jaSelecionado = S.sel.includes(el.id)
   if (!jaSelecionado) setSel([el.id])
-  cliqueParaEditar(e, el, jaSelecionado)
+  startMove(e, { aoClicar: cliqueParaEditar(el, jaSelecionado) })
 }
 
-// A click without movement on an element that was selected before the press edits its text at the release point.
-function cliqueParaEditar(pressao, el, jaSelecionado) {
-  if (!jaSelecionado || !ehEditavel(el)) return
-  document.addEventListener('mouseup', (solta) => {
-    if (solta.button !== 0) return
-    if (Math.hypot(solta.clientX - pressao.clientX, solta.clientY - pressao.clientY) > FOLGA_DE_CLIQUE) return
+// A click without movement on an element that was selected alone before the press edits its text at the release point.
+function cliqueParaEditar(el, jaSelecionado) {
+  return (solta, movidos) => {
+    if (!jaSelecionado || solta.shiftKey || movidos.length !== 1 || movidos[0] !== el.id || !ehEditavel(el)) return
     if (!findEl(el.id) || !S.sel.includes(el.id)) return
     if (el.type === 'table') {
       const td = solta.target.closest?.('td[data-r]')
@@ -598,7 +665,7 @@ function cliqueParaEditar(pressao, el, jaSelecionado) {
       return
     }
     enterEdit(el.id, undefined, { x: solta.clientX, y: solta.clientY })
-  }, { once: true, capture: true })
+  }
 }
 
 function aoClicarDuasVezes(e) {

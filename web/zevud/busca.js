@@ -57,29 +57,104 @@ const dobrarCaixa = (caseSensitive) => (caseSensitive ? (ch) => ch : (ch) => ch.
  */
 export function findMatches(doc, query, caseSensitive = false) {
   if (!query) return [];
-  const dobrar = dobrarCaixa(caseSensitive);
-  let alvo = '';
-  for (const ch of query) alvo += dobrar(ch);
+  const busca = preparar(query, caseSensitive);
   const achados = [];
   doc.descendants((no, pos) => {
     if (!no.isTextblock) return true;
-    if (no.content.size === 0) return false;
-    const m = textoDoBloco(no, pos + 1, dobrar);
-    let i = m.texto.indexOf(alvo);
-    while (i >= 0) {
-      const fim = i + alvo.length - 1;
-      // Only whole characters: a match that starts or ends inside the folded
-      // form of one character is no match.
-      if (m.abre[i] && m.fecha[fim]) {
-        achados.push({ from: m.de[i], to: m.ate[fim] });
-        i = m.texto.indexOf(alvo, fim + 1);
-      } else {
-        i = m.texto.indexOf(alvo, i + 1);
-      }
-    }
+    acharNoBloco(no, pos, busca, achados);
     return false;
   });
   return achados;
+}
+
+function preparar(query, caseSensitive) {
+  const dobrar = dobrarCaixa(caseSensitive);
+  let alvo = '';
+  for (const ch of query) alvo += dobrar(ch);
+  return { alvo, dobrar };
+}
+
+// Appends to `achados` the matches inside the textblock `no` at `pos`.
+function acharNoBloco(no, pos, { alvo, dobrar }, achados) {
+  if (no.content.size === 0) return;
+  const m = textoDoBloco(no, pos + 1, dobrar);
+  let i = m.texto.indexOf(alvo);
+  while (i >= 0) {
+    const fim = i + alvo.length - 1;
+    // Only whole characters: a match that starts or ends inside the folded
+    // form of one character is no match.
+    if (m.abre[i] && m.fecha[fim]) {
+      achados.push({ from: m.de[i], to: m.ate[fim] });
+      i = m.texto.indexOf(alvo, fim + 1);
+    } else {
+      i = m.texto.indexOf(alvo, i + 1);
+    }
+  }
+}
+
+/**
+ * Above this many steps a transaction (a replace-all) is searched again
+ * whole: following each changed range through every later step costs more.
+ */
+const PASSOS_INCREMENTAIS = 100;
+
+/** The ranges of `tr.doc` that the transaction's steps wrote, as [from, to]. */
+function faixasAlteradas(tr) {
+  let faixas = [];
+  for (const mapa of tr.mapping.maps) {
+    faixas = faixas.map(([a, b]) => [mapa.map(a, -1), mapa.map(b, 1)]);
+    mapa.forEach((_de, _ate, a, b) => faixas.push([a, b]));
+  }
+  return faixas;
+}
+
+/**
+ * The textblocks of `doc` (sorted, as [start, end]) that touch one of
+ * `faixas`, with the matches found in them.
+ */
+function blocosRefeitos(doc, faixas, busca) {
+  const blocos = new Map();
+  const tamanho = doc.content.size;
+  for (const [a, b] of faixas) {
+    doc.nodesBetween(Math.max(0, Math.min(a, b) - 1), Math.min(tamanho, Math.max(a, b) + 1), (no, pos) => {
+      if (!no.isTextblock) return true;
+      if (!blocos.has(pos)) blocos.set(pos, no);
+      return false;
+    });
+  }
+  const ordem = [...blocos.keys()].sort((x, y) => x - y);
+  const achados = [];
+  for (const pos of ordem) acharNoBloco(blocos.get(pos), pos, busca, achados);
+  return { blocos: ordem.map((pos) => [pos, pos + blocos.get(pos).nodeSize]), achados };
+}
+
+/**
+ * The matches after a small transaction: those of the untouched blocks
+ * follow the mapping, the touched blocks are searched again. Null when the
+ * transaction has too many steps for this to pay.
+ */
+function matchesMapeados(tr, doc, anteriores, busca) {
+  if (tr.steps.length > PASSOS_INCREMENTAIS) return null;
+  const { blocos, achados } = blocosRefeitos(doc, faixasAlteradas(tr), busca);
+  const mantidos = [];
+  let k = 0;
+  for (const m of anteriores) {
+    const de = tr.mapping.mapResult(m.from, 1);
+    const ate = tr.mapping.mapResult(m.to, -1);
+    if (de.deleted || ate.deleted || ate.pos - de.pos !== m.to - m.from) continue;
+    while (k < blocos.length && blocos[k][1] <= de.pos) k++;
+    if (k < blocos.length && blocos[k][0] < ate.pos && de.pos < blocos[k][1]) continue;
+    mantidos.push({ from: de.pos, to: ate.pos });
+  }
+  // Both lists are in document order: merge them.
+  const matches = [];
+  let i = 0;
+  let j = 0;
+  while (i < mantidos.length || j < achados.length) {
+    if (j >= achados.length || (i < mantidos.length && mantidos[i].from < achados[j].from)) matches.push(mantidos[i++]);
+    else matches.push(achados[j++]);
+  }
+  return { matches, blocos, achados };
 }
 
 /** The search state of an editor state: {query, caseSensitive, matches, current}. */
@@ -87,17 +162,45 @@ export function searchState(state) {
   return chaveBusca.getState(state)?.busca ?? VAZIO;
 }
 
+const deco = (m, atual) => Decoration.inline(m.from, m.to,
+  { class: atual ? 'search-hit search-current' : 'search-hit' }, atual ? { atual: true } : undefined);
+
 function decoracoes(doc, { matches, current }) {
   if (!matches.length) return DecorationSet.empty;
-  return DecorationSet.create(doc, matches.map((m, i) => Decoration.inline(m.from, m.to,
-    { class: i === current ? 'search-hit search-current' : 'search-hit' })));
+  return DecorationSet.create(doc, matches.map((m, i) => deco(m, i === current)));
+}
+
+// Index of the match covering exactly from..to, or -1 (matches are in order).
+function indiceDe(matches, from, to) {
+  let lo = 0;
+  let hi = matches.length - 1;
+  while (lo <= hi) {
+    const meio = (lo + hi) >> 1;
+    const m = matches[meio];
+    if (m.from < from) lo = meio + 1;
+    else if (m.from > from) hi = meio - 1;
+    else return m.to === to ? meio : -1;
+  }
+  return -1;
+}
+
+// Moves the current highlight to match `current` in a set that is right
+// for every other match.
+function acertarAtual(decos, doc, matches, current) {
+  const antigas = decos.find(undefined, undefined, (spec) => spec.atual === true);
+  const m = matches[current];
+  const sobre = m ? decos.find(m.from, m.to).filter((d) => d.from === m.from && d.to === m.to) : [];
+  decos = decos.remove([...antigas, ...sobre]);
+  const novas = antigas.filter((d) => indiceDe(matches, d.from, d.to) >= 0 && !(m && d.from === m.from)).map((d) => deco(d, false));
+  if (m) novas.push(deco(m, true));
+  return novas.length ? decos.add(doc, novas) : decos;
 }
 
 function aplicar(tr, valor, doc) {
   const meta = tr.getMeta(chaveBusca);
   if (!meta && !tr.docChanged) return valor;
   let { query, caseSensitive, current } = valor.busca;
-  let recalcular = tr.docChanged;
+  let recalcular = false;
   if (meta && typeof meta.query === 'string' && meta.query !== query) {
     query = meta.query;
     current = 0;
@@ -108,11 +211,30 @@ function aplicar(tr, valor, doc) {
     recalcular = true;
   }
   if (meta && Number.isInteger(meta.current)) current = meta.current;
-  const matches = recalcular ? (query ? findMatches(doc, query, caseSensitive) : VAZIO.matches) : valor.busca.matches;
+  if (!query) {
+    if (valor.busca.query === '' && valor.busca.caseSensitive === caseSensitive) return valor;
+    return { busca: { ...VAZIO, caseSensitive }, decos: DecorationSet.empty };
+  }
+  // A document change with the same query: only the blocks it touched are searched again.
+  const mapeado = !recalcular && tr.docChanged
+    ? matchesMapeados(tr, doc, valor.busca.matches, preparar(query, caseSensitive)) : null;
+  let matches = valor.busca.matches;
+  if (mapeado) matches = mapeado.matches;
+  else if (recalcular || tr.docChanged) matches = findMatches(doc, query, caseSensitive);
   if (current < 0 || current >= matches.length) current = 0;
   const busca = { query, caseSensitive, matches, current };
-  const mesmo = matches === valor.busca.matches && current === valor.busca.current;
-  return { busca, decos: mesmo ? valor.decos.map(tr.mapping, doc) : decoracoes(doc, busca) };
+  let decos;
+  if (mapeado) {
+    decos = valor.decos.map(tr.mapping, doc);
+    for (const [de, ate] of mapeado.blocos) decos = decos.remove(decos.find(de, ate));
+    if (mapeado.achados.length) decos = decos.add(doc, mapeado.achados.map((m) => deco(m, false)));
+    decos = acertarAtual(decos, doc, matches, current);
+  } else if (matches === valor.busca.matches) {
+    decos = current === valor.busca.current ? valor.decos : acertarAtual(valor.decos, doc, matches, current);
+  } else {
+    decos = decoracoes(doc, busca);
+  }
+  return { busca, decos };
 }
 
 // Makes match `indice` current, selects it and scrolls it into view.
@@ -126,6 +248,108 @@ function irPara(indice, { state, tr, dispatch }) {
     tr.scrollIntoView();
   }
   return true;
+}
+
+// Highlights are drawn only for the matches on and around the screen (a
+// few thousand highlighted spans slow every keystroke's layout): a window
+// of match indices kept by the plugin's view, widened when the screen
+// nears its edge, and always the current match.
+const MARGEM_PEDIDA = 0.5;
+const MARGEM_DADA = 1.5;
+
+// Index of the first match whose box ends below `y` (viewport px), by the
+// matches' document order.
+function primeiroAbaixo(view, matches, y) {
+  let lo = 0;
+  let hi = matches.length;
+  while (lo < hi) {
+    const meio = (lo + hi) >> 1;
+    if (view.coordsAtPos(matches[meio].to, -1).bottom < y) lo = meio + 1;
+    else hi = meio;
+  }
+  return lo;
+}
+
+function faixaNaTela(view, matches, margem) {
+  const h = window.innerHeight || document.documentElement.clientHeight || 1000;
+  return [primeiroAbaixo(view, matches, -margem * h), primeiroAbaixo(view, matches, h + margem * h)];
+}
+
+/** The plugin that keeps the search state and its highlights. */
+export function pluginBusca() {
+  // [first, end) indices of the matches drawn; null draws them all (no view yet).
+  let janela = null;
+  let cache = null;
+  const visiveis = (state) => {
+    const valor = chaveBusca.getState(state);
+    if (!valor || !janela) return valor?.decos ?? null;
+    const { matches, current } = valor.busca;
+    if (cache?.decos === valor.decos && cache.janela === janela) return cache.conjunto;
+    let conjunto = DecorationSet.empty;
+    const [i, f] = [Math.min(janela[0], matches.length), Math.min(janela[1], matches.length)];
+    if (matches.length) {
+      const achadas = i < f ? valor.decos.find(matches[i].from, matches[f - 1].to) : [];
+      const atual = matches[current];
+      if (atual && (current < i || current >= f)) achadas.push(...valor.decos.find(atual.from, atual.to));
+      conjunto = DecorationSet.create(state.doc, achadas);
+    }
+    cache = { decos: valor.decos, janela, conjunto };
+    return conjunto;
+  };
+  return new Plugin({
+    key: chaveBusca,
+    state: {
+      init: () => ({ busca: VAZIO, decos: DecorationSet.empty }),
+      apply: (tr, valor, _antigo, novo) => aplicar(tr, valor, novo.doc),
+    },
+    props: {
+      decorations: visiveis,
+    },
+    view(view) {
+      let quadro = 0;
+      let pendente = false;
+      let query = null;
+      const conferir = () => {
+        quadro = 0;
+        pendente = false;
+        if (view.isDestroyed || !view.dom.isConnected) return;
+        const { busca } = chaveBusca.getState(view.state);
+        if (!busca.matches.length) {
+          query = busca.query;
+          return;
+        }
+        const nova = busca.query !== query;
+        query = busca.query;
+        if (!nova) {
+          const [i, f] = faixaNaTela(view, busca.matches, MARGEM_PEDIDA);
+          if (i >= janela[0] && f <= janela[1]) return;
+        }
+        janela = faixaNaTela(view, busca.matches, MARGEM_DADA);
+        view.setProps({});
+      };
+      const agendar = () => {
+        if (!quadro) quadro = requestAnimationFrame(conferir);
+      };
+      // Scrolls of any box around the pages (capture: they do not bubble).
+      window.addEventListener('scroll', agendar, { capture: true, passive: true });
+      window.addEventListener('resize', agendar);
+      janela = [0, 0];
+      return {
+        // After an update the window is checked before the next frame is drawn.
+        update: (_view, anterior) => {
+          if (pendente || (chaveBusca.getState(anterior) === chaveBusca.getState(view.state) && anterior.doc === view.state.doc)) return;
+          pendente = true;
+          queueMicrotask(conferir);
+        },
+        destroy: () => {
+          cancelAnimationFrame(quadro);
+          window.removeEventListener('scroll', agendar, { capture: true });
+          window.removeEventListener('resize', agendar);
+          janela = null;
+        },
+      };
+    },
+  });
 }
 
 /** Find and replace over the body editor's document. */
@@ -168,21 +392,14 @@ export const searchReplace = Extension.create({
   },
 
   addProseMirrorPlugins() {
-    return [new Plugin({
-      key: chaveBusca,
-      state: {
-        init: () => ({ busca: VAZIO, decos: DecorationSet.empty }),
-        apply: (tr, valor, _antigo, novo) => aplicar(tr, valor, novo.doc),
-      },
-      props: {
-        decorations: (state) => chaveBusca.getState(state)?.decos ?? null,
-      },
-    })];
+    return [pluginBusca()];
   },
 });
 
 // The replacement goes in as plain text, without the marks of what it replaces.
+// A typed address in it stays text too (no automatic link).
 function substituir(tr, { from, to }, texto) {
+  tr.setMeta('preventAutolink', true);
   const t = String(texto ?? '');
   if (t) tr.replaceWith(from, to, tr.doc.type.schema.text(t));
   else tr.delete(from, to);

@@ -2,7 +2,8 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { getSchema } from '@tiptap/core';
 import { editorExtensions, pageBreak } from './esquema.js';
-import { findMatches, searchReplace } from './busca.js';
+import { EditorState } from '@tiptap/pm/state';
+import { chaveBusca, findMatches, pluginBusca, searchReplace, searchState } from './busca.js';
 
 const schema = getSchema(editorExtensions({ extras: [pageBreak, searchReplace] }));
 const t = (text, marks) => ({ type: 'text', text, ...(marks ? { marks: marks.map((type) => ({ type })) } : {}) });
@@ -56,4 +57,79 @@ test('findMatches: caracteres cuja forma minúscula muda de tamanho não desloca
   // Half of a character's folded form is no match: "i" does not find "İ".
   assert.deepEqual(achados(doc(p('İ')), 'i'), []);
   assert.deepEqual(achados(doc(p('İ')), '\u0307'), []);
+});
+
+// After an edit only the touched blocks are searched again; whatever the
+// edit, the kept matches and their highlights must be those of a whole
+// search of the new document, with exactly the current one in orange.
+test('searchReplace: depois de cada edição os resultados e os destaques são os de uma busca completa', () => {
+  const inicial = () => {
+    const d = doc(
+      { type: 'heading', attrs: { level: 1 }, content: [t('Prazo do contrato')] },
+      p('o prazo de ', t('pra', ['bold']), 'zo e outro prazo'),
+      p('nada aqui'),
+      { type: 'bulletList', content: [{ type: 'listItem', content: [p('prazo no item')] }] },
+      { type: 'table', content: [{ type: 'tableRow', content: [{ type: 'tableCell', content: [p('célula com prazo')] }] }] },
+      p('fim: prazo'),
+    );
+    let s = EditorState.create({ doc: d, plugins: [pluginBusca()] });
+    s = s.apply(s.tr.setMeta(chaveBusca, { query: 'prazo' }));
+    return s.apply(s.tr.setMeta(chaveBusca, { current: 4 }));
+  };
+  const posDe = (s, texto, n = 0) => {
+    let achado = null;
+    let vistos = 0;
+    s.doc.descendants((no, pos) => {
+      if (achado === null && no.isText) {
+        let i = no.text.indexOf(texto);
+        while (i >= 0 && achado === null) {
+          if (vistos++ === n) achado = pos + i;
+          i = no.text.indexOf(texto, i + 1);
+        }
+      }
+    });
+    assert.notEqual(achado, null, texto);
+    return achado;
+  };
+  const edicoes = [
+    // [what it shows, (state) => transaction]
+    ['digitar dentro de um resultado', (s) => s.tr.insertText('x', posDe(s, 'prazo', 1) + 2)],
+    ['digitar formando um resultado novo', (s) => s.tr.insertText(' prazo', posDe(s, 'nada') + 4)],
+    ['digitar colado ao fim de um resultado', (s) => s.tr.insertText('s', posDe(s, 'outro prazo') + 11)],
+    ['apagar atravessando dois parágrafos', (s) => s.tr.delete(posDe(s, 'outro') + 2, posDe(s, 'aqui'))],
+    ['juntar dois parágrafos formando um resultado', (s) => {
+      const nada = posDe(s, 'nada');
+      const tr = s.tr.insertText('azo ', nada).insertText(' pr', posDe(s, 'outro prazo') + 11);
+      return tr.join(tr.doc.resolve(tr.mapping.map(nada, -1)).before(1));
+    }],
+    ['dividir um parágrafo no meio de um resultado', (s) => s.tr.split(posDe(s, 'prazo', 1) + 2)],
+    ['trocar parágrafo por título', (s) => s.tr.setBlockType(posDe(s, 'nada'), posDe(s, 'nada'), schema.nodes.heading, { level: 2 })],
+    ['tirar o negrito do meio da palavra', (s) => s.tr.removeMark(0, s.doc.content.size, schema.marks.bold)],
+    ['apagar um bloco inteiro', (s) => s.tr.delete(posDe(s, 'nada') - 1, posDe(s, 'nada') + 10)],
+    ['colar blocos com resultados', (s) => s.tr.replaceWith(posDe(s, 'nada'), posDe(s, 'nada'), [schema.text('prazo '), schema.text('prazo')])],
+    ['mudar a célula da tabela', (s) => s.tr.insertText('prazo', posDe(s, 'célula'))],
+    ['várias etapas numa só transação', (s) => {
+      const tr = s.tr;
+      for (let i = 0; i < 5; i++) tr.insertText('prazo ', posDe(s, 'fim'));
+      return tr.delete(1, 4);
+    }],
+    ['apagar o documento todo', (s) => s.tr.delete(0, s.doc.content.size)],
+  ];
+  for (const [nome, editar] of edicoes) {
+    const s = inicial();
+    const depois = s.apply(editar(s));
+    const { matches, current } = searchState(depois);
+    assert.deepEqual(matches, findMatches(depois.doc, 'prazo'), nome);
+    assert.ok(current >= 0 && (current < matches.length || current === 0), nome);
+    const decos = chaveBusca.getState(depois).decos.find();
+    assert.deepEqual(decos.map((d) => [d.from, d.to]).sort((a, b) => a[0] - b[0]), matches.map((m) => [m.from, m.to]), nome);
+    const laranja = decos.filter((d) => /search-current/.test(d.type.attrs.class)).map((d) => [d.from, d.to]);
+    assert.deepEqual(laranja, matches.length ? [[matches[current].from, matches[current].to]] : [], nome);
+  }
+  // Moving only repaints the current match.
+  const s = inicial();
+  const depois = s.apply(s.tr.setMeta(chaveBusca, { current: 1 }));
+  const laranja = chaveBusca.getState(depois).decos.find().filter((d) => /search-current/.test(d.type.attrs.class));
+  assert.deepEqual(laranja.map((d) => d.from), [searchState(depois).matches[1].from]);
+  assert.equal(chaveBusca.getState(depois).decos.find().length, searchState(depois).matches.length);
 });

@@ -10,11 +10,13 @@
 // write ends in the host (flush, rename), which answers the page's result.
 // `falha` receives the plugin's Portuguese text.
 #include <gio/gunixfdlist.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <webkit2/webkit-web-extension.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -96,8 +98,28 @@ struct Leitura {
     int erro = 0;
 };
 
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
+
+// The engine hands over a large buffer whose pages were not touched yet.
+// Filled page by page (4 KiB at a time) most of the read goes to page faults
+// (100 MB took 1.4 s here against 0.07 s): the 2 MiB-aligned middle of the
+// buffer asks for huge pages and has them all mapped in one call first.
+// Each step may be refused (older kernels, huge pages off): the read then
+// goes as before.
+void preparar_memoria(char* dados, std::size_t tamanho) {
+    constexpr std::uintptr_t GRANDE = std::uintptr_t{2} << 20;
+    auto inicio = (reinterpret_cast<std::uintptr_t>(dados) + GRANDE - 1) & ~(GRANDE - 1);
+    auto fim = (reinterpret_cast<std::uintptr_t>(dados) + tamanho) & ~(GRANDE - 1);
+    if (fim <= inicio) return;
+    ::madvise(reinterpret_cast<void*>(inicio), fim - inicio, MADV_HUGEPAGE);
+    ::madvise(reinterpret_cast<void*>(inicio), fim - inicio, MADV_POPULATE_WRITE);
+}
+
 void ler_no_thread(GTask* tarefa, gpointer, gpointer d, GCancellable*) {
     auto* l = static_cast<Leitura*>(d);
+    preparar_memoria(l->dados, l->tamanho);
     while (l->lidos < l->tamanho) {
         ssize_t n = ::pread(l->fd, l->dados + l->lidos, l->tamanho - l->lidos, static_cast<off_t>(l->lidos));
         if (n < 0 && errno == EINTR) continue;

@@ -14,11 +14,12 @@ const pausa = (ms) => new Promise((ok) => setTimeout(ok, ms));
 function criarTeste(raiz) {
   const atual = { vista: null };
 
-  async function montar(snapshot) {
+  /** Mounts the main editor on `snapshot`; `ganchos` as the program gives them (optional). */
+  async function montar(snapshot, ganchos) {
     atual.vista?.destroy();
     raiz.innerHTML = ESQUELETO;
     const inicio = performance.now();
-    atual.vista = criarEditorPaginado(document.getElementById('editor'), { snapshot });
+    atual.vista = criarEditorPaginado(document.getElementById('editor'), { snapshot, ganchos });
     const criado = performance.now();
     await atual.vista.pronta;
     // ms to make the editor with its document, and then until the page setup is applied.
@@ -62,11 +63,11 @@ function criarTeste(raiz) {
    * (two frames after the editor holds it) and to every page laid out, and
    * the page count.
    */
-  async function medirCarga(bytes) {
+  async function medirCarga(bytes, ganchos) {
     const inicio = performance.now();
     const snapshot = await lerDocx(bytes);
     const lido = performance.now();
-    await montar(snapshot);
+    await montar(snapshot, ganchos);
     await quadro();
     await quadro();
     const tela = performance.now();

@@ -220,3 +220,146 @@ test('uma apresentação nova vai para o disco pelo seletor do GTK, e o Ctrl+B s
   assert.deepEqual(await terminar(p), { codigo: 0, sinal: null })
   assert.match(xmlDoSlide(arquivo), /<a:t>Peticao inicial revista<\/a:t>/)
 })
+
+/** How many of the page's lines "slide: <marca> …" came so far. */
+const contarLinhas = (p, marca) => p.eventos.filter((x) => typeof x.texto === 'string' && x.texto.includes(`slide: ${marca} `)).length
+
+test('depois de reiniciar, o primeiro Ctrl+B pergunta de novo antes de substituir o original; "Cancelar" não grava nada', { timeout: 300000 }, async () => {
+  const pasta = join(raiz, 'reinicio')
+  mkdirSync(pasta, { recursive: true })
+  const arquivo = join(pasta, 'Memorial.pptx')
+  copyFileSync(join(FIXTURES, 'pg-apresentacao.pptx'), arquivo)
+  const ambiente = perfil('reinicio')
+  await comGerente()
+  const p = iniciar(ambiente, [arquivo])
+  try {
+    const janela = await abrir(p)
+    await digitarTitulo(p, janela, 'Memorial um')
+    await teclas('ctrl+b')
+    await esperarMs(1000)
+    await teclas('Tab', 'Return')
+    assert.equal((await p.linha('salvo')).caminho, arquivo)
+    await semGerente()
+    pedirFechamento(p)
+  } finally {
+    setTimeout(() => p.encerrar('SIGKILL'), 30000).unref()
+  }
+  assert.deepEqual(await terminar(p), { codigo: 0, sinal: null })
+  const gravado = readFileSync(arquivo)
+
+  // The draft brings the document back with its file, but not the permission to overwrite it.
+  await comGerente()
+  const q = iniciar(ambiente)
+  try {
+    const volta = await q.linha('rascunho')
+    assert.deepEqual([volta.titulo, volta.sujo, volta.salvamento], ['Memorial', false, 'Salvo neste PC'])
+    const janela = await janelaDe(q)
+    await digitarTitulo(q, janela, 'Memorial dois')
+    const salvos = contarLinhas(q, 'salvo')
+    await teclas('ctrl+b')
+    await esperarMs(1200)
+    capturarTela('slide-pergunta-depois-de-reiniciar.png')
+    assert.equal(contarLinhas(q, 'salvo'), salvos, 'gravou sem perguntar')
+    // "Cancelar": nothing written, the document still changed.
+    await teclas('Escape')
+    await esperarMs(1000)
+    assert.equal(contarLinhas(q, 'salvo'), salvos)
+    assert.deepEqual(readFileSync(arquivo), gravado)
+    assert.deepEqual([q.ultimoEstado().sujo, q.ultimoEstado().salvamento], [true, 'Não salvo'])
+    // Asked again, "Substituir o original" writes it.
+    await teclas('ctrl+b')
+    await esperarMs(1000)
+    await teclas('Tab', 'Return')
+    const salvo = await q.linha('salvo')
+    assert.deepEqual([salvo.sujo, salvo.salvamento, salvo.caminho], [false, 'Salvo neste PC', arquivo])
+    await semGerente()
+    pedirFechamento(q)
+  } finally {
+    setTimeout(() => q.encerrar('SIGKILL'), 30000).unref()
+  }
+  assert.deepEqual(await terminar(q), { codigo: 0, sinal: null })
+  assert.match(xmlDoSlide(arquivo), /<a:t>Memorial dois<\/a:t>/)
+})
+
+test('morto com kill -9 enquanto a pergunta de fechar espera, a próxima partida traz o texto digitado, como alterado', { timeout: 300000 }, async () => {
+  const pasta = join(raiz, 'morto')
+  mkdirSync(pasta, { recursive: true })
+  const arquivo = join(pasta, 'Agravo.pptx')
+  copyFileSync(join(FIXTURES, 'pg-apresentacao.pptx'), arquivo)
+  const antes = readFileSync(arquivo)
+  const ambiente = perfil('morto')
+  await comGerente()
+  const p = iniciar(ambiente, [arquivo])
+  try {
+    const janela = await abrir(p)
+    await digitarTitulo(p, janela, 'Agravo interno')
+    await semGerente()
+    const desde = p.eventos.length
+    pedirFechamento(p)
+    // The question holds the close and the draft takes the typed text meanwhile.
+    await p.esperar((x) => p.eventos.indexOf(x) >= desde && typeof x.texto === 'string'
+      && x.texto.includes('slide: rascunho-gravado {"sujo":true}'), 20000)
+    await esperarMs(600)
+    capturarTela('slide-pergunta-fechar-antes-do-kill.png')
+    assert.equal(p.processo.exitCode, null)
+  } finally {
+    p.encerrar('SIGKILL')
+  }
+  assert.deepEqual(await terminar(p), { codigo: null, sinal: 'SIGKILL' })
+  assert.deepEqual(readFileSync(arquivo), antes)
+
+  const q = iniciar(ambiente)
+  try {
+    const volta = await q.linha('rascunho')
+    assert.deepEqual([volta.titulo, volta.sujo, volta.salvamento], ['Agravo', true, 'Não salvo'])
+    await janelaDe(q)
+    await q.estado((x) => x.titulo === 'Agravo interno' && x.sujo)
+    // Still changed: closing asks ("Não salvar" closes).
+    pedirFechamento(q)
+    await esperarMs(1000)
+    assert.equal(q.processo.exitCode, null, 'fechou sem perguntar')
+    await teclas('Tab', 'Return')
+  } finally {
+    setTimeout(() => q.encerrar('SIGKILL'), 30000).unref()
+  }
+  assert.deepEqual(await terminar(q), { codigo: 0, sinal: null })
+})
+
+test('o seletor de salvar cancelado não mostra aviso e deixa "Não salvo"; "Salvar" na pergunta de fechar com o seletor cancelado mantém a janela', { timeout: 300000 }, async () => {
+  await comGerente()
+  const p = iniciar(perfil('cancelar'))
+  try {
+    await p.linha('pronto')
+    const janela = await janelaDe(p)
+    await digitarTitulo(p, janela, 'Minuta de contrato')
+    const avisos = contarLinhas(p, 'toast')
+    await teclas('ctrl+b')
+    await esperarMs(1500)
+    capturarTela('slide-seletor-salvar-cancelar.png')
+    await teclas('Escape')
+    const cancelado = await p.linha('salvar-cancelado')
+    assert.deepEqual([cancelado.sujo, cancelado.salvamento], [true, 'Não salvo'])
+    assert.equal(contarLinhas(p, 'toast'), avisos, 'um aviso apareceu depois do cancelamento')
+
+    // The close question's "Salvar" opens the same chooser; cancelling it keeps the window.
+    await semGerente()
+    pedirFechamento(p)
+    await esperarMs(1000)
+    await comGerente()
+    await janelaDe(p)
+    await teclas('Return')
+    await esperarMs(1500)
+    await teclas('Escape')
+    await p.linha('salvar-cancelado')
+    await esperarMs(1000)
+    assert.equal(p.processo.exitCode, null, 'a janela fechou com o seletor cancelado')
+    assert.equal(contarLinhas(p, 'toast'), avisos)
+    await semGerente()
+    pedirFechamento(p)
+    await esperarMs(1000)
+    await teclas('Tab', 'Return')
+  } finally {
+    setTimeout(() => p.encerrar('SIGKILL'), 30000).unref()
+  }
+  assert.deepEqual(await terminar(p), { codigo: 0, sinal: null })
+})

@@ -271,11 +271,15 @@ async function salvar(saveAs) {
     // Text typed in the open editor and not yet in the model goes in first.
     stateHooks.beforeCommit()
     const versao = ciclo.versao
+    const t0 = performance.now()
     const { buildPptx } = await import('./salvarPptx.js')
     const { blob, warnings } = await buildPptx({ title: DocFile.title })
+    const t1 = performance.now()
     const r = await saveFile(blob, `${DocFile.title}.pptx`, FILE_TYPES, alvo)
+    const gravacao = { escritaMs: Math.round(t1 - t0), gravacaoMs: Math.round(performance.now() - t1) }
     if (!r) {
       fileHooks.saveState(S.dirty ? 'Não salvo' : estadoDoArquivo())
+      fileHooks.aberto('salvar-cancelado')
       return false
     }
     if (!alvo || r.name !== alvo.name) DocFile.imported = false
@@ -291,7 +295,7 @@ async function salvar(saveAs) {
     fileHooks.saveState(estadoDoArquivo())
     fileHooks.toast(isDesktop ? 'Apresentação salva' : `Apresentação salva: ${r.name}`)
     if (warnings?.length) fileHooks.toast(warnings[0])
-    fileHooks.aberto('salvo', { caminho: r.path ?? null })
+    fileHooks.aberto('salvo', { caminho: r.path ?? null, ...gravacao })
     emit('view')
     return true
   } catch (erro) {
@@ -333,6 +337,9 @@ export async function aoFechar({ segurar }, { destruir, guardarAgora }) {
     return
   }
   segurar()
+  // While the question waits, the draft takes the latest changes: a program
+  // killed now still gives them back at the next start.
+  writeDraft()
   const r = await choose('Fechar', `<p>Deseja salvar as alterações em “${esc(DocFile.title)}”?</p>`, [
     { id: 'save', label: 'Salvar', primary: true },
     { id: 'discard', label: 'Não salvar' },

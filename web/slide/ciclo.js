@@ -83,7 +83,8 @@ export async function writeDraft() {
     const registro = registroRascunho({
       rid: ganchoRecuperacao.idSessao(), title: DocFile.title, ref: DocFile.ref, imported: DocFile.imported,
       pres: S.pres, dirty: S.dirty,
-    })
+    }, { copiar: (pres) => pres })
+    // The database takes its own copy inside `put`, before this call returns.
     await naLoja('readwrite', (loja) => loja.put(registro, CHAVE))
     fileHooks.saveState(estadoDoArquivo())
     fileHooks.rascunhoGravado()

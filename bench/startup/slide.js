@@ -29,7 +29,8 @@ import { apresentacao } from '../slide-pptx/apresentacao.js'
 import { garantirTela, mediana } from './comum.js'
 
 garantirTela(fileURLToPath(import.meta.url), process.argv.slice(2))
-const SO_SALVAR = process.argv[2] === 'salvar'
+const SO_SALVAR = process.argv[2] === 'salvar' || process.argv[2] === 'pausa'
+const SO_PAUSA = process.argv[2] === 'pausa'
 
 const pasta = mkdtempSync(join(tmpdir(), 'corvalindo-bench-slide-'))
 const PACOTE = join(pasta, 'duzentos.pptx')
@@ -152,19 +153,22 @@ iniciar({ pacote: 'duzentos.pptx', teclas: ${RAJADAS * POR_RAJADA} });`,
   }
 }
 
-const salvar = await medirSalvar(5)
-const escritor = await medirEscritor(3)
+const salvar = SO_PAUSA ? [] : await medirSalvar(5)
+const escritor = SO_PAUSA ? [] : await medirEscritor(3)
 const ts = salvar.map((x) => x.ms)
+if (!SO_PAUSA) {
 console.log('')
 console.log('Ctrl+B no PPTX de 200 slides no programa real, da tecla a "Salvo neste PC" (ms)')
 console.log(`  ${ts.length} gravações: mín ${Math.min(...ts).toFixed(0)}, mediana ${mediana(ts).toFixed(0)}; `
   + `na página: escritor mediana ${mediana(salvar.map((x) => x.escrita)).toFixed(0)}, disco mediana ${mediana(salvar.map((x) => x.gravacao)).toFixed(0)}`)
 console.log(`  escritor sozinho (Node, mesma apresentação, ${escritor.length}x): mediana ${mediana(escritor).toFixed(0)} ms; `
   + `razão Ctrl+B / escritor ${(mediana(ts) / mediana(escritor)).toFixed(2)} (meta: até 1,3)`)
+}
 const pausa = await medirPausas()
 console.log('')
 console.log(`digitação no título do slide 1 com rascunhos da apresentação inteira (${pausa.slides} slides, ${pausa.midiaMB.toFixed(1)} MB de imagens, WebKitGTK)`)
 console.log(`  ${pausa.teclasVistas} teclas em ${RAJADAS} rajadas, ${pausa.rascunhos} rascunhos gravados: maior pausa do processo da página `
   + `${pausa.maiorPausa.toFixed(0)} ms, ${pausa.pausasAcima50} pausas acima de 50 ms (meta: nenhuma)`)
+console.log(`  chamadas de temporizador mais longas por atraso (ms: duração): ${JSON.stringify(pausa.porAtraso)}; maior cópia do banco (put) ${pausa.maiorPut} ms`)
 console.log(`carga da máquina no fim: ${loadavg().map((x) => x.toFixed(1)).join(' ')}`)
 rmSync(pasta, { recursive: true, force: true })

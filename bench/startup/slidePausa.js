@@ -9,6 +9,28 @@
 const diga = (marca, valor) => console.info(`${marca}: ${JSON.stringify(valor)}`)
 const PASSO_MS = 10
 
+// The longest run of the page's timer callbacks, by their delay (250 ms: the
+// canvas's sync; 1200 ms: the draft; others: thumbnails and the rest).
+const porAtraso = {}
+// The database's copy of each record stored (its `put`), longest.
+const guardar = IDBObjectStore.prototype.put
+let maiorPut = 0
+IDBObjectStore.prototype.put = function medido(...a) {
+  const t0 = performance.now()
+  try { return guardar.apply(this, a) } finally { maiorPut = Math.max(maiorPut, Math.round(performance.now() - t0)) }
+}
+const setTimeoutOriginal = window.setTimeout
+window.setTimeout = function medido(fn, ms, ...args) {
+  if (typeof fn !== 'function' || ms === PASSO_MS) return setTimeoutOriginal.call(window, fn, ms, ...args)
+  return setTimeoutOriginal.call(window, (...a) => {
+    const t0 = performance.now()
+    try { return fn(...a) } finally {
+      const chave = String(ms ?? 0)
+      porAtraso[chave] = Math.max(porAtraso[chave] ?? 0, Math.round(performance.now() - t0))
+    }
+  }, ms, ...args)
+}
+
 export async function iniciar({ pacote, teclas }) {
   try {
     while (!window.__slide) await new Promise((ok) => setTimeout(ok, 50))
@@ -42,12 +64,12 @@ export async function iniciar({ pacote, teclas }) {
       vistas += 1
       if (vistas !== teclas) return
       // The last draft comes 1200 ms after the last key.
-      setTimeout(() => {
+      setTimeoutOriginal.call(window, () => {
         clearInterval(relogio)
         const ordenadas = [...pausas].sort((a, b) => b - a)
         diga('resultado', {
           slides: store.S.pres.slides.length, midiaMB, teclasVistas: vistas, rascunhos,
-          maiorPausa: ordenadas[0], pausasAcima50: pausas.filter((p) => p > 50).length,
+          maiorPausa: ordenadas[0], pausasAcima50: pausas.filter((p) => p > 50).length, porAtraso, maiorPut,
         })
       }, 3000)
     }, true)

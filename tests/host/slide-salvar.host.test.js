@@ -8,7 +8,7 @@
 import { test, after } from 'node:test'
 import assert from 'node:assert/strict'
 import { execFileSync } from 'node:child_process'
-import { chmodSync, copyFileSync, mkdirSync, readFileSync, statSync } from 'node:fs'
+import { chmodSync, copyFileSync, mkdirSync, readFileSync, statSync, writeFileSync } from 'node:fs'
 import { join } from 'node:path'
 import { setTimeout as esperarMs } from 'node:timers/promises'
 import { digitar, janelaDe, pedirFechamento, teclas, terminar, xdotool } from './xdotool.js'
@@ -16,7 +16,33 @@ import { capturarTela } from './captura.js'
 import { FIXTURES_PPTX as FIXTURES, abrirSlide as abrir, bancada, iniciarSlide as iniciar } from './slidePrograma.js'
 
 const { raiz, perfil, comGerente, semGerente, limpar } = bancada('corvalindo-slide-salvar-')
-after(() => limpar(() => { try { chmodSync(join(raiz, 'somente-leitura'), 0o755) } catch { /* not made */ } }))
+
+// Root writes through permission bits: there the read-only folder and its
+// file are also made immutable (chattr +i), which stops root too.
+const ROOT = process.getuid?.() === 0
+function imutavel(caminho, ligar) {
+  try {
+    execFileSync('chattr', [ligar ? '+i' : '-i', caminho], { stdio: 'ignore' })
+    return true
+  } catch {
+    return false
+  }
+}
+const CHATTR_FUNCIONA = !ROOT || (() => {
+  const prova = join(raiz, 'prova-chattr')
+  writeFileSync(prova, 'x')
+  const ok = imutavel(prova, true)
+  imutavel(prova, false)
+  return ok
+})()
+after(() => limpar(() => {
+  const pasta = join(raiz, 'somente-leitura')
+  if (ROOT) {
+    imutavel(pasta, false)
+    imutavel(join(pasta, 'Recurso.pptx'), false)
+  }
+  try { chmodSync(pasta, 0o755) } catch { /* not made */ }
+}))
 
 /** Replaces the title of the current slide by `texto`, bold (Ctrl+N), and leaves the edit. */
 async function digitarTitulo(p, janela, texto) {
@@ -121,7 +147,7 @@ test('fechar com alterações pergunta: Cancelar mantém a janela, Não salvar f
 })
 
 test('salvar numa pasta somente leitura mostra "Não foi possível salvar", fica "Erro ao salvar" e alterado, e o arquivo antigo fica intacto', {
-  timeout: 300000, skip: process.getuid?.() === 0 ? 'root grava em pastas somente leitura' : false,
+  timeout: 300000, skip: CHATTR_FUNCIONA ? false : 'root grava em pastas somente leitura e chattr não funciona aqui',
 }, async () => {
   const pasta = join(raiz, 'somente-leitura')
   mkdirSync(pasta, { recursive: true })
@@ -129,9 +155,10 @@ test('salvar numa pasta somente leitura mostra "Não foi possível salvar", fica
   copyFileSync(join(FIXTURES, 'pg-apresentacao.pptx'), arquivo)
   chmodSync(arquivo, 0o444)
   chmodSync(pasta, 0o555)
+  if (ROOT) assert.ok(imutavel(arquivo, true) && imutavel(pasta, true))
   const antes = readFileSync(arquivo)
   await comGerente()
-  const p = iniciar(perfil('somente-leitura'), [arquivo])
+  const p = iniciar(perfil('perfil-somente-leitura'), [arquivo])
   try {
     const janela = await abrir(p)
     await digitarTitulo(p, janela, 'Recurso novo')

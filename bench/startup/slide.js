@@ -162,7 +162,8 @@ console.log('Ctrl+B no PPTX de 200 slides no programa real, da tecla a "Salvo ne
 console.log(`  ${ts.length} gravações: mín ${Math.min(...ts).toFixed(0)}, mediana ${mediana(ts).toFixed(0)}; `
   + `na página: escritor mediana ${mediana(salvar.map((x) => x.escrita)).toFixed(0)}, disco mediana ${mediana(salvar.map((x) => x.gravacao)).toFixed(0)}`)
 console.log(`  escritor sozinho (Node, mesma apresentação, ${escritor.length}x): mediana ${mediana(escritor).toFixed(0)} ms; `
-  + `razão Ctrl+B / escritor ${(mediana(ts) / mediana(escritor)).toFixed(2)} (meta: até 1,3)`)
+  + `razão Ctrl+B / escritor ${(mediana(ts) / mediana(escritor)).toFixed(2)}; `
+  + `Ctrl+B / escritor na página ${(mediana(ts) / mediana(salvar.map((x) => x.escrita))).toFixed(2)} (meta: até 1,3)`)
 }
 const pausa = await medirPausas()
 console.log('')

@@ -8,7 +8,7 @@
 import { test, after } from 'node:test'
 import assert from 'node:assert/strict'
 import { execFileSync } from 'node:child_process'
-import { chmodSync, copyFileSync, mkdirSync, readFileSync, statSync } from 'node:fs'
+import { chmodSync, copyFileSync, mkdirSync, readFileSync, statSync, writeFileSync } from 'node:fs'
 import { join } from 'node:path'
 import { setTimeout as esperarMs } from 'node:timers/promises'
 import { digitar, janelaDe, pedirFechamento, teclas, terminar, xdotool } from './xdotool.js'
@@ -16,7 +16,33 @@ import { capturarTela } from './captura.js'
 import { FIXTURES_PPTX as FIXTURES, abrirSlide as abrir, bancada, iniciarSlide as iniciar } from './slidePrograma.js'
 
 const { raiz, perfil, comGerente, semGerente, limpar } = bancada('corvalindo-slide-salvar-')
-after(() => limpar(() => { try { chmodSync(join(raiz, 'somente-leitura'), 0o755) } catch { /* not made */ } }))
+
+// Root writes through permission bits: there the read-only folder and its
+// file are also made immutable (chattr +i), which stops root too.
+const ROOT = process.getuid?.() === 0
+function imutavel(caminho, ligar) {
+  try {
+    execFileSync('chattr', [ligar ? '+i' : '-i', caminho], { stdio: 'ignore' })
+    return true
+  } catch {
+    return false
+  }
+}
+const CHATTR_FUNCIONA = !ROOT || (() => {
+  const prova = join(raiz, 'prova-chattr')
+  writeFileSync(prova, 'x')
+  const ok = imutavel(prova, true)
+  imutavel(prova, false)
+  return ok
+})()
+after(() => limpar(() => {
+  const pasta = join(raiz, 'somente-leitura')
+  if (ROOT) {
+    imutavel(pasta, false)
+    imutavel(join(pasta, 'Recurso.pptx'), false)
+  }
+  try { chmodSync(pasta, 0o755) } catch { /* not made */ }
+}))
 
 /** Replaces the title of the current slide by `texto`, bold (Ctrl+N), and leaves the edit. */
 async function digitarTitulo(p, janela, texto) {
@@ -121,7 +147,7 @@ test('fechar com alterações pergunta: Cancelar mantém a janela, Não salvar f
 })
 
 test('salvar numa pasta somente leitura mostra "Não foi possível salvar", fica "Erro ao salvar" e alterado, e o arquivo antigo fica intacto', {
-  timeout: 300000, skip: process.getuid?.() === 0 ? 'root grava em pastas somente leitura' : false,
+  timeout: 300000, skip: CHATTR_FUNCIONA ? false : 'root grava em pastas somente leitura e chattr não funciona aqui',
 }, async () => {
   const pasta = join(raiz, 'somente-leitura')
   mkdirSync(pasta, { recursive: true })
@@ -129,9 +155,10 @@ test('salvar numa pasta somente leitura mostra "Não foi possível salvar", fica
   copyFileSync(join(FIXTURES, 'pg-apresentacao.pptx'), arquivo)
   chmodSync(arquivo, 0o444)
   chmodSync(pasta, 0o555)
+  if (ROOT) assert.ok(imutavel(arquivo, true) && imutavel(pasta, true))
   const antes = readFileSync(arquivo)
   await comGerente()
-  const p = iniciar(perfil('somente-leitura'), [arquivo])
+  const p = iniciar(perfil('perfil-somente-leitura'), [arquivo])
   try {
     const janela = await abrir(p)
     await digitarTitulo(p, janela, 'Recurso novo')
@@ -219,4 +246,147 @@ test('uma apresentação nova vai para o disco pelo seletor do GTK, e o Ctrl+B s
   }
   assert.deepEqual(await terminar(p), { codigo: 0, sinal: null })
   assert.match(xmlDoSlide(arquivo), /<a:t>Peticao inicial revista<\/a:t>/)
+})
+
+/** How many of the page's lines "slide: <marca> …" came so far. */
+const contarLinhas = (p, marca) => p.eventos.filter((x) => typeof x.texto === 'string' && x.texto.includes(`slide: ${marca} `)).length
+
+test('depois de reiniciar, o primeiro Ctrl+B pergunta de novo antes de substituir o original; "Cancelar" não grava nada', { timeout: 300000 }, async () => {
+  const pasta = join(raiz, 'reinicio')
+  mkdirSync(pasta, { recursive: true })
+  const arquivo = join(pasta, 'Memorial.pptx')
+  copyFileSync(join(FIXTURES, 'pg-apresentacao.pptx'), arquivo)
+  const ambiente = perfil('reinicio')
+  await comGerente()
+  const p = iniciar(ambiente, [arquivo])
+  try {
+    const janela = await abrir(p)
+    await digitarTitulo(p, janela, 'Memorial um')
+    await teclas('ctrl+b')
+    await esperarMs(1000)
+    await teclas('Tab', 'Return')
+    assert.equal((await p.linha('salvo')).caminho, arquivo)
+    await semGerente()
+    pedirFechamento(p)
+  } finally {
+    setTimeout(() => p.encerrar('SIGKILL'), 30000).unref()
+  }
+  assert.deepEqual(await terminar(p), { codigo: 0, sinal: null })
+  const gravado = readFileSync(arquivo)
+
+  // The draft brings the document back with its file, but not the permission to overwrite it.
+  await comGerente()
+  const q = iniciar(ambiente)
+  try {
+    const volta = await q.linha('rascunho')
+    assert.deepEqual([volta.titulo, volta.sujo, volta.salvamento], ['Memorial', false, 'Salvo neste PC'])
+    const janela = await janelaDe(q)
+    await digitarTitulo(q, janela, 'Memorial dois')
+    const salvos = contarLinhas(q, 'salvo')
+    await teclas('ctrl+b')
+    await esperarMs(1200)
+    capturarTela('slide-pergunta-depois-de-reiniciar.png')
+    assert.equal(contarLinhas(q, 'salvo'), salvos, 'gravou sem perguntar')
+    // "Cancelar": nothing written, the document still changed.
+    await teclas('Escape')
+    await esperarMs(1000)
+    assert.equal(contarLinhas(q, 'salvo'), salvos)
+    assert.deepEqual(readFileSync(arquivo), gravado)
+    assert.deepEqual([q.ultimoEstado().sujo, q.ultimoEstado().salvamento], [true, 'Não salvo'])
+    // Asked again, "Substituir o original" writes it.
+    await teclas('ctrl+b')
+    await esperarMs(1000)
+    await teclas('Tab', 'Return')
+    const salvo = await q.linha('salvo')
+    assert.deepEqual([salvo.sujo, salvo.salvamento, salvo.caminho], [false, 'Salvo neste PC', arquivo])
+    await semGerente()
+    pedirFechamento(q)
+  } finally {
+    setTimeout(() => q.encerrar('SIGKILL'), 30000).unref()
+  }
+  assert.deepEqual(await terminar(q), { codigo: 0, sinal: null })
+  assert.match(xmlDoSlide(arquivo), /<a:t>Memorial dois<\/a:t>/)
+})
+
+test('morto com kill -9 enquanto a pergunta de fechar espera, a próxima partida traz o texto digitado, como alterado', { timeout: 300000 }, async () => {
+  const pasta = join(raiz, 'morto')
+  mkdirSync(pasta, { recursive: true })
+  const arquivo = join(pasta, 'Agravo.pptx')
+  copyFileSync(join(FIXTURES, 'pg-apresentacao.pptx'), arquivo)
+  const antes = readFileSync(arquivo)
+  const ambiente = perfil('morto')
+  await comGerente()
+  const p = iniciar(ambiente, [arquivo])
+  try {
+    const janela = await abrir(p)
+    await digitarTitulo(p, janela, 'Agravo interno')
+    await semGerente()
+    const desde = p.eventos.length
+    pedirFechamento(p)
+    // The question holds the close and the draft takes the typed text meanwhile.
+    await p.esperar((x) => p.eventos.indexOf(x) >= desde && typeof x.texto === 'string'
+      && x.texto.includes('slide: rascunho-gravado {"sujo":true}'), 20000)
+    await esperarMs(600)
+    capturarTela('slide-pergunta-fechar-antes-do-kill.png')
+    assert.equal(p.processo.exitCode, null)
+  } finally {
+    p.encerrar('SIGKILL')
+  }
+  assert.deepEqual(await terminar(p), { codigo: null, sinal: 'SIGKILL' })
+  assert.deepEqual(readFileSync(arquivo), antes)
+
+  const q = iniciar(ambiente)
+  try {
+    const volta = await q.linha('rascunho')
+    assert.deepEqual([volta.titulo, volta.sujo, volta.salvamento], ['Agravo', true, 'Não salvo'])
+    await janelaDe(q)
+    await q.estado((x) => x.titulo === 'Agravo interno' && x.sujo)
+    // Still changed: closing asks ("Não salvar" closes).
+    pedirFechamento(q)
+    await esperarMs(1000)
+    assert.equal(q.processo.exitCode, null, 'fechou sem perguntar')
+    await teclas('Tab', 'Return')
+  } finally {
+    setTimeout(() => q.encerrar('SIGKILL'), 30000).unref()
+  }
+  assert.deepEqual(await terminar(q), { codigo: 0, sinal: null })
+})
+
+test('o seletor de salvar cancelado não mostra aviso e deixa "Não salvo"; "Salvar" na pergunta de fechar com o seletor cancelado mantém a janela', { timeout: 300000 }, async () => {
+  await comGerente()
+  const p = iniciar(perfil('cancelar'))
+  try {
+    await p.linha('pronto')
+    const janela = await janelaDe(p)
+    await digitarTitulo(p, janela, 'Minuta de contrato')
+    const avisos = contarLinhas(p, 'toast')
+    await teclas('ctrl+b')
+    await esperarMs(1500)
+    capturarTela('slide-seletor-salvar-cancelar.png')
+    await teclas('Escape')
+    const cancelado = await p.linha('salvar-cancelado')
+    assert.deepEqual([cancelado.sujo, cancelado.salvamento], [true, 'Não salvo'])
+    assert.equal(contarLinhas(p, 'toast'), avisos, 'um aviso apareceu depois do cancelamento')
+
+    // The close question's "Salvar" opens the same chooser; cancelling it keeps the window.
+    await semGerente()
+    pedirFechamento(p)
+    await esperarMs(1000)
+    await comGerente()
+    await janelaDe(p)
+    await teclas('Return')
+    await esperarMs(1500)
+    await teclas('Escape')
+    await p.linha('salvar-cancelado')
+    await esperarMs(1000)
+    assert.equal(p.processo.exitCode, null, 'a janela fechou com o seletor cancelado')
+    assert.equal(contarLinhas(p, 'toast'), avisos)
+    await semGerente()
+    pedirFechamento(p)
+    await esperarMs(1000)
+    await teclas('Tab', 'Return')
+  } finally {
+    setTimeout(() => p.encerrar('SIGKILL'), 30000).unref()
+  }
+  assert.deepEqual(await terminar(p), { codigo: 0, sinal: null })
 })

@@ -37,18 +37,24 @@ export function addRecent(armazenamento, { title, at = Date.now(), path }) {
   } catch { /* a full or closed storage loses only the list */ }
 }
 
+// A deep copy of plain data: the structured clone where the runtime has
+// one (it copies the pictures' long data URLs without parsing them again).
+const copiaProfunda = (x) => (typeof structuredClone === 'function' ? structuredClone(x) : JSON.parse(JSON.stringify(x)))
+
 /**
  * The draft record of the open document. `dirty` travels with it: a draft
- * written with unsaved changes comes back changed.
+ * written with unsaved changes comes back changed. `copiar` makes the
+ * record's copy of the presentation; a caller that hands the record to a
+ * store which copies it anyway (IndexedDB) passes the identity.
  */
-export function registroRascunho({ rid, title, ref, imported, pres, dirty }) {
+export function registroRascunho({ rid, title, ref, imported, pres, dirty }, { copiar = copiaProfunda } = {}) {
   return {
     rid: rid ?? null,
     title,
     ref: ref ? { name: ref.name, ...(ref.path ? { path: ref.path } : {}) } : null,
     imported: Boolean(imported),
     dirty: Boolean(dirty),
-    pres: JSON.parse(JSON.stringify(pres)),
+    pres: copiar(pres),
   }
 }
 

@@ -64,7 +64,7 @@ async function naLoja(modo, fazer) {
     return await new Promise((ok, falhar) => {
       const tx = banco.transaction(LOJA, modo)
       const pedido = fazer(tx.objectStore(LOJA))
-      tx.oncomplete = () => ok(pedido.result)
+      tx.oncomplete = () => ok(pedido?.result)
       tx.onerror = () => falhar(tx.error)
       tx.onabort = () => falhar(tx.error)
     })
@@ -75,16 +75,58 @@ async function naLoja(modo, fazer) {
 
 const estadoDoArquivo = () => saveStateText({ temArquivo: Boolean(DocFile.ref), sujo: S.dirty })
 
+// The pictures of the draft live beside it, one record per media id
+// ("midia:<id>"), written once each: a draft of a deck with many megabytes
+// of pictures copies only its slides. `midiaNoBanco` holds what the database
+// has, by id.
+const PREFIXO_MIDIA = 'midia:'
+const midiaNoBanco = new Map()
+const PICTURES_POR_TAREFA = 8
+
+/** Stores the pictures the database lacks, a few per transaction, yielding between them. */
+async function gravarMidia(media) {
+  if (!ciclo.midiaListada) {
+    // Pictures an earlier run left are known by name only: kept when still named, else removed.
+    const chaves = await naLoja('readonly', (loja) => loja.getAllKeys())
+    for (const chave of chaves ?? []) {
+      if (typeof chave === 'string' && chave.startsWith(PREFIXO_MIDIA) && !midiaNoBanco.has(chave.slice(PREFIXO_MIDIA.length))) {
+        midiaNoBanco.set(chave.slice(PREFIXO_MIDIA.length), null)
+      }
+    }
+    ciclo.midiaListada = true
+  }
+  const novas = Object.entries(media).filter(([id, url]) => midiaNoBanco.get(id) !== url)
+  for (let i = 0; i < novas.length; i += PICTURES_POR_TAREFA) {
+    const lote = novas.slice(i, i + PICTURES_POR_TAREFA)
+    await naLoja('readwrite', (loja) => {
+      let ultimo = null
+      for (const [id, url] of lote) ultimo = loja.put(url, PREFIXO_MIDIA + id)
+      return ultimo
+    })
+    for (const [id, url] of lote) midiaNoBanco.set(id, url)
+  }
+}
+
 /** Writes the draft now. */
 export async function writeDraft() {
   clearTimeout(ciclo.relogio)
   ciclo.relogio = null
   try {
+    const { media = {}, ...resto } = S.pres
     const registro = registroRascunho({
       rid: ganchoRecuperacao.idSessao(), title: DocFile.title, ref: DocFile.ref, imported: DocFile.imported,
-      pres: S.pres, dirty: S.dirty,
+      pres: { ...resto, media: {} }, dirty: S.dirty,
+    }, { copiar: (pres) => pres })
+    registro.midia = Object.keys(media)
+    await gravarMidia(media)
+    // The database takes its own copy inside `put`, before this call returns;
+    // pictures no draft names any more go in the same transaction.
+    const sobras = [...midiaNoBanco.keys()].filter((id) => !(id in media))
+    await naLoja('readwrite', (loja) => {
+      for (const id of sobras) loja.delete(PREFIXO_MIDIA + id)
+      return loja.put(registro, CHAVE)
     })
-    await naLoja('readwrite', (loja) => loja.put(registro, CHAVE))
+    for (const id of sobras) midiaNoBanco.delete(id)
     fileHooks.saveState(estadoDoArquivo())
     fileHooks.rascunhoGravado()
   } catch {
@@ -94,7 +136,7 @@ export async function writeDraft() {
 
 // `versao` counts the changes: a save marks the document clean only when
 // nothing changed while the writer worked on its copy.
-const ciclo = { relogio: null, versao: 0, salvando: null }
+const ciclo = { relogio: null, versao: 0, salvando: null, midiaListada: false }
 
 /** Shows the save state now and writes the draft 1200 ms after the last call. */
 export function scheduleDraft() {
@@ -107,7 +149,22 @@ export function scheduleDraft() {
 /** Brings back the stored draft; true when one with slides was loaded. */
 export async function restoreDraft() {
   try {
-    const rascunho = lerRascunho(await naLoja('readonly', (loja) => loja.get(CHAVE)))
+    const registro = await naLoja('readonly', (loja) => loja.get(CHAVE))
+    if (Array.isArray(registro?.midia) && registro.pres && typeof registro.pres === 'object') {
+      const media = {}
+      await naLoja('readonly', (loja) => {
+        let ultimo = null
+        for (const id of registro.midia) {
+          ultimo = loja.get(PREFIXO_MIDIA + id)
+          ultimo.onsuccess = ((pedido) => () => { if (typeof pedido.result === 'string') media[id] = pedido.result })(ultimo)
+        }
+        return ultimo
+      })
+      registro.pres.media = media
+      midiaNoBanco.clear()
+      for (const [id, url] of Object.entries(media)) midiaNoBanco.set(id, url)
+    }
+    const rascunho = lerRascunho(registro)
     if (!rascunho) return false
     Object.assign(DocFile, { title: rascunho.title, ref: rascunho.ref, imported: rascunho.imported, overwriteOk: false })
     loadPres(rascunho.pres)
@@ -271,11 +328,15 @@ async function salvar(saveAs) {
     // Text typed in the open editor and not yet in the model goes in first.
     stateHooks.beforeCommit()
     const versao = ciclo.versao
+    const t0 = performance.now()
     const { buildPptx } = await import('./salvarPptx.js')
     const { blob, warnings } = await buildPptx({ title: DocFile.title })
+    const t1 = performance.now()
     const r = await saveFile(blob, `${DocFile.title}.pptx`, FILE_TYPES, alvo)
+    const gravacao = { escritaMs: Math.round(t1 - t0), gravacaoMs: Math.round(performance.now() - t1) }
     if (!r) {
       fileHooks.saveState(S.dirty ? 'Não salvo' : estadoDoArquivo())
+      fileHooks.aberto('salvar-cancelado')
       return false
     }
     if (!alvo || r.name !== alvo.name) DocFile.imported = false
@@ -291,7 +352,7 @@ async function salvar(saveAs) {
     fileHooks.saveState(estadoDoArquivo())
     fileHooks.toast(isDesktop ? 'Apresentação salva' : `Apresentação salva: ${r.name}`)
     if (warnings?.length) fileHooks.toast(warnings[0])
-    fileHooks.aberto('salvo', { caminho: r.path ?? null })
+    fileHooks.aberto('salvo', { caminho: r.path ?? null, ...gravacao })
     emit('view')
     return true
   } catch (erro) {
@@ -333,6 +394,9 @@ export async function aoFechar({ segurar }, { destruir, guardarAgora }) {
     return
   }
   segurar()
+  // While the question waits, the draft takes the latest changes: a program
+  // killed now still gives them back at the next start.
+  writeDraft()
   const r = await choose('Fechar', `<p>Deseja salvar as alterações em “${esc(DocFile.title)}”?</p>`, [
     { id: 'save', label: 'Salvar', primary: true },
     { id: 'discard', label: 'Não salvar' },

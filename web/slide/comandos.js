@@ -89,26 +89,55 @@ export async function pastePicture() {
   return false
 }
 
-/** The `paste` command: a picture from the system clipboard, the editor's own clipboard, then plain text. */
+// Set while the page's own paste command runs: its paste event is the
+// `paste` command's last step, not a Ctrl+V.
+const colagem = { peloComando: false }
+
+/**
+ * The web view's own paste command, where the page may give it (the desktop
+ * host's web view; a browser refuses it): a paste event carrying the system
+ * clipboard's data, taken by the text editor or by the document's listener.
+ */
+function colarPeloNavegador() {
+  colagem.peloComando = true
+  try {
+    return document.execCommand('paste') === true
+  } catch {
+    return false
+  } finally {
+    colagem.peloComando = false
+  }
+}
+
+/** The clipboard's plain text, '' when it has none, null when it cannot be read. */
+async function lerTextoDaArea() {
+  try {
+    return String(await navigator.clipboard.readText() ?? '')
+  } catch {
+    return null
+  }
+}
+
+const avisarCtrlV = () => ui.toast(`Use ${plataforma.mac ? '⌘V' : 'Ctrl+V'} para colar`)
+
+/**
+ * The `paste` command: a picture from the system clipboard, the editor's own
+ * clipboard, then plain text. WebKitGTK answers `readText` with nothing for
+ * text another program put on the clipboard; its own paste command reads it.
+ */
 export async function pasteCommand() {
   if (editando()) {
-    try {
-      const texto = await navigator.clipboard.readText()
-      if (texto) insertTextOrBox(texto)
-    } catch {
-      ui.toast(`Use ${plataforma.mac ? '⌘V' : 'Ctrl+V'} para colar`)
-    }
+    const texto = await lerTextoDaArea()
+    if (texto) insertTextOrBox(texto)
+    else if (!colarPeloNavegador() && texto === null) avisarCtrlV()
     return
   }
   if (await pastePicture()) return
   if (S.zone === 'thumbs' && pasteSlides()) return
   if (pasteEls() || pasteSlides()) return
-  try {
-    const texto = await navigator.clipboard.readText()
-    if (texto.trim() !== '') insertTextOrBox(texto)
-  } catch {
-    ui.toast(`Use ${plataforma.mac ? '⌘V' : 'Ctrl+V'} para colar`)
-  }
+  const texto = await lerTextoDaArea()
+  if (texto?.trim()) insertTextOrBox(texto)
+  else if (!colarPeloNavegador() && texto === null) avisarCtrlV()
 }
 
 const umaLinha = (corpo) => bodyText(corpo).replace(/\n/g, ' ')
@@ -383,6 +412,18 @@ export async function pasteFromEvent(dados) {
   insertEls([el], 'Colar')
 }
 
+/** The last step of the `paste` command through the web view's paste: a picture, else text inserted as by the command. */
+async function colarDoComando(dados) {
+  const arquivo = [...(dados?.files ?? [])].find((f) => f.type.startsWith('image/'))
+  if (arquivo) {
+    const img = await readImageFile(arquivo)
+    if (img) addImage(img.url, img.w, img.h)
+    return
+  }
+  const t = normalizado(dados?.getData('text/plain'))
+  if (t.trim()) insertTextOrBox(t)
+}
+
 /** Installs the copy, cut and paste listeners of the document; `backstageAberto()` tells when to stay out. */
 export function instalarAreaDeTransferencia(doc, { backstageAberto = () => false } = {}) {
   const fora = (e) => editando() || S.editing || deCampo(e) || backstageAberto()
@@ -399,7 +440,8 @@ export function instalarAreaDeTransferencia(doc, { backstageAberto = () => false
   doc.addEventListener('paste', (e) => {
     if (fora(e)) return
     e.preventDefault()
-    pasteFromEvent(e.clipboardData).then(() => ui.refresh(), (erro) => console.error(erro))
+    const feito = colagem.peloComando ? colarDoComando(e.clipboardData) : pasteFromEvent(e.clipboardData)
+    feito.then(() => ui.refresh(), (erro) => console.error(erro))
   })
   // WebKit enables its copy, cut and paste only where there is a selection
   // unless the page says, through these events, that it handles them.

@@ -58,6 +58,7 @@ function linhaDeEstado() {
       const r = document.querySelector(`#stage .el[data-id="${CSS.escape(el.id)}"]`)?.getBoundingClientRect()
       return r ? [r.left, r.top, r.width, r.height].map(Math.round) : null
     }),
+    salvamento: document.getElementById('saveState')?.textContent ?? null,
   }
   const texto = JSON.stringify(estado)
   if (texto === vista.ultima) return
@@ -65,6 +66,9 @@ function linhaDeEstado() {
   const alvos = Object.fromEntries([...document.querySelectorAll('[data-view], #thumbs .ti, #sorter .si')].slice(0, 12)
     .map((el) => [el.dataset.view ?? `${el.classList.contains('si') ? 'si' : 'ti'}${el.dataset.i}`, centro(el)]))
   if (noTitulo) alvos.titulo = centro(noTitulo)
+  // A point of the slide's own background, near its top left corner.
+  const slide = document.querySelector('#stage .slw')?.getBoundingClientRect()
+  if (slide?.width) alvos.fundo = [Math.round(slide.left + slide.width * 0.03), Math.round(slide.top + slide.height * 0.05)]
   console.info(`slide: estado ${JSON.stringify({ ...estado, alvos })}`)
 }
 const casca = montarCasca(raiz, { desktop: isDesktop, plataforma: navigator.platform, aoRedesenhar: isDesktop ? linhaDeEstado : null })
@@ -75,11 +79,21 @@ fileHooks.aberto = (evento, extra = {}) => {
     titulo: DocFile.title,
     slides: store.S.pres.slides.length,
     sujo: store.S.dirty,
+    salvamento: document.getElementById('saveState')?.textContent ?? null,
     ...extra,
     avisos: extra.avisos?.length ?? 0,
   })}`))
 }
 
+if (isDesktop) {
+  // Each toast shown, for the host tests.
+  const aviso = document.getElementById('toast')
+  if (aviso) {
+    new MutationObserver(() => {
+      if (aviso.textContent) console.info(`slide: toast ${JSON.stringify({ texto: aviso.textContent })}`)
+    }).observe(aviso, { childList: true, characterData: true, subtree: true })
+  }
+}
 if (isDesktop) fileHooks.rascunhoGravado = () => console.info(`slide: rascunho-gravado ${JSON.stringify({ sujo: store.S.dirty })}`)
 
 new ControladorConta({ produto: 'slide', toast: casca.uiHooks.toast })

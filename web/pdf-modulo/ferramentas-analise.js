@@ -22,12 +22,27 @@ export function buscaBytes(bytes, texto) {
   return -1;
 }
 
+// One pdf.js worker serves every tool for the page's life: starting one
+// (loading and compiling its script) costs seconds in each run otherwise.
+// Each document is destroyed by its tool; the worker stays.
+let trabalhador = null;
+
+function trabalhadorPdfJs(pdfjs) {
+  if (!trabalhador || trabalhador.destroyed) trabalhador = new pdfjs.PDFWorker({ name: 'crvl-ferramentas' });
+  return trabalhador;
+}
+
+/** Starts the tools' pdf.js worker ahead of a run (when a tool's dialog opens); failures are left to the run. */
+export function prepararPdfJs() {
+  carregarPdfJs().then(trabalhadorPdfJs, () => {});
+}
+
 /** A pdf.js document of a copy of `bytes` (the caller's bytes stay usable); Portuguese failures. */
 export async function pdfJsAbrir(bytes, nome) {
   const pdfjs = await carregarPdfJs();
   const copia = new Uint8Array(bytes);
   try {
-    return await pdfjs.getDocument({ isEvalSupported: false, data: copia }).promise;
+    return await pdfjs.getDocument({ isEvalSupported: false, data: copia, worker: trabalhadorPdfJs(pdfjs) }).promise;
   } catch (erro) {
     if (erro?.name === 'PasswordException') throw new ErroFerramenta(`O arquivo "${nome}" tem senha. Remova a senha e tente de novo.`);
     throw new ErroFerramenta(`Não consegui ler "${nome}". Ele é um PDF válido?`);
@@ -141,6 +156,7 @@ const verificador = {
   titulo: 'Conferir PDF para peticionamento',
   desc: 'Veja tamanho, páginas, texto pesquisável, senha, assinatura e PDF/A antes de protocolar.',
   aceita: ACEITA_PDF,
+  preparar: prepararPdfJs,
   botao: 'Conferir',
   opcoes: [{
     k: 'limite', rotulo: 'Limite de tamanho do sistema do tribunal, em MB (opcional)', tipo: 'text', ph: 'ex.: 5',
@@ -221,6 +237,7 @@ const pdfTexto = {
   titulo: 'PDF para texto',
   desc: 'Extraia o texto do PDF para um arquivo .txt, página por página.',
   aceita: ACEITA_PDF,
+  preparar: prepararPdfJs,
   botao: 'Extrair texto',
   nota: 'Só funciona com PDFs que têm texto. Para PDFs digitalizados, use o OCR do Varentim.',
   opcoes: [],
@@ -320,6 +337,7 @@ const comparar = {
   titulo: 'Comparar dois PDFs',
   desc: 'Mostra o que mudou no texto entre duas versões de um documento. Escolha 2 arquivos: o primeiro é a versão antiga.',
   aceita: ACEITA_PDF,
+  preparar: prepararPdfJs,
   multi: true,
   min: 2,
   max: 2,
@@ -418,6 +436,7 @@ const tarjar = {
   titulo: 'Tarjar dados sensíveis',
   desc: 'Cubra com tarja preta CPF, CNPJ, e-mail, telefone e os termos que você indicar. A tarja é definitiva: as páginas tarjadas viram imagem e o texto coberto some.',
   aceita: ACEITA_PDF,
+  preparar: prepararPdfJs,
   botao: 'Tarjar',
   nota: 'Só as páginas que têm algo para tarjar viram imagem (perdem o texto pesquisável). Confira o resultado antes de usar o arquivo.',
   opcoes: [
@@ -464,31 +483,49 @@ const tarjar = {
         const origem = await abrirPdf(bytes, arquivo.name);
         (await novo.copyPages(origem, intactas)).forEach((copia, k) => copias.set(intactas[k], copia));
       }
-      for (let i = 0; i < total; i++) {
-        if (copias.has(i)) {
-          novo.addPage(copias.get(i));
-          continue;
+      // A redacted page's picture is encoded while the next one is drawn:
+      // the encoding works on a copy of the canvas taken when it starts, so
+      // the canvas is free at once. At most one encoding waits at a time.
+      let pendente = null;
+      const assentar = async () => {
+        if (!pendente) return;
+        const { jpeg, largura, altura } = pendente;
+        pendente = null;
+        const imagem = await novo.embedJpg(await jpeg);
+        novo.addPage([largura, altura]).drawImage(imagem, { x: 0, y: 0, width: largura, height: altura });
+      };
+      try {
+        for (let i = 0; i < total; i++) {
+          if (copias.has(i)) {
+            await assentar();
+            novo.addPage(copias.get(i));
+            continue;
+          }
+          progresso?.(`tarjando a página ${i + 1}`);
+          const pagina = await pdf.getPage(i + 1);
+          const base = pagina.getViewport({ scale: 1 });
+          const viewport = pagina.getViewport({ scale: escalaTarja(base.width, base.height) });
+          tela ??= globalThis.document.createElement('canvas');
+          const largura = Math.ceil(viewport.width);
+          const altura = Math.ceil(viewport.height);
+          // Setting the size clears the picture and the context's state, also when it stays the same.
+          tela.width = largura;
+          tela.height = altura;
+          const ctx = tela.getContext('2d', { alpha: false });
+          ctx.fillStyle = '#fff';
+          ctx.fillRect(0, 0, largura, altura);
+          await pagina.render({ canvasContext: ctx, viewport, annotationMode: 0 }).promise;
+          ctx.fillStyle = '#000';
+          for (const [x, y, w, h] of porPagina[i]) ctx.fillRect(x, y, w, h);
+          pagina.cleanup();
+          await assentar();
+          pendente = { jpeg: canvasParaBlob(tela, 'image/jpeg', 0.88), largura: base.width, altura: base.height };
+          await ceder();
         }
-        progresso?.(`tarjando a página ${i + 1}`);
-        const pagina = await pdf.getPage(i + 1);
-        const base = pagina.getViewport({ scale: 1 });
-        const viewport = pagina.getViewport({ scale: escalaTarja(base.width, base.height) });
-        tela ??= globalThis.document.createElement('canvas');
-        // Setting the size also clears the picture and the context's state.
-        tela.width = Math.ceil(viewport.width);
-        tela.height = Math.ceil(viewport.height);
-        const ctx = tela.getContext('2d', { alpha: false });
-        ctx.fillStyle = '#fff';
-        ctx.fillRect(0, 0, tela.width, tela.height);
-        await pagina.render({ canvasContext: ctx, viewport, annotationMode: 0 }).promise;
-        ctx.fillStyle = '#000';
-        for (const [x, y, w, h] of porPagina[i]) ctx.fillRect(x, y, w, h);
-        const jpeg = await canvasParaBlob(tela, 'image/jpeg', 0.88);
-        pagina.cleanup();
-        const imagem = await novo.embedJpg(jpeg);
-        const folha = novo.addPage([base.width, base.height]);
-        folha.drawImage(imagem, { x: 0, y: 0, width: base.width, height: base.height });
-        await ceder();
+        await assentar();
+      } finally {
+        // A failed run leaves no encoding unanswered.
+        pendente?.jpeg.catch(() => {});
       }
       const saida = await novo.save();
       return [

@@ -4,7 +4,7 @@
 import {
   ACEITA_PDF, ErroFerramenta, abrirPdf, carregarJsZip, carregarMammoth, carregarPdfLib, ceder, lerArquivo, mm, num, paginas, salvar, semExt,
 } from './nucleo.js';
-import { canvasParaBlob, linhasEmParagrafos, pdfJsAbrir, textoDaPagina } from './ferramentas-analise.js';
+import { canvasParaBlob, linhasEmParagrafos, pdfJsAbrir, prepararPdfJs, textoDaPagina } from './ferramentas-analise.js';
 import { paginaExibida } from './ferramentas-paginas.js';
 
 // ---- Pictures ----
@@ -99,6 +99,7 @@ const pdfImagens = {
   titulo: 'PDF para imagens',
   desc: 'Transforme cada página em uma imagem (JPG ou PNG). Com várias páginas, as imagens baixam juntas em um .zip.',
   aceita: ACEITA_PDF,
+  preparar: prepararPdfJs,
   botao: 'Gerar imagens',
   opcoes: [
     { k: 'formato', rotulo: 'Formato', tipo: 'select', valor: 'jpg', opcoes: [['jpg', 'JPG (menor)'], ['png', 'PNG (sem perdas)']] },
@@ -239,6 +240,7 @@ const pdfWord = {
   titulo: 'PDF para Word',
   desc: 'Gere um .docx editável com o texto do PDF.',
   aceita: ACEITA_PDF,
+  preparar: prepararPdfJs,
   botao: 'Gerar Word',
   nota: 'Funciona com PDFs que têm texto. PDFs digitalizados (fotos de página) precisam de OCR.',
   opcoes: [],

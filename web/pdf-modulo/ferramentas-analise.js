@@ -123,17 +123,36 @@ export function fracaoTexto(texto, a, b, tamanhoFonte, familia) {
 
 const naoBrancos = (texto) => String(texto).replace(/\s+/g, '').length;
 
-async function linhasDoDocumento(pdf, progresso) {
-  const linhas = [];
-  for (let n = 1; n <= pdf.numPages; n++) {
-    const pagina = await pdf.getPage(n);
-    linhas.push(...await textoDaPagina(pagina), '');
-    pagina.cleanup();
-    if (n < pdf.numPages) {
-      progresso?.(`página ${n + 1} de ${pdf.numPages}`);
+// Pages whose text is asked for at once: pdf.js's worker reads the next
+// ones while the page handles the text it has.
+const PAGINAS_EM_VOO = 8;
+
+/**
+ * Calls `fazer(pagina, texto, n)` for the pages 1 to `ate` in order, with
+ * each page's text content; the progress line names the page `acao` works on.
+ */
+export async function paginasComTexto(pdf, ate, fazer, progresso, acao = 'página') {
+  for (let n = 1; n <= ate; n += PAGINAS_EM_VOO) {
+    const pedidos = [];
+    for (let k = n; k <= Math.min(ate, n + PAGINAS_EM_VOO - 1); k++) {
+      pedidos.push(pdf.getPage(k).then(async (pagina) => ({ pagina, texto: await pagina.getTextContent() })));
+    }
+    const lidas = await Promise.all(pedidos);
+    for (const [j, { pagina, texto }] of lidas.entries()) {
+      await fazer(pagina, texto, n + j);
+      pagina.cleanup();
+    }
+    const proxima = n + lidas.length;
+    if (proxima <= ate) {
+      progresso?.(`${acao} ${proxima} de ${ate}`);
       await ceder();
     }
   }
+}
+
+async function linhasDoDocumento(pdf, progresso) {
+  const linhas = [];
+  await paginasComTexto(pdf, pdf.numPages, (_pagina, texto) => { linhas.push(...linhasDosItens(texto.items), ''); }, progresso);
   return linhas;
 }
 
@@ -189,19 +208,12 @@ const verificador = {
       const conferidas = Math.min(total, PAGINAS_CONFERIDAS);
       const tamanhos = new Map();
       let comTexto = 0;
-      for (let n = 1; n <= conferidas; n++) {
-        const pagina = await pdf.getPage(n);
+      await paginasComTexto(pdf, conferidas, (pagina, { items }) => {
         const vp = pagina.getViewport({ scale: 1 });
         const chave = `${Math.round((vp.width * 25.4) / 72)} × ${Math.round((vp.height * 25.4) / 72)} mm`;
         tamanhos.set(chave, (tamanhos.get(chave) ?? 0) + 1);
-        const { items } = await pagina.getTextContent();
         if (naoBrancos(items.map((i) => i.str ?? '').join('')) > 20) comTexto++;
-        pagina.cleanup();
-        if (n < conferidas) {
-          progresso?.(`página ${n + 1} de ${conferidas}`);
-          await ceder();
-        }
-      }
+      }, progresso);
       linhas.push(linha('info', `Páginas: ${total}${total > conferidas ? ` (texto conferido nas primeiras ${conferidas})` : ''}`));
       linhas.push(linha('info', `Tamanho das páginas: ${[...tamanhos].map(([k, c]) => `${k} (${c})`).join('; ')}`));
       if (comTexto === 0) {
@@ -246,17 +258,11 @@ const pdfTexto = {
     const partes = [];
     let letras = 0;
     try {
-      for (let n = 1; n <= pdf.numPages; n++) {
-        const pagina = await pdf.getPage(n);
-        const texto = (await textoDaPagina(pagina)).join('\n');
-        pagina.cleanup();
+      await paginasComTexto(pdf, pdf.numPages, (_pagina, { items }, n) => {
+        const texto = linhasDosItens(items).join('\n');
         letras += naoBrancos(texto);
         partes.push(`--- Página ${n} ---\n${texto}`);
-        if (n < pdf.numPages) {
-          progresso?.(`página ${n + 1} de ${pdf.numPages}`);
-          await ceder();
-        }
-      }
+      }, progresso);
     } finally {
       pdf.destroy();
     }
@@ -455,21 +461,14 @@ const tarjar = {
       const total = pdf.numPages;
       const porPagina = [];
       let caixasTotal = 0;
-      for (let n = 1; n <= total; n++) {
-        const pagina = await pdf.getPage(n);
+      await paginasComTexto(pdf, total, (pagina, { items, styles }) => {
         const base = pagina.getViewport({ scale: 1 });
         const viewport = pagina.getViewport({ scale: escalaTarja(base.width, base.height) });
-        const { items, styles } = await pagina.getTextContent();
         const itens = items.map((i) => ({ ...i, familia: styles?.[i.fontName]?.fontFamily }));
         const caixas = caixasTarja(itens, padrao, viewport, (t, a, b, tam, fam) => fracaoTexto(t, a, b, tam, fam));
-        pagina.cleanup();
         porPagina.push(caixas);
         caixasTotal += caixas.length;
-        if (n < total) {
-          progresso?.(`procurando na página ${n + 1} de ${total}`);
-          await ceder();
-        }
-      }
+      }, progresso, 'procurando na página');
       const tarjadas = porPagina.map((c, i) => (c.length ? i + 1 : 0)).filter(Boolean);
       if (!tarjadas.length) throw new ErroFerramenta('Não encontrei nada para tarjar com essas opções.');
       const { PDFDocument } = await carregarPdfLib();

@@ -41,9 +41,12 @@ export function prepararPdfJs() {
 export async function pdfJsAbrir(bytes, nome) {
   const pdfjs = await carregarPdfJs();
   const copia = new Uint8Array(bytes);
+  const tarefa = pdfjs.getDocument({ isEvalSupported: false, data: copia, worker: trabalhadorPdfJs(pdfjs) });
   try {
-    return await pdfjs.getDocument({ isEvalSupported: false, data: copia, worker: trabalhadorPdfJs(pdfjs) }).promise;
+    return await tarefa.promise;
   } catch (erro) {
+    // The shared worker lets go of the refused file.
+    tarefa.destroy();
     if (erro?.name === 'PasswordException') throw new ErroFerramenta(`O arquivo "${nome}" tem senha. Remova a senha e tente de novo.`);
     throw new ErroFerramenta(`Não consegui ler "${nome}". Ele é um PDF válido?`);
   }
@@ -442,7 +445,10 @@ const tarjar = {
   titulo: 'Tarjar dados sensíveis',
   desc: 'Cubra com tarja preta CPF, CNPJ, e-mail, telefone e os termos que você indicar. A tarja é definitiva: as páginas tarjadas viram imagem e o texto coberto some.',
   aceita: ACEITA_PDF,
-  preparar: prepararPdfJs,
+  preparar() {
+    prepararPdfJs();
+    carregarPdfLib().catch(() => {});
+  },
   botao: 'Tarjar',
   nota: 'Só as páginas que têm algo para tarjar viram imagem (perdem o texto pesquisável). Confira o resultado antes de usar o arquivo.',
   opcoes: [

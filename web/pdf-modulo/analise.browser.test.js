@@ -127,6 +127,14 @@ test('pdf para texto: BOM, cabeçalhos de página e PDF sem texto', async () => 
   assert.equal(vazio.msg, 'Esse PDF não tem texto (parece digitalizado). Use o OCR do Varentim para torná-lo pesquisável.');
   const senha = await executar(p, 'pdf-texto', [pdf('ruim.pdf', Buffer.from('%PDF-1.4 lixo'))]);
   assert.equal(senha.msg, 'Não consegui ler "ruim.pdf". Ele é um PDF válido?');
+  // A file with a password, then a sound one: the reader the runs share still works after a refusal.
+  const claro = gravarTemp(await pdfDeTexto([['Texto protegido por senha de abertura do arquivo.']]), 'claro.pdf');
+  const trancado = `${claro}-senha.pdf`;
+  execFileSync('qpdf', ['--encrypt', 'abre', 'dono', '256', '--', claro, trancado]);
+  const comSenha = await executar(p, 'pdf-texto', [trancado]);
+  assert.equal(comSenha.msg, `O arquivo "${trancado.split('/').pop()}" tem senha. Remova a senha e tente de novo.`);
+  const depois = await executar(p, 'pdf-texto', [pdf('depois.pdf', await pdfDeTexto([['Depois da recusa o texto ainda é lido por inteiro.']]))]);
+  assert.equal(depois.arquivos[0].bytes.toString('utf8'), '\uFEFF--- Página 1 ---\nDepois da recusa o texto ainda é lido por inteiro.');
   await p.close();
 });
 

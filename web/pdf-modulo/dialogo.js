@@ -219,6 +219,8 @@ export function criarDialogo(doc, mapa) {
     desenharOpcoes();
     desenharLista();
     if (!dialogo.open) dialogo.showModal();
+    // What the tool needs for its run (a reader's worker) starts while the files are chosen.
+    ferramenta.preparar?.();
   }
 
   // ---- Events ----

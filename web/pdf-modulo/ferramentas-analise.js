@@ -22,13 +22,31 @@ export function buscaBytes(bytes, texto) {
   return -1;
 }
 
+// One pdf.js worker serves every tool for the page's life: starting one
+// (loading and compiling its script) costs seconds in each run otherwise.
+// Each document is destroyed by its tool; the worker stays.
+let trabalhador = null;
+
+function trabalhadorPdfJs(pdfjs) {
+  if (!trabalhador || trabalhador.destroyed) trabalhador = new pdfjs.PDFWorker({ name: 'crvl-ferramentas' });
+  return trabalhador;
+}
+
+/** Starts the tools' pdf.js worker ahead of a run (when a tool's dialog opens); failures are left to the run. */
+export function prepararPdfJs() {
+  carregarPdfJs().then(trabalhadorPdfJs, () => {});
+}
+
 /** A pdf.js document of a copy of `bytes` (the caller's bytes stay usable); Portuguese failures. */
 export async function pdfJsAbrir(bytes, nome) {
   const pdfjs = await carregarPdfJs();
   const copia = new Uint8Array(bytes);
+  const tarefa = pdfjs.getDocument({ isEvalSupported: false, data: copia, worker: trabalhadorPdfJs(pdfjs) });
   try {
-    return await pdfjs.getDocument({ isEvalSupported: false, data: copia }).promise;
+    return await tarefa.promise;
   } catch (erro) {
+    // The shared worker lets go of the refused file.
+    tarefa.destroy();
     if (erro?.name === 'PasswordException') throw new ErroFerramenta(`O arquivo "${nome}" tem senha. Remova a senha e tente de novo.`);
     throw new ErroFerramenta(`Não consegui ler "${nome}". Ele é um PDF válido?`);
   }
@@ -108,17 +126,36 @@ export function fracaoTexto(texto, a, b, tamanhoFonte, familia) {
 
 const naoBrancos = (texto) => String(texto).replace(/\s+/g, '').length;
 
-async function linhasDoDocumento(pdf, progresso) {
-  const linhas = [];
-  for (let n = 1; n <= pdf.numPages; n++) {
-    const pagina = await pdf.getPage(n);
-    linhas.push(...await textoDaPagina(pagina), '');
-    pagina.cleanup();
-    if (n < pdf.numPages) {
-      progresso?.(`página ${n + 1} de ${pdf.numPages}`);
+// Pages whose text is asked for at once: pdf.js's worker reads the next
+// ones while the page handles the text it has.
+const PAGINAS_EM_VOO = 8;
+
+/**
+ * Calls `fazer(pagina, texto, n)` for the pages 1 to `ate` in order, with
+ * each page's text content; the progress line names the page `acao` works on.
+ */
+export async function paginasComTexto(pdf, ate, fazer, progresso, acao = 'página') {
+  for (let n = 1; n <= ate; n += PAGINAS_EM_VOO) {
+    const pedidos = [];
+    for (let k = n; k <= Math.min(ate, n + PAGINAS_EM_VOO - 1); k++) {
+      pedidos.push(pdf.getPage(k).then(async (pagina) => ({ pagina, texto: await pagina.getTextContent() })));
+    }
+    const lidas = await Promise.all(pedidos);
+    for (const [j, { pagina, texto }] of lidas.entries()) {
+      await fazer(pagina, texto, n + j);
+      pagina.cleanup();
+    }
+    const proxima = n + lidas.length;
+    if (proxima <= ate) {
+      progresso?.(`${acao} ${proxima} de ${ate}`);
       await ceder();
     }
   }
+}
+
+async function linhasDoDocumento(pdf, progresso) {
+  const linhas = [];
+  await paginasComTexto(pdf, pdf.numPages, (_pagina, texto) => { linhas.push(...linhasDosItens(texto.items), ''); }, progresso);
   return linhas;
 }
 
@@ -141,6 +178,7 @@ const verificador = {
   titulo: 'Conferir PDF para peticionamento',
   desc: 'Veja tamanho, páginas, texto pesquisável, senha, assinatura e PDF/A antes de protocolar.',
   aceita: ACEITA_PDF,
+  preparar: prepararPdfJs,
   botao: 'Conferir',
   opcoes: [{
     k: 'limite', rotulo: 'Limite de tamanho do sistema do tribunal, em MB (opcional)', tipo: 'text', ph: 'ex.: 5',
@@ -173,19 +211,12 @@ const verificador = {
       const conferidas = Math.min(total, PAGINAS_CONFERIDAS);
       const tamanhos = new Map();
       let comTexto = 0;
-      for (let n = 1; n <= conferidas; n++) {
-        const pagina = await pdf.getPage(n);
+      await paginasComTexto(pdf, conferidas, (pagina, { items }) => {
         const vp = pagina.getViewport({ scale: 1 });
         const chave = `${Math.round((vp.width * 25.4) / 72)} × ${Math.round((vp.height * 25.4) / 72)} mm`;
         tamanhos.set(chave, (tamanhos.get(chave) ?? 0) + 1);
-        const { items } = await pagina.getTextContent();
         if (naoBrancos(items.map((i) => i.str ?? '').join('')) > 20) comTexto++;
-        pagina.cleanup();
-        if (n < conferidas) {
-          progresso?.(`página ${n + 1} de ${conferidas}`);
-          await ceder();
-        }
-      }
+      }, progresso);
       linhas.push(linha('info', `Páginas: ${total}${total > conferidas ? ` (texto conferido nas primeiras ${conferidas})` : ''}`));
       linhas.push(linha('info', `Tamanho das páginas: ${[...tamanhos].map(([k, c]) => `${k} (${c})`).join('; ')}`));
       if (comTexto === 0) {
@@ -221,6 +252,7 @@ const pdfTexto = {
   titulo: 'PDF para texto',
   desc: 'Extraia o texto do PDF para um arquivo .txt, página por página.',
   aceita: ACEITA_PDF,
+  preparar: prepararPdfJs,
   botao: 'Extrair texto',
   nota: 'Só funciona com PDFs que têm texto. Para PDFs digitalizados, use o OCR do Varentim.',
   opcoes: [],
@@ -229,17 +261,11 @@ const pdfTexto = {
     const partes = [];
     let letras = 0;
     try {
-      for (let n = 1; n <= pdf.numPages; n++) {
-        const pagina = await pdf.getPage(n);
-        const texto = (await textoDaPagina(pagina)).join('\n');
-        pagina.cleanup();
+      await paginasComTexto(pdf, pdf.numPages, (_pagina, { items }, n) => {
+        const texto = linhasDosItens(items).join('\n');
         letras += naoBrancos(texto);
         partes.push(`--- Página ${n} ---\n${texto}`);
-        if (n < pdf.numPages) {
-          progresso?.(`página ${n + 1} de ${pdf.numPages}`);
-          await ceder();
-        }
-      }
+      }, progresso);
     } finally {
       pdf.destroy();
     }
@@ -320,6 +346,7 @@ const comparar = {
   titulo: 'Comparar dois PDFs',
   desc: 'Mostra o que mudou no texto entre duas versões de um documento. Escolha 2 arquivos: o primeiro é a versão antiga.',
   aceita: ACEITA_PDF,
+  preparar: prepararPdfJs,
   multi: true,
   min: 2,
   max: 2,
@@ -418,6 +445,10 @@ const tarjar = {
   titulo: 'Tarjar dados sensíveis',
   desc: 'Cubra com tarja preta CPF, CNPJ, e-mail, telefone e os termos que você indicar. A tarja é definitiva: as páginas tarjadas viram imagem e o texto coberto some.',
   aceita: ACEITA_PDF,
+  preparar() {
+    prepararPdfJs();
+    carregarPdfLib().catch(() => {});
+  },
   botao: 'Tarjar',
   nota: 'Só as páginas que têm algo para tarjar viram imagem (perdem o texto pesquisável). Confira o resultado antes de usar o arquivo.',
   opcoes: [
@@ -436,21 +467,14 @@ const tarjar = {
       const total = pdf.numPages;
       const porPagina = [];
       let caixasTotal = 0;
-      for (let n = 1; n <= total; n++) {
-        const pagina = await pdf.getPage(n);
+      await paginasComTexto(pdf, total, (pagina, { items, styles }) => {
         const base = pagina.getViewport({ scale: 1 });
         const viewport = pagina.getViewport({ scale: escalaTarja(base.width, base.height) });
-        const { items, styles } = await pagina.getTextContent();
         const itens = items.map((i) => ({ ...i, familia: styles?.[i.fontName]?.fontFamily }));
         const caixas = caixasTarja(itens, padrao, viewport, (t, a, b, tam, fam) => fracaoTexto(t, a, b, tam, fam));
-        pagina.cleanup();
         porPagina.push(caixas);
         caixasTotal += caixas.length;
-        if (n < total) {
-          progresso?.(`procurando na página ${n + 1} de ${total}`);
-          await ceder();
-        }
-      }
+      }, progresso, 'procurando na página');
       const tarjadas = porPagina.map((c, i) => (c.length ? i + 1 : 0)).filter(Boolean);
       if (!tarjadas.length) throw new ErroFerramenta('Não encontrei nada para tarjar com essas opções.');
       const { PDFDocument } = await carregarPdfLib();
@@ -464,31 +488,49 @@ const tarjar = {
         const origem = await abrirPdf(bytes, arquivo.name);
         (await novo.copyPages(origem, intactas)).forEach((copia, k) => copias.set(intactas[k], copia));
       }
-      for (let i = 0; i < total; i++) {
-        if (copias.has(i)) {
-          novo.addPage(copias.get(i));
-          continue;
+      // A redacted page's picture is encoded while the next one is drawn:
+      // the encoding works on a copy of the canvas taken when it starts, so
+      // the canvas is free at once. At most one encoding waits at a time.
+      let pendente = null;
+      const assentar = async () => {
+        if (!pendente) return;
+        const { jpeg, largura, altura } = pendente;
+        pendente = null;
+        const imagem = await novo.embedJpg(await jpeg);
+        novo.addPage([largura, altura]).drawImage(imagem, { x: 0, y: 0, width: largura, height: altura });
+      };
+      try {
+        for (let i = 0; i < total; i++) {
+          if (copias.has(i)) {
+            await assentar();
+            novo.addPage(copias.get(i));
+            continue;
+          }
+          progresso?.(`tarjando a página ${i + 1}`);
+          const pagina = await pdf.getPage(i + 1);
+          const base = pagina.getViewport({ scale: 1 });
+          const viewport = pagina.getViewport({ scale: escalaTarja(base.width, base.height) });
+          tela ??= globalThis.document.createElement('canvas');
+          const largura = Math.ceil(viewport.width);
+          const altura = Math.ceil(viewport.height);
+          // Setting the size clears the picture and the context's state, also when it stays the same.
+          tela.width = largura;
+          tela.height = altura;
+          const ctx = tela.getContext('2d', { alpha: false });
+          ctx.fillStyle = '#fff';
+          ctx.fillRect(0, 0, largura, altura);
+          await pagina.render({ canvasContext: ctx, viewport, annotationMode: 0 }).promise;
+          ctx.fillStyle = '#000';
+          for (const [x, y, w, h] of porPagina[i]) ctx.fillRect(x, y, w, h);
+          pagina.cleanup();
+          await assentar();
+          pendente = { jpeg: canvasParaBlob(tela, 'image/jpeg', 0.88), largura: base.width, altura: base.height };
+          await ceder();
         }
-        progresso?.(`tarjando a página ${i + 1}`);
-        const pagina = await pdf.getPage(i + 1);
-        const base = pagina.getViewport({ scale: 1 });
-        const viewport = pagina.getViewport({ scale: escalaTarja(base.width, base.height) });
-        tela ??= globalThis.document.createElement('canvas');
-        // Setting the size also clears the picture and the context's state.
-        tela.width = Math.ceil(viewport.width);
-        tela.height = Math.ceil(viewport.height);
-        const ctx = tela.getContext('2d', { alpha: false });
-        ctx.fillStyle = '#fff';
-        ctx.fillRect(0, 0, tela.width, tela.height);
-        await pagina.render({ canvasContext: ctx, viewport, annotationMode: 0 }).promise;
-        ctx.fillStyle = '#000';
-        for (const [x, y, w, h] of porPagina[i]) ctx.fillRect(x, y, w, h);
-        const jpeg = await canvasParaBlob(tela, 'image/jpeg', 0.88);
-        pagina.cleanup();
-        const imagem = await novo.embedJpg(jpeg);
-        const folha = novo.addPage([base.width, base.height]);
-        folha.drawImage(imagem, { x: 0, y: 0, width: base.width, height: base.height });
-        await ceder();
+        await assentar();
+      } finally {
+        // A failed run leaves no encoding unanswered.
+        pendente?.jpeg.catch(() => {});
       }
       const saida = await novo.save();
       return [

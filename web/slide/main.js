@@ -11,6 +11,7 @@ import './texto.css'
 import './renderizador.css'
 import './slide.css'
 import './apresentacao.css'
+import './bastidores.css'
 import { abrirNoNavegador, isDesktop, readPath } from '../shared/io.js'
 import { ControladorConta } from '../shared/servicosPrograma.js'
 import { criarRecuperacao } from '../shared/recuperacao/interface.js'
@@ -26,6 +27,8 @@ import { refreshThumbs, thumbsLongestTask, thumbsReady } from './miniaturas.js'
 import * as ciclo from './ciclo.js'
 import * as comandos from './comandos.js'
 import * as apresentacao from './apresentacao.js'
+import * as impressao from './impressao.js'
+import { criarBastidores, instalarSoltar, ligarBastidores } from './bastidores.js'
 import {
   DocFile, aoFechar, carregarEmBranco, descritorRecuperacao, falhaAoAbrir, fileHooks, openPresentation, restoreDraft,
 } from './ciclo.js'
@@ -62,7 +65,23 @@ function linhaDeEstado() {
   if (noTitulo) alvos.titulo = centro(noTitulo)
   console.info(`slide: estado ${JSON.stringify({ ...estado, alvos })}`)
 }
-const casca = montarCasca(raiz, { desktop: isDesktop, plataforma: navigator.platform, aoRedesenhar: isDesktop ? linhaDeEstado : null })
+// The "Arquivo" view: its pages, row actions and the hooks that open it; the
+// program services and the recovery service join it once they exist.
+const ambienteBastidores = { desktop: isDesktop, fechar: () => fileHooks.closeBackstage(), conta: null, recuperacao: null }
+const bastidores = criarBastidores(ambienteBastidores)
+const casca = montarCasca(raiz, {
+  desktop: isDesktop, plataforma: navigator.platform, aoRedesenhar: isDesktop ? linhaDeEstado : null,
+  backstage: {
+    entradas: bastidores.entradas,
+    desenhar: (id, main) => bastidores.desenhar(id, main),
+    preencherMenu: (id) => ambienteBastidores.recuperacao?.preencherMenu(id),
+  },
+})
+ligarBastidores(bastidores)
+casca.uiHooks.openBackstage = comandos.ui.openBackstage = (pagina) => casca.moldura.abrirBackstage(pagina)
+instalarSoltar(document, {
+  aoSoltar: isDesktop ? (arquivo, feito) => console.info(`slide: soltou ${JSON.stringify({ nome: arquivo?.name ?? null, tipo: arquivo?.type ?? null, feito: Boolean(feito) })}`) : undefined,
+})
 
 const quadro = () => new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(ok)))
 fileHooks.aberto = (evento, extra = {}) => {
@@ -77,8 +96,9 @@ fileHooks.aberto = (evento, extra = {}) => {
 
 if (isDesktop) fileHooks.rascunhoGravado = () => console.info(`slide: rascunho-gravado ${JSON.stringify({ sujo: store.S.dirty })}`)
 
-new ControladorConta({ produto: 'slide', toast: casca.uiHooks.toast })
+ambienteBastidores.conta = new ControladorConta({ produto: 'slide', toast: casca.uiHooks.toast })
 const recuperacao = criarRecuperacao(descritorRecuperacao({ toast: casca.uiHooks.toast, fecharMenu: () => fileHooks.closeBackstage() }))
+ambienteBastidores.recuperacao = recuperacao
 
 const restaurado = await restoreDraft()
 if (!restaurado) carregarEmBranco()
@@ -94,7 +114,7 @@ const miniaturasProntas = () => thumbsReady().then(() => {
 miniaturasProntas()
 
 // Tests and benchmarks reach the editor's state here.
-window.__slide = { store, casca, tela, editorTexto, acoes, DocFile, thumbsReady, ciclo, comandos, apresentacao }
+window.__slide = { store, casca, tela, editorTexto, acoes, DocFile, thumbsReady, ciclo, comandos, apresentacao, impressao, bastidores }
 
 // Links clicked in the show open in the system's browser; inside the host the
 // show switches the program window to full screen and asks it whether it still is.

@@ -14,6 +14,9 @@ export const A4_PX = Object.freeze({ w: 794, h: 1123 })
 /** Handout sizes a page offers. */
 export const POR_PAGINA = Object.freeze([2, 3, 4, 6, 9])
 
+/** Told when the dialog is about to open (with the page count) and when the root is emptied again. */
+export const ganchosImpressao = { dialogo() {}, limpa() {} }
+
 const ESPERA_DIALOGO_MS = 150
 const LIMPAR_APOS_MS = 2500
 const MARGEM = 50
@@ -139,6 +142,7 @@ export function prepararImpressao(opcoes = {}, pres = S.pres, doc = document) {
     raiz.className = ''
     raiz.innerHTML = ''
     janela?.removeEventListener('afterprint', limpar)
+    ganchosImpressao.limpa()
   }
   janela?.addEventListener('afterprint', limpar)
   return { paginas: feito.paginas, limpar }
@@ -155,6 +159,7 @@ export function printSlides(opcoes = {}, doc = document) {
   const janela = doc.defaultView
   setTimeout(() => {
     try {
+      ganchosImpressao.dialogo(preparo.paginas)
       janela.print()
     } finally {
       setTimeout(preparo.limpar, LIMPAR_APOS_MS)

@@ -63,8 +63,30 @@ function linhaDeEstado() {
   const alvos = Object.fromEntries([...document.querySelectorAll('[data-view], #thumbs .ti, #sorter .si')].slice(0, 12)
     .map((el) => [el.dataset.view ?? `${el.classList.contains('si') ? 'si' : 'ti'}${el.dataset.i}`, centro(el)]))
   if (noTitulo) alvos.titulo = centro(noTitulo)
+  alvos.arquivo = centro(document.querySelector('#tabs .tab.file'))
+  alvos.imprimir = centro(document.querySelector('.qat .qbtn[data-cmd="print"]'))
   console.info(`slide: estado ${JSON.stringify({ ...estado, alvos })}`)
 }
+// One console line per backstage page drawn, with where its entries and rows
+// are, and one per step of printing (host tests).
+function linhaDosBastidores(pagina) {
+  requestAnimationFrame(() => {
+    const alvos = {}
+    for (const el of document.querySelectorAll('#backstage [data-bs]')) {
+      const r = el.getBoundingClientRect()
+      const chave = el.classList.contains('it') ? `nav:${el.dataset.bs}` : el.dataset.bs
+      if (r.width && !alvos[chave]) alvos[chave] = [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)]
+    }
+    console.info(`slide: bastidores ${JSON.stringify({ pagina, alvos })}`)
+  })
+}
+if (isDesktop) {
+  Object.assign(impressao.ganchosImpressao, {
+    dialogo: (paginas) => console.info(`slide: impressao ${JSON.stringify({ fase: 'dialogo', paginas })}`),
+    limpa: () => console.info(`slide: impressao ${JSON.stringify({ fase: 'limpa', paginas: document.querySelectorAll('#printRoot .pg').length })}`),
+  })
+}
+
 // The "Arquivo" view: its pages, row actions and the hooks that open it; the
 // program services and the recovery service join it once they exist.
 const ambienteBastidores = { desktop: isDesktop, fechar: () => fileHooks.closeBackstage(), conta: null, recuperacao: null }
@@ -73,7 +95,10 @@ const casca = montarCasca(raiz, {
   desktop: isDesktop, plataforma: navigator.platform, aoRedesenhar: isDesktop ? linhaDeEstado : null,
   backstage: {
     entradas: bastidores.entradas,
-    desenhar: (id, main) => bastidores.desenhar(id, main),
+    desenhar: (id, main) => {
+      bastidores.desenhar(id, main)
+      if (isDesktop) linhaDosBastidores(id)
+    },
     preencherMenu: (id) => ambienteBastidores.recuperacao?.preencherMenu(id),
   },
 })

@@ -142,7 +142,14 @@ try {
   const z = tela.effectiveZoom();
   soltar(new File([png], 'foto.png', { type: 'image/png' }), r.left + 300 * z, r.top + 200 * z);
   await esperar(() => imagens().length === antesImg + 2);
-  diga({ aceitos, aberto, ppsx, fora: imagens()[antesImg], dentro: imagens()[antesImg + 1], pres: [store.S.pres.w, store.S.pres.h] });
+  // Inside the desktop host the PDF destination is GTK's own printer.
+  const { moldura } = window.__slide.casca;
+  moldura.abrirBackstage('print');
+  const dica = document.querySelector('#backstage .prn-opt .pt').textContent;
+  moldura.abrirBackstage('export');
+  const exportar = document.querySelector('#backstage .rowi[data-bs="pdf"] .pt').textContent;
+  moldura.fecharBackstage();
+  diga({ dica, exportar, aceitos, aberto, ppsx, fora: imagens()[antesImg], dentro: imagens()[antesImg + 1], pres: [store.S.pres.w, store.S.pres.h] });
 } catch (e) {
   diga({ falha: String(e && e.stack || e) });
 }
@@ -157,6 +164,8 @@ test('no web view, soltar deck.PPTX abre a apresentação, um .ppsx não faz nad
       aoResultado: () => capturarTela('slide-soltar-imagem.png'),
     })
     assert.equal(r.falha, undefined, r.falha)
+    assert.equal(r.dica, 'Para salvar como PDF, escolha “Imprimir para arquivo” na janela de impressão.')
+    assert.equal(r.exportar, 'Abre a impressão — escolha “Imprimir para arquivo”')
     assert.deepEqual(r.aceitos, [true, true])
     assert.equal(r.aberto.titulo, 'deck')
     assert.deepEqual(r.ppsx, { titulo: 'deck', eventos: [] })

@@ -104,6 +104,12 @@ test('the start page greets by the hour and draws the four templates; both lists
   assert.equal(await p.getAttribute('#backstage .bs-nav .it.sel', 'data-bs'), 'print')
   await p.click('#backstage [data-bs="account"]')
   assert.match(await p.textContent('#backstage .bs-main'), /Conta/)
+  // The recovery service fills its two pages.
+  await p.click('#backstage [data-bs="recover"]')
+  await p.waitForSelector('#backstage .bs-main .rec-pagina')
+  await p.click('#backstage [data-bs="options"]')
+  assert.ok(await p.evaluate(() => document.querySelector('#backstage .bs-main h1')?.textContent === 'Opções'
+    && document.querySelector('#backstage .bs-main').childElementCount > 1))
   assert.deepEqual(p.erros, [])
 })
 

@@ -27,6 +27,22 @@ const paginaDosBastidores = (p, pagina) => {
     && p.vistas.add(x), 20000).then(ler)
 }
 
+/** The program's dialog window once it is on screen, given the keyboard. */
+async function dialogoDe(p, janela) {
+  const limite = Date.now() + 30000
+  for (;;) {
+    const janelas = (await xdotool('search', '--onlyvisible', '--pid', String(p.processo.pid)).catch(() => '')).split('\n').filter((j) => j && j !== janela)
+    if (janelas.length) {
+      const id = janelas[janelas.length - 1]
+      await xdotool('windowactivate', '--sync', id).catch(() => xdotool('windowfocus', '--sync', id))
+      await esperarMs(800)
+      return id
+    }
+    assert.ok(Date.now() < limite, 'no dialog window came')
+    await esperarMs(250)
+  }
+}
+
 const clicar = (janela, [x, y]) => xdotool('mousemove', '--window', janela, String(x), String(y), 'click', '1')
 
 test('"Arquivo" abre a página inicial; "Abrir" → "Procurar…" abre o .pptx escolhido no seletor do GTK; o botão "Imprimir" abre a janela de impressão do GTK e Escape deixa o editor como estava', { timeout: 300000 }, async () => {
@@ -53,11 +69,14 @@ test('"Arquivo" abre a página inicial; "Abrir" → "Procurar…" abre o .pptx e
     await esperarMs(500)
     capturarTela('slide-bastidores-abrir.png')
     await clicar(janela, abrir.alvos.browse)
-    await esperarMs(2000)
+    await dialogoDe(p, janela)
     capturarTela('slide-bastidores-seletor.png')
     // GTK's chooser: Ctrl+L gives the location field, where the whole path is typed.
     await teclas('ctrl+l')
+    await esperarMs(600)
     await digitar(arquivo)
+    await esperarMs(500)
+    capturarTela('slide-bastidores-seletor-caminho.png')
     await teclas('Return')
     const aberto = await p.linha('aberto')
     assert.deepEqual([aberto.titulo, aberto.sujo], ['Memoriais', false])
@@ -75,9 +94,14 @@ test('"Arquivo" abre a página inicial; "Abrir" → "Procurar…" abre o .pptx e
     await clicar(janela, imprimir.alvos['print-go'])
     const dialogo = await p.linha('impressao')
     assert.equal(dialogo.fase, 'dialogo')
-    assert.equal(dialogo.paginas, aberto.slides)
-    await esperarMs(2500)
+    // The file's third slide is hidden: full-page slides print the other three.
+    assert.deepEqual([aberto.slides, dialogo.paginas], [4, 3])
+    await dialogoDe(p, janela)
+    await esperarMs(3000)
     capturarTela('slide-dialogo-impressao.png')
+    // While the dialog is open the prepared pages stay: its preview and printing read them.
+    assert.equal(p.eventos.some((x) => typeof x.texto === 'string' && x.texto.includes('slide: impressao {"fase":"limpa"')), false,
+      'the print root was emptied while the dialog was open')
     await teclas('Escape')
     const limpa = await p.linha('impressao')
     assert.deepEqual(limpa, { fase: 'limpa', paginas: 0 })

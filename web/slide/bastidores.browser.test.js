@@ -50,6 +50,7 @@ async function pagina({ fuso = 'UTC' } = {}) {
         paginas: [...raiz.querySelectorAll('.pg')].map((pg) => ({ classe: pg.className, quadros: pg.querySelectorAll('.sl').length })),
         numeros: [...raiz.querySelectorAll('.sl')].length,
         estilo: document.getElementById('printStyle')?.textContent ?? '',
+        ocupado: document.getElementById('busy').classList.contains('on'),
       })
     }
   })
@@ -143,10 +144,15 @@ test('“Folhetos: 9 slides por página” with “Escala de cinza” prints 9 a
         o.disconnect()
       }
     }).observe(document.getElementById('backstage'), { attributes: true })
+    // The busy overlay shows while the pages are made.
+    new MutationObserver(() => {
+      if (document.getElementById('busy').classList.contains('on')) window.ocupadoViu = document.getElementById('busy').textContent
+    }).observe(document.getElementById('busy'), { attributes: true })
   })
   await p.click('#backstage [data-bs="print-go"]')
   await p.waitForFunction(() => window.impressoes.length === 1)
-  const r = await p.evaluate(() => ({ ...window.impressoes[0], fechou: window.fechouEm }))
+  const r = await p.evaluate(() => ({ ...window.impressoes[0], fechou: window.fechouEm, ocupadoViu: window.ocupadoViu }))
+  assert.deepEqual([r.ocupadoViu, r.ocupado], ['Preparando a impressão…', false])
   // The hidden eleventh slide stays out: 10 slides, 9 on the first page and 1 on the second.
   assert.deepEqual(r.paginas, [{ classe: 'pg pg-handout', quadros: 9 }, { classe: 'pg pg-handout', quadros: 1 }])
   assert.match(r.estilo, /@page \{ size: A4 portrait; margin: 0 \}/)

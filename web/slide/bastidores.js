@@ -129,7 +129,7 @@ export function criarBastidores(ambiente = {}) {
 
   const depois = (fn) => {
     fechar()
-    setTimeout(fn, ATRASO_IMPRESSAO_MS)
+    setTimeout(() => { Promise.resolve(fn()).catch((erro) => console.error(erro)) }, ATRASO_IMPRESSAO_MS)
   }
 
   const acoes = {

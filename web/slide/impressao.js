@@ -5,6 +5,7 @@
 // is emptied again after the dialog.
 import { esc } from '../shared/marcacao.js'
 import { S } from './documento.js'
+import { fileHooks } from './ciclo.js'
 import { renderSlide } from './renderizador.js'
 import { shrinkToFit } from './textoHtml.js'
 
@@ -148,15 +149,31 @@ export function prepararImpressao(opcoes = {}, pres = S.pres, doc = document) {
   return { paginas: feito.paginas, limpar }
 }
 
+const doisQuadros = (janela) => new Promise((ok) => {
+  if (typeof janela?.requestAnimationFrame !== 'function') ok()
+  else janela.requestAnimationFrame(() => janela.requestAnimationFrame(ok))
+})
+
 /**
  * Prints the presentation with `opcoes` {what 'slides' | 'notes' | 'handout',
- * hidden, gray, perPage}: the dialog opens 150 ms later; nothing happens
- * when no slide is left to print.
+ * hidden, gray, perPage}: the dialog opens 150 ms after the pages are
+ * ready; nothing happens when no slide is left to print. A long
+ * presentation takes seconds to lay out, so the busy overlay shows while
+ * the pages are made. Resolves with false when there was nothing to print.
  */
-export function printSlides(opcoes = {}, doc = document) {
-  const preparo = prepararImpressao(opcoes, S.pres, doc)
-  if (!preparo) return false
+export async function printSlides(opcoes = {}, doc = document) {
+  // Nothing to print: no overlay, no dialog.
+  if (!(S.pres.slides ?? []).some((s) => opcoes.hidden === true || !s.hidden)) return false
   const janela = doc.defaultView
+  fileHooks.busy(true, 'Preparando a impressão…')
+  let preparo
+  try {
+    await doisQuadros(janela)
+    preparo = prepararImpressao(opcoes, S.pres, doc)
+  } finally {
+    fileHooks.busy(false)
+  }
+  if (!preparo) return false
   setTimeout(() => {
     try {
       ganchosImpressao.dialogo(preparo.paginas)

@@ -7,14 +7,15 @@
 // fed a synthetic drop inside the web view of the test host instead.
 import { test, after } from 'node:test'
 import assert from 'node:assert/strict'
-import { copyFileSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs'
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs'
+import { execFileSync } from 'node:child_process'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
 import { setTimeout as esperarMs } from 'node:timers/promises'
 import { digitar, janelaDe, pedirFechamento, teclas, terminar, xdotool } from './xdotool.js'
-import { capturarTela } from './captura.js'
+import { RESULTADOS, capturarTela } from './captura.js'
 import { resultadoDePagina } from './paginaHost.js'
-import { FIXTURES_PPTX, bancada, iniciarSlide } from './slidePrograma.js'
+import { FIXTURES_PPTX, abrirSlide, bancada, iniciarSlide } from './slidePrograma.js'
 
 const { raiz, perfil, comGerente, semGerente, limpar } = bancada('corvalindo-slide-bastidores-')
 after(() => limpar())
@@ -115,6 +116,49 @@ test('"Arquivo" abre a página inicial; "Abrir" → "Procurar…" abre o .pptx e
     setTimeout(() => p.encerrar('SIGKILL'), 30000).unref()
   }
   assert.deepEqual(await terminar(p), { codigo: 0, sinal: null })
+})
+
+test('"Imprimir para arquivo" no diálogo do GTK grava o PDF que o WebKitGTK fez das páginas preparadas', { timeout: 300000 }, async () => {
+  await comGerente()
+  const pasta = join(raiz, 'pdf')
+  mkdirSync(pasta, { recursive: true })
+  const arquivo = join(pasta, 'Memoriais.pptx')
+  copyFileSync(join(FIXTURES_PPTX, 'pg-apresentacao.pptx'), arquivo)
+  const ambiente = perfil('pdf')
+  const p = iniciarSlide(ambiente, [arquivo], pasta)
+  try {
+    const janela = await abrirSlide(p)
+    await p.esperar((x) => x.comando === 'ext_padrao', 20000).catch(() => {})
+    await esperarMs(1000)
+    await teclas('ctrl+p')
+    const imprimir = await paginaDosBastidores(p, 'print')
+    await clicar(janela, imprimir.alvos['print-go'])
+    await p.linha('impressao')
+    const dialogo = await dialogoDe(p, janela)
+    // The one printer under Xvfb is GTK's file printer: pick it, then print.
+    await xdotool('mousemove', '--window', dialogo, '120', '105', 'click', '1')
+    await esperarMs(1000)
+    capturarTela('slide-dialogo-impressao-arquivo.png')
+    await teclas('Return')
+    assert.deepEqual(await p.linha('impressao'), { fase: 'limpa', paginas: 0 })
+    await esperarMs(1500)
+  } finally {
+    p.encerrar('SIGKILL')
+    await semGerente()
+  }
+  await terminar(p)
+  const candidatos = [join(ambiente.HOME, 'output.pdf'), join(pasta, 'output.pdf'), join(ambiente.HOME, 'Documents', 'output.pdf')]
+  const pdf = candidatos.find((c) => existsSync(c))
+  assert.ok(pdf, 'no PDF written')
+  const info = execFileSync('pdfinfo', ['-f', '1', '-l', '99', pdf], { encoding: 'utf8' })
+  const paginas = [...info.matchAll(/^Page\s+\d+ size:\s+([\d.]+) x ([\d.]+) pts/gm)].map((m) => `${Math.round(Number(m[1]))}x${Math.round(Number(m[2]))}`)
+  execFileSync('pdftoppm', ['-r', '48', '-f', '1', '-l', '1', '-singlefile', '-png', pdf, join(RESULTADOS, 'slide-impressao-webkit-slides')])
+  // One sheet per visible slide (the hidden third stays out). WebKitGTK lays
+  // the sheets out on GTK's page setup, not on the page rule's slide size.
+  assert.equal(paginas.length, 3, paginas.join(' '))
+  const texto = (n) => execFileSync('pdftotext', ['-f', String(n), '-l', String(n), pdf, '-'], { encoding: 'utf8' })
+  // The second sheet holds slide 2 (its table), the third slide 4: the hidden slide 3 is not printed.
+  assert.deepEqual([/Parte/.test(texto(2)), /Sem fundo/.test(texto(3))], [true, true])
 })
 
 // The editor's page in the test host's web view: a synthetic drop of a .pptx

@@ -75,13 +75,13 @@ const status = () => `<span id="stSlide" class="it">Slide 1 de 1</span>
 /**
  * Builds the window into `raiz` (#app) and fills the hook records.
  * Options: desktop (inside the desktop host), plataforma (for tests),
- * aoRedesenhar() after each redraw.
+ * aoRedesenhar() after each redraw, backstage (the frame's "Arquivo" view).
  */
-export function montarCasca(raiz, { desktop = false, plataforma, aoRedesenhar } = {}) {
+export function montarCasca(raiz, { desktop = false, plataforma, aoRedesenhar, backstage } = {}) {
   if (plataforma !== undefined) plataformaDoMapa.mac = /Mac|iPhone|iPad/.test(plataforma)
   const moldura = montarMoldura(raiz, {
     programa: 'ppt', produto: PRODUCT_NAME, trabalho: trabalho(), status: status(), desktop, plataforma,
-    comandos: SlideCommands, aposComando: () => refresh(),
+    comandos: SlideCommands, aposComando: () => refresh(), backstage,
   })
   raiz.insertAdjacentHTML('beforeend', '<div id="busy" class="busy-ov"><div>Aguarde…</div></div>')
   for (const [aba, id] of [['tableD', 'tabTableD'], ['table', 'tabTable'], ['format', 'tabFormat']]) {

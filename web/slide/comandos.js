@@ -234,6 +234,7 @@ export const SlideCommands = {
     if (ed && editorCanRedo()) ed.chain().focus().redo().run()
     else if (canRedo()) refazerDoc()
   },
+  print: () => ui.openBackstage('print'),
   paste: () => pasteCommand(),
   cut: () => {
     if (editando()) document.execCommand('cut')
@@ -318,6 +319,8 @@ const WINDOWS = {
   s: () => SlideCommands.underline(),
   b: () => SlideCommands.save(),
   o: () => novaApresentacao(),
+  a: () => ui.openBackstage('open'),
+  p: () => ui.openBackstage('print'),
   t: () => selecionarTudo(),
   e: () => SlideCommands.alignC(),
   j: () => SlideCommands.alignJ(),
@@ -342,6 +345,8 @@ const MAC = {
   i: () => SlideCommands.italic(),
   u: () => SlideCommands.underline(),
   s: () => SlideCommands.save(),
+  o: () => ui.openBackstage('open'),
+  p: () => ui.openBackstage('print'),
   n: (e) => (e.shiftKey ? addSlide() : novaApresentacao()),
   l: () => SlideCommands.alignL(),
   e: () => SlideCommands.alignC(),

@@ -11,6 +11,7 @@ import './texto.css'
 import './renderizador.css'
 import './slide.css'
 import './apresentacao.css'
+import './bastidores.css'
 import { abrirNoNavegador, isDesktop, readPath } from '../shared/io.js'
 import { ControladorConta } from '../shared/servicosPrograma.js'
 import { criarRecuperacao } from '../shared/recuperacao/interface.js'
@@ -26,6 +27,8 @@ import { refreshThumbs, thumbsLongestTask, thumbsReady } from './miniaturas.js'
 import * as ciclo from './ciclo.js'
 import * as comandos from './comandos.js'
 import * as apresentacao from './apresentacao.js'
+import * as impressao from './impressao.js'
+import { criarBastidores, instalarSoltar, ligarBastidores } from './bastidores.js'
 import {
   DocFile, aoFechar, carregarEmBranco, descritorRecuperacao, falhaAoAbrir, fileHooks, openPresentation, restoreDraft,
 } from './ciclo.js'
@@ -69,9 +72,50 @@ function linhaDeEstado() {
   // A point of the slide's own background, near its top left corner.
   const slide = document.querySelector('#stage .slw')?.getBoundingClientRect()
   if (slide?.width) alvos.fundo = [Math.round(slide.left + slide.width * 0.03), Math.round(slide.top + slide.height * 0.05)]
+  alvos.arquivo = centro(document.querySelector('#tabs .tab.file'))
+  alvos.imprimir = centro(document.querySelector('.qat .qbtn[data-cmd="print"]'))
   console.info(`slide: estado ${JSON.stringify({ ...estado, alvos })}`)
 }
-const casca = montarCasca(raiz, { desktop: isDesktop, plataforma: navigator.platform, aoRedesenhar: isDesktop ? linhaDeEstado : null })
+// One console line per backstage page drawn, with where its entries and rows
+// are, and one per step of printing (host tests).
+function linhaDosBastidores(pagina) {
+  requestAnimationFrame(() => {
+    const alvos = {}
+    for (const el of document.querySelectorAll('#backstage [data-bs]')) {
+      const r = el.getBoundingClientRect()
+      const chave = el.classList.contains('it') ? `nav:${el.dataset.bs}` : el.dataset.bs
+      if (r.width && !alvos[chave]) alvos[chave] = [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)]
+    }
+    console.info(`slide: bastidores ${JSON.stringify({ pagina, alvos })}`)
+  })
+}
+if (isDesktop) {
+  Object.assign(impressao.ganchosImpressao, {
+    dialogo: (paginas) => console.info(`slide: impressao ${JSON.stringify({ fase: 'dialogo', paginas })}`),
+    limpa: () => console.info(`slide: impressao ${JSON.stringify({ fase: 'limpa', paginas: document.querySelectorAll('#printRoot .pg').length })}`),
+  })
+}
+
+// The "Arquivo" view: its pages, row actions and the hooks that open it; the
+// program services and the recovery service join it once they exist.
+const ambienteBastidores = { desktop: isDesktop, fechar: () => fileHooks.closeBackstage(), conta: null, recuperacao: null }
+const bastidores = criarBastidores(ambienteBastidores)
+const casca = montarCasca(raiz, {
+  desktop: isDesktop, plataforma: navigator.platform, aoRedesenhar: isDesktop ? linhaDeEstado : null,
+  backstage: {
+    entradas: bastidores.entradas,
+    desenhar: (id, main) => {
+      bastidores.desenhar(id, main)
+      if (isDesktop) linhaDosBastidores(id)
+    },
+    preencherMenu: (id) => ambienteBastidores.recuperacao?.preencherMenu(id),
+  },
+})
+ligarBastidores(bastidores)
+casca.uiHooks.openBackstage = comandos.ui.openBackstage = (pagina) => casca.moldura.abrirBackstage(pagina)
+instalarSoltar(document, {
+  aoSoltar: isDesktop ? (arquivo, feito) => console.info(`slide: soltou ${JSON.stringify({ nome: arquivo?.name ?? null, tipo: arquivo?.type ?? null, feito: Boolean(feito) })}`) : undefined,
+})
 
 const quadro = () => new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(ok)))
 fileHooks.aberto = (evento, extra = {}) => {
@@ -96,8 +140,9 @@ if (isDesktop) {
 }
 if (isDesktop) fileHooks.rascunhoGravado = () => console.info(`slide: rascunho-gravado ${JSON.stringify({ sujo: store.S.dirty })}`)
 
-new ControladorConta({ produto: 'slide', toast: casca.uiHooks.toast })
+ambienteBastidores.conta = new ControladorConta({ produto: 'slide', toast: casca.uiHooks.toast })
 const recuperacao = criarRecuperacao(descritorRecuperacao({ toast: casca.uiHooks.toast, fecharMenu: () => fileHooks.closeBackstage() }))
+ambienteBastidores.recuperacao = recuperacao
 
 const restaurado = await restoreDraft()
 if (!restaurado) carregarEmBranco()
@@ -113,7 +158,7 @@ const miniaturasProntas = () => thumbsReady().then(() => {
 miniaturasProntas()
 
 // Tests and benchmarks reach the editor's state here.
-window.__slide = { store, casca, tela, editorTexto, acoes, DocFile, thumbsReady, ciclo, comandos, apresentacao }
+window.__slide = { store, casca, tela, editorTexto, acoes, DocFile, thumbsReady, ciclo, comandos, apresentacao, impressao, bastidores }
 
 // Links clicked in the show open in the system's browser; inside the host the
 // show switches the program window to full screen and asks it whether it still is.

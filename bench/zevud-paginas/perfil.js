@@ -6,7 +6,8 @@
 // character split into the plugins' state, decorations and view updates,
 // the layout before them and what follows in microtasks; and a text change
 // laid out with the editor as a formatting context of its own and with
-// no float pairs at all (their share of the layout: the pages are wrong then).
+// no float pairs at all or only their bands (their share of the layout:
+// the pages are wrong then).
 //
 //   node bench/zevud-paginas/perfil.js [cem|trezentas]
 import { spawnSync } from 'node:child_process';
@@ -66,6 +67,52 @@ try {
     marca('editorSemPaginas.layout', Math.round(performance.now() - j));
     nu.destroy();
     alvo.remove();
+    // The page view's extensions added one at a time (with the page's
+    // width): what each adds to making the editor and its first layout.
+    const { pageBreak } = await import('./web/zevud/esquema.js');
+    const { tableFlow } = await import('./web/zevud/fluxoTabelas.js');
+    const { gradePaginas, revelacaoEmFatias } = await import('./web/zevud/layoutPagina.js');
+    const { PaginationPlus } = await import('tiptap-pagination-plus');
+    const { PAGINACAO_INICIAL } = await import('./web/zevud/editorPaginado.js');
+    const variantes = [
+      ['quebras', [pageBreak]],
+      ['+tabelas', [pageBreak, tableFlow]],
+      ['+grade', [pageBreak, tableFlow, gradePaginas]],
+      ['+fatias', [pageBreak, tableFlow, gradePaginas, revelacaoEmFatias]],
+      ['+paginacao', [pageBreak, tableFlow, gradePaginas, revelacaoEmFatias, PaginationPlus.configure(PAGINACAO_INICIAL)]],
+    ];
+    // The last again without the rules that match any element by what it
+    // holds (:has), put back afterwards.
+    variantes.push(['+paginacao sem :has', variantes[variantes.length - 1][1], true]);
+    const tirarHas = () => {
+      const tirados = [];
+      for (const folha of document.styleSheets) {
+        for (let k = folha.cssRules.length - 1; k >= 0; k--) {
+          const regra = folha.cssRules[k];
+          if (regra.selectorText?.includes(':has(')) { tirados.push({ folha, k, texto: regra.cssText }); folha.deleteRule(k); }
+        }
+      }
+      return tirados;
+    };
+    for (const [nome, extras, semHas] of variantes) {
+      const tirados = semHas ? tirarHas() : [];
+      const el = document.createElement('div');
+      el.style.width = '796px';
+      document.body.append(el);
+      let k = performance.now();
+      const ed = new Editor({ element: { mount: el }, extensions: editorExtensions({ extras }), content: snap.doc });
+      if (semHas) ed.on('create', () => { tirados.push(...tirarHas()); });
+      marca('extensoes ' + nome + ' criar', Math.round(performance.now() - k));
+      k = performance.now();
+      void el.offsetHeight;
+      marca('extensoes ' + nome + ' layout', Math.round(performance.now() - k));
+      k = performance.now();
+      await quadro();
+      marca('extensoes ' + nome + ' quadro', Math.round(performance.now() - k));
+      ed.destroy();
+      el.remove();
+      for (const { folha, k, texto } of tirados.reverse()) if (folha.ownerNode?.isConnected) folha.insertRule(texto, Math.min(k, folha.cssRules.length));
+    }
   }
   const vista = zevud.vista();
   const dom = vista.editor.view.dom;
@@ -200,6 +247,17 @@ try {
     t('textoSemPares' + k, () => { p.append('v'); return dom.offsetHeight; });
   }
   for (const el of pares) el.style.display = '';
+  void dom.offsetHeight;
+  // Only the bands, each where its block starts (no float reaching down
+  // from the top of a page's body to its end beside the text): what a
+  // layout costs when a block lies beside a float only where a band is.
+  const folgas = [...dom.querySelectorAll(':scope > .hf-grade > .hf-folga')];
+  for (const el of folgas) el.style.display = 'none';
+  t('soFaixas', () => dom.offsetHeight);
+  for (let k = 0; k < 3; k++) {
+    t('textoSoFaixas' + k, () => { p.append('u'); return dom.offsetHeight; });
+  }
+  for (const el of folgas) el.style.display = '';
   void dom.offsetHeight;
   r.blocos = dom.children.length;
   r.floats = dom.querySelectorAll('.page, .breaker').length;

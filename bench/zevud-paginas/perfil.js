@@ -2,7 +2,12 @@
 // build of the host under Xvfb: reading, drawing the document, the first
 // layout, the pagination until settled, and then single layouts of the
 // settled document with and without the page grid, a style recalc, and a
-// typed character, each forced and timed on its own.
+// typed character, each forced and timed on its own; then each typed
+// character split into the plugins' state, decorations and view updates,
+// the layout before them and what follows in microtasks; and a text change
+// laid out with the editor as a formatting context of its own and with
+// no float pairs at all or only their bands (their share of the layout:
+// the pages are wrong then).
 //
 //   node bench/zevud-paginas/perfil.js [cem|trezentas]
 import { spawnSync } from 'node:child_process';
@@ -62,6 +67,52 @@ try {
     marca('editorSemPaginas.layout', Math.round(performance.now() - j));
     nu.destroy();
     alvo.remove();
+    // The page view's extensions added one at a time (with the page's
+    // width): what each adds to making the editor and its first layout.
+    const { pageBreak } = await import('./web/zevud/esquema.js');
+    const { tableFlow } = await import('./web/zevud/fluxoTabelas.js');
+    const { gradePaginas, revelacaoEmFatias } = await import('./web/zevud/layoutPagina.js');
+    const { PaginationPlus } = await import('tiptap-pagination-plus');
+    const { PAGINACAO_INICIAL } = await import('./web/zevud/editorPaginado.js');
+    const variantes = [
+      ['quebras', [pageBreak]],
+      ['+tabelas', [pageBreak, tableFlow]],
+      ['+grade', [pageBreak, tableFlow, gradePaginas]],
+      ['+fatias', [pageBreak, tableFlow, gradePaginas, revelacaoEmFatias]],
+      ['+paginacao', [pageBreak, tableFlow, gradePaginas, revelacaoEmFatias, PaginationPlus.configure(PAGINACAO_INICIAL)]],
+    ];
+    // The last again without the rules that match any element by what it
+    // holds (:has), put back afterwards.
+    variantes.push(['+paginacao sem :has', variantes[variantes.length - 1][1], true]);
+    const tirarHas = () => {
+      const tirados = [];
+      for (const folha of document.styleSheets) {
+        for (let k = folha.cssRules.length - 1; k >= 0; k--) {
+          const regra = folha.cssRules[k];
+          if (regra.selectorText?.includes(':has(')) { tirados.push({ folha, k, texto: regra.cssText }); folha.deleteRule(k); }
+        }
+      }
+      return tirados;
+    };
+    for (const [nome, extras, semHas] of variantes) {
+      const tirados = semHas ? tirarHas() : [];
+      const el = document.createElement('div');
+      el.style.width = '796px';
+      document.body.append(el);
+      let k = performance.now();
+      const ed = new Editor({ element: { mount: el }, extensions: editorExtensions({ extras }), content: snap.doc });
+      if (semHas) ed.on('create', () => { tirados.push(...tirarHas()); });
+      marca('extensoes ' + nome + ' criar', Math.round(performance.now() - k));
+      k = performance.now();
+      void el.offsetHeight;
+      marca('extensoes ' + nome + ' layout', Math.round(performance.now() - k));
+      k = performance.now();
+      await quadro();
+      marca('extensoes ' + nome + ' quadro', Math.round(performance.now() - k));
+      ed.destroy();
+      el.remove();
+      for (const { folha, k, texto } of tirados.reverse()) if (folha.ownerNode?.isConnected) folha.insertRule(texto, Math.min(k, folha.cssRules.length));
+    }
   }
   const vista = zevud.vista();
   const dom = vista.editor.view.dom;
@@ -109,6 +160,58 @@ try {
     t(nome + 'Layout', () => dom.offsetHeight);
   };
   for (let k = 0; k < 3; k++) { tecla('tecla' + k); await quadro(); }
+  // The same keys with every plugin's part timed on its own: the state
+  // fields' apply, the decorations, the plugin views' update (each after
+  // a forced layout of what came before, timed as layout), and the rest
+  // of the view's update (drawing the changed nodes).
+  {
+    const v = vista.editor.view;
+    const partes = {};
+    const soma = (nome, ms) => { partes[nome] = (partes[nome] ?? 0) + ms; };
+    const cronometrar = (nome, fn) => function (...args) {
+      const i0 = performance.now();
+      try { return fn.apply(this, args); } finally { soma(nome, performance.now() - i0); }
+    };
+    for (const f of v.state.config.fields) f.apply = cronometrar('apply ' + f.name, f.apply);
+    const plugins = [...v.directPlugins, ...v.state.plugins];
+    for (const pl of plugins) {
+      if (pl.props.decorations) pl.props.decorations = cronometrar('decorations ' + pl.key, pl.props.decorations);
+    }
+    const comVista = plugins.filter((pl) => pl.spec.view);
+    v.pluginViews.forEach((pv, k) => {
+      if (!pv.update) return;
+      const original = pv.update.bind(pv);
+      const nome = 'view ' + (comVista[k]?.key ?? k);
+      pv.update = (...args) => {
+        const i0 = performance.now();
+        void dom.offsetHeight;
+        soma('layout antes de ' + nome, performance.now() - i0);
+        const i1 = performance.now();
+        try { return original(...args); } finally { soma(nome, performance.now() - i1); }
+      };
+    });
+    const microtarefa = () => new Promise((ok) => queueMicrotask(ok));
+    const total = {};
+    for (let k = 0; k < 5; k++) {
+      for (const nome of Object.keys(partes)) delete partes[nome];
+      const i0 = performance.now();
+      const estado = v.state.apply(v.state.tr.insertText('z'));
+      soma('(estado)', performance.now() - i0);
+      const i1 = performance.now();
+      v.updateState(estado);
+      soma('(vista)', performance.now() - i1);
+      const i2 = performance.now();
+      await microtarefa();
+      void dom.offsetHeight;
+      soma('(microtarefas e layout depois)', performance.now() - i2);
+      for (const [nome, ms] of Object.entries(partes)) (total[nome] ??= []).push(Math.round(ms * 10) / 10);
+      await quadro();
+    }
+    for (const [nome, lista] of Object.entries(total).sort((a, b) => Math.max(...b[1]) - Math.max(...a[1]))) {
+      if (Math.max(...lista) >= 0.5) console.info('etapa: parte ' + nome + ' ' + lista.join(' '));
+    }
+    r.partes = total;
+  }
   // no pagination grid: its element hidden
   const grade = dom.querySelector('[data-rm-pagination]');
   grade.style.display = 'none';
@@ -127,6 +230,35 @@ try {
   for (let k = 0; k < 3; k++) {
     t('textoComGrade' + k, () => { p.append('y'); return dom.offsetHeight; });
   }
+  // The same text change with the editor as a formatting context of its
+  // own (the floats no longer reach past it), and then without the float
+  // pairs at all (the pages are then wrong: only to weigh their share).
+  dom.style.display = 'flow-root';
+  t('comRaizPropria', () => dom.offsetHeight);
+  for (let k = 0; k < 3; k++) {
+    t('textoRaizPropria' + k, () => { p.append('w'); return dom.offsetHeight; });
+  }
+  dom.style.display = '';
+  void dom.offsetHeight;
+  const pares = [...dom.querySelectorAll(':scope > .hf-grade')];
+  for (const el of pares) el.style.display = 'none';
+  t('semPares', () => dom.offsetHeight);
+  for (let k = 0; k < 3; k++) {
+    t('textoSemPares' + k, () => { p.append('v'); return dom.offsetHeight; });
+  }
+  for (const el of pares) el.style.display = '';
+  void dom.offsetHeight;
+  // Only the bands, each where its block starts (no float reaching down
+  // from the top of a page's body to its end beside the text): what a
+  // layout costs when a block lies beside a float only where a band is.
+  const folgas = [...dom.querySelectorAll(':scope > .hf-grade > .hf-folga')];
+  for (const el of folgas) el.style.display = 'none';
+  t('soFaixas', () => dom.offsetHeight);
+  for (let k = 0; k < 3; k++) {
+    t('textoSoFaixas' + k, () => { p.append('u'); return dom.offsetHeight; });
+  }
+  for (const el of folgas) el.style.display = '';
+  void dom.offsetHeight;
   r.blocos = dom.children.length;
   r.floats = dom.querySelectorAll('.page, .breaker').length;
   diga(r);
@@ -151,10 +283,14 @@ try {
   try {
     const inicio = Date.now();
     p.esperar((x) => {
+      if (x.tipo === 'stderr' && !x.texto.includes('etapa: ')) console.log(`  (programa) ${x.texto}`);
       if (typeof x.texto === 'string' && x.texto.includes('etapa: ')) console.log(`  ${((Date.now() - inicio) / 1000).toFixed(1)} s  ${x.texto.slice(x.texto.indexOf('etapa: ') + 7)}`);
       return false;
     }, 900000).catch(() => {});
-    const e = await p.esperar((x) => typeof x.texto === 'string' && x.texto.includes('resultado: '), 900000);
+    const e = await Promise.race([
+      p.esperar((x) => typeof x.texto === 'string' && x.texto.includes('resultado: '), 900000),
+      p.fim.then(({ codigo, sinal }) => { throw new Error(`o programa terminou antes do resultado (${codigo ?? sinal})`); }),
+    ]);
     console.log(JSON.parse(e.texto.slice(e.texto.indexOf('resultado: ') + 'resultado: '.length)));
   } finally {
     p.encerrar();
@@ -163,3 +299,5 @@ try {
 } finally {
   rmSync(raiz, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
 }
+// The wait that prints the steps as they come holds a timer of its own.
+process.exit(0);

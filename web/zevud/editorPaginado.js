@@ -12,8 +12,8 @@ import {
 } from './modelo.js';
 import { ImageUrlCache, criarMedidor, headerFooterHtml, headerFooterMetrics, measureBlocks } from './cabecalhoRodape.js';
 import {
-  aplicarGrade, createPageLayoutState, criarAgendador, currentPage, documentCounts, gradePaginas, hfLayout, pageCount,
-  progressoRevelacao, refreshPageLayout, revelacaoEmFatias, revelar, updateLayoutState,
+  aplicarGrade, blocosVazios, createPageLayoutState, criarAgendador, currentPage, documentCounts, gradePaginas, hfLayout, pageCount,
+  progressoRevelacao, refreshPageLayout, revelacaoEmFatias, revelar, tirarRegraDeVazios, updateLayoutState,
 } from './layoutPagina.js';
 import { insertTable, tableFlow } from './fluxoTabelas.js';
 import { beginPrint, printDoc } from './impressao.js';
@@ -153,7 +153,7 @@ export function criarEditorPaginado(elemento, { snapshot = null, ganchos = {} } 
     refreshPageLayout(dom, estado, enderecoImagem);
     agendarGrade();
   };
-  const extras = [pageBreak, tableFlow, gradePaginas];
+  const extras = [pageBreak, tableFlow, gradePaginas, blocosVazios];
   if (g.extensaoBusca) extras.push(g.extensaoBusca);
   // The pagination starts with the live records' settings, and the element
   // already has the page's width: the first page count is then close to the
@@ -275,6 +275,8 @@ export function criarEditorPaginado(elemento, { snapshot = null, ganchos = {} } 
   // records are applied after that.
   const pronta = new Promise((ok) => {
     editor.once('create', () => {
+      // The pagination adds its stylesheet when the editor reports "create".
+      tirarRegraDeVazios(documento);
       applyPageSetup();
       agendador.scheduleRelayout();
       agendarFatia();

@@ -598,3 +598,48 @@ export function aplicarGrade(view, passo) {
   view.dispatch(view.state.tr.setMeta(chaveGrade, lista).setMeta('hfGrade', true).setMeta('addToHistory', false));
   return true;
 }
+
+/** Decorations marking every empty text block of `doc` (class `hf-vazio`). */
+export function decoracoesDeVazios(doc) {
+  const lista = [];
+  doc.descendants((no, pos) => {
+    if (!no.isTextblock) return true;
+    if (no.childCount === 0) lista.push(Decoration.node(pos, pos + no.nodeSize, { class: 'hf-vazio' }));
+    return false;
+  });
+  return DecorationSet.create(doc, lista);
+}
+
+/**
+ * Takes out of the pagination's own stylesheets (one added with each
+ * editor) its rule finding empty blocks by what they hold: WebKit checks
+ * such a rule against every element at each insertion, seconds for an
+ * editor made with a long document whole. `blocosVazios` marks them instead.
+ */
+export function tirarRegraDeVazios(documento) {
+  for (const estilo of documento.querySelectorAll('style[data-rm-pagination-style]')) {
+    const folha = estilo.sheet;
+    if (!folha) continue;
+    for (let k = folha.cssRules.length - 1; k >= 0; k--) {
+      if (folha.cssRules[k].selectorText?.includes(':has(')) folha.deleteRule(k);
+    }
+  }
+}
+
+/** The extension that marks the empty text blocks (drawn as flow roots, paginas.css). */
+export const blocosVazios = Extension.create({
+  name: 'hfVazios',
+  addProseMirrorPlugins() {
+    const chave = new PluginKey('hfVazios');
+    return [new Plugin({
+      key: chave,
+      state: {
+        init: (_, state) => decoracoesDeVazios(state.doc),
+        apply: (tr, anterior) => (tr.docChanged ? decoracoesDeVazios(tr.doc) : anterior),
+      },
+      props: {
+        decorations: (state) => chave.getState(state),
+      },
+    })];
+  },
+});

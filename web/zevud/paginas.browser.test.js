@@ -65,6 +65,31 @@ async function lerDocx(arquivo) {
   return pagina.evaluate(async (dados) => zevud.lerDocx(Uint8Array.from(atob(dados), (c) => c.charCodeAt(0))), b64);
 }
 
+test('blocos vazios são raízes de fluxo marcadas pela vista, sem regra que procure pelo conteúdo', async () => {
+  await montar({ doc: doc(p('Alfa'), p(''), p('Beta'), { type: 'heading', attrs: { level: 2 } }) });
+  const antes = await pagina.evaluate(() => {
+    const dom = zevud.vista().editor.view.dom;
+    const regrasHas = [...document.styleSheets].flatMap((f) => [...f.cssRules]).filter((r) => r.selectorText?.includes(':has(')).length;
+    return { regrasHas, blocos: [...dom.querySelectorAll(':scope > p, :scope > h2')].map((el) => getComputedStyle(el).display) };
+  });
+  // The editor adds an empty paragraph after a closing heading.
+  assert.deepEqual(antes, { regrasHas: 0, blocos: ['block', 'flow-root', 'block', 'flow-root', 'flow-root'] });
+  // Typed into, the empty paragraph is an ordinary block; emptied again, a flow root.
+  const r = await pagina.evaluate(async () => {
+    const { editor } = zevud.vista();
+    const { view } = editor;
+    const vazio = view.state.doc.child(0).nodeSize + 1;
+    view.dispatch(view.state.tr.insertText('Gama', vazio));
+    await zevud.esperarLayout();
+    const escrito = getComputedStyle(view.dom.children[[...view.dom.children].findIndex((el) => el.textContent === 'Gama')]).display;
+    view.dispatch(view.state.tr.delete(vazio, vazio + 4));
+    await zevud.esperarLayout();
+    const el = [...view.dom.querySelectorAll(':scope > p')][1];
+    return { escrito, apagado: getComputedStyle(el).display, texto: view.state.doc.child(1).textContent };
+  });
+  assert.deepEqual(r, { escrito: 'block', apagado: 'flow-root', texto: '' });
+});
+
 test('texto de altura conhecida: 38 linhas por página de A4 com margens normais', async () => {
   const r = await montar({ doc: doc(linhas(100)) });
   assert.equal(r.paginas, 3);

@@ -523,13 +523,15 @@ test('tecla segurada: as páginas que chegam durante um quadro caro esperam junt
     grid.ultimaTecla = performance.now();
     pinturas = 0;
     const esperando = [];
+    // The keys come one after another inside that wait: no timer of the
+    // page runs between them, however slow the machine is.
     for (let i = 0; i < 4; i++) {
       tecla();
       esperando.push(Boolean(grid.quadroAdiado) && !grid.raf);
-      await new Promise((ok) => setTimeout(ok, 30));
+      await Promise.resolve();
     }
     const antes = pinturas;
-    await new Promise((ok) => setTimeout(ok, 300));
+    while (grid.quadroAdiado || grid.raf) await quadro();
     await quadro();
     grid.paint = pintar;
     return { esperando, antes, pinturas, topo: grid.firstVisible().r, ativa: grid.sel.active.r, porPagina, adiado: grid.quadroAdiado };

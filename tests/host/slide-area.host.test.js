@@ -54,7 +54,7 @@ test('Ctrl+C e Ctrl+V de uma forma e de um texto copiado no editor', { timeout: 
     // Text copied inside the editor is not the signature: it comes back as a text box.
     await clicar(x, y)
     await p.estado((e) => e.editando)
-    await teclas('ctrl+a', 'ctrl+c', 'Escape')
+    await teclas('ctrl+t', 'ctrl+c', 'Escape')
     await p.estado((e) => !e.editando)
     await teclas('Escape')
     await p.estado((e) => e.elementos === 0)

@@ -50,8 +50,8 @@ test('digitar no título, Escape, miniatura; depois de kill -9 o texto volta do 
     const [x, y] = inicio.alvos.titulo
     await xdotool('mousemove', '--window', janela, String(x), String(y), 'click', '1')
     await p.estado((e) => e.editando)
-    // The whole title is replaced by what is typed.
-    await teclas('ctrl+a')
+    // The whole title is replaced by what is typed (Ctrl+T selects all; Ctrl+A opens a file).
+    await teclas('ctrl+t')
     await digitarComAcentos(TEXTO)
     await esperarMs(600)
     await teclas('Escape')

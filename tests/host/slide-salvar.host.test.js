@@ -52,9 +52,10 @@ async function digitarTitulo(p, janela, texto) {
   const [x, y] = p.ultimoEstado().alvos.titulo
   await xdotool('mousemove', '--window', janela, String(x), String(y), 'click', '1')
   await p.estado((e) => e.editando)
-  await teclas('ctrl+a')
+  // Ctrl+T selects the box's text (Ctrl+A opens a file).
+  await teclas('ctrl+t')
   await digitar(texto)
-  await teclas('ctrl+a', 'ctrl+n')
+  await teclas('ctrl+t', 'ctrl+n')
   await esperarMs(400)
   await teclas('Escape')
   return p.estado((e) => !e.editando && e.titulo === texto)

@@ -18,6 +18,7 @@ import { abrirModuloDeTeste } from '../../../tests/harness/navegador.js';
 import { criarOficina } from '../fixtures/pfx-openssl.js';
 import { criarBancada, documento } from '../fixtures/pades-ferramentas.js';
 import { documentoPaginas, linhas as linhasDeTexto, raster72 } from '../carimbo/paginas-de-teste.js';
+import { aVista } from '../testes/aVista.js';
 
 const AQUI = dirname(fileURLToPath(import.meta.url));
 
@@ -231,6 +232,26 @@ test('the list: de-duplication, the type filter, counts in singular and plural, 
   assert.deepEqual(await estado(), { contagem: 'Nenhum arquivo na lista.', mostrando: '', principal: 'Assinar 0 arquivos', msg: '' });
   await p.click('.sg-lote .df .ok');
   assert.equal((await estado()).msg, 'Não há PDF na lista para assinar com este perfil.');
+
+  // Messages show while the body is scrolled to its top, far from the end
+  // of its content: files dropped as addresses only (what the desktop's web
+  // view hands over) on the drop zone, then the main button's error.
+  await p.evaluate(() => {
+    document.querySelector('.sg-lote .sg-corpo').scrollTop = 0;
+    const dt = new DataTransfer();
+    dt.setData('text/uri-list', 'file:///home/fulano/Processo%200005/acordo.pdf');
+    document.querySelector('.sg-solta').dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
+  });
+  await p.waitForFunction(() => document.querySelector('.sg-lote .sg-msg').textContent.startsWith('Os arquivos arrastados'));
+  assert.equal((await estado()).msg, 'Os arquivos arrastados não chegaram ao programa (o sistema passou só os nomes deles). Use “Adicionar arquivos…” ou “Adicionar pasta…”.');
+  assert.ok(await p.evaluate(() => document.querySelector('.sg-lote .sg-corpo').scrollHeight > document.querySelector('.sg-lote .sg-corpo').clientHeight + 100), 'the body is taller than its view');
+  let vista = await p.$eval('.sg-lote .sg-msg > div', aVista);
+  assert.ok(vista.visivel, JSON.stringify(vista));
+  await p.evaluate(() => { document.querySelector('.sg-lote .sg-corpo').scrollTop = 0; });
+  await p.click('.sg-lote .df .ok');
+  await p.waitForFunction(() => document.querySelector('.sg-lote .sg-msg').textContent.startsWith('Não há PDF'));
+  vista = await p.$eval('.sg-lote .sg-msg > div', aVista);
+  assert.ok(vista.visivel, JSON.stringify(vista));
 });
 
 // The stamp differs from the page before signing in a box of its own size, where the page was blank.

@@ -31,6 +31,7 @@ import { apoioPagina, passosDoTeste } from '../testes/passosPagina.js';
 import { contarCores, esperarTela, esperarTitulo, responderSeletor, teclar, titulosDaJanela } from '../testes/tela.js';
 import { gravarPfxRecente } from '../testes/pfxRecente.js';
 import { arrastarArquivos } from '../testes/arrasto.js';
+import { aVista } from '../testes/aVista.js';
 import { criarBancada } from '../fixtures/pades-ferramentas.js';
 import { documentoPaginas, linhas } from '../carimbo/paginas-de-teste.js';
 
@@ -133,6 +134,18 @@ const fimDoLote = () => ({
   imagens: document.querySelectorAll('.sg-lote img').length,
 });
 `;
+
+/** Pixels of text (darker than light grey) of the screen picture inside [left, top, right, bottom] of the page, which starts at the screen's corner. */
+function tintaEm({ largura, altura, canais, pixels }, [esquerda, topo, direita, base]) {
+  let n = 0;
+  for (let y = Math.max(0, topo); y < Math.min(altura, base); y++) {
+    for (let x = Math.max(0, esquerda); x < Math.min(largura, direita); x++) {
+      const i = (y * largura + x) * canais;
+      if (pixels[i] < 170 && pixels[i + 1] < 170 && pixels[i + 2] < 170) n++;
+    }
+  }
+  return n;
+}
 
 /** The signed PDFs under `pastaNova`: relative paths, each valid in pdfsig over the whole file and accepted by qpdf. */
 function conferirAssinados(pastaNova, titular) {
@@ -420,7 +433,10 @@ await abrirLoteDoCartao();
 const r = lote('.sg-solta').getBoundingClientRect();
 await passo('soltar', { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2) });
 await ate(() => window.solto && (lote('.sg-msg').textContent || linhasTabela().length), 'o que a soltura trouxe', 30000);
-await passo('solto', { ...window.solto, linhas: linhasTabela().map((l) => l[0]), mensagem: lote('.sg-msg').textContent });
+${aVista}
+await passo('solto', { ...window.solto, linhas: linhasTabela().map((l) => l[0]), mensagem: lote('.sg-msg').textContent,
+  vista: lote('.sg-msg > div') ? aVista(lote('.sg-msg > div')) : null,
+  corpoMaisAlto: lote('.sg-corpo').scrollHeight - lote('.sg-corpo').scrollTop > lote('.sg-corpo').clientHeight + 100 });
 `)}`,
   });
   try {
@@ -434,10 +450,16 @@ await passo('solto', { ...window.solto, linhas: linhasTabela().map((l) => l[0]),
       // What WebKitGTK does today: no file reaches the page, and the list stays as it was.
       assert.deepEqual(solto.linhas, []);
       assert.equal(solto.mensagem, 'Os arquivos arrastados não chegaram ao programa (o sistema passou só os nomes deles). Use “Adicionar arquivos…” ou “Adicionar pasta…”.');
+      // Seen where it was dropped: the body's end lies well below its view,
+      // and the message is within what the dialog shows, drawn on the
+      // screen at its place.
+      assert.ok(solto.corpoMaisAlto, 'the body scrolls past its view');
+      assert.ok(solto.vista.visivel, JSON.stringify(solto.vista));
+      await esperarTela('lote-soltar.png', (imagem) => tintaEm(imagem, solto.vista.caixa) > 300);
     } else {
       assert.ok(solto.linhas.includes('acordo.pdf'), JSON.stringify(solto));
+      await esperarTela('lote-soltar.png', () => true);
     }
-    await esperarTela('lote-soltar.png', () => true);
     sinal('solto');
   } finally {
     await encerrar(p);

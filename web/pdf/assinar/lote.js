@@ -119,6 +119,8 @@ const CSS_LOTE = `
 .sg-lote .sg-verde b{color:#1e7832}.sg-lote .sg-ambar b{color:#b07a00}.sg-lote .sg-vermelho b{color:#aa1e1e}
 .sg-lote .sg-aviso-carimbo{background:#fff4d6;border:1px solid #e8c96a;border-radius:4px;padding:6px 8px;margin:4px 0}
 .sg-lote .sg-botoes-fim{display:flex;flex-wrap:wrap;gap:6px;margin-top:8px}
+.sg-lote>.sg-msg{flex:none;max-height:30vh;overflow:auto;padding:6px 16px 0;border-top:1px solid #e2e2e2}
+.sg-lote>.sg-msg:empty{display:none}
 `;
 
 function instalarEstiloLote(doc = document) {
@@ -352,7 +354,11 @@ export async function abrirLote(opcoes = {}) {
   const telaFim = el('div', 'sg-tela sg-fim');
   telaFim.hidden = true;
 
-  corpo.append(telaConfig, telaProgresso, telaFim, msg);
+  // The message area stands between the scrolled body and the buttons, so
+  // a message shows wherever the body is scrolled: a drop at the top of the
+  // list, a press of the main button, a certificate's answer.
+  corpo.append(telaConfig, telaProgresso, telaFim);
+  caixa.insertBefore(msg, rodape);
 
   function tela(qual) {
     telaConfig.hidden = qual !== 'config';

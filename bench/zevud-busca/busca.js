@@ -12,7 +12,8 @@
 //   does, its layout is forced, and a frame passes before the next key;
 //   how often the headings list was rebuilt while typing;
 // - ms for "Substituir Tudo" of those matches (the pane's button, with the
-//   layout forced), and until the pages settle.
+//   layout forced: of which the new state and the view's update), and until
+//   the pages settle.
 //
 //   node bench/zevud-busca/busca.js [cem|trezentas|ambos] [teclas por estado] [rodadas por estado]
 import { spawnSync } from 'node:child_process';
@@ -138,9 +139,28 @@ window.medirBusca = async (bytes, paginaDigitada, teclas, rodadas) => {
   await zevud.esperarLayout();
   document.querySelector('#findPane .fp-repl').value = 'SUBSTITUÍDO';
   const n = searchState(view.state).matches.length;
+  // Where the time goes: the new state (the plugins following the change)
+  // and the view's update, the rest being the command and the layout.
+  const partes = { estado: 0, vista: 0 };
+  const prototipo = Object.getPrototypeOf(view.state);
+  const aplicarOriginal = prototipo.applyTransaction;
+  const atualizarOriginal = view.updateState;
+  prototipo.applyTransaction = function (...args) {
+    const t = performance.now();
+    try { return aplicarOriginal.apply(this, args); } finally { partes.estado += performance.now() - t; }
+  };
+  view.updateState = function (...args) {
+    const t = performance.now();
+    try { return atualizarOriginal.apply(this, args); } finally { partes.vista += performance.now() - t; }
+  };
   const t0 = performance.now();
-  document.querySelector('#findPane [data-fp="all"]').click();
-  void view.dom.offsetHeight;
+  try {
+    document.querySelector('#findPane [data-fp="all"]').click();
+    void view.dom.offsetHeight;
+  } finally {
+    prototipo.applyTransaction = aplicarOriginal;
+    view.updateState = atualizarOriginal;
+  }
   const substituir = performance.now() - t0;
   const assentado = (await zevud.esperarLayout()) - t0;
   const restantes = findMatches(view.state.doc, query).length;
@@ -149,7 +169,7 @@ window.medirBusca = async (bytes, paginaDigitada, teclas, rodadas) => {
   view.updateState(inicial);
   return {
     paginas: vista.pageCount(), carga, query, acertos, calcular: mediana(calcular), soma, titulos, ultimo,
-    substituicao: { n, substituir, assentado, toast: toasts.at(-1), restantes, novos },
+    substituicao: { n, substituir, partes, assentado, toast: toasts.at(-1), restantes, novos },
   };
 };
 window.medidorPronto = true;
@@ -216,6 +236,8 @@ function imprimir(nome, r) {
   console.log(`  títulos refeitos digitando      ${r.titulos.digitando} vez(es) em ${ms(r.titulos.ms)} de digitação (meta: no máximo 1 a cada 150 ms)`);
   console.log(`  "Substituir Tudo" de ${s.n}        ${ms(s.substituir)} (meta: até 1 s); páginas assentadas em ${ms(s.assentado)}; aviso «${s.toast}»; `
     + `restam ${s.restantes}, ${s.novos} substituídos`);
+  console.log(`    dos quais o novo estado ${ms(s.partes.estado)}, a vista ${ms(s.partes.vista)}, `
+    + `o comando e o layout ${ms(s.substituir - s.partes.estado - s.partes.vista)}`);
   console.log(`  o digitado termina em: …${JSON.stringify(r.ultimo.slice(-60))}`);
 }
 

@@ -3,7 +3,9 @@
 // extension that keeps them with the current one in the editor state and
 // lights them up, and its commands to move between matches and replace them.
 import { Extension } from '@tiptap/core';
+import { Fragment, Slice } from '@tiptap/pm/model';
 import { Plugin, PluginKey, TextSelection } from '@tiptap/pm/state';
+import { ReplaceStep, StepMap } from '@tiptap/pm/transform';
 import { Decoration, DecorationSet } from '@tiptap/pm/view';
 
 export const chaveBusca = new PluginKey('searchReplace');
@@ -211,6 +213,7 @@ function aplicar(tr, valor, doc) {
     recalcular = true;
   }
   if (meta && Number.isInteger(meta.current)) current = meta.current;
+  if (meta?.refazer) recalcular = true;
   if (!query) {
     if (valor.busca.query === '' && valor.busca.caseSensitive === caseSensitive) return valor;
     return { busca: { ...VAZIO, caseSensitive }, decos: DecorationSet.empty };
@@ -385,7 +388,7 @@ export const searchReplace = Extension.create({
       replaceAll: (texto) => ({ state, tr, dispatch }) => {
         const { matches } = searchState(state);
         if (!matches.length) return false;
-        if (dispatch) for (let i = matches.length - 1; i >= 0; i--) substituir(tr, matches[i], texto);
+        if (dispatch) substituirTodos(tr, matches, texto);
         return true;
       },
     };
@@ -403,4 +406,70 @@ function substituir(tr, { from, to }, texto) {
   const t = String(texto ?? '');
   if (t) tr.replaceWith(from, to, tr.doc.type.schema.text(t));
   else tr.delete(from, to);
+}
+
+/**
+ * A replacement of many ranges at once: one step over the top-level blocks
+ * that hold them, whose map still tells every range apart, so positions,
+ * the selection and other plugins' decorations between the ranges follow
+ * them as they would follow one step per range.
+ */
+class SubstituicaoEmLote extends ReplaceStep {
+  constructor(from, to, slice, mapa) {
+    super(from, to, slice);
+    this.mapa = mapa;
+  }
+
+  getMap() {
+    return this.mapa;
+  }
+
+  invert(doc) {
+    return new SubstituicaoEmLote(this.from, this.from + this.slice.size, doc.slice(this.from, this.to), this.mapa.invert());
+  }
+}
+
+// The content of a textblock starting at `inicio` with the matches from
+// `cursor.k` on that lie in it replaced by the text node `novo` (null deletes).
+function trocarNoBloco(bloco, inicio, matches, cursor, novo) {
+  const fim = inicio + bloco.content.size;
+  const partes = [];
+  let ultimo = 0;
+  while (cursor.k < matches.length && matches[cursor.k].to <= fim) {
+    const { from, to } = matches[cursor.k++];
+    partes.push(bloco.content.cut(ultimo, from - inicio));
+    if (novo) partes.push(Fragment.from(novo));
+    ultimo = to - inicio;
+  }
+  partes.push(bloco.content.cut(ultimo));
+  return partes.reduce((a, b) => a.append(b));
+}
+
+// `conteudo` (starting at `inicio`) with the matches replaced; nodes
+// without a match stay the same objects, so the view keeps their drawing.
+function refazer(conteudo, inicio, matches, cursor, novo) {
+  const filhos = [];
+  conteudo.forEach((filho, desloc) => {
+    const de = inicio + desloc;
+    if (cursor.k >= matches.length || matches[cursor.k].from >= de + filho.nodeSize || filho.isLeaf) filhos.push(filho);
+    else if (filho.isTextblock) filhos.push(filho.copy(trocarNoBloco(filho, de + 1, matches, cursor, novo)));
+    else filhos.push(filho.copy(refazer(filho.content, de + 1, matches, cursor, novo)));
+  });
+  return Fragment.fromArray(filhos);
+}
+
+// Every match (in order, inside textblocks) replaced by `texto` as plain
+// text, in one step: a step per match makes every plugin follow each range
+// through all the later ones.
+function substituirTodos(tr, matches, texto) {
+  const t = String(texto ?? '');
+  const novo = t ? tr.doc.type.schema.text(t) : null;
+  const a = tr.doc.resolve(matches[0].from).before(1);
+  const b = tr.doc.resolve(matches[matches.length - 1].to).after(1);
+  const conteudo = refazer(tr.doc.content.cut(a, b), a, matches, { k: 0 }, novo);
+  const faixas = [];
+  for (const { from, to } of matches) faixas.push(from, to - from, t.length);
+  tr.step(new SubstituicaoEmLote(a, b, new Slice(conteudo, 0, 0), new StepMap(faixas)));
+  tr.setMeta('preventAutolink', true);
+  tr.setMeta(chaveBusca, { refazer: true });
 }

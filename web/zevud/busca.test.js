@@ -2,7 +2,8 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { getSchema } from '@tiptap/core';
 import { editorExtensions, pageBreak } from './esquema.js';
-import { EditorState } from '@tiptap/pm/state';
+import { EditorState, TextSelection } from '@tiptap/pm/state';
+import { history, undo } from '@tiptap/pm/history';
 import { chaveBusca, findMatches, pluginBusca, searchReplace, searchState } from './busca.js';
 
 const schema = getSchema(editorExtensions({ extras: [pageBreak, searchReplace] }));
@@ -132,4 +133,63 @@ test('searchReplace: depois de cada edição os resultados e os destaques são o
   const laranja = chaveBusca.getState(depois).decos.find().filter((d) => /search-current/.test(d.type.attrs.class));
   assert.deepEqual(laranja.map((d) => d.from), [searchState(depois).matches[1].from]);
   assert.equal(chaveBusca.getState(depois).decos.find().length, searchState(depois).matches.length);
+});
+
+// "Substituir Tudo" makes one step of all the replacements: the document,
+// the selection and positions held between the matches must come out as
+// with one plain replacement per match, and one undo must bring it all back.
+test('replaceAll: o mesmo documento e as mesmas posições que uma troca por resultado, desfeito de uma vez', () => {
+  const d = doc(
+    { type: 'heading', attrs: { level: 1 }, content: [t('Prazo do contrato')] },
+    p('o prazo de ', t('pra', ['bold']), t('zo', ['italic']), ' e ', t('outro prazo', ['bold'])),
+    p('nada aqui'),
+    { type: 'bulletList', content: [{ type: 'listItem', content: [p('prazo no item'), p('e PRAZO', quebra, 'prazo')] }] },
+    { type: 'table', content: [{ type: 'tableRow', content: [
+      { type: 'tableCell', content: [p('célula com prazo')] },
+      { type: 'tableCell', content: [p('sem nada')] },
+    ] }] },
+    p('İstanbul prazo ', campo, ' prazo'),
+    p('fim'),
+  );
+  const comandos = searchReplace.config.addCommands();
+  const casos = [
+    // [query, replacement, case-sensitive]
+    ['prazo', 'lapso', false],
+    ['prazo', '', false],
+    ['prazo', 'prazo longo', false],
+    ['prazo', 'X', true],
+    ['o', 'ó', false],
+  ];
+  for (const [query, troca, caso] of casos) {
+    const nome = `${query} → ${troca}`;
+    let s = EditorState.create({ doc: d, plugins: [pluginBusca(), history()] });
+    s = s.apply(s.tr.setMeta(chaveBusca, { query, caseSensitive: caso }));
+    const { matches } = searchState(s);
+    assert.ok(matches.length > 1, nome);
+    // The caret inside the second match's block, after it; a mark held just after the first match.
+    const cursor = matches[1].to + 1;
+    s = s.apply(s.tr.setSelection(TextSelection.create(s.doc, cursor)));
+    const marco = matches[0].to + 1;
+
+    const referencia = s.tr;
+    for (let i = matches.length - 1; i >= 0; i--) {
+      if (troca) referencia.replaceWith(matches[i].from, matches[i].to, schema.text(troca));
+      else referencia.delete(matches[i].from, matches[i].to);
+    }
+    const tr = s.tr;
+    assert.equal(comandos.replaceAll(troca)({ state: s, tr, dispatch: () => {} }), true, nome);
+    assert.ok(tr.doc.eq(referencia.doc), nome);
+    assert.equal(tr.selection.head, referencia.selection.head, nome);
+    assert.equal(tr.mapping.map(marco, -1), referencia.mapping.map(marco, -1), nome);
+    const dentro = matches[0].from + 1;
+    assert.deepEqual([tr.mapping.mapResult(dentro).deleted, tr.mapping.map(dentro)],
+      [referencia.mapping.mapResult(dentro).deleted, referencia.mapping.map(dentro)], nome);
+
+    const depois = s.apply(tr);
+    assert.deepEqual(searchState(depois).matches, findMatches(depois.doc, query, caso), nome);
+    let desfeito = null;
+    undo(depois, (x) => { desfeito = depois.apply(x); });
+    assert.ok(desfeito.doc.eq(d), nome);
+    assert.equal(desfeito.selection.head, cursor, nome);
+  }
 });

@@ -183,6 +183,9 @@ export function criarEditorPaginado(elemento, { snapshot = null, ganchos = {} } 
     element: { mount: elemento },
     extensions: editorExtensions({ extras }),
     content: snapshot?.doc ?? emptyDoc(),
+    // Nothing listens to the editor's notice of deleted content, which
+    // otherwise replays every change after each update (long on a replace-all).
+    enableCoreExtensions: { delete: false },
     editorProps: {
       attributes: { spellcheck: 'true', lang: 'pt-BR' },
       handleKeyDown: (view, evento) => g.teclado(view, evento),

@@ -275,11 +275,17 @@ test('notes: stored on the slide typed on even after a quick move, consecutive s
 
   await p.evaluate(() => window.__slide.store.gotoSlide(0))
   await quadros(p)
+  // Two stores close together (leaving the field stores at once) are one
+  // step, whatever the machine's speed.
   await p.click('#notesTa')
   await p.keyboard.type('a')
-  await p.waitForTimeout(750)
+  await p.evaluate(() => {
+    const campo = document.getElementById('notesTa')
+    campo.blur()
+    campo.focus()
+  })
   await p.keyboard.type('b')
-  await p.waitForTimeout(750)
+  await p.evaluate(() => document.getElementById('notesTa').blur())
   assert.equal(await p.evaluate(() => window.__slide.store.S.pres.slides[0].notes), 'ab')
   await p.evaluate(() => window.__slide.store.undo())
   assert.equal(await p.evaluate(() => window.__slide.store.S.pres.slides[0].notes ?? ''), '')

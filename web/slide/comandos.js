@@ -396,18 +396,14 @@ export function runShortcut(e) {
 const deCampo = (e) => Boolean(e.target?.closest?.('input, textarea, select'))
 const normalizado = (t) => String(t ?? '').replace(/\r\n/g, '\n')
 
-/** A picture among the pasted files goes on the slide; true when there was one. */
-async function colarFigura(dados) {
-  const arquivo = [...(dados?.files ?? [])].find((f) => f.type.startsWith('image/'))
-  if (!arquivo) return false
-  const img = await readImageFile(arquivo)
-  if (img) addImage(img.url, img.w, img.h)
-  return true
-}
-
 /** The paste of Ctrl+V outside the text editor, from the event's own data. */
 export async function pasteFromEvent(dados) {
-  if (await colarFigura(dados)) return
+  const arquivo = [...(dados?.files ?? [])].find((f) => f.type.startsWith('image/'))
+  if (arquivo) {
+    const img = await readImageFile(arquivo)
+    if (img) addImage(img.url, img.w, img.h)
+    return
+  }
   const t = normalizado(dados?.getData('text/plain'))
   const doEditor = t === '' || t === normalizado(clip.sig)
   if (zonaDeSlides() && doEditor && pasteSlides()) return
@@ -423,7 +419,12 @@ export async function pasteFromEvent(dados) {
 
 /** The last step of the `paste` command through the web view's paste: a picture, else text inserted as by the command. */
 async function colarDoComando(dados) {
-  if (await colarFigura(dados)) return
+  const arquivo = [...(dados?.files ?? [])].find((f) => f.type.startsWith('image/'))
+  if (arquivo) {
+    const img = await readImageFile(arquivo)
+    if (img) addImage(img.url, img.w, img.h)
+    return
+  }
   const t = normalizado(dados?.getData('text/plain'))
   if (t.trim()) insertTextOrBox(t)
 }

@@ -189,7 +189,7 @@ function indiceDe(matches, from, to) {
 // Moves the current highlight to match `current` in a set that is right
 // for every other match.
 function acertarAtual(decos, doc, matches, current) {
-  const antigas = decos.find(undefined, undefined, (spec) => spec.atual === true);
+  const antigas = decos.find(undefined, undefined, (marca) => marca.atual === true);
   const m = matches[current];
   const sobre = m ? decos.find(m.from, m.to).filter((d) => d.from === m.from && d.to === m.to) : [];
   decos = decos.remove([...antigas, ...sobre]);

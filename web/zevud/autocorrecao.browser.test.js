@@ -299,6 +299,9 @@ for (const [nome, usarLinha] of [
       // selection over any the page has then: click only once it has.
       await p.waitForFunction(() => document.activeElement?.id === 'editor');
       await p.click('#editor.ProseMirror > p');
+      // The click lands right of the text, where a trailing space may be
+      // taken into the selection: End puts the caret after it.
+      await p.keyboard.press('End');
       await p.keyboard.type(`${sair} `);
     }
     assert.deepEqual(await paragrafos(p), ['Um Voltar Escape ']);

@@ -225,8 +225,10 @@ test('diálogo: exportar e importar a lista; arquivo inválido não fecha o diá
 
   const importar = async (nome, texto) => {
     await p.evaluate(([n, d]) => { window.proximoArquivo = { name: n, dados: d }; }, [nome, Buffer.from(texto).toString('base64')]);
+    // Each import names its file or says it is invalid: wait for this one's message, not the last one's.
+    const antes = await p.textContent('.ac-dlg .ac-msg');
     await p.click('.ac-dlg [data-ac="importar"]');
-    await p.waitForFunction(() => document.querySelector('.ac-dlg .ac-msg').textContent !== '');
+    await p.waitForFunction((a) => !['', a].includes(document.querySelector('.ac-dlg .ac-msg').textContent), antes);
     return msg(p);
   };
   await p.click('.ac-dlg [data-k="fracoes"]');

@@ -177,11 +177,10 @@ try {
     for (const pl of plugins) {
       if (pl.props.decorations) pl.props.decorations = cronometrar('decorations ' + pl.key, pl.props.decorations);
     }
-    const comVista = plugins.filter((pl) => pl.spec.view);
     v.pluginViews.forEach((pv, k) => {
       if (!pv.update) return;
       const original = pv.update.bind(pv);
-      const nome = 'view ' + (comVista[k]?.key ?? k);
+      const nome = 'view ' + k;
       pv.update = (...args) => {
         const i0 = performance.now();
         void dom.offsetHeight;

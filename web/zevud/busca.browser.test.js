@@ -165,7 +165,8 @@ test('o texto do cabeçalho nunca é encontrado; Títulos lista os títulos e um
   await p.keyboard.type('Da prova');
   await p.keyboard.press('Enter');
   await p.keyboard.type('Mais.');
-  await p.waitForFunction(() => document.querySelectorAll('#findPane .oi').length === 2);
+  // The list is rebuilt a moment after the keys: wait for the last one.
+  await p.waitForFunction(() => [...document.querySelectorAll('#findPane .oi')].map((el) => el.textContent).join('|') === 'Dos fatos|Da prova');
   const titulos = await p.$$eval('#findPane .oi', (els) => els.map((el) => [el.textContent, el.style.paddingLeft]));
   assert.deepEqual(titulos, [['Dos fatos', '12px'], ['Da prova', '26px']]);
   await p.click('#findPane .oi >> nth=1');

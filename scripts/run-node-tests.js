@@ -1,7 +1,8 @@
 // Runs the logic tests (*.test.js) with node's test runner. Browser tests
 // (*.browser.test.js) and host tests (*.host.test.js) have runners of their own.
 import { spawnSync } from 'node:child_process';
-import { readFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { acharTestes } from './find-tests.js';
@@ -15,8 +16,20 @@ if (arquivos.length === 0) {
   process.exit(0);
 }
 const extra = process.env.CORVALINDO_TEST_ARGS ? process.env.CORVALINDO_TEST_ARGS.split(' ') : [];
-const rodar = (lista, opcoes = []) =>
-  lista.length === 0 ? 0 : (spawnSync(process.execPath, ['--test', ...opcoes, ...extra, ...lista], { stdio: 'inherit', cwd: raiz }).status ?? 1);
+// Besides the usual report, each run writes its failures to a file of their
+// own, printed together once every run has ended.
+const pasta = mkdtempSync(join(tmpdir(), 'corvalindo-falhas-'));
+const relatorios = [];
+const rodar = (lista, opcoes = []) => {
+  if (lista.length === 0) return 0;
+  const destino = join(pasta, `${relatorios.length}.txt`);
+  relatorios.push(destino);
+  const saida = [
+    `--test-reporter=${process.stdout.isTTY ? 'spec' : 'tap'}`, '--test-reporter-destination=stdout',
+    `--test-reporter=${join(raiz, 'scripts', 'relatorio-falhas.js')}`, `--test-reporter-destination=${destino}`,
+  ];
+  return spawnSync(process.execPath, ['--test', ...saida, ...opcoes, ...extra, ...lista], { stdio: 'inherit', cwd: raiz }).status ?? 1;
+};
 
 // Host tests that press keys with xdotool share one display: the keys go to
 // whichever window has the focus, so those files run one at a time, after
@@ -26,4 +39,7 @@ const status = [
   rodar(arquivos.filter((a) => !doTeclado.includes(a))),
   rodar(doTeclado, ['--test-concurrency=1']),
 ];
+const falhas = relatorios.map((arquivo) => { try { return readFileSync(arquivo, 'utf8'); } catch { return ''; } }).join('');
+rmSync(pasta, { recursive: true, force: true });
+if (falhas) console.log(`\n== testes que falharam (${sufixo}):\n${falhas}`);
 process.exit(status.find((s) => s !== 0) ?? 0);

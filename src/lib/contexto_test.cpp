@@ -108,6 +108,7 @@ TEST(Contexto, ListaDePermissoes) {
         {"plugin:process|restart", true},     {"plugin:process|exit", false},
         {"plugin:window|destroy", true},      {"plugin:window|set_fullscreen", true},
         {"plugin:window|start_dragging", true}, {"plugin:window|internal_toggle_maximize", true},
+        {"plugin:window|set_print_page", true},
         {"plugin:window|minimize", false},    {"plugin:window|maximize", false},
         {"plugin:window|close", false},       {"plugin:window|show", false},
         {"plugin:window|set_title", false},   {"plugin:shell|execute", false},

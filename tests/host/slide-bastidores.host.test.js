@@ -153,9 +153,9 @@ test('"Imprimir para arquivo" no diálogo do GTK grava o PDF que o WebKitGTK fez
   const info = execFileSync('pdfinfo', ['-f', '1', '-l', '99', pdf], { encoding: 'utf8' })
   const paginas = [...info.matchAll(/^Page\s+\d+ size:\s+([\d.]+) x ([\d.]+) pts/gm)].map((m) => `${Math.round(Number(m[1]))}x${Math.round(Number(m[2]))}`)
   execFileSync('pdftoppm', ['-r', '48', '-f', '1', '-l', '1', '-singlefile', '-png', pdf, join(RESULTADOS, 'slide-impressao-webkit-slides')])
-  // One sheet per visible slide (the hidden third stays out). WebKitGTK lays
-  // the sheets out on GTK's page setup, not on the page rule's slide size.
-  assert.equal(paginas.length, 3, paginas.join(' '))
+  // One sheet per visible slide (the hidden third stays out), each of the
+  // slide's size (10 × 5.625 in), which the page passed to GTK's page setup.
+  assert.deepEqual(paginas, ['720x405', '720x405', '720x405'])
   const texto = (n) => execFileSync('pdftotext', ['-f', String(n), '-l', String(n), pdf, '-'], { encoding: 'utf8' })
   // The second sheet holds slide 2 (its table), the third slide 4: the hidden slide 3 is not printed.
   assert.deepEqual([/Parte/.test(texto(2)), /Sem fundo/.test(texto(3))], [true, true])

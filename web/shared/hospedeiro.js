@@ -212,6 +212,14 @@ export const janela = {
   telaCheia: (ativa) => invocar('plugin:window|set_fullscreen', { label: 'main', value: Boolean(ativa) }),
   alternarMaximizar: consulta('internal_toggle_maximize'),
   arrastar: consulta('start_dragging'),
+  /**
+   * The sheet of the next print, {larguraMm, alturaMm}: GTK's print dialog
+   * starts from it instead of its own paper. Null forgets it.
+   */
+  folhaImpressao: (folha) => invocar('plugin:window|set_print_page', {
+    label: 'main',
+    page: folha ? { width_mm: folha.larguraMm, height_mm: folha.alturaMm } : null,
+  }),
   destruir: consulta('destroy'),
 };
 

@@ -8,6 +8,7 @@ import { S } from './documento.js'
 import { fileHooks } from './ciclo.js'
 import { renderSlide } from './renderizador.js'
 import { shrinkToFit } from './textoHtml.js'
+import { anunciarFolha } from '../shared/folhaImpressao.js'
 
 /** The A4 page in CSS pixels at 96 dpi. */
 export const A4_PX = Object.freeze({ w: 794, h: 1123 })
@@ -174,6 +175,7 @@ export async function printSlides(opcoes = {}, doc = document) {
     fileHooks.busy(false)
   }
   if (!preparo) return false
+  await anunciarFolha(doc.getElementById('printStyle')?.textContent ?? '')
   setTimeout(() => {
     try {
       ganchosImpressao.dialogo(preparo.paginas)

@@ -2,6 +2,7 @@
 // other without gaps or chrome, each sheet exactly one page, colours and
 // letterheads printed as they are.
 import { pageCount, refreshPageLayout, updateLayoutState } from './layoutPagina.js';
+import { anunciarFolha } from '../shared/folhaImpressao.js';
 
 const ESPERA_IMPRESSAO_MS = 60;
 const RESTAURAR_APOS_MS = 1500;
@@ -61,7 +62,9 @@ export function printDoc(vista) {
   const janela = vista.dom.ownerDocument.defaultView;
   const restaurar = beginPrint(vista);
   janela.addEventListener('afterprint', restaurar, { once: true });
-  setTimeout(() => {
+  const folha = anunciarFolha(vista.dom.ownerDocument.getElementById('printStyle')?.textContent ?? '');
+  setTimeout(async () => {
+    await folha;
     janela.print();
     setTimeout(restaurar, RESTAURAR_APOS_MS);
   }, ESPERA_IMPRESSAO_MS);

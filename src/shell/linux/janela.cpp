@@ -360,6 +360,7 @@ private:
         g_signal_connect(m_view, "web-process-terminated", G_CALLBACK(&Execucao::ao_perder_pagina), this);
         g_signal_connect(m_view, "notify::title", G_CALLBACK(&Execucao::ao_mudar_titulo), this);
         g_signal_connect(m_view, "user-message-received", G_CALLBACK(&Execucao::ao_receber_bytes), this);
+        g_signal_connect(m_view, "print", G_CALLBACK(&Execucao::ao_imprimir), this);
 
         m_janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
         GtkWindow* w = GTK_WINDOW(m_janela);
@@ -770,6 +771,18 @@ private:
     }
 
     static GtkWidget* ao_criar(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+
+    // The page's print: the web view's own dialog, on the sheet the page
+    // asked for just before (set_print_page), if it did.
+    static gboolean ao_imprimir(WebKitWebView*, WebKitPrintOperation* impressao, gpointer d) {
+        auto* e = static_cast<Execucao*>(d);
+        if (!e->m_janela) return FALSE;
+        if (GtkPageSetup* folha = tomar_pagina_impressao(GTK_WINDOW(e->m_janela))) {
+            webkit_print_operation_set_page_setup(impressao, folha);
+            g_object_unref(folha);
+        }
+        return FALSE;
+    }
 
     // True keeps the web view from showing a menu left with nothing in it.
     static gboolean ao_abrir_menu_contexto(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*,

@@ -4,6 +4,10 @@
 #include <libsoup/soup.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
 #include "shell/linux/plugins_gtk.hpp"
 #include "sistema/erro_sistema.hpp"
 
@@ -46,6 +50,42 @@ Operacao na_janela(FonteJanela fonte, ConsultaJanela f) {
         if (!w) return pedido.resposta.rejeitar("a janela não existe mais");
         pedido.resposta.resolver(f(w));
     };
+}
+
+// ---- print page ------------------------------------------------------------------
+
+constexpr const char* CHAVE_PAGINA_IMPRESSAO = "corvalindo-pagina-impressao";
+// Sheets from a label to a banner: anything else is a page's mistake.
+constexpr double MEDIDA_MINIMA_MM = 10;
+constexpr double MEDIDA_MAXIMA_MM = 5000;
+
+struct PaginaImpressao {
+    double largura_mm = 0;
+    double altura_mm = 0;
+};
+
+Resultado<double> medida_mm(const json& a, const char* nome) {
+    auto v = a.find(nome);
+    if (v == a.end() || !v->is_number()) return falha(erro_argumento_invalido(nome, "número de milímetros"));
+    double mm = v->get<double>();
+    if (!(mm >= MEDIDA_MINIMA_MM && mm <= MEDIDA_MAXIMA_MM))
+        return falha(erro_argumento_invalido(nome, "entre 10 e 5000 milímetros"));
+    return mm;
+}
+
+// GTK's own paper of these measures (A4, Ofício…) when there is one, so the
+// print dialog names it; otherwise a paper of the page's own size.
+GtkPaperSize* papel_para(double largura, double altura) {
+    GList* papeis = gtk_paper_size_get_paper_sizes(FALSE);
+    GtkPaperSize* achado = nullptr;
+    for (GList* l = papeis; l; l = l->next) {
+        auto* p = static_cast<GtkPaperSize*>(l->data);
+        if (!achado && std::abs(gtk_paper_size_get_width(p, GTK_UNIT_MM) - largura) < 1 &&
+            std::abs(gtk_paper_size_get_height(p, GTK_UNIT_MM) - altura) < 1)
+            achado = gtk_paper_size_copy(p);
+    }
+    g_list_free_full(papeis, reinterpret_cast<GDestroyNotify>(gtk_paper_size_free));
+    return achado ? achado : gtk_paper_size_new_custom("corvalindo", "Página do documento", largura, altura, GTK_UNIT_MM);
 }
 
 // ---- updater -------------------------------------------------------------------
@@ -273,11 +313,49 @@ Plugin plugin_janela_gtk(FonteJanela j) {
         }
         return json(nullptr);
     });
+    // The sheet of the next print, as the page's print rules give it (the
+    // web view's print dialog starts from GTK's page setup and ignores the
+    // page's own size). Null forgets an earlier one.
+    o["set_print_page"] = [j](Aplicativo&, PedidoComando& pedido) {
+        GtkWindow* w = j ? j() : nullptr;
+        if (!w) return pedido.resposta.rejeitar("a janela não existe mais");
+        const json& a = pedido.argumentos;
+        if (a.contains("page") && a["page"].is_null()) {
+            g_object_set_data(G_OBJECT(w), CHAVE_PAGINA_IMPRESSAO, nullptr);
+            return pedido.resposta.resolver(nullptr);
+        }
+        const json pagina = a.value("page", json::object());
+        auto largura = medida_mm(pagina, "width_mm");
+        if (!largura) return pedido.resposta.rejeitar(largura.error());
+        auto altura = medida_mm(pagina, "height_mm");
+        if (!altura) return pedido.resposta.rejeitar(altura.error());
+        g_object_set_data_full(G_OBJECT(w), CHAVE_PAGINA_IMPRESSAO, new PaginaImpressao{*largura, *altura},
+                               [](gpointer d) { delete static_cast<PaginaImpressao*>(d); });
+        pedido.resposta.resolver(nullptr);
+    };
     o["destroy"] = [](Aplicativo& app, PedidoComando& pedido) {
         pedido.resposta.resolver(nullptr);
         app.destruir_janela();
     };
     return p;
+}
+
+GtkPageSetup* tomar_pagina_impressao(GtkWindow* janela) {
+    std::unique_ptr<PaginaImpressao> pagina(
+        static_cast<PaginaImpressao*>(g_object_steal_data(G_OBJECT(janela), CHAVE_PAGINA_IMPRESSAO)));
+    if (!pagina) return nullptr;
+    // Always portrait: on a landscape page setup the web view prints blank
+    // sheets, so a wide page is a wide paper of its own.
+    GtkPaperSize* papel = papel_para(pagina->largura_mm, pagina->altura_mm);
+    GtkPageSetup* folha = gtk_page_setup_new();
+    gtk_page_setup_set_paper_size(folha, papel);
+    gtk_paper_size_free(papel);
+    gtk_page_setup_set_orientation(folha, GTK_PAGE_ORIENTATION_PORTRAIT);
+    gtk_page_setup_set_top_margin(folha, 0, GTK_UNIT_MM);
+    gtk_page_setup_set_bottom_margin(folha, 0, GTK_UNIT_MM);
+    gtk_page_setup_set_left_margin(folha, 0, GTK_UNIT_MM);
+    gtk_page_setup_set_right_margin(folha, 0, GTK_UNIT_MM);
+    return folha;
 }
 
 Plugin plugin_opener() {

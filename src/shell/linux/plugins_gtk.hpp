@@ -26,8 +26,14 @@ void pedir_destino_salvar(GtkWindow* pai, const std::string& nome_sugerido,
                           std::function<void(std::optional<std::string>)> responder);
 
 // "window": read-only queries, set_fullscreen, start_dragging,
-// internal_toggle_maximize and destroy.
+// internal_toggle_maximize, set_print_page and destroy.
 Plugin plugin_janela_gtk(FonteJanela janela);
+
+// The sheet that set_print_page asked for the window's next print (paper
+// and orientation, no margins: the pages lay out their own), taken from the
+// window so that it serves one print only; null when none was asked for.
+// The caller owns the result.
+GtkPageSetup* tomar_pagina_impressao(GtkWindow* janela);
 
 // "opener": open_url (only addresses the configured patterns allow),
 // open_path, reveal_item_in_dir. Nothing goes through a shell.

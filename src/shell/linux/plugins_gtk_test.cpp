@@ -274,4 +274,53 @@ TEST_F(Gtk, VerificacaoDeAtualizacaoPorHttps) {
                                              "programa não se atualiza sozinho."));
 }
 
+// The sheet a page asks for serves its next print only: GTK's paper when the
+// measures are one of its own, the page's size otherwise, always upright
+// (wide pages are wide papers), no margins; what is not a sheet is refused and stores
+// nothing.
+TEST_F(Gtk, PaginaDeImpressaoServeAProximaImpressao) {
+    GtkWidget* w = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    auto p = cs::plugin_janela_gtk([w] { return GTK_WINDOW(w); });
+    AppFalso app;
+    auto pedir = [&](json pagina) { return chamar(app, p, "set_print_page", {{"label", "main"}, {"page", pagina}}); };
+    struct {
+        double largura, altura;
+        const char* papel;
+        GtkPageOrientation orientacao;
+    } folhas[] = {
+        {210, 297, "iso_a4", GTK_PAGE_ORIENTATION_PORTRAIT},
+        {297, 210, "corvalindo", GTK_PAGE_ORIENTATION_PORTRAIT},
+        {215.9, 279.4, "na_letter", GTK_PAGE_ORIENTATION_PORTRAIT},
+        {338.67, 190.5, "corvalindo", GTK_PAGE_ORIENTATION_PORTRAIT},  // a 16:9 slide
+    };
+    for (const auto& f : folhas) {
+        SCOPED_TRACE(f.papel);
+        EXPECT_EQ(pedir({{"width_mm", f.largura}, {"height_mm", f.altura}})->valor, json(nullptr));
+        GtkPageSetup* folha = cs::tomar_pagina_impressao(GTK_WINDOW(w));
+        ASSERT_NE(folha, nullptr);
+        EXPECT_STREQ(gtk_paper_size_get_name(gtk_page_setup_get_paper_size(folha)), f.papel);
+        EXPECT_EQ(gtk_page_setup_get_orientation(folha), f.orientacao);
+        EXPECT_NEAR(gtk_page_setup_get_page_width(folha, GTK_UNIT_MM), f.largura, 1);
+        EXPECT_NEAR(gtk_page_setup_get_page_height(folha, GTK_UNIT_MM), f.altura, 1);
+        EXPECT_EQ(gtk_page_setup_get_top_margin(folha, GTK_UNIT_MM) + gtk_page_setup_get_left_margin(folha, GTK_UNIT_MM),
+                  0);
+        g_object_unref(folha);
+        EXPECT_EQ(cs::tomar_pagina_impressao(GTK_WINDOW(w)), nullptr) << "one print only";
+    }
+
+    for (const json& errada : {json({{"width_mm", "210"}, {"height_mm", 297}}), json({{"width_mm", 0}, {"height_mm", 297}}),
+                               json({{"width_mm", 210}, {"height_mm", 9}}), json({{"width_mm", 210}, {"height_mm", 6000}}),
+                               json({{"width_mm", 210}}), json::array()}) {
+        SCOPED_TRACE(errada.dump());
+        EXPECT_TRUE(pedir(errada)->erro.has_value());
+        EXPECT_EQ(cs::tomar_pagina_impressao(GTK_WINDOW(w)), nullptr);
+    }
+
+    // Null forgets a sheet asked for earlier.
+    pedir({{"width_mm", 210}, {"height_mm", 297}});
+    EXPECT_EQ(pedir(nullptr)->valor, json(nullptr));
+    EXPECT_EQ(cs::tomar_pagina_impressao(GTK_WINDOW(w)), nullptr);
+    gtk_widget_destroy(w);
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 // page's own size, and the system's print dialog is opened.
 import { esc, h } from '../../shared/uiComum.js';
 import { MAX_PIXELS_CANVAS } from './geometriaVisualizador.js';
+import { anunciarFolha } from '../../shared/folhaImpressao.js';
 
 const QUALIDADE_JPEG = 0.92;
 const ESPERA_DIALOGO_MS = 80;
@@ -182,6 +183,7 @@ export function criarImpressao(documento = globalThis.document, { umPapel = fals
       documento.body.append(raiz);
       progresso.fechar();
       janela.addEventListener('afterprint', limparImpressao, { once: true });
+      await anunciarFolha(estilo.textContent);
       await new Promise((ok) => setTimeout(ok, ESPERA_DIALOGO_MS));
       janela.print();
       return true;

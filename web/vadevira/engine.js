@@ -432,6 +432,7 @@ export class FormulaEngine {
     const s = this.planilha(sheetId);
     const mapa = new Map();
     const moldes = new Map();
+    const formulas = [];
     let maxR = -1;
     let maxC = -1;
     for (let i = 0; i + 2 < lista.length; i += 3) {
@@ -444,10 +445,11 @@ export class FormulaEngine {
       const k = r * COLS + c;
       if (cell === null) { mapa.delete(k); continue; }
       mapa.set(k, cell);
+      if (cell instanceof Celula && cell.f) formulas.push(k, cell);
       if (r > maxR) maxR = r;
       if (c > maxC) maxC = c;
     }
-    this.trocarCelulas(s, mapa, maxR, maxC);
+    this.trocarCelulas(s, mapa, maxR, maxC, formulas);
   }
 
   /**
@@ -477,8 +479,10 @@ export class FormulaEngine {
   // Marks what a load changes: the new formulas, and the formulas of other
   // sheets that read this one (its readers on this sheet are replaced).
   // Marking each plain cell as well would cost a set entry per cell for
-  // nothing.
-  trocarCelulas(s, cells, maxR, maxC) {
+  // nothing. `formulas`, when the caller kept them, lists the new cells'
+  // formulas (key, cell, …; a cell no longer in `cells` was replaced), so
+  // that the new cells need not be walked for them.
+  trocarCelulas(s, cells, maxR, maxC, formulas = null) {
     const base = s.id * SHEET_SPAN;
     s.prefixos.clear();
     s.colunas.clear();
@@ -491,10 +495,20 @@ export class FormulaEngine {
       s.maxR = maxR;
       s.maxC = maxC;
       s.dimsDirty = false;
-      for (const [k, cell] of cells) {
-        if (cell instanceof Celula && cell.f) {
+      if (formulas !== null) {
+        for (let i = 0; i < formulas.length; i += 2) {
+          const k = formulas[i];
+          const cell = formulas[i + 1];
+          if (cells.get(k) !== cell) continue;
           this.register(base + k, cell.f);
           this.dirty.add(base + k);
+        }
+      } else {
+        for (const [k, cell] of cells) {
+          if (cell instanceof Celula && cell.f) {
+            this.register(base + k, cell.f);
+            this.dirty.add(base + k);
+          }
         }
       }
     } catch (e) {
@@ -730,9 +744,13 @@ export class FormulaEngine {
 
   // The single cells (global keys) and the rectangles (nodes by text key) a
   // formula reads, names followed (each at most once).
+  // A formula reads a few cells: a list checked item by item, with a set
+  // beside it only once the list grows (a sum of thousands of cells); the
+  // map of rectangles only when there is one.
   collectDeps(ast) {
-    const cellKeys = new Set();
-    const rects = new Map();
+    const cellKeys = [];
+    let vistas = null;
+    let rects = null;
     let nomesVistos = null;
     // An explicit stack: a sum of thousands of cells is a chain that deep.
     const pilha = [ast];
@@ -741,9 +759,17 @@ export class FormulaEngine {
       switch (n.t) {
         case 'ref': {
           if (!this.sheets.has(n.sheet)) break;
-          if (n.k === 'cell') cellKeys.add(n.sheet * SHEET_SPAN + n.r1 * COLS + n.c1);
-          else {
+          if (n.k === 'cell') {
+            const k = n.sheet * SHEET_SPAN + n.r1 * COLS + n.c1;
+            if (vistas !== null) {
+              if (!vistas.has(k)) { vistas.add(k); cellKeys.push(k); }
+            } else if (!cellKeys.includes(k)) {
+              cellKeys.push(k);
+              if (cellKeys.length > 16) vistas = new Set(cellKeys);
+            }
+          } else {
             const chave = `${n.sheet}|${n.r1}|${n.c1}|${n.r2}|${n.c2}`;
+            if (rects === null) rects = new Map();
             if (!rects.has(chave)) rects.set(chave, n);
           }
           break;
@@ -763,7 +789,7 @@ export class FormulaEngine {
         default: break;
       }
     }
-    return { cellKeys: [...cellKeys], rects };
+    return { cellKeys, rects };
   }
 
   // cellDeps holds a lone dependent as a number and several as a Set.
@@ -778,8 +804,8 @@ export class FormulaEngine {
     }
     // What the formula is registered under, kept small: the lone cell key
     // (the commonest case), or one list of cell keys and range entries.
-    const reg = rects.size === 0 && cellKeys.length === 1 ? cellKeys[0] : cellKeys;
-    for (const [chave, n] of rects) {
+    const reg = rects === null && cellKeys.length === 1 ? cellKeys[0] : cellKeys;
+    if (rects !== null) for (const [chave, n] of rects) {
       let entry = this.rangeMap.get(chave);
       if (!entry) {
         entry = { sheet: n.sheet, r1: n.r1, c1: n.c1, r2: n.r2, c2: n.c2, o1: n.r1, prox: null, key: chave, id: this.nextEntry++, deps: null, g: 0, ix: 0, lo: 0, on: false, cy: 0 };

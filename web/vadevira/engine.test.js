@@ -553,6 +553,12 @@ test('uma carga lê as fórmulas de uma forma como a edição célula a célula,
   iguais('com duas linhas inseridas');
   for (const e of [carregado, editado]) { pôr(e, 'A8', 1000); pôr(e, 'A30', 2000); }
   iguais('depois de uma mudança');
+  // The last content of a position wins, formula or not, and only a
+  // formula that stays is a reader of its cells.
+  const e = livro();
+  e.setSheetCells(0, [[0, 0, '=C1*2'], [0, 0, 5], [0, 1, 1], [0, 1, '=C1*3'], [0, 2, 1]]);
+  pôr(e, 'C1', 10);
+  assert.deepEqual([conteudo(e, 'A1'), valor(e, 'A1'), conteudo(e, 'B1'), valor(e, 'B1')], [5, 5, '=C1*3', 30]);
 });
 
 test('planilha esparsa: carregar e gravar só as células que existem', () => {

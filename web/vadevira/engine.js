@@ -275,11 +275,13 @@ export class FormulaEngine {
     const chave = formaDoTexto(texto, r, c);
     if (chave === null) return null;
     const molde = moldes.get(chave);
+    if (molde === null) return null; // a shape that does not parse: the caller reads each text
     if (molde === undefined) {
       let ast;
       try {
         ast = parseFormula(texto, sheetId, this.resolverNome);
       } catch {
+        moldes.set(chave, null);
         return null; // parsed again by the caller, which gives the error its cell
       }
       const f = this.makeFormula(ast);

@@ -3,7 +3,7 @@
 // entries with a per-sheet range index), recalculation in dependency order
 // with cycle detection, defined names, sheet add/rename/remove, structural
 // changes with reference rewriting, and undo groups.
-import { parseFormula, printFormula, mapRefs, walkFormula, binaryChain, FormulaSyntaxError } from './formula.js';
+import { parseFormula, printFormula, mapRefs, walkFormula, binaryChain, FormulaSyntaxError, formaDoTexto, moverArvore } from './formula.js';
 import {
   CellError, RangeRef, ArrayValue, ElementWiseValue, MISSING, LAST_ROW, LAST_COL, getFunction, functionNames,
   errRef, errName, errNA, errNum, errDivZero, errError, errCycle,
@@ -66,6 +66,21 @@ class Celula {
 }
 
 const celula = (v, f, ap, bad) => new Celula(v, f, ap, bad);
+
+// A cell's formula: its tree, closure and registration, what the tree
+// holds (volatile functions, names, sheets not found, ROW()/COLUMN(),
+// SUBTOTAL), and `forma`, the closure holder shared by the formulas of one
+// shape read in one load (see formulaDoMolde), or null.
+function novaFormula(ast, vol, usesNames, unresolved, pos, subtotal, forma) {
+  return { ast, fn: null, reg: null, vol, usesNames, unresolved, pos, subtotal, forma };
+}
+
+// A formula whose closure no longer fits (its cell moved, a name or sheet
+// changed) compiles again, on its own.
+function esquecerClosure(f) {
+  f.fn = null;
+  f.forma = null;
+}
 
 /** The value of what a cell map holds at a position (never undefined). */
 const valorDe = (x) => (x instanceof Celula ? x.v : x);
@@ -218,7 +233,7 @@ export class FormulaEngine {
     for (const s of this.sheets.values()) {
       const base = s.id * SHEET_SPAN;
       for (const [k, cell] of s.cells) {
-        if (cell.f) { cell.f.fn = null; this.dirty.add(base + k); }
+        if (cell.f) { esquecerClosure(cell.f); this.dirty.add(base + k); }
       }
     }
   }
@@ -226,12 +241,22 @@ export class FormulaEngine {
   // -------------------------------------------------------------------------
   // Contents.
 
-  makeCell(sheetId, content) {
+  /**
+   * What a cell map holds for a content. With `moldes` (a map kept through
+   * one load) and the cell's row and column, a formula of a shape already
+   * met on this sheet (formaDoTexto) takes the tree of the first one moved
+   * to its place instead of being parsed, and shares its closure.
+   */
+  makeCell(sheetId, content, moldes = null, r = 0, c = 0) {
     if (content === null || content === undefined || content === '') return null;
     if (typeof content === 'number') return Number.isFinite(content) ? content : errNum();
     if (typeof content === 'boolean' || content instanceof CellError) return content;
     const texto = String(content);
     if (texto.length > 1 && texto[0] === '=') {
+      if (moldes !== null) {
+        const f = this.formulaDoMolde(moldes, texto, sheetId, r, c);
+        if (f !== null) return celula(null, f, false, null);
+      }
       try {
         return celula(null, this.makeFormula(parseFormula(texto, sheetId, this.resolverNome)), false, null);
       } catch (e) {
@@ -246,8 +271,38 @@ export class FormulaEngine {
     return texto;
   }
 
+  formulaDoMolde(moldes, texto, sheetId, r, c) {
+    const chave = formaDoTexto(texto, r, c);
+    if (chave === null) return null;
+    const molde = moldes.get(chave);
+    if (molde === null) return null; // a shape that does not parse: the caller reads each text
+    if (molde === undefined) {
+      let ast;
+      try {
+        ast = parseFormula(texto, sheetId, this.resolverNome);
+      } catch {
+        moldes.set(chave, null);
+        return null; // parsed again by the caller, which gives the error its cell
+      }
+      const f = this.makeFormula(ast);
+      // Whole rows or columns written relative stay as written in the
+      // shape but not in the closure, which reads them from the cell.
+      let fixas = true;
+      walkFormula(ast, (n) => {
+        if (n.t === 'ref' && ((n.k === 'row' && !(n.ar1 && n.ar2)) || (n.k === 'col' && !(n.ac1 && n.ac2)))) fixas = false;
+      });
+      if (fixas) f.forma = { fn: null };
+      moldes.set(chave, { r, c, f });
+      return f;
+    }
+    const ast = moverArvore(molde.f.ast, r - molde.r, c - molde.c);
+    if (ast === null) return null;
+    const m = molde.f;
+    return novaFormula(ast, m.vol, m.usesNames, m.unresolved, m.pos, m.subtotal, m.forma);
+  }
+
   makeFormula(ast) {
-    const f = { ast, fn: null, reg: null, vol: false, usesNames: false, unresolved: false, pos: false, subtotal: false };
+    const f = novaFormula(ast, false, false, false, false, false, null);
     walkFormula(ast, (n) => {
       if (n.t === 'ref' && n.sheet === -1) f.unresolved = true;
       else if (n.t === 'name') f.usesNames = true;
@@ -341,13 +396,14 @@ export class FormulaEngine {
   setSheetContent(sheetId, rows) {
     const s = this.planilha(sheetId);
     const cells = new Map();
+    const moldes = new Map();
     let maxR = -1;
     let maxC = -1;
     for (let r = 0; r < rows.length; r++) {
       const linha = rows[r];
       if (!linha) continue;
       for (let c = 0; c < linha.length; c++) {
-        const cell = this.makeCell(sheetId, linha[c]);
+        const cell = this.makeCell(sheetId, linha[c], moldes, r, c);
         if (cell === null) continue;
         cells.set(r * COLS + c, cell);
         if (r > maxR) maxR = r;
@@ -377,6 +433,8 @@ export class FormulaEngine {
   setSheetCellList(sheetId, lista) {
     const s = this.planilha(sheetId);
     const mapa = new Map();
+    const moldes = new Map();
+    const formulas = [];
     let maxR = -1;
     let maxC = -1;
     for (let i = 0; i + 2 < lista.length; i += 3) {
@@ -385,14 +443,15 @@ export class FormulaEngine {
       if (!(Number.isInteger(r) && Number.isInteger(c) && r >= 0 && c >= 0 && r <= LAST_ROW && c <= LAST_COL)) {
         throw new Error(`Célula fora dos limites da planilha: linha ${r + 1}, coluna ${c + 1}`);
       }
-      const cell = this.makeCell(sheetId, lista[i + 2]);
+      const cell = this.makeCell(sheetId, lista[i + 2], moldes, r, c);
       const k = r * COLS + c;
       if (cell === null) { mapa.delete(k); continue; }
       mapa.set(k, cell);
+      if (cell instanceof Celula && cell.f) formulas.push(k, cell);
       if (r > maxR) maxR = r;
       if (c > maxC) maxC = c;
     }
-    this.trocarCelulas(s, mapa, maxR, maxC);
+    this.trocarCelulas(s, mapa, maxR, maxC, formulas);
   }
 
   /**
@@ -422,8 +481,10 @@ export class FormulaEngine {
   // Marks what a load changes: the new formulas, and the formulas of other
   // sheets that read this one (its readers on this sheet are replaced).
   // Marking each plain cell as well would cost a set entry per cell for
-  // nothing.
-  trocarCelulas(s, cells, maxR, maxC) {
+  // nothing. `formulas`, when the caller kept them, lists the new cells'
+  // formulas (key, cell, …; a cell no longer in `cells` was replaced), so
+  // that the new cells need not be walked for them.
+  trocarCelulas(s, cells, maxR, maxC, formulas = null) {
     const base = s.id * SHEET_SPAN;
     s.prefixos.clear();
     s.colunas.clear();
@@ -436,10 +497,20 @@ export class FormulaEngine {
       s.maxR = maxR;
       s.maxC = maxC;
       s.dimsDirty = false;
-      for (const [k, cell] of cells) {
-        if (cell instanceof Celula && cell.f) {
+      if (formulas !== null) {
+        for (let i = 0; i < formulas.length; i += 2) {
+          const k = formulas[i];
+          const cell = formulas[i + 1];
+          if (cells.get(k) !== cell) continue;
           this.register(base + k, cell.f);
           this.dirty.add(base + k);
+        }
+      } else {
+        for (const [k, cell] of cells) {
+          if (cell instanceof Celula && cell.f) {
+            this.register(base + k, cell.f);
+            this.dirty.add(base + k);
+          }
         }
       }
     } catch (e) {
@@ -665,7 +736,7 @@ export class FormulaEngine {
     for (const s of this.sheets.values()) {
       const base = s.id * SHEET_SPAN;
       for (const [k, cell] of s.cells) {
-        if (cell.f && cell.f.usesNames) { cell.f.fn = null; this.dirty.add(base + k); }
+        if (cell.f && cell.f.usesNames) { esquecerClosure(cell.f); this.dirty.add(base + k); }
       }
     }
   }
@@ -675,9 +746,13 @@ export class FormulaEngine {
 
   // The single cells (global keys) and the rectangles (nodes by text key) a
   // formula reads, names followed (each at most once).
+  // A formula reads a few cells: a list checked item by item, with a set
+  // beside it only once the list grows (a sum of thousands of cells); the
+  // map of rectangles only when there is one.
   collectDeps(ast) {
-    const cellKeys = new Set();
-    const rects = new Map();
+    const cellKeys = [];
+    let vistas = null;
+    let rects = null;
     let nomesVistos = null;
     // An explicit stack: a sum of thousands of cells is a chain that deep.
     const pilha = [ast];
@@ -686,9 +761,17 @@ export class FormulaEngine {
       switch (n.t) {
         case 'ref': {
           if (!this.sheets.has(n.sheet)) break;
-          if (n.k === 'cell') cellKeys.add(n.sheet * SHEET_SPAN + n.r1 * COLS + n.c1);
-          else {
+          if (n.k === 'cell') {
+            const k = n.sheet * SHEET_SPAN + n.r1 * COLS + n.c1;
+            if (vistas !== null) {
+              if (!vistas.has(k)) { vistas.add(k); cellKeys.push(k); }
+            } else if (!cellKeys.includes(k)) {
+              cellKeys.push(k);
+              if (cellKeys.length > 16) vistas = new Set(cellKeys);
+            }
+          } else {
             const chave = `${n.sheet}|${n.r1}|${n.c1}|${n.r2}|${n.c2}`;
+            if (rects === null) rects = new Map();
             if (!rects.has(chave)) rects.set(chave, n);
           }
           break;
@@ -708,7 +791,7 @@ export class FormulaEngine {
         default: break;
       }
     }
-    return { cellKeys: [...cellKeys], rects };
+    return { cellKeys, rects };
   }
 
   // cellDeps holds a lone dependent as a number and several as a Set.
@@ -723,8 +806,8 @@ export class FormulaEngine {
     }
     // What the formula is registered under, kept small: the lone cell key
     // (the commonest case), or one list of cell keys and range entries.
-    const reg = rects.size === 0 && cellKeys.length === 1 ? cellKeys[0] : cellKeys;
-    for (const [chave, n] of rects) {
+    const reg = rects === null && cellKeys.length === 1 ? cellKeys[0] : cellKeys;
+    if (rects !== null) for (const [chave, n] of rects) {
       let entry = this.rangeMap.get(chave);
       if (!entry) {
         entry = { sheet: n.sheet, r1: n.r1, c1: n.c1, r2: n.r2, c2: n.c2, o1: n.r1, prox: null, key: chave, id: this.nextEntry++, deps: null, g: 0, ix: 0, lo: 0, on: false, cy: 0 };
@@ -1080,7 +1163,15 @@ export class FormulaEngine {
     ctx.r = Math.floor(local / COLS);
     ctx.c = local - ctx.r * COLS;
     try {
-      if (!cell.f.fn) cell.f.fn = this.compilarFormula(cell.f.ast, ctx.r, ctx.c);
+      const f = cell.f;
+      if (!f.fn) {
+        // Formulas of one shape from a load share the first one's closure.
+        if (f.forma !== null && f.forma.fn !== null) f.fn = f.forma.fn;
+        else {
+          f.fn = this.compilarFormula(f.ast, ctx.r, ctx.c);
+          if (f.forma !== null) f.forma.fn = f.fn;
+        }
+      }
       cell.v = this.finalize(cell.f.fn(ctx), ctx);
     } catch (e) {
       if (e instanceof CellError) cell.v = e;
@@ -1884,12 +1975,12 @@ export class FormulaEngine {
       s.colunas.clear();
       // Closures read relative references from where the cell stands, and
       // the cells of this sheet may stand elsewhere now.
-      for (const cell of mapa.values()) if (cell instanceof Celula && cell.f) cell.f.fn = null;
+      for (const cell of mapa.values()) if (cell instanceof Celula && cell.f) esquecerClosure(cell.f);
       this.recalcularDimensoes(s);
     }
     for (const [cell, antes, apos] of change.fch) cell.f = depois ? apos : antes;
     for (const [d, antes, apos] of change.nch) { d.node = depois ? apos : antes; d.cv = null; d.cr = null; }
-    for (const f of change.touched) f.fn = null;
+    for (const f of change.touched) esquecerClosure(f);
     this.fullRegister(depois ? change.sem.after : change.sem.before);
     for (const k of change.dirtyKeys) this.dirty.add(k);
   }

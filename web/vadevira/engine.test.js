@@ -524,6 +524,43 @@ test('carregar uma planilha é tudo ou nada', () => {
   assert.deepEqual([valor(e, 'A1'), valor(e, 'B1'), valor(e, 'A2'), conteudo(e, 'B1')], [1, '#ERROR!', 2, funda]);
 });
 
+test('uma carga lê as fórmulas de uma forma como a edição célula a célula, também depois de linhas inseridas', () => {
+  // The last one reads four rows up: below inserted rows, its cell moves
+  // while its reference stays.
+  const textos = (r) => [`=A${r + 1}*2+B${r + 1}`, `=SUM($A$1:A${r + 1})`, `=ROW()+C${r + 1}`, `=SUM(${r + 1}:${r + 1})`, `=Outra!A${r + 1}-A${r + 1}`,
+    r > 3 ? `=A${r - 3}*3` : 0];
+  const lista = [];
+  const carregado = livro('Planilha1', 'Outra');
+  const editado = livro('Planilha1', 'Outra');
+  for (let r = 0; r < 40; r++) {
+    lista.push(r, 0, r + 1, r, 1, r % 3);
+    pôr(editado, `A${r + 1}`, [[r + 1, r % 3]]);
+    textos(r).forEach((t, j) => { lista.push(r, 2 + j, t); pôr(editado, `${'CDEFGH'[j]}${r + 1}`, t); });
+    pôr(carregado, `A${r + 1}`, r * 10, 1);
+    pôr(editado, `A${r + 1}`, r * 10, 1);
+  }
+  carregado.setSheetCellList(0, lista);
+  const iguais = (rotulo) => {
+    for (let r = 0; r < 42; r++) {
+      for (const col of 'ABCDEFGH') {
+        const a = `${col}${r + 1}`;
+        assert.deepEqual([conteudo(carregado, a), valor(carregado, a)], [conteudo(editado, a), valor(editado, a)], `${rotulo} ${a}`);
+      }
+    }
+  };
+  iguais('carregado');
+  for (const e of [carregado, editado]) e.addRows(0, [10, 2]);
+  iguais('com duas linhas inseridas');
+  for (const e of [carregado, editado]) { pôr(e, 'A8', 1000); pôr(e, 'A30', 2000); }
+  iguais('depois de uma mudança');
+  // The last content of a position wins, formula or not, and only a
+  // formula that stays is a reader of its cells.
+  const e = livro();
+  e.setSheetCells(0, [[0, 0, '=C1*2'], [0, 0, 5], [0, 1, 1], [0, 1, '=C1*3'], [0, 2, 1]]);
+  pôr(e, 'C1', 10);
+  assert.deepEqual([conteudo(e, 'A1'), valor(e, 'A1'), conteudo(e, 'B1'), valor(e, 'B1')], [5, 5, '=C1*3', 30]);
+});
+
 test('planilha esparsa: carregar e gravar só as células que existem', () => {
   const e = livro('Planilha1', 'Outra');
   const celulas = [[0, 0, 5], [4999, 2, '=A1*2'], [1048575, 16383, 7], [9, 1, '=SUM(A:A)+XFD1048576'], [20, 20, "'007"], [20, 20, null], [3, 3, 'x']];

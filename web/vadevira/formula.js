@@ -699,3 +699,113 @@ export function functionPrefixAt(text, caret) {
   if (i > 0 && '!$\'#'.includes(s[i - 1])) return null;
   return { prefix, start: i };
 }
+
+// ---------------------------------------------------------------------------
+// Formulas of one shape.
+
+const MARCA_FORMA = '\u0000';
+
+const ehParteDePalavra = (ch) => (ch >= 65 && ch <= 90) || (ch >= 97 && ch <= 122) || (ch >= 48 && ch <= 57)
+  || ch === 95 || ch === 46 || ch === 36 || ch >= 0xC0;
+
+/**
+ * The shape of a formula's text written in the cell (r, c): the text with
+ * each cell reference (a whole word such as A1 or $B$2, not followed by
+ * "(" or "!") replaced by its coordinates, relative ones as offsets from
+ * the cell. Two texts of one shape on one sheet parse to the same tree but
+ * for those references, which moverArvore shifts: a column of =E2+F2,
+ * =E3+F3, … is one shape. Quoted texts and sheet names stay as written.
+ * null for a text that holds the marker character.
+ */
+export function formaDoTexto(text, r, c) {
+  const s = text;
+  const n = s.length;
+  if (s.indexOf(MARCA_FORMA) >= 0) return null;
+  let out = '';
+  let desde = 0;
+  let i = 0;
+  while (i < n) {
+    const ch = s.charCodeAt(i);
+    if (ch === 34 || ch === 39) {
+      // To the closing quote; a doubled quote stands for itself.
+      let j = i + 1;
+      while (j < n) {
+        if (s.charCodeAt(j) === ch) {
+          if (s.charCodeAt(j + 1) !== ch) break;
+          j++;
+        }
+        j++;
+      }
+      i = j + 1;
+      continue;
+    }
+    if (!ehParteDePalavra(ch)) { i++; continue; }
+    let j = i + 1;
+    while (j < n && ehParteDePalavra(s.charCodeAt(j))) j++;
+    const seguinte = s.charCodeAt(j);
+    if (seguinte !== 40 && seguinte !== 33 && lerCanto(s, i) && cantoFim === j) {
+      out += s.slice(desde, i) + MARCA_FORMA
+        + (cantoAbsC ? '$' + cantoCol : cantoCol - c) + ',' + (cantoAbsR ? '$' + cantoLinha : cantoLinha - r) + MARCA_FORMA;
+      desde = j;
+    }
+    i = j;
+  }
+  return desde === 0 ? s : out + s.slice(desde);
+}
+
+/**
+ * The tree of a formula moved by dr rows and dc columns: relative
+ * coordinates of single cells and areas shift, absolute ones and whole
+ * rows or columns stay (formaDoTexto keeps those as written), and every
+ * subtree without such a reference is shared with the given tree. null
+ * when a reference would leave the sheet or an area mixes an absolute and
+ * a relative corner on one axis (its corners could trade places): parse
+ * the text then.
+ */
+export function moverArvore(node, dr, dc) {
+  if (dr === 0 && dc === 0) return node;
+  switch (node.t) {
+    case 'ref': {
+      if (node.k !== 'cell' && node.k !== 'area') return node;
+      if (node.ar1 !== node.ar2 || node.ac1 !== node.ac2) return null;
+      const r1 = node.ar1 ? node.r1 : node.r1 + dr;
+      const r2 = node.ar2 ? node.r2 : node.r2 + dr;
+      const c1 = node.ac1 ? node.c1 : node.c1 + dc;
+      const c2 = node.ac2 ? node.c2 : node.c2 + dc;
+      if (r1 < 0 || c1 < 0 || r2 > LAST_ROW || c2 > LAST_COL) return null;
+      if (r1 === node.r1 && c1 === node.c1 && r2 === node.r2 && c2 === node.c2) return node;
+      return { ...node, r1, c1, r2, c2 };
+    }
+    case 'fn': {
+      let args = null;
+      for (let i = 0; i < node.args.length; i++) {
+        const a = node.args[i];
+        const b = moverArvore(a, dr, dc);
+        if (b === null) return null;
+        if (b !== a) {
+          if (args === null) args = node.args.slice();
+          args[i] = b;
+        }
+      }
+      return args === null ? node : { ...node, args };
+    }
+    case 'un': case 'pct': case 'paren': {
+      const x = moverArvore(node.x, dr, dc);
+      if (x === null) return null;
+      return x === node.x ? node : { ...node, x };
+    }
+    case 'bin': {
+      const { chain, bottom } = binaryChain(node);
+      let l = moverArvore(bottom, dr, dc);
+      if (l === null) return null;
+      for (let k = chain.length - 1; k >= 0; k--) {
+        const b = chain[k];
+        const r = moverArvore(b.r, dr, dc);
+        if (r === null) return null;
+        l = l === b.l && r === b.r ? b : { ...b, l, r };
+      }
+      return l;
+    }
+    default: return node;
+  }
+}

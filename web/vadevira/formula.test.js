@@ -3,6 +3,7 @@ import assert from 'node:assert/strict';
 import {
   parseFormula, printFormula, printRef, quoteSheetName, mapRefs, walkFormula, FormulaSyntaxError,
   colLetters, colIndex, a1, parseA1, scanRefs, extractRefs, toggleAbsolute, insideQuotes, assistMode, functionPrefixAt,
+  formaDoTexto, moverArvore,
 } from './formula.js';
 
 const PLANILHAS = ['Planilha1', 'Minha planilha', "O'Brien", 'AB12', 'Dados'];
@@ -275,4 +276,55 @@ test('modo de assistência e prefixo de função', () => {
     ['=SOMA(', 6, null],
   ];
   for (const [t, c, r] of prefixos) assert.deepEqual(functionPrefixAt(t, c), r, `${t} @${c}`);
+});
+
+test('fórmulas da mesma forma: a árvore movida é a que o texto dá, e textos diferentes não se confundem', () => {
+  // Each case: the text written in row r, column c (0-based), and whether
+  // the texts of the places below share one shape.
+  const L = (r) => r + 1;
+  const casos = [
+    [(r) => `=E${L(r)}+F${L(r)}`, true],
+    [(r) => `=e${L(r)}*$B$1-$A${L(r)}+C$2`, true],
+    [(r) => `=SUM(A${L(r)}:B${L(r) + 3})/Dados!A${L(r)}`, true],
+    [(r) => `='Minha planilha'!B${L(r)}*2+'O''Brien'!C${L(r)}`, true],
+    [(r) => `=AB12!A${L(r)}+LOG10(A${L(r)})+Taxa2024`, true],
+    [(r) => `=IF(A${L(r)}>0,"A1 ""B2""",B${L(r)})`, true],
+    [(r, c) => `=${colLetters(c + 16377)}${L(r)}+$A$1048576`, true], // past XFD from column 7 on
+    [(r) => `=SUM($A$1:A${L(r)})`, true], // mixed corners: parsed again
+    [(r) => `="linha A${L(r)}"&A${L(r)}`, false], // the quoted text differs
+    [(r) => `=SUM(${L(r)}:${L(r)})`, false], // whole rows stay as written
+    [(r) => `=A${L(r)}.B1+A${L(r)}B`, false], // names, not references
+  ];
+  const lugares = [[1, 6], [2, 6], [57, 6], [1, 0], [0, 16383], [1048575, 6], [4, 9]];
+  for (const [texto, mesma] of casos) {
+    const [r0, c0] = lugares[0];
+    const primeiro = texto(r0, c0);
+    const arvore = parse(primeiro);
+    const forma = formaDoTexto(primeiro, r0, c0);
+    for (const [r, c] of lugares.slice(1)) {
+      const t = texto(r, c);
+      if (formaDoTexto(t, r, c) !== forma) {
+        assert.ok(!mesma || c !== c0, `${t}: a mesma forma que ${primeiro}`);
+        continue;
+      }
+      const movida = moverArvore(arvore, r - r0, c - c0);
+      let lida;
+      try {
+        lida = parse(t);
+      } catch (e) {
+        assert.equal(movida, null, `${t}: ${e.message}`);
+        continue;
+      }
+      if (movida !== null) assert.deepEqual(movida, lida, t);
+      else assert.match(t, /\$A\$1:A/, `${t}: só cantos mistos voltam à leitura`);
+    }
+  }
+  // Moving shares what holds no relative reference.
+  const a = parse('=IF($A$1>0,ROUND(B2*1.5,2),"nada")');
+  const b = moverArvore(a, 3, 0);
+  assert.equal(b.args[0], a.args[0]);
+  assert.equal(b.args[2], a.args[2]);
+  assert.notEqual(b.args[1], a.args[1]);
+  assert.equal(printFormula(b, 0, nomeDe), 'IF($A$1>0,ROUND(B5*1.5,2),"nada")');
+  assert.equal(formaDoTexto('=A1&"\u0000"', 0, 0), null);
 });

@@ -146,7 +146,8 @@ test('números que não cabem: "#" com formato, menos casas em Geral', async () 
   await naPagina((g) => { g.estado.book.tx('t', () => g.estado.sheet.colW.setSize(0, 40)); });
   await escrever([[0, 0, 45300], [1, 0, 123456.789], [2, 0, 12]]);
   await estilo({ r1: 0, c1: 0, r2: 0, c2: 0 }, { nf: 'dd/mm/yyyy' });
-  const ts = (await textos()).filter((t) => t.camada === 'base').map((t) => t.texto);
+  // In row order: texts cut at their column's sides are drawn after the others.
+  const ts = (await textos()).filter((t) => t.camada === 'base').sort((a, b) => a.y - b.y).map((t) => t.texto);
   assert.match(ts[0], /^#+$/);
   assert.ok(!ts[1].includes('#') && ts[1].length < '123456,789'.length, ts[1]);
   assert.equal(ts[2], '12');

@@ -270,9 +270,25 @@ export const metodosPintura = {
     if (s.showGrid && linhas.length && colunas.length) this.pintarGrade(ctx, linhas, colunas);
     for (const it of itens) this.pintarFundo(ctx, it);
     for (const it of itens) if (it.sid !== 0) this.pintarBordas(ctx, it);
-    // Texts set their colour only when it changes: most share one.
+    // Texts set their colour only when it changes: most share one. Texts
+    // cut only at their own column's sides wait for one clip per column.
     this.corTexto = null;
-    for (const it of itens) if (it.w >= 3 && it.h >= 3) this.drawText(ctx, it, plano);
+    const porColuna = [];
+    for (const it of itens) if (it.w >= 3 && it.h >= 3) this.drawText(ctx, it, plano, porColuna);
+    for (let j = 0; j < porColuna.length; j++) {
+      const textos = porColuna[j];
+      if (textos === undefined) continue;
+      const col = colunas[j];
+      ctx.save();
+      ctx.beginPath();
+      ctx.rect(col.p, rs.lo, col.t, rs.hi - rs.lo);
+      ctx.clip();
+      for (const t of textos) this.escreverTexto(ctx, t);
+      ctx.restore();
+      this.fonteBase = null;
+      this.alinhamentoBase = null;
+      this.corTexto = null;
+    }
     if (s.filter) for (const it of itens) this.pintarBotaoFiltro(ctx, it, s.filter, !faixa);
     ctx.restore();
     // The restore took back the pane's font and alignment.
@@ -343,8 +359,13 @@ export const metodosPintura = {
     return soma;
   },
 
-  /** The text of one cell item: alignment, number fit, wrapping, overflow, underline. */
-  drawText(ctx, it, plano) {
+  /**
+   * The text of one cell item: alignment, number fit, wrapping, overflow,
+   * underline. A single line that fits its row but not its width, with no
+   * room to spill, goes to `porColuna` (by column index) instead, to be
+   * drawn under its column's clip.
+   */
+  drawText(ctx, it, plano, porColuna) {
     const st = this.wb.style(it.sid);
     const z = this.zoom;
     const S = (st.fs ?? 11) * METRICA.pontoParaPixel * z;
@@ -380,12 +401,37 @@ export const metodosPintura = {
       if (ha === 'right' || ha === 'center') esq = this.transbordo(it, plano, -1, necessario);
     }
     const recortar = linhas.length > 1 || W > A + 0.5 || B > it.h + 1;
+    const alinhar = ha === 'center' || ha === 'right' ? ha : 'left';
+    let x;
+    if (alinhar === 'center') x = it.x + it.w / 2;
+    else if (alinhar === 'right') x = it.x + it.w - P - I;
+    else x = it.x + P + I;
+    // A single line cut by the clip: only the part that can show is drawn.
+    const visivel = recortar && linhas.length === 1 && alinhar !== 'center'
+      ? (alinhar === 'left' ? it.x + it.w + dir - x : x - (it.x - esq)) : Infinity;
+    const texto = { linhas, x, topo, L, S, W, visivel, font, alinhar, cor, u: st.u, st: st.st };
+    if (recortar && linhas.length === 1 && B <= it.h + 1 && esq === 0 && dir === 0 && it.j >= 0 && !it.merge) {
+      (porColuna[it.j] ??= []).push(texto);
+      return;
+    }
     // Font and alignment are set before any save, so that a restore keeps them.
+    this.estadoDoTexto(ctx, texto);
+    if (recortar) {
+      ctx.save();
+      ctx.beginPath();
+      ctx.rect(it.x - esq, it.y, it.w + esq + dir, it.h);
+      ctx.clip();
+    }
+    this.escreverTexto(ctx, texto);
+    if (recortar) ctx.restore();
+  },
+
+  // Font, alignment and colour of a text, each set only when it changes.
+  estadoDoTexto(ctx, { font, alinhar, cor }) {
     if (this.fonteBase !== font) {
       ctx.font = font;
       this.fonteBase = font;
     }
-    const alinhar = ha === 'center' || ha === 'right' ? ha : 'left';
     if (this.alinhamentoBase !== alinhar) {
       ctx.textAlign = alinhar;
       this.alinhamentoBase = alinhar;
@@ -394,32 +440,24 @@ export const metodosPintura = {
       ctx.fillStyle = cor;
       this.corTexto = cor;
     }
-    if (recortar) {
-      ctx.save();
-      ctx.beginPath();
-      ctx.rect(it.x - esq, it.y, it.w + esq + dir, it.h);
-      ctx.clip();
-    }
-    let x;
-    if (alinhar === 'center') x = it.x + it.w / 2;
-    else if (alinhar === 'right') x = it.x + it.w - P - I;
-    else x = it.x + P + I;
-    // A single line cut by the clip: only the part that can show is drawn.
-    const visivel = recortar && linhas.length === 1 && alinhar !== 'center'
-      ? (alinhar === 'left' ? it.x + it.w + dir - x : x - (it.x - esq)) : Infinity;
+  },
+
+  /** Draws the lines drawText laid out, with their underline and strike-through. */
+  escreverTexto(ctx, texto) {
+    const { linhas, x, topo, L, S, W, visivel, font, alinhar } = texto;
+    this.estadoDoTexto(ctx, texto);
     for (let i = 0; i < linhas.length; i++) {
       const linha = W > visivel ? this.parteVisivel(font, linhas[i], visivel, alinhar === 'right') : linhas[i];
       const base = topo + i * L + 0.93 * S + (L - S) / 2 - 0.09 * S;
       ctx.fillText(linha, x, base);
-      if (st.u || st.st) {
+      if (texto.u || texto.st) {
         const lw = linhas.length === 1 ? W : this.larguraRapida(font, linha);
         const x0 = alinhar === 'center' ? x - lw / 2 : alinhar === 'right' ? x - lw : x;
         const espessura = Math.max(1, S / 14);
-        if (st.u) ctx.fillRect(x0, base + 0.1 * S, lw, espessura);
-        if (st.st) ctx.fillRect(x0, base - 0.28 * S, lw, espessura);
+        if (texto.u) ctx.fillRect(x0, base + 0.1 * S, lw, espessura);
+        if (texto.st) ctx.fillRect(x0, base - 0.28 * S, lw, espessura);
       }
     }
-    if (recortar) ctx.restore();
   },
 
   /**

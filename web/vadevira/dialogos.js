@@ -49,9 +49,9 @@ export function modal({ title = '', body = '', width = null, cls = '', ok = 'OK'
   }
   if (typeof body === 'string') c.corpo.innerHTML = body;
   else if (body) c.corpo.append(body);
-  const botaoOk = h(`<button type="button" class="ok" data-escolha="ok">${esc(ok ?? 'OK')}</button>`);
+  const botaoOk = h(`<button type="button" class="ok">${esc(ok ?? 'OK')}</button>`);
   c.rodape.append(botaoOk);
-  const botaoCancelar = cancel === false ? null : h(`<button type="button" class="cancel" data-escolha="cancelar">${esc(cancel ?? 'Cancelar')}</button>`);
+  const botaoCancelar = cancel === false ? null : h(`<button type="button" class="cancel">${esc(cancel ?? 'Cancelar')}</button>`);
   if (botaoCancelar) c.rodape.append(botaoCancelar);
 
   return new Promise((resolver) => {
@@ -346,6 +346,66 @@ export function textoSubstituido({ bruto, mostrado, consulta, substituto, caso =
   return trocar(mostrado);
 }
 
+/**
+ * The hits of a search over the page's workbook and grid (`app.wb`,
+ * `app.grid` with its sheet, selection and shown texts), in order.
+ * `opcoes`: {consulta, livro, porColunas, formulas, caso, inteira}.
+ */
+export function acertosDoLivro(app, opcoes) {
+  const g = app.grid;
+  const areas = areasDaBusca(app.wb.sheets, g.sheet, g.sel.ranges, { livro: opcoes.livro });
+  for (const a of areas) {
+    if (!a.rects) continue;
+    const { rows, cols } = app.wb.extent(a.sheet);
+    a.rects = a.rects.map((x) => ({ ...x, r2: Math.min(x.r2, rows - 1), c2: Math.min(x.c2, cols - 1) }));
+  }
+  return buscarAcertos(areas, opcoes.consulta, {
+    caso: opcoes.caso,
+    inteira: opcoes.inteira,
+    porColunas: opcoes.porColunas,
+    chaves: (sheet) => app.wb.hf.getSheetKeys(sheet.id),
+    texto: (sheet, r, c) => {
+      if (opcoes.formulas) {
+        const bruto = app.wb.raw(sheet, r, c);
+        if (typeof bruto === 'string' && bruto[0] === '=') return internalToDisplay(bruto);
+      }
+      return g.displayText(sheet, r, c);
+    },
+  });
+}
+
+/** The order key of the active cell. */
+export function chaveAtiva(app, porColunas) {
+  const { r, c } = app.grid.sel.active;
+  return chaveOrdem(app.wb.sheets.indexOf(app.grid.sheet), r, c, porColunas);
+}
+
+/**
+ * Replaces the hits in one undo step "Substituir": each new text goes
+ * through the entry parser; one it refuses is skipped. Returns the number
+ * of hits handled.
+ */
+export function substituirAcertos(app, acertos, opcoes) {
+  const wb = app.wb;
+  wb.tx('Substituir', () => {
+    for (const x of acertos) {
+      const novo = textoSubstituido({
+        bruto: wb.raw(x.sheet, x.r, x.c), mostrado: app.grid.displayText(x.sheet, x.r, x.c),
+        consulta: opcoes.consulta, substituto: opcoes.substituto, caso: opcoes.caso, inteira: opcoes.inteira,
+      });
+      const lido = parseEntry(novo, { validar: (f) => wb.hf.validateFormula(f) });
+      if (!lido.error) wb.setContents(x.sheet, x.r, x.c, [[lido.content]]);
+    }
+  });
+  return acertos.length;
+}
+
+/** Selects a hit, on its sheet. */
+export function irParaAcerto(app, x) {
+  if (x.sheet !== app.grid.sheet) app.activateSheet(x.sheet);
+  app.grid.select([{ r1: x.r, c1: x.c, r2: x.r, c2: x.c }], { r: x.r, c: x.c });
+}
+
 // ---------------------------------------------------------------------------
 // Validation, custom filter, insert function, zoom, hyperlink.
 
@@ -534,40 +594,6 @@ export function criarDialogos(app, A) {
     try { app.armazenamento?.setItem('vadevira.find', q); } catch { /* storage refused: nothing to keep */ }
   }
 
-  /** The hits of the panel's current choices (all of them, in order). */
-  function acertosDe(opcoes) {
-    const g = grid();
-    const areas = areasDaBusca(app.wb.sheets, g.sheet, g.sel.ranges.map((x) => ({ ...x })), { livro: opcoes.livro });
-    for (const a of areas) {
-      if (!a.rects) continue;
-      const { rows, cols } = app.wb.extent(a.sheet);
-      a.rects = a.rects.map((x) => ({ ...x, r2: Math.min(x.r2, rows - 1), c2: Math.min(x.c2, cols - 1) }));
-    }
-    return buscarAcertos(areas, opcoes.consulta, {
-      caso: opcoes.caso,
-      inteira: opcoes.inteira,
-      porColunas: opcoes.porColunas,
-      chaves: (sheet) => app.wb.hf.getSheetKeys(sheet.id),
-      texto: (sheet, r, c) => {
-        if (opcoes.formulas) {
-          const bruto = app.wb.raw(sheet, r, c);
-          if (typeof bruto === 'string' && bruto[0] === '=') return internalToDisplay(bruto);
-        }
-        return texto(sheet, r, c);
-      },
-    });
-  }
-
-  function irParaAcerto(x) {
-    if (x.sheet !== grid().sheet) app.activateSheet(x.sheet);
-    grid().select([{ r1: x.r, c1: x.c, r2: x.r, c2: x.c }], { r: x.r, c: x.c });
-  }
-
-  function chaveAtiva(opcoes) {
-    const { r, c } = grid().sel.active;
-    return chaveOrdem(app.wb.sheets.indexOf(grid().sheet), r, c, opcoes.porColunas);
-  }
-
   function openFindReplace(replace = false) {
     painel?.fechar(false);
     const el = h(`<div class="dialog modeless vd-localizar" role="dialog" aria-label="Localizar e Substituir">
@@ -605,16 +631,23 @@ export function criarDialogos(app, A) {
       inteira: campo('inteira').checked,
     });
 
+    // A hit on another sheet redraws the tabs; the focus stays where it was in the panel.
+    const irPara = (x) => {
+      const antes = document.activeElement;
+      irParaAcerto(app, x);
+      if (el.isConnected && !el.contains(document.activeElement) && el.contains(antes)) antes.focus({ preventScroll: true });
+    };
+
     function localizarProxima() {
       const o = opcoes();
       if (!o.consulta) return;
       guardarConsulta(o.consulta);
-      const x = proximoAcerto(acertosDe(o), chaveAtiva(o));
+      const x = proximoAcerto(acertosDoLivro(app, o), chaveAtiva(app, o.porColunas));
       if (!x) {
         info.textContent = MSG_NAO_ENCONTRADO;
         return;
       }
-      irParaAcerto(x);
+      irPara(x);
       info.textContent = '';
     }
 
@@ -622,7 +655,7 @@ export function criarDialogos(app, A) {
       const o = opcoes();
       if (!o.consulta) return;
       guardarConsulta(o.consulta);
-      const acertos = acertosDe(o);
+      const acertos = acertosDoLivro(app, o);
       info.textContent = `${acertos.length} célula(s) encontrada(s)`;
       const linhas = acertos.slice(0, MAX_LISTADOS).map((x, i) => `<div class="vd-acerto" role="option" data-i="${i}"><span>${esc(x.sheet.name)}</span><span>${esc(a1(x.r, x.c))}</span><span>${esc(x.texto.slice(0, 40))}</span></div>`);
       resultados.innerHTML = linhas.join('');
@@ -632,35 +665,25 @@ export function criarDialogos(app, A) {
         if (!linha) return;
         for (const l of resultados.querySelectorAll('.vd-acerto.sel')) l.classList.remove('sel');
         linha.classList.add('sel');
-        irParaAcerto(acertos[Number(linha.dataset.i)]);
+        irPara(acertos[Number(linha.dataset.i)]);
       };
     }
 
-    // Replaces the given hits in one undo step; the count of hits handled.
-    function substituirAcertos(acertos, o) {
-      app.wb.tx('Substituir', () => {
-        for (const x of acertos) {
-          const novo = textoSubstituido({
-            bruto: app.wb.raw(x.sheet, x.r, x.c), mostrado: texto(x.sheet, x.r, x.c), consulta: o.consulta, substituto: o.substituto, caso: o.caso, inteira: o.inteira,
-          });
-          const lido = parseEntry(novo, { validar: (f) => app.wb.hf.validateFormula(f) });
-          if (!lido.error) app.wb.setContents(x.sheet, x.r, x.c, [[lido.content]]);
-        }
-      });
-      info.textContent = `${acertos.length} substituição(ões) feita(s)`;
-    }
+    const substituirEstes = (acertos, o) => {
+      info.textContent = `${substituirAcertos(app, acertos, o)} substituição(ões) feita(s)`;
+    };
 
     function substituir(todos) {
       const o = opcoes();
       if (!o.consulta) return;
       guardarConsulta(o.consulta);
-      const acertos = acertosDe(o);
+      const acertos = acertosDoLivro(app, o);
       if (todos) {
         if (!acertos.length) {
           info.textContent = MSG_NAO_ENCONTRADO;
           return;
         }
-        substituirAcertos(acertos, o);
+        substituirEstes(acertos, o);
         return;
       }
       const { r, c } = grid().sel.active;
@@ -669,10 +692,10 @@ export function criarDialogos(app, A) {
         localizarProxima();
         return;
       }
-      substituirAcertos([aqui], o);
-      const resto = acertosDe(o);
-      const x = proximoAcerto(resto, chaveAtiva(o));
-      if (x) irParaAcerto(x);
+      substituirEstes([aqui], o);
+      const resto = acertosDoLivro(app, o);
+      const x = proximoAcerto(resto, chaveAtiva(app, o.porColunas));
+      if (x) irPara(x);
     }
 
     const fechar = (focar = true) => {

@@ -6,7 +6,7 @@
 // per keystroke of a typed query.
 import '../../web/vadevira/funcoes/index.js';
 import { gradeFalsa } from '../../web/vadevira/testes/gradeFalsa.js';
-import { acertosDoLivro, chaveAtiva, funcoesFiltradas, proximoAcerto, substituirAcertos } from '../../web/vadevira/dialogos.js';
+import { acertosDoLivro, funcoesFiltradas, proximoDoLivro, substituirAcertos } from '../../web/vadevira/dialogos.js';
 
 export const FOLHAS = 3;
 export const LINHAS = 100000;
@@ -43,7 +43,7 @@ export const CARGAS = {
     m.g.sheet = m.wb.sheets[1];
     m.g.select([um(LINHAS / 2, 5)], { r: LINHAS / 2, c: 5 });
     const o = opcoes({ consulta: 'processo 77777' });
-    return proximoAcerto(acertosDoLivro(m.app, o), chaveAtiva(m.app, false))?.r;
+    return proximoDoLivro(m.app, o)?.r;
   }],
   substituir: ['Substituir Tudo de 100.000 acertos (uma planilha)', (m) => {
     m.g.sheet = m.wb.sheets[0];

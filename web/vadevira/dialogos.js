@@ -293,9 +293,12 @@ export function areasDaBusca(sheets, atual, ranges, { livro }) {
  * Every hit, in order: cells whose compared text equals the query (`inteira`)
  * or contains it. `texto(sheet, r, c, bruto)` gives the compared text of a
  * cell; `chaves(sheet)` the keys (row × 16384 + column) of its non-empty
- * cells in reading order. Hits are {sheet, pos, r, c, texto, chave}.
+ * cells in reading order. Hits are {sheet, pos, r, c, texto, chave}. With
+ * `depois`, only hits whose order key comes after it; with `primeiro` in
+ * row order, the search stops at the first hit, since cells come in that
+ * order.
  */
-export function buscarAcertos(areas, consulta, { caso = false, inteira = false, porColunas = false, texto, chaves }) {
+export function buscarAcertos(areas, consulta, { caso = false, inteira = false, porColunas = false, texto, chaves, depois = -Infinity, primeiro = false }) {
   const q = caso ? String(consulta) : String(consulta).toLowerCase();
   const acertos = [];
   for (const { sheet, pos, rects } of areas) {
@@ -305,12 +308,15 @@ export function buscarAcertos(areas, consulta, { caso = false, inteira = false, 
       const k = ks[i];
       const r = Math.floor(k / COLS);
       const c = k - r * COLS;
+      const chave = chaveOrdem(pos, r, c, porColunas);
+      if (chave <= depois) continue;
       if (rects && !rects.some((g) => r >= g.r1 && r <= g.r2 && c >= g.c1 && c <= g.c2)) continue;
       const t = texto(sheet, r, c);
       if (t === '') continue;
       const comparado = caso ? t : t.toLowerCase();
       if (inteira ? comparado !== q : !comparado.includes(q)) continue;
-      doBloco.push({ sheet, pos, r, c, texto: t, chave: chaveOrdem(pos, r, c, porColunas) });
+      doBloco.push({ sheet, pos, r, c, texto: t, chave });
+      if (primeiro && !porColunas) return doBloco;
     }
     if (porColunas) doBloco.sort((a, b) => a.chave - b.chave);
     for (const x of doBloco) acertos.push(x);
@@ -351,7 +357,7 @@ export function textoSubstituido({ bruto, mostrado, consulta, substituto, caso =
  * `app.grid` with its sheet, selection and shown texts), in order.
  * `opcoes`: {consulta, livro, porColunas, formulas, caso, inteira}.
  */
-export function acertosDoLivro(app, opcoes) {
+export function acertosDoLivro(app, opcoes, limites = {}) {
   const g = app.grid;
   const areas = areasDaBusca(app.wb.sheets, g.sheet, g.sel.ranges, { livro: opcoes.livro });
   for (const a of areas) {
@@ -371,7 +377,20 @@ export function acertosDoLivro(app, opcoes) {
       }
       return g.displayText(sheet, r, c);
     },
+    ...limites,
   });
+}
+
+/**
+ * "Localizar Próxima": the first hit after the active cell, or the first of
+ * all when none comes after; null without hits. In row order the search
+ * stops at that hit instead of collecting them all.
+ */
+export function proximoDoLivro(app, opcoes) {
+  const atual = chaveAtiva(app, opcoes.porColunas);
+  if (opcoes.porColunas) return proximoAcerto(acertosDoLivro(app, opcoes), atual);
+  return acertosDoLivro(app, opcoes, { depois: atual, primeiro: true })[0]
+    ?? acertosDoLivro(app, opcoes, { primeiro: true })[0] ?? null;
 }
 
 /** The order key of the active cell. */
@@ -642,7 +661,7 @@ export function criarDialogos(app, A) {
       const o = opcoes();
       if (!o.consulta) return;
       guardarConsulta(o.consulta);
-      const x = proximoAcerto(acertosDoLivro(app, o), chaveAtiva(app, o.porColunas));
+      const x = proximoDoLivro(app, o);
       if (!x) {
         info.textContent = MSG_NAO_ENCONTRADO;
         return;
@@ -693,8 +712,7 @@ export function criarDialogos(app, A) {
         return;
       }
       substituirEstes([aqui], o);
-      const resto = acertosDoLivro(app, o);
-      const x = proximoAcerto(resto, chaveAtiva(app, o.porColunas));
+      const x = proximoDoLivro(app, o);
       if (x) irPara(x);
     }
 

@@ -97,6 +97,10 @@ test('localizar: ordem por linhas e por colunas, célula inteira, maiúsculas, u
   assert.equal(proximoAcerto(todos, chaveOrdem(0, 2, 1, false)).sheet, minha);
   assert.equal(proximoAcerto(todos, chaveOrdem(1, 1, 1, false)), todos[0]);
   assert.equal(proximoAcerto([], 0), null);
+  // Row order stops at the first hit after a key; column order still collects them all.
+  const depois = (op) => lugares(busca(um, 'prazo', { livro: true, depois: chaveOrdem(0, 1, 1, op.porColunas), ...op }));
+  assert.deepEqual(depois({ primeiro: true }), ['Planilha1!2,1']);
+  assert.deepEqual(depois({ porColunas: true, primeiro: true }), ['Planilha1!2,1', 'Minha Planilha!1,1']);
 });
 
 test('substituir: o texto de substituição entra como foi digitado, a consulta é literal e fórmulas trocam na fórmula', () => {

@@ -52,7 +52,11 @@ ws.title = 'Planilha1'
 for linha in [['Cliente', 'Cidade', 'Valor', 'Pago'], ['Silva', 'Recife', 10], ['Souza', 'Olinda', 20], ['Lima', 'Recife', 30]]:
     ws.append(linha)
 wb.create_sheet('Planilha2')['B3'] = 'Recife antigo'
-wb.defined_names['Total'] = DefinedName('Total', attr_text='Planilha1!$C$2:$C$4')
+nome = DefinedName('Total', attr_text='Planilha1!$C$2:$C$4')
+if hasattr(wb.defined_names, 'append'):
+    wb.defined_names.append(nome)
+else:
+    wb.defined_names['Total'] = nome
 wb.save(sys.argv[1])`, arquivo);
   const p = iniciarPrograma('vadevira', { argumentos: [arquivo], pasta: raiz, ambiente: { HOME: join(raiz, 'casa'), ...comoPadrao(raiz) } });
   const vistas = new Set();
@@ -81,7 +85,9 @@ wb.save(sys.argv[1])`, arquivo);
     await teclas('Return');
     await esperarMs(400);
 
-    // Ctrl+L over the workbook: "Localizar Tudo" lists both sheets' hits.
+    // Ctrl+L over the workbook from one cell (a larger selection limits the search to it):
+    // "Localizar Tudo" lists both sheets' hits.
+    await clicar(celula(6, 6));
     await teclas('ctrl+l');
     await esperarMs(500);
     await digitar('recife');

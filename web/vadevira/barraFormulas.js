@@ -4,20 +4,7 @@
 import { editTextOf } from './entrada.js';
 import { extractRefs, a1 } from './formula.js';
 import { esc } from '../shared/marcacao.js';
-import { parseRef, defineName, MSG_NOME_INVALIDO } from './nomes.js';
-
-/**
- * Selects the place a text names (a reference, possibly on another sheet, or
- * a defined name) with the active cell at its top-left; true when it did.
- */
-export function gotoRef(app, text) {
-  const alvo = parseRef(app.wb, text, app.grid.sheet);
-  if (!alvo) return false;
-  if (alvo.sheet !== app.grid.sheet) app.activateSheet(alvo.sheet);
-  app.grid.select([alvo.rect], { r: alvo.rect.r1, c: alvo.rect.c1 });
-  app.grid.focus();
-  return true;
-}
+import { defineName, gotoRef, MSG_NOME_INVALIDO } from './dialogos.js';
 
 /** The markup of a formula with each reference in its colour (the grid's colour for its index). */
 export function formulaColorida(texto, corDe) {
@@ -103,7 +90,7 @@ export function montarBarraFormulas(app, raiz) {
     }
   });
   // The buttons keep the focus where it is (the running edit).
-  for (const b of [...botoes, raiz.querySelector('#fExpand')]) b.addEventListener('mousedown', (e) => e.preventDefault());
+  for (const b of [...botoes, raiz.querySelector('#fExpand'), raiz.querySelector('#fx')].filter(Boolean)) b.addEventListener('mousedown', (e) => e.preventDefault());
   botoes[0].addEventListener('click', () => { grid().cancelEdit(); refreshFormulaBar(); });
   botoes[1].addEventListener('click', () => grid().commitEdit());
   raiz.querySelector('#fExpand').addEventListener('click', () => caixa.classList.toggle('tall'));

@@ -92,8 +92,8 @@ test('colar de outro programa, copiar e colar, Alt+=, Colar da faixa, filtro pel
     await clicar(['151', '219']);
     await esperarMs(400);
     capturarTela('vadevira-programa-filtro-popup.png');
-    await clicar(['183', '415']);
-    await clicar(['250', '471']);
+    await clicar(['183', '441']);
+    await clicar(['250', '497']);
     await esperarMs(600);
     capturarTela('vadevira-programa-filtro.png');
 

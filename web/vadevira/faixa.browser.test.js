@@ -82,7 +82,7 @@ const CASOS = [
 // the sheet is always in; "Limpar" and "Reaplicar" of the filter (they
 // need criteria first, tested with the filter's pop-up).
 const A_PARTE = new Set(['headerFooter', 'printTitles', 'defineName', 'nameManager', 'painter', 'outdent', 'alignBottom', 'undo', 'redo', 'viewNormal',
-  'filterClear', 'filterReapply']);
+  'filterClear', 'filterReapply', 'insertFn', 'sortDlg', 'removeDup', 'validation', 'hyperlink', 'zoomDlg']);
 
 test('tabela de comandos: cada comando mostrado faz o que diz e volta com Ctrl+Z ou um segundo clique', async () => {
   const { p, ctx } = await novaPagina();
@@ -219,8 +219,8 @@ test('controles ocultos: só os sem operação, e a pesquisa não os oferece; "M
     const achados = await p.$$eval('#cmdResults .r', (rs) => rs.map((x) => x.firstChild.textContent));
     return achados;
   };
-  // Find is built later: its hidden controls are not offered.
-  for (const texto of ['Localizar']) {
+  // Conditional formatting is built later: its hidden menu is not offered.
+  for (const texto of ['Formatação Condicional']) {
     assert.deepEqual(await buscar(texto), ['Nenhum comando encontrado'], texto);
     await p.keyboard.press('Escape');
   }
@@ -348,7 +348,7 @@ test('faixa compacta abaixo de 1480 pixels; Ctrl+; data de hoje; teclas de parte
 
   // Keys of parts built later change nothing and do not move the active cell.
   const antes = await p.evaluate(() => [window.__app.wb.version, JSON.stringify(window.__app.grid.sel)]);
-  for (const k of ['Control+d', 'Control+k', 'Control+-', 'F5']) await p.keyboard.press(k);
+  for (const k of ['Control+d', 'Control+1']) await p.keyboard.press(k);
   assert.deepEqual(await p.evaluate(() => [window.__app.wb.version, JSON.stringify(window.__app.grid.sel)]), antes);
   assert.equal(await p.evaluate(() => document.querySelectorAll('.overlay').length), 0);
   assert.deepEqual(p.erros, []);
@@ -389,7 +389,10 @@ test('funções pelo menu da categoria, símbolo na célula e arquivo solto na j
   await selecionar(p, [4, 0, 4, 0]);
   await p.click('#tabs [data-tab="formulas"]');
   await p.click('#ribbon [data-menu="fnMath"]');
-  const nomes = await p.$$eval('.popup .mi .tx', (xs) => xs.map((x) => x.textContent));
+  const itens = await p.$$eval('.popup .mi .tx', (xs) => xs.map((x) => x.textContent));
+  // The category's functions, then the dialog of them all.
+  assert.equal(itens.at(-1), 'Inserir Função…');
+  const nomes = itens.slice(0, -1);
   assert.ok(nomes.includes('SOMA') && !nomes.includes('SE'), 'só a categoria do menu');
   assert.deepEqual(nomes, [...nomes].sort((a, b) => a.localeCompare(b, 'pt-BR')));
   await p.click('.popup .mi:has-text("SOMA") >> nth=0');

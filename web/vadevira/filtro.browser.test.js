@@ -61,7 +61,7 @@ test('Ctrl+Shift+L, o pop-up do botão (busca, Selecionar Tudo, OK, classificar)
 
   await abrirPopup(p, 1);
   const itens = await textos(p, '.vd-filtro .mi .tx');
-  assert.deepEqual(itens, ['Classificar de A a Z', 'Classificar de Z a A', 'Limpar Filtro de “Cidade”']);
+  assert.deepEqual(itens, ['Classificar de A a Z', 'Classificar de Z a A', 'Limpar Filtro de “Cidade”', 'Filtros de Texto/Número…']);
   assert.equal(await p.$eval('.vd-filtro .mi:has-text("Limpar Filtro")', (x) => x.classList.contains('apagado')), true);
   assert.deepEqual(await textos(p, '.vd-filtro-valor span'), ['(Selecionar Tudo)', '(Em Branco)', 'Olinda', 'olinda', 'Recife', 'São Paulo']);
   // Search "REC", untick all the matches, search nothing again: only Recife is off.

@@ -5,7 +5,7 @@ import { criarComandos } from './comandos.js';
 import {
   MSG_FILTRO_VAZIO, MSG_TABELA_VAZIA, MAX_VALORES_FILTRO, TABLE_COLORS, criterioDoPopup, matchCriterion, tingir, valoresDoFiltro,
 } from './filtro.js';
-import { valoresVisiveis } from './popupFiltro.js';
+import { valoresVisiveis } from './dialogos.js';
 
 const g1 = (r1, c1, r2 = r1, c2 = c1) => ({ r1, c1, r2, c2 });
 

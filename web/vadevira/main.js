@@ -14,7 +14,6 @@ import { provarCanal } from '../shared/provaCanal.js';
 import { ControladorConta } from '../shared/servicosPrograma.js';
 import { criarRecuperacao, ganchoRecuperacao } from '../shared/recuperacao/interface.js';
 import { abrirNoNavegador, isDesktop, openFile, saveFile } from '../shared/io.js';
-import { choose, esc } from '../shared/uiComum.js';
 import { ehMac } from '../shared/ribbon.js';
 import { BookModel } from './livro.js';
 import { GridView } from './grade/grade.js';
@@ -28,7 +27,8 @@ import { criarBookFiles } from './ciclo.js';
 import { criarComandos } from './comandos.js';
 import { PRIMEIRA_FOLHA, descritorNovo } from './arquivosLivro.js';
 import { destinoDoVinculo } from './vinculos.js';
-import { openFilterPopup } from './popupFiltro.js';
+import { criarDialogos } from './dialogos.js';
+import './dialogos.css';
 
 function armazenamentoLocal() {
   try { return globalThis.localStorage ?? null; } catch { return null; }
@@ -36,8 +36,6 @@ function armazenamentoLocal() {
 
 const raiz = document.getElementById('app');
 const mac = ehMac();
-const OK = [{ id: 'ok', label: 'OK', primary: true }];
-const paragrafo = (texto) => `<p>${esc(texto).replace(/\n/g, '<br>')}</p>`;
 
 // The page's application object: every module reaches the workbook, the
 // grid, the file descriptor and the shell's services through it.
@@ -49,16 +47,9 @@ const app = {
   wb: new BookModel(),
   grid: null,
   toast: (texto) => app.moldura.mostrarToast(texto),
-  async alertBox(texto, titulo = PRODUCT_NAME) {
-    await choose(titulo, paragrafo(texto), OK);
-    app.grid?.focus();
-  },
+  alertBox: (texto, titulo) => app.dialogos.alertBox(texto, titulo),
   alert: (texto, titulo) => app.alertBox(texto, titulo),
-  confirm: async (texto, titulo = PRODUCT_NAME, ok = 'OK') => {
-    const r = await choose(titulo, paragrafo(texto), [{ id: 'ok', label: ok, primary: true }, { id: 'cancelar', label: 'Cancelar' }]);
-    app.grid?.focus();
-    return r === 'ok';
-  },
+  confirm: (texto, titulo, ok) => app.dialogos.confirmBox(texto, titulo, ok),
   estado: (texto) => { document.getElementById('saveState').textContent = texto; },
   atualizarTitulo: () => app.moldura.definirTitulo(app.file.name),
   activeIndex: () => Math.max(0, app.wb.sheets.indexOf(app.grid?.sheet)),
@@ -111,6 +102,8 @@ app.files = files;
 app.mac = mac;
 const A = criarComandos(app);
 app.comandosPlanilha = A;
+// The dialogs, message boxes and pop-ups that ask for the commands' parameters.
+app.dialogos = criarDialogos(app, A);
 // The ribbon, its menus, keys and backstage.
 const faixa = criarFaixa(app, A, navigator.platform);
 const casca = montarCasca(navigator.platform);
@@ -139,7 +132,8 @@ app.grid = new GridView(raiz.querySelector('#gridHost'), app.wb, {
   paste: (e) => A.colarEvento(e),
   fill: (origem, alvo) => A.fillRange(origem, alvo),
   moveRange: (origem, dr, dc, copiar) => A.moveRange(origem, dr, dc, copiar),
-  filterButton: (c, caixa) => openFilterPopup(app, A, c, caixa),
+  filterButton: (c, caixa) => app.dialogos.openFilterPopup(c, caixa),
+  validationButton: (r, c, caixa) => app.dialogos.openCellDropdown(r, c, caixa),
 });
 // The formula bar, the sheet tabs and the status bar around the grid.
 app.barra = montarBarraFormulas(app, raiz);
@@ -178,6 +172,11 @@ raiz.querySelector('#gridHost').addEventListener('mousedown', (e) => {
   abrirNoNavegador(destino);
 }, true);
 app.grid.setBarCaret(() => app.barra.caret());
+// The list button follows the active cell whenever a list validation covers it.
+const aoSelecionar = app.grid.hooks.onSelect;
+app.grid.hooks.onSelect = () => { aoSelecionar(); app.dialogos.mostrarBotaoValidacao(); };
+const atualizar = app.refresh;
+app.refresh = () => { atualizar(); app.dialogos.mostrarBotaoValidacao(); };
 new ResizeObserver(() => app.grid.resize()).observe(raiz.querySelector('#gridHost'));
 
 // 1. The program services.

@@ -9,9 +9,7 @@ import { closePopup, montarMenu, openMenu, openPalette, openPopup } from '../sha
 import { isFontInstalled } from '../shared/uiComum.js';
 import { ACCOUNTING_FORMAT, CURRENCY_FORMAT, NUMBER_FORMATS, formatCategory, formatSample } from './formatos.js';
 import { FONTES, TAMANHOS } from './faixaPaineis.js';
-import { editTextOf } from './entrada.js';
-import { gotoRef } from './barraFormulas.js';
-import { listaNomes } from './nomes.js';
+import { gotoRef, namedList, textoComFuncao, SIMBOLOS } from './dialogos.js';
 import { TABLE_COLORS } from './filtro.js';
 
 /** Categories of each function menu, in order. */
@@ -20,21 +18,11 @@ export const MENUS_FUNCOES = Object.freeze({
   fnMath: ['Matemática e Trigonometria'], fnMore: ['Estatística', 'Informações', 'Engenharia'],
 });
 
-/** The characters of the symbol grid, in order. */
-export const SIMBOLOS = Object.freeze([...'§¶ªº©®™°±×÷½¼¾€£¥¢–—…“”‘’«»•·≤≥≠≈∞µ‰†‡←→↑↓✓✗☐☑№ΣΩ']);
+export { SIMBOLOS, textoComFuncao };
 
 /** The catalogue's functions of one category, sorted by their Portuguese names. */
 export function funcoesDaCategoria(catalogo, categoria) {
   return catalogo.filter((f) => f.cat === categoria).sort((a, b) => a.pt.localeCompare(b.pt, 'pt-BR'));
-}
-
-/**
- * The edit text after choosing a function: "=" + name + "(" without an
- * edit, appended to an edit that is a formula, else replacing the text.
- */
-export function textoComFuncao(editando, texto, nome) {
-  if (editando && String(texto).startsWith('=')) return `${texto}${nome}(`;
-  return `=${nome}(`;
 }
 
 /** The cell styles of the gallery, in order, with their patches and previews. */
@@ -130,6 +118,10 @@ export function criarMenus(app, A, { instalada = isFontInstalled } = {}) {
         el.append(h(`<div class="mh">${esc(it.header)}</div>`));
         continue;
       }
+      if (it.sep) {
+        el.append(h('<div class="msep"></div>'));
+        continue;
+      }
       const linha = h(`<div class="mi${it.checked ? ' on' : ''}"${it.title ? ` title="${esc(it.title)}"` : ''}><span class="ck">${it.checked ? '✓' : ''}</span><span class="tx">${esc(it.label)}</span></div>`);
       if (it.style) linha.querySelector('.tx').style.cssText = it.style;
       linha.addEventListener('mousedown', (e) => {
@@ -143,46 +135,15 @@ export function criarMenus(app, A, { instalada = isFontInstalled } = {}) {
     openPopup(ancora, el);
   }
 
-  /** Puts a function's name into the active cell's edit, opening one in "edit" mode when needed. */
-  function insertFunctionText(nome) {
-    const g = grid();
-    const texto = textoComFuncao(Boolean(g.edit), g.edit?.text ?? '', nome);
-    if (!g.edit) g.startEdit('edit', texto);
-    else {
-      g.proxy.value = texto;
-      g.aoDigitar();
-    }
-    g.proxy.setSelectionRange(texto.length, texto.length);
-    g.focus();
-  }
+  const D = () => app.dialogos;
+  const insertFunctionText = (nome) => D().insertFunctionText(nome);
 
   const menuFuncoes = (categorias) => (ancora) => listaPopup(ancora, categorias.flatMap((cat) => [
     ...(categorias.length > 1 ? [{ header: cat }] : []),
     ...funcoesDaCategoria(app.wb.catalogue, cat).map((f) => ({ label: f.pt, title: f.desc, run: () => insertFunctionText(f.pt) })),
-  ]), { maxH: 340, minW: 200 });
+  ]).concat([SEP, { label: 'Inserir Função…', run: () => D().insertFunctionDialog(categorias[0]) }]), { maxH: 340, minW: 200 });
 
-  /** The symbol grid: a choice goes into the open edit, or after the active cell's text. */
-  function openSymbols(ancora) {
-    const el = h('<div class="symgrid"></div>');
-    for (const ch of SIMBOLOS) {
-      const b = h(`<button type="button" class="sym" title="${esc(ch)}">${esc(ch)}</button>`);
-      b.addEventListener('mousedown', (e) => {
-        e.preventDefault();
-        closePopup();
-        const g = grid();
-        if (g.edit) {
-          g.inserirNoEditor(ch);
-          g.focus();
-          return;
-        }
-        const { r, c } = g.sel.active;
-        A.commitCell(g.sheet, r, c, `${editTextOf(app.wb, g.sheet, r, c)}${ch}`);
-        foco();
-      });
-      el.append(b);
-    }
-    openPopup(ancora, el);
-  }
+  const openSymbols = (ancora) => D().openSymbols(ancora);
 
   const menus = {
     ...Object.fromEntries(Object.entries(MENUS_FUNCOES).map(([nome, cats]) => [nome, menuFuncoes(cats)])),
@@ -241,11 +202,13 @@ export function criarMenus(app, A, { instalada = isFontInstalled } = {}) {
       openPopup(visivel ?? ancora, painel);
     }),
     insertMenu: (ancora) => abrir(ancora, [
+      { label: 'Inserir Células…', run: () => D().insertCellsDialog() },
       { label: 'Inserir Linhas na Planilha', run: depois(() => A.insertRows()) },
       { label: 'Inserir Colunas na Planilha', run: depois(() => A.insertCols()) },
       se(app.abas?.addSheetAt, { label: 'Inserir Planilha', run: () => app.abas.addSheetAt(app.wb.sheets.indexOf(folha())) }),
     ], 210),
     deleteMenu: (ancora) => abrir(ancora, [
+      { label: 'Excluir Células…', run: () => D().deleteCellsDialog() },
       { label: 'Excluir Linhas da Planilha', run: depois(() => A.deleteRows()) },
       { label: 'Excluir Colunas da Planilha', run: depois(() => A.deleteCols()) },
       se(app.abas?.deleteSheet, { label: 'Excluir Planilha', run: () => app.abas.deleteSheet(folha()) }),
@@ -258,7 +221,9 @@ export function criarMenus(app, A, { instalada = isFontInstalled } = {}) {
       };
       abrir(ancora, [
         se(tem('autofit'), { header: 'Tamanho da Célula' }),
+        { label: 'Altura da Linha…', run: () => D().rowHeightDialog() },
         se(tem('autofit'), { label: 'AutoAjuste da Altura da Linha', run: depois(() => A.autofit('row', linhas('row'))) }),
+        { label: 'Largura da Coluna…', run: () => D().colWidthDialog() },
         se(tem('autofit'), { label: 'AutoAjuste da Largura da Coluna', run: depois(() => A.autofit('col', linhas('col'))) }),
         { header: 'Visibilidade' },
         { label: 'Ocultar Linhas', run: depois(() => A.hideSelected('row', true)) },
@@ -274,10 +239,13 @@ export function criarMenus(app, A, { instalada = isFontInstalled } = {}) {
       { label: 'Colar', sub: atalho('V'), run: () => A.pasteViaButton('all') },
       ...[['Fórmulas', 'formulas'], ['Valores', 'values'], ['Formatação', 'formats'], ['Transpor', 'transpose']]
         .map(([label, modo]) => ({ label, run: () => A.pasteViaButton(modo) })),
+      SEP,
+      { label: 'Colar Especial…', run: () => D().pasteSpecialDialog() },
     ], 190)),
     autosumMenu: tem('autoSum') && ((ancora) => abrir(ancora, [
       ['Soma', 'SOMA'], ['Média', 'MÉDIA'], ['Contar Números', 'CONT.NÚM'], ['Máx', 'MÁXIMO'], ['Mín', 'MÍNIMO'],
-    ].map(([label, nome]) => ({ label, run: () => { A.autoSum(nome); app.refreshRibbon(); } })), 170)),
+    ].map(([label, nome]) => ({ label, run: () => { A.autoSum(nome); app.refreshRibbon(); } }))
+      .concat([SEP, { label: 'Mais Funções…', run: () => D().insertFunctionDialog() }]), 170)),
     fillMenu: tem('fillDirection') && ((ancora) => abrir(ancora, [
       ['Para Baixo', 'down', atalho('D')], ['Para a Direita', 'right'], ['Para Cima', 'up'], ['Para a Esquerda', 'left'],
     ].map(([label, dir, sub]) => ({ label, sub, run: depois(() => A.fillDirection(dir)) })), 190)),
@@ -285,6 +253,7 @@ export function criarMenus(app, A, { instalada = isFontInstalled } = {}) {
       { label: 'Classificar de A a Z', icon: 'sortAZ', run: depois(() => A.quickSort(false)) },
       { label: 'Classificar de Z a A', icon: 'sortZA', run: depois(() => A.quickSort(true)) },
       se(tem('sortDialog'), { label: 'Classificação Personalizada…', run: () => A.sortDialog() }),
+      se(!tem('sortDialog'), { label: 'Classificação Personalizada…', run: () => D().sortDialog() }),
       ...(tem('toggleFilter') ? [
         SEP,
         { label: 'Filtro', icon: 'filterS', checked: Boolean(folha().filter), run: depois(() => A.toggleFilter()) },
@@ -322,13 +291,18 @@ export function criarMenus(app, A, { instalada = isFontInstalled } = {}) {
       { label: 'Redefinir Todas as Quebras de Página', run: () => { folha().print.breaksR = []; mudouImpressao(); foco(); } },
     ], 240),
     nameMenu: (ancora) => {
-      const nomes = listaNomes(app.wb);
+      const nomes = namedList(app.wb);
       if (!nomes.length) {
         openMenu(ancora.closest('.namebox') ?? ancora, [{ label: '(Nenhum nome definido)', disabled: true }], { minWidth: 160 });
         return;
       }
       openMenu(ancora.closest('.namebox') ?? ancora, nomes.map((n) => ({ label: n.name, sub: n.ref, run: () => { gotoRef(app, n.name); foco(); } })), { minWidth: 200 });
     },
+    findMenu: (ancora) => abrir(ancora, [
+      { label: 'Localizar…', sub: app.mac ? '⌘F' : 'Ctrl+L', run: () => D().openFindReplace(false) },
+      { label: 'Substituir…', sub: app.mac ? '⌃H' : 'Ctrl+U', run: () => D().openFindReplace(true) },
+      { label: 'Ir para…', sub: 'F5', run: () => D().gotoDialog() },
+    ], 190),
     freezeMenu: (ancora) => {
       const f = folha().freeze;
       abrir(ancora, [
@@ -382,6 +356,13 @@ export function criarMenus(app, A, { instalada = isFontInstalled } = {}) {
     foco();
   }
 
+  // "Escolher da Lista Suspensa…" while a list validation covers the active cell.
+  function listaDaCelula() {
+    const { r, c } = grid().sel.active;
+    if (!A.validationFor?.(folha(), r, c)) return [];
+    return [SEP, { label: 'Escolher da Lista Suspensa…', run: () => D().openCellDropdown(r, c, grid().cellClientRect(r, c)) }];
+  }
+
   /** Context menus of the grid: cell, column and row headers, and the corner. */
   function contextMenu(tipo, evento) {
     const limpar = tem('clearSelection') ? () => A.clearSelection('content') : () => A.clearContents();
@@ -391,10 +372,14 @@ export function criarMenus(app, A, { instalada = isFontInstalled } = {}) {
       { label: 'Colar', sub: atalho('V'), run: () => A.pasteViaButton('all') },
       { label: 'Colar Valores', run: () => A.pasteViaButton('values') },
       { label: 'Colar Formatação', run: () => A.pasteViaButton('formats') },
+      { label: 'Colar Especial…', run: () => D().pasteSpecialDialog() },
       SEP,
     ] : [];
     const comuns = {
-      cell: [],
+      cell: [
+        { label: 'Inserir…', run: () => D().insertCellsDialog() },
+        { label: 'Excluir…', run: () => D().deleteCellsDialog() },
+      ],
       col: [
         { label: 'Inserir', run: depois(() => A.insertCols()) },
         { label: 'Excluir', run: depois(() => A.deleteCols()) },
@@ -418,8 +403,9 @@ export function criarMenus(app, A, { instalada = isFontInstalled } = {}) {
           { label: 'Classificar de A a Z', run: depois(() => A.quickSort(false)) },
           { label: 'Classificar de Z a A', run: depois(() => A.quickSort(true)) },
           se(tem('toggleFilter'), { label: folha().filter ? 'Remover Filtro' : 'Filtrar', run: depois(() => A.toggleFilter()) }),
-        ] : []) : [
+        ] : []).concat(listaDaCelula()) : [
           SEP,
+          eixo === 'row' ? { label: 'Altura da Linha…', run: () => D().rowHeightDialog() } : { label: 'Largura da Coluna…', run: () => D().colWidthDialog() },
           { label: 'Ocultar', run: depois(() => A.hideSelected(eixo, true)) },
           { label: 'Reexibir', run: depois(() => A.hideSelected(eixo, false)) },
         ]),

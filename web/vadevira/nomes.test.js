@@ -1,7 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { BookModel } from './livro.js';
-import { parseRef, defineName, MSG_NOME_INVALIDO } from './nomes.js';
+import { parseRef, defineName, MSG_NOME_INVALIDO } from './dialogos.js';
 import { passoZoom } from './barraEstado.js';
 import { posicaoAntes } from './abasFolhas.js';
 import { LAST_ROW, LAST_COL } from './valores.js';

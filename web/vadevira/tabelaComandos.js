@@ -5,7 +5,7 @@
 import { choose, dialog } from '../shared/caixas.js';
 import { esc } from '../shared/marcacao.js';
 import { a1 } from './formula.js';
-import { defineName, listaNomes, parseRef } from './nomes.js';
+import { defineName, namedList, parseRef } from './dialogos.js';
 import { LAST_COL, LAST_ROW } from './valores.js';
 
 /** Commands after which the focus stays where the dialog they open puts it. */
@@ -182,7 +182,7 @@ export function criarTabelaComandos(app, A) {
 
   /** "Gerenciador de Nomes": the defined names; "Excluir Nome" removes the chosen one. */
   async function gerenciarNomes() {
-    const nomes = listaNomes(app.wb);
+    const nomes = namedList(app.wb);
     let escolhido = null;
     const lista = nomes.length
       ? nomes.map((n, i) => `<div class="vd-nome" data-i="${i}"><b>${esc(n.name)}</b><span>${esc(n.ref)}</span></div>`).join('')
@@ -275,6 +275,18 @@ export function criarTabelaComandos(app, A) {
     zoomSel,
     // Whole sheet, active cell kept, no scrolling (the corner's menu and Ctrl+T).
     selectAll: () => grid().select([{ r1: 0, c1: 0, r2: LAST_ROW, c2: LAST_COL }], { ...grid().sel.active }, undefined, { scroll: false }),
+    // The dialogs (and the keys that reach them only).
+    insertFn: () => app.dialogos.insertFunctionDialog(),
+    sortDlg: () => app.dialogos.sortDialog(),
+    removeDup: tem('removeDuplicates', 'dupRegion', 'guessHeader') && (() => app.dialogos.removeDupDialog()),
+    validation: () => app.dialogos.validationDialog(),
+    hyperlink: () => app.dialogos.hyperlinkDialog(),
+    zoomDlg: () => app.dialogos.zoomDialog(),
+    find: () => app.dialogos.openFindReplace(false),
+    replace: () => app.dialogos.openFindReplace(true),
+    gotoDialog: () => app.dialogos.gotoDialog(),
+    insertCellsDialog: () => app.dialogos.insertCellsDialog(),
+    deleteCellsDialog: () => app.dialogos.deleteCellsDialog(),
   };
   return Object.fromEntries(Object.entries(tabela).filter(([, f]) => typeof f === 'function'));
 }

@@ -195,6 +195,36 @@ export async function desenharPaginas(pdf, indices, { viewport: viewportDe, acab
   }
 }
 
+/**
+ * Pictures being encoded while the next pages are drawn, handed on in
+ * order to `entregar(bytes, dados)`: the web view encodes several at once
+ * on its own threads. At most `max` wait, and only one when they add up to
+ * more than PIXELS_A_DOIS (each holds a copy of its canvas).
+ */
+export function filaDeCodificacao(entregar, max = 3) {
+  const fila = [];
+  let pixels = 0;
+  const tirar = async () => {
+    const { bytes, px, dados } = fila.shift();
+    pixels -= px;
+    await entregar(await bytes, dados);
+  };
+  return {
+    async por(bytes, px, dados) {
+      fila.push({ bytes, px, dados });
+      pixels += px;
+      while (fila.length > max || (fila.length > 1 && pixels > PIXELS_A_DOIS)) await tirar();
+    },
+    async esvaziar() {
+      while (fila.length) await tirar();
+    },
+    /** A failed run leaves no encoding unanswered. */
+    abandonar() {
+      for (const { bytes } of fila.splice(0)) bytes.catch(() => {});
+    },
+  };
+}
+
 let contextoMedida = null;
 
 /** Fractions of the measured width of `texto` up to positions `a` and `b`. */
@@ -568,22 +598,21 @@ const tarjar = {
         const origem = await abrirPdf(bytes, arquivo.name);
         (await novo.copyPages(origem, intactas)).forEach((copia, k) => copias.set(intactas[k], copia));
       }
-      // Two redacted pages are drawn at once; a page's picture is encoded
-      // while the next ones are drawn, from the copy of the canvas the
-      // encoding takes when it starts. At most one encoding waits at a time.
-      let pendente = null;
-      const assentar = async () => {
-        if (!pendente) return;
-        const { jpeg, largura, altura } = pendente;
-        pendente = null;
-        const imagem = await novo.embedJpg(await jpeg);
-        novo.addPage([largura, altura]).drawImage(imagem, { x: 0, y: 0, width: largura, height: altura });
-      };
-      // The untouched pages up to `ate` (excluded) not yet in the copy.
+      // Two redacted pages are drawn at once; their pictures are encoded
+      // while the next ones are drawn, each from the copy of the canvas its
+      // encoding takes when it starts, and placed in page order.
+      // The untouched pages before `ate` not yet in the copy go first.
       let proxima = 0;
       const copiarAte = (ate) => {
         for (; proxima < ate; proxima++) novo.addPage(copias.get(proxima));
       };
+      const fila = filaDeCodificacao(async (jpeg, i) => {
+        copiarAte(i);
+        const [largura, altura] = tamanhos[i];
+        const imagem = await novo.embedJpg(jpeg);
+        novo.addPage([largura, altura]).drawImage(imagem, { x: 0, y: 0, width: largura, height: altura });
+        proxima = i + 1;
+      });
       try {
         await desenharPaginas(pdf, tarjadas.map((n) => n - 1), {
           anotacoes: 0,
@@ -596,18 +625,13 @@ const tarjar = {
             const ctx = tela.getContext('2d', { alpha: false });
             ctx.fillStyle = '#000';
             for (const [x, y, w, h] of porPagina[i]) ctx.fillRect(x, y, w, h);
-            await assentar();
-            copiarAte(i);
-            proxima = i + 1;
-            const [largura, altura] = tamanhos[i];
-            pendente = { jpeg: canvasParaBlob(tela, 'image/jpeg', 0.88), largura, altura };
+            await fila.por(canvasParaBlob(tela, 'image/jpeg', 0.88), tela.width * tela.height, i);
           },
         });
-        await assentar();
+        await fila.esvaziar();
         copiarAte(total);
       } finally {
-        // A failed run leaves no encoding unanswered.
-        pendente?.jpeg.catch(() => {});
+        fila.abandonar();
       }
       const saida = await novo.save();
       return [

@@ -4,7 +4,7 @@
 import {
   ACEITA_PDF, ErroFerramenta, abrirPdf, carregarJsZip, carregarMammoth, carregarPdfLib, ceder, lerArquivo, mm, num, paginas, salvar, semExt,
 } from './nucleo.js';
-import { canvasParaBlob, desenharPaginas, linhasEmParagrafos, pdfJsAbrir, prepararPdfJs, textoDaPagina } from './ferramentas-analise.js';
+import { canvasParaBlob, desenharPaginas, filaDeCodificacao, linhasEmParagrafos, pdfJsAbrir, prepararPdfJs, textoDaPagina } from './ferramentas-analise.js';
 import { paginaExibida } from './ferramentas-paginas.js';
 
 // ---- Pictures ----
@@ -115,16 +115,10 @@ const pdfImagens = {
       const png = v.formato === 'png';
       const ext = png ? 'png' : 'jpg';
       const imagens = [];
-      // Two pages are drawn at once; a page's picture is encoded while the
-      // next ones are drawn, from the copy of the canvas the encoding takes
-      // when it starts. At most one encoding waits at a time.
-      let pendente = null;
-      const guardar = async () => {
-        if (!pendente) return;
-        const { nome, bytes } = pendente;
-        pendente = null;
-        imagens.push({ nome, bytes: await bytes });
-      };
+      // Two pages are drawn at once; their pictures are encoded while the
+      // next ones are drawn, each from the copy of the canvas its encoding
+      // takes when it starts, and kept in page order.
+      const fila = filaDeCodificacao((bytes, nome) => { imagens.push({ nome, bytes }); });
       try {
         await desenharPaginas(pdf, lista, {
           antes: (k) => progresso?.(`página ${k + 1} de ${lista.length}`),
@@ -135,15 +129,12 @@ const pdfImagens = {
             }
             return viewport;
           },
-          acabar: async (tela, indice) => {
-            await guardar();
-            pendente = { nome: `${base}-pagina-${tres(indice + 1)}.${ext}`, bytes: canvasParaBlob(tela, png ? 'image/png' : 'image/jpeg', png ? undefined : 0.9) };
-          },
+          acabar: (tela, indice) => fila.por(canvasParaBlob(tela, png ? 'image/png' : 'image/jpeg', png ? undefined : 0.9),
+            tela.width * tela.height, `${base}-pagina-${tres(indice + 1)}.${ext}`),
         });
-        await guardar();
+        await fila.esvaziar();
       } finally {
-        // A failed run leaves no encoding unanswered.
-        pendente?.bytes.catch(() => {});
+        fila.abandonar();
       }
       if (imagens.length === 1) return [{ nome: imagens[0].nome, blob: new Blob([imagens[0].bytes], { type: png ? 'image/png' : 'image/jpeg' }) }];
       const JSZip = await carregarJsZip();

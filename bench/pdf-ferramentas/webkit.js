@@ -4,7 +4,7 @@
 // times each (the first run also starts the tools' pdf.js worker), next to
 // pdftoppm doing the same drawing (144 dpi for redaction, 150 dpi JPEG for
 // the pictures). Prints each run's ms and the web process's resident memory
-// before and after the runs. Needs the native build and a display:
+// before the runs, after each, and once the dialog is closed. Needs the native build and a display:
 //   xvfb-run -a -s '-screen 0 1600x1000x24' node bench/pdf-ferramentas/webkit.js [tarjar|pdf-imagens]
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
@@ -80,6 +80,7 @@ const memoria = (p) => processosDePagina(p.processo.pid).reduce((s, pid) => s + 
 const { programaPilotado } = programasPilotados(pasta, trabalho);
 const p = await programaPilotado('bench', PASSOS);
 const tempos = {};
+const memorias = [];
 let antes;
 let depois;
 try {
@@ -92,6 +93,7 @@ try {
       const v = await linhaDaPagina(p, 'vez: ', { ms: 600000, vistas });
       if (!v.msg.startsWith('Pronto')) throw new Error(`${slug}: ${v.msg}`);
       tempos[slug].push(v.ms);
+      memorias.push(memoria(p));
       tempos[`${slug}-link`] = v.link;
     }
   }
@@ -111,5 +113,5 @@ for (const [slug, , opcoes] of casos) {
   const mediana = [...vezes].sort((a, b) => a - b)[Math.floor(vezes.length / 2)];
   console.log(`${slug.padEnd(13)} ${vezes.map((t) => t.toFixed(0)).join(' / ').padEnd(26)} ${externo.toFixed(0).padStart(13)}  ${(mediana / externo).toFixed(1).padStart(15)}  ${tempos[`${slug}-link`]}`);
 }
-console.log(`memória residente do processo da página: ${antes.toFixed(0)} MB antes, ${depois.toFixed(0)} MB depois das execuções`);
+console.log(`memória residente do processo da página: ${antes.toFixed(0)} MB antes; depois de cada execução ${memorias.map((m) => m.toFixed(0)).join(' / ')} MB; ${depois.toFixed(0)} MB com o diálogo fechado`);
 rmSync(pasta, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });

@@ -43,7 +43,7 @@ const abrir = async () => {
 const pdf = (name, buffer) => ({ name, mimeType: 'application/pdf', buffer });
 
 
-const pdftotext = (caminho) => execFileSync('pdftotext', ['-layout', caminho, '-'], { encoding: 'utf8' });
+const pdftotext = (caminho, opcoes = []) => execFileSync('pdftotext', ['-layout', ...opcoes, caminho, '-'], { encoding: 'utf8' });
 
 /** Grey levels of page `n` rendered by pdftoppm at `dpi`: {w, h, px}. */
 function renderizar(caminho, n, dpi) {
@@ -135,6 +135,18 @@ test('pdf para texto: BOM, cabeçalhos de página e PDF sem texto', async () => 
   assert.equal(comSenha.msg, `O arquivo "${trancado.split('/').pop()}" tem senha. Remova a senha e tente de novo.`);
   const depois = await executar(p, 'pdf-texto', [pdf('depois.pdf', await pdfDeTexto([['Depois da recusa o texto ainda é lido por inteiro.']]))]);
   assert.equal(depois.arquivos[0].bytes.toString('utf8'), '\uFEFF--- Página 1 ---\nDepois da recusa o texto ainda é lido por inteiro.');
+  // Closing the dialog lets go of the result and of the reader's worker;
+  // the next run starts another.
+  const endereco = await p.$eval('.crvl-resultados a[download]', (a) => a.href);
+  assert.equal(p.workers().length, 1);
+  const encerrado = new Promise((ok) => p.workers()[0].once('close', ok));
+  await p.click('.crvl-fechar');
+  await encerrado;
+  assert.equal(await p.evaluate(() => document.querySelectorAll('.crvl-resultados > *').length), 0);
+  assert.equal(await p.evaluate((u) => fetch(u).then(() => 'lido', () => 'revogado'), endereco), 'revogado');
+  const outraVez = await executar(p, 'pdf-texto', [pdf('outra.pdf', await pdfDeTexto([['Com o diálogo aberto de novo o leitor volta e lê a página inteira.']]))]);
+  assert.equal(outraVez.msg, 'Pronto! Baixe o resultado abaixo.');
+  assert.equal(outraVez.arquivos[0].bytes.toString('utf8'), '\uFEFF--- Página 1 ---\nCom o diálogo aberto de novo o leitor volta e lê a página inteira.');
   await p.close();
 });
 
@@ -175,6 +187,7 @@ test('tarjar: o texto casado some do arquivo, as outras páginas ficam intactas 
   const texto = pdftotext(caminho);
   for (const s of ['123.456.789-09', '98765432100', 'maria@exemplo', '98765-4321', 'Maria', 'MARIA', 'Silva', 'SILVA']) assert.ok(!texto.includes(s), `${s} continua no texto`);
   assert.match(texto, /Página sem dado sensível nenhum\./);
+  assert.equal(pdftotext(caminho, ['-f', '2', '-l', '2']).trim(), 'Página sem dado sensível nenhum.', 'the untouched page keeps its place');
   execFileSync('pdftoppm', ['-png', '-r', '72', '-f', '1', '-l', '1', '-singlefile', caminho, join(RESULTADOS, 'pdf-ferramentas-tarjado')]);
   // The boxes cover the matches: the CPF of page 1 is dark where it was drawn.
   const fonte = await (await PDFDocument.create()).embedFont(StandardFonts.Helvetica);
@@ -221,24 +234,29 @@ test('tarjar: páginas de tamanhos diferentes, cada uma na sua imagem e sem sobr
   doc.addPage([419.53, 595.28]).drawText('CPF 987.654.321-00', { x: 50, y: 540, size: 12, font: fonte });
   doc.addPage([595.28, 841.89]).drawText('Primeira página sem dado.', { x: 50, y: 780, size: 12, font: fonte });
   doc.addPage([595.28, 841.89]).drawText('Segunda página sem dado.', { x: 50, y: 780, size: 12, font: fonte });
+  // Another A5 after the untouched pages: drawn where the A3 was.
+  doc.addPage([419.53, 595.28]).drawText('CPF 111.222.333-96', { x: 50, y: 540, size: 12, font: fonte });
   const r = await executar(p, 'tarjar', [pdf('tamanhos.pdf', Buffer.from(await doc.save()))]);
-  assert.deepEqual(r.linhas, [['ok', '2 trecho(s) tarjado(s) em 2 página(s): 1, 2. Confira o arquivo antes de usar.']]);
+  assert.deepEqual(r.linhas, [['ok', '3 trecho(s) tarjado(s) em 3 página(s): 1, 2, 5. Confira o arquivo antes de usar.']]);
   const saida = await PDFDocument.load(r.arquivos[0].bytes);
-  assert.deepEqual(saida.getPages().map((f) => [f.getWidth(), f.getHeight()]), [[1190.55, 841.89], [419.53, 595.28], [595.28, 841.89], [595.28, 841.89]]);
+  assert.deepEqual(saida.getPages().map((f) => [f.getWidth(), f.getHeight()]), [[1190.55, 841.89], [419.53, 595.28], [595.28, 841.89], [595.28, 841.89], [419.53, 595.28]]);
   const objetos = [...saida.context.enumerateIndirectObjects()].map(([, o]) => o.dict ?? o);
   const tipo = (o, t) => o?.get?.(PDFName.of('Type'))?.decodeText?.() === t || o?.get?.(PDFName.of('Subtype'))?.decodeText?.() === t;
   const imagens = objetos.filter((o) => tipo(o, 'Image')).map((o) => ['Width', 'Height'].map((k) => o.get(PDFName.of(k)).asNumber()));
-  assert.deepEqual(imagens, [[2382, 1684], [840, 1191]]);
+  assert.deepEqual(imagens, [[2382, 1684], [840, 1191], [840, 1191]]);
   assert.equal(objetos.filter((o) => tipo(o, 'Font')).length, 1, 'as duas páginas intactas levam uma só cópia da fonte');
   const caminho = gravarTemp(r.arquivos[0].bytes, 'tamanhos-tarjado.pdf');
   qpdfCheck(caminho);
   const texto = pdftotext(caminho);
-  assert.ok(!texto.includes('123.456') && !texto.includes('987.654'));
+  assert.ok(!texto.includes('123.456') && !texto.includes('987.654') && !texto.includes('111.222'));
   assert.match(texto, /Primeira página sem dado\.[\s\S]*Segunda página sem dado\./);
   const a5 = renderizar(caminho, 2, 72);
   assert.ok(escuro(a5, 72, [20, 120, 380, 460]) < 0.01, 'nada da página anterior sobra na imagem');
   const x = 50 + fonte.widthOfTextAtSize('CPF ', 12);
   assert.ok(escuro(a5, 72, [x + 2, 47, fonte.widthOfTextAtSize('987.654.321-00', 12) - 4, 7]) > 0.95, 'a tarja cobre o CPF');
+  const ultima = renderizar(caminho, 5, 72);
+  assert.ok(escuro(ultima, 72, [20, 120, 380, 460]) < 0.01, 'nada da A3 sobra na última imagem');
+  assert.ok(escuro(ultima, 72, [x + 2, 47, fonte.widthOfTextAtSize('111.222.333-96', 12) - 4, 7]) > 0.95, 'a tarja cobre o CPF da última');
   assert.deepEqual(p.erros, []);
   await p.close();
 });

@@ -5,7 +5,7 @@ import { VERSAO, acharVendor, definirVendor } from './nucleo.js';
 import { CATALOGO, FERRAMENTAS, marcacaoGrade } from './catalogo.js';
 import { criarDialogo } from './dialogo.js';
 import { FERRAMENTAS_PAGINAS } from './ferramentas-paginas.js';
-import { FERRAMENTAS_ANALISE } from './ferramentas-analise.js';
+import { FERRAMENTAS_ANALISE, liberarPdfJs } from './ferramentas-analise.js';
 import { FERRAMENTAS_CONVERSAO } from './ferramentas-conversao.js';
 
 const TODAS = { ...FERRAMENTAS_PAGINAS, ...FERRAMENTAS_ANALISE, ...FERRAMENTAS_CONVERSAO };
@@ -21,7 +21,7 @@ export function instalar(janela = globalThis) {
   let dialogo = null;
   const abrir = (slug) => {
     if (!Object.hasOwn(mapa, slug)) return;
-    dialogo ??= criarDialogo(doc, mapa);
+    dialogo ??= criarDialogo(doc, mapa, { aoFicarLivre: liberarPdfJs });
     dialogo.abrir(slug);
   };
   doc.addEventListener('click', (e) => {

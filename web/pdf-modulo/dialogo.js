@@ -51,8 +51,11 @@ function criar(doc, tag, props = {}, ...filhos) {
   return el;
 }
 
-/** Builds the dialog into `doc` once; answers {abrir, elemento}. */
-export function criarDialogo(doc, mapa) {
+/**
+ * Builds the dialog into `doc` once; answers {abrir, elemento}.
+ * `aoFicarLivre` is called once the dialog is closed and no run is going.
+ */
+export function criarDialogo(doc, mapa, { aoFicarLivre } = {}) {
   const c = (...a) => criar(doc, ...a);
   const titulo = c('h2', { classe: 'crvl-dlg-t', id: 'crvl-dlg-t' });
   const desc = c('p', { classe: 'crvl-dlg-desc' });
@@ -76,6 +79,7 @@ export function criarDialogo(doc, mapa) {
   let arquivos = [];
   let enderecos = [];
   let geracao = 0;
+  let rodando = false;
 
   const mensagem = (texto, tipo) => {
     msg.textContent = texto;
@@ -182,6 +186,7 @@ export function criarDialogo(doc, mapa) {
     const minha = ++geracao;
     const atual = ferramenta;
     executar.disabled = true;
+    rodando = true;
     limparResultados();
     mensagem('Processando… ');
     const progresso = (texto) => { if (minha === geracao) mensagem(`Processando… ${texto}`); };
@@ -196,7 +201,9 @@ export function criarDialogo(doc, mapa) {
       if (minha !== geracao) return;
       mensagem(erro instanceof ErroFerramenta && erro.message ? erro.message : SEM_MENSAGEM, 'er');
     } finally {
+      rodando = false;
       if (minha === geracao) executar.disabled = false;
+      soltarSeFechado();
     }
   }
 
@@ -223,7 +230,17 @@ export function criarDialogo(doc, mapa) {
     ferramenta.preparar?.();
   }
 
+  // Once the dialog is closed and no run is going, what the runs kept goes:
+  // the results, the chosen files, and what the tools hold (a reader's worker).
+  function soltarSeFechado() {
+    if (dialogo.open || rodando) return;
+    limparResultados();
+    arquivos = [];
+    aoFicarLivre?.();
+  }
+
   // ---- Events ----
+  dialogo.addEventListener('close', soltarSeFechado);
   fechar.addEventListener('click', () => dialogo.close());
   // A click on the backdrop lands on the dialog element itself, outside its box.
   dialogo.addEventListener('click', (e) => { if (e.target === dialogo) dialogo.close(); });

@@ -37,6 +37,12 @@ export function prepararPdfJs() {
   carregarPdfJs().then(trabalhadorPdfJs, () => {});
 }
 
+/** Lets the tools' pdf.js worker go, with all it holds; the next reading tool starts another. */
+export function liberarPdfJs() {
+  trabalhador?.destroy();
+  trabalhador = null;
+}
+
 /** A pdf.js document of a copy of `bytes` (the caller's bytes stay usable); Portuguese failures. */
 export async function pdfJsAbrir(bytes, nome) {
   const pdfjs = await carregarPdfJs();
@@ -112,6 +118,111 @@ export async function canvasParaBlob(tela, tipo, qualidade) {
   }
   if (!blob || !blob.size) throw new ErroFerramenta('Não consegui gerar a imagem.');
   return new Uint8Array(await blob.arrayBuffer());
+}
+
+// Pages larger than this many pixels are drawn one at a time, so two
+// canvases of such pages never stand in memory together.
+const PIXELS_A_DOIS = 16000000;
+
+/**
+ * Draws the pages `indices` (zero-based) in order, each on an opaque
+ * canvas of the size of `viewport(pagina, indice)`, and hands each drawn
+ * canvas in order to `acabar(tela, indice, viewport)`. Two pages are drawn
+ * at once on two canvases: while one waits for pdf.js's worker to read its
+ * content, the other is drawn or encoded. `acabar` must have taken what it
+ * needs of the canvas when its promise settles (an encoding copies the
+ * canvas when it starts). `antes(k, indice)` runs before each page starts.
+ */
+export async function desenharPaginas(pdf, indices, { viewport: viewportDe, acabar, antes, anotacoes = 1 }) {
+  const telas = [null, null];
+  let voo = null;
+  const terminar = async ({ tarefa, tela, indice, viewport, pagina }) => {
+    await tarefa.promise;
+    pagina.cleanup();
+    await acabar(tela, indice, viewport);
+  };
+  try {
+    for (const [k, indice] of indices.entries()) {
+      antes?.(k, indice);
+      const pagina = await pdf.getPage(indice + 1);
+      const viewport = viewportDe(pagina, indice);
+      const largura = Math.ceil(viewport.width);
+      const altura = Math.ceil(viewport.height);
+      const lado = k % 2;
+      if (largura * altura > PIXELS_A_DOIS || (voo && voo.pixels > PIXELS_A_DOIS)) {
+        // A large page waits for the page before it, whose canvas is let go.
+        if (voo) {
+          const anterior = voo;
+          voo = null;
+          await terminar(anterior);
+        }
+        const outra = telas[1 - lado];
+        if (outra) {
+          outra.width = 0;
+          outra.height = 0;
+        }
+      }
+      telas[lado] ??= globalThis.document.createElement('canvas');
+      const tela = telas[lado];
+      // Setting the size clears the picture and the context's state, also when it stays the same.
+      tela.width = largura;
+      tela.height = altura;
+      const ctx = tela.getContext('2d', { alpha: false });
+      ctx.fillStyle = '#fff';
+      ctx.fillRect(0, 0, largura, altura);
+      const anterior = voo;
+      voo = { tarefa: pagina.render({ canvasContext: ctx, viewport, annotationMode: anotacoes }), tela, indice, viewport, pagina, pixels: largura * altura };
+      if (anterior) await terminar(anterior);
+      await ceder();
+    }
+    if (voo) {
+      const ultimo = voo;
+      voo = null;
+      await terminar(ultimo);
+    }
+  } finally {
+    // A failed run stops the drawing still going.
+    if (voo) {
+      voo.tarefa.cancel();
+      voo.tarefa.promise.catch(() => {});
+    }
+    for (const tela of telas) {
+      if (tela) {
+        tela.width = 0;
+        tela.height = 0;
+      }
+    }
+  }
+}
+
+/**
+ * Pictures being encoded while the next pages are drawn, handed on in
+ * order to `entregar(bytes, dados)`: the web view encodes several at once
+ * on its own threads. At most `max` wait, and only one when they add up to
+ * more than PIXELS_A_DOIS (each holds a copy of its canvas).
+ */
+export function filaDeCodificacao(entregar, max = 3) {
+  const fila = [];
+  let pixels = 0;
+  const tirar = async () => {
+    const { bytes, px, dados } = fila.shift();
+    pixels -= px;
+    await entregar(await bytes, dados);
+  };
+  return {
+    async por(bytes, px, dados) {
+      fila.push({ bytes, px, dados });
+      pixels += px;
+      while (fila.length > max || (fila.length > 1 && pixels > PIXELS_A_DOIS)) await tirar();
+    },
+    async esvaziar() {
+      while (fila.length) await tirar();
+    },
+    /** A failed run leaves no encoding unanswered. */
+    abandonar() {
+      for (const { bytes } of fila.splice(0)) bytes.catch(() => {});
+    },
+  };
 }
 
 let contextoMedida = null;
@@ -460,15 +571,14 @@ const tarjar = {
     const padrao = padraoTarja(v);
     const bytes = await lerArquivo(arquivo);
     const pdf = await pdfJsAbrir(bytes, arquivo.name);
-    // One opaque canvas serves every redacted page: a fresh canvas per page
-    // costs more to set up than the page costs to draw.
-    let tela = null;
     try {
       const total = pdf.numPages;
       const porPagina = [];
+      const tamanhos = [];
       let caixasTotal = 0;
       await paginasComTexto(pdf, total, (pagina, { items, styles }) => {
         const base = pagina.getViewport({ scale: 1 });
+        tamanhos.push([base.width, base.height]);
         const viewport = pagina.getViewport({ scale: escalaTarja(base.width, base.height) });
         const itens = items.map((i) => ({ ...i, familia: styles?.[i.fontName]?.fontFamily }));
         const caixas = caixasTarja(itens, padrao, viewport, (t, a, b, tam, fam) => fracaoTexto(t, a, b, tam, fam));
@@ -488,49 +598,40 @@ const tarjar = {
         const origem = await abrirPdf(bytes, arquivo.name);
         (await novo.copyPages(origem, intactas)).forEach((copia, k) => copias.set(intactas[k], copia));
       }
-      // A redacted page's picture is encoded while the next one is drawn:
-      // the encoding works on a copy of the canvas taken when it starts, so
-      // the canvas is free at once. At most one encoding waits at a time.
-      let pendente = null;
-      const assentar = async () => {
-        if (!pendente) return;
-        const { jpeg, largura, altura } = pendente;
-        pendente = null;
-        const imagem = await novo.embedJpg(await jpeg);
-        novo.addPage([largura, altura]).drawImage(imagem, { x: 0, y: 0, width: largura, height: altura });
+      // Two redacted pages are drawn at once; their pictures are encoded
+      // while the next ones are drawn, each from the copy of the canvas its
+      // encoding takes when it starts, and placed in page order.
+      // The untouched pages before `ate` not yet in the copy go first.
+      let proxima = 0;
+      const copiarAte = (ate) => {
+        for (; proxima < ate; proxima++) novo.addPage(copias.get(proxima));
       };
+      const fila = filaDeCodificacao(async (jpeg, i) => {
+        copiarAte(i);
+        const [largura, altura] = tamanhos[i];
+        const imagem = await novo.embedJpg(jpeg);
+        novo.addPage([largura, altura]).drawImage(imagem, { x: 0, y: 0, width: largura, height: altura });
+        proxima = i + 1;
+      });
       try {
-        for (let i = 0; i < total; i++) {
-          if (copias.has(i)) {
-            await assentar();
-            novo.addPage(copias.get(i));
-            continue;
-          }
-          progresso?.(`tarjando a página ${i + 1}`);
-          const pagina = await pdf.getPage(i + 1);
-          const base = pagina.getViewport({ scale: 1 });
-          const viewport = pagina.getViewport({ scale: escalaTarja(base.width, base.height) });
-          tela ??= globalThis.document.createElement('canvas');
-          const largura = Math.ceil(viewport.width);
-          const altura = Math.ceil(viewport.height);
-          // Setting the size clears the picture and the context's state, also when it stays the same.
-          tela.width = largura;
-          tela.height = altura;
-          const ctx = tela.getContext('2d', { alpha: false });
-          ctx.fillStyle = '#fff';
-          ctx.fillRect(0, 0, largura, altura);
-          await pagina.render({ canvasContext: ctx, viewport, annotationMode: 0 }).promise;
-          ctx.fillStyle = '#000';
-          for (const [x, y, w, h] of porPagina[i]) ctx.fillRect(x, y, w, h);
-          pagina.cleanup();
-          await assentar();
-          pendente = { jpeg: canvasParaBlob(tela, 'image/jpeg', 0.88), largura: base.width, altura: base.height };
-          await ceder();
-        }
-        await assentar();
+        await desenharPaginas(pdf, tarjadas.map((n) => n - 1), {
+          anotacoes: 0,
+          antes: (_k, i) => progresso?.(`tarjando a página ${i + 1}`),
+          viewport: (pagina) => {
+            const base = pagina.getViewport({ scale: 1 });
+            return pagina.getViewport({ scale: escalaTarja(base.width, base.height) });
+          },
+          acabar: async (tela, i) => {
+            const ctx = tela.getContext('2d', { alpha: false });
+            ctx.fillStyle = '#000';
+            for (const [x, y, w, h] of porPagina[i]) ctx.fillRect(x, y, w, h);
+            await fila.por(canvasParaBlob(tela, 'image/jpeg', 0.88), tela.width * tela.height, i);
+          },
+        });
+        await fila.esvaziar();
+        copiarAte(total);
       } finally {
-        // A failed run leaves no encoding unanswered.
-        pendente?.jpeg.catch(() => {});
+        fila.abandonar();
       }
       const saida = await novo.save();
       return [
@@ -538,10 +639,6 @@ const tarjar = {
         relatorio([linha('ok', `${caixasTotal} trecho(s) tarjado(s) em ${tarjadas.length} página(s): ${tarjadas.join(', ')}. Confira o arquivo antes de usar.`)]),
       ];
     } finally {
-      if (tela) {
-        tela.width = 0;
-        tela.height = 0;
-      }
       pdf.destroy();
     }
   },

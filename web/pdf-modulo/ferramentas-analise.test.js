@@ -1,10 +1,10 @@
 // The analysis tools' pure parts in Node: lines into paragraphs, the
 // comparison's operations and report, the redaction patterns, the byte
-// search and the redaction scale.
+// search, the redaction scale and the queue of page pictures.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  MAX_PIXELS_TARJA, PADROES_TARJA, buscaBytes, diferencas, escalaTarja, linhasComparacao, linhasDosItens, linhasEmParagrafos, padraoTarja,
+  MAX_PIXELS_TARJA, PADROES_TARJA, buscaBytes, diferencas, escalaTarja, filaDeCodificacao, linhasComparacao, linhasDosItens, linhasEmParagrafos, padraoTarja,
 } from './ferramentas-analise.js';
 
 test('linhas em parágrafos: fim de frase, linha vazia e início de item de lista', () => {
@@ -93,4 +93,36 @@ test('busca de bytes e escala da tarja dentro de 24 milhões de pixels', () => {
   assert.equal(escalaTarja(595, 842), 2);
   const s = escalaTarja(14400, 14400);
   assert.ok(s < 2 && Math.ceil(14400 * s) ** 2 <= MAX_PIXELS_TARJA, String(s));
+});
+
+test('fila de imagens: entregues na ordem das páginas, no máximo três esperando, uma só quando grandes, e abandonadas sem erro solto', async () => {
+  // Each encoding is settled by hand; `pixels` per page.
+  const casos = [
+    // [rótulo, pixels de cada página, quantas esperam no máximo depois de cada entrada]
+    ['pequenas', [2e6, 2e6, 2e6, 2e6, 2e6], [1, 2, 3, 3, 3]],
+    ['grandes', [9e6, 9e6, 9e6], [1, 1, 1]],
+    ['uma grande entre pequenas', [2e6, 15e6, 2e6, 2e6, 2e6], [1, 1, 1, 2, 3]],
+  ];
+  for (const [rotulo, pixels, esperando] of casos) {
+    const entregues = [];
+    const fila = filaDeCodificacao((bytes, n) => { entregues.push([n, bytes]); });
+    const pendentes = [];
+    const vistos = [];
+    for (const [n, px] of pixels.entries()) {
+      let resolver;
+      const bytes = new Promise((ok) => { resolver = ok; });
+      pendentes.push(() => resolver(`img${n}`));
+      // Settle the later ones first: the queue still hands them on in order.
+      for (let k = pendentes.length - 1; k >= 0; k--) pendentes[k]();
+      await fila.por(bytes, px, n);
+      vistos.push(pendentes.length - entregues.length);
+    }
+    await fila.esvaziar();
+    assert.deepEqual(entregues, pixels.map((_, n) => [n, `img${n}`]), rotulo);
+    assert.deepEqual(vistos, esperando, rotulo);
+  }
+  const fila = filaDeCodificacao(() => {});
+  await fila.por(Promise.reject(new Error('sem memória')), 1, 0);
+  fila.abandonar();
+  await fila.esvaziar();
 });

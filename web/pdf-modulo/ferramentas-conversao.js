@@ -4,7 +4,7 @@
 import {
   ACEITA_PDF, ErroFerramenta, abrirPdf, carregarJsZip, carregarMammoth, carregarPdfLib, ceder, lerArquivo, mm, num, paginas, salvar, semExt,
 } from './nucleo.js';
-import { canvasParaBlob, linhasEmParagrafos, pdfJsAbrir, prepararPdfJs, textoDaPagina } from './ferramentas-analise.js';
+import { canvasParaBlob, desenharPaginas, filaDeCodificacao, linhasEmParagrafos, pdfJsAbrir, prepararPdfJs, textoDaPagina } from './ferramentas-analise.js';
 import { paginaExibida } from './ferramentas-paginas.js';
 
 // ---- Pictures ----
@@ -115,39 +115,26 @@ const pdfImagens = {
       const png = v.formato === 'png';
       const ext = png ? 'png' : 'jpg';
       const imagens = [];
-      // One opaque canvas serves every page (a fresh one per page costs more
-      // to set up than the page costs to draw); a page's picture is encoded
-      // while the next is drawn, from the copy of the canvas the encoding
-      // takes when it starts.
-      const tela = globalThis.document.createElement('canvas');
-      let pendente = null;
+      // Two pages are drawn at once; their pictures are encoded while the
+      // next ones are drawn, each from the copy of the canvas its encoding
+      // takes when it starts, and kept in page order.
+      const fila = filaDeCodificacao((bytes, nome) => { imagens.push({ nome, bytes }); });
       try {
-        for (const [i, indice] of lista.entries()) {
-          progresso?.(`página ${i + 1} de ${lista.length}`);
-          const pagina = await pdf.getPage(indice + 1);
-          const viewport = pagina.getViewport({ scale: escala });
-          if (viewport.width * viewport.height > MAX_PIXELS_PAGINA) {
-            throw new ErroFerramenta(`A página ${indice + 1} é grande demais para essa qualidade. Escolha uma qualidade menor.`);
-          }
-          // Setting the size clears the picture and the context's state, also when it stays the same.
-          tela.width = Math.ceil(viewport.width);
-          tela.height = Math.ceil(viewport.height);
-          const ctx = tela.getContext('2d', { alpha: false });
-          ctx.fillStyle = '#fff';
-          ctx.fillRect(0, 0, tela.width, tela.height);
-          await pagina.render({ canvasContext: ctx, viewport }).promise;
-          pagina.cleanup();
-          if (pendente) imagens.push({ nome: pendente.nome, bytes: await pendente.bytes });
-          pendente = { nome: `${base}-pagina-${tres(indice + 1)}.${ext}`, bytes: canvasParaBlob(tela, png ? 'image/png' : 'image/jpeg', png ? undefined : 0.9) };
-          await ceder();
-        }
-        if (pendente) imagens.push({ nome: pendente.nome, bytes: await pendente.bytes });
-        pendente = null;
+        await desenharPaginas(pdf, lista, {
+          antes: (k) => progresso?.(`página ${k + 1} de ${lista.length}`),
+          viewport: (pagina, indice) => {
+            const viewport = pagina.getViewport({ scale: escala });
+            if (viewport.width * viewport.height > MAX_PIXELS_PAGINA) {
+              throw new ErroFerramenta(`A página ${indice + 1} é grande demais para essa qualidade. Escolha uma qualidade menor.`);
+            }
+            return viewport;
+          },
+          acabar: (tela, indice) => fila.por(canvasParaBlob(tela, png ? 'image/png' : 'image/jpeg', png ? undefined : 0.9),
+            tela.width * tela.height, `${base}-pagina-${tres(indice + 1)}.${ext}`),
+        });
+        await fila.esvaziar();
       } finally {
-        // A failed run leaves no encoding unanswered.
-        pendente?.bytes.catch(() => {});
-        tela.width = 0;
-        tela.height = 0;
+        fila.abandonar();
       }
       if (imagens.length === 1) return [{ nome: imagens[0].nome, blob: new Blob([imagens[0].bytes], { type: png ? 'image/png' : 'image/jpeg' }) }];
       const JSZip = await carregarJsZip();

@@ -14,6 +14,7 @@ import { abrirModuloDeTeste } from '../../../tests/harness/navegador.js';
 import { criarOficina } from '../fixtures/pfx-openssl.js';
 import { criarBancada, documento } from '../fixtures/pades-ferramentas.js';
 import { documentoPaginas, linhas, raster72 } from '../carimbo/paginas-de-teste.js';
+import { aVista } from '../testes/aVista.js';
 
 const AQUI = dirname(fileURLToPath(import.meta.url));
 
@@ -123,6 +124,19 @@ async function caixa(titulo) {
 const apertar = (rotulo) => p.click(`.dialog.msgbox [data-escolha]:text-is("${rotulo}")`);
 const botaoPrincipal = () => p.evaluate(() => document.querySelector('.sg-dialog .df .ok').textContent);
 const mensagem = () => p.evaluate(() => document.querySelector('.sg-msg')?.innerText ?? '');
+
+// Whether the message element `seletor` is seen with the dialog's body
+// scrolled to its top, far from the end of a body taller than its view.
+async function mensagemAVista(seletor) {
+  const corpoMaisAlto = await p.evaluate(() => {
+    const corpo = document.querySelector('.sg-dialog .sg-corpo');
+    corpo.scrollTop = 0;
+    return corpo.scrollHeight > corpo.clientHeight + 100;
+  });
+  assert.ok(corpoMaisAlto, 'the body is taller than its view');
+  const vista = await p.$eval(seletor, aVista);
+  assert.ok(vista.visivel, JSON.stringify(vista));
+}
 
 // Picks a certificate file in the section, types its password and presses Enter twice.
 async function abrirCertificado(pfx = fulano, senha = 'segredo') {
@@ -371,6 +385,7 @@ test('manual placement without a place: nothing signed until one is chosen', asy
   await p.click('.sg-dialog .df .ok');
   await p.waitForFunction(() => document.querySelector('.sg-msg').textContent.startsWith('Escolha o local'));
   assert.equal(await mensagem(), 'Escolha o local do carimbo na página (ou marque “Automática”) para assinar.');
+  await mensagemAVista('.sg-msg > .nota');
   assert.equal(await janela('pedidosLocal').then((l) => l.length), 1);
   assert.deepEqual(await janela('salvos'), []);
 });
@@ -489,6 +504,7 @@ test('failures: an expired certificate asks first, a PDF certified against chang
   assert.match(await mensagem(), /^Este PDF foi assinado com certificação que proíbe qualquer alteração \(DocMDP nível 1\)/);
   assert.match(await mensagem(), /Detalhes técnicos \(para o suporte\)/);
   assert.equal(await p.evaluate(() => document.querySelector('.sg-msg details pre').textContent.split('\n')[0]), 'Etapa: assinar com o perfil pdf-adobe');
+  await mensagemAVista('.sg-msg > .sg-erro');
   assert.deepEqual([await botaoPrincipal(), await p.evaluate(() => document.querySelector('.sg-dialog .df .ok').disabled)], ['Assinar e salvar…', false]);
   assert.deepEqual(await janela('salvos'), []);
 });

@@ -62,6 +62,20 @@ const FILTRO_DOCUMENTOS = Object.freeze([Object.freeze({
 const FILTRO_PDF = Object.freeze([Object.freeze({ name: 'Documento PDF', ext: Object.freeze(['pdf']) })]);
 const FILTRO_P7S = Object.freeze([Object.freeze({ name: 'Assinatura digital (.p7s)', ext: Object.freeze(['p7s']) })]);
 const PASSES_LOCAL = 8;
+// The message area stands between the scrolled body and the buttons.
+const CSS_ASSINAR = `
+.sg-assinar>.sg-msg{flex:none;max-height:30vh;overflow:auto;padding:6px 16px 0;border-top:1px solid #e2e2e2}
+.sg-assinar>.sg-msg:empty{display:none}
+`;
+
+function instalarEstiloAssinar(doc = document) {
+  if (doc.getElementById('sgAssinarEstilo')) return;
+  const estilo = doc.createElement('style');
+  estilo.id = 'sgAssinarEstilo';
+  estilo.textContent = CSS_ASSINAR;
+  doc.head.append(estilo);
+}
+
 const PERFIL_PADRAO_CARIMBO = Object.freeze({ nomeCompleto: 'Assinatura digital', nomeCarimbo: 'Assinatura digital', hash: 'SHA-256' });
 
 /** The document kind that filters the profiles: "nenhum", "pdf", "p7" or "outro". */
@@ -108,13 +122,14 @@ export function abrirAssinar(opcoes = {}) {
   const s = { ...servicosPadrao(), ...opcoes.servicos };
   const T = TEXTOS_ASSINAR;
   estiloAssinatura();
+  instalarEstiloAssinar();
   let documento = opcoes.arquivo
     ? { nome: String(opcoes.arquivo.nome), bytes: comoBytes(opcoes.arquivo.bytes), path: opcoes.arquivo.path || undefined }
     : null;
   let aberto = true;
   let ocupado = false;
 
-  const camada = camadaModal({ titulo: T.titulo, rotulo: T.titulo, classeCaixa: 'sg-dialog', aoEscapar: () => fechar() });
+  const camada = camadaModal({ titulo: T.titulo, rotulo: T.titulo, classeCaixa: 'sg-dialog sg-assinar', aoEscapar: () => fechar() });
   const { corpo, rodape, caixa } = camada;
   corpo.classList.add('sg-corpo');
   corpo.innerHTML = `<section class="sg-secao sg-documento"><h4>${esc(T.documento)}</h4>
@@ -166,7 +181,11 @@ export function abrirAssinar(opcoes = {}) {
   rotuloRelatorio.hidden = true;
   rotuloRelatorio.innerHTML = `<input type="checkbox"> ${esc(T.relatorio)}`;
   const caixaRelatorio = rotuloRelatorio.querySelector('input');
-  corpo.append(seletor.el, perfil.el, carimbo.el, destino.el, rotuloRelatorio, msg);
+  // The message area stands between the scrolled body and the buttons, so
+  // a message shows wherever the body is scrolled: the certificate's
+  // answer, the stamp's check, a failure with its details.
+  corpo.append(seletor.el, perfil.el, carimbo.el, destino.el, rotuloRelatorio);
+  caixa.insertBefore(msg, rodape);
 
   function aoMudarPerfil() {
     const p = perfil.perfil();

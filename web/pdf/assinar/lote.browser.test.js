@@ -254,6 +254,59 @@ test('the list: de-duplication, the type filter, counts in singular and plural, 
   assert.ok(vista.visivel, JSON.stringify(vista));
 });
 
+test('the drop zone is lit only while a drag is over the dialog, however the drag ends', async () => {
+  await p.evaluate(() => window.teste.limpar());
+  await p.evaluate(() => window.teste.abrir());
+  await adicionarPasta('Drag', { 'a.pdf': pdf, 'b.pdf': pdf });
+  await p.waitForFunction(() => document.querySelectorAll('.sg-arquivos tbody tr').length === 2);
+  // Each way starts with a drag entering the drop zone at its centre; the
+  // answer is whether the zone is still lit afterwards.
+  const maneiras = [
+    ['moving on to the list inside the dialog', 'dentro', true],
+    ['a leave to a point beside the dialog, over the veil', 'veu', false],
+    ['a leave out of the window (no point)', 'janela', false],
+    ['the row under the drag redrawn, then a leave out of the window', 'linhaRedesenhada', false],
+    ['let go over another window: the pointer comes back with no drag', 'ponteiro', false],
+    ['the window loses the focus', 'foco', false],
+    ['a drag ended elsewhere in the page', 'fimNoutroLugar', false],
+    ['a drop on the dialog', 'soltura', false],
+  ];
+  for (const [rotulo, maneira, aceso] of maneiras) {
+    const r = await p.evaluate((m) => {
+      const caixa = document.querySelector('.sg-lote');
+      const zona = document.querySelector('.sg-solta');
+      const centro = (e) => { const b = e.getBoundingClientRect(); return { clientX: Math.round(b.left + b.width / 2), clientY: Math.round(b.top + b.height / 2) }; };
+      const arrasto = (alvo, tipo, ponto) => alvo.dispatchEvent(new DragEvent(tipo, { dataTransfer: new DataTransfer(), bubbles: true, cancelable: true, ...ponto }));
+      arrasto(zona, 'dragenter', centro(zona));
+      arrasto(zona, 'dragover', centro(zona));
+      const entrou = zona.classList.contains('sobre');
+      const linha = document.querySelector('.sg-arquivos tbody tr td');
+      const b = caixa.getBoundingClientRect();
+      ({
+        dentro() { arrasto(linha, 'dragenter', centro(linha)); arrasto(zona, 'dragleave', centro(linha)); arrasto(linha, 'dragover', centro(linha)); },
+        veu() { arrasto(zona, 'dragleave', { clientX: Math.max(0, Math.round(b.left) - 20), clientY: centro(zona).clientY }); },
+        janela() { arrasto(zona, 'dragleave', { clientX: 0, clientY: 0 }); },
+        linhaRedesenhada() {
+          arrasto(linha, 'dragenter', centro(linha));
+          arrasto(zona, 'dragleave', centro(linha));
+          const tr = linha.parentElement;
+          tr.replaceWith(tr.cloneNode(true));
+          arrasto(zona, 'dragenter', centro(zona));
+          arrasto(zona, 'dragleave', { clientX: 0, clientY: 0 });
+        },
+        ponteiro() { document.body.dispatchEvent(new PointerEvent('pointermove', { bubbles: true, ...centro(zona) })); },
+        foco() { window.dispatchEvent(new FocusEvent('blur')); },
+        fimNoutroLugar() { document.body.dispatchEvent(new DragEvent('dragend', { bubbles: true })); },
+        soltura() { arrasto(zona, 'drop', centro(zona)); },
+      })[m]();
+      return { entrou, aceso: zona.classList.contains('sobre') };
+    }, maneira);
+    assert.deepEqual(r, { entrou: true, aceso }, rotulo);
+  }
+  await p.click('.sg-lote .dh .x');
+  await p.waitForFunction(() => !document.querySelector('.sg-lote'));
+});
+
 // The stamp differs from the page before signing in a box of its own size, where the page was blank.
 function carimboEmEspacoLivre(antes, depois, rotulo) {
   let x0 = Infinity; let y0 = Infinity; let x1 = -1; let y1 = -1;

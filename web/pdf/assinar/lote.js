@@ -513,22 +513,39 @@ export async function abrirLote(opcoes = {}) {
   });
   campoFiltro.addEventListener('input', desenhar);
 
-  // Drops anywhere on the dialog join the list.
-  let profundidadeArrasto = 0;
+  // Drops anywhere on the dialog join the list. The drop zone is lit while
+  // a drag is over the dialog. Moving between the dialog's parts sends a
+  // leave for each; only a leave to a point outside the dialog ends it.
+  // A drag can also end where the dialog never hears of it (let go over
+  // another window, cancelled by the system, the rows under it redrawn):
+  // pointer events do not reach the page during a drag, so any of them,
+  // the window losing focus or a drop or drag end elsewhere ends it too.
+  const apagarZona = () => zona.classList.remove('sobre');
   caixa.addEventListener('dragenter', (e) => {
     e.preventDefault();
-    profundidadeArrasto++;
     zona.classList.add('sobre');
   });
-  caixa.addEventListener('dragover', (e) => e.preventDefault());
-  caixa.addEventListener('dragleave', () => {
-    profundidadeArrasto = Math.max(0, profundidadeArrasto - 1);
-    if (profundidadeArrasto === 0) zona.classList.remove('sobre');
+  caixa.addEventListener('dragover', (e) => {
+    e.preventDefault();
+    zona.classList.add('sobre');
   });
+  caixa.addEventListener('dragleave', (e) => {
+    const r = caixa.getBoundingClientRect();
+    const foraDaJanela = e.clientX === 0 && e.clientY === 0;
+    if (foraDaJanela || e.clientX < r.left || e.clientX >= r.right || e.clientY < r.top || e.clientY >= r.bottom) apagarZona();
+  });
+  const docCaixa = caixa.ownerDocument;
+  const janelaCaixa = docCaixa.defaultView;
+  const fimDeArrasto = ['pointermove', 'pointerdown', 'pointerup', 'drop', 'dragend'];
+  for (const tipo of fimDeArrasto) docCaixa.addEventListener(tipo, apagarZona, true);
+  janelaCaixa.addEventListener('blur', apagarZona);
+  const soltarFimDeArrasto = () => {
+    for (const tipo of fimDeArrasto) docCaixa.removeEventListener(tipo, apagarZona, true);
+    janelaCaixa.removeEventListener('blur', apagarZona);
+  };
   caixa.addEventListener('drop', (e) => {
     e.preventDefault();
-    profundidadeArrasto = 0;
-    zona.classList.remove('sobre');
+    apagarZona();
     if (rodando || telaConfig.hidden) return;
     // `arquivosSoltos` takes the entries before its first wait.
     const soltos = arquivosSoltos(e.dataTransfer, caixaSubpastas.checked);
@@ -563,6 +580,7 @@ export async function abrirLote(opcoes = {}) {
       return;
     }
     aberto = false;
+    soltarFimDeArrasto();
     seletor.liberar();
     camada.remover();
   }

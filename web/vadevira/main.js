@@ -8,6 +8,7 @@ import '../shared/servicos.css';
 import '../shared/recuperacao/recuperacao.css';
 import './casca.css';
 import './faixa.css';
+import './impressao.css';
 import './funcoes/index.js';
 import { montarMoldura } from '../shared/moldura.js';
 import { provarCanal } from '../shared/provaCanal.js';
@@ -124,6 +125,8 @@ app.moldura = montarMoldura(raiz, {
   aoEscaparBusca: () => app.grid.focus(),
 });
 faixa.ligar(raiz);
+// The print root: pages only while a print runs, hidden on screen.
+if (!document.getElementById('printRoot')) document.body.append(Object.assign(document.createElement('div'), { id: 'printRoot' }));
 
 // The workbook and its grid.
 app.wb.addSheet(PRIMEIRA_FOLHA);

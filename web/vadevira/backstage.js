@@ -113,7 +113,10 @@ export function criarBackstage(app) {
   function ligarPaginaImpressao(main) {
     const sheet = app.grid.sheet;
     const previa = main.querySelector('#vdPrevia');
-    const redesenhar = () => app.impressao.renderPreview(previa, sheet);
+    const redesenhar = () => {
+      app.impressao.renderPreview(previa, sheet);
+      app.aoDesenharPrevia?.(main);
+    };
     const campos = {
       vdImpOrientacao: (el) => { sheet.print.landscape = el.value === 'paisagem'; },
       vdImpPapel: (el) => { sheet.print.paper = el.value; },

@@ -101,6 +101,8 @@ function linhasImpressas(eixo, de, ate) {
 export class SheetPrint {
   constructor(app) {
     this.app = app;
+    // Told when the dialog is about to open (with the number of page blocks) and when the root is emptied.
+    this.ganchos = { dialogo() {}, limpa() {} };
   }
 
   get wb() { return this.app.wb; }
@@ -284,9 +286,11 @@ export class SheetPrint {
       feito = true;
       janela.removeEventListener('afterprint', limpar);
       this.limparImpressao();
+      this.ganchos.limpa();
     };
     janela.addEventListener('afterprint', limpar);
     setTimeout(() => {
+      this.ganchos.dialogo(document.querySelectorAll('#printRoot .pg').length);
       try {
         janela.print();
       } finally {

@@ -3,18 +3,24 @@
 // orientation, paper and margin lists and the two boxes each redraw the
 // preview and mark the workbook changed; "Imprimir" opens GTK's print
 // dialog, Escape closes it and the print root is emptied; Ctrl+B saves the
-// settings, which openpyxl reads back from the file. Screenshots in
-// test-results/: the print page in portrait and landscape, the dialog.
+// settings, which openpyxl reads back from the file. Then GTK's file
+// printer writes the PDF of a long sheet whose first row is set (through
+// "Imprimir Títulos") to repeat on every page; poppler reads it back.
+// Screenshots in test-results/: the print page in portrait and landscape,
+// the dialog, the file printer chosen, the PDF's first page.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { copyFileSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { setTimeout as esperarMs } from 'node:timers/promises';
 import { RAIZ, iniciarPrograma, linhaDaPagina } from '../../tests/host/programa.js';
-import { janelaDe, pedirFechamento, teclas, terminar, xdotool } from '../../tests/host/xdotool.js';
-import { capturarTela } from '../../tests/host/captura.js';
+import { digitar, janelaDe, pedirFechamento, teclas, terminar, xdotool } from '../../tests/host/xdotool.js';
+import { RESULTADOS, capturarTela } from '../../tests/host/captura.js';
+import { BookModel } from './livro.js';
+import './funcoes/index.js';
+import { writeXlsx } from './arquivos/gravarXlsx.js';
 
 const FIXTURE = join(RAIZ, 'web', 'vadevira', 'testes', 'fixtures', 'honorarios.xlsx');
 const raiz = mkdtempSync(join(tmpdir(), 'corvalindo-vadevira-impressao-'));
@@ -112,4 +118,60 @@ test('Ctrl+P, a prévia segue papel, orientação, margens e caixas; "Imprimir" 
     + ' print(repr([s.orientation, int(s.paperSize), ws.sheet_properties.pageSetUpPr.fitToPage, ws.print_options.gridLines]))',
     arquivo], { encoding: 'utf8' }).trim();
   assert.equal(lido, "['landscape', 8, False, True]");
+});
+
+test('"Imprimir para arquivo" no diálogo do GTK grava o PDF da planilha: a linha de título em toda página, a linha oculta fora', { timeout: 300000 }, async () => {
+  const pasta = join(raiz, 'pdf');
+  mkdirSync(pasta);
+  const casa = join(raiz, 'casa-pdf');
+  // 150 rows of processes under a title row; row 6 hidden.
+  const livro = new BookModel();
+  const s = livro.addSheet('Processos');
+  livro.tx('dados', () => livro.setContents(s, 0, 0, [['Título', 'Valor'], ...Array.from({ length: 150 }, (_, i) => [i === 4 ? 'OCULTA' : `processo ${i + 2}`, i * 10])]));
+  s.rowH.setHidden(5, true);
+  const arquivo = join(pasta, 'processos.xlsx');
+  writeFileSync(arquivo, await writeXlsx(livro));
+  const p = iniciarPrograma('vadevira', { argumentos: ['processos.xlsx'], pasta, ambiente: { HOME: casa } });
+  p.vistas = new Set();
+  p.linha = (marca, ms = 60000) => linhaDaPagina(p, `vadevira: ${marca} `, { vistas: p.vistas, ms });
+  try {
+    await p.linha('aberto');
+    const janela = await janelaDe(p);
+    await p.esperar((x) => x.comando === 'ext_padrao', 20000).catch(() => {});
+    await esperarMs(1000);
+    // "Imprimir Títulos" through the command search: its field takes the rows.
+    await teclas('alt+g');
+    await digitar('imprimir titulos');
+    await esperarMs(400);
+    await teclas('Return');
+    await esperarMs(800);
+    await digitar('$1:$1');
+    await teclas('Return');
+    await esperarMs(500);
+    await teclas('ctrl+p');
+    const previa = await p.linha('previa');
+    assert.deepEqual(previa.config.titleRows, [0, 0]);
+    await clicar(janela, previa.alvos.doprint);
+    await p.linha('impressao');
+    const dialogo = await dialogoDe(p, janela);
+    await esperarMs(2000);
+    // The one printer under Xvfb is GTK's file printer: pick it, then print.
+    await xdotool('mousemove', '--window', dialogo, '120', '105', 'click', '1');
+    await esperarMs(1000);
+    capturarTela('vadevira-dialogo-impressao-arquivo.png');
+    await teclas('Return');
+    assert.deepEqual(await p.linha('impressao'), { fase: 'limpa', paginas: 0 });
+    await esperarMs(1500);
+  } finally {
+    p.encerrar('SIGKILL');
+  }
+  await terminar(p);
+  const pdf = [join(casa, 'output.pdf'), join(pasta, 'output.pdf'), join(casa, 'Documents', 'output.pdf')].find((c) => existsSync(c));
+  assert.ok(pdf, 'no PDF written');
+  execFileSync('pdftoppm', ['-r', '60', '-f', '1', '-l', '1', '-singlefile', '-png', pdf, join(RESULTADOS, 'vadevira-impressao-webkit')]);
+  const paginas = execFileSync('pdftotext', ['-layout', pdf, '-'], { encoding: 'utf8' }).split('\f').filter((t) => t.trim());
+  assert.ok(paginas.length >= 3, `${paginas.length} páginas`);
+  for (const [i, texto] of paginas.entries()) assert.match(texto, /Título/, `página ${i + 1}`);
+  assert.match(paginas.at(-1), /processo 151/);
+  assert.doesNotMatch(paginas.join(''), /OCULTA/);
 });

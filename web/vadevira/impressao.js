@@ -113,14 +113,28 @@ export class SheetPrint {
    * when there is nothing to print.
    */
   sheetHtml(sheet) {
+    const partes = this.partesDaFolha(sheet);
+    if (!partes) return { html: '', width: 0 };
+    const quebras = new Set(Array.isArray(sheet.print?.breaksR) ? sheet.print.breaksR : []);
+    const corpo = partes.corpo.map((l) => linhaTr(l, quebras.has(l.r))).join('');
+    return { html: tabelaHtml(partes, corpo), width: partes.width };
+  }
+
+  /**
+   * The pieces of a sheet's table, or null when it prints nothing: the
+   * column group, the width, the head rows' markup and height, and the body
+   * rows {r, h, junto (how many rows after it a merge holds to it), celulas}.
+   * With `ateAltura` the body stops past that many pixels.
+   */
+  partesDaFolha(sheet, ateAltura = Infinity) {
     const wb = this.wb;
     const grid = this.app.grid;
     const area = printArea(wb, sheet);
-    if (!area) return { html: '', width: 0 };
+    if (!area) return null;
     const p = sheet.print ?? {};
     const cols = linhasImpressas(sheet.colW, area.c1, area.c2);
     const rows = linhasImpressas(sheet.rowH, area.r1, area.r2);
-    if (!cols.length || !rows.length) return { html: '', width: 0 };
+    if (!cols.length || !rows.length) return null;
     const posCol = new Map(cols.map((c, j) => [c, j]));
     const titulos = Array.isArray(p.titleRows) ? p.titleRows : null;
     const ehTitulo = (r) => titulos !== null && r >= titulos[0] && r <= titulos[1];
@@ -162,10 +176,10 @@ export class SheetPrint {
       }
       return css;
     };
-    const quebras = new Set(Array.isArray(p.breaksR) ? p.breaksR : []);
 
-    const linhaHtml = (r, corpo) => {
+    const linhaHtml = (r) => {
       const partes = [];
+      let junto = 0;
       for (let j = 0; j < cols.length; j++) {
         const c = cols[j];
         const k = cellKey(r, c);
@@ -190,20 +204,29 @@ export class SheetPrint {
             cs++;
           }
         }
+        if (ancora) junto = Math.max(junto, ancora.rs - 1);
         const span = `${cs > 1 ? ` colspan="${cs}"` : ''}${ancora && ancora.rs > 1 ? ` rowspan="${ancora.rs}"` : ''}`;
         const classe = st.wrap ? ' class="wrap"' : '';
         partes.push(`<td${span}${classe} style="${cssDe(sid)};text-align:${ha}">${esc(texto).replace(/\r?\n/g, '<br>')}</td>`);
         j += cs - 1;
       }
-      const quebra = corpo && quebras.has(r) ? 'break-before:page;page-break-before:always;' : '';
-      return `<tr style="height:${sheet.rowH.eff(r)}px;${quebra}">${partes.join('')}</tr>`;
+      return { r, h: sheet.rowH.eff(r), junto, celulas: partes.join('') };
     };
 
     const cabeca = [];
     const corpo = [];
+    let alturaCabeca = 0;
+    let alturaCorpo = 0;
     for (const r of rows) {
-      if (ehTitulo(r)) cabeca.push(linhaHtml(r, false));
-      else corpo.push(linhaHtml(r, true));
+      if (ehTitulo(r)) {
+        const l = linhaHtml(r);
+        cabeca.push(linhaTr(l, false));
+        alturaCabeca += l.h;
+      } else if (alturaCorpo <= ateAltura) {
+        const l = linhaHtml(r);
+        corpo.push(l);
+        alturaCorpo += l.h;
+      }
     }
     let width = 0;
     const colunas = cols.map((c) => {
@@ -211,21 +234,71 @@ export class SheetPrint {
       width += w;
       return `<col style="width:${w}px">`;
     }).join('');
-    const html = `<table style="width:${width}px"><colgroup>${colunas}</colgroup>`
-      + `${cabeca.length ? `<thead>${cabeca.join('')}</thead>` : ''}<tbody>${corpo.join('')}</tbody></table>`;
-    return { html, width };
+    return { colunas, width, cabeca: cabeca.join(''), alturaCabeca, corpo };
   }
 
-  /** The page block of a sheet, or null when it prints nothing. */
-  blocoDaFolha(sheet) {
-    const { html, width } = this.sheetHtml(sheet);
-    if (!html) return null;
-    const { printW } = pageGeometry(sheet);
-    const escala = sheet.print?.fitWidth && width > printW ? printW / width : 1;
+  /**
+   * The page blocks of a sheet, one per printed page: each holds the header
+   * line, the table with its title rows and the body rows that fit the
+   * printable height at the print's scale (a break starts a new page, rows
+   * held by a merge stay together), and the footer line. Laid out here, so
+   * the title rows, header and footer repeat on every page whatever the
+   * web view does with table head sections. `primeira` stops after the
+   * first page.
+   */
+  paginasDaFolha(sheet, { primeira = false } = {}) {
+    const g = pageGeometry(sheet);
     const p = sheet.print ?? {};
-    return `<div class="pg" style="zoom:${escala}">${p.header ? `<div class="phdr">${esc(p.header)}</div>` : ''}`
-      + `${html}${p.footer ? `<div class="pftr">${esc(p.footer)}</div>` : ''}</div>`;
+    // The width first: the scale decides how many table pixels a page holds.
+    const largura = this.larguraDaFolha(sheet);
+    if (largura === null) return null;
+    const escala = p.fitWidth && largura > g.printW ? g.printW / largura : 1;
+    const linhaTexto = 16 + 6; // a 10 pt line and its space to the table
+    const util = Math.max(40, (g.printH / escala) * 0.98 - (p.header ? linhaTexto : 0) - (p.footer ? linhaTexto : 0));
+    const partes = this.partesDaFolha(sheet, primeira ? util * 2 : Infinity);
+    if (!partes) return null;
+    const disponivel = Math.max(20, util - partes.alturaCabeca);
+    const quebras = new Set(Array.isArray(p.breaksR) ? p.breaksR : []);
+    const paginas = [];
+    let atual = [];
+    let altura = 0;
+    const { corpo } = partes;
+    for (let i = 0; i < corpo.length;) {
+      let fim = i;
+      for (let k = i; k <= fim && k < corpo.length; k++) fim = Math.min(corpo.length - 1, Math.max(fim, k + corpo[k].junto));
+      const grupo = corpo.slice(i, fim + 1);
+      const h = grupo.reduce((t, l) => t + l.h, 0);
+      if (atual.length && (quebras.has(corpo[i].r) || altura + h > disponivel)) {
+        paginas.push(atual);
+        if (primeira) break;
+        atual = [];
+        altura = 0;
+      }
+      atual.push(...grupo);
+      altura += h;
+      i = fim + 1;
+    }
+    if (!paginas.length || (atual.length && !primeira)) paginas.push(atual);
+    const cab = p.header ? `<div class="phdr">${esc(p.header)}</div>` : '';
+    const rod = p.footer ? `<div class="pftr">${esc(p.footer)}</div>` : '';
+    return {
+      escala,
+      width: partes.width,
+      blocos: paginas.map((linhas) => `<div class="pg" style="zoom:${escala}">${cab}${tabelaHtml(partes, linhas.map((l) => linhaTr(l, false)).join(''))}${rod}</div>`),
+    };
   }
+
+  /** The printed width of a sheet's area in pixels, or null when nothing prints. */
+  larguraDaFolha(sheet) {
+    const area = printArea(this.wb, sheet);
+    if (!area) return null;
+    let w = 0;
+    let linhas = 0;
+    for (let c = area.c1; c <= area.c2; c++) w += sheet.colW.eff(c);
+    for (let r = area.r1; r <= area.r2 && !linhas; r++) if (sheet.rowH.eff(r) > 0) linhas++;
+    return w > 0 && linhas ? w : null;
+  }
+
 
   /**
    * Fills the print root with the page blocks of the scope ("active": the
@@ -239,10 +312,10 @@ export class SheetPrint {
     const blocos = [];
     let primeira = null;
     for (const s of folhas) {
-      const bloco = this.blocoDaFolha(s);
-      if (!bloco) continue;
+      const feitas = this.paginasDaFolha(s);
+      if (!feitas) continue;
       primeira ??= s;
-      blocos.push(bloco);
+      blocos.push(...feitas.blocos);
     }
     if (!blocos.length) {
       app.toast(NADA_A_IMPRIMIR);
@@ -307,24 +380,32 @@ export class SheetPrint {
    */
   renderPreview(container, sheet) {
     const g = pageGeometry(sheet);
-    const { html, width } = this.sheetHtml(sheet);
-    if (!html) {
+    const feitas = this.paginasDaFolha(sheet, { primeira: true });
+    if (!feitas) {
       container.innerHTML = `<div class="vd-previa-vazia">${esc(NADA_NA_PREVIA)}</div>`;
       return;
     }
     const largura = Math.max(container.clientWidth - 40, 200);
     const altura = Math.max(container.clientHeight - 40, 300);
     const s = Math.min(largura / g.pw, altura / g.ph, 1);
-    const escala = sheet.print?.fitWidth && width > g.printW ? g.printW / width : 1;
     const { mg } = g;
-    const p = sheet.print ?? {};
     container.innerHTML = `<div class="paper" style="width:${g.pw * s}px;height:${g.ph * s}px">`
       + `<div class="vd-pagina" style="width:${g.pw}px;height:${g.ph}px;transform:scale(${s});`
       + `padding:${mg.t}cm ${mg.r}cm ${mg.b}cm ${mg.l}cm">`
-      + `<div class="vd-area" style="width:${g.printW}px;height:${g.printH}px">`
-      + `<div class="pg" style="zoom:${escala}">${p.header ? `<div class="phdr">${esc(p.header)}</div>` : ''}${html}</div>`
-      + '</div></div></div>';
+      + `<div class="vd-area" style="width:${g.printW}px;height:${g.printH}px">${feitas.blocos[0]}</div></div></div>`;
   }
+
+}
+
+/** A body row's markup; `quebra` starts a new page before it. */
+function linhaTr(l, quebra) {
+  return `<tr style="height:${l.h}px;${quebra ? 'break-before:page;page-break-before:always;' : ''}">${l.celulas}</tr>`;
+}
+
+/** The table of a sheet's pieces with the body rows `corpo` (markup). */
+function tabelaHtml(partes, corpo) {
+  return `<table style="width:${partes.width}px"><colgroup>${partes.colunas}</colgroup>`
+    + `${partes.cabeca ? `<thead>${partes.cabeca}</thead>` : ''}<tbody>${corpo}</tbody></table>`;
 }
 
 /**

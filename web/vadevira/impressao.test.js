@@ -202,3 +202,43 @@ test('menus e página de impressão: descrições, escolhas marcadas e o arquivo
   const caixas = [...doc.getElementsByTagName('input')].map((i) => [i.getAttribute('id'), i.hasAttribute('checked')]);
   assert.deepEqual(caixas, [['vdImpAjustar', true], ['vdImpGrade', true]]);
 });
+
+test('páginas da impressão: títulos, cabeçalho e rodapé em cada página; quebra; mesclagem não se parte; escala dá mais linhas por página', () => {
+  const f = folha();
+  f.escrever(0, 0, [['Título'], ...Array.from({ length: 120 }, (_, i) => [`linha ${i + 2}`])]);
+  Object.assign(f.s.print, { titleRows: [0, 0], header: 'Cabeçalho <x>', footer: 'Rodapé' });
+  // Body rows of each page block: first and last, and what every block repeats.
+  const paginas = () => f.impressao.paginasDaFolha(f.s).blocos.map((b) => {
+    const doc = new DOMParser().parseFromString(`<div>${b}</div>`, 'text/html');
+    const corpo = [...doc.getElementsByTagName('tbody')[0].getElementsByTagName('tr')].map((tr) => tr.textContent);
+    const texto = (classe) => [...doc.getElementsByTagName('div')].find((d) => d.getAttribute('class') === classe)?.textContent;
+    assert.equal(doc.getElementsByTagName('thead')[0]?.textContent, 'Título');
+    assert.deepEqual([texto('phdr'), texto('pftr')], ['Cabeçalho <x>', 'Rodapé']);
+    assert.ok(!/break-before/.test(b), 'the blocks break between themselves');
+    return [corpo[0], corpo.at(-1), corpo.length];
+  });
+  // A4 portrait, normal margins: 978.6 px of printable height, less the header and footer lines and the title row.
+  const porPagina = Math.floor(((1123 - 3.82 * 37.795) * 0.98 - 44 - 20) / 20);
+  let ps = paginas();
+  assert.deepEqual(ps[0], ['linha 2', `linha ${porPagina + 1}`, porPagina]);
+  assert.equal(ps.reduce((t, x) => t + x[2], 0), 120);
+  // A break before row 21 ends the first page at row 20.
+  f.s.print.breaksR = [20];
+  ps = paginas();
+  assert.deepEqual([ps[0][1], ps[1][0]], ['linha 20', 'linha 21']);
+  // A merge across the page's end moves whole to the next page.
+  f.s.print.breaksR = [];
+  const ultima = porPagina; // the 0-based row of the first page's last line
+  f.s.merges = [{ r1: ultima, c1: 1, r2: ultima + 1, c2: 1 }];
+  ps = paginas();
+  assert.deepEqual([ps[0][1], ps[1][0]], [`linha ${ultima}`, `linha ${ultima + 1}`]);
+  // Twice as wide as the printable width: fit to width halves the scale and doubles the rows a page holds.
+  f.s.merges = [];
+  f.s.colW.setSize(0, 1319);
+  f.s.print.fitWidth = true;
+  const largas = f.impressao.paginasDaFolha(f.s);
+  assert.ok(Math.abs(largas.escala - 0.5) < 0.001, String(largas.escala));
+  assert.ok(paginas()[0][2] > 2 * porPagina, String(paginas()[0][2]));
+  // The preview's first page only.
+  assert.equal(f.impressao.paginasDaFolha(f.s, { primeira: true }).blocos.length, 1);
+});

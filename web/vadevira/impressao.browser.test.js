@@ -118,9 +118,9 @@ test('pasta inteira: todas as páginas no papel da primeira planilha; ajuste à 
   assert.match(paginas[1], /segunda planilha/);
   assert.doesNotMatch(paginas.join(''), /não sai/);
 
-  // A sheet 30 columns of 120 px wide: one page wide when fit, several pages when not.
+  // A sheet 30 columns of 120 px wide: fit to the page's width it holds its 100 rows on one page, unscaled several.
   await p.evaluate(() => window.__app.app.activateSheet(1));
-  await preencher(p, { linhas: 10, colunas: 30, largura: 120, print: { paper: 'A4', fitWidth: true } });
+  await preencher(p, { linhas: 100, colunas: 30, largura: 120, print: { paper: 'A4', fitWidth: true } });
   const ajustada = tamanhos(await pdfDe(p, 'active', 'vadevira-impressao-ajustada')).length;
   await p.evaluate(() => { window.__app.grid.sheet.print.fitWidth = false; });
   const larga = tamanhos(await pdfDe(p, 'active', 'vadevira-impressao-larga')).length;
@@ -177,7 +177,7 @@ test('página Imprimir: Ctrl+P mostra as configurações e a prévia; cada mudan
   await p.screenshot({ path: join(RESULTADOS, 'vadevira-pagina-imprimir-retrato.png') });
   const passos = [
     ['#vdImpOrientacao', 'paisagem', (s) => s.landscape === true, (a, d) => d.w > d.h && a.h > a.w],
-    ['#vdImpPapel', 'A3', (s) => s.paper === 'A3', (a, d) => d.w !== a.w || d.h !== a.h],
+    ['#vdImpPapel', 'A3', (s) => s.paper === 'A3', (a, d) => d.zoom !== a.zoom],
     ['#vdImpMargens', 'narrow', (s) => s.margin === 'narrow', (a, d) => d.margem !== a.margem && d.zoom !== a.zoom],
     ['#vdImpAjustar', false, (s) => s.fitWidth === false, (a, d) => d.zoom !== a.zoom],
     ['#vdImpGrade', true, (s) => s.gridlines === true, () => true],

@@ -124,13 +124,15 @@ export class SheetPrint {
    * The pieces of a sheet's table, or null when it prints nothing: the
    * column group, the width, the head rows' markup and height, and the body
    * rows {r, h, junto (how many rows after it a merge holds to it), celulas}.
-   * With `ateAltura` the body stops past that many pixels.
+   * With `ateAltura` the body stops past that many pixels; `colunas`
+   * [first, last] narrows the area to those columns.
    */
-  partesDaFolha(sheet, ateAltura = Infinity) {
+  partesDaFolha(sheet, { ateAltura = Infinity, colunas: faixa = null } = {}) {
     const wb = this.wb;
     const grid = this.app.grid;
-    const area = printArea(wb, sheet);
-    if (!area) return null;
+    const inteira = printArea(wb, sheet);
+    if (!inteira) return null;
+    const area = faixa ? { ...inteira, c1: faixa[0], c2: faixa[1] } : inteira;
     const p = sheet.print ?? {};
     const cols = linhasImpressas(sheet.colW, area.c1, area.c2);
     const rows = linhasImpressas(sheet.rowH, area.r1, area.r2);
@@ -255,37 +257,45 @@ export class SheetPrint {
     const escala = p.fitWidth && largura > g.printW ? g.printW / largura : 1;
     const linhaTexto = 16 + 6; // a 10 pt line and its space to the table
     const util = Math.max(40, (g.printH / escala) * 0.98 - (p.header ? linhaTexto : 0) - (p.footer ? linhaTexto : 0));
-    const partes = this.partesDaFolha(sheet, primeira ? util * 2 : Infinity);
-    if (!partes) return null;
-    const disponivel = Math.max(20, util - partes.alturaCabeca);
+    // Unscaled and wider than the paper: bands of columns, each printed down its pages, then the next.
+    const area = printArea(this.wb, sheet);
+    const faixas = escala === 1 && largura > g.printW ? faixasDeColunas(sheet.colW, area.c1, area.c2, g.printW) : [null];
     const quebras = new Set(Array.isArray(p.breaksR) ? p.breaksR : []);
-    const paginas = [];
-    let atual = [];
-    let altura = 0;
-    const { corpo } = partes;
-    for (let i = 0; i < corpo.length;) {
-      let fim = i;
-      for (let k = i; k <= fim && k < corpo.length; k++) fim = Math.min(corpo.length - 1, Math.max(fim, k + corpo[k].junto));
-      const grupo = corpo.slice(i, fim + 1);
-      const h = grupo.reduce((t, l) => t + l.h, 0);
-      if (atual.length && (quebras.has(corpo[i].r) || altura + h > disponivel)) {
-        paginas.push(atual);
-        if (primeira) break;
-        atual = [];
-        altura = 0;
-      }
-      atual.push(...grupo);
-      altura += h;
-      i = fim + 1;
-    }
-    if (!paginas.length || (atual.length && !primeira)) paginas.push(atual);
     const cab = p.header ? `<div class="phdr">${esc(p.header)}</div>` : '';
     const rod = p.footer ? `<div class="pftr">${esc(p.footer)}</div>` : '';
-    return {
-      escala,
-      width: partes.width,
-      blocos: paginas.map((linhas) => `<div class="pg" style="zoom:${escala}">${cab}${tabelaHtml(partes, linhas.map((l) => linhaTr(l, false)).join(''))}${rod}</div>`),
-    };
+    const blocos = [];
+    let width = 0;
+    for (const faixa of faixas) {
+      const partes = this.partesDaFolha(sheet, { ateAltura: primeira ? util * 2 : Infinity, colunas: faixa });
+      if (!partes) continue;
+      width = Math.max(width, partes.width);
+      const disponivel = Math.max(20, util - partes.alturaCabeca);
+      const paginas = [];
+      let atual = [];
+      let altura = 0;
+      const { corpo } = partes;
+      for (let i = 0; i < corpo.length;) {
+        let fim = i;
+        for (let k = i; k <= fim && k < corpo.length; k++) fim = Math.min(corpo.length - 1, Math.max(fim, k + corpo[k].junto));
+        const grupo = corpo.slice(i, fim + 1);
+        const h = grupo.reduce((t, l) => t + l.h, 0);
+        if (atual.length && (quebras.has(corpo[i].r) || altura + h > disponivel)) {
+          paginas.push(atual);
+          if (primeira) break;
+          atual = [];
+          altura = 0;
+        }
+        atual.push(...grupo);
+        altura += h;
+        i = fim + 1;
+      }
+      if (!paginas.length || (atual.length && !primeira)) paginas.push(atual);
+      for (const linhas of paginas) {
+        blocos.push(`<div class="pg" style="zoom:${escala}">${cab}${tabelaHtml(partes, linhas.map((l) => linhaTr(l, false)).join(''))}${rod}</div>`);
+      }
+      if (primeira) break;
+    }
+    return blocos.length ? { escala, width, blocos } : null;
   }
 
   /** The printed width of a sheet's area in pixels, or null when nothing prints. */
@@ -395,6 +405,27 @@ export class SheetPrint {
       + `<div class="vd-area" style="width:${g.printW}px;height:${g.printH}px">${feitas.blocos[0]}</div></div></div>`;
   }
 
+}
+
+/**
+ * Bands of the columns c1 to c2 each at most `largura` pixels wide (a
+ * column wider than that alone), as [first, last] pairs.
+ */
+export function faixasDeColunas(eixo, c1, c2, largura) {
+  const faixas = [];
+  let inicio = c1;
+  let soma = 0;
+  for (let c = c1; c <= c2; c++) {
+    const w = eixo.eff(c);
+    if (soma > 0 && soma + w > largura) {
+      faixas.push([inicio, c - 1]);
+      inicio = c;
+      soma = 0;
+    }
+    soma += w;
+  }
+  faixas.push([inicio, c2]);
+  return faixas;
 }
 
 /** A body row's markup; `quebra` starts a new page before it. */

@@ -1,7 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { DOMParser } from '@xmldom/xmldom';
-import { MARGINS, PAPER, SheetPrint, pageGeometry, printArea, regraDaPagina } from './impressao.js';
+import { MARGINS, PAPER, SheetPrint, faixasDeColunas, pageGeometry, printArea, regraDaPagina } from './impressao.js';
 import { defaultPrintSettings } from './folha.js';
 import { descricaoMargens } from './menus.js';
 import { descricaoPdf, paginaImpressao } from './backstage.js';
@@ -241,4 +241,24 @@ test('páginas da impressão: títulos, cabeçalho e rodapé em cada página; qu
   assert.ok(paginas()[0][2] > 2 * porPagina, String(paginas()[0][2]));
   // The preview's first page only.
   assert.equal(f.impressao.paginasDaFolha(f.s, { primeira: true }).blocos.length, 1);
+});
+
+test('sem ajuste, mais larga que o papel: faixas de colunas, cada uma descendo por suas páginas', () => {
+  const eixo = (ws) => ({ eff: (i) => ws[i] });
+  const casos = [
+    [[300, 300, 800, 100], [[0, 1], [2, 2], [3, 3]]],
+    [[300, 0, 300, 100], [[0, 2], [3, 3]]],
+    [[100, 100], [[0, 1]]],
+  ];
+  for (const [ws, esperado] of casos) assert.deepEqual(faixasDeColunas(eixo(ws), 0, ws.length - 1, 659), esperado, ws.join());
+  const f = folha();
+  const letras = 'ABCDEFGHIJKLMNO'.split('');
+  f.escrever(0, 0, Array.from({ length: 60 }, (_, r) => letras.map((l) => `${l}${r + 1}`)));
+  for (let c = 0; c < 15; c++) f.s.colW.setSize(c, 100);
+  f.s.print.fitWidth = false;
+  const { blocos, escala } = f.impressao.paginasDaFolha(f.s);
+  const primeiras = blocos.map((b) => new DOMParser().parseFromString(b, 'text/html').getElementsByTagName('td')[0].textContent);
+  // 6 columns of 100 px a band; 47 rows of 20 px a page (978.6 px printable, less a 2% allowance).
+  assert.equal(escala, 1);
+  assert.deepEqual(primeiras, ['A1', 'A48', 'G1', 'G48', 'M1', 'M48']);
 });

@@ -106,7 +106,7 @@ test('pasta inteira: todas as páginas no papel da primeira planilha; ajuste à 
   await p.evaluate(() => {
     const { app, wb } = window.__app;
     const s2 = wb.addSheet('Segunda');
-    wb.tx('dados', () => wb.setContents(s2, 0, 0, [['segunda planilha']]));
+    wb.tx('dados', () => wb.setContents(s2, 0, 0, [['segunda']]));
     const oculta = wb.addSheet('Oculta');
     wb.tx('dados', () => wb.setContents(oculta, 0, 0, [['não sai']]));
     oculta.hidden = true;
@@ -115,7 +115,7 @@ test('pasta inteira: todas as páginas no papel da primeira planilha; ajuste à 
   const todas = await pdfDe(p, 'all', 'vadevira-impressao-pasta');
   const paginas = paginasDo(todas);
   assert.deepEqual(tamanhos(todas), ['1191x842', '1191x842']);
-  assert.match(paginas[1], /segunda planilha/);
+  assert.match(paginas[1], /segunda/);
   assert.doesNotMatch(paginas.join(''), /não sai/);
 
   // A sheet 30 columns of 120 px wide: fit to the page's width it holds its 100 rows on one page, unscaled several.
@@ -199,20 +199,23 @@ test('página Imprimir: Ctrl+P mostra as configurações e a prévia; cada mudan
   assert.ok(await p.$eval('#vdPrevia td', (td) => getComputedStyle(td).borderRightColor === 'rgb(208, 208, 208)'), 'linhas de grade na prévia');
   await p.screenshot({ path: join(RESULTADOS, 'vadevira-pagina-imprimir-paisagem.png') });
 
-  // "Imprimir" with the whole workbook: the backstage closes and the dialog gets every visible sheet.
+  // "Imprimir" with the whole workbook: the backstage closes and the dialog gets every visible sheet,
+  // the first unscaled and wider than its paper in two bands of columns.
   await p.evaluate(() => { const { wb, app } = window.__app; const s = wb.addSheet('Outra'); wb.tx('x', () => wb.setContents(s, 0, 0, [['outra']])); app.refresh(); });
   await p.selectOption('#vdImpEscopo', 'all');
   await p.click('[data-bs="doprint"]');
   await p.waitForFunction(() => window.impressoes.length === 1);
   assert.equal(await p.evaluate(() => document.getElementById('backstage').classList.contains('open')), false);
-  assert.equal(await p.evaluate(() => window.impressoes[0].blocos), 2);
+  assert.equal(await p.evaluate(() => window.impressoes[0].blocos), 3);
+  assert.match(await p.evaluate(() => window.impressoes[0].texto), /outra/);
   assert.match(await p.evaluate(() => window.impressoes[0].regra), /size: 420mm 297mm; margin: 1\.91cm 0\.64cm 1\.91cm 0\.64cm;/);
-  // Exportar › "Criar documento PDF" names GTK's file printer and prints the current sheet.
+  // Exportar › "Criar documento PDF" names GTK's file printer and prints the current sheet (its two bands).
   await p.evaluate(() => window.__app.app.moldura.abrirBackstage('export'));
   assert.match(await p.textContent('[data-bs="pdf"]'), /Criar documento PDF.*escolha “Imprimir para arquivo” como impressora/);
   await p.click('[data-bs="pdf"]');
   await p.waitForFunction(() => window.impressoes.length === 2);
-  assert.equal(await p.evaluate(() => window.impressoes[1].blocos), 1);
+  assert.equal(await p.evaluate(() => window.impressoes[1].blocos), 2);
+  assert.doesNotMatch(await p.evaluate(() => window.impressoes[1].texto), /outra/);
   assert.deepEqual(p.erros, []);
   await ctx.close();
 });

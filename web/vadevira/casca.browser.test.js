@@ -106,7 +106,8 @@ test('zoom na barra de status: passos de um décimo arredondados e limites; o co
   assert.deepEqual(await p.$$eval('#stStats, #vPage, #vBreak', (es) => es.map((e) => e.hidden)), [true, false, false]);
   for (const vista of ['#vPage', '#vBreak']) {
     await p.click(vista);
-    await p.waitForSelector('#backstage.open #vdPrevia .paper');
+    await p.waitForSelector('#backstage.open #vdPrevia');
+    assert.equal(await p.textContent('#vdPrevia'), 'Não há nada para imprimir nesta planilha.');
     await p.keyboard.press('Escape');
     await p.waitForFunction(() => !document.getElementById('backstage').classList.contains('open'));
   }

@@ -375,7 +375,8 @@ test('Arquivo: páginas Novo, Abrir, Informações e Salvar como; Ctrl+A abre "A
   await p.keyboard.press('Control+a');
   await p.waitForSelector('#backstage.open');
   assert.match(await p.textContent('#backstage .bs-main'), /Abrir.*Procurar….*Recentes.*Nenhuma pasta de trabalho recente\./s);
-  assert.equal(await p.evaluate(() => document.querySelector('#backstage [data-bs="print"]').hidden), true);
+  // Printing exists: its entry shows.
+  assert.equal(await p.evaluate(() => document.querySelector('#backstage [data-bs="print"]').hidden), false);
   await p.click('#backstage [data-bs="info"]');
   const info = await p.textContent('#backstage .bs-main');
   assert.match(info, /Pasta1\.xlsx.*Ainda não salvo em arquivo/s);

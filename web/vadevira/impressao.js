@@ -23,6 +23,9 @@ export const MARGINS = Object.freeze({
   narrow: { label: 'Estreita', t: 1.91, b: 1.91, l: 0.64, r: 0.64 },
 });
 
+// Each table's style rules are scoped by a mark of its own.
+let serieTabelas = 0;
+
 /** Pixels in a centimetre. */
 export const PX_POR_CM = 37.795;
 
@@ -117,7 +120,7 @@ export class SheetPrint {
     if (!partes) return { html: '', width: 0 };
     const quebras = new Set(Array.isArray(sheet.print?.breaksR) ? sheet.print.breaksR : []);
     const corpo = partes.corpo.map((l) => linhaTr(l, quebras.has(l.r))).join('');
-    return { html: tabelaHtml(partes, corpo), width: partes.width };
+    return { html: partes.estilo + tabelaHtml(partes, corpo), width: partes.width };
   }
 
   /**
@@ -168,15 +171,20 @@ export class SheetPrint {
       });
     }
 
+    // One class per style and alignment, its rule scoped to this table.
     const gridlines = Boolean(p.gridlines);
-    const estilos = new Map();
-    const cssDe = (sid) => {
-      let css = estilos.get(sid);
-      if (css === undefined) {
-        css = cssDoEstilo(wb.style(sid), gridlines);
-        estilos.set(sid, css);
+    const marca = `vdp${++serieTabelas}`;
+    const classes = new Map();
+    const regras = [];
+    const classeDe = (sid, ha) => {
+      const chave = `${sid}${ha}`;
+      let classe = classes.get(chave);
+      if (classe === undefined) {
+        classe = `c${classes.size}`;
+        classes.set(chave, classe);
+        regras.push(`.${marca} td.${classe}{${cssDoEstilo(wb.style(sid), gridlines)};text-align:${ha}}`);
       }
-      return css;
+      return classe;
     };
 
     const linhaHtml = (r) => {
@@ -208,8 +216,8 @@ export class SheetPrint {
         }
         if (ancora) junto = Math.max(junto, ancora.rs - 1);
         const span = `${cs > 1 ? ` colspan="${cs}"` : ''}${ancora && ancora.rs > 1 ? ` rowspan="${ancora.rs}"` : ''}`;
-        const classe = st.wrap ? ' class="wrap"' : '';
-        partes.push(`<td${span}${classe} style="${cssDe(sid)};text-align:${ha}">${esc(texto).replace(/\r?\n/g, '<br>')}</td>`);
+        const conteudo = texto.includes('\n') ? esc(texto).replace(/\r?\n/g, '<br>') : esc(texto);
+        partes.push(`<td${span} class="${classeDe(sid, ha)}${st.wrap ? ' wrap' : ''}">${conteudo}</td>`);
         j += cs - 1;
       }
       return { r, h: sheet.rowH.eff(r), junto, celulas: partes.join('') };
@@ -236,7 +244,7 @@ export class SheetPrint {
       width += w;
       return `<col style="width:${w}px">`;
     }).join('');
-    return { colunas, width, cabeca: cabeca.join(''), alturaCabeca, corpo };
+    return { marca, estilo: `<style>${regras.join('\n')}</style>`, colunas, width, cabeca: cabeca.join(''), alturaCabeca, corpo };
   }
 
   /**
@@ -290,9 +298,11 @@ export class SheetPrint {
         i = fim + 1;
       }
       if (!paginas.length || (atual.length && !primeira)) paginas.push(atual);
-      for (const linhas of paginas) {
-        blocos.push(`<div class="pg" style="zoom:${escala}">${cab}${tabelaHtml(partes, linhas.map((l) => linhaTr(l, false)).join(''))}${rod}</div>`);
-      }
+      // The band's style rules go with its first page.
+      paginas.forEach((linhas, i) => {
+        blocos.push(`<div class="pg" style="zoom:${escala}">${i ? '' : partes.estilo}${cab}`
+          + `${tabelaHtml(partes, linhas.map((l) => linhaTr(l, false)).join(''))}${rod}</div>`);
+      });
       if (primeira) break;
     }
     return blocos.length ? { escala, width, blocos } : null;
@@ -435,7 +445,7 @@ function linhaTr(l, quebra) {
 
 /** The table of a sheet's pieces with the body rows `corpo` (markup). */
 function tabelaHtml(partes, corpo) {
-  return `<table style="width:${partes.width}px"><colgroup>${partes.colunas}</colgroup>`
+  return `<table class="${partes.marca}" style="width:${partes.width}px"><colgroup>${partes.colunas}</colgroup>`
     + `${partes.cabeca ? `<thead>${partes.cabeca}</thead>` : ''}<tbody>${corpo}</tbody></table>`;
 }
 

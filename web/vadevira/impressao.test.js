@@ -20,7 +20,10 @@ const estilo = (f, range, patch) => f.wb.tx('Estilo', () => f.wb.patchStyle(f.s,
 function tabela(f) {
   const { html, width } = f.impressao.sheetHtml(f.s);
   if (!html) return { html, width };
-  const doc = new DOMParser().parseFromString(html, 'text/html');
+  const doc = new DOMParser().parseFromString(`<div>${html}</div>`, 'text/html');
+  // The cells' looks come from the table's rules, one class per style and alignment.
+  const regras = new Map([...html.matchAll(/td\.(c\d+)\{([^}]*)\}/g)].map((m) => [m[1], m[2]]));
+  const classes = (td) => (td.getAttribute('class') || '').split(' ');
   const linhas = (secao) => {
     const el = doc.getElementsByTagName(secao)[0];
     if (!el) return [];
@@ -28,8 +31,8 @@ function tabela(f) {
       texto: [...td.childNodes].map((n) => (n.nodeName.toLowerCase() === 'br' ? '\n' : n.textContent)).join(''),
       cs: Number(td.getAttribute('colspan') || 1),
       rs: Number(td.getAttribute('rowspan') || 1),
-      estilo: td.getAttribute('style'),
-      classe: td.getAttribute('class') || '',
+      estilo: regras.get(classes(td).find((c) => /^c\d+$/.test(c))),
+      classe: classes(td).filter((c) => !/^c\d+$/.test(c)).join(' '),
     })));
   };
   const trs = [...doc.getElementsByTagName('tr')];
@@ -257,7 +260,7 @@ test('sem ajuste, mais larga que o papel: faixas de colunas, cada uma descendo p
   for (let c = 0; c < 15; c++) f.s.colW.setSize(c, 100);
   f.s.print.fitWidth = false;
   const { blocos, escala } = f.impressao.paginasDaFolha(f.s);
-  const primeiras = blocos.map((b) => new DOMParser().parseFromString(b, 'text/html').getElementsByTagName('td')[0].textContent);
+  const primeiras = blocos.map((b) => new DOMParser().parseFromString(`<div>${b}</div>`, 'text/html').getElementsByTagName('td')[0].textContent);
   // 6 columns of 100 px a band; 47 rows of 20 px a page (978.6 px printable, less a 2% allowance).
   assert.equal(escala, 1);
   assert.deepEqual(primeiras, ['A1', 'A48', 'G1', 'G48', 'M1', 'M48']);

@@ -80,8 +80,9 @@ test('Ctrl+P, a prévia segue papel, orientação, margens e caixas; "Imprimir" 
         await esperarMs(700);
         await teclas(...setas);
       }
-      previa = await p.linha('previa', 20000);
-      assert.ok(guardado(previa.config), `${campo}: ${JSON.stringify(previa.config)}`);
+      // The preview lines up to the one drawn after this change.
+      do previa = await p.linha('previa', 20000);
+      while (!guardado(previa.config));
       assert.equal(previa.sujo, true, campo);
     }
     assert.ok(previa.papel[0] > previa.papel[1], `paisagem: ${previa.papel}`);
@@ -156,7 +157,7 @@ test('"Imprimir para arquivo" no diálogo do GTK grava o PDF da planilha: a linh
     const dialogo = await dialogoDe(p, janela);
     await esperarMs(2000);
     // The one printer under Xvfb is GTK's file printer: pick it, then print.
-    await xdotool('mousemove', '--window', dialogo, '120', '105', 'click', '1');
+    await xdotool('mousemove', '--window', dialogo, '120', '86', 'click', '1');
     await esperarMs(1000);
     capturarTela('vadevira-dialogo-impressao-arquivo.png');
     await teclas('Return');

@@ -1,6 +1,5 @@
 // The status bar: the mode of the grid (ready, entering, editing), the
-// selection statistics and the zoom control. The page views keep their
-// places, hidden, until printing exists.
+// selection statistics, the view buttons and the zoom control.
 import { textosEstatistica } from './areaTransferencia.js';
 
 const ROTULOS_MODO = { enter: 'Digitar', edit: 'Editar' };
@@ -53,6 +52,14 @@ export function montarBarraEstado(app, raiz) {
     b.addEventListener('click', () => app.grid.setZoom(passoZoom(app.grid.zoom, direcao)));
   }
   raiz.querySelector('#vNormal').addEventListener('mousedown', (e) => e.preventDefault());
+  // The page layout and page break views open the print page with its preview.
+  for (const id of ['#vPage', '#vBreak']) {
+    const b = raiz.querySelector(id);
+    if (!b) continue;
+    b.hidden = false;
+    b.addEventListener('mousedown', (e) => e.preventDefault());
+    b.addEventListener('click', () => app.moldura.abrirBackstage('print'));
+  }
 
   return { mostrarModo, zoomChanged, mostrarEstatisticas, agendarEstatisticas };
 }

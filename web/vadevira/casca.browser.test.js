@@ -102,8 +102,15 @@ test('zoom na barra de status: passos de um décimo arredondados e limites; o co
   assert.deepEqual(await zoom(), [0.1, '10', '10%']);
   await p.$eval('#zRange', (r) => { r.value = '250'; r.dispatchEvent(new Event('input', { bubbles: true })); });
   assert.deepEqual(await zoom(), [2.5, '250', '250%']);
-  // Statistics and page views wait for their features: their places are there, hidden.
-  assert.deepEqual(await p.$$eval('#stStats, #vPage, #vBreak', (es) => es.map((e) => e.hidden)), [true, true, true]);
+  // The statistics show for a selection of more than one cell; the page views open the print page.
+  assert.deepEqual(await p.$$eval('#stStats, #vPage, #vBreak', (es) => es.map((e) => e.hidden)), [true, false, false]);
+  for (const vista of ['#vPage', '#vBreak']) {
+    await p.click(vista);
+    await p.waitForSelector('#backstage.open #vdPrevia');
+    assert.equal(await p.textContent('#vdPrevia'), 'Não há nada para imprimir nesta planilha.');
+    await p.keyboard.press('Escape');
+    await p.waitForFunction(() => !document.getElementById('backstage').classList.contains('open'));
+  }
   await ctx.close();
 });
 

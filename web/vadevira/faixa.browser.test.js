@@ -80,9 +80,10 @@ const CASOS = [
 // Commands tested on their own below: the dialogs, the painter, the outdent
 // (it needs an indent first), undo and redo, and "Normal", which is the view
 // the sheet is always in; "Limpar" and "Reaplicar" of the filter (they
-// need criteria first, tested with the filter's pop-up).
+// need criteria first, tested with the filter's pop-up); "Imprimir" and
+// "Layout da Página", which open the print page (tested with printing).
 const A_PARTE = new Set(['headerFooter', 'printTitles', 'defineName', 'nameManager', 'painter', 'outdent', 'alignBottom', 'undo', 'redo', 'viewNormal',
-  'filterClear', 'filterReapply', 'insertFn', 'sortDlg', 'removeDup', 'validation', 'hyperlink', 'zoomDlg']);
+  'filterClear', 'filterReapply', 'insertFn', 'sortDlg', 'removeDup', 'validation', 'hyperlink', 'zoomDlg', 'print', 'viewPage']);
 
 test('tabela de comandos: cada comando mostrado faz o que diz e volta com Ctrl+Z ou um segundo clique', async () => {
   const { p, ctx } = await novaPagina();
@@ -210,7 +211,7 @@ test('controles ocultos: só os sem operação, e a pesquisa não os oferece; "M
     };
   });
   assert.deepEqual(r.errados, []);
-  assert.equal(r.imprimir, true, 'a impressão vem depois: o botão fica oculto');
+  assert.equal(r.imprimir, false, 'a impressão existe: o botão aparece');
 
   const buscar = async (texto) => {
     await p.keyboard.press('Alt+g');
@@ -268,6 +269,19 @@ test('menus: congelar, limpar, inserir; menu de contexto das linhas; galeria de 
   await item('breaksMenu', 'Redefinir Todas as Quebras de Página');
   assert.deepEqual(await sheet(() => window.__app.grid.sheet.print.breaksR), []);
   assert.equal(await sheet(() => window.__app.wb.dirty), true);
+  // Margins and paper, marked in their menus; the print area from the current region, then none.
+  await item('marginsMenu', 'Estreita');
+  await item('sizeMenu', 'A3');
+  assert.deepEqual(await sheet(() => [window.__app.grid.sheet.print.margin, window.__app.grid.sheet.print.paper]), ['narrow', 'A3']);
+  await p.click('#ribbon [data-menu="marginsMenu"]:visible');
+  assert.deepEqual(await p.$$eval('.popup .mi.on .tx b', (xs) => xs.map((x) => x.textContent)), ['Estreita']);
+  await p.keyboard.press('Escape');
+  await selecionar(p, [1, 1, 1, 1]);
+  await item('printAreaMenu', 'Definir Área de Impressão');
+  assert.deepEqual(await sheet(() => window.__app.grid.sheet.print.area), { r1: 0, c1: 0, r2: 2, c2: 2 });
+  await p.waitForFunction(() => /Área de impressão definida/.test(document.getElementById('toast')?.textContent ?? ''));
+  await item('printAreaMenu', 'Limpar Área de Impressão');
+  assert.equal(await sheet(() => 'area' in window.__app.grid.sheet.print), false);
 
   // Context menu of a row header: Ocultar hides the row.
   await p.click('#tabs [data-tab="home"]');
@@ -361,7 +375,8 @@ test('Arquivo: páginas Novo, Abrir, Informações e Salvar como; Ctrl+A abre "A
   await p.keyboard.press('Control+a');
   await p.waitForSelector('#backstage.open');
   assert.match(await p.textContent('#backstage .bs-main'), /Abrir.*Procurar….*Recentes.*Nenhuma pasta de trabalho recente\./s);
-  assert.equal(await p.evaluate(() => document.querySelector('#backstage [data-bs="print"]').hidden), true);
+  // Printing exists: its entry shows.
+  assert.equal(await p.evaluate(() => document.querySelector('#backstage [data-bs="print"]').hidden), false);
   await p.click('#backstage [data-bs="info"]');
   const info = await p.textContent('#backstage .bs-main');
   assert.match(info, /Pasta1\.xlsx.*Ainda não salvo em arquivo/s);

@@ -8,6 +8,7 @@ import '../shared/servicos.css';
 import '../shared/recuperacao/recuperacao.css';
 import './casca.css';
 import './faixa.css';
+import './impressao.css';
 import './funcoes/index.js';
 import { montarMoldura } from '../shared/moldura.js';
 import { provarCanal } from '../shared/provaCanal.js';
@@ -117,6 +118,8 @@ app.moldura = montarMoldura(raiz, {
   aoEscaparBusca: () => app.grid.focus(),
 });
 faixa.ligar(raiz);
+// The print root: pages only while a print runs, hidden on screen.
+if (!document.getElementById('printRoot')) document.body.append(Object.assign(document.createElement('div'), { id: 'printRoot' }));
 
 // The workbook and its grid.
 app.wb.addSheet(PRIMEIRA_FOLHA);
@@ -204,6 +207,21 @@ window.__app = { app, wb: app.wb, grid: app.grid, A, F: files, saveDraft: () => 
 provarCanal(null).catch((e) => console.error(`canal: ${e}`));
 
 if (isDesktop) {
+  // One console line per preview drawn, with where the print page's controls
+  // and its sheet of paper are, and one per step of printing (host tests).
+  const centro = (el) => { const r = el.getBoundingClientRect(); return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)]; };
+  app.aoDesenharPrevia = (main) => {
+    const papel = main.querySelector('.paper');
+    const caixa = papel?.getBoundingClientRect();
+    const alvos = Object.fromEntries([...main.querySelectorAll('select, input, [data-bs]')].map((el) => [el.id || el.dataset.bs, centro(el)]));
+    console.info(`vadevira: previa ${JSON.stringify({
+      alvos, papel: caixa ? [Math.round(caixa.width), Math.round(caixa.height)] : null, config: app.grid.sheet.print, sujo: app.wb.dirty,
+    })}`);
+  };
+  Object.assign(app.impressao.ganchos, {
+    dialogo: (paginas) => console.info(`vadevira: impressao ${JSON.stringify({ fase: 'dialogo', paginas })}`),
+    limpa: () => console.info(`vadevira: impressao ${JSON.stringify({ fase: 'limpa', paginas: document.querySelectorAll('#printRoot .pg').length })}`),
+  });
   // 4. The file named on the command line, then the close question.
   (async () => {
     try {

@@ -11,6 +11,13 @@ import { ACCOUNTING_FORMAT, CURRENCY_FORMAT, NUMBER_FORMATS, formatCategory, for
 import { FONTES, TAMANHOS } from './faixaPaineis.js';
 import { gotoRef, namedList, textoComFuncao, SIMBOLOS } from './dialogos.js';
 import { TABLE_COLORS } from './filtro.js';
+import { MARGINS, PAPER } from './impressao.js';
+
+/** A margin set's description: "Superior: 1,91 cm  Inferior: 1,91 cm  ·  Esquerda: 1,78 cm  Direita: 1,78 cm". */
+export function descricaoMargens(m) {
+  const cm = (x) => `${String(x).replace('.', ',')} cm`;
+  return `Superior: ${cm(m.t)}  Inferior: ${cm(m.b)}  ·  Esquerda: ${cm(m.l)}  Direita: ${cm(m.r)}`;
+}
 
 /** Categories of each function menu, in order. */
 export const MENUS_FUNCOES = Object.freeze({
@@ -282,6 +289,27 @@ export function criarMenus(app, A, { instalada = isFontInstalled } = {}) {
       label, desc, icon: 'orientation', checked: Boolean(folha().print.landscape) === deitada,
       run: () => { folha().print.landscape = deitada; mudouImpressao(); foco(); },
     })), 220),
+    marginsMenu: (ancora) => abrir(ancora, Object.entries(MARGINS).map(([chave, m]) => ({
+      label: m.label, desc: descricaoMargens(m), icon: 'margins', checked: folha().print.margin === chave,
+      run: () => { folha().print.margin = chave; mudouImpressao(); foco(); },
+    })), 330),
+    sizeMenu: (ancora) => abrir(ancora, Object.entries(PAPER).map(([chave, x]) => ({
+      label: x.label, desc: x.desc, icon: 'size', checked: folha().print.paper === chave,
+      run: () => { folha().print.paper = chave; mudouImpressao(); foco(); },
+    })), 240),
+    printAreaMenu: tem('currentRegionOrSel') && ((ancora) => abrir(ancora, [
+      {
+        label: 'Definir Área de Impressão',
+        run: () => {
+          const g = A.currentRegionOrSel();
+          folha().print.area = { r1: g.r1, c1: g.c1, r2: g.r2, c2: g.c2 };
+          mudouImpressao();
+          app.toast('Área de impressão definida');
+          foco();
+        },
+      },
+      { label: 'Limpar Área de Impressão', run: () => { delete folha().print.area; mudouImpressao(); foco(); } },
+    ], 220)),
     breaksMenu: (ancora) => abrir(ancora, [
       { label: 'Inserir Quebra de Página', run: () => inserirQuebra() },
       {

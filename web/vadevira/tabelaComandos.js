@@ -271,6 +271,9 @@ export function criarTabelaComandos(app, A) {
       app.toast(proxy.spellcheck ? 'Verificação ortográfica ativada na edição de células' : 'Verificação ortográfica desativada');
     },
     viewNormal: () => {},
+    print: () => app.moldura.abrirBackstage('print'),
+    viewPage: () => app.moldura.abrirBackstage('print'),
+    printPage: () => app.moldura.abrirBackstage('print'),
     zoom100: () => grid().setZoom(1),
     zoomSel,
     // Whole sheet, active cell kept, no scrolling (the corner's menu and Ctrl+T).

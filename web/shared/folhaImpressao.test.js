@@ -21,3 +21,18 @@ test('a folha sai da primeira regra @page com tamanho', () => {
     assert.deepEqual(folha && [folha.larguraMm, folha.alturaMm].map((v) => Math.round(v * 1000) / 1000), esperado, css);
   }
 });
+
+test('as margens da regra vão junto, como o CSS as lê', () => {
+  const casos = [
+    ['@page { size: A4; margin: 0; }', { t: 0, r: 0, b: 0, l: 0 }],
+    ['@page { size: 420mm 297mm; margin: 1.9cm 1.8cm 1.9cm 1.8cm; }', { t: 19, r: 18, b: 19, l: 18 }],
+    ['@page { size: A4; margin: 10mm 5mm }', { t: 10, r: 5, b: 10, l: 5 }],
+    ['@page { size: A4; margin: 10mm 5mm 2mm }', { t: 10, r: 5, b: 2, l: 5 }],
+    ['@page { size: A4 }', undefined],
+    ['@page { size: A4; margin: auto }', undefined],
+  ];
+  for (const [css, esperado] of casos) {
+    const m = folhaDaRegra(css).margensMm;
+    assert.deepEqual(m && Object.fromEntries(Object.entries(m).map(([k, v]) => [k, Math.round(v * 1000) / 1000])), esperado, css);
+  }
+});

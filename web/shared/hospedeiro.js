@@ -213,12 +213,17 @@ export const janela = {
   alternarMaximizar: consulta('internal_toggle_maximize'),
   arrastar: consulta('start_dragging'),
   /**
-   * The sheet of the next print, {larguraMm, alturaMm}: GTK's print dialog
-   * starts from it instead of its own paper. Null forgets it.
+   * The sheet of the next print, {larguraMm, alturaMm, margensMm: {t, r, b,
+   * l}}: GTK's print dialog starts from it instead of its own paper. Null
+   * forgets it.
    */
   folhaImpressao: (folha) => invocar('plugin:window|set_print_page', {
     label: 'main',
-    page: folha ? { width_mm: folha.larguraMm, height_mm: folha.alturaMm } : null,
+    page: folha ? {
+      width_mm: folha.larguraMm,
+      height_mm: folha.alturaMm,
+      ...(folha.margensMm && { margins_mm: [folha.margensMm.t, folha.margensMm.r, folha.margensMm.b, folha.margensMm.l] }),
+    } : null,
   }),
   destruir: consulta('destroy'),
 };

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 
@@ -62,6 +63,7 @@ constexpr double MEDIDA_MAXIMA_MM = 5000;
 struct PaginaImpressao {
     double largura_mm = 0;
     double altura_mm = 0;
+    std::array<double, 4> margens_mm{};  // top, right, bottom, left
 };
 
 Resultado<double> medida_mm(const json& a, const char* nome) {
@@ -329,7 +331,20 @@ Plugin plugin_janela_gtk(FonteJanela j) {
         if (!largura) return pedido.resposta.rejeitar(largura.error());
         auto altura = medida_mm(pagina, "height_mm");
         if (!altura) return pedido.resposta.rejeitar(altura.error());
-        g_object_set_data_full(G_OBJECT(w), CHAVE_PAGINA_IMPRESSAO, new PaginaImpressao{*largura, *altura},
+        // The page rule's margins, which the web view's printing does not
+        // read from the rule itself; they must leave room to print.
+        std::array<double, 4> margens{};
+        if (auto m = pagina.find("margins_mm"); m != pagina.end()) {
+            const char* erro_margens = "quatro margens de 0 milímetro para cima que deixem espaço na folha";
+            if (!m->is_array() || m->size() != 4) return pedido.resposta.rejeitar(erro_argumento_invalido("margins_mm", erro_margens));
+            for (size_t i = 0; i < 4; ++i) {
+                margens[i] = (*m)[i].is_number() ? (*m)[i].get<double>() : -1;
+                if (!(margens[i] >= 0)) return pedido.resposta.rejeitar(erro_argumento_invalido("margins_mm", erro_margens));
+            }
+            if (margens[0] + margens[2] >= *altura || margens[1] + margens[3] >= *largura)
+                return pedido.resposta.rejeitar(erro_argumento_invalido("margins_mm", erro_margens));
+        }
+        g_object_set_data_full(G_OBJECT(w), CHAVE_PAGINA_IMPRESSAO, new PaginaImpressao{*largura, *altura, margens},
                                [](gpointer d) { delete static_cast<PaginaImpressao*>(d); });
         pedido.resposta.resolver(nullptr);
     };
@@ -351,10 +366,10 @@ GtkPageSetup* tomar_pagina_impressao(GtkWindow* janela) {
     gtk_page_setup_set_paper_size(folha, papel);
     gtk_paper_size_free(papel);
     gtk_page_setup_set_orientation(folha, GTK_PAGE_ORIENTATION_PORTRAIT);
-    gtk_page_setup_set_top_margin(folha, 0, GTK_UNIT_MM);
-    gtk_page_setup_set_bottom_margin(folha, 0, GTK_UNIT_MM);
-    gtk_page_setup_set_left_margin(folha, 0, GTK_UNIT_MM);
-    gtk_page_setup_set_right_margin(folha, 0, GTK_UNIT_MM);
+    gtk_page_setup_set_top_margin(folha, pagina->margens_mm[0], GTK_UNIT_MM);
+    gtk_page_setup_set_right_margin(folha, pagina->margens_mm[1], GTK_UNIT_MM);
+    gtk_page_setup_set_bottom_margin(folha, pagina->margens_mm[2], GTK_UNIT_MM);
+    gtk_page_setup_set_left_margin(folha, pagina->margens_mm[3], GTK_UNIT_MM);
     return folha;
 }
 

@@ -30,7 +30,7 @@ void pedir_destino_salvar(GtkWindow* pai, const std::string& nome_sugerido,
 Plugin plugin_janela_gtk(FonteJanela janela);
 
 // The sheet that set_print_page asked for the window's next print (paper
-// and orientation, no margins: the pages lay out their own), taken from the
+// and margins; no margins unless the page gave them), taken from the
 // window so that it serves one print only; null when none was asked for.
 // The caller owns the result.
 GtkPageSetup* tomar_pagina_impressao(GtkWindow* janela);

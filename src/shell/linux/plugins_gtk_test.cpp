@@ -276,7 +276,7 @@ TEST_F(Gtk, VerificacaoDeAtualizacaoPorHttps) {
 
 // The sheet a page asks for serves its next print only: GTK's paper when the
 // measures are one of its own, the page's size otherwise, always upright
-// (wide pages are wide papers), no margins; what is not a sheet is refused and stores
+// (wide pages are wide papers), the page's margins; what is not a sheet is refused and stores
 // nothing.
 TEST_F(Gtk, PaginaDeImpressaoServeAProximaImpressao) {
     GtkWidget* w = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -303,7 +303,7 @@ TEST_F(Gtk, PaginaDeImpressaoServeAProximaImpressao) {
         EXPECT_NEAR(gtk_page_setup_get_page_width(folha, GTK_UNIT_MM), f.largura, 1);
         EXPECT_NEAR(gtk_page_setup_get_page_height(folha, GTK_UNIT_MM), f.altura, 1);
         EXPECT_EQ(gtk_page_setup_get_top_margin(folha, GTK_UNIT_MM) + gtk_page_setup_get_left_margin(folha, GTK_UNIT_MM),
-                  0);
+                  0) << "no margins unless the page gives them";
         g_object_unref(folha);
         EXPECT_EQ(cs::tomar_pagina_impressao(GTK_WINDOW(w)), nullptr) << "one print only";
     }
@@ -313,6 +313,23 @@ TEST_F(Gtk, PaginaDeImpressaoServeAProximaImpressao) {
                                json({{"width_mm", 210}}), json::array()}) {
         SCOPED_TRACE(errada.dump());
         EXPECT_TRUE(pedir(errada)->erro.has_value());
+        EXPECT_EQ(cs::tomar_pagina_impressao(GTK_WINDOW(w)), nullptr);
+    }
+
+    // The page rule's margins go to the page setup; margins that leave no
+    // room to print are refused.
+    EXPECT_EQ(pedir({{"width_mm", 297}, {"height_mm", 420}, {"margins_mm", {19, 18, 19.5, 17}}})->valor, json(nullptr));
+    GtkPageSetup* comMargens = cs::tomar_pagina_impressao(GTK_WINDOW(w));
+    ASSERT_NE(comMargens, nullptr);
+    EXPECT_EQ(std::vector<double>({gtk_page_setup_get_top_margin(comMargens, GTK_UNIT_MM),
+                                   gtk_page_setup_get_right_margin(comMargens, GTK_UNIT_MM),
+                                   gtk_page_setup_get_bottom_margin(comMargens, GTK_UNIT_MM),
+                                   gtk_page_setup_get_left_margin(comMargens, GTK_UNIT_MM)}),
+              std::vector<double>({19, 18, 19.5, 17}));
+    g_object_unref(comMargens);
+    for (const json& margens : {json({10, 10, 10}), json({-1, 0, 0, 0}), json({150, 0, 150, 0}), json({0, "1", 0, 0})}) {
+        SCOPED_TRACE(margens.dump());
+        EXPECT_TRUE(pedir({{"width_mm", 210}, {"height_mm", 297}, {"margins_mm", margens}})->erro.has_value());
         EXPECT_EQ(cs::tomar_pagina_impressao(GTK_WINDOW(w)), nullptr);
     }
 

@@ -5,6 +5,7 @@
 // the backstage's print page. A PDF comes from the dialog's file printer.
 import { esc } from '../shared/marcacao.js';
 import { cellKey } from './folha.js';
+import { anunciarFolha } from '../shared/folhaImpressao.js';
 
 /** Papers: label, size in CSS pixels (96 per inch, portrait), size for the page rule, description. */
 export const PAPER = Object.freeze({
@@ -382,7 +383,9 @@ export class SheetPrint {
       this.ganchos.limpa();
     };
     janela.addEventListener('afterprint', limpar);
-    setTimeout(() => {
+    const folha = anunciarFolha(document.getElementById('vdPaginaImpressao')?.textContent ?? '');
+    setTimeout(async () => {
+      await folha;
       this.ganchos.dialogo(document.querySelectorAll('#printRoot .pg').length);
       try {
         janela.print();

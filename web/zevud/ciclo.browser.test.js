@@ -207,11 +207,12 @@ test('cada comando mostrado na faixa roda sem erro', async () => {
       rodados.push(nome);
     }
   }
-  for (const nome of ['bold', 'italic', 'underline', 'alignCenter', 'grow', 'wordCount', 'hr', 'pageBreak', 'find', 'replace']) {
+  for (const nome of ['bold', 'italic', 'underline', 'alignCenter', 'grow', 'wordCount', 'hr', 'pageBreak', 'find', 'replace',
+    'image', 'link', 'fontDialog', 'paragraphDialog', 'pageSetup']) {
     assert.ok(rodados.includes(nome), `${nome} não está na faixa`);
   }
   // Commands of parts not built yet have no control.
-  for (const nome of ['image', 'link', 'fontDialog', 'paragraphDialog', 'saveTpl']) {
+  for (const nome of ['saveTpl']) {
     assert.equal(await p.locator(`#ribbon [data-cmd="${nome}"]`).count(), 0, nome);
   }
   assert.deepEqual(p.erros, []);

@@ -3,6 +3,7 @@
 // and the picture chooser. The size of a picture is read from its header
 // before the web view decodes it, so a file declaring a huge size is
 // refused before it can take the page's memory.
+import { NodeSelection } from '@tiptap/pm/state';
 import { contentWidthPx } from './modelo.js';
 
 /** Longest side a body picture is scaled down to. */
@@ -69,6 +70,21 @@ export function cabecalhoImagem(b) {
   return null;
 }
 
+/**
+ * Whether a PNG file's chunks lie within it up to its end chunk: a file cut
+ * short decodes in part without an error in the web view.
+ * @param {Uint8Array} b the whole file
+ */
+export function pngInteiro(b) {
+  for (let i = 8; i + 12 <= b.length;) {
+    const fim = i + 12 + u32(b, i);
+    if (fim > b.length) return false;
+    if (b[i + 4] === 0x49 && b[i + 5] === 0x45 && b[i + 6] === 0x4e && b[i + 7] === 0x44) return true;
+    i = fim;
+  }
+  return false;
+}
+
 /** The refusal of a picture larger than the page can decode. */
 export function textoGrandeDemais(w, h) {
   const mil = (n) => n.toLocaleString('pt-BR');
@@ -121,7 +137,18 @@ export async function readImage(arquivo, lado = LADO_PADRAO) {
   }
   const declarado = cabecalhoImagem(inicio);
   if (declarado && declarado.w * declarado.h > MAX_PIXELS) throw new Error(textoGrandeDemais(declarado.w, declarado.h));
-  const src = await lerComoDataUrl(arquivo);
+  if (declarado?.tipo === 'image/png') {
+    let todo;
+    try {
+      todo = new Uint8Array(await arquivo.arrayBuffer());
+    } catch {
+      throw new Error(TEXTO_LEITURA);
+    }
+    if (!pngInteiro(todo)) throw new Error(TEXTO_INVALIDA);
+  }
+  let src = await lerComoDataUrl(arquivo);
+  // The data URL names the type the file's header shows, whatever its name or the chooser said.
+  if (declarado) src = `data:${declarado.tipo};base64,${src.slice(src.indexOf(',') + 1)}`;
   const img = await decodificar(src);
   const nw = img.naturalWidth;
   const nh = img.naturalHeight;
@@ -185,7 +212,11 @@ export function criarImagens(app) {
       const { src, nw, nh } = await readImage(arquivo, LADO_PADRAO);
       if (ed.isDestroyed) return false;
       const { w, h } = tamanhoInserido(nw, nh, contentWidthPx(app.vista.page), app.hfAberto());
-      return ed.chain().focus().setImage({ src, alt: arquivo.name || 'imagem', width: w, height: h }).run();
+      const attrs = { src, alt: arquivo.name || 'imagem', width: w, height: h };
+      // A selected picture (the one just inserted, say) stays: the new one goes after it.
+      const { selection } = ed.state;
+      if (selection instanceof NodeSelection) return ed.chain().focus().insertContentAt(selection.to, { type: 'image', attrs }).run();
+      return ed.chain().focus().setImage(attrs).run();
     } catch (e) {
       app.toast(e instanceof Error && e.message ? e.message : 'Não foi possível inserir a imagem');
       return false;

@@ -2,7 +2,7 @@
 // on files made by ImageMagick; and the size a picture is inserted at.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { cabecalhoImagem, tamanhoInserido, MAX_PIXELS } from './imagens.js';
+import { cabecalhoImagem, pngInteiro, tamanhoInserido, MAX_PIXELS } from './imagens.js';
 import { bytesImagem } from './testes/imagensTeste.js';
 
 test('o cabeçalho de PNG e JPEG diz o tipo e o tamanho, sem decodificar', () => {
@@ -17,6 +17,15 @@ test('o cabeçalho de PNG e JPEG diz o tipo e o tamanho, sem decodificar', () =>
   assert.ok(30000 * 30000 > MAX_PIXELS && 6000 * 4000 < MAX_PIXELS);
   assert.equal(cabecalhoImagem(new TextEncoder().encode('isto não é uma imagem')), null);
   assert.equal(cabecalhoImagem(new Uint8Array([0x89, 0x50])), null);
+});
+
+test('um PNG cortado ou com pedaços além do fim não conta como inteiro', () => {
+  const inteiro = new Uint8Array(bytesImagem('largo-2500x1000.png'));
+  assert.equal(pngInteiro(inteiro), true);
+  assert.equal(pngInteiro(new Uint8Array(bytesImagem('transparente-3200x2000.png'))), true);
+  assert.equal(pngInteiro(new Uint8Array(bytesImagem('corrompida.png'))), false);
+  assert.equal(pngInteiro(inteiro.subarray(0, inteiro.length - 12)), false, 'sem o pedaço final');
+  assert.equal(pngInteiro(inteiro.subarray(0, 8)), false);
 });
 
 test('tamanho inserido: no máximo a coluna de texto; no cabeçalho no máximo 260 x 140', () => {

@@ -3,7 +3,7 @@
 // are the positioned pictures that came from an opened file). Its menu
 // chooses the picture, its fit and the pages it is drawn on.
 import { choose, esc, openMenu } from '../shared/uiComum.js';
-import { readImage } from './imagens.js';
+import { arquivoDaEscolha, readImage } from './imagens.js';
 
 /** Longest side a letterhead picture is scaled down to (an A4 page at 300 dpi). */
 export const LADO_TIMBRADO = 2480;
@@ -60,8 +60,7 @@ export function criarTimbrado(app) {
     try {
       const ref = await app.io.openFile(FILTRO_TIMBRADO);
       if (!ref) return false;
-      const nome = ref.name ?? 'imagem';
-      const imagem = await readImage(new File([ref.data], nome), LADO_TIMBRADO);
+      const imagem = await readImage(arquivoDaEscolha(ref), LADO_TIMBRADO);
       aplicarImagemTimbrado(lista(), imagem);
       bgChanged();
       app.toast('Papel timbrado aplicado');

@@ -202,7 +202,8 @@ test('cada comando mostrado na faixa roda sem erro', async () => {
     for (const nome of nomes) {
       if (pular.has(nome)) continue;
       await p.click(`#ribbon [data-panel="${aba}"] [data-cmd="${nome}"] >> nth=0`);
-      if (await p.locator('.overlay').count()) await p.keyboard.press('Escape');
+      // A dialog or a menu left open by the command closes before the next one.
+      if (await p.locator('.overlay, .menu.popup').count()) await p.keyboard.press('Escape');
       await fecharCabecalho(p, aba);
       rodados.push(nome);
     }
@@ -257,7 +258,8 @@ test('cada menu mostrado abre ancorado e o seu primeiro item roda', async () => 
       await p.click(`#ribbon [data-panel="${aba}"] [data-menu="${nome}"] >> nth=0`);
       await p.waitForSelector('.popup');
       await p.click('.popup :is(.mi:not(.auto), .sw, .sim, .gal-item, .cel) >> nth=0');
-      if (await p.locator('.overlay').count()) await p.keyboard.press('Escape');
+      // A dialog or a menu left open by the command closes before the next one.
+      if (await p.locator('.overlay, .menu.popup').count()) await p.keyboard.press('Escape');
       await p.waitForFunction(() => !document.querySelector('.popup'));
       await fecharCabecalho(p, aba);
       abertos.push(nome);

@@ -387,14 +387,14 @@ export async function imageSizeDialog(editor, toast) {
   if (!r || editor.isDestroyed) return false;
   const novo = novoTamanhoImagem(imagem, r.largura, r.altura);
   if (!novo) return false;
-  // The picture is put back with its new size (its resizable view keeps the
-  // size it was drawn with when only its attributes change).
-  const { state } = editor;
-  const no = state.doc.nodeAt(imagem.pos);
-  if (!no || no.type.name !== 'image') return false;
-  const tr = state.tr.replaceWith(imagem.pos, imagem.pos + no.nodeSize, no.type.create({ ...no.attrs, width: novo.w, height: novo.h }, null, no.marks));
-  tr.setSelection(NodeSelection.create(tr.doc, imagem.pos));
-  editor.view.dispatch(tr);
-  editor.commands.focus();
-  return true;
+  const feito = editor.chain().focus().setNodeSelection(imagem.pos).updateAttributes('image', { width: novo.w, height: novo.h }).run();
+  // The resizable picture view keeps the size it was drawn with when only
+  // its attributes change: it is given the new one.
+  const dom = editor.view.nodeDOM(imagem.pos);
+  const img = dom?.tagName === 'IMG' ? dom : dom?.querySelector?.('img');
+  if (feito && img) {
+    img.style.width = `${novo.w}px`;
+    img.style.height = `${novo.h}px`;
+  }
+  return feito;
 }

@@ -289,8 +289,21 @@ test('logomarca no cabeçalho dentro de 260 x 140 e "Tamanho" em cm mantendo a p
   await p.click('.hf-ed img >> nth=1');
   await abrirDialogo(p, '.hf-bar [data-cmd="imgSize"]', 'Tamanho da imagem');
   assert.deepEqual(await campos(p), { largura: '1,85', altura: '3,7' });
-  await p.click('.overlay .cancel');
+  await preencher(p, { largura: '1' });
+  await confirmar(p);
   await fechado(p);
+  await p.waitForFunction(() => document.querySelectorAll('.hf-ed img')[1]?.style.width === '38px');
+  assert.equal(await p.$eval('.hf-ed img >> nth=1', (el) => el.style.height), '76px');
+  // Below 8 px nothing happens.
+  await p.click('.hf-ed img >> nth=1');
+  await abrirDialogo(p, '.hf-bar [data-cmd="imgSize"]', 'Tamanho da imagem');
+  await preencher(p, { largura: '0,1' });
+  await confirmar(p);
+  await fechado(p);
+  assert.equal(await p.$eval('.hf-ed img >> nth=1', (el) => el.style.width), '38px');
+  // The header on the pages takes the new size once the editor closes.
+  await p.keyboard.press('Escape');
+  await p.waitForFunction(() => document.querySelectorAll('.rm-first-page-header img')[1]?.getAttribute('width') === '38');
   assert.deepEqual(p.erros, []);
   await ctx.close();
 });

@@ -11,7 +11,7 @@ PACOTES=(
   xvfb xauth xdotool xclip openbox wmctrl x11-utils chromium python3-gi python3-openpyxl
   fonts-liberation fonts-liberation2 fonts-crosextra-carlito fonts-crosextra-caladea
   qpdf poppler-utils mupdf-tools openssl softhsm2 opensc curl ca-certificates
-  libxml2-utils unzip
+  libxml2-utils unzip imagemagick
   clang libclang-rt-14-dev
 )
 

@@ -202,16 +202,18 @@ test('cada comando mostrado na faixa roda sem erro', async () => {
     for (const nome of nomes) {
       if (pular.has(nome)) continue;
       await p.click(`#ribbon [data-panel="${aba}"] [data-cmd="${nome}"] >> nth=0`);
-      if (await p.locator('.overlay').count()) await p.keyboard.press('Escape');
+      // A dialog or a menu left open by the command closes before the next one.
+      if (await p.locator('.overlay, .menu.popup').count()) await p.keyboard.press('Escape');
       await fecharCabecalho(p, aba);
       rodados.push(nome);
     }
   }
-  for (const nome of ['bold', 'italic', 'underline', 'alignCenter', 'grow', 'wordCount', 'hr', 'pageBreak', 'find', 'replace']) {
+  for (const nome of ['bold', 'italic', 'underline', 'alignCenter', 'grow', 'wordCount', 'hr', 'pageBreak', 'find', 'replace',
+    'image', 'link', 'fontDialog', 'paragraphDialog', 'pageSetup']) {
     assert.ok(rodados.includes(nome), `${nome} não está na faixa`);
   }
   // Commands of parts not built yet have no control.
-  for (const nome of ['image', 'link', 'fontDialog', 'paragraphDialog', 'saveTpl']) {
+  for (const nome of ['saveTpl']) {
     assert.equal(await p.locator(`#ribbon [data-cmd="${nome}"]`).count(), 0, nome);
   }
   assert.deepEqual(p.erros, []);
@@ -256,7 +258,8 @@ test('cada menu mostrado abre ancorado e o seu primeiro item roda', async () => 
       await p.click(`#ribbon [data-panel="${aba}"] [data-menu="${nome}"] >> nth=0`);
       await p.waitForSelector('.popup');
       await p.click('.popup :is(.mi:not(.auto), .sw, .sim, .gal-item, .cel) >> nth=0');
-      if (await p.locator('.overlay').count()) await p.keyboard.press('Escape');
+      // A dialog or a menu left open by the command closes before the next one.
+      if (await p.locator('.overlay, .menu.popup').count()) await p.keyboard.press('Escape');
       await p.waitForFunction(() => !document.querySelector('.popup'));
       await fecharCabecalho(p, aba);
       abertos.push(nome);

@@ -10,6 +10,9 @@ import {
   DEFAULT_FONT, FONT_SIZES, STYLE_GALLERY, alignSelection, applyStyle, availableFonts, botaoGaleria, changeCase,
   currentFontSize, pasteFromClipboard, setFontSizePt,
 } from './formatacao.js';
+import { fontDialog, imageSizeDialog, linkDialog, pageSetupDialog, paragraphDialog } from './dialogosFormatacao.js';
+import { criarImagens } from './imagens.js';
+import { criarTimbrado } from './timbrado.js';
 
 /** The 67 command names, in table order. */
 export const NOMES_COMANDOS = Object.freeze([
@@ -121,6 +124,12 @@ export function criarTabelas(app) {
     app.vista.applyPageSetup();
     app.ciclo.markChanged();
   };
+  const imagens = criarImagens(app);
+  const timbrado = criarTimbrado(app);
+  const configurarPagina = () => pageSetupDialog(app.vista.page, () => {
+    app.vista.applyPageSetup();
+    app.ciclo.markChanged();
+  });
 
   const comandos = Object.fromEntries(NOMES_COMANDOS.map((n) => [n, null]));
   for (const [nome, acao] of Object.entries(DO_EDITOR)) {
@@ -189,6 +198,13 @@ export function criarTabelas(app) {
         + linha('Parágrafos', c.paragraphs), [{ id: 'fechar', label: 'Fechar', primary: true }]);
     },
     viewPrint: () => {},
+    fontDialog: () => fontDialog(ed()),
+    paragraphDialog: () => paragraphDialog(ed()),
+    pageSetup: configurarPagina,
+    link: () => linkDialog(ed()),
+    image: () => imagens.pickImage(),
+    hfImage: () => imagens.pickImage(),
+    imgSize: () => imageSizeDialog(ed(), app.toast),
   });
   for (const nome of ['zoomDlg', 'zoom100', 'zoomWidth', 'zoomOne', 'zoomTwo', 'zoomMulti']) {
     comandos[nome] = () => app.zoom.comandos[nome]();
@@ -345,7 +361,7 @@ export function criarTabelas(app) {
       desc: `Superior: ${comVirgula(m.top)} cm  ·  Inferior: ${comVirgula(m.bottom)} cm  ·  Esquerda: ${comVirgula(m.left)} cm  ·  Direita: ${comVirgula(m.right)} cm`,
       checked: app.vista.page.margin === chave,
       run: () => mudarPagina((p) => Object.assign(p, { margin: chave, top: m.top, bottom: m.bottom, left: m.left, right: m.right })),
-    })), { minWidth: 330 }),
+    })).concat({ sep: true }, { label: 'Margens Personalizadas…', run: configurarPagina }), { minWidth: 330 }),
     orientMenu: (ancora) => openMenu(ancora, [
       { label: 'Retrato', desc: 'Página em pé', icon: 'orientation', paisagem: false },
       { label: 'Paisagem', desc: 'Página deitada', icon: 'orientation', paisagem: true },
@@ -360,7 +376,8 @@ export function criarTabelas(app) {
       icon: 'size',
       checked: app.vista.page.size === chave,
       run: () => mudarPagina((p) => { p.size = chave; }),
-    })), { minWidth: 240 }),
+    })).concat({ sep: true }, { label: 'Mais Tamanhos de Papel…', run: configurarPagina }), { minWidth: 240 }),
+    bgMenu: timbrado.menu,
   });
-  return { comandos, menus };
+  return { comandos, menus, imagens, timbrado };
 }

@@ -145,7 +145,8 @@ export function criarEditorCabecalho(ctx) {
     const bar = doc.createElement('div');
     bar.className = 'hf-bar';
     bar.innerHTML = barraHtml(Boolean(ctx.insertImageFile));
-    doc.body.append(bar);
+    // Inside the page's frame, whose click dispatch runs the bar's commands.
+    (ctx.wrap.closest('#app') ?? doc.body).append(bar);
     const lista = ctx.hf[campoDoConjunto(kind, v)];
     const imagem = (transferencia) => {
       const arquivo = [...(transferencia?.files ?? [])].find((f) => f.type.startsWith('image/'));

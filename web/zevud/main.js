@@ -66,7 +66,9 @@ const app = {
   },
 };
 
-const { comandos, menus } = criarTabelas(app);
+const { comandos, menus, imagens, timbrado } = criarTabelas(app);
+app.imagens = imagens;
+app.timbrado = timbrado;
 app.cabecalho = tabelasCabecalho(app);
 Object.assign(comandos, app.cabecalho.comandos);
 Object.assign(menus, app.cabecalho.menus);
@@ -129,6 +131,7 @@ app.vista = criarEditorPaginado(raiz.querySelector('#editor'), {
     reposition: () => app.hf?.reposition(),
     fecharEditorCabecalho: () => app.hf?.close(),
     extensaoBusca: searchReplace,
+    insertImageFile: (arquivo) => imagens.insertImageFile(arquivo),
   },
 });
 app.faixa = criarFaixa(app, raiz);
@@ -144,8 +147,7 @@ app.hf = criarEditorCabecalho({
   zoom: () => app.visao.zoom,
   makeExtensions: () => editorExtensions(),
   teclado: (view, evento) => app.teclado(view, evento),
-  // Pictures in headers wait for the picture insertion.
-  insertImageFile: null,
+  insertImageFile: (arquivo) => imagens.insertImageFile(arquivo),
   changed: () => {
     app.vista.applyHeaderFooter();
     app.ciclo.markChanged();

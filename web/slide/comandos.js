@@ -313,6 +313,10 @@ function armarPincel(botao) {
   for (const [chave, nome] of [['b', 'bold'], ['i', 'italic'], ['u', 'underline'], ['s', 'strike']]) if (f[nome]) runs[chave] = true
   const origem = selEls()[0]
   const registro = { runs, al: f.al, origem: origem?.id ?? null }
+  // The text selected when arming is the source, not a target: the release
+  // of the click that arms the painter must not paint it back on itself.
+  const ed = editando()
+  if (ed) registro.trecho = [ed.state.selection.from, ed.state.selection.to]
   if (origem?.type === 'shape') {
     registro.fill = deepCopy(origem.fill ?? null)
     registro.ln = deepCopy(origem.ln ?? null)
@@ -329,7 +333,8 @@ export function applyPainter() {
   const ed = editando()
   let elemento = null
   if (ed) {
-    if (ed.state.selection.empty) return false
+    const { empty, from, to } = ed.state.selection
+    if (empty || (r.trecho && r.trecho[0] === from && r.trecho[1] === to)) return false
   } else {
     elemento = selEls()[0]
     if (!elemento || elemento.id === r.origem) return false

@@ -66,8 +66,8 @@ async function preparar(p, { sel = [], cell = null, pres = apresentacao() } = {}
     document.querySelector('.overlay .cancel, .overlay .ok')?.click()
     store.loadPres(dados)
     store.S.zone = 'canvas'
-    store.S.cell = cell
     store.setSel(sel)
+    store.S.cell = cell
     document.activeElement?.blur()
     document.getElementById('toast').textContent = ''
     await window.__slide.thumbsReady()
@@ -104,7 +104,7 @@ const COMANDOS = {
   copy: ['home', TEXTO, (e) => assert.equal(e.copiado, true)],
   painter: ['home', TEXTO, (e) => assert.deepEqual([e.pincel, e.toast], [true, 'Selecione o texto ou objeto para aplicar a formatação'])],
   newSlide: ['home', {}, DESFAZER('Novo Slide')],
-  resetSlide: ['home', {}, DESFAZER('Redefinir Slide')],
+  resetSlide: ['home', { antes: 'window.__slide.store.curSlide().els[0].x = 5' }, DESFAZER('Redefinir Slide')],
   ...Object.fromEntries(['grow', 'shrink', 'clear', 'bold', 'italic', 'underline', 'strike', 'sub', 'sup', 'highlight', 'fontColor']
     .map((id) => [id, ['home', TEXTO, DESFAZER('Fonte')]])),
   ...Object.fromEntries(['bullets', 'numbering', 'outdent', 'indent', 'alignL', 'alignC', 'alignR', 'alignJ']
@@ -131,7 +131,9 @@ const COMANDOS = {
   cellMerge: ['table', { sel: ['t'], cell: [0, 0, 1, 1] }, DESFAZER('Tabela')],
   cellSplit: ['table', { sel: ['t'], cell: [0, 0, 1, 1], merge: true }, DESFAZER('Tabela')],
   ...Object.fromEntries(['tAlignL', 'tAlignC', 'tAlignR'].map((id) => [id, ['table', TABELA, DESFAZER('Parágrafo')]])),
-  ...Object.fromEntries(['tTop', 'tMid', 'tBot'].map((id) => [id, ['table', TABELA, DESFAZER('Alinhar Texto')]])),
+  ...Object.fromEntries(['tTop', 'tMid', 'tBot'].map((id) => [id, ['table', {
+    ...TABELA, antes: "window.__slide.store.curSlide().els.find((e) => e.id === 't').cells[0][0].tx.anchor = 'r'",
+  }, DESFAZER('Alinhar Texto')]])),
   bringFront: ['format', { sel: ['forma'] }, DESFAZER('Ordem')],
   sendBack: ['format', { sel: ['forma'] }, DESFAZER('Ordem')],
 }
@@ -287,7 +289,7 @@ test('Design galleries: the theme strip is built once, the variant strip when th
       temas: document.querySelectorAll('#themeItems .gal-item').length,
       ativo: [...document.querySelectorAll('#themeItems .gal-item.active')].map((el) => el.dataset.theme),
       variante: [...document.querySelectorAll('#varItems .gal-item.active')].map((el) => el.dataset.variant),
-      previa: document.querySelector('#varItems [data-vv]')?.dataset.vv ?? null,
+      previa: document.querySelector('#varItems .gal-item.active [data-vv]')?.dataset.vv ?? null,
       desenhos: document.querySelectorAll('#themeItems [data-th] svg, #themeItems [data-th] .slw, #themeItems [data-th] *').length > 0,
     }))
     assert.deepEqual(await estado(), { temas: 10, ativo: ['sobriedade'], variante: ['0'], previa: 'sobriedade|0', desenhos: true })
@@ -346,7 +348,7 @@ test('format painter: from an element to the next other one, then disarmed; whil
 
     // Armed while editing from the bold "abc": the release of the arming click leaves it armed; the next selection, "def", takes the look.
     const negrito = apresentacao()
-    negrito.slides[0].els.find((e) => e.id === 'caixa').tx.paras[0].runs = [{ t: 'abc ', b: true }, { t: 'def' }]
+    negrito.slides[0].els.find((e) => e.id === 'caixa').tx.paras = [{ runs: [{ t: 'abc ', b: true }, { t: 'def' }] }]
     await preparar(p, { pres: negrito })
     await p.evaluate(() => window.__slide.tela.enterEdit('caixa'))
     await p.waitForFunction(() => window.__slide.tela.getEditor())
@@ -354,8 +356,12 @@ test('format painter: from an element to the next other one, then disarmed; whil
     for (let i = 0; i < 3; i++) await p.keyboard.press('Shift+ArrowRight')
     await p.click('#ribbon .panel.active [data-cmd="painter"]')
     assert.equal(await p.evaluate(() => window.__slide.comandos.applyPainter()), false)
-    await p.keyboard.press('End')
-    for (let i = 0; i < 3; i++) await p.keyboard.press('Shift+ArrowLeft')
+    // "def" selected in one step, as a mouse drag ends.
+    await p.evaluate(() => {
+      const ed = window.__slide.tela.getEditor()
+      const fim = ed.state.doc.content.size - 1
+      ed.commands.setTextSelection({ from: fim - 3, to: fim })
+    })
     await p.mouse.up()
     await p.waitForFunction(() => window.__slide.comandos.pincel.registro === null)
     assert.deepEqual(await p.evaluate(() => {
@@ -392,15 +398,14 @@ test('command search: accents and case ignored, unique labels, at most 8, contex
     // Hidden controls are not offered.
     assert.deepEqual(await buscar('localizar'), ['Nenhum comando encontrado'])
     await p.keyboard.press('Enter')
-    assert.equal(await p.evaluate(() => document.getElementById('cmdResults').classList.contains('open')), false)
-    await limpar()
+    assert.deepEqual(await p.evaluate(() => [document.getElementById('cmdResults').classList.contains('open'), document.activeElement.id]), [false, ''])
 
     await buscar('negrito')
     await p.keyboard.press('Enter')
     await p.waitForFunction(() => window.__slide.store.undoLabel() === 'Fonte')
     assert.equal(await p.evaluate(() => window.__slide.store.curSlide().els.find((e) => e.id === 'caixa').tx.paras[0].runs[0].b), true)
 
-    await preparar(p, { sel: ['t'], cell: [0, 0, 0, 0] })
+    await preparar(p, { sel: ['t'], cell: [0, 0, 0, 1] })
     await buscar('mesclar')
     await p.keyboard.press('Enter')
     // The tab is shown first, the control pressed 30 ms later.

@@ -460,3 +460,43 @@ test('at 1280 px the compactable stacks show icons only', async () => {
     }
   }
 })
+
+test('theme and layout popups: the current one marked, a press picks and closes, extra rows run', async () => {
+  const p = await pagina()
+  try {
+    await preparar(p)
+    const ancora = '#tabs .tab[data-tab="design"]'
+    await p.evaluate((sel) => {
+      const { faixa, acoes } = window.__slide
+      faixa.openThemePopup(document.querySelector(sel), (id) => acoes.applyTheme(id, 0))
+    }, ancora)
+    assert.deepEqual(await p.evaluate(() => ({
+      itens: document.querySelectorAll('.theme-pop .gal-item').length,
+      ativo: [...document.querySelectorAll('.theme-pop .gal-item.active')].map((el) => el.dataset.pick),
+      desenhados: [...document.querySelectorAll('.theme-pop [data-th]')].every((el) => el.childElementCount > 0),
+    })), { itens: 10, ativo: ['sobriedade'], desenhados: true })
+    await p.click('.theme-pop .gal-item[data-pick="office"]')
+    assert.deepEqual(await p.evaluate(() => [window.__slide.store.S.pres.theme.id, window.__slide.store.undoLabel(), document.querySelectorAll('.theme-pop').length]),
+      ['office', 'Tema', 0])
+
+    await p.evaluate((sel) => {
+      const { faixa } = window.__slide
+      window.escolhas = []
+      faixa.openLayoutPopup(document.querySelector(sel), (id) => window.escolhas.push(id),
+        [{ label: 'Duplicar Slides Selecionados', run: () => window.escolhas.push('extra') }], 'titleOnly')
+    }, ancora)
+    assert.deepEqual(await p.evaluate(() => ({
+      itens: document.querySelectorAll('.layout-pop .lo').length,
+      marcado: [...document.querySelectorAll('.layout-pop .lo.on')].map((el) => el.title),
+      extras: [...document.querySelectorAll('.layout-pop [data-extra]')].map((el) => el.textContent),
+    })), { itens: 9, marcado: ['Somente Título'], extras: ['Duplicar Slides Selecionados'] })
+    await p.click('.layout-pop .lo[data-pick="blank"]')
+    await p.evaluate((sel) => window.__slide.faixa.openLayoutPopup(document.querySelector(sel), (id) => window.escolhas.push(id),
+      [{ label: 'Duplicar', run: () => window.escolhas.push('extra') }]), ancora)
+    await p.click('.layout-pop [data-extra="0"]')
+    assert.deepEqual(await p.evaluate(() => [window.escolhas, document.querySelectorAll('.layout-pop').length]), [['blank', 'extra'], 0])
+    assert.deepEqual(p.erros, [])
+  } finally {
+    await p.context().close()
+  }
+})

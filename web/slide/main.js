@@ -29,6 +29,7 @@ import * as comandos from './comandos.js'
 import * as apresentacao from './apresentacao.js'
 import * as impressao from './impressao.js'
 import { criarBastidores, instalarSoltar, ligarBastidores } from './bastidores.js'
+import * as faixa from './faixa.js'
 import {
   DocFile, aoFechar, carregarEmBranco, descritorRecuperacao, falhaAoAbrir, fileHooks, openPresentation, restoreDraft,
 } from './ciclo.js'
@@ -164,7 +165,7 @@ const miniaturasProntas = () => thumbsReady().then(() => {
 miniaturasProntas()
 
 // Tests and benchmarks reach the editor's state here.
-window.__slide = { store, casca, tela, editorTexto, acoes, DocFile, thumbsReady, ciclo, comandos, apresentacao, impressao, bastidores }
+window.__slide = { store, casca, tela, editorTexto, acoes, DocFile, thumbsReady, ciclo, comandos, apresentacao, impressao, bastidores, faixa }
 
 // Links clicked in the show open in the system's browser; inside the host the
 // show switches the program window to full screen and asks it whether it still is.

@@ -352,22 +352,19 @@ test('format painter: from an element to the next other one, then disarmed; whil
     await preparar(p, { pres: negrito })
     await p.evaluate(() => window.__slide.tela.enterEdit('caixa'))
     await p.waitForFunction(() => window.__slide.tela.getEditor())
-    await p.keyboard.press('Home')
-    for (let i = 0; i < 3; i++) await p.keyboard.press('Shift+ArrowRight')
+    const selecionar = (de, ate) => p.evaluate(([a, b]) => window.__slide.tela.getEditor().commands.setTextSelection({ from: a, to: b }), [de, ate])
+    await selecionar(1, 4)
     await p.click('#ribbon .panel.active [data-cmd="painter"]')
-    assert.equal(await p.evaluate(() => window.__slide.comandos.applyPainter()), false)
-    // "def" selected in one step, as a mouse drag ends.
-    await p.evaluate(() => {
-      const ed = window.__slide.tela.getEditor()
-      const fim = ed.state.doc.content.size - 1
-      ed.commands.setTextSelection({ from: fim - 3, to: fim })
-    })
+    // A timer set now runs after the apply step the click's release set (same delay, set earlier): the painter is still armed then.
+    await p.evaluate(() => new Promise((ok) => setTimeout(ok, 30)))
+    assert.equal(await p.evaluate(() => window.__slide.comandos.pincel.registro !== null), true)
+    await selecionar(5, 8)
     await p.mouse.up()
     await p.waitForFunction(() => window.__slide.comandos.pincel.registro === null)
     assert.deepEqual(await p.evaluate(() => {
       const ed = window.__slide.tela.getEditor()
-      return [ed.state.doc.textBetween(ed.state.selection.from, ed.state.selection.to), ed.isActive('bold')]
-    }), ['def', true])
+      return ed.getJSON().content[0].content.map((n) => [n.text, (n.marks ?? []).some((m) => m.type === 'bold')])
+    }), [['abc ', true], ['def', true]])
     assert.deepEqual(p.erros, [])
   } finally {
     await p.context().close()

@@ -67,7 +67,7 @@ test('F5 em tela cheia, transição, tela final, Escape de volta ao slide; o ger
     const janela = await abrirSlide(p)
     await p.esperar((x) => x.comando === 'ext_padrao', 20000).catch(() => {})
     const inicio = await p.estado((e) => e.alvos.ti3 && !e.apresentando)
-    await xdotool('mousemove', '--window', janela, String(inicio.janela[0] - 60), '120', 'click', '1')
+    await xdotool('mousemove', '--window', janela, String(inicio.alvos.fundo[0]), String(inicio.alvos.fundo[1]), 'click', '1')
     assert.equal(emTelaCheia(janela), false)
 
     await teclas('F5')

@@ -53,7 +53,7 @@ test('abrir um .pptx por caminho relativo, navegar, trocar de modo, ampliar, fec
     capturarTela('slide-normal.png')
 
     // Page Down / Page Up on the canvas.
-    await clicar(janela, [inicio.janela[0] - 60, 120])
+    await clicar(janela, inicio.alvos.fundo)
     await teclas('Next')
     await p.estado((e) => e.atual === 1)
     await teclas('Prior')
@@ -74,7 +74,7 @@ test('abrir um .pptx por caminho relativo, navegar, trocar de modo, ampliar, fec
 
     // Ctrl+wheel over the stage zooms in from the fit zoom by 10 %.
     const ajuste = Number.parseInt(inicio.zoom, 10)
-    await xdotool('mousemove', '--window', janela, String(inicio.janela[0] - 60), '120')
+    await xdotool('mousemove', '--window', janela, String(inicio.alvos.fundo[0]), String(inicio.alvos.fundo[1]))
     await xdotool('keydown', 'ctrl')
     await xdotool('click', '4')
     await xdotool('keyup', 'ctrl')

@@ -33,7 +33,7 @@ export const PROGRAMAS = Object.freeze({
   },
   ppt: {
     classe: 'app-ppt', produto: 'Corvalindo Slide', titulo: 'Apresentação1', estado: 'Salvo neste PC', toastMs: 2400,
-    seletorBusca: '[data-cmd], [data-menu], label.chk', unicos: true, atrasoClique: 30,
+    seletorBusca: '[data-cmd], [data-menu], label.chk', unicos: true, atrasoClique: 30, enterFecha: true,
     abas: [['home', 'Página Inicial'], ['insert', 'Inserir'], ['design', 'Design'], ['trans', 'Transições'],
       ['anim', 'Animações'], ['show', 'Apresentação de Slides'], ['review', 'Revisão'], ['view', 'Exibir']],
     contextuais: [['tableD', 'Design da Tabela'], ['table', 'Layout da Tabela'], ['format', 'Formato da Forma']],

@@ -4,14 +4,14 @@
 // hook records the lower layers call; the page's one key listener and one
 // redraw per animation frame after the store's events; the quick access
 // save, undo and redo, the renaming title, the notes box and the clipboard
-// listeners. The ribbon, the tab row and the command search join with the
-// commands they run; until then they stay out of sight.
+// listeners; the ribbon with its tabs, galleries, check boxes and fields,
+// which the redraw brings in line with the editor, and the command search.
 import { montarMoldura } from '../shared/moldura.js'
 import { icon } from '../shared/icones.js'
 import { modalAberto } from '../shared/caixas.js'
 import { S, canRedo, commit, curSlide, gotoSlide, on } from './documento.js'
 import {
-  canvasRect, effectiveZoom, exitEdit, hooks as canvasHooks, initCanvas, onKey as teclaDaTela, renderCanvas, setZoom,
+  canvasRect, effectiveZoom, exitEdit, getEditor, hooks as canvasHooks, initCanvas, onKey as teclaDaTela, renderCanvas, setZoom,
 } from './tela.js'
 import { aoVoltarDaClassificacao, initThumbs, refreshThumbs, renderSorter, thumbsKey } from './miniaturas.js'
 import { PRODUCT_NAME, fileHooks, renamePresentation, scheduleDraft } from './ciclo.js'
@@ -19,6 +19,9 @@ import { SlideCommands, instalarAreaDeTransferencia, pickPicture, plataforma as 
 import { ganchoRecuperacao } from '../shared/recuperacao/interface.js'
 import { detectFonts, editorCanRedo, editorCanUndo } from './editorTexto.js'
 import { showIsOpen } from './apresentacao.js'
+import { fillDesignGalleries, hideUnbuilt, ribbonPanels } from './faixa.js'
+import { applyFontBox, onRibbonCheck, onRibbonField, refreshRibbonState, routeGalleryClick } from './estadoFaixa.js'
+import { applyPainter } from './comandos.js'
 
 /** UiHooks: the members this window offers the command layer. */
 export const uiHooks = {
@@ -37,6 +40,8 @@ export const uiHooks = {
 
 /** Notes typed are stored this long after the last key. */
 const ESPERA_NOTAS_MS = 700
+/** The format painter applies this long after a mouse release (the selection has settled by then). */
+const ESPERA_PINCEL_MS = 30
 
 const trabalho = () => `<main id="workspace" class="workspace" data-mode="normal">
   <aside id="thumbs" class="thumbs" aria-label="Miniaturas dos slides"></aside>
@@ -81,8 +86,17 @@ export function montarCasca(raiz, { desktop = false, plataforma, aoRedesenhar, b
   if (plataforma !== undefined) plataformaDoMapa.mac = /Mac|iPhone|iPad/.test(plataforma)
   const moldura = montarMoldura(raiz, {
     programa: 'ppt', produto: PRODUCT_NAME, trabalho: trabalho(), status: status(), desktop, plataforma,
-    comandos: SlideCommands, aposComando: () => refresh(), backstage,
+    paineis: ribbonPanels(plataforma), comandos: SlideCommands, aposComando: () => refresh(), backstage,
+    aoMarcar: (chave, marcado) => onRibbonCheck(chave, marcado),
+    outros: (e) => routeGalleryClick(e.target),
+    aoTrocarAba: (nome) => {
+      if (nome === 'design') fillDesignGalleries(raiz)
+      refresh()
+    },
+    aoEscaparBusca: () => getEditor()?.commands.focus(),
   })
+  const ribbon = raiz.querySelector('#ribbon')
+  hideUnbuilt(ribbon)
   raiz.insertAdjacentHTML('beforeend', '<div id="busy" class="busy-ov"><div>Aguarde…</div></div>')
   for (const [aba, id] of [['tableD', 'tabTableD'], ['table', 'tabTable'], ['format', 'tabFormat']]) {
     const botao = raiz.querySelector(`#tabs [data-tab="${aba}"]`)
@@ -174,10 +188,41 @@ export function montarCasca(raiz, { desktop = false, plataforma, aoRedesenhar, b
     else if (botao?.dataset.rd === 'next') gotoSlide(S.cur + 1)
     else if (botao?.dataset.rd === 'play') runCommand('showCurrent')
   })
-  // Buttons of the status and reading bars never take the focus away.
+  // Buttons of the ribbon's galleries and of the status and reading bars never take the focus away.
   raiz.addEventListener('mousedown', (e) => {
-    if (e.target.closest?.('.statusbar button.it, .reading-bar button, .zb') && !e.target.closest('input, select, textarea')) e.preventDefault()
+    if (e.target.closest?.('.tr-item, .gscroll button, .shape-gal button, .statusbar button.it, .reading-bar button, .zb')
+      && !e.target.closest('input, select, textarea')) e.preventDefault()
   })
+
+  // Ribbon fields: the font boxes apply on Enter; the number boxes on change, which Enter fires by leaving them.
+  for (const id of ['fontName', 'fontSize']) {
+    const caixa = $(id)
+    caixa.addEventListener('focus', () => caixa.select())
+    caixa.addEventListener('keydown', (e) => {
+      if (e.key === 'Enter') {
+        e.preventDefault()
+        applyFontBox(id, caixa.value)
+      } else if (e.key === 'Escape') {
+        e.preventDefault()
+        caixa.blur()
+        refresh()
+        getEditor()?.commands.focus()
+      }
+    })
+  }
+  for (const id of ['fmtW', 'fmtH', 'trDur', 'trAfter', 'animDur', 'animDelay']) {
+    const caixa = $(id)
+    caixa.addEventListener('focus', () => caixa.select())
+    caixa.addEventListener('change', () => onRibbonField(id, caixa.value))
+    caixa.addEventListener('keydown', (e) => {
+      if (e.key === 'Enter') {
+        e.preventDefault()
+        caixa.blur()
+      }
+    })
+  }
+  // The format painter applies 30 ms after each mouse release.
+  document.addEventListener('mouseup', () => setTimeout(() => applyPainter(), ESPERA_PINCEL_MS))
 
   // Splitter: the notes pane's height follows the pointer, between 36 px and 60 % of the window.
   el.splitter.addEventListener('mousedown', (e) => {
@@ -238,6 +283,7 @@ export function montarCasca(raiz, { desktop = false, plataforma, aoRedesenhar, b
   function redesenhar() {
     redesenho.pendente = false
     redesenho.vezes += 1
+    refreshRibbonState(raiz)
     const texto = `Slide ${S.cur + 1} de ${S.pres.slides.length}`
     el.stSlide.textContent = texto
     el.rdPg.textContent = texto
@@ -246,6 +292,7 @@ export function montarCasca(raiz, { desktop = false, plataforma, aoRedesenhar, b
     zoomBar()
     const redo = raiz.querySelector('.qbtn[data-cmd="redo"]')
     if (redo) redo.disabled = !(editorCanRedo() || canRedo())
+    if (ribbon.querySelector('.panel.active')?.dataset.panel === 'design') fillDesignGalleries(raiz)
     aoRedesenhar?.()
   }
   function refresh() {
@@ -255,6 +302,10 @@ export function montarCasca(raiz, { desktop = false, plataforma, aoRedesenhar, b
   }
   uiHooks.refresh = refresh
   uiHooks.editorCanUndo = editorCanUndo
+  uiHooks.showTab = (id) => {
+    moldura.selecionarAba(id)
+    refresh()
+  }
 
   // The page's one key listener.
   document.addEventListener('keydown', (e) => {
@@ -286,7 +337,7 @@ export function montarCasca(raiz, { desktop = false, plataforma, aoRedesenhar, b
     }
   })
   instalarAreaDeTransferencia(document, { backstageAberto: () => moldura.backstageAberto() })
-  Object.assign(uiDosComandos, { toast, setView, refresh, applyNotes, zoomBar })
+  Object.assign(uiDosComandos, { toast, setView, refresh, applyNotes, zoomBar, showTab: uiHooks.showTab })
 
   on('change', (rotulo) => {
     refresh()
@@ -295,7 +346,10 @@ export function montarCasca(raiz, { desktop = false, plataforma, aoRedesenhar, b
       ganchoRecuperacao.alterou()
     }
   })
-  on('select', refresh)
+  on('select', () => {
+    refresh()
+    applyPainter()
+  })
   on('view', refresh)
   on('load', () => {
     notas.slide = ''

@@ -6,15 +6,18 @@
 // and their keys stay inert.
 import { dialog } from '../shared/uiComum.js'
 import {
-  S, canRedo, canUndo, curSlide, gotoSlide, redo as refazerDoc, setSel, undo as desfazerDoc,
+  S, canRedo, canUndo, commit, curSlide, gotoSlide, redo as refazerDoc, selEls, setSel, undo as desfazerDoc,
 } from './documento.js'
 import {
   addImage, addSlide, clip, copyEls, copySlides, cutEls, deleteSlides, duplicateSel, duplicateSlides, hideSlides,
-  insertEls, pasteEls, pasteSlides, reorder, resetSlide, tableCmd, tableDelete,
+  insertEls, pasteEls, pasteSlides, reorder, reorderAnimation, resetSlide, tableCmd, tableDelete,
 } from './acoes.js'
-import { TEXT_COMMANDS, editorCanRedo, editorCanUndo, insertTextOrBox } from './editorTexto.js'
-import { drawOverlay, effectiveZoom, exitEdit, getEditor, setZoom } from './tela.js'
-import { newTextBox } from './modelo.js'
+import {
+  TEXT_COMMANDS, editorCanRedo, editorCanUndo, formatParagraphs, formatRuns, formatState, insertTextOrBox,
+} from './editorTexto.js'
+import { drawOverlay, effectiveZoom, exitEdit, getEditor, setTool, setZoom } from './tela.js'
+import { deepCopy, newTextBox } from './modelo.js'
+import { DEFAULT_TRANSITION } from './animacoes.js'
 import { bodyText } from './texto.js'
 import { newPresentation, savePresentation } from './ciclo.js'
 import { presenterView, slideTemAnimacoes, startShow } from './apresentacao.js'
@@ -221,6 +224,139 @@ function previewDeAnimacao() {
   startShow(S.pres, S.cur, { animPreview: true, onExit: () => ui.refresh() })
 }
 
+/** Transition types that keep a direction ("l" when they had none). */
+const COM_DIRECAO = new Set(['push', 'wipe', 'reveal', 'cover', 'uncover'])
+
+// A record that ends as no transition, advancing on click only, is no record.
+function semEfeito(tr) {
+  return tr.type === 'none' && tr.click !== false && !(typeof tr.after === 'number')
+}
+
+/**
+ * One step "Transição": every slide (with `todos`), else the selected slides,
+ * else the current one, gets `mudar(record)` applied to its transition
+ * record (the default record when it has none).
+ */
+export function changeTransition(mudar, todos = false) {
+  const slides = S.pres.slides
+  const alvos = todos ? slides.map((_, i) => i) : alvosDeSlide()
+  if (!alvos.some((i) => slides[i])) return
+  commit('Transição', () => {
+    for (const i of alvos) {
+      const slide = slides[i]
+      if (!slide) continue
+      const tr = { ...DEFAULT_TRANSITION, ...deepCopy(slide.tr ?? {}) }
+      mudar(tr)
+      if (semEfeito(tr)) delete slide.tr
+      else slide.tr = tr
+    }
+  })
+}
+
+/** Lays `patch` over the transition of the target slides (every slide with `todos`). */
+export function patchTransition(patch, todos = false) {
+  changeTransition((tr) => Object.assign(tr, deepCopy(patch)), todos)
+}
+
+/** Sets the transition type of the target slides: the direction stays, "l" when unset, only where the type has one. */
+export function setTransitionType(tipo) {
+  changeTransition((tr) => {
+    tr.type = tipo
+    if (COM_DIRECAO.has(tipo)) tr.dir = tr.dir ?? 'l'
+    else delete tr.dir
+  })
+}
+
+function aplicarATodos() {
+  const tr = curSlide()?.tr
+  if (!tr) return patchTransition({ type: 'none' }, true)
+  const patch = { type: tr.type, dur: tr.dur, click: tr.click }
+  if (tr.dir !== undefined) patch.dir = tr.dir
+  changeTransition((alvo) => {
+    Object.assign(alvo, deepCopy(patch))
+    if (tr.dir === undefined) delete alvo.dir
+    if (typeof tr.after === 'number') alvo.after = tr.after
+    else delete alvo.after
+  }, true)
+}
+
+/** Arms the canvas drawing tool: a text box for "textBox", else a shape of that geometry. */
+export function armShapeTool(id) {
+  if (id === 'textBox') {
+    setTool({ kind: 'text' })
+    ui.toast('Clique ou arraste no slide para criar a caixa de texto')
+  } else {
+    setTool({ kind: 'shape', geom: id })
+    ui.toast('Clique ou arraste no slide para desenhar a forma')
+  }
+}
+
+// ---- Format painter ----
+
+/** The armed painter's record; null when it is not armed. */
+export const pincel = { registro: null }
+
+function botaoDoPincel() {
+  return document.querySelector('[data-cmd="painter"]')
+}
+
+function armarPincel(botao) {
+  const alvo = botao?.closest?.('[data-cmd="painter"]') ?? botaoDoPincel()
+  if (pincel.registro) {
+    pincel.registro = null
+    alvo?.classList.remove('active')
+    return
+  }
+  const f = formatState()
+  if (!f) return ui.toast('Selecione um texto ou objeto para copiar a formatação')
+  const runs = { sz: f.sz ?? null, f: f.font ?? null, c: f.color ?? null }
+  for (const [chave, nome] of [['b', 'bold'], ['i', 'italic'], ['u', 'underline'], ['s', 'strike']]) if (f[nome]) runs[chave] = true
+  const origem = selEls()[0]
+  const registro = { runs, al: f.al, origem: origem?.id ?? null }
+  // The text selected when arming is the source, not a target: the release
+  // of the click that arms the painter must not paint it back on itself.
+  const ed = editando()
+  if (ed) registro.trecho = [ed.state.selection.from, ed.state.selection.to]
+  if (origem?.type === 'shape') {
+    registro.fill = deepCopy(origem.fill ?? null)
+    registro.ln = deepCopy(origem.ln ?? null)
+  }
+  pincel.registro = registro
+  alvo?.classList.add('active')
+  ui.toast('Selecione o texto ou objeto para aplicar a formatação')
+}
+
+/** The painter's apply step: after a selection change and after each mouse release. */
+export function applyPainter() {
+  const r = pincel.registro
+  if (!r) return false
+  const ed = editando()
+  let elemento = null
+  if (ed) {
+    const { empty, from, to } = ed.state.selection
+    if (empty || (r.trecho && r.trecho[0] === from && r.trecho[1] === to)) return false
+  } else {
+    elemento = selEls()[0]
+    if (!elemento || elemento.id === r.origem) return false
+  }
+  pincel.registro = null
+  botaoDoPincel()?.classList.remove('active')
+  const runs = { b: false, i: false, u: false, s: false, sz: null, f: null, c: null, ...r.runs }
+  formatRuns(runs)
+  if (r.al) formatParagraphs({ al: r.al })
+  if (elemento && elemento.type === 'shape' && 'fill' in r) {
+    const id = elemento.id
+    commit('Pincel de Formatação', () => {
+      const alvo = curSlide()?.els.find((e) => e.id === id)
+      if (!alvo) return
+      alvo.fill = deepCopy(r.fill)
+      alvo.ln = deepCopy(r.ln)
+    })
+  }
+  ui.refresh()
+  return true
+}
+
 /** SlideCommands: command id → operation (the invoking element, or nothing from a key). */
 export const SlideCommands = {
   save: () => savePresentation(false),
@@ -244,7 +380,12 @@ export const SlideCommands = {
     if (editando()) document.execCommand('copy')
     else copiarPorZona(false)
   },
+  painter: (botao) => armarPincel(botao),
   newSlide: () => addSlide(),
+  textBoxTool: () => armShapeTool('textBox'),
+  trAll: () => aplicarATodos(),
+  animBefore: () => reorderAnimation(-1),
+  animAfter: () => reorderAnimation(1),
   resetSlide: () => resetSlide(),
   ...TEXT_COMMANDS,
   bringFront: () => reorder('front'),

@@ -29,6 +29,7 @@ import * as comandos from './comandos.js'
 import * as apresentacao from './apresentacao.js'
 import * as impressao from './impressao.js'
 import { criarBastidores, instalarSoltar, ligarBastidores } from './bastidores.js'
+import * as faixa from './faixa.js'
 import {
   DocFile, aoFechar, carregarEmBranco, descritorRecuperacao, falhaAoAbrir, fileHooks, openPresentation, restoreDraft,
 } from './ciclo.js'
@@ -62,6 +63,10 @@ function linhaDeEstado() {
       return r ? [r.left, r.top, r.width, r.height].map(Math.round) : null
     }),
     salvamento: document.getElementById('saveState')?.textContent ?? null,
+    // The ribbon: its active tab, the tabs shown, whether Negrito is pressed and whether it is collapsed.
+    aba: document.querySelector('#tabs .tab.active')?.dataset.tab ?? null,
+    abas: [...document.querySelectorAll('#tabs .tab:not(.hidden)')].map((t) => t.textContent),
+    negrito: document.querySelector('#ribbon [data-cmd="bold"]')?.classList.contains('active') ?? false,
   }
   const texto = JSON.stringify(estado)
   if (texto === vista.ultima) return
@@ -73,6 +78,8 @@ function linhaDeEstado() {
   const slide = document.querySelector('#stage .slw')?.getBoundingClientRect()
   if (slide?.width) alvos.fundo = [Math.round(slide.left + slide.width * 0.03), Math.round(slide.top + slide.height * 0.05)]
   alvos.arquivo = centro(document.querySelector('#tabs .tab.file'))
+  for (const aba of document.querySelectorAll('#tabs .tab:not(.hidden):not(.file)')) alvos[`aba:${aba.dataset.tab}`] = centro(aba)
+  alvos.busca = centro(document.getElementById('cmdSearch'))
   alvos.imprimir = centro(document.querySelector('.qat .qbtn[data-cmd="print"]'))
   console.info(`slide: estado ${JSON.stringify({ ...estado, alvos })}`)
 }
@@ -158,7 +165,7 @@ const miniaturasProntas = () => thumbsReady().then(() => {
 miniaturasProntas()
 
 // Tests and benchmarks reach the editor's state here.
-window.__slide = { store, casca, tela, editorTexto, acoes, DocFile, thumbsReady, ciclo, comandos, apresentacao, impressao, bastidores }
+window.__slide = { store, casca, tela, editorTexto, acoes, DocFile, thumbsReady, ciclo, comandos, apresentacao, impressao, bastidores, faixa }
 
 // Links clicked in the show open in the system's browser; inside the host the
 // show switches the program window to full screen and asks it whether it still is.

@@ -135,7 +135,7 @@ export function criarEditorPaginado(elemento, { snapshot = null, ganchos = {} } 
     grade.ativa = true;
     let moveu = false;
     try {
-      for (let i = 0; i < GRADE_PASSOS && aplicarGrade(editor.view); i++) moveu = true;
+      for (let i = 0; i < GRADE_PASSOS && aplicarGrade(editor.view, passoPagina()); i++) moveu = true;
     } finally {
       grade.ativa = false;
     }

@@ -470,22 +470,16 @@ export function revelar(view, n) {
  * change, and each block copied the floats below it (one character on
  * page 90 of 100 cost the better part of a second). The pagination's
  * pages are now only drawn (paginas.css takes them out of the flow) and
- * the text flows around one pair of floats per page: a zero-width float
- * put before the block that crosses the end of the page's body, reaching
- * from where that block starts down to that end, and under it the band.
- * WebKit lays out again, after a change, only the blocks that start above
- * the lowest float met so far, so a block beside no band is only moved:
- * a change lays out the blocks it moves across a page's end, not the whole
- * document. The reach of each float is measured (`posicionarGrade`) and
- * written into its element when a change moves the block it stands
- * before; its place in the document changes only when another block
- * crosses the page's end.
+ * the text flows around a copy of the chain cut into one pair of floats
+ * per page, each put before a block about a page above where its page's
+ * body starts. The floats clear one another, so each pair still stands
+ * where the pagination draws its page, wherever its block is, as long as
+ * the block starts above that place; a block sees the pairs of one or
+ * two pages only.
  */
 const chaveGrade = new PluginKey('hfGrade');
 /** Widgets before every other decoration at their place, in page order. */
 const LADO_GRADE = -1e6;
-/** A block reaches a page's end when it ends less than this (px) above it. */
-const FOLGA_MINIMA = 1;
 
 /** Kind of the float pair of page `i` of `n`: the first and last bands differ from the others. */
 function tipoDaGrade(i, n) {
@@ -493,13 +487,7 @@ function tipoDaGrade(i, n) {
   return i === n ? 'ultima' : 'geral';
 }
 
-/** Writes the reach of a pair's first float (px; none leaves the height of a whole body, paginas.css). */
-function escreverAlcance(folga, altura) {
-  const valor = altura === undefined ? '' : `${altura}px`;
-  if (folga.style.height !== valor) folga.style.height = valor;
-}
-
-function widgetGrade(pos, i, tipo, alcances) {
+function widgetGrade(pos, i, tipo) {
   return Decoration.widget(pos, () => {
     const el = document.createElement('div');
     el.className = `hf-grade hf-grade-${tipo}`;
@@ -507,7 +495,6 @@ function widgetGrade(pos, i, tipo, alcances) {
     el.dataset.pagina = String(i);
     const folga = document.createElement('div');
     folga.className = 'hf-folga';
-    escreverAlcance(folga, alcances.get(i));
     const faixa = document.createElement('div');
     faixa.className = 'hf-faixa';
     el.append(folga, faixa);
@@ -522,17 +509,12 @@ export const gradePaginas = Extension.create({
     return [new Plugin({
       key: chaveGrade,
       // The widgets and the places they stand at ({pos, i, tipo}), both
-      // following the document's changes as a widget of negative side
-      // does, and the reach of each page's first float (page → px), which
-      // a widget drawn again takes.
+      // following the document's changes as a widget of negative side does.
       state: {
-        init: () => ({ decos: DecorationSet.empty, lista: [], alcances: new Map() }),
+        init: () => ({ decos: DecorationSet.empty, lista: [] }),
         apply: (tr, anterior) => {
           const lista = tr.getMeta(chaveGrade);
-          const { alcances } = anterior;
-          if (lista) {
-            return { decos: DecorationSet.create(tr.doc, lista.map(({ pos, i, tipo }) => widgetGrade(pos, i, tipo, alcances))), lista, alcances };
-          }
+          if (lista) return { decos: DecorationSet.create(tr.doc, lista.map(({ pos, i, tipo }) => widgetGrade(pos, i, tipo))), lista };
           if (!tr.docChanged) return anterior;
           return {
             decos: anterior.decos.map(tr.mapping, tr.doc),
@@ -540,7 +522,6 @@ export const gradePaginas = Extension.create({
               const { pos, deleted } = tr.mapping.mapResult(g.pos, -1);
               return deleted ? [] : [{ ...g, pos }];
             }),
-            alcances,
           };
         },
       },
@@ -551,97 +532,40 @@ export const gradePaginas = Extension.create({
   },
 });
 
-/** A length in px as layout keeps it (1/64 px). */
-const em64 = (v) => Math.round(v * 64) / 64;
-
-/** Whether `x` is the element of a laid-out top-level block of `view`'s document. */
-function ehBloco(x, view) {
-  return x.pmViewDesc?.parent === view.docView && Boolean(x.pmViewDesc.node) && !x.classList.contains('hf-adiado');
-}
-
 /**
- * Where the block `el` reaches down to (viewport px): its bottom, or the
- * bottom of a page break inside it (a list item's), which reaches past the
- * block's own bottom by the room its negative margin gives back.
+ * Where the float pair of each page goes: `null` when the pairs stay where
+ * they are (each stands where the pagination draws its page, not much more
+ * than two page steps, `passo`, above it, or the places worked out are the
+ * same); otherwise the list {pos, i, tipo} of every page `i`: page 1
+ * before everything, page i before the first laid-out top-level block
+ * that ends below one step above the top of its body (before the last
+ * block when none does).
  */
-function alcanceDoBloco(el) {
-  let base = el.getBoundingClientRect().bottom;
-  if (!el.pmViewDesc?.node?.isTextblock) {
-    for (const q of el.querySelectorAll('.page-break')) base = Math.max(base, q.getBoundingClientRect().bottom);
-  }
-  return base;
-}
-
-/** The laid-out top-level block next to `el` (after it, or before it when `antes`). */
-function blocoVizinho(el, view, antes = false) {
-  for (let x = antes ? el?.previousElementSibling : el?.nextElementSibling; x; x = antes ? x.previousElementSibling : x.nextElementSibling) {
-    if (ehBloco(x, view)) return x;
-  }
-  return null;
-}
-
-/**
- * Where the float pair of each page goes, worked out from the layout as it
- * stands: `null` when every pair is right; else `{lista, alcances}`, with
- * `lista` null when the pairs keep their places and only the reach of
- * some first floats changes, or the list {pos, i, tipo} of every page
- * `i` otherwise. The band of page i stands where the pagination draws the
- * end of its body; its pair before the last laid-out top-level block that
- * starts above that end (the first block when none does); the first
- * float reaches from where it stands (the top of that block, or the end
- * of the band before when that is lower) down to that end. `alcances`
- * maps pages to the reach (px) of their first float.
- */
-export function posicionarGrade(view) {
+export function posicionarGrade(view, passo) {
   const { dom } = view;
   const pag = dom.querySelector(':scope > [data-rm-pagination]');
   if (!pag) return null;
   const quebras = [...pag.children].map((q) => q.querySelector(':scope > .breaker'));
   const n = quebras.length;
   if (n === 0 || quebras.some((q) => !q)) return null;
-  const primeiro = parseFloat(dom.style.getPropertyValue('--rm-page-content-first'));
-  const geral = parseFloat(dom.style.getPropertyValue('--hf-corpo-geral') || dom.style.getPropertyValue('--rm-page-content-general'));
-  if (!Number.isFinite(primeiro) || !Number.isFinite(geral)) return null;
   const zoom = fatorZoom(dom);
   const base = pag.getBoundingClientRect().top;
   const y = (v) => (v - base) / zoom;
-  // The top of each page's body, as the pagination draws it, and the end
-  // of that body, where its band starts.
+  // The top of each page's body, as the pagination draws it.
   const corpo = [0];
   for (let i = 1; i < n; i++) corpo.push(y(quebras[i - 1].getBoundingClientRect().bottom));
-  const fim = corpo.map((c, k) => em64(c + (k === 0 ? primeiro : geral)));
 
-  const { lista: vigentes = [], alcances: atuaisAlcances = new Map() } = chaveGrade.getState(view.state) ?? {};
   const atuais = dom.querySelectorAll(':scope > .hf-grade');
-  const alcances = new Map();
-  let lugares = atuais.length === n;
-  for (let k = 0; lugares && k < n; k++) {
+  let certa = atuais.length === n;
+  for (let k = 0; certa && k < n; k++) {
     const el = atuais[k];
     const folga = el.firstElementChild;
-    const topo = y(folga.getBoundingClientRect().top);
-    lugares = el.dataset.pagina === String(k + 1)
+    certa = el.dataset.pagina === String(k + 1)
       && el.classList.contains(`hf-grade-${tipoDaGrade(k + 1, n)}`)
-      && topo <= fim[k];
-    if (!lugares) break;
-    // The pair stands before the first block that reaches the page's end:
-    // one before it must move it up (a float moves only what follows it),
-    // and one after it takes it down (the fewer blocks beside the first
-    // float, the fewer WebKit lays out again).
-    let bloco = el.nextElementSibling;
-    while (bloco && !ehBloco(bloco, view)) bloco = bloco.nextElementSibling;
-    const anterior = blocoVizinho(el, view, true);
-    if ((anterior && y(alcanceDoBloco(anterior)) > fim[k] - FOLGA_MINIMA)
-      || (bloco && y(alcanceDoBloco(bloco)) <= fim[k] - FOLGA_MINIMA && blocoVizinho(bloco, view))) {
-      lugares = false;
-      break;
-    }
-    alcances.set(k + 1, em64(fim[k] - topo));
+      && Math.abs(y(folga.getBoundingClientRect().top) - corpo[k]) < 0.5
+      && y(el.getBoundingClientRect().top) >= corpo[k] - 2.5 * passo;
   }
-
-  if (lugares) {
-    const muda = [...alcances].some(([i, h]) => atuaisAlcances.get(i) !== h);
-    return muda ? { lista: null, alcances } : null;
-  }
+  if (certa) return null;
 
   // The laid-out top-level blocks, in order, with their positions.
   const blocos = [];
@@ -649,45 +573,29 @@ export function posicionarGrade(view) {
   for (const el of dom.children) {
     const desc = el.pmViewDesc;
     if (!desc?.node || desc.parent !== view.docView) continue;
-    if (!el.classList.contains('hf-adiado')) {
-      blocos.push({ pos, topo: y(el.getBoundingClientRect().top), base: y(alcanceDoBloco(el)) });
-    }
+    if (!el.classList.contains('hf-adiado')) blocos.push({ pos, fim: y(el.getBoundingClientRect().bottom) });
     pos += desc.node.nodeSize;
   }
   if (pos !== view.state.doc.content.size || blocos.length === 0) return null;
   const lista = [];
-  alcances.clear();
   let j = 0;
   for (let k = 0; k < n; k++) {
-    while (j < blocos.length - 1 && blocos[j].base <= fim[k] - FOLGA_MINIMA) j++;
-    lista.push({ pos: blocos[j].pos, i: k + 1, tipo: tipoDaGrade(k + 1, n) });
-    // The first float stands where its block starts, below the band
-    // before (which it clears) and never below the end it reaches to.
-    alcances.set(k + 1, em64(Math.max(0, fim[k] - Math.max(blocos[j].topo, corpo[k]))));
+    const limite = corpo[k] - passo;
+    if (k > 0) while (j < blocos.length - 1 && blocos[j].fim <= limite) j++;
+    lista.push({ pos: k === 0 ? 0 : blocos[j].pos, i: k + 1, tipo: tipoDaGrade(k + 1, n) });
   }
+  // The same places again (a block taller than the margin above its
+  // pages' floats, say) are no move.
   const assinatura = (l) => l.map(({ pos: p, i, tipo }) => `${p}:${i}:${tipo}`).join(',');
-  const mesmos = assinatura(lista) === assinatura([...vigentes].sort((a, b) => a.i - b.i));
-  return { lista: mesmos ? null : lista, alcances };
+  const vigentes = [...(chaveGrade.getState(view.state)?.lista ?? [])];
+  return assinatura(lista) === assinatura(vigentes.sort((a, b) => a.i - b.i)) ? null : lista;
 }
 
-/**
- * Puts the float pairs of the page grid where `posicionarGrade` says: the
- * reach of their first floats straight into their elements, their places
- * by a transaction; true when anything changed.
- */
-export function aplicarGrade(view) {
-  const r = posicionarGrade(view);
-  if (!r) return false;
-  const { alcances } = chaveGrade.getState(view.state);
-  alcances.clear();
-  for (const [i, h] of r.alcances) alcances.set(i, h);
-  if (r.lista) {
-    view.dispatch(view.state.tr.setMeta(chaveGrade, r.lista).setMeta('hfGrade', true).setMeta('addToHistory', false));
-  }
-  // Widgets kept by the transaction keep their elements: their reach is written here.
-  for (const el of view.dom.querySelectorAll(':scope > .hf-grade')) {
-    escreverAlcance(el.firstElementChild, alcances.get(Number(el.dataset.pagina)));
-  }
+/** Puts the float pairs of the page grid where `posicionarGrade` says; true when they moved. */
+export function aplicarGrade(view, passo) {
+  const lista = posicionarGrade(view, passo);
+  if (!lista) return false;
+  view.dispatch(view.state.tr.setMeta(chaveGrade, lista).setMeta('hfGrade', true).setMeta('addToHistory', false));
   return true;
 }
 

@@ -117,20 +117,13 @@ export function copiarPagina(wrap, editorDom, k, pageH) {
   // the top, after one empty float that puts the first where it stands.
   const grades = [];
   let topoGrade = null;
-  let fimGrade = null;
   for (const filho of editorDom.children) {
     if (filho.classList.contains('hf-grade')) {
       const { cima } = faixa(filho.firstElementChild);
-      const banda = faixa(filho.lastElementChild);
-      if (banda.baixo >= topo && cima <= fundo) {
+      const { baixo } = faixa(filho.lastElementChild);
+      if (baixo >= topo && cima <= fundo) {
         topoGrade ??= cima;
-        // In the copy each pair follows the band before it (or the empty
-        // float): its first float reaches from there down to its band.
-        const copiaGrade = filho.cloneNode(true);
-        const anterior = fimGrade ?? topoGrade;
-        copiaGrade.firstElementChild.style.height = px64(Math.max(0, banda.cima - anterior));
-        fimGrade = banda.baixo;
-        grades.push(copiaGrade);
+        grades.push(filho.cloneNode(true));
       }
       continue;
     }

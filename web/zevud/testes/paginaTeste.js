@@ -213,19 +213,19 @@ function criarTeste(raiz) {
   }
 
   /**
-   * The page grid beside the text, per page: how far (px) its band stands
-   * from where the pagination draws the end of that page's body, and how
-   * many page steps above that end its widget sits.
+   * The page grid beside the text, per page: how far (px) its float pair
+   * stands from where the pagination draws that page's body, and how many
+   * page steps above that body its widget sits.
    */
   function gradeDaPagina() {
     const dom = atual.vista.editor.view.dom;
     const { estado } = atual.vista;
     const base = dom.querySelector('[data-rm-pagination]').getBoundingClientRect().top;
-    const fins = [...dom.querySelectorAll('[data-rm-pagination] .breaker')].map((b) => b.getBoundingClientRect().top - base);
+    const corpos = [0, ...[...dom.querySelectorAll('[data-rm-pagination] .breaker')].slice(0, -1).map((b) => b.getBoundingClientRect().bottom - base)];
     return [...dom.querySelectorAll(':scope > .hf-grade')].map((el, k) => ({
       pagina: Number(el.dataset.pagina),
-      desvio: Math.abs(el.lastElementChild.getBoundingClientRect().top - base - fins[k]),
-      passosAcima: (fins[k] - (el.getBoundingClientRect().top - base)) / (estado.pageH + estado.gap),
+      desvio: Math.abs(el.firstElementChild.getBoundingClientRect().top - base - corpos[k]),
+      passosAcima: (corpos[k] - (el.getBoundingClientRect().top - base)) / (estado.pageH + estado.gap),
     }));
   }
 

@@ -9,7 +9,10 @@
 // no float pairs at all or only their bands (their share of the layout:
 // the pages are wrong then).
 //
-//   node bench/zevud-paginas/perfil.js [cem|trezentas]
+//   node bench/zevud-paginas/perfil.js [cem|trezentas] [sem-extensoes]
+//
+// sem-extensoes leaves out the extensions added one at a time (minutes on
+// a loaded machine), for the typing figures alone.
 import { spawnSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -21,6 +24,7 @@ import { docxLongo } from '../../web/zevud/testes/docxLongo.js';
 
 const AQUI = dirname(fileURLToPath(import.meta.url));
 const TREZENTAS = process.argv[2] !== 'cem';
+const EXTENSOES = !process.argv.includes('sem-extensoes');
 
 if (!process.env.DISPLAY) {
   const r = spawnSync('xvfb-run', ['-a', '-s', '-screen 0 1600x1000x24', process.execPath, fileURLToPath(import.meta.url), ...process.argv.slice(2)],
@@ -94,7 +98,7 @@ try {
       }
       return tirados;
     };
-    for (const [nome, extras, semHas] of variantes) {
+    for (const [nome, extras, semHas] of ${EXTENSOES} ? variantes : []) {
       const tirados = semHas ? tirarHas() : [];
       const el = document.createElement('div');
       el.style.width = '796px';

@@ -264,6 +264,28 @@ test('digitar no fim de uma página refaz as quebras', async () => {
   assert.match(r.inicios[2], /^Linha 7[0-6]$/);
 });
 
+test('edições que movem o bloco junto ao fim de cada página: as páginas e as faixas ficam no lugar', async () => {
+  await montar({ doc: doc(linhas(100)) });
+  // Each edit follows the one before, on the same document. [name, code, first line of each page]
+  const acharFim = `let pos = null;
+    vista.editor.state.doc.descendants((n, p) => { if (n.isTextblock && n.textContent === a) pos = p + n.nodeSize - 1; });`;
+  const casos = [
+    ['três linhas no início', `vista.editor.commands.insertContentAt(0, ${JSON.stringify(linhas(3, 'Nova'))})`, ['Nova 1', 'Linha 36', 'Linha 74']],
+    ['as três apagadas', 'vista.editor.commands.deleteRange({ from: 0, to: vista.editor.state.doc.child(0).nodeSize * 3 })', ['Linha 1', 'Linha 39', 'Linha 77']],
+    ['Enter no meio da página 1', `${acharFim} vista.editor.commands.setTextSelection(pos - 2); vista.editor.commands.splitBlock();`, ['Linha 1', 'Linha 38', 'Linha 76'], 'Linha 10'],
+    ['linha da página 2 apagada', `${acharFim} vista.editor.commands.deleteRange({ from: pos - a.length - 1, to: pos + 1 });`, ['Linha 1', 'Linha 38', 'Linha 77'], 'Linha 50'],
+    ['duas linhas depois da última da página 1', `${acharFim} vista.editor.commands.insertContentAt(pos + 1, ${JSON.stringify(linhas(2, 'Nova'))});`, ['Linha 1', 'Nova 1', 'Linha 75'], 'Linha 37'],
+  ];
+  for (const [nome, codigo, inicios, a] of casos) {
+    const r = await depois(codigo, a);
+    assert.deepEqual(r.inicios, inicios, nome);
+    const grade = await pagina.evaluate(() => zevud.gradeDaPagina());
+    assert.deepEqual(grade.map((g) => g.pagina), [1, 2, 3], nome);
+    assert.deepEqual(grade.filter((g) => g.desvio >= 0.5), [], `${nome}: faixa fora do fim da sua página`);
+  }
+  assert.deepEqual(pagina.erros, []);
+});
+
 test('DOCX do LibreOffice: mesmas páginas, cabeçalho com tabela, timbrado e números de página; impressão com o mesmo número de folhas', async () => {
   const snapshot = await lerDocx(join(FIXTURES, 'tres-paginas.docx'));
   const r = await montar(snapshot);

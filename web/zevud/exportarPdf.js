@@ -786,18 +786,14 @@ export async function montarPdf(paginas, opcoes, progress, trocados = new Set())
   const reduzido = opcoes.qualidade === 'reduzido';
   const escritor = new EscritorPdf({ titulo: opcoes.titulo, autor: opcoes.autor, cinza: reduzido && Boolean(opcoes.cinza) });
   const cache = new Map();
-  const recurso = async (entrada, w, h) => {
+  // One preparation per picture and pixel size, also when a page shows it twice.
+  const recurso = (entrada, w, h) => {
     const alvo = tamanhoAlvo(w, h, opcoes.qualidade);
     const chave = `${entrada.key}|${alvo[0]}x${alvo[1]}`;
     if (!cache.has(chave)) {
-      let nome = null;
-      try {
-        const imagem = await prepararImagem(entrada, alvo, opcoes);
-        if (imagem) nome = escritor.addImage(imagem);
-      } catch {
-        nome = null;
-      }
-      cache.set(chave, nome);
+      cache.set(chave, prepararImagem(entrada, alvo, opcoes)
+        .then((imagem) => (imagem ? escritor.addImage(imagem) : null))
+        .catch(() => null));
     }
     return cache.get(chave);
   };
@@ -850,6 +846,11 @@ export async function gerarPdf(opcoesExportar, opcoes, progress, cancelado) {
 
 const BOTAO_OK = [{ id: 'ok', label: 'OK', primary: true }];
 
+// One console line per step of the flow: the host prints it in its diagnostic mode only.
+const diag = (evento, dados = {}) => {
+  if (isDesktop) console.info(`zevud: ${evento} ${JSON.stringify(dados)}`);
+};
+
 async function aposLimite(r, opcoes) {
   const limite = opcoes.limiteMB * 1048576;
   const tamanho = `<b>${esc(tamanhoArquivo(r.bytes.length))}</b>`;
@@ -885,10 +886,13 @@ async function abrirArquivo(salvo, blob) {
     const { opener } = await import('../shared/hospedeiro.js');
     try {
       await opener.abrirCaminho(salvo.path);
+      diag('pdf-aberto', { como: 'programa' });
       return;
-    } catch {
+    } catch (e) {
+      diag('pdf-aberto', { como: 'falhou', erro: detalheErro(e) });
       try {
         await opener.mostrarNaPasta(salvo.path);
+        diag('pdf-aberto', { como: 'pasta' });
         return;
       } catch {
         // Neither the default program nor the file manager: the window below.
@@ -896,13 +900,16 @@ async function abrirArquivo(salvo, blob) {
     }
   }
   const url = URL.createObjectURL(blob);
+  diag('pdf-aberto', { como: 'janela' });
   window.open(url, '_blank');
   setTimeout(() => URL.revokeObjectURL(url), 60000);
 }
 
 async function assinar(caminho) {
   const { abrirSelarium } = await import('../shared/outroPrograma.js');
-  return abrirSelarium({ arquivo: caminho, acao: 'assinar' });
+  const ok = await abrirSelarium({ arquivo: caminho, acao: 'assinar' });
+  diag('pdf-assinar', { caminho, ok });
+  return ok;
 }
 
 /**
@@ -913,11 +920,14 @@ export async function exportarPdf({ editor, titulo, antes, toast, assinarDepois 
   antes?.();
   const raiz = editor.view.dom;
   const total = lerGeometria(raiz).paginas;
-  let opcoes = await dialogoExportarPdf({ total, atual: paginaAtual(editor) }, titulo ?? '');
+  const pedido = dialogoExportarPdf({ total, atual: paginaAtual(editor) }, titulo ?? '');
+  diag('pdf-opcoes', { total });
+  let opcoes = await pedido;
   if (!opcoes) return null;
   let r;
   for (;;) {
     const progresso = dialogoProgresso();
+    diag('pdf-progresso', { qualidade: opcoes.qualidade, cinza: opcoes.cinza });
     try {
       r = await gerarPdf({ editor, antes }, opcoes, (f, t) => progresso.atualizar(f, t), () => progresso.cancelado());
     } catch (e) {
@@ -932,6 +942,7 @@ export async function exportarPdf({ editor, titulo, antes, toast, assinarDepois 
     progresso.fechar();
     const limite = opcoes.limiteMB > 0 ? opcoes.limiteMB * 1048576 : 0;
     if (!limite || r.bytes.length <= limite) break;
+    diag('pdf-limite', { bytes: r.bytes.length, qualidade: opcoes.qualidade, cinza: opcoes.cinza });
     const decisao = await aposLimite(r, opcoes);
     if (decisao.de === 'parar') return null;
     if (decisao.de === 'seguir') break;
@@ -955,6 +966,7 @@ export async function exportarPdf({ editor, titulo, antes, toast, assinarDepois 
     return null;
   }
   if (!salvo) return null;
+  diag('pdf-salvo', { caminho: salvo.path ?? null, bytes: r.bytes.length, paginas: r.paginas, aviso: avisoWinAnsi(r.trocados) });
   if (assinarDepois && salvo.path && await assinar(salvo.path)) return salvo;
 
   const limite = opcoes.limiteMB > 0 ? opcoes.limiteMB * 1048576 : 0;
@@ -966,9 +978,11 @@ export async function exportarPdf({ editor, titulo, antes, toast, assinarDepois 
   const botoes = [{ id: 'abrir', label: 'Abrir arquivo', primary: true }];
   if (isDesktop && salvo.path) botoes.push({ id: 'assinar', label: 'Assinar este PDF' });
   botoes.push({ id: 'fechar', label: 'Fechar' });
-  const escolha = await choose('PDF salvo',
+  const resposta = choose('PDF salvo',
     `<p><b>PDF salvo: ${esc(tamanho)}, ${paginasTexto(r.paginas)}.</b></p><p class="pdf-caminho">${esc(salvo.path ?? salvo.name)}</p>`
     + `${acima}${avisoCaracteres(r.trocados)}`, botoes);
+  diag('pdf-mensagem', { botoes: botoes.map((b) => b.label) });
+  const escolha = await resposta;
   if (escolha === 'abrir') await abrirArquivo(salvo, blob);
   else if (escolha === 'assinar') await assinar(salvo.path);
   return salvo;

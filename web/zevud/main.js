@@ -179,7 +179,10 @@ app.exportPdfDoc = async (assinarDepois = false) => {
   return exportarPdf({
     editor: app.vista.editor,
     titulo: app.ciclo.estado.documentTitle,
-    antes: () => app.fecharEditorCabecalho(),
+    antes: () => {
+      app.zoom?.leaveMultiPage();
+      app.fecharEditorCabecalho();
+    },
     toast: app.toast,
     assinarDepois,
   });

@@ -50,8 +50,12 @@ export function criarBastidores(app) {
     open: () => `<h1>Abrir</h1><div class="bs-list">${linha('browse', 'Procurar…',
       'Abrir um documento do Word (.docx, .doc ou .dotx) ou um texto simples (.txt)', { ic: 'search' })}</div>`,
     saveas: () => `<h1>Salvar como</h1><div class="bs-list">${linha('saveas-go', 'Documento do Word (*.docx)',
-      'Grava uma cópia que abre normalmente no Word', { ic: 'save' })}</div>`,
-    export: () => `<h1>Exportar</h1><div class="bs-list">${linha('saveas-go', 'Salvar como documento do Word (*.docx)', '', { ic: 'save' })}</div>`,
+      'Grava uma cópia que abre normalmente no Word', { ic: 'save' })}${linha('pdf', 'PDF (*.pdf)',
+      'Abre a caixa “Exportar como PDF”: texto pesquisável, com opção de tamanho reduzido', { ic: 'doc' })}</div>`,
+    export: () => `<h1>Exportar</h1><div class="bs-list">${linha('pdf', 'Criar documento PDF',
+      'PDF com texto pesquisável; há opção de tamanho reduzido para protocolo no tribunal', { ic: 'doc' })}${linha('pdf-sign',
+      'Criar PDF e assinar…', 'Cria o PDF e, depois de salvo, abre o Selarium com ele pronto para assinar (PJe, Projudi, TJRJ, SERPRO, Adobe…)',
+      { ic: 'doc' })}${linha('saveas-go', 'Salvar como documento do Word (*.docx)', '', { ic: 'save' })}</div>`,
     sign: () => '<h1>Assinatura digital</h1><div class="bs-list">'
       + linha('sign-go', 'Assinar documento…', 'Abre o Corvalindo PDF e Selarium para assinar um PDF (ou outro arquivo) com certificado A1: PJeOffice, Projudi TJGO, TJRJ, SERPRO, Adobe, PAdES', { ic: 'note' })
       + linha('lote-go', 'Assinar vários documentos…', 'Abre o Selarium para assinar de uma vez uma lista de arquivos ou uma pasta inteira, com um só certificado e uma só senha; gera relatório do lote', { ic: 'note' })
@@ -88,6 +92,8 @@ export function criarBastidores(app) {
     save: () => { fechar(); return app.ciclo.saveToFile(false); },
     'saveas-go': () => { fechar(); return app.ciclo.saveToFile(true); },
     print: () => depois(() => app.vista.printDoc()),
+    pdf: () => depois(() => app.exportPdfDoc(false)),
+    'pdf-sign': () => depois(() => app.exportPdfDoc(true)),
     'sign-go': () => depois(() => abrirAssinador('assinar')),
     'lote-go': () => depois(() => abrirAssinador('lote')),
     'verify-go': () => depois(() => abrirAssinador('conferir')),

@@ -175,6 +175,20 @@ app.regua = criarRegua({
   changed: () => app.ciclo.markChanged(),
 });
 app.ciclo = criarCiclo(app);
+// Export as PDF, and export-then-sign: the module loads on first use.
+app.exportPdfDoc = async (assinarDepois = false) => {
+  const { exportarPdf } = await import('./exportarPdf.js');
+  return exportarPdf({
+    editor: app.vista.editor,
+    titulo: app.ciclo.estado.documentTitle,
+    antes: () => {
+      app.zoom?.leaveMultiPage();
+      app.fecharEditorCabecalho();
+    },
+    toast: app.toast,
+    assinarDepois,
+  });
+};
 app.teclado = criarTeclado(app, comandosAtivos);
 renderGallery(raiz.querySelector('#galleryItems'));
 app.faixa.ligarCampos();

@@ -38,10 +38,10 @@ test('importar recusa o que não é lista, em português', () => {
   recusa(`[${'{"de":"a","por":"b"},'.repeat(20001)}{"de":"a","por":"b"}]`, 'A lista tem atalhos demais (o limite é 20.000).');
 });
 
-test('arquivo de 20 MB é recusado logo, sem analisar', () => {
-  const inicio = performance.now();
+test('arquivo de 20 MB é recusado logo, sem analisar', (t) => {
+  const analisar = t.mock.method(JSON, 'parse');
   recusa(`{"a": "${'x'.repeat(20 * 1024 * 1024)}"}`, 'O arquivo é grande demais para uma lista de AutoCorreção (o limite é 8 MB).');
-  assert.ok(performance.now() - inicio < 5000);
+  assert.equal(analisar.mock.callCount(), 0);
 });
 
 test('lista importada com milhares de atalhos entra de uma vez', () => {

@@ -12,13 +12,12 @@
 //   node bench/zevud-imagens/imagens.js [repetições]
 import { spawnSync } from 'node:child_process';
 import { loadavg } from 'node:os';
-import { mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { abrirPaginaTeste } from '../../tests/apoio/paginaTeste.js';
-import { iniciarPrograma } from '../../tests/host/programa.js';
-import { montarPaginaHost } from '../../tests/host/paginaHost.js';
+import { resultadoDePagina } from '../../tests/host/paginaHost.js';
 import { pastaImagens } from '../../web/zevud/testes/imagensTeste.js';
 
 const AQUI = dirname(fileURLToPath(import.meta.url));
@@ -146,8 +145,6 @@ async function chromium() {
 async function host() {
   const raiz = mkdtempSync(join(tmpdir(), 'corvalindo-bench-imagens-'));
   try {
-    const paginas = join(raiz, 'paginas');
-    mkdirSync(paginas);
     const entrada = `${medicao('./web')}
 try {
   const r = await window.medirImagens(async (nome) => new Uint8Array(await (await fetch(nome)).arrayBuffer()), ${REPETICOES});
@@ -155,24 +152,11 @@ try {
 } catch (e) {
   console.info('resultado: ' + JSON.stringify({ falha: String(e && e.stack || e) }));
 }`;
-    await montarPaginaHost(paginas, { nome: 'bench', entrada, arquivos: [...ARQUIVOS.map((n) => join(IMAGENS, n)), DOCX] });
-    const p = iniciarPrograma('teste-host', {
-      ambiente: {
-        HOME: join(raiz, 'casa'),
-        CORVALINDO_TESTE_ID: 'quorvane.zevud',
-        CORVALINDO_TESTE_PAGINAS: paginas,
-        CORVALINDO_TESTE_PAGINA: 'bench.html',
-      },
+    const r = await resultadoDePagina(raiz, entrada, {
+      identificador: 'quorvane.zevud', ms: 900000, corpo: '<div id="app"></div>', arquivos: [...ARQUIVOS.map((n) => join(IMAGENS, n)), DOCX],
     });
-    try {
-      const e = await p.esperar((x) => typeof x.texto === 'string' && x.texto.includes('resultado: '), 900000);
-      const r = JSON.parse(e.texto.slice(e.texto.indexOf('resultado: ') + 'resultado: '.length));
-      if (r.falha) throw new Error(r.falha);
-      return r;
-    } finally {
-      p.encerrar();
-      await p.fim;
-    }
+    if (r.falha) throw new Error(r.falha);
+    return r;
   } finally {
     rmSync(raiz, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
   }

@@ -17,13 +17,12 @@
 //
 //   node bench/zevud-busca/busca.js [cem|trezentas|ambos] [teclas por estado] [rodadas por estado]
 import { spawnSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { loadavg, tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { abrirPaginaTeste } from '../../tests/apoio/paginaTeste.js';
-import { iniciarPrograma } from '../../tests/host/programa.js';
-import { montarPaginaHost } from '../../tests/host/paginaHost.js';
+import { resultadoDePagina } from '../../tests/host/paginaHost.js';
 import { docxLongo } from '../../web/zevud/testes/docxLongo.js';
 
 const AQUI = dirname(fileURLToPath(import.meta.url));
@@ -189,8 +188,6 @@ async function chromium(bytes, pagina) {
 async function host(arquivo, pagina) {
   const raiz = mkdtempSync(join(tmpdir(), 'corvalindo-bench-busca-'));
   try {
-    const paginas = join(raiz, 'paginas');
-    mkdirSync(paginas);
     const entrada = `${MEDIDOR}
 const diga = (valor) => console.info('resultado: ' + JSON.stringify(valor));
 try {
@@ -199,24 +196,11 @@ try {
 } catch (e) {
   diga({ falha: String(e && e.stack || e) });
 }`;
-    await montarPaginaHost(paginas, { nome: 'bench', entrada, arquivos: [arquivo] });
-    const p = iniciarPrograma('teste-host', {
-      ambiente: {
-        HOME: join(raiz, 'casa'),
-        CORVALINDO_TESTE_ID: 'quorvane.zevud',
-        CORVALINDO_TESTE_PAGINAS: paginas,
-        CORVALINDO_TESTE_PAGINA: 'bench.html',
-      },
+    const r = await resultadoDePagina(raiz, entrada, {
+      identificador: 'quorvane.zevud', ms: 1800000, corpo: '<div id="app"></div>', arquivos: [arquivo],
     });
-    try {
-      const e = await p.esperar((x) => typeof x.texto === 'string' && x.texto.includes('resultado: '), 1800000);
-      const r = JSON.parse(e.texto.slice(e.texto.indexOf('resultado: ') + 'resultado: '.length));
-      if (r.falha) throw new Error(r.falha);
-      return r;
-    } finally {
-      p.encerrar();
-      await p.fim;
-    }
+    if (r.falha) throw new Error(r.falha);
+    return r;
   } finally {
     rmSync(raiz, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
   }

@@ -252,8 +252,8 @@ export function ribbonPanels(plataforma) {
         + Sm('painter', 'painter', 'Pincel de Formatação')), true),
     G('Slides', LS('newSlide', 'newSlideMenu', 'newSlide', 'Novo<br>Slide', comAtalho('Novo Slide', t('M', '⌘⇧N')))
       + col(Sm('layoutMenu', 'layoutS', 'Layout', { menu: true }) + Sm('resetSlide', 'resetS', 'Redefinir'))),
-    G('Fonte', `<div class="grid2">${linha(`<span class="combo font-combo"><input id="fontName" type="text" spellcheck="false" title="Fonte" style="width:132px"><button type="button" class="drop" data-menu="fontList" title="Fonte">${CHEVRON}</button></span>`
-      + `<span class="combo size-combo"><input id="fontSize" type="text" spellcheck="false" title="Tamanho da Fonte" style="width:50px"><button type="button" class="drop" data-menu="sizeList" title="Tamanho da Fonte">${CHEVRON}</button></span>`
+    G('Fonte', `<div class="grid2">${linha(`<span class="combo font-combo"><input id="fontName" type="text" spellcheck="false" title="Fonte" aria-label="Fonte" style="width:132px"><button type="button" class="drop" data-menu="fontList" title="Fonte">${CHEVRON}</button></span>`
+      + `<span class="combo size-combo"><input id="fontSize" type="text" spellcheck="false" title="Tamanho da Fonte" aria-label="Tamanho da Fonte" style="width:50px"><button type="button" class="drop" data-menu="sizeList" title="Tamanho da Fonte">${CHEVRON}</button></span>`
       + I('grow', 'grow', comAtalho('Aumentar Tamanho da Fonte', t('Shift+>', '⌘⇧>')))
       + I('shrink', 'shrink', comAtalho('Diminuir Tamanho da Fonte', t('Shift+<', '⌘⇧<')))
       + I('caseMenu', 'aa', 'Maiúsculas e Minúsculas', { menu: true }) + SEP + I('clear', 'clear', 'Limpar Toda a Formatação'))

@@ -3,7 +3,8 @@
 // the failures can be read at the end of a long log.
 export default async function* relatorioFalhas(eventos) {
   for await (const { type, data } of eventos) {
-    if (type !== 'test:fail' || data.details?.type === 'suite') continue;
+    // A todo test may fail without failing the run.
+    if (type !== 'test:fail' || data.details?.type === 'suite' || (data.todo !== undefined && data.todo !== false)) continue;
     const erro = data.details?.error;
     const mensagem = String(erro?.cause?.message ?? erro?.cause ?? erro?.message ?? '')
       .split('\n').slice(0, 14).map((linha) => `    ${linha}`).join('\n');

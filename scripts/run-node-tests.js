@@ -25,7 +25,7 @@ const rodar = (lista, opcoes = []) => {
   const destino = join(pasta, `${relatorios.length}.txt`);
   relatorios.push(destino);
   const saida = [
-    `--test-reporter=${process.stdout.isTTY ? 'spec' : 'tap'}`, '--test-reporter-destination=stdout',
+    '--test-reporter=tap', '--test-reporter-destination=stdout',
     `--test-reporter=${join(raiz, 'scripts', 'relatorio-falhas.js')}`, `--test-reporter-destination=${destino}`,
   ];
   return spawnSync(process.execPath, ['--test', ...saida, ...opcoes, ...extra, ...lista], { stdio: 'inherit', cwd: raiz }).status ?? 1;

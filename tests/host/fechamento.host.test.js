@@ -78,26 +78,32 @@ test('página parada (SIGSTOP) não prende a janela: o segundo pedido 5 s depois
   const p = hostDeTeste('fechar.html?segura');
   let pagina;
   try {
-    await linhaDaPagina(p, 'pronto: fechar');
-    [pagina] = processosDePagina(p.processo.pid);
-    assert.ok(pagina, 'processo da página não encontrado');
-    process.kill(pagina, 'SIGSTOP');
-    pedirFechamento(p);
-    await decisao(p, 'avisar');
-    // A second request at once only waits for the page.
-    pedirFechamento(p);
-    await decisao(p, 'aguardar');
-    assert.equal(p.processo.exitCode, null);
-    await esperarMs(5500);
-    pedirFechamento(p);
-    await decisao(p, 'forcar');
+    try {
+      await linhaDaPagina(p, 'pronto: fechar');
+      [pagina] = processosDePagina(p.processo.pid);
+      assert.ok(pagina, 'processo da página não encontrado');
+      process.kill(pagina, 'SIGSTOP');
+      pedirFechamento(p);
+      await decisao(p, 'avisar');
+      // A second request at once only waits for the page.
+      pedirFechamento(p);
+      await decisao(p, 'aguardar');
+      assert.equal(p.processo.exitCode, null);
+      await esperarMs(5500);
+      pedirFechamento(p);
+      await decisao(p, 'forcar');
+    } finally {
+      setTimeout(() => p.encerrar('SIGKILL'), 20000).unref();
+    }
+    assert.deepEqual(await p.fim, { codigo: 0, sinal: null });
+    for (let i = 0; i < 100 && !terminado(pagina); i++) await esperarMs(100);
+    assert.ok(terminado(pagina), `o processo parado da página ${pagina} ficou para trás`);
+    assert.equal(p.eventos.some((e) => e.texto?.includes('pedido-fechamento')), false);
   } finally {
-    setTimeout(() => p.encerrar('SIGKILL'), 20000).unref();
+    // A stopped page process left behind, whatever failed above, would hold
+    // the program's output open and this file would never end.
+    if (pagina && !terminado(pagina)) process.kill(pagina, 'SIGKILL');
   }
-  assert.deepEqual(await p.fim, { codigo: 0, sinal: null });
-  for (let i = 0; i < 100 && !terminado(pagina); i++) await esperarMs(100);
-  assert.ok(terminado(pagina), `o processo parado da página ${pagina} ficou para trás`);
-  assert.equal(p.eventos.some((e) => e.texto?.includes('pedido-fechamento')), false);
 });
 
 test('a página que leva a janela para fora do programa volta à página de entrada', { timeout: 60000 }, async () => {

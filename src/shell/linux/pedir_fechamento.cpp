@@ -11,6 +11,17 @@
 
 namespace {
 
+// Other programs' windows on the same display may go while they are read:
+// a window that is gone is skipped, not a reason to stop (Xlib's default
+// handler ends the program on any error).
+int ignorar_janela_sumida(Display*, XErrorEvent* erro) {
+    if (erro->error_code == BadWindow) return 0;
+    char texto[160];
+    XGetErrorText(erro->display, erro->error_code, texto, sizeof texto);
+    std::fprintf(stderr, "erro do X: %s\n", texto);
+    std::exit(2);
+}
+
 long pid_da_janela(Display* tela, Window janela, Atom atomo_pid) {
     Atom tipo;
     int formato;
@@ -38,6 +49,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "sem tela\n");
         return 2;
     }
+    XSetErrorHandler(ignorar_janela_sumida);
     Atom atomo_pid = XInternAtom(tela, "_NET_WM_PID", False);
     Atom protocolos = XInternAtom(tela, "WM_PROTOCOLS", False);
     Atom apagar = XInternAtom(tela, "WM_DELETE_WINDOW", False);

@@ -62,20 +62,6 @@ const FILTRO_DOCUMENTOS = Object.freeze([Object.freeze({
 const FILTRO_PDF = Object.freeze([Object.freeze({ name: 'Documento PDF', ext: Object.freeze(['pdf']) })]);
 const FILTRO_P7S = Object.freeze([Object.freeze({ name: 'Assinatura digital (.p7s)', ext: Object.freeze(['p7s']) })]);
 const PASSES_LOCAL = 8;
-// The message area stands between the scrolled body and the buttons.
-const CSS_ASSINAR = `
-.sg-assinar>.sg-msg{flex:none;max-height:30vh;overflow:auto;padding:6px 16px 0;border-top:1px solid #e2e2e2}
-.sg-assinar>.sg-msg:empty{display:none}
-`;
-
-function instalarEstiloAssinar(doc = document) {
-  if (doc.getElementById('sgAssinarEstilo')) return;
-  const estilo = doc.createElement('style');
-  estilo.id = 'sgAssinarEstilo';
-  estilo.textContent = CSS_ASSINAR;
-  doc.head.append(estilo);
-}
-
 const PERFIL_PADRAO_CARIMBO = Object.freeze({ nomeCompleto: 'Assinatura digital', nomeCarimbo: 'Assinatura digital', hash: 'SHA-256' });
 
 /** The document kind that filters the profiles: "nenhum", "pdf", "p7" or "outro". */
@@ -122,7 +108,6 @@ export function abrirAssinar(opcoes = {}) {
   const s = { ...servicosPadrao(), ...opcoes.servicos };
   const T = TEXTOS_ASSINAR;
   estiloAssinatura();
-  instalarEstiloAssinar();
   let documento = opcoes.arquivo
     ? { nome: String(opcoes.arquivo.nome), bytes: comoBytes(opcoes.arquivo.bytes), path: opcoes.arquivo.path || undefined }
     : null;

@@ -119,8 +119,6 @@ const CSS_LOTE = `
 .sg-lote .sg-verde b{color:#1e7832}.sg-lote .sg-ambar b{color:#b07a00}.sg-lote .sg-vermelho b{color:#aa1e1e}
 .sg-lote .sg-aviso-carimbo{background:#fff4d6;border:1px solid #e8c96a;border-radius:4px;padding:6px 8px;margin:4px 0}
 .sg-lote .sg-botoes-fim{display:flex;flex-wrap:wrap;gap:6px;margin-top:8px}
-.sg-lote>.sg-msg{flex:none;max-height:30vh;overflow:auto;padding:6px 16px 0;border-top:1px solid #e2e2e2}
-.sg-lote>.sg-msg:empty{display:none}
 `;
 
 function instalarEstiloLote(doc = document) {

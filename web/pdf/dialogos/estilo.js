@@ -1,7 +1,8 @@
 // The one style sheet of the signing dialogs and the certificate section,
 // installed into the page once. The certificate list opens in the flow of
 // the section (pushing what follows down), so a dialog body that scrolls
-// never cuts it off.
+// never cuts it off. A dialog's message area stands between its scrolled
+// body and its buttons, so a message is always in view.
 
 export const ID_ESTILO = 'sgEstilo';
 
@@ -10,6 +11,8 @@ const ACENTO = 'var(--accent, #1f5fa8)';
 export const CSS_ASSINATURA = `
 .sg-dialog{width:600px;max-width:96vw;max-height:94vh;display:flex;flex-direction:column;font-size:13px}
 .sg-dialog>.corpo,.sg-dialog .sg-corpo{overflow:auto;flex:1 1 auto;min-height:0}
+.sg-dialog>.sg-msg{flex:none;max-height:30vh;overflow:auto;padding:6px 16px 0;border-top:1px solid #e2e2e2}
+.sg-dialog>.sg-msg:empty{display:none}
 .sg-dialog section,.sg-dialog .sg-secao,.sg-cp{border:1px solid #d6d6d6;border-radius:4px;padding:8px 10px;margin:0 0 8px}
 .sg-dialog h4,.sg-cp h4{font-size:12px;font-weight:600;color:${ACENTO};margin:0 0 6px}
 .sg-lin{display:flex;gap:6px;align-items:center;margin:4px 0}

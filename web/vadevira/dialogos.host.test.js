@@ -7,14 +7,14 @@
 // list validation back. Screenshots of each dialog go to test-results/.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { setTimeout as esperarMs } from 'node:timers/promises';
 import { iniciarPrograma, linhaDaPagina } from '../../tests/host/programa.js';
 import { digitar, janelaDe, pedirFechamento, teclas, terminar, xdotool } from '../../tests/host/xdotool.js';
 import { capturarTela } from '../../tests/host/captura.js';
+import { comoPadrao, python } from './testes/programaPadrao.js';
 
 const raiz = mkdtempSync(join(tmpdir(), 'corvalindo-vadevira-dialogos-'));
 after(() => rmSync(raiz, { recursive: true, force: true }));
@@ -25,22 +25,6 @@ after(() => rmSync(raiz, { recursive: true, force: true }));
 const celula = (r, c) => [String(64 + 64 * c), String(218 + 20 * r)];
 const BOTAO_FILTRO_B = ['151', '219'];
 const FILTROS_DE_TEXTO = ['200', '332'];
-
-// This program as the default for .xlsx in the test's own folders: the
-// default-program bar stays away and the grid where the clicks expect it.
-function comoPadrao(pasta) {
-  const dados = join(pasta, 'dados');
-  const config = join(pasta, 'config');
-  mkdirSync(join(dados, 'applications'), { recursive: true });
-  mkdirSync(config, { recursive: true });
-  const tipo = 'application/vnd.openxmlformats-officedocument.spreadsheetml.sheet';
-  writeFileSync(join(dados, 'applications', 'quorvane.vadevira.desktop'),
-    `[Desktop Entry]\nType=Application\nName=Corvalindo Vadevira\nExec=true %f\nMimeType=${tipo};\n`);
-  writeFileSync(join(config, 'mimeapps.list'), `[Default Applications]\n${tipo}=quorvane.vadevira.desktop\n`);
-  return { XDG_DATA_HOME: dados, XDG_CONFIG_HOME: config };
-}
-
-const python = (codigo, arquivo) => execFileSync('/usr/bin/python3', ['-c', codigo, arquivo], { encoding: 'utf8' }).trim();
 
 test('F5 a um nome, Ctrl+L em duas planilhas, Ctrl+U, validação, filtro personalizado pelo mouse, Ctrl+K, Ctrl+B e openpyxl', { timeout: 300000 }, async () => {
   const arquivo = join(raiz, 'clientes.xlsx');

@@ -9,7 +9,7 @@
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
-import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import JSZip from 'jszip';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -17,6 +17,7 @@ import { setTimeout as esperarMs } from 'node:timers/promises';
 import { RAIZ, iniciarPrograma, linhaDaPagina } from '../../tests/host/programa.js';
 import { janelaDe, pedirFechamento, teclas, terminar, xdotool } from '../../tests/host/xdotool.js';
 import { capturarTela } from '../../tests/host/captura.js';
+import { comoPadrao, python } from './testes/programaPadrao.js';
 
 const raiz = mkdtempSync(join(tmpdir(), 'corvalindo-vadevira-edicao-'));
 after(() => rmSync(raiz, { recursive: true, force: true }));
@@ -33,22 +34,6 @@ function noClipboard(texto) {
   return new Promise((ok) => x.on('exit', ok));
 }
 const doClipboard = () => execFileSync('xclip', ['-selection', 'clipboard', '-o'], { encoding: 'utf8', timeout: 10000 });
-
-// This program as the default for .xlsx in the test's own folders: the
-// default-program bar stays away and the grid where the clicks expect it.
-function comoPadrao(pasta) {
-  const dados = join(pasta, 'dados');
-  const config = join(pasta, 'config');
-  mkdirSync(join(dados, 'applications'), { recursive: true });
-  mkdirSync(config, { recursive: true });
-  const tipo = 'application/vnd.openxmlformats-officedocument.spreadsheetml.sheet';
-  writeFileSync(join(dados, 'applications', 'quorvane.vadevira.desktop'),
-    `[Desktop Entry]\nType=Application\nName=Corvalindo Vadevira\nExec=true %f\nMimeType=${tipo};\n`);
-  writeFileSync(join(config, 'mimeapps.list'), `[Default Applications]\n${tipo}=quorvane.vadevira.desktop\n`);
-  return { XDG_DATA_HOME: dados, XDG_CONFIG_HOME: config };
-}
-
-const python = (codigo, arquivo) => execFileSync('/usr/bin/python3', ['-c', codigo, arquivo], { encoding: 'utf8' }).trim();
 
 test('colar de outro programa, copiar e colar, Alt+=, Colar da faixa, filtro pelo botão, Ctrl+B e openpyxl', { timeout: 300000 }, async () => {
   const arquivo = join(raiz, 'clientes.xlsx');

@@ -59,6 +59,19 @@ const estado = (p) => p.evaluate(() => ({
   anotacoes: document.getElementById('anotInfo').textContent,
   mensagem: document.querySelector('.overlay .msgbox .dh .t')?.textContent ?? null,
 }));
+// Waits until the state answers the predicate. Printing prepares every page
+// first, which takes seconds on a loaded machine.
+async function esperarEstado(p, pred, rotulo) {
+  const limite = Date.now() + 30000;
+  let e;
+  do {
+    e = await estado(p);
+    if (pred(e)) return e;
+    await pausa(50);
+  } while (Date.now() < limite);
+  assert.fail(`${rotulo}: ${JSON.stringify(e)}`);
+}
+
 const fecharAssinar = (p) => p.click('.sg-dialog .df button:not(.ok)');
 
 // One note on page 3, from the Anotar tab.
@@ -171,15 +184,9 @@ test('cada comando mostrado na faixa e na barra de título faz o seu trabalho; n
       await caso.antes?.(p);
       // The first control with this command shown in the title bar or on the Início tab.
       await p.locator(caso.seletor ?? `.titlebar [data-cmd="${comando}"]:visible, #ribbon [data-cmd="${comando}"]:visible`).first().click();
-      let visto;
       const bate = (e) => (typeof caso.depois === 'function' ? caso.depois(e)
         : Object.entries(caso.depois).every(([k, v]) => e[k] === v));
-      for (let i = 0; i < 100; i++) {
-        visto = await estado(p);
-        if (bate(visto)) break;
-        await pausa(50);
-      }
-      assert.ok(bate(visto), `${comando}: ${JSON.stringify(visto)}`);
+      await esperarEstado(p, bate, comando);
       await caso.fim?.(p);
     }
   });
@@ -295,15 +302,7 @@ test('opções guardadas com os dois modos escuros mostram só o escuro; zoom "1
 
 test('teclado: atalhos com documento, Ctrl+P em qualquer lugar, nada com caixa de diálogo ou backstage', async () => {
   await comDocumento(async (p) => {
-    const esperar = async (pred, rotulo) => {
-      let e;
-      for (let i = 0; i < 100; i++) {
-        e = await estado(p);
-        if (pred(e)) return e;
-        await pausa(50);
-      }
-      assert.fail(`${rotulo}: ${JSON.stringify(e)}`);
-    };
+    const esperar = (pred, rotulo) => esperarEstado(p, pred, rotulo);
     await p.click('#ribbon [data-cmd=zoom100]');
     await p.focus('#stage');
     // Each key with what it changes, judged against the state before it.

@@ -458,10 +458,15 @@ function tabelaHtml(partes, corpo) {
  * the margins, and the header and footer lines.
  */
 export function regraDaPagina(sheet) {
-  const { paper, mg } = pageGeometry(sheet);
+  const { paper, mg, printW } = pageGeometry(sheet);
   const [w, h] = paper.mm.split(' ');
   const tamanho = sheet.print?.landscape ? `${h} ${w}` : `${w} ${h}`;
+  // WebKitGTK lays a page out 1.25 CSS pixels to the point (0.8 pt a pixel
+  // instead of 0.75) unless the content is wider, which it then shrinks to
+  // fit. A root as wide as the printable width makes both engines print 96
+  // pixels to the inch, the scale the page blocks are cut for.
   return `@page { size: ${tamanho}; margin: ${mg.t}cm ${mg.r}cm ${mg.b}cm ${mg.l}cm; }\n`
+    + `#printRoot { width: ${Math.floor(printW) - 1}px; }\n`
     + `#printRoot .phdr, #printRoot .pftr { font: 10pt ${FONTES_PAPEL}; text-align: center; }\n`
     + '#printRoot .phdr { margin-bottom: 6px; }\n#printRoot .pftr { margin-top: 6px; }';
 }

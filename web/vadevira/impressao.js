@@ -188,6 +188,8 @@ export class SheetPrint {
       return classe;
     };
 
+    // A printed cell that no merge takes.
+    const livre = (k) => !cobertas.has(k) && !ancoras.has(k);
     const linhaHtml = (r) => {
       const partes = [];
       let junto = 0;
@@ -203,14 +205,15 @@ export class SheetPrint {
         const texto = valor === null || valor === '' ? '' : grid.displayText(sheet, rv, cv);
         const ha = alinhamento(st, valor);
         let cs = ancora?.cs ?? 1;
-        if (!ancora && texto && ha === 'left' && !st.wrap) {
-          // Overflow into the empty printed columns that follow.
+        if (!ancora && texto && ha === 'left' && !st.wrap && j + 1 < cols.length
+          && livre(cellKey(r, cols[j + 1])) && wb.isEmpty(sheet, r, cols[j + 1])) {
+          // Overflow into the empty printed columns that follow (measured only when the next one is empty).
           const largura = grid.measureText(sid, texto) + 8;
           let juntas = sheet.colW.eff(c);
           while (largura > juntas && j + cs < cols.length) {
             const prox = cols[j + cs];
             const kp = cellKey(r, prox);
-            if (cobertas.has(kp) || ancoras.has(kp) || !wb.isEmpty(sheet, r, prox)) break;
+            if (!livre(kp) || !wb.isEmpty(sheet, r, prox)) break;
             juntas += sheet.colW.eff(prox);
             cs++;
           }
@@ -275,7 +278,7 @@ export class SheetPrint {
     const blocos = [];
     let width = 0;
     for (const faixa of faixas) {
-      const partes = this.partesDaFolha(sheet, { ateAltura: primeira ? util * 2 : Infinity, colunas: faixa });
+      const partes = this.partesDaFolha(sheet, { ateAltura: primeira ? util : Infinity, colunas: faixa });
       if (!partes) continue;
       width = Math.max(width, partes.width);
       const disponivel = Math.max(20, util - partes.alturaCabeca);

@@ -122,11 +122,11 @@ test('Ctrl+P, a prévia segue papel, orientação, margens e caixas; "Imprimir" 
   assert.equal(lido, "['landscape', 8, True, True]");
 });
 
-// Open: WebKitGTK prints on GTK's page setup, whose printable height is
-// shorter than the one the page blocks are cut for, so the last rows of a
-// block spill onto a page of their own without the title row.
+// WebKitGTK lays pages out at 0.8 pt a pixel unless the content is wider than
+// the page: the page blocks, cut for 96 pixels to the inch, must print at that
+// scale, or their last rows spill onto sheets of their own without the title row.
 test('"Imprimir para arquivo" no diálogo do GTK grava o PDF da planilha: a linha de título em toda página, a linha oculta fora', {
-  timeout: 300000, todo: 'page blocks taller than what WebKitGTK prints on one sheet',
+  timeout: 300000,
 }, async () => {
   const pasta = join(raiz, 'pdf');
   mkdirSync(pasta);
@@ -181,6 +181,12 @@ test('"Imprimir para arquivo" no diálogo do GTK grava o PDF da planilha: a linh
   const paginas = execFileSync('pdftotext', ['-layout', pdf, '-'], { encoding: 'utf8' }).split('\f').filter((t) => t.trim());
   assert.ok(paginas.length >= 3, `${paginas.length} páginas`);
   for (const [i, texto] of paginas.entries()) assert.match(texto, /Título/, `página ${i + 1}`);
-  assert.match(paginas.at(-1), /processo 151/);
+  // A 20-pixel row is 15 pt on paper.
+  const topos = [...execFileSync('pdftotext', ['-f', '1', '-l', '1', '-bbox', pdf, '-'], { encoding: 'utf8' })
+    .matchAll(/yMin="([\d.]+)"[^>]*>processo</g)].map((m) => Number(m[1]));
+  const passo = (topos.at(-1) - topos[0]) / (topos.length - 1);
+  assert.ok(Math.abs(passo - 15) < 0.2, `linhas a ${passo} pt`);
+  // The last row's value (its name is cut at the next column, as on screen).
+  assert.match(paginas.at(-1), /\b1490\b/);
   assert.doesNotMatch(paginas.join(''), /OCULTA/);
 });

@@ -188,6 +188,8 @@ export class SheetPrint {
       return classe;
     };
 
+    // A printed cell that no merge takes.
+    const livre = (k) => !cobertas.has(k) && !ancoras.has(k);
     const linhaHtml = (r) => {
       const partes = [];
       let junto = 0;
@@ -203,14 +205,15 @@ export class SheetPrint {
         const texto = valor === null || valor === '' ? '' : grid.displayText(sheet, rv, cv);
         const ha = alinhamento(st, valor);
         let cs = ancora?.cs ?? 1;
-        if (!ancora && texto && ha === 'left' && !st.wrap) {
-          // Overflow into the empty printed columns that follow.
+        if (!ancora && texto && ha === 'left' && !st.wrap && j + 1 < cols.length
+          && livre(cellKey(r, cols[j + 1])) && wb.isEmpty(sheet, r, cols[j + 1])) {
+          // Overflow into the empty printed columns that follow (measured only when the next one is empty).
           const largura = grid.measureText(sid, texto) + 8;
           let juntas = sheet.colW.eff(c);
           while (largura > juntas && j + cs < cols.length) {
             const prox = cols[j + cs];
             const kp = cellKey(r, prox);
-            if (cobertas.has(kp) || ancoras.has(kp) || !wb.isEmpty(sheet, r, prox)) break;
+            if (!livre(kp) || !wb.isEmpty(sheet, r, prox)) break;
             juntas += sheet.colW.eff(prox);
             cs++;
           }
@@ -275,7 +278,7 @@ export class SheetPrint {
     const blocos = [];
     let width = 0;
     for (const faixa of faixas) {
-      const partes = this.partesDaFolha(sheet, { ateAltura: primeira ? util * 2 : Infinity, colunas: faixa });
+      const partes = this.partesDaFolha(sheet, { ateAltura: primeira ? util : Infinity, colunas: faixa });
       if (!partes) continue;
       width = Math.max(width, partes.width);
       const disponivel = Math.max(20, util - partes.alturaCabeca);
@@ -458,10 +461,15 @@ function tabelaHtml(partes, corpo) {
  * the margins, and the header and footer lines.
  */
 export function regraDaPagina(sheet) {
-  const { paper, mg } = pageGeometry(sheet);
+  const { paper, mg, printW } = pageGeometry(sheet);
   const [w, h] = paper.mm.split(' ');
   const tamanho = sheet.print?.landscape ? `${h} ${w}` : `${w} ${h}`;
+  // WebKitGTK lays a page out 1.25 CSS pixels to the point (0.8 pt a pixel
+  // instead of 0.75) unless the content is wider, which it then shrinks to
+  // fit. A root as wide as the printable width makes both engines print 96
+  // pixels to the inch, the scale the page blocks are cut for.
   return `@page { size: ${tamanho}; margin: ${mg.t}cm ${mg.r}cm ${mg.b}cm ${mg.l}cm; }\n`
+    + `#printRoot { width: ${Math.floor(printW) - 1}px; }\n`
     + `#printRoot .phdr, #printRoot .pftr { font: 10pt ${FONTES_PAPEL}; text-align: center; }\n`
     + '#printRoot .phdr { margin-bottom: 6px; }\n#printRoot .pftr { margin-top: 6px; }';
 }

@@ -235,6 +235,12 @@ test('páginas da impressão: títulos, cabeçalho e rodapé em cada página; qu
   f.s.merges = [{ r1: ultima, c1: 1, r2: ultima + 1, c2: 1 }];
   ps = paginas();
   assert.deepEqual([ps[0][1], ps[1][0]], [`linha ${ultima}`, `linha ${ultima + 1}`]);
+  // The preview's page is the print's first, also when a merge holds rows past the page's end.
+  const semMarca = (b) => b.replace(/vdp\d+/g, 'vdp');
+  for (const merges of [[], f.s.merges, [{ r1: ultima - 1, c1: 0, r2: ultima + 5, c2: 0 }], [{ r1: ultima + 1, c1: 0, r2: ultima + 8, c2: 0 }]]) {
+    f.s.merges = merges;
+    assert.equal(semMarca(f.impressao.paginasDaFolha(f.s, { primeira: true }).blocos[0]), semMarca(f.impressao.paginasDaFolha(f.s).blocos[0]), JSON.stringify(merges));
+  }
   // Twice as wide as the printable width: fit to width halves the scale and doubles the rows a page holds.
   f.s.merges = [];
   f.s.colW.setSize(0, 1319);

@@ -18,6 +18,8 @@ const FIXTURES = join(AQUI, 'testes', 'fixtures');
 // Paragraphs of exactly 24 px: 931 px of body hold 38 of them.
 const LINHA = { lineHeight: '24px', spaceBefore: 0, spaceAfter: 0 };
 const p = (texto) => ({ type: 'paragraph', attrs: { ...LINHA }, content: [{ type: 'text', text: texto }] });
+/** A 24-px paragraph followed by `pt` points of space. */
+const pEspaco = (texto, pt) => ({ type: 'paragraph', attrs: { ...LINHA, spaceAfter: pt }, content: [{ type: 'text', text: texto }] });
 const linhas = (n, prefixo) => Array.from({ length: n }, (_, i) => p(`${prefixo} ${i + 1}`));
 const quebra = { type: 'pageBreak' };
 const celula = (texto) => ({ type: 'tableCell', attrs: { colspan: 1, rowspan: 1, colwidth: null }, content: [p(texto)] });
@@ -52,6 +54,8 @@ const PEQUENOS = [
   ['quebras seguidas deixam uma página em branco entre elas', [p('Alfa'), quebra, quebra, p('Beta')], 3, { Alfa: 1, Beta: 3 }],
   ['quebra dentro de uma lista', [{ type: 'bulletList', content: [item(p('Item 1'), quebra), item(p('Item 2'))] }], 2, { 'Item 1': 1, 'Item 2': 2 }],
   ['quebra depois de uma página e meia de texto', [linhas(57, 'L'), quebra, p('Depois')], 3, { 'L 38': 1, 'L 39': 2, Depois: 3 }],
+  // The space after the page's last line reaches past the end of its body.
+  ['espaço depois da última linha de uma página passa do fim do corpo', [linhas(37, 'L'), pEspaco('L 38', 15), p('Depois')], 2, { 'L 38': 1, Depois: 2 }],
   ['tabela partida duas vezes, quebra depois dela', [p('Antes'), tabela(80, 'T'), quebra, p('Depois')], 4, { Antes: 1, T1: 1, Depois: 4 }],
 ];
 

@@ -357,14 +357,20 @@ async function completarPacote(bytes, book, folhas, vez) {
 }
 
 // The engine's names as <definedName> elements of xl/workbook.xml, beside
-// the print areas ExcelJS wrote.
+// the print areas ExcelJS wrote: the workbook's names, then each sheet's
+// with the sheet's position as localSheetId.
 async function acrescentarNomes(zip, book) {
-  const nomes = book.hf.listNamedExpressions();
-  if (nomes.length === 0) return;
-  const elementos = nomes.map((nome) => {
-    const formula = book.hf.getNamedExpressionFormula(nome) ?? '';
-    return `<definedName name="${escaparXml(nome)}">${escaparXml(toXlsxFormula(formula))}</definedName>`;
-  }).join('');
+  const hf = book.hf;
+  const elemento = (nome, escopo, local) => {
+    const formula = hf.getNamedExpressionFormula(nome, escopo) ?? '';
+    return `<definedName name="${escaparXml(nome)}"${local}>${escaparXml(toXlsxFormula(formula))}</definedName>`;
+  };
+  const lista = hf.listNamedExpressions().map((nome) => elemento(nome, undefined, ''));
+  book.sheets.forEach((sheet, i) => {
+    for (const nome of hf.listNamedExpressions(sheet.id)) lista.push(elemento(nome, sheet.id, ` localSheetId="${i}"`));
+  });
+  if (lista.length === 0) return;
+  const elementos = lista.join('');
   const caminho = 'xl/workbook.xml';
   let livro = await zip.file(caminho).async('string');
   if (livro.includes('</definedNames>')) livro = livro.replace('</definedNames>', `${elementos}</definedNames>`);

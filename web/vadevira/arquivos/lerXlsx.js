@@ -452,8 +452,8 @@ function partesDoNome(texto) {
 }
 
 // Defined names: print areas go to their sheet's print settings; every
-// other name joins the engine with its first range (or its formula), and
-// a name the engine refuses is left out.
+// other name joins the engine with its first range (or its formula), in
+// the workbook or in its sheet, and a name the engine refuses is left out.
 function lerNomes(book, pacote, folhas, tabelas) {
   for (const { nome, folhaLocal, texto: lido } of pacote.nomes) {
     if (!lido) continue;
@@ -467,6 +467,10 @@ function lerNomes(book, pacote, folhas, tabelas) {
       }
       continue;
     }
-    guardado(() => book.hf.addNamedExpression(nome, '=' + fromXlsxFormula(primeiro)));
+    // A name given for one sheet stays that sheet's (a name of a sheet
+    // the file does not have is left out).
+    if (folhaLocal !== null && !folhas[folhaLocal]) continue;
+    const escopo = folhaLocal === null ? undefined : folhas[folhaLocal].id;
+    guardado(() => book.hf.addNamedExpression(nome, '=' + fromXlsxFormula(primeiro), escopo));
   }
 }

@@ -9,6 +9,7 @@ import { toXlsxFormula } from '../traducao.js';
 import { ErroArquivo, MENSAGENS } from './erros.js';
 import { loadExcelJs } from './exceljs.js';
 import { styleToXlsx, toArgb } from './estiloXlsx.js';
+import { pontosDaLinha, refMatricial, FORMULAS_MATRICIAIS } from './extrasFolha.js';
 import { rangeText, absoluteRangeText, columnLetters } from './intervalos.js';
 import { escaparXml } from './xmlSimples.js';
 import { PAPER_CODES } from './lerXlsx.js';
@@ -269,7 +270,7 @@ async function dadosDaFolha(book, sheet, celulas, xf, vez) {
   for (const r of new Set([...sheet.rowH.size.keys(), ...sheet.rowH.hid, ...sheet.rowH.fhid])) {
     const oculta = sheet.rowH.isHidden(r);
     const px = sheet.rowH.size.get(r) ?? (oculta ? sheet.rowH.def : undefined);
-    propriedades.set(r, `${px !== undefined ? ` ht="${pontos(px)}" customHeight="1"` : ''}${oculta ? ' hidden="1"' : ''}`);
+    propriedades.set(r, `${px !== undefined ? ` ht="${pontosDaLinha(sheet, r, px)}" customHeight="1"` : ''}${oculta ? ' hidden="1"' : ''}`);
   }
   const soPropriedades = [...propriedades.keys()].sort((a, b) => a - b);
   const letras = [];
@@ -301,7 +302,13 @@ async function dadosDaFolha(book, sheet, celulas, xf, vez) {
     if (c > maxC) maxC = c;
     const s = xf.get(sids[i]) ?? 0;
     const atributos = `r="${letra(c)}${r + 1}"${s ? ` s="${s}"` : ''}`;
-    const conteudo = cheias[i] ? conteudoXml(valorDaCelula(book, sheet, r, c, book.hf.getCellSerialized({ sheet: sheet.id, row: r, col: c }))) : null;
+    let conteudo = null;
+    if (cheias[i]) {
+      const texto = book.hf.getCellSerialized({ sheet: sheet.id, row: r, col: c });
+      conteudo = conteudoXml(valorDaCelula(book, sheet, r, c, texto));
+      const ref = conteudo && sheet[FORMULAS_MATRICIAIS] ? refMatricial(sheet, k, texto) : null;
+      if (ref) conteudo[1] = conteudo[1].replace('<f>', `<f t="array" ref="${ref}">`);
+    }
     partes.push(conteudo ? `<c ${atributos}${conteudo[0]}>${conteudo[1]}</c>` : `<c ${atributos}/>`);
   }
   if (linhaAberta >= 0) partes.push('</row>');

@@ -10,7 +10,7 @@ test('every fill pattern a style may hold has a tile of both colours; the grays 
   }
   assert.deepEqual(['gray0625', 'gray125', 'lightGray', 'mediumGray', 'darkGray'].map(cobertura), [0.0625, 0.125, 0.25, 0.5, 0.75]);
   // Lines run the way their names say: "up" rises to the right, "down" falls.
-  assert.ok(pixelDoPadrao('lightUp', 3, 0) && pixelDoPadrao('lightUp', 2, 1) && !pixelDoPadrao('lightUp', 3, 1));
+  assert.ok(pixelDoPadrao('lightUp', 4, 0) && pixelDoPadrao('lightUp', 3, 1) && !pixelDoPadrao('lightUp', 3, 0));
   assert.ok(pixelDoPadrao('lightDown', 0, 0) && pixelDoPadrao('lightDown', 1, 1) && !pixelDoPadrao('lightDown', 1, 0));
   assert.ok(pixelDoPadrao('lightHorizontal', 5, 0) && !pixelDoPadrao('lightHorizontal', 0, 1));
 });

@@ -363,13 +363,18 @@ test('planilhas: nomes livres, renomear, remover, duplicar, mover, reiniciar', (
     sheet.rowH.setFiltered(3, true);
     sheet.rowH.setManual(2, true);
   });
+  book.hf.addNamedExpression('Base', '=$A$1', sheet.id);
+  book.tx('Digitação', () => book.setContents(sheet, 0, 3, [['=Base+1']]));
   const copia = book.duplicateSheet(sheet);
   assert.equal(copia.name, 'Planilha1 (2)');
+  // The copy's own name reads the copy.
+  assert.equal(book.hf.getNamedExpressionFormula('Base', copia.id), "='Planilha1 (2)'!$A$1");
   assert.equal(book.sheets.indexOf(copia), 1);
   assert.equal(book.raw(copia, 0, 1), '=A1*10');
   assert.equal(book.value(copia, 0, 1), 20);
   book.tx('Digitação', () => book.setContents(copia, 0, 0, [[5]]));
   assert.deepEqual([book.value(copia, 0, 1), book.value(sheet, 0, 1)], [50, 20]);
+  assert.deepEqual([book.value(copia, 0, 3), book.value(sheet, 0, 3)], [6, 3]);
   assert.deepEqual(book.styleAt(copia, 0, 1), { b: true });
   assert.deepEqual(copia.merges, sheet.merges);
   assert.notEqual(copia.merges, sheet.merges);

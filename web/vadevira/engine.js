@@ -675,7 +675,7 @@ export class FormulaEngine {
     const tirar = (n) => { while (n.t === 'paren') n = n.x; return n; };
     node = tirar(node);
     if (node.t === 'name') {
-      const d = this.nomeVisto(node.name.toLowerCase(), sheet);
+      const d = this.nomeVisto(node.name.toLowerCase(), node.sheet ?? sheet);
       if (!d) return null;
       node = tirar(d.node);
     }
@@ -826,9 +826,10 @@ export class FormulaEngine {
         case 'name': {
           const chave = n.name.toLowerCase();
           if (!nomesVistos) nomesVistos = new Set();
-          if (nomesVistos.has(chave)) break;
-          nomesVistos.add(chave);
-          const d = this.nomeVisto(chave, sheet);
+          const visto = n.sheet === undefined ? chave : chave + '@' + n.sheet;
+          if (nomesVistos.has(visto)) break;
+          nomesVistos.add(visto);
+          const d = this.nomeVisto(chave, n.sheet ?? sheet);
           if (d) pilha.push(d.node);
           break;
         }
@@ -1397,8 +1398,11 @@ export class FormulaEngine {
       case 'name': {
         const chave = node.name.toLowerCase();
         const nome = node.name;
+        const folha = node.sheet;
         return (ctx) => {
-          const d = this.nomeVisto(chave, ctx.sheet);
+          // A name of a sheet that is gone (or never was) names nothing.
+          if (folha !== undefined && !this.sheets.has(folha)) throw folha === -1 ? errName(`Name ${nome} not recognized.`) : errRef();
+          const d = this.nomeVisto(chave, folha ?? ctx.sheet);
           if (!d) throw errName(`Name ${nome} not recognized.`);
           if (asRef) {
             if (!d.cr) d.cr = this.compile(d.node, true);
@@ -2064,7 +2068,7 @@ function formaRelativa(ast, r0, c0) {
       case 'paren': partes.push('('); p(n.x); partes.push(')'); break;
       case 'un': partes.push('u' + n.op); p(n.x); break;
       case 'pct': partes.push('%'); p(n.x); break;
-      case 'name': partes.push('N' + JSON.stringify(n.name)); break;
+      case 'name': partes.push('N' + JSON.stringify(n.name) + (n.sheet === undefined ? '' : '@' + n.sheet)); break;
       case 'fn':
         partes.push('f' + n.name + '/' + n.args.length);
         for (const a of n.args) p(a);

@@ -280,6 +280,27 @@ test('nomes de uma planilha: cada planilha lê o seu antes do da pasta, e só el
   assert.equal(e.listNamedExpressions(e.getSheetId('Rio')).length, 0);
 });
 
+test('nome de outra planilha pelo nome dela: Folha!Nome', () => {
+  const e = livro('SP', 'Rio de Janeiro', 'Resumo');
+  pôr(e, 'A1', 10, 0);
+  pôr(e, 'A1', 20, 1);
+  e.addNamedExpression('Taxa', '=A1', 0);
+  e.addNamedExpression('Taxa', '=A1', 1);
+  e.addNamedExpression('Teto', '=100');
+  pôr(e, 'A1', [["=SP!Taxa+'Rio de Janeiro'!Taxa", '=SUM(SP!Taxa, SP!taxa)', '=Resumo!Teto', '=Resumo!Taxa']], 2);
+  assert.deepEqual(['A1', 'B1', 'C1', 'D1'].map((a) => valor(e, a, 2)), [30, 20, 100, '#NAME?']);
+  pôr(e, 'A1', 5, 1);
+  assert.equal(valor(e, 'A1', 2), 15, 'o nome da outra planilha propaga a mudança');
+  e.renameSheet(0, 'São Paulo');
+  assert.equal(conteudo(e, 'A1', 2), "='São Paulo'!Taxa+'Rio de Janeiro'!Taxa");
+  // Two cells of one shape naming different sheets never share a closure.
+  pôr(e, 'A2', [["='São Paulo'!Taxa"], ["='Rio de Janeiro'!Taxa"]], 2);
+  assert.deepEqual([valor(e, 'A2', 2), valor(e, 'A3', 2)], [10, 5]);
+  assert.throws(() => e.addNamedExpression('X', '=SP!SUM(1)'), { name: 'FormulaSyntaxError' });
+  e.removeSheet(1);
+  assert.deepEqual([valor(e, 'A3', 2), conteudo(e, 'A3', 2)], ['#REF!', '=#REF!']);
+});
+
 test('planilhas: nomes, ligação tardia, renomear e remover', () => {
   const e = livro();
   pôr(e, 'A1', [["='Nova'!A1+1", '=nova!B2', '=SUM(Nova!A1:A3)']]);

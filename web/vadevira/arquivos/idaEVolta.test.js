@@ -97,11 +97,15 @@ test('names of one sheet, fills, underlines, rotation, array formulas and height
     const nomes = (book) => book.sheets.map((s) => book.hf.listNamedExpressions(s.id).map((n) => [n, book.hf.getNamedExpressionFormula(n, s.id)]).sort());
     if (nome.endsWith('nomes-locais')) {
       assert.deepEqual(avisos, [], nome);
-      // As LibreOffice computes them: each sheet reads its own Taxa and Horas, and the workbook's Teto.
-      assert.deepEqual(lido.sheets.map((s) => [0, 1, 2].map((r) => lido.value(s, r, 2))), [[10, 3, 7.9], [25, 3, 7.75]], nome);
+      // As LibreOffice computes them: each sheet reads its own Taxa and Horas, and the workbook's Teto;
+      // the third reads theirs through their sheets' names.
+      const [sp, rio, resumo] = lido.sheets;
+      assert.deepEqual([sp, rio].map((s) => [0, 1, 2].map((r) => lido.value(s, r, 2))), [[10, 3, 7.9], [25, 3, 7.75]], nome);
+      assert.deepEqual([lido.raw(resumo, 0, 0), lido.value(resumo, 0, 0), lido.value(resumo, 1, 0)], ["=Rio!Taxa+'São Paulo'!Taxa", 0.35, 12], nome);
       assert.deepEqual(nomes(lido), [
         [['Horas', "='São Paulo'!$B$2:$B$3"], ['Taxa', "='São Paulo'!$B$1"]],
         [['Horas', '=Rio!$B$2:$B$3'], ['Taxa', '=Rio!$B$1']],
+        [],
       ], nome);
       assert.deepEqual(lido.hf.listNamedExpressions(), ['Teto'], nome);
     } else {

@@ -89,6 +89,10 @@ function listarNomes(book) {
   const nomes = [];
   try {
     for (const nome of book.hf.listNamedExpressions()) nomes.push([nome, book.hf.getNamedExpressionFormula(nome)]);
+    // A sheet's own names carry the sheet's position third.
+    book.sheets.forEach((s, i) => {
+      for (const nome of book.hf.listNamedExpressions(s.id)) nomes.push([nome, book.hf.getNamedExpressionFormula(nome, s.id), i]);
+    });
   } catch { /* the list as far as it got */ }
   return nomes;
 }
@@ -172,7 +176,10 @@ export function restoreDraft(book, draft) {
     if (celulas.length) book.hf.setSheetCells(s.id, celulas);
   }
   for (const par of lista(draft.names)) {
-    try { book.hf.addNamedExpression(par[0], par[1]); } catch { /* a refused name is left out */ }
+    if (!Array.isArray(par)) continue;
+    const folha = Number.isInteger(par[2]) ? book.sheets[par[2]] : null;
+    if (par[2] !== undefined && !folha) continue;
+    try { book.hf.addNamedExpression(par[0], par[1], folha?.id); } catch { /* a refused name is left out */ }
   }
   book.clearHistory();
   book.dirty = false;

@@ -65,6 +65,9 @@ test('o rascunho volta esparso: uma célula em XFD1048576 não monta uma tabela 
   const oculta = book.addSheet('Arquivo morto');
   oculta.hidden = true;
   book.hf.addNamedExpression('Total', '=Planilha1!$A$3');
+  // A name of one sheet, read by that sheet's formulas before the workbook's.
+  book.tx('t', () => book.setContents(oculta, 0, 0, [[7], ['=Total*2']]));
+  book.hf.addNamedExpression('Total', '=$A$1', oculta.id);
   const draft = JSON.parse(JSON.stringify(draftSnapshot(book, { file: { name: 'Caixa', ext: 'xlsx' }, active: 1, rid: 'r1' })));
   assert.ok(JSON.stringify(draft).length < 20000, 'the draft lists cells, never a table');
 
@@ -84,6 +87,7 @@ test('o rascunho volta esparso: uma célula em XFD1048576 não monta uma tabela 
   assert.deepEqual(p1.filter.crit, { 0: { values: ['10'] } });
   assert.equal(outro.hf.getNamedExpressionFormula('Total'), '=Planilha1!$A$3');
   assert.equal(p2.name, 'Arquivo morto');
+  assert.deepEqual([outro.hf.getNamedExpressionFormula('Total', p2.id), outro.value(p2, 1, 0), outro.hf.listNamedExpressions()], ["='Arquivo morto'!$A$1", 14, ['Total']]);
   assert.equal(outro.dirty, false);
   assert.equal(outro.canUndo(), false);
 });

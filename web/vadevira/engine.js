@@ -117,6 +117,7 @@ export class FormulaEngine {
     this.order = [];
     this.nextId = 0;
     this.names = new Map();
+    this.nomesLocais = 0;
     this.cellDeps = new Map();
     this.rangeMap = new Map();
     this.entries = new Map();
@@ -197,7 +198,8 @@ export class FormulaEngine {
         if (ast !== cell.f.ast) cell.f = this.makeFormula(ast);
       }
     }
-    for (const d of this.names.values()) {
+    for (const [chave, d] of this.names) {
+      if (d.scope === id) { this.names.delete(chave); this.nomesLocais--; continue; }
       const node = mapRefs(d.node, cortar);
       if (node !== d.node) { d.node = node; d.cv = null; d.cr = null; }
     }
@@ -213,6 +215,7 @@ export class FormulaEngine {
     this.fnPorForma.clear();
     this.order = [];
     this.names.clear();
+    this.nomesLocais = 0;
     this.cellDeps.clear();
     this.rangeMap.clear();
     this.entries.clear();
@@ -672,7 +675,7 @@ export class FormulaEngine {
     const tirar = (n) => { while (n.t === 'paren') n = n.x; return n; };
     node = tirar(node);
     if (node.t === 'name') {
-      const d = this.names.get(node.name.toLowerCase());
+      const d = this.nomeVisto(node.name.toLowerCase(), node.sheet ?? sheet);
       if (!d) return null;
       node = tirar(d.node);
     }
@@ -683,47 +686,91 @@ export class FormulaEngine {
   // -------------------------------------------------------------------------
   // Defined names.
 
+  // A name belongs to the workbook (scope undefined or null) or to one
+  // sheet (scope = its id). Both live in `names`: a workbook name under its
+  // lower-case text, a sheet's name under the sheet id, U+0001 and the text.
+  // A formula on a sheet sees that sheet's name before the workbook's.
+
   folhaDosNomes() { return this.order.length ? this.order[0] : 0; }
 
-  parseNome(expression) {
-    return parseFormula(String(expression), this.folhaDosNomes(), this.resolverNome);
+  chaveDoNome(name, scope) {
+    const texto = String(name).toLowerCase();
+    return scope === undefined || scope === null ? texto : scope + '\u0001' + texto;
   }
 
-  addNamedExpression(name, expression) {
-    const chave = String(name).toLowerCase();
+  nomeVisto(chave, sheet) {
+    if (this.nomesLocais > 0) {
+      const d = this.names.get(sheet + '\u0001' + chave);
+      if (d) return d;
+    }
+    return this.names.get(chave);
+  }
+
+  parseNome(expression, scope) {
+    const folha = scope === undefined || scope === null ? this.folhaDosNomes() : scope;
+    return parseFormula(String(expression), folha, this.resolverNome);
+  }
+
+  addNamedExpression(name, expression, scope) {
+    const local = scope !== undefined && scope !== null;
+    if (local && !this.sheets.has(scope)) throw new Error('Planilha inexistente');
+    const chave = this.chaveDoNome(name, scope);
     if (this.names.has(chave)) throw new Error('Nome já definido');
-    const node = this.parseNome(expression);
-    this.names.set(chave, { name: String(name), node, cv: null, cr: null });
+    const node = this.parseNome(expression, scope);
+    this.names.set(chave, { name: String(name), scope: local ? scope : null, node, cv: null, cr: null });
+    if (local) this.nomesLocais++;
     this.aposMudarNomes();
   }
 
-  changeNamedExpression(name, expression) {
-    const d = this.names.get(String(name).toLowerCase());
+  changeNamedExpression(name, expression, scope) {
+    const d = this.names.get(this.chaveDoNome(name, scope));
     if (!d) throw new Error('Nome inexistente');
-    const node = this.parseNome(expression);
+    const node = this.parseNome(expression, d.scope);
     d.node = node;
     d.cv = null;
     d.cr = null;
     this.aposMudarNomes();
   }
 
-  removeNamedExpression(name) {
-    const chave = String(name).toLowerCase();
-    if (!this.names.has(chave)) throw new Error('Nome inexistente');
+  removeNamedExpression(name, scope) {
+    const chave = this.chaveDoNome(name, scope);
+    const d = this.names.get(chave);
+    if (!d) throw new Error('Nome inexistente');
     this.names.delete(chave);
+    if (d.scope !== null) this.nomesLocais--;
     this.aposMudarNomes();
   }
 
-  listNamedExpressions() { return [...this.names.values()].map((d) => d.name); }
+  /** The copy of a sheet gets that sheet's names, reading the copy where they read the sheet. */
+  copyNamesOfSheet(de, para) {
+    if (!this.sheets.has(para)) return;
+    for (const d of [...this.names.values()]) {
+      if (d.scope !== de) continue;
+      const chave = this.chaveDoNome(d.name, para);
+      if (this.names.has(chave)) continue;
+      const node = mapRefs(d.node, (ref) => (ref.sheet === de ? { ...ref, sheet: para } : ref));
+      this.names.set(chave, { name: d.name, scope: para, node, cv: null, cr: null });
+      this.nomesLocais++;
+    }
+    this.aposMudarNomes();
+  }
 
-  getNamedExpressionFormula(name) {
-    const d = this.names.get(String(name).toLowerCase());
+  /** The names of the workbook, or with a sheet id the names of that sheet, in order of definition. */
+  listNamedExpressions(scope) {
+    const alvo = scope === undefined ? null : scope;
+    const lista = [];
+    for (const d of this.names.values()) if (d.scope === alvo) lista.push(d.name);
+    return lista;
+  }
+
+  getNamedExpressionFormula(name, scope) {
+    const d = this.names.get(this.chaveDoNome(name, scope));
     return d ? '=' + printFormula(d.node, -1, this.nomeDe) : undefined;
   }
 
-  getNamedExpression(name) {
-    const d = this.names.get(String(name).toLowerCase());
-    return d ? { name: d.name, expression: this.getNamedExpressionFormula(name) } : undefined;
+  getNamedExpression(name, scope) {
+    const d = this.names.get(this.chaveDoNome(name, scope));
+    return d ? { name: d.name, expression: this.getNamedExpressionFormula(name, scope) } : undefined;
   }
 
   aposMudarNomes() {
@@ -749,7 +796,7 @@ export class FormulaEngine {
   // A formula reads a few cells: a list checked item by item, with a set
   // beside it only once the list grows (a sum of thousands of cells); the
   // map of rectangles only when there is one.
-  collectDeps(ast) {
+  collectDeps(ast, sheet) {
     const cellKeys = [];
     let vistas = null;
     let rects = null;
@@ -779,9 +826,10 @@ export class FormulaEngine {
         case 'name': {
           const chave = n.name.toLowerCase();
           if (!nomesVistos) nomesVistos = new Set();
-          if (nomesVistos.has(chave)) break;
-          nomesVistos.add(chave);
-          const d = this.names.get(chave);
+          const visto = n.sheet === undefined ? chave : chave + '@' + n.sheet;
+          if (nomesVistos.has(visto)) break;
+          nomesVistos.add(visto);
+          const d = this.nomeVisto(chave, n.sheet ?? sheet);
           if (d) pilha.push(d.node);
           break;
         }
@@ -796,7 +844,7 @@ export class FormulaEngine {
 
   // cellDeps holds a lone dependent as a number and several as a Set.
   register(key, formula) {
-    const { cellKeys, rects } = this.collectDeps(formula.ast);
+    const { cellKeys, rects } = this.collectDeps(formula.ast, Math.floor(key / SHEET_SPAN));
     const deps = this.cellDeps;
     for (const ck of cellKeys) {
       const atual = deps.get(ck);
@@ -1350,8 +1398,11 @@ export class FormulaEngine {
       case 'name': {
         const chave = node.name.toLowerCase();
         const nome = node.name;
+        const folha = node.sheet;
         return (ctx) => {
-          const d = this.names.get(chave);
+          // A name of a sheet that is gone (or never was) names nothing.
+          if (folha !== undefined && !this.sheets.has(folha)) throw folha === -1 ? errName(`Name ${nome} not recognized.`) : errRef();
+          const d = this.nomeVisto(chave, folha ?? ctx.sheet);
           if (!d) throw errName(`Name ${nome} not recognized.`);
           if (asRef) {
             if (!d.cr) d.cr = this.compile(d.node, true);
@@ -2017,7 +2068,7 @@ function formaRelativa(ast, r0, c0) {
       case 'paren': partes.push('('); p(n.x); partes.push(')'); break;
       case 'un': partes.push('u' + n.op); p(n.x); break;
       case 'pct': partes.push('%'); p(n.x); break;
-      case 'name': partes.push('N' + JSON.stringify(n.name)); break;
+      case 'name': partes.push('N' + JSON.stringify(n.name) + (n.sheet === undefined ? '' : '@' + n.sheet)); break;
       case 'fn':
         partes.push('f' + n.name + '/' + n.args.length);
         for (const a of n.args) p(a);

@@ -251,6 +251,56 @@ test('nomes definidos', () => {
   assert.equal(e.getCellValue(pos('F1')).message, 'Fórmula muito complexa');
 });
 
+test('nomes de uma planilha: cada planilha lê o seu antes do da pasta, e só ela o vê', () => {
+  const e = livro('SP', 'Rio', 'Resumo');
+  pôr(e, 'A1', 10, 0);
+  pôr(e, 'A1', 20, 1);
+  pôr(e, 'A1', 30, 2);
+  e.addNamedExpression('Taxa', '=A1', 0);
+  e.addNamedExpression('taxa', '=A1*2', 1);
+  e.addNamedExpression('Taxa', '=Resumo!A1');
+  for (const sheet of [0, 1, 2]) pôr(e, 'B1', [['=Taxa+1', '=SUM(TAXA)']], sheet);
+  assert.deepEqual([0, 1, 2].map((s) => [valor(e, 'B1', s), valor(e, 'C1', s)]), [[11, 10], [41, 40], [31, 30]]);
+  assert.deepEqual([e.listNamedExpressions(), e.listNamedExpressions(0), e.listNamedExpressions(1)], [['Taxa'], ['Taxa'], ['taxa']]);
+  assert.deepEqual([e.getNamedExpressionFormula('taxa', 0), e.getNamedExpressionFormula('Taxa', 1), e.getNamedExpressionFormula('taxa')], ['=SP!A1', '=Rio!A1*2', '=Resumo!A1']);
+  assert.throws(() => e.addNamedExpression('TAXA', '=1', 0), { message: 'Nome já definido' });
+  assert.throws(() => e.addNamedExpression('Outro', '=1', 9), { message: 'Planilha inexistente' });
+  pôr(e, 'A1', 5, 1);
+  assert.equal(valor(e, 'B1', 1), 11, 'o nome da planilha propaga a mudança de sua referência');
+  e.changeNamedExpression('Taxa', '=A1*3', 1);
+  assert.equal(valor(e, 'B1', 1), 16);
+  e.addRows(0, [0, 2]);
+  assert.deepEqual([e.getNamedExpressionFormula('Taxa', 0), valor(e, 'B3', 0)], ['=SP!A3', 11], 'linhas inseridas movem o nome da planilha');
+  e.removeNamedExpression('Taxa', 1);
+  assert.equal(valor(e, 'B1', 1), 31, 'sem o seu nome, a planilha lê o da pasta');
+  e.addNamedExpression('Taxa', '=A1', 1);
+  e.removeSheet(1);
+  assert.deepEqual([e.listNamedExpressions(1), e.listNamedExpressions(0)], [[], ['Taxa']], 'uma planilha removida leva seus nomes');
+  e.addSheet('Rio');
+  assert.equal(e.listNamedExpressions(e.getSheetId('Rio')).length, 0);
+});
+
+test('nome de outra planilha pelo nome dela: Folha!Nome', () => {
+  const e = livro('SP', 'Rio de Janeiro', 'Resumo');
+  pôr(e, 'A1', 10, 0);
+  pôr(e, 'A1', 20, 1);
+  e.addNamedExpression('Taxa', '=A1', 0);
+  e.addNamedExpression('Taxa', '=A1', 1);
+  e.addNamedExpression('Teto', '=100');
+  pôr(e, 'A1', [["=SP!Taxa+'Rio de Janeiro'!Taxa", '=SUM(SP!Taxa, SP!taxa)', '=Resumo!Teto', '=Resumo!Taxa']], 2);
+  assert.deepEqual(['A1', 'B1', 'C1', 'D1'].map((a) => valor(e, a, 2)), [30, 20, 100, '#NAME?']);
+  pôr(e, 'A1', 5, 1);
+  assert.equal(valor(e, 'A1', 2), 15, 'o nome da outra planilha propaga a mudança');
+  e.renameSheet(0, 'São Paulo');
+  assert.equal(conteudo(e, 'A1', 2), "='São Paulo'!Taxa+'Rio de Janeiro'!Taxa");
+  // Two cells of one shape naming different sheets never share a closure.
+  pôr(e, 'A2', [["='São Paulo'!Taxa"], ["='Rio de Janeiro'!Taxa"]], 2);
+  assert.deepEqual([valor(e, 'A2', 2), valor(e, 'A3', 2)], [10, 5]);
+  assert.throws(() => e.addNamedExpression('X', '=SP!SUM(1)'), { name: 'FormulaSyntaxError' });
+  e.removeSheet(1);
+  assert.deepEqual([valor(e, 'A3', 2), conteudo(e, 'A3', 2)], ['#REF!', '=#REF!']);
+});
+
 test('planilhas: nomes, ligação tardia, renomear e remover', () => {
   const e = livro();
   pôr(e, 'A1', [["='Nova'!A1+1", '=nova!B2', '=SUM(Nova!A1:A3)']]);

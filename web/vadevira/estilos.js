@@ -11,6 +11,14 @@ const BORDAS = new Set(['thin', 'medium', 'thick', 'double', 'dashed', 'dotted',
 const HORIZONTAL = new Set(['left', 'center', 'right', 'justify', 'centerAcross']);
 const VERTICAL = new Set(['top', 'middle', 'bottom']);
 const LIGA = new Set(['b', 'i', 'u', 'st', 'wrap']);
+/** Fill patterns other than solid: the pattern `pt` in the colour `pc` over the fill colour `bg`. */
+export const PADROES = Object.freeze([
+  'gray125', 'gray0625', 'lightGray', 'mediumGray', 'darkGray',
+  'darkHorizontal', 'darkVertical', 'darkDown', 'darkUp', 'darkGrid', 'darkTrellis',
+  'lightHorizontal', 'lightVertical', 'lightDown', 'lightUp', 'lightGrid', 'lightTrellis',
+]);
+const CONJUNTO_PADROES = new Set(PADROES);
+const SUBLINHADOS = new Set(['double', 'singleAccounting', 'doubleAccounting']);
 const CHAVES_BORDA = new Set(['bt', 'bb', 'bl', 'br']);
 const MAX_CODIGO = 255;
 
@@ -29,7 +37,14 @@ function valorValido(chave, v) {
   switch (chave) {
     case 'fn': return isFontName(v);
     case 'fs': return typeof v === 'number' && Number.isFinite(v) && v >= 1 && v <= 409;
-    case 'fc': case 'bg': return isColor(v);
+    case 'fc': case 'bg': case 'pc': return isColor(v);
+    // Underline: true is single; "double", and the accounting ones that run under the whole cell.
+    case 'u': return v === true || SUBLINHADOS.has(v);
+    // Superscript or subscript.
+    case 'vs': return v === 'sup' || v === 'sub';
+    // Text rotation in degrees, counter-clockwise, or "v" for letters stacked top to bottom.
+    case 'rot': return v === 'v' || (Number.isInteger(v) && v >= -90 && v <= 90);
+    case 'pt': return CONJUNTO_PADROES.has(v);
     case 'ha': return HORIZONTAL.has(v);
     case 'va': return VERTICAL.has(v);
     case 'ind': return Number.isInteger(v) && v >= 0 && v <= 15;
@@ -42,7 +57,8 @@ function valorValido(chave, v) {
 // Values that mean the default and are kept as an absent key.
 function ehPadrao(chave, v) {
   return (chave === 'fn' && v === 'Calibri') || (chave === 'fs' && v === 11) || (chave === 'nf' && v === 'General')
-    || (chave === 'va' && v === 'bottom') || (chave === 'ha' && v === 'general') || (chave === 'ind' && v === 0);
+    || (chave === 'va' && v === 'bottom') || (chave === 'ha' && v === 'general') || (chave === 'ind' && v === 0)
+    || (chave === 'rot' && v === 0) || (chave === 'pc' && typeof v === 'string' && v.toLowerCase() === '#000000');
 }
 
 /**
@@ -57,10 +73,12 @@ export function canonicalStyle(style) {
     let v = style[chave];
     if (v === undefined || v === null || v === false || v === '' || ehPadrao(chave, v)) continue;
     if (!valorValido(chave, v)) continue;
-    if (chave === 'fc' || chave === 'bg') v = v.toLowerCase();
+    if (chave === 'fc' || chave === 'bg' || chave === 'pc') v = v.toLowerCase();
     else if (CHAVES_BORDA.has(chave)) v = v.c === undefined ? { s: v.s } : { s: v.s, c: v.c.toLowerCase() };
     out[chave] = v;
   }
+  // A pattern colour without a pattern means nothing.
+  if (out.pc !== undefined && out.pt === undefined) delete out.pc;
   return out;
 }
 

@@ -216,7 +216,22 @@ export class FormulaParser {
     const sheet = sname === null ? this.sheet : this.resolve(sname);
     const ref = this.areaRef(sheet, sname) || this.colRef(sheet, sname) || this.rowRef(sheet, sname, sname !== null);
     if (ref) return ref;
-    if (sname !== null) this.fail('Referência inválida após o nome da planilha');
+    if (sname !== null) {
+      // A name of that sheet: Folha!Taxa.
+      const c2 = s[this.i];
+      if (c2 !== undefined && c2 !== '$' && isIdStart(c2)) {
+        let j = this.i + 1;
+        while (j < s.length && isIdPart(s[j])) j++;
+        let k = j;
+        while (k < s.length && isBlank(s[k])) k++;
+        if (s[k] !== '(') {
+          const id = s.slice(this.i, j);
+          this.i = j;
+          return { t: 'name', name: id, sheet, sname };
+        }
+      }
+      this.fail('Referência inválida após o nome da planilha');
+    }
     this.i = inicio;
     if (isIdStart(c)) {
       let j = this.i + 1;
@@ -437,7 +452,11 @@ export function printFormula(node, sheetId, sheetNameOf) {
     case 'err': return node.v.value;
     case 'miss': return '';
     case 'ref': return printRef(node, sheetId, sheetNameOf);
-    case 'name': return node.name;
+    case 'name': {
+      if (node.sheet === undefined) return node.name;
+      const nome = node.sheet === -1 ? node.sname : sheetNameOf(node.sheet);
+      return nome == null ? '#REF!' : quoteSheetName(nome) + node.name;
+    }
     case 'fn': return node.name + '(' + node.args.map(p).join(',') + ')';
     case 'un': return node.op + p(node.x);
     case 'pct': return p(node.x) + '%';

@@ -392,6 +392,7 @@ export class BookModel {
       const constante = v instanceof CellError && !(typeof conteudo === 'string' && conteudo[0] === '=');
       return [r, c, constante ? v : conteudo];
     });
+    this.hf.copyNamesOfSheet(sheet.id, copia.id);
     this.hf.setSheetCells(copia.id, celulas);
     copia.cells = new Map(sheet.cells);
     copia.rowStyle = new Map(sheet.rowStyle);

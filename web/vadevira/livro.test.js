@@ -223,9 +223,18 @@ test('estilos internados; cores e fontes validadas antes de chegar à tabela', (
     { fc: 'red' }, { bg: 'url(javascript:x)' }, { bg: '#ff00001' }, { fn: 'Arial; } body { color: red' },
     { fn: '"Arial"' }, { fn: 'Arial</style>' }, { fn: '' }, { fs: Number.NaN }, { fs: Infinity }, { ind: 99 },
     { bt: { s: 'thin', c: 'expression(1)' } }, { bt: { s: 'grossa' } }, { ha: 'meio' }, { x: 1 },
+    { u: 'triple' }, { u: 1 }, { vs: 'super' }, { rot: 91 }, { rot: 12.5 }, { rot: 'vertical' }, { rot: 0 },
+    { pt: 'solid' }, { pt: 'url(x)' }, { pc: '#ff0000' },
   ];
   for (const r of ruins) assert.equal(book.styleId(r), 0, JSON.stringify(r));
   assert.deepEqual(book.style(book.styleId({ fn: 'Times New Roman', bb: { s: 'double', c: '#00AA00' } })), { bb: { s: 'double', c: '#00aa00' }, fn: 'Times New Roman' });
+  // Double underline, superscript, rotation and patterned fills as a file gives them.
+  for (const [dado, canonico] of [
+    [{ u: 'double', vs: 'sub' }, { u: 'double', vs: 'sub' }],
+    [{ rot: -90 }, { rot: -90 }], [{ rot: 'v' }, { rot: 'v' }],
+    [{ pt: 'darkUp', pc: '#FF0000', bg: '#FFFF00' }, { bg: '#ffff00', pc: '#ff0000', pt: 'darkUp' }],
+    [{ pt: 'gray125', pc: '#000000' }, { pt: 'gray125' }], [{ pt: 'darkUp', pc: 'red' }, { pt: 'darkUp' }],
+  ]) assert.deepEqual(book.style(book.styleId(dado)), canonico, JSON.stringify(dado));
   assert.ok(isColor('#a1b2c3') && !isColor('#abc') && isFontName('Liberation Sans') && !isFontName(' Arial'));
   book.tx('Formatar Células', () => book.patchStyle(sheet, [g(0, 0)], { fc: 'javascript:alert(1)', b: true }));
   assert.deepEqual(book.styleAt(sheet, 0, 0), { b: true });
@@ -354,13 +363,18 @@ test('planilhas: nomes livres, renomear, remover, duplicar, mover, reiniciar', (
     sheet.rowH.setFiltered(3, true);
     sheet.rowH.setManual(2, true);
   });
+  book.hf.addNamedExpression('Base', '=$A$1', sheet.id);
+  book.tx('Digitação', () => book.setContents(sheet, 0, 3, [['=Base+1']]));
   const copia = book.duplicateSheet(sheet);
   assert.equal(copia.name, 'Planilha1 (2)');
+  // The copy's own name reads the copy.
+  assert.equal(book.hf.getNamedExpressionFormula('Base', copia.id), "='Planilha1 (2)'!$A$1");
   assert.equal(book.sheets.indexOf(copia), 1);
   assert.equal(book.raw(copia, 0, 1), '=A1*10');
   assert.equal(book.value(copia, 0, 1), 20);
   book.tx('Digitação', () => book.setContents(copia, 0, 0, [[5]]));
   assert.deepEqual([book.value(copia, 0, 1), book.value(sheet, 0, 1)], [50, 20]);
+  assert.deepEqual([book.value(copia, 0, 3), book.value(sheet, 0, 3)], [6, 3]);
   assert.deepEqual(book.styleAt(copia, 0, 1), { b: true });
   assert.deepEqual(copia.merges, sheet.merges);
   assert.notEqual(copia.merges, sheet.merges);

@@ -40,6 +40,7 @@ export const AVISOS = Object.freeze({
   tabelas: 'As tabelas formatadas do arquivo não puderam ser lidas e ficaram de fora; os dados das células foram mantidos.',
   desenhos: 'Os gráficos, imagens e formas do arquivo não puderam ser lidos e ficaram de fora.',
   comentarios: 'Os comentários das células não puderam ser lidos e ficaram de fora.',
+  matrizes: 'As fórmulas matriciais de várias células são calculadas aqui só na primeira célula; as demais mostram o resultado que o arquivo trouxe e são salvas como estavam.',
 });
 
 /** Ours passes unchanged; anything else becomes an ErroArquivo with `code` and its sentence. */

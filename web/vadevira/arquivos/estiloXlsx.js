@@ -2,7 +2,7 @@
 // CellStyle records. Everything read from a file is checked here before it
 // can reach the model: a colour is six hexadecimal digits, a font name a
 // plausible font name, sizes and indents numbers in their ranges.
-import { isColor, isFontName } from '../estilos.js';
+import { isColor, isFontName, PADROES } from '../estilos.js';
 import { PALETTE_COLORS } from '../formatos.js';
 
 /** Theme index → colour; the file's own theme part is not consulted. */
@@ -59,6 +59,10 @@ const BORDAS_MODELO = new Set(['thin', 'medium', 'thick', 'dashed', 'dotted', 'd
 const HORIZONTAL_LIDO = Object.freeze({ left: 'left', center: 'center', right: 'right', justify: 'justify', centerContinuous: 'centerAcross' });
 const LADOS = Object.freeze([['top', 'bt'], ['bottom', 'bb'], ['left', 'bl'], ['right', 'br']]);
 const MAX_CODIGO = 255;
+const PADROES_LIDOS = new Set(PADROES);
+const SUBLINHADO_LIDO = Object.freeze({ double: 'double', singleAccounting: 'singleAccounting', doubleAccounting: 'doubleAccounting', none: undefined });
+const POSICAO_LIDA = Object.freeze({ superscript: 'sup', subscript: 'sub' });
+const POSICAO_ESCRITA = Object.freeze({ sup: 'superscript', sub: 'subscript' });
 
 /** The model's CellStyle of an ExcelJS style ({font, fill, alignment, numFmt, border}); only what differs from the defaults. */
 export function styleFromXlsx(s) {
@@ -71,7 +75,11 @@ export function styleFromXlsx(s) {
     if (f.size !== undefined && tamanho !== 11 && Number.isFinite(tamanho) && tamanho >= 1 && tamanho <= 409) out.fs = tamanho;
     if (f.bold) out.b = true;
     if (f.italic) out.i = true;
-    if (f.underline && f.underline !== 'none') out.u = true;
+    if (f.underline) {
+      const u = Object.hasOwn(SUBLINHADO_LIDO, f.underline) ? SUBLINHADO_LIDO[f.underline] : true;
+      if (u) out.u = u;
+    }
+    if (POSICAO_LIDA[f.vertAlign]) out.vs = POSICAO_LIDA[f.vertAlign];
     if (f.strike) out.st = true;
     const cor = xlsxColor(f.color);
     if (cor && cor !== '#000000') out.fc = cor;
@@ -80,6 +88,14 @@ export function styleFromXlsx(s) {
   if (p && p.type === 'pattern' && p.pattern === 'solid') {
     const cor = xlsxColor(p.fgColor);
     if (cor && cor !== '#ffffff') out.bg = cor;
+  } else if (p && p.type === 'pattern' && PADROES_LIDOS.has(p.pattern)) {
+    // The pattern in its foreground colour (black when absent) over its
+    // background colour (none when absent).
+    out.pt = p.pattern;
+    const frente = xlsxColor(p.fgColor);
+    if (frente && frente !== '#000000') out.pc = frente;
+    const fundo = xlsxColor(p.bgColor);
+    if (fundo && fundo !== '#ffffff') out.bg = fundo;
   }
   const a = s.alignment;
   if (a && typeof a === 'object') {
@@ -89,6 +105,8 @@ export function styleFromXlsx(s) {
     if (a.wrapText) out.wrap = true;
     const recuo = Number(a.indent);
     if (Number.isInteger(recuo) && recuo > 0) out.ind = Math.min(recuo, 15);
+    if (a.textRotation === 'vertical') out.rot = 'v';
+    else if (Number.isInteger(a.textRotation) && a.textRotation !== 0 && Math.abs(a.textRotation) <= 90) out.rot = a.textRotation;
   }
   if (typeof s.numFmt === 'string' && s.numFmt !== 'General' && s.numFmt !== '' && s.numFmt.length <= MAX_CODIGO) out.nf = s.numFmt;
   const b = s.border;
@@ -100,7 +118,7 @@ export function styleFromXlsx(s) {
       out[chave] = { s: BORDA_LIDA[borda.style] ?? 'thin', c: cor ?? '#000000' };
     }
   }
-  for (const chave of ['fc', 'bg']) if (out[chave] !== undefined && !isColor(out[chave])) delete out[chave];
+  for (const chave of ['fc', 'bg', 'pc']) if (out[chave] !== undefined && !isColor(out[chave])) delete out[chave];
   return out;
 }
 
@@ -110,16 +128,21 @@ export function styleToXlsx(s) {
   const out = {
     font: {
       name: s.fn ?? 'Calibri', size: s.fs ?? 11, bold: Boolean(s.b), italic: Boolean(s.i),
-      underline: Boolean(s.u), strike: Boolean(s.st), color: { argb: toArgb(s.fc ?? '#000000') },
+      underline: typeof s.u === 'string' ? s.u : Boolean(s.u), strike: Boolean(s.st), color: { argb: toArgb(s.fc ?? '#000000') },
     },
   };
-  if (s.bg) out.fill = { type: 'pattern', pattern: 'solid', fgColor: { argb: toArgb(s.bg) } };
-  if (s.ha || s.va || s.wrap || s.ind) {
+  if (POSICAO_ESCRITA[s.vs]) out.font.vertAlign = POSICAO_ESCRITA[s.vs];
+  if (s.pt) {
+    out.fill = { type: 'pattern', pattern: s.pt, fgColor: { argb: toArgb(s.pc ?? '#000000') } };
+    if (s.bg) out.fill.bgColor = { argb: toArgb(s.bg) };
+  } else if (s.bg) out.fill = { type: 'pattern', pattern: 'solid', fgColor: { argb: toArgb(s.bg) } };
+  if (s.ha || s.va || s.wrap || s.ind || s.rot) {
     const alinhamento = {};
     if (s.ha) alinhamento.horizontal = s.ha === 'centerAcross' ? 'centerContinuous' : s.ha;
     if (s.va) alinhamento.vertical = s.va;
     if (s.wrap) alinhamento.wrapText = true;
     if (s.ind) alinhamento.indent = s.ind;
+    if (s.rot) alinhamento.textRotation = s.rot === 'v' ? 'vertical' : s.rot;
     out.alignment = alinhamento;
   }
   if (s.nf) out.numFmt = s.nf;

@@ -9,6 +9,7 @@ import { toXlsxFormula } from '../traducao.js';
 import { ErroArquivo, MENSAGENS } from './erros.js';
 import { loadExcelJs } from './exceljs.js';
 import { styleToXlsx, toArgb } from './estiloXlsx.js';
+import { pontosDaLinha, refMatricial, FORMULAS_MATRICIAIS } from './extrasFolha.js';
 import { rangeText, absoluteRangeText, columnLetters } from './intervalos.js';
 import { escaparXml } from './xmlSimples.js';
 import { PAPER_CODES } from './lerXlsx.js';
@@ -269,7 +270,7 @@ async function dadosDaFolha(book, sheet, celulas, xf, vez) {
   for (const r of new Set([...sheet.rowH.size.keys(), ...sheet.rowH.hid, ...sheet.rowH.fhid])) {
     const oculta = sheet.rowH.isHidden(r);
     const px = sheet.rowH.size.get(r) ?? (oculta ? sheet.rowH.def : undefined);
-    propriedades.set(r, `${px !== undefined ? ` ht="${pontos(px)}" customHeight="1"` : ''}${oculta ? ' hidden="1"' : ''}`);
+    propriedades.set(r, `${px !== undefined ? ` ht="${pontosDaLinha(sheet, r, px)}" customHeight="1"` : ''}${oculta ? ' hidden="1"' : ''}`);
   }
   const soPropriedades = [...propriedades.keys()].sort((a, b) => a - b);
   const letras = [];
@@ -301,7 +302,13 @@ async function dadosDaFolha(book, sheet, celulas, xf, vez) {
     if (c > maxC) maxC = c;
     const s = xf.get(sids[i]) ?? 0;
     const atributos = `r="${letra(c)}${r + 1}"${s ? ` s="${s}"` : ''}`;
-    const conteudo = cheias[i] ? conteudoXml(valorDaCelula(book, sheet, r, c, book.hf.getCellSerialized({ sheet: sheet.id, row: r, col: c }))) : null;
+    let conteudo = null;
+    if (cheias[i]) {
+      const texto = book.hf.getCellSerialized({ sheet: sheet.id, row: r, col: c });
+      conteudo = conteudoXml(valorDaCelula(book, sheet, r, c, texto));
+      const ref = conteudo && sheet[FORMULAS_MATRICIAIS] ? refMatricial(sheet, k, texto) : null;
+      if (ref) conteudo[1] = conteudo[1].replace('<f>', `<f t="array" ref="${ref}">`);
+    }
     partes.push(conteudo ? `<c ${atributos}${conteudo[0]}>${conteudo[1]}</c>` : `<c ${atributos}/>`);
   }
   if (linhaAberta >= 0) partes.push('</row>');
@@ -357,14 +364,20 @@ async function completarPacote(bytes, book, folhas, vez) {
 }
 
 // The engine's names as <definedName> elements of xl/workbook.xml, beside
-// the print areas ExcelJS wrote.
+// the print areas ExcelJS wrote: the workbook's names, then each sheet's
+// with the sheet's position as localSheetId.
 async function acrescentarNomes(zip, book) {
-  const nomes = book.hf.listNamedExpressions();
-  if (nomes.length === 0) return;
-  const elementos = nomes.map((nome) => {
-    const formula = book.hf.getNamedExpressionFormula(nome) ?? '';
-    return `<definedName name="${escaparXml(nome)}">${escaparXml(toXlsxFormula(formula))}</definedName>`;
-  }).join('');
+  const hf = book.hf;
+  const elemento = (nome, escopo, local) => {
+    const formula = hf.getNamedExpressionFormula(nome, escopo) ?? '';
+    return `<definedName name="${escaparXml(nome)}"${local}>${escaparXml(toXlsxFormula(formula))}</definedName>`;
+  };
+  const lista = hf.listNamedExpressions().map((nome) => elemento(nome, undefined, ''));
+  book.sheets.forEach((sheet, i) => {
+    for (const nome of hf.listNamedExpressions(sheet.id)) lista.push(elemento(nome, sheet.id, ` localSheetId="${i}"`));
+  });
+  if (lista.length === 0) return;
+  const elementos = lista.join('');
   const caminho = 'xl/workbook.xml';
   let livro = await zip.file(caminho).async('string');
   if (livro.includes('</definedNames>')) livro = livro.replace('</definedNames>', `${elementos}</definedNames>`);

@@ -11,7 +11,8 @@ import { LIMITES } from './limites.js';
 import { abrirPacoteXlsx } from './pacoteXlsx.js';
 import { loadExcelJs } from './exceljs.js';
 import { styleFromXlsx, xlsxColor } from './estiloXlsx.js';
-import { parseRangeRef } from './intervalos.js';
+import { parseRangeRef, columnLetters } from './intervalos.js';
+import { PONTOS_DA_LINHA, FORMULAS_MATRICIAIS } from './extrasFolha.js';
 import { lerDadosDaFolha, percorrerDadosDaFolha, TIPOS } from './celulasXlsx.js';
 import { lerTabela, trocarReferenciasEstruturadas } from './tabelasXlsx.js';
 
@@ -160,6 +161,7 @@ export async function readXlsx(book, dados, { limites = LIMITES, carregar = load
     folhas.push(sheet);
     lerFolha(book, sheet, ws, pacote.extrasDe(caminhoPorId.get(ws.id)), celulasPorFolha[i], tabelas);
   });
+  if (celulasPorFolha.some((c) => c.matrizesGrandes)) avisos.push(AVISOS.matrizes);
   if (book.sheets.length === 0) book.addSheet(NOME_PADRAO);
   lerNomes(book, pacote, folhas, tabelas);
   for (const s of book.sheets) { s.colW.dirty = true; s.rowH.dirty = true; }
@@ -229,6 +231,7 @@ function lerFolha(book, sheet, ws, extras, coletado, tabelas) {
   lerColunas(book, sheet, ws, extras.colunas);
   aplicarLinhasEEstilos(book, sheet, coletado);
   book.hf.setSheetCellList(sheet.id, coletado.celulas);
+  marcarMatrizes(book, sheet, coletado.matrizes);
   sheet.merges = extras.merges;
   guardado(() => lerValidacoes(sheet, extras.validacoes, tabelas));
   guardado(() => lerFormatosCondicionais(sheet, ws.conditionalFormattings, tabelas));
@@ -272,6 +275,9 @@ function coletorDeCelulas(nomeFolha, merges, tabelas) {
   const celulas = [];
   const estilos = [];
   const linhas = [];
+  // Array formulas (row, column, range); whether one covers several cells.
+  const matrizes = [];
+  let matrizesGrandes = false;
   // Merges sorted by first row; `ativas` holds those covering the current row.
   const pendentes = [...(merges ?? [])].sort((a, b) => a.r1 - b.r1);
   let proxima = 0;
@@ -288,6 +294,8 @@ function coletorDeCelulas(nomeFolha, merges, tabelas) {
     celulas,
     estilos,
     linhas,
+    matrizes,
+    get matrizesGrandes() { return matrizesGrandes; },
     linha(numero, altura, oculta) {
       if (!(numero >= 1 && numero <= ULTIMA_LINHA)) return;
       const r = numero - 1;
@@ -310,12 +318,36 @@ function coletorDeCelulas(nomeFolha, merges, tabelas) {
       }
       const conteudo = celula.type === T.String && typeof celula.value === 'string' ? textoLido(celula.value) : conteudoDaCelula(celula);
       if (conteudo !== undefined && conteudo !== null) celulas.push(r, c, conteudo);
+      if (celula.shareType === 'array' && typeof conteudo === 'string' && conteudo[0] === '=') {
+        const g = celula.ref ? parseRangeRef(celula.ref) : { r1: r, c1: c, r2: r, c2: c };
+        if (g && g.r1 === r && g.c1 === c) {
+          matrizes.push(r, c, g);
+          if (g.r2 !== r || g.c2 !== c) matrizesGrandes = true;
+        }
+      }
     },
   };
 }
 
+// An array formula is computed here as any formula in its first cell (the
+// others of its range keep the results the file holds); the save writes it
+// as an array formula over its range again while the cell holds the
+// formula that was read.
+function marcarMatrizes(book, sheet, matrizes) {
+  if (matrizes.length === 0) return;
+  const mapa = new Map();
+  for (let i = 0; i < matrizes.length; i += 3) {
+    const [r, c, g] = [matrizes[i], matrizes[i + 1], matrizes[i + 2]];
+    const texto = book.hf.getCellSerialized({ sheet: sheet.id, row: r, col: c });
+    const ref = g.r1 === g.r2 && g.c1 === g.c2 ? `${columnLetters(c)}${r + 1}` : `${columnLetters(g.c1)}${g.r1 + 1}:${columnLetters(g.c2)}${g.r2 + 1}`;
+    if (typeof texto === 'string' && texto[0] === '=') mapa.set(cellKey(r, c), { texto, ref });
+  }
+  sheet[FORMULAS_MATRICIAIS] = mapa;
+}
+
 // The gathered rows and cell styles onto the sheet; the cells' list is
-// the engine's.
+// the engine's. A height in points that pixels do not give exactly is
+// kept beside them for the save.
 function aplicarLinhasEEstilos(book, sheet, { linhas, estilos }) {
   for (let i = 0; i < linhas.length; i += 3) {
     const r = linhas[i];
@@ -325,6 +357,10 @@ function aplicarLinhasEEstilos(book, sheet, { linhas, estilos }) {
       if (px !== sheet.rowH.def) {
         sheet.rowH.setSize(r, px);
         sheet.rowH.setManual(r, true);
+        if (px * 0.75 !== h) {
+          if (!sheet[PONTOS_DA_LINHA]) sheet[PONTOS_DA_LINHA] = new Map();
+          sheet[PONTOS_DA_LINHA].set(r, [px, h]);
+        }
       }
     }
     if (linhas[i + 2]) sheet.rowH.setHidden(r, true);
@@ -452,8 +488,8 @@ function partesDoNome(texto) {
 }
 
 // Defined names: print areas go to their sheet's print settings; every
-// other name joins the engine with its first range (or its formula), and
-// a name the engine refuses is left out.
+// other name joins the engine with its first range (or its formula), in
+// the workbook or in its sheet, and a name the engine refuses is left out.
 function lerNomes(book, pacote, folhas, tabelas) {
   for (const { nome, folhaLocal, texto: lido } of pacote.nomes) {
     if (!lido) continue;
@@ -467,6 +503,10 @@ function lerNomes(book, pacote, folhas, tabelas) {
       }
       continue;
     }
-    guardado(() => book.hf.addNamedExpression(nome, '=' + fromXlsxFormula(primeiro)));
+    // A name given for one sheet stays that sheet's (a name of a sheet
+    // the file does not have is left out).
+    if (folhaLocal !== null && !folhas[folhaLocal]) continue;
+    const escopo = folhaLocal === null ? undefined : folhas[folhaLocal].id;
+    guardado(() => book.hf.addNamedExpression(nome, '=' + fromXlsxFormula(primeiro), escopo));
   }
 }

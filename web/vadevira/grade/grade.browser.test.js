@@ -117,6 +117,51 @@ test('pintura: preenchimento, borda, linhas de grade e mescla sem preenchimento'
   await foto('pintura');
 });
 
+test('pintura de padrões, sublinhado duplo, sobrescrito e texto girado', async () => {
+  await nova();
+  await naPagina((g) => { g.estado.sheet.rowH.setSize(3, 80); g.estado.grid.flush(); });
+  await escrever([[1, 1, 'Duplo'], [1, 2, 'Simples'], [2, 1, 'Alto'], [2, 2, 'Alto'], [3, 1, 'Girado'], [3, 2, 'Pilha']]);
+  await estilo({ r1: 0, c1: 1, r2: 0, c2: 1 }, { pt: 'darkUp', pc: '#ff0000', bg: '#ffff00' });
+  await estilo({ r1: 0, c1: 2, r2: 0, c2: 2 }, { pt: 'lightGray', pc: '#0000ff' });
+  await estilo({ r1: 1, c1: 1, r2: 1, c2: 1 }, { u: 'double' });
+  await estilo({ r1: 1, c1: 2, r2: 1, c2: 2 }, { u: true });
+  await estilo({ r1: 2, c1: 1, r2: 2, c2: 1 }, { vs: 'sup' });
+  await estilo({ r1: 3, c1: 1, r2: 3, c2: 1 }, { rot: 90 });
+  await estilo({ r1: 3, c1: 2, r2: 3, c2: 2 }, { rot: 'v' });
+  // Every pixel of a patterned cell is its fill or its pattern colour, both present.
+  const cores = await naPagina((g, cx) => {
+    const dpr = g.estado.grid.dpr;
+    const out = [];
+    for (const [r, c] of [[0, 1], [0, 2]]) {
+      const q = g.estado.grid.cellScreenRect(r, c);
+      const d = g.estado.grid.ctxBase.getImageData(Math.ceil((q.x + 2) * dpr), Math.ceil((q.y + 2) * dpr), Math.floor((q.w - 4) * dpr), Math.floor((q.h - 4) * dpr)).data;
+      const vistas = new Set();
+      for (let i = 0; i < d.length; i += 4) vistas.add(`${d[i]},${d[i + 1]},${d[i + 2]}`);
+      out.push([...vistas].sort());
+    }
+    return out;
+  });
+  assert.deepEqual(cores, [['255,0,0', '255,255,0'], ['0,0,255', '255,255,255']]);
+  // A double underline draws a second line under the text: more dark pixels below the baseline.
+  const duplo = await caixa(1, 1);
+  const simples = await caixa(1, 2);
+  const abaixo = (q) => escuros(q.x + 3, q.y + q.h - 5, 40, 5);
+  assert.ok(await abaixo(duplo) > await abaixo(simples), 'sublinhado duplo');
+  const ts = await naPagina((g) => g.textosDesenhados().map(({ texto, camada, y, font }) => ({ texto, camada, y, font })));
+  const de = (t) => ts.filter((x) => x.camada === 'base' && x.texto === t);
+  // Superscript: a smaller font, written higher than its neighbour's text.
+  const [sup, normal] = de('Alto');
+  assert.ok(parseFloat(sup.font) < parseFloat(normal.font) && sup.y < normal.y, JSON.stringify([sup, normal]));
+  // Stacked letters, one under the other.
+  assert.deepEqual(['P', 'i', 'l', 'h', 'a'].map((l) => de(l).length), [1, 1, 1, 1, 1]);
+  assert.ok(de('i')[0].y > de('P')[0].y);
+  // The turned text is drawn upright in the turned frame: dark pixels run down the cell, not across it.
+  const girado = await caixa(3, 1);
+  assert.ok(await escuros(girado.x + girado.w / 2 - 8, girado.y + 10, 16, girado.h - 20) > 3 * await escuros(girado.x + 2, girado.y + girado.h - 8, girado.w - 4, 6));
+  await foto('aparencia');
+  assert.deepEqual(p.erros, []);
+});
+
 test('transbordo: o texto passa por vizinhas vazias e para na primeira ocupada; centralizado vai para os dois lados', async () => {
   await nova();
   const longo = 'Texto comprido que não cabe na coluna A de jeito nenhum';

@@ -4,6 +4,7 @@
 import { cellKey } from '../folha.js';
 import { wrapLines } from './texto.js';
 import { COR, METRICA } from './tema.js';
+import { padraoDoCanvas, cobertura } from './padroes.js';
 
 const LARGURA_BORDA = { thick: 3, double: 3, medium: 2 };
 const TRACO_BORDA = { dashed: [4, 2], dotted: [1, 1.5], hair: [1, 1] };
@@ -13,6 +14,16 @@ const SEM_TRACO = [];
 const MAX_LINHAS_PARCIAIS = 6;
 // Pixels a band reaches beyond its row: the thickest border sticks out 1.5.
 const MARGEM_FAIXA = 3;
+
+const SUBLINHADO_DUPLO = new Set(['double', 'doubleAccounting']);
+// Where superscript and subscript sit against the line's baseline, in font sizes.
+const DESLOCAMENTO_VERTICAL = { sup: -0.33, sub: 0.12 };
+
+// "#rrggbb" of a colour mixed into another by share t (0..1).
+function misturarCores(a, b, t) {
+  const canal = (cor, i) => parseInt(cor.slice(i, i + 2), 16);
+  return '#' + [1, 3, 5].map((i) => Math.round(canal(a, i) * (1 - t) + canal(b, i) * t).toString(16).padStart(2, '0')).join('');
+}
 
 const intercepta = (m, r1, r2, c1, c2) => m.r1 <= r2 && r1 <= m.r2 && m.c1 <= c2 && c1 <= m.c2;
 const vazio = (v) => v === null || v === undefined || v === '';
@@ -308,7 +319,9 @@ export const metodosPintura = {
   },
 
   pintarFundo(ctx, it) {
-    const bg = it.cf?.bg ?? this.wb.style(it.sid).bg;
+    const st = this.wb.style(it.sid);
+    const bg = it.cf?.bg ?? st.bg;
+    if (st.pt && !it.cf?.bg) { this.pintarPadrao(ctx, it, st); return; }
     if (!bg && !it.merge) return;
     const x1 = this.snap(it.x);
     const y1 = this.snap(it.y);
@@ -321,6 +334,29 @@ export const metodosPintura = {
     }
     ctx.fillStyle = bg ?? '#ffffff';
     ctx.fillRect(x1, y1, x2 - x1, y2 - y1);
+  },
+
+  // A patterned fill: the fill colour (white when none), then the pattern
+  // in its colour; where no canvas pattern can be made, the mix of both.
+  pintarPadrao(ctx, it, st) {
+    const x1 = this.snap(it.x);
+    const y1 = this.snap(it.y);
+    const x2 = this.snap(it.x + it.w);
+    const y2 = this.snap(it.y + it.h);
+    const fundo = st.bg ?? '#ffffff';
+    const cor = st.pc ?? '#000000';
+    const chave = `${st.pt}|${cor}`;
+    this.padroes ??= new Map();
+    let padrao = this.padroes.get(chave);
+    if (padrao === undefined) {
+      padrao = padraoDoCanvas(ctx, st.pt, cor) ?? misturarCores(fundo, cor, cobertura(st.pt));
+      this.padroes.set(chave, padrao);
+    }
+    ctx.fillStyle = fundo;
+    ctx.fillRect(x1, y1, x2 - x1, y2 - y1);
+    ctx.fillStyle = padrao;
+    ctx.fillRect(x1, y1, x2 - x1, y2 - y1);
+    this.corTexto = null;
   },
 
   pintarBordas(ctx, it) {
@@ -376,6 +412,7 @@ export const metodosPintura = {
     if (!disp.text) return;
     const ha = st.ha === 'centerAcross' ? 'center' : st.ha ?? disp.align;
     const cor = disp.color ?? it.cf?.fc ?? st.fc ?? '#000000';
+    if (st.rot) { this.textoGirado(ctx, it, st, disp, font, cor, S); return; }
     const I = (st.ind ?? 0) * METRICA.recuo * z;
     let uma = disp.text.includes('\n') ? disp.text.replace(/\n/g, ' ') : disp.text;
     let W = this.larguraRapida(font, uma);
@@ -409,7 +446,7 @@ export const metodosPintura = {
     // A single line cut by the clip: only the part that can show is drawn.
     const visivel = recortar && linhas.length === 1 && alinhar !== 'center'
       ? (alinhar === 'left' ? it.x + it.w + dir - x : x - (it.x - esq)) : Infinity;
-    const texto = { linhas, x, topo, L, S, W, visivel, font, alinhar, cor, u: st.u, st: st.st };
+    const texto = { linhas, x, topo, L, S, W, visivel, font, alinhar, cor, u: st.u, st: st.st, dy: st.vs ? DESLOCAMENTO_VERTICAL[st.vs] * S : 0 };
     if (recortar && linhas.length === 1 && B <= it.h + 1 && esq === 0 && dir === 0 && it.j >= 0 && !it.merge) {
       (porColuna[it.j] ??= []).push(texto);
       return;
@@ -424,6 +461,37 @@ export const metodosPintura = {
     }
     this.escreverTexto(ctx, texto);
     if (recortar) ctx.restore();
+  },
+
+  /**
+   * A rotated text: one line turned about the cell's centre (positive
+   * degrees counter-clockwise), or with "v" its letters stacked from the
+   * top; never spilling out of its cell.
+   */
+  textoGirado(ctx, it, st, disp, font, cor, S) {
+    const texto = disp.text.replace(/\n/g, ' ');
+    ctx.save();
+    ctx.beginPath();
+    ctx.rect(it.x, it.y, it.w, it.h);
+    ctx.clip();
+    ctx.font = font;
+    ctx.fillStyle = cor;
+    ctx.textAlign = 'center';
+    const L = METRICA.entrelinha * S;
+    if (st.rot === 'v') {
+      const letras = [...texto];
+      for (let i = 0; i < letras.length; i++) ctx.fillText(letras[i], it.x + it.w / 2, it.y + 2 * this.zoom + i * L + 0.85 * S);
+    } else {
+      ctx.translate(it.x + it.w / 2, it.y + it.h / 2);
+      ctx.rotate((-st.rot * Math.PI) / 180);
+      ctx.fillText(texto, 0, 0.35 * S);
+      if (st.u) ctx.fillRect(-this.larguraRapida(font, texto) / 2, 0.45 * S, this.larguraRapida(font, texto), Math.max(1, S / 14));
+    }
+    ctx.restore();
+    // The restore took back the pane's font, alignment and colour.
+    this.fonteBase = null;
+    this.alinhamentoBase = null;
+    this.corTexto = null;
   },
 
   // Font, alignment and colour of a text, each set only when it changes.
@@ -448,13 +516,16 @@ export const metodosPintura = {
     this.estadoDoTexto(ctx, texto);
     for (let i = 0; i < linhas.length; i++) {
       const linha = W > visivel ? this.parteVisivel(font, linhas[i], visivel, alinhar === 'right') : linhas[i];
-      const base = topo + i * L + 0.93 * S + (L - S) / 2 - 0.09 * S;
+      const base = topo + i * L + 0.93 * S + (L - S) / 2 - 0.09 * S + texto.dy;
       ctx.fillText(linha, x, base);
       if (texto.u || texto.st) {
         const lw = linhas.length === 1 ? W : this.larguraRapida(font, linha);
         const x0 = alinhar === 'center' ? x - lw / 2 : alinhar === 'right' ? x - lw : x;
         const espessura = Math.max(1, S / 14);
-        if (texto.u) ctx.fillRect(x0, base + 0.1 * S, lw, espessura);
+        if (texto.u) {
+          ctx.fillRect(x0, base + 0.1 * S, lw, espessura);
+          if (SUBLINHADO_DUPLO.has(texto.u)) ctx.fillRect(x0, base + 0.1 * S + 2 * espessura, lw, espessura);
+        }
         if (texto.st) ctx.fillRect(x0, base - 0.28 * S, lw, espessura);
       }
     }

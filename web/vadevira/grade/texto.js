@@ -12,7 +12,8 @@ const ORCAMENTO_PADRAO = 30;
 
 /** The canvas font text of a style at a zoom: italic, bold, pixels, family and fall-backs. */
 export function fontText(style, zoom = 1) {
-  const px = (style.fs ?? 11) * METRICA.pontoParaPixel * zoom;
+  // Superscript and subscript are drawn at two thirds of the size.
+  const px = (style.fs ?? 11) * METRICA.pontoParaPixel * zoom * (style.vs ? 2 / 3 : 1);
   const familia = style.fn && style.fn !== 'Calibri' ? `"${style.fn}", ${FONTES_CELULA}` : FONTES_CELULA;
   return `${style.i ? 'italic ' : ''}${style.b ? 'bold ' : ''}${+px.toFixed(3)}px ${familia}`;
 }

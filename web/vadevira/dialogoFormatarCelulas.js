@@ -307,7 +307,7 @@ function paginaFonte(e) {
     + `<label>Cor: <button type="button" class="vd-fc-cor" data-acao="corFonte">${amostraCor(e.fc, '#000000')}</button></label>`
     + '</div>'
     + caixa('st', e.st, ' Tachado')
-    + grupo('Visualização', `<div class="vd-fc-visual"><span style="${estiloVisualizacao(e)}">AaBbCcYyZz</span></div>`);
+    + grupo('Visualização', `<div class="vd-fc-visual"><span style="${esc(estiloVisualizacao(e))}">AaBbCcYyZz</span></div>`);
 }
 
 function paginaBorda(e) {
@@ -349,7 +349,19 @@ export function criarFormatarCelulas(app, A, modal) {
     const corpo = h(`<div class="vd-fc"><div class="vd-fc-abas" role="tablist">${PAGINAS.map(([k, rotulo]) => `<button type="button" role="tab" data-pag="${k}">${esc(rotulo)}</button>`).join('')}</div><div class="vd-fc-pagina"></div></div>`);
     const area = corpo.querySelector('.vd-fc-pagina');
 
+    // A field losing the focus while the page is replaced fires its change
+    // event in the middle of the replacement: that one is not redrawn.
+    let desenhando = false;
     function desenhar() {
+      if (desenhando) return;
+      desenhando = true;
+      try {
+        redesenhar();
+      } finally {
+        desenhando = false;
+      }
+    }
+    function redesenhar() {
       for (const b of corpo.querySelectorAll('[data-pag]')) {
         b.classList.toggle('on', b.dataset.pag === atual);
         b.setAttribute('aria-selected', String(b.dataset.pag === atual));
@@ -432,7 +444,6 @@ export function criarFormatarCelulas(app, A, modal) {
       switch (nome) {
         case 'mil': tocarNum(() => { e.num.mil = el.checked; }); break;
         case 'simbolo': tocarNum(() => { e.num.simbolo = el.value; }); break;
-        case 'dec': tocarNum(() => {}); break;
         case 'ha': e.ha = el.value; e.tocadas.add('ha'); break;
         case 'va': e.va = el.value; e.tocadas.add('va'); break;
         case 'wrap': e.wrap = el.checked; e.tocadas.add('wrap'); break;

@@ -347,3 +347,31 @@ test('regras condicionais: rótulo, campo vazio mantém aberto, É Maior do Que 
   assert.equal((await regras()).length, 1);
   await ctx.close();
 });
+
+test('teclado: a lista de categorias tem o foco e anda com as setas; Ctrl+Page Down troca de página', async () => {
+  const { p, ctx } = await novaPagina();
+  await selecionar(p, [7, 1, 7, 1]);
+  await p.keyboard.press('Control+1');
+  await aberto(p);
+  assert.equal(await p.evaluate(() => document.activeElement.classList.contains('vd-fc-cats')), true);
+  await p.keyboard.press('ArrowDown');
+  await p.keyboard.press('ArrowDown');
+  assert.equal(await marcado(p, '.vd-fc-cats'), 'Moeda');
+  assert.equal(await exemplo(p), 'R$ 3.500,00');
+  await p.keyboard.press('End');
+  await p.keyboard.press('ArrowUp');
+  assert.equal(await marcado(p, '.vd-fc-cats'), 'Especial');
+  await p.keyboard.press('Tab');
+  await p.keyboard.press('ArrowDown');
+  assert.equal(await marcado(p, '.vd-fc-tipos'), 'CNPJ');
+  await p.keyboard.press('Control+PageDown');
+  assert.equal(await pagina(p), 'ali');
+  assert.equal(await p.evaluate(() => document.activeElement.dataset.campo), 'ha');
+  await p.keyboard.press('Control+PageUp');
+  await p.keyboard.press('Control+PageUp');
+  assert.equal(await pagina(p), 'fil');
+  await p.click('.overlay button.ok');
+  await fechado(p);
+  assert.equal((await estilo(p, 7, 1)).nf, '00"."000"."000"/"0000"-"00');
+  await ctx.close();
+});

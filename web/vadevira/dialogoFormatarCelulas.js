@@ -378,19 +378,43 @@ export function criarFormatarCelulas(app, A, modal) {
       if (el) el.style.cssText = estiloVisualizacao(e);
     };
     const tocarNum = (mudar) => { mudar(); e.tocadas.add('nf'); desenhar(); };
+    // The first control of the page takes the focus (the category list on "Número").
+    const focarPagina = () => area.querySelector('.vd-fc-lista, input, select, button')?.focus();
+    const irParaPagina = (k) => { atual = k; desenhar(); focarPagina(); };
+
+    function escolherItem(item) {
+      const v = item.dataset.v;
+      const lista = item.parentElement.classList[1];
+      if (lista === 'vd-fc-cats') tocarNum(() => { e.num = trocarCategoria(e.num, v); });
+      else if (e.num.cat === 'pers') tocarNum(() => { e.num.pers = v; });
+      else tocarNum(() => { e.num.tipo = v; });
+      const nova = area.querySelector(`.${lista}`);
+      nova?.focus();
+      nova?.querySelector('.vd-fc-item.sel')?.scrollIntoView({ block: 'nearest' });
+    }
+
+    // Keys: Ctrl+Page Down and Ctrl+Page Up go through the pages; the arrows move a list's choice.
+    corpo.addEventListener('keydown', (ev) => {
+      if (ev.ctrlKey && (ev.key === 'PageDown' || ev.key === 'PageUp')) {
+        ev.preventDefault();
+        const i = PAGINAS.findIndex(([k]) => k === atual);
+        irParaPagina(PAGINAS[(i + (ev.key === 'PageDown' ? 1 : PAGINAS.length - 1)) % PAGINAS.length][0]);
+        return;
+      }
+      const lista = ev.target.closest?.('.vd-fc-lista');
+      if (!lista || !['ArrowDown', 'ArrowUp', 'Home', 'End'].includes(ev.key)) return;
+      ev.preventDefault();
+      const itens = [...lista.querySelectorAll('.vd-fc-item')];
+      const i = itens.findIndex((x) => x.classList.contains('sel'));
+      const alvo = { ArrowDown: Math.min(itens.length - 1, i + 1), ArrowUp: Math.max(0, i - 1), Home: 0, End: itens.length - 1 }[ev.key];
+      if (itens[alvo] && alvo !== i) escolherItem(itens[alvo]);
+    });
 
     corpo.addEventListener('click', (ev) => {
       const aba = ev.target.closest('[data-pag]');
-      if (aba) { atual = aba.dataset.pag; desenhar(); return; }
+      if (aba) { irParaPagina(aba.dataset.pag); return; }
       const item = ev.target.closest('.vd-fc-item');
-      if (item) {
-        const v = item.dataset.v;
-        if (item.closest('.vd-fc-cats')) tocarNum(() => { e.num = trocarCategoria(e.num, v); });
-        else if (e.num.cat === 'pers') tocarNum(() => { e.num.pers = v; });
-        else tocarNum(() => { e.num.tipo = v; });
-        area.querySelector(`.${item.parentElement.classList[1]}`)?.focus();
-        return;
-      }
+      if (item) { escolherItem(item); return; }
       const lado = ev.target.closest('[data-lado]');
       if (lado) { alternarLado(e, lado.dataset.lado); desenhar(); return; }
       const predef = ev.target.closest('[data-predef]');
@@ -458,13 +482,15 @@ export function criarFormatarCelulas(app, A, modal) {
     });
 
     desenhar();
-    const ok = await modal({
+    const aberto = modal({
       title: 'Formatar Células',
       body: corpo,
       width: 560,
       cls: 'dlg-wide',
       depois: () => closePopup(),
     });
+    focarPagina();
+    const ok = await aberto;
     if (!ok) {
       grid().focus();
       return false;

@@ -367,11 +367,17 @@ test('teclado: a lista de categorias tem o foco e anda com as setas; Ctrl+Page D
   await p.keyboard.press('Control+PageDown');
   assert.equal(await pagina(p), 'ali');
   assert.equal(await p.evaluate(() => document.activeElement.dataset.campo), 'ha');
-  await p.keyboard.press('Control+PageUp');
-  await p.keyboard.press('Control+PageUp');
+  // On "Borda" the side buttons go by Tab and Space, the focus staying on the pressed one.
+  for (let i = 0; i < 3; i++) await p.keyboard.press('Control+PageUp');
+  assert.equal(await pagina(p), 'bor');
+  for (const k of ['Tab', 'Tab', 'Space', 'Tab', 'Tab', 'Tab', 'Space']) await p.keyboard.press(k);
+  assert.deepEqual(await p.$$eval('.overlay [data-lado].on', (bs) => bs.map((b) => b.dataset.lado)), ['bt', 'bb']);
+  await p.keyboard.press('Control+PageDown');
   assert.equal(await pagina(p), 'fil');
   await p.click('.overlay button.ok');
   await fechado(p);
-  assert.equal((await estilo(p, 7, 1)).nf, '00"."000"."000"/"0000"-"00');
+  const st = await estilo(p, 7, 1);
+  assert.equal(st.nf, '00"."000"."000"/"0000"-"00');
+  assert.deepEqual([st.bt, st.bb, st.bl], [{ s: 'thin', c: '#000000' }, { s: 'thin', c: '#000000' }, undefined]);
   await ctx.close();
 });

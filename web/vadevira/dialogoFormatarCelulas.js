@@ -361,13 +361,18 @@ export function criarFormatarCelulas(app, A, modal) {
         desenhando = false;
       }
     }
+    // The control that had the focus keeps it across a redraw.
+    const CHAVES_FOCO = ['campo', 'lado', 'predef', 'acao', 'pag'];
     function redesenhar() {
+      const ativo = corpo.contains(document.activeElement) ? document.activeElement : null;
+      const chave = ativo && CHAVES_FOCO.find((k) => ativo.dataset?.[k] !== undefined);
       for (const b of corpo.querySelectorAll('[data-pag]')) {
         b.classList.toggle('on', b.dataset.pag === atual);
         b.setAttribute('aria-selected', String(b.dataset.pag === atual));
       }
       area.innerHTML = marcacaoPagina(atual, e);
       area.dataset.pagina = atual;
+      if (chave) corpo.querySelector(`[data-${chave}="${CSS.escape(ativo.dataset[chave])}"]`)?.focus();
     }
     const amostra = () => {
       const el = area.querySelector('.vd-fc-exemplo');

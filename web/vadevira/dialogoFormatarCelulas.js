@@ -384,7 +384,10 @@ export function criarFormatarCelulas(app, A, modal) {
     };
     const tocarNum = (mudar) => { mudar(); e.tocadas.add('nf'); desenhar(); };
     // The first control of the page takes the focus (the category list on "Número").
-    const focarPagina = () => area.querySelector('.vd-fc-lista, input, select, button')?.focus();
+    const focarPagina = () => {
+      for (const el of area.querySelectorAll('.vd-fc-item.sel')) el.scrollIntoView({ block: 'nearest' });
+      area.querySelector('.vd-fc-lista, input, select, button')?.focus();
+    };
     const irParaPagina = (k) => { atual = k; desenhar(); focarPagina(); };
 
     function escolherItem(item) {

@@ -4,7 +4,8 @@
 // editing command: column width and row height, inserting and deleting
 // cells, go to, find and replace, sort, data validation and the list of a
 // validated cell, the filter pop-up and its custom filter, insert function,
-// zoom, hyperlink, paste special, remove duplicates and symbols.
+// zoom, hyperlink, paste special, remove duplicates and symbols; Format
+// Cells and the conditional-format rules come from their own modules.
 //
 // The module's top level is free of the page, so its rules are tested in
 // Node; `criarDialogos(app, A)` binds the dialogs to the page's application
@@ -20,6 +21,8 @@ import { displayToInternal, internalToDisplay } from './traducao.js';
 import { editTextOf, parseEntry } from './entrada.js';
 import { validationFor } from './validacoes.js';
 import { MAX_VALORES_FILTRO, criterioDoPopup, valoresDoFiltro } from './filtro.js';
+import { criarFormatarCelulas } from './dialogoFormatarCelulas.js';
+import { criarRegrasCondicionais } from './regrasCondicionais.js';
 
 export { MESES, a1, extractRefs, cellKey, displayToInternal, choose };
 
@@ -1206,5 +1209,7 @@ export function criarDialogos(app, A) {
     defineName: (nome, rect, sheet) => defineName(app.wb, nome, rect, sheet),
     namedList: () => namedList(app.wb),
     fecharLocalizar: () => painel?.fechar(false),
+    ...criarFormatarCelulas(app, A, modal),
+    ...criarRegrasCondicionais(app, A, m),
   };
 }

@@ -83,7 +83,8 @@ const CASOS = [
 // need criteria first, tested with the filter's pop-up); "Imprimir" and
 // "Layout da Página", which open the print page (tested with printing).
 const A_PARTE = new Set(['headerFooter', 'printTitles', 'defineName', 'nameManager', 'painter', 'outdent', 'alignBottom', 'undo', 'redo', 'viewNormal',
-  'filterClear', 'filterReapply', 'insertFn', 'sortDlg', 'removeDup', 'validation', 'hyperlink', 'zoomDlg', 'print', 'viewPage']);
+  'filterClear', 'filterReapply', 'insertFn', 'sortDlg', 'removeDup', 'validation', 'hyperlink', 'zoomDlg', 'print', 'viewPage',
+  'dlgFmtFont', 'dlgFmtAli', 'dlgFmtNum']);
 
 test('tabela de comandos: cada comando mostrado faz o que diz e volta com Ctrl+Z ou um segundo clique', async () => {
   const { p, ctx } = await novaPagina();
@@ -220,11 +221,9 @@ test('controles ocultos: só os sem operação, e a pesquisa não os oferece; "M
     const achados = await p.$$eval('#cmdResults .r', (rs) => rs.map((x) => x.firstChild.textContent));
     return achados;
   };
-  // Conditional formatting is built later: its hidden menu is not offered.
-  for (const texto of ['Formatação Condicional']) {
-    assert.deepEqual(await buscar(texto), ['Nenhum comando encontrado'], texto);
-    await p.keyboard.press('Escape');
-  }
+  // The conditional-format menu is offered once, as a menu.
+  assert.deepEqual(await buscar('Formatação Condicional'), ['Formatação Condicional']);
+  await p.keyboard.press('Escape');
   // A split button gives two entries: its command and its menu.
   assert.deepEqual(await buscar('mescl'), ['Mesclar e Centralizar', 'Opções de mesclagem']);
   await p.keyboard.press('Escape');
@@ -360,9 +359,9 @@ test('faixa compacta abaixo de 1480 pixels; Ctrl+; data de hoje; teclas de parte
   await p.keyboard.press('Control+Shift+4');
   assert.deepEqual(await estiloB2(), ['"R$"\\ #,##0.00', true]);
 
-  // Keys of parts built later change nothing and do not move the active cell.
+  // Keys of parts built later change nothing and do not move the active cell (Ctrl+1 opens Format Cells, tested with it).
   const antes = await p.evaluate(() => [window.__app.wb.version, JSON.stringify(window.__app.grid.sel)]);
-  for (const k of ['Control+d', 'Control+1']) await p.keyboard.press(k);
+  for (const k of ['Control+d']) await p.keyboard.press(k);
   assert.deepEqual(await p.evaluate(() => [window.__app.wb.version, JSON.stringify(window.__app.grid.sel)]), antes);
   assert.equal(await p.evaluate(() => document.querySelectorAll('.overlay').length), 0);
   assert.deepEqual(p.erros, []);

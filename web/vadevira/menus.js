@@ -11,6 +11,7 @@ import { ACCOUNTING_FORMAT, CURRENCY_FORMAT, NUMBER_FORMATS, formatCategory, for
 import { FONTES, TAMANHOS } from './faixaPaineis.js';
 import { gotoRef, namedList, textoComFuncao, SIMBOLOS } from './dialogos.js';
 import { TABLE_COLORS } from './filtro.js';
+import { TIPOS_REGRA } from './regrasCondicionais.js';
 import { MARGINS, PAPER } from './impressao.js';
 
 /** A margin set's description: "Superior: 1,91 cm  Inferior: 1,91 cm  ·  Esquerda: 1,78 cm  Direita: 1,78 cm". */
@@ -151,6 +152,9 @@ export function criarMenus(app, A, { instalada = isFontInstalled } = {}) {
   ]).concat([SEP, { label: 'Inserir Função…', run: () => D().insertFunctionDialog(categorias[0]) }]), { maxH: 340, minW: 200 });
 
   const openSymbols = (ancora) => D().openSymbols(ancora);
+  const temFormatar = tem('activeStyle', 'applyStyle');
+  const formatarCelulas = (pagina) => () => D().formatCellsDialog(pagina);
+  const maisFormatos = (label, pagina) => (temFormatar ? [SEP, { label, run: formatarCelulas(pagina) }] : []);
 
   const menus = {
     ...Object.fromEntries(Object.entries(MENUS_FUNCOES).map(([nome, cats]) => [nome, menuFuncoes(cats)])),
@@ -178,8 +182,12 @@ export function criarMenus(app, A, { instalada = isFontInstalled } = {}) {
           A.applyBorder(tipo);
         }),
       }))]),
+      ...maisFormatos('Mais Bordas…', 'bor'),
     ], 220)),
-    fillColor: tem('applyStyle') && ((ancora) => paleta(ancora, 'fillColor', 'preenchimento', 'bg', { noneLabel: 'Sem Preenchimento' })),
+    fillColor: tem('applyStyle') && ((ancora) => paleta(ancora, 'fillColor', 'preenchimento', 'bg', {
+      noneLabel: 'Sem Preenchimento',
+      ...(temFormatar ? { extra: [{ label: 'Mais Cores…', run: () => D().formatCellsDialog('fil') }] } : {}),
+    })),
     fontColor: tem('applyStyle') && ((ancora) => paleta(ancora, 'fontColor', 'fonte', 'fc', { autoLabel: 'Automático' })),
     mergeMenu: tem('mergeCells') && ((ancora) => abrir(ancora, [
       ['Mesclar e Centralizar', 'center'], ['Mesclar Através', 'across'], ['Mesclar Células', 'merge'], ['Desfazer Mesclagem de Células', 'unmerge'],
@@ -188,11 +196,19 @@ export function criarMenus(app, A, { instalada = isFontInstalled } = {}) {
       const atual = formatCategory(estiloAtivo().nf ?? 'General');
       abrir(ancora, NUMBER_FORMATS.map((f) => ({
         label: f.label, desc: formatSample(f.code), checked: f.id === atual, run: depois(() => A.setNumberFormat(f.code)),
-      })), 250);
+      })).concat(maisFormatos('Mais Formatos de Número…', 'num')), 250);
     }),
     currency: tem('setNumberFormat') && ((ancora) => abrir(ancora, [
       ['R$ Português (Brasil)', CURRENCY_FORMAT], ['$ Inglês (Estados Unidos)', '"$"#,##0.00'], ['€ Euro', '#,##0.00\\ "€"'], ['Contábil R$', ACCOUNTING_FORMAT],
-    ].map(([label, codigo]) => ({ label, run: depois(() => A.setNumberFormat(codigo)) })), 220)),
+    ].map(([label, codigo]) => ({ label, run: depois(() => A.setNumberFormat(codigo)) }))
+      .concat(maisFormatos('Mais Formatos Contábeis…', 'num')), 220)),
+    condMenu: (ancora) => abrir(ancora, [
+      { header: 'Realçar Regras das Células' },
+      ...TIPOS_REGRA.map(([tipo, titulo]) => ({ label: `${titulo}…`, run: () => D().condFormatDialog(tipo) })),
+      SEP,
+      { label: 'Limpar Regras das Células Selecionadas', run: depois(() => D().clearCondRules('sel')) },
+      { label: 'Limpar Regras da Planilha Inteira', run: depois(() => D().clearCondRules('sheet')) },
+    ], 280),
     cellStylesMenu: tem('applyStyle') && ((ancora) => {
       const painel = h('<div class="vd-estilos"></div>');
       for (const s of CELL_STYLES) {
@@ -240,6 +256,7 @@ export function criarMenus(app, A, { instalada = isFontInstalled } = {}) {
         se(app.abas, { header: 'Organizar Planilhas' }),
         se(app.abas?.renameSheetTab, { label: 'Renomear Planilha', run: () => app.abas.renameSheetTab(folha()) }),
         se(app.abas?.moveCopySheet, { label: 'Mover ou Copiar Planilha…', run: () => app.abas.moveCopySheet(folha()) }),
+        ...maisFormatos('Formatar Células…', 'num'),
       ], 240);
     },
     paste: tem('pasteViaButton') && ((ancora) => abrir(ancora, [
@@ -431,8 +448,9 @@ export function criarMenus(app, A, { instalada = isFontInstalled } = {}) {
           { label: 'Classificar de A a Z', run: depois(() => A.quickSort(false)) },
           { label: 'Classificar de Z a A', run: depois(() => A.quickSort(true)) },
           se(tem('toggleFilter'), { label: folha().filter ? 'Remover Filtro' : 'Filtrar', run: depois(() => A.toggleFilter()) }),
-        ] : []).concat(listaDaCelula()) : [
+        ] : []).concat(listaDaCelula(), se(temFormatar, SEP), se(temFormatar, { label: 'Formatar Células…', sub: atalho('1'), run: formatarCelulas('num') })) : [
           SEP,
+          se(temFormatar, { label: 'Formatar Células…', run: formatarCelulas('num') }),
           eixo === 'row' ? { label: 'Altura da Linha…', run: () => D().rowHeightDialog() } : { label: 'Largura da Coluna…', run: () => D().colWidthDialog() },
           { label: 'Ocultar', run: depois(() => A.hideSelected(eixo, true)) },
           { label: 'Reexibir', run: depois(() => A.hideSelected(eixo, false)) },

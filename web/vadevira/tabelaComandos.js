@@ -280,6 +280,10 @@ export function criarTabelaComandos(app, A) {
     selectAll: () => grid().select([{ r1: 0, c1: 0, r2: LAST_ROW, c2: LAST_COL }], { ...grid().sel.active }, undefined, { scroll: false }),
     // The dialogs (and the keys that reach them only).
     insertFn: () => app.dialogos.insertFunctionDialog(),
+    formatCellsDialog: tem('activeStyle', 'applyStyle') && (() => app.dialogos.formatCellsDialog('num')),
+    dlgFmtFont: tem('activeStyle', 'applyStyle') && (() => app.dialogos.formatCellsDialog('fnt')),
+    dlgFmtAli: tem('activeStyle', 'applyStyle') && (() => app.dialogos.formatCellsDialog('ali')),
+    dlgFmtNum: tem('activeStyle', 'applyStyle') && (() => app.dialogos.formatCellsDialog('num')),
     sortDlg: () => app.dialogos.sortDialog(),
     removeDup: tem('removeDuplicates', 'dupRegion', 'guessHeader') && (() => app.dialogos.removeDupDialog()),
     validation: () => app.dialogos.validationDialog(),

@@ -1,0 +1,221 @@
+// Format Cells and the conditional-format rules in the real program under
+// Xvfb, by keys and mouse: Ctrl+1 on a CPF cell, "Moeda" with 2 decimals,
+// right and wrapped, Cambria 12 bold red, medium top and bottom sides, a
+// light fill; the title merged from the "Alinhamento" launcher; rules of
+// the six kinds from "Formatação Condicional", one cleared by a selection
+// touching its corner. Ctrl+B saves and openpyxl reads the formats, the
+// merge and the rules back. Screenshots of each page go to test-results/.
+import { test, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { setTimeout as esperarMs } from 'node:timers/promises';
+import { iniciarPrograma, linhaDaPagina } from '../../tests/host/programa.js';
+import { digitar, janelaDe, pedirFechamento, teclas, terminar, xdotool } from '../../tests/host/xdotool.js';
+import { capturarTela } from '../../tests/host/captura.js';
+import { comoPadrao, python } from './testes/programaPadrao.js';
+
+const raiz = mkdtempSync(join(tmpdir(), 'corvalindo-vadevira-formatar-'));
+after(() => rmSync(raiz, { recursive: true, force: true }));
+
+// The window's layout at its default size (1280 × 820): the name box at
+// the left of the formula bar, the dialog centred,
+// the palettes open under their buttons.
+const CAIXA_DE_NOME = ['60', '173'];
+const LANCADOR_ALINHAMENTO = ['637', '150'];
+const BOTAO_COR_FONTE = ['420', '397'];
+const VERMELHO_PADRAO = ['411', '603'];
+const TOM_CLARO = ['465', '402'];
+const LADO_SUPERIOR = ['640', '329'];
+const LADO_INFERIOR = ['640', '389'];
+const MENU_CONDICIONAL = ['843', '104'];
+const ITEM_REGRA = { gt: 176, lt: 202, between: 228, eq: 254, contains: 280, dup: 306 };
+const LIMPAR_SELECIONADAS = ['960', '341'];
+
+test('Formatar Células por teclas e mouse, mesclar pelo lançador, regras condicionais, Ctrl+B e openpyxl', { timeout: 300000 }, async () => {
+  const arquivo = join(raiz, 'honorarios.xlsx');
+  python(`import sys, openpyxl
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.title = 'Planilha1'
+ws['A1'] = 'Relatório de Honorários'
+for i in range(2, 21):
+    ws.cell(i, 2, 500 * (i - 1))
+    ws.cell(i, 3, 'Parte %d' % (i % 7))
+    ws.cell(i, 4, 0.0125 * i)
+ws['B2'].number_format = '000"."000"."000"-"00'
+wb.save(sys.argv[1])`, arquivo);
+  const p = iniciarPrograma('vadevira', { argumentos: [arquivo], pasta: raiz, ambiente: { HOME: join(raiz, 'casa'), ...comoPadrao(raiz) } });
+  const vistas = new Set();
+  const linha = (marca) => linhaDaPagina(p, `vadevira: ${marca} `, { vistas });
+  let salvo;
+  try {
+    await linha('aberto');
+    const janela = await janelaDe(p);
+    const clicar = async ([x, y], espera = 400) => { await xdotool('mousemove', '--window', janela, x, y, 'click', '1'); await esperarMs(espera); };
+    // Ranges go through the name box, whatever the rows' heights after a format.
+    const selecionar = async (faixa) => {
+      await clicar(CAIXA_DE_NOME);
+      await teclas('ctrl+a');
+      await digitar(faixa);
+      await teclas('Return');
+      await esperarMs(400);
+    };
+    const pagina = async (nome) => {
+      await teclas('ctrl+Next');
+      await esperarMs(400);
+      capturarTela(`vadevira-formatar-${nome}.png`);
+    };
+
+    // B2:D20 with B2 (a CPF) active: Ctrl+1 opens on "Número", "Especial" and "CPF" marked.
+    await selecionar('B2:D20');
+    await teclas('ctrl+1');
+    await esperarMs(800);
+    capturarTela('vadevira-formatar-numero-cpf.png');
+    // From "Especial" up to "Moeda"; the decimals typed.
+    for (let i = 0; i < 8; i++) await teclas('Up');
+    await teclas('Tab', 'ctrl+a');
+    await digitar('2');
+    await esperarMs(300);
+    capturarTela('vadevira-formatar-numero.png');
+
+    // Alinhamento: "Direita (recuo)", then the wrap box.
+    await teclas('ctrl+Next');
+    await esperarMs(400);
+    await digitar('Di');
+    await teclas('Tab', 'Tab', 'Tab', 'space');
+    await esperarMs(300);
+    capturarTela('vadevira-formatar-alinhamento.png');
+
+    // Fonte: Cambria, "Negrito", 12 and red from the palette.
+    await teclas('ctrl+Next');
+    await esperarMs(400);
+    await teclas('ctrl+a');
+    await digitar('Cambria');
+    await teclas('Tab');
+    await digitar('Neg');
+    await teclas('Tab', 'ctrl+a');
+    await digitar('12');
+    await clicar(BOTAO_COR_FONTE, 600);
+    await clicar(VERMELHO_PADRAO);
+    capturarTela('vadevira-formatar-fonte.png');
+
+    // Borda: "Média", then "Superior" and "Inferior" of the cross.
+    await teclas('ctrl+Next');
+    await esperarMs(400);
+    await digitar('M');
+    await clicar(LADO_SUPERIOR);
+    await clicar(LADO_INFERIOR);
+    capturarTela('vadevira-formatar-borda.png');
+
+    // Preenchimento: "Escolher…" by Enter, a light tint by mouse; OK.
+    await teclas('ctrl+Next');
+    await esperarMs(400);
+    await teclas('Return');
+    await esperarMs(600);
+    await clicar(TOM_CLARO);
+    capturarTela('vadevira-formatar-preenchimento.png');
+    await teclas('Tab', 'Tab', 'Return');
+    await esperarMs(800);
+
+    // The title: A1:D1, the "Alinhamento" launcher, "Centro" and "Mesclar células".
+    await selecionar('A1:D1');
+    await clicar(LANCADOR_ALINHAMENTO, 800);
+    await digitar('Ce');
+    await teclas('Tab', 'Tab', 'Tab', 'Tab', 'space');
+    await esperarMs(300);
+    capturarTela('vadevira-formatar-mesclar.png');
+    await teclas('Return');
+    await esperarMs(800);
+
+    // A rule on D2:D20 cleared by a selection that touches only its last cell.
+    const regra = async (tipo, faixa, ...valores) => {
+      await selecionar(faixa);
+      await clicar(MENU_CONDICIONAL, 600);
+      await clicar(['920', String(ITEM_REGRA[tipo])], 800);
+      for (const [i, v] of valores.entries()) {
+        if (i) await teclas('Tab');
+        await digitar(v);
+      }
+      await esperarMs(300);
+      if (tipo === 'gt') capturarTela('vadevira-formatar-regra-maior.png');
+      await teclas('Return');
+      await esperarMs(600);
+    };
+    await regra('lt', 'D2:D20', '0,1');
+    await selecionar('D20:G25');
+    await clicar(MENU_CONDICIONAL, 600);
+    await clicar(LIMPAR_SELECIONADAS, 600);
+
+    await regra('gt', 'B2:B20', '1000');
+    await regra('between', 'B2:B20', '2000', '3000');
+    await regra('eq', 'C2:C20', 'Parte 3');
+    await regra('contains', 'C2:C20', 'te 5');
+    await regra('dup', 'C2:C20');
+    await regra('lt', 'D2:D20', '0,05');
+    await selecionar('I25');
+    capturarTela('vadevira-formatar-regras.png');
+
+    // Ctrl+B saves; the file was not written by us: "Substituir o original".
+    await teclas('ctrl+b');
+    await esperarMs(800);
+    await teclas('Tab', 'Return');
+    salvo = await linha('salvo');
+    pedirFechamento(p);
+  } finally {
+    setTimeout(() => p.encerrar('SIGKILL'), 30000).unref();
+  }
+  assert.deepEqual(await terminar(p), { codigo: 0, sinal: null });
+  assert.equal(salvo.sujo, false);
+
+  const lido = JSON.parse(python(`import sys, json, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+ws = wb['Planilha1']
+def cor(c):
+    return c.rgb if c is not None and isinstance(c.rgb, str) else None
+def celula(ref):
+    c = ws[ref]
+    return {
+        'nf': c.number_format, 'fonte': [c.font.name, c.font.sz, bool(c.font.b), cor(c.font.color)],
+        'alinhamento': [c.alignment.horizontal, bool(c.alignment.wrap_text)],
+        'fundo': [c.fill.fill_type, cor(c.fill.fgColor)],
+        'bordas': [c.border.top.style, c.border.bottom.style, c.border.left.style, c.border.right.style],
+    }
+regras = []
+for faixa in ws.conditional_formatting:
+    for r in faixa.rules:
+        regras.append([str(faixa.sqref), r.type, r.operator, list(r.formula or []), r.text])
+print(json.dumps({
+    'b2': celula('B2'), 'c10': celula('C10'), 'd20': celula('D20'), 'e10': celula('E10'), 'a1': celula('A1'),
+    'mescladas': [str(m) for m in ws.merged_cells.ranges],
+    'regras': regras,
+}))`, arquivo));
+  const formatada = {
+    nf: '"R$"\\ #,##0.00', fonte: ['Cambria', 12, true, 'FFFF0000'], alinhamento: ['right', true],
+    bordas: ['medium', 'medium', null, null],
+  };
+  for (const ref of ['b2', 'c10', 'd20']) {
+    const { fundo, ...resto } = lido[ref];
+    assert.deepEqual(resto, formatada, ref);
+    assert.equal(fundo[0], 'solid', ref);
+    assert.match(String(fundo[1]), /^(FF)?[0-9A-F]{6}$/i, ref);
+    assert.notEqual(String(fundo[1]).slice(-6).toUpperCase(), 'FFFFFF', ref);
+  }
+  assert.deepEqual(lido.e10.bordas, [null, null, null, null]);
+  assert.equal(lido.e10.fonte[0], 'Calibri');
+  assert.deepEqual(lido.mescladas, ['A1:D1']);
+  assert.equal(lido.a1.alinhamento[0], 'center');
+  const tipos = lido.regras.map(([faixa, tipo, op]) => [faixa, tipo, op]);
+  assert.deepEqual(tipos.sort(), [
+    ['B2:B20', 'cellIs', 'between'], ['B2:B20', 'cellIs', 'greaterThan'], ['C2:C20', 'cellIs', 'equal'],
+    // The writer stores the duplicates rule as a counting expression.
+    ['C2:C20', 'containsText', null], ['C2:C20', 'expression', null], ['D2:D20', 'cellIs', 'lessThan'],
+  ].sort());
+  const maior = lido.regras.find(([, , op]) => op === 'greaterThan');
+  assert.deepEqual(maior[3], ['1000']);
+  // The first D rule (0,1) went with the selection that touched its corner.
+  const menor = lido.regras.find(([, , op]) => op === 'lessThan');
+  assert.match(JSON.stringify(lido.regras.find(([, tipo]) => tipo === 'containsText')), /te 5/);
+  assert.match(menor[3][0], /^0\.05$/);
+});

@@ -46,32 +46,16 @@ const diga = (rotulo, valor) => console.info('bench ' + rotulo + ': ' + JSON.str
 const pausa = (ms) => new Promise((ok) => setTimeout(ok, ms));
 const esperarSinal = async (nome) => { while (!(await fs.exists(SAIDA + '/' + nome))) await pausa(50); };
 
+// The photos are JPEG files made by ImageMagick before the page opens
+// (fotos.js below); the page only reads them.
 async function foto(k) {
-  const c = document.createElement('canvas');
-  c.width = 3000;
-  c.height = 2000;
-  const ctx = c.getContext('2d');
-  const g = ctx.createLinearGradient(0, 0, 3000, 2000);
-  g.addColorStop(0, 'hsl(' + (k * 37) % 360 + ' 50% 60%)');
-  g.addColorStop(1, '#f4efe3');
-  ctx.fillStyle = g;
-  ctx.fillRect(0, 0, 3000, 2000);
-  // Grain, as a camera gives it.
-  const bloco = ctx.getImageData(0, 0, 3000, 2000);
-  let s = k * 2654435761 >>> 0;
-  for (let i = 0; i < bloco.data.length; i += 4) {
-    s = (s * 1664525 + 1013904223) >>> 0;
-    const r = (s >>> 24) - 128 >> 3;
-    bloco.data[i] += r;
-    bloco.data[i + 1] += r;
-    bloco.data[i + 2] += r;
-  }
-  ctx.putImageData(bloco, 0, 0);
-  const blob = await new Promise((ok) => c.toBlob(ok, 'image/jpeg', 0.9));
-  const bytes = new Uint8Array(await blob.arrayBuffer());
-  let bin = '';
-  for (let i = 0; i < bytes.length; i += 0x8000) bin += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
-  return 'data:image/jpeg;base64,' + btoa(bin);
+  const blob = await (await fetch('foto-' + k + '.jpg')).blob();
+  return new Promise((ok, falhar) => {
+    const leitor = new FileReader();
+    leitor.onload = () => ok(leitor.result);
+    leitor.onerror = () => falhar(leitor.error);
+    leitor.readAsDataURL(blob);
+  });
 }
 
 function documentoComFotos(fotos) {
@@ -148,9 +132,18 @@ function libreoffice(docx) {
   return { ms, bytes };
 }
 
+// Twenty 3000 x 2000 camera-like photos (a colour gradient with grain), about 2.5 MB each.
+const FOTOS = [];
+for (let k = 0; k < 20; k++) {
+  const destino = join(PASTA, `foto-${k}.jpg`);
+  execFileSync('convert', ['-size', '3000x2000', `gradient:hsl(${(k * 37) % 360},50%,60%)-#f4efe3`, '-attenuate', '0.4', '+noise', 'Gaussian',
+    '-quality', '90', destino], { stdio: ['ignore', 'ignore', 'inherit'] });
+  FOTOS.push(destino);
+}
+
 const paginas = join(PASTA, 'paginas');
 mkdirSync(paginas);
-await montarPaginaHost(paginas, { nome: 'bench', entrada: ENTRADA, arquivos: [CEM] });
+await montarPaginaHost(paginas, { nome: 'bench', entrada: ENTRADA, arquivos: [CEM, ...FOTOS] });
 const cargaAntes = loadavg()[0];
 const p = iniciarPrograma('teste-host', {
   ambiente: {

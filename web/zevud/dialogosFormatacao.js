@@ -182,7 +182,9 @@ export function aplicarParagrafo(editor, r) {
   if (r.especial === 'first') primeira = por;
   else if (r.especial === 'hanging') primeira = -por;
   const linhas = Number(r.linhas);
-  return editor.chain().focus().command(passoProprio)
+  // A command that finds its value already set says false: whether the block changed is read from the document.
+  const antes = editor.state.doc;
+  editor.chain().focus().command(passoProprio)
     .setTextAlign(ALINHAMENTOS.some((o) => o.value === r.alinhamento) ? r.alinhamento : 'left')
     .setIndentCm('left', parseNumber(r.esquerda))
     .setIndentCm('right', parseNumber(r.direita))
@@ -191,6 +193,7 @@ export function aplicarParagrafo(editor, r) {
     .setSpaceAfter(parseNumber(r.depois))
     .setLineHeight(Number.isFinite(linhas) && linhas > 0 ? linhas : 1.08)
     .run();
+  return editor.state.doc !== antes;
 }
 
 /** The Paragraph dialog over the block at the selection of the active editor. */

@@ -3,13 +3,14 @@
 // bench/zevud-paginas and a 30-page document with 20 photos, exported
 // "padrao" and "reduzido", against LibreOffice headless --convert-to pdf of
 // the same files (its start-up included, as a user waits for it), runs
-// alternating. Prints ms and bytes of both, and the web process's memory
-// idle with the document open and at its peak during the export, with the
-// machine's load.
+// alternating. Prints ms and bytes of both, the web process's memory idle
+// with the document open and at its peak during the export, with the
+// machine's load, and LibreOffice's PDF as a second judge of ours: page
+// counts and the words both read in the same order (pdfinfo, pdftotext).
 //
 //   node bench/zevud-exportar-pdf/exportar.js [repetições]
 import { execFileSync, spawnSync } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, renameSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { loadavg, tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -46,32 +47,16 @@ const diga = (rotulo, valor) => console.info('bench ' + rotulo + ': ' + JSON.str
 const pausa = (ms) => new Promise((ok) => setTimeout(ok, ms));
 const esperarSinal = async (nome) => { while (!(await fs.exists(SAIDA + '/' + nome))) await pausa(50); };
 
+// The photos are JPEG files made by ImageMagick before the page opens
+// (fotos.js below); the page only reads them.
 async function foto(k) {
-  const c = document.createElement('canvas');
-  c.width = 3000;
-  c.height = 2000;
-  const ctx = c.getContext('2d');
-  const g = ctx.createLinearGradient(0, 0, 3000, 2000);
-  g.addColorStop(0, 'hsl(' + (k * 37) % 360 + ' 50% 60%)');
-  g.addColorStop(1, '#f4efe3');
-  ctx.fillStyle = g;
-  ctx.fillRect(0, 0, 3000, 2000);
-  // Grain, as a camera gives it.
-  const bloco = ctx.getImageData(0, 0, 3000, 2000);
-  let s = k * 2654435761 >>> 0;
-  for (let i = 0; i < bloco.data.length; i += 4) {
-    s = (s * 1664525 + 1013904223) >>> 0;
-    const r = (s >>> 24) - 128 >> 3;
-    bloco.data[i] += r;
-    bloco.data[i + 1] += r;
-    bloco.data[i + 2] += r;
-  }
-  ctx.putImageData(bloco, 0, 0);
-  const blob = await new Promise((ok) => c.toBlob(ok, 'image/jpeg', 0.9));
-  const bytes = new Uint8Array(await blob.arrayBuffer());
-  let bin = '';
-  for (let i = 0; i < bytes.length; i += 0x8000) bin += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
-  return 'data:image/jpeg;base64,' + btoa(bin);
+  const blob = await (await fetch('foto-' + k + '.jpg')).blob();
+  return new Promise((ok, falhar) => {
+    const leitor = new FileReader();
+    leitor.onload = () => ok(leitor.result);
+    leitor.onerror = () => falhar(leitor.error);
+    leitor.readAsDataURL(blob);
+  });
 }
 
 function documentoComFotos(fotos) {
@@ -144,13 +129,49 @@ function libreoffice(docx) {
   const ms = performance.now() - t0;
   const pdf = readdirSync(saida).find((n) => n.endsWith('.pdf'));
   const bytes = statSync(join(saida, pdf)).size;
-  rmSync(join(saida, pdf));
+  // Kept for the comparison of pages and words below, by the document's name.
+  const nome = docx === CEM ? 'cem' : 'fotos';
+  renameSync(join(saida, pdf), join(PASTA, `${nome}-libreoffice.pdf`));
   return { ms, bytes };
+}
+
+const paginasDoPdf = (pdf) => Number(/^Pages:\s+(\d+)/m.exec(execFileSync('pdfinfo', [pdf], { encoding: 'utf8' }))[1]);
+
+/** The words of a PDF in the order pdftotext reads them, one a line. */
+function palavras(pdf) {
+  const texto = execFileSync('pdftotext', ['-enc', 'UTF-8', pdf, '-'], { encoding: 'utf8', maxBuffer: 1 << 28 });
+  return texto.split(/\s+/u).filter((p) => /\p{L}/u.test(p));
+}
+
+/**
+ * LibreOffice as a second judge of our PDF: both page counts, and how many
+ * of LibreOffice's words our PDF gives in the same order (the longest
+ * common sequence, read from diff's output).
+ */
+function segundoJuiz(nosso, deles) {
+  const a = palavras(nosso);
+  const b = palavras(deles);
+  const fa = join(PASTA, 'a.txt');
+  const fb = join(PASTA, 'b.txt');
+  writeFileSync(fa, `${a.join('\n')}\n`);
+  writeFileSync(fb, `${b.join('\n')}\n`);
+  const r = spawnSync('diff', ['--minimal', fa, fb], { encoding: 'utf8', maxBuffer: 1 << 28 });
+  const so = r.stdout.split('\n').filter((l) => l.startsWith('> ')).length;
+  return { paginas: [paginasDoPdf(nosso), paginasDoPdf(deles)], palavras: [a.length, b.length], comuns: b.length - so };
+}
+
+// Twenty 3000 x 2000 camera-like photos (a colour gradient with grain), about 2.5 MB each.
+const FOTOS = [];
+for (let k = 0; k < 20; k++) {
+  const destino = join(PASTA, `foto-${k}.jpg`);
+  execFileSync('convert', ['-size', '3000x2000', `gradient:hsl(${(k * 37) % 360},50%,60%)-#f4efe3`, '-attenuate', '0.4', '+noise', 'Gaussian',
+    '-quality', '90', destino], { stdio: ['ignore', 'ignore', 'inherit'] });
+  FOTOS.push(destino);
 }
 
 const paginas = join(PASTA, 'paginas');
 mkdirSync(paginas);
-await montarPaginaHost(paginas, { nome: 'bench', entrada: ENTRADA, arquivos: [CEM] });
+await montarPaginaHost(paginas, { nome: 'bench', entrada: ENTRADA, arquivos: [CEM, ...FOTOS] });
 const cargaAntes = loadavg()[0];
 const p = iniciarPrograma('teste-host', {
   ambiente: {
@@ -214,6 +235,12 @@ try {
       console.log('  LibreOffice        não instalado nesta máquina: sem comparação');
     }
     console.log(`  processo web: ${m.ocioso.toFixed(0)} MB com o documento aberto, pico de ${m.pico.toFixed(0)} MB exportando (${(m.pico / m.ocioso).toFixed(2)}x)`);
+    const deles = join(PASTA, `${nome}-libreoffice.pdf`);
+    if (existsSync(deles)) {
+      const j = segundoJuiz(join(SAIDA, `${nome}-padrao.pdf`), deles);
+      console.log(`  LibreOffice como segundo juiz: ${j.paginas[0]} páginas nossas, ${j.paginas[1]} dele; `
+        + `${j.comuns} das ${j.palavras[1]} palavras dele na mesma ordem no nosso PDF (${j.palavras[0]} palavras no nosso)`);
+    }
   }
 } finally {
   p.encerrar();

@@ -4,9 +4,28 @@
 // Numbers are typed with a decimal comma and read with `parseNumber`; the
 // fields are text fields, since a number field drops the comma.
 import { NodeSelection } from '@tiptap/pm/state';
-import { dialog, esc } from '../shared/uiComum.js';
+import { isDesktop } from '../shared/io.js';
+import { dialog as dialogoComum, esc } from '../shared/uiComum.js';
 import { PAGE_SIZES, PX_PER_CM, pageSizePx } from './modelo.js';
 import { DEFAULT_FONT, availableFonts, currentFontSize } from './formatacao.js';
+import { passoProprio } from './imagens.js';
+
+// One console line when a dialog opens (its title and fields) and one when
+// it is answered: the host prints them in its diagnostic mode only.
+const diag = (evento, dados) => {
+  if (isDesktop) console.info(`zevud: ${evento} ${JSON.stringify(dados)}`);
+};
+
+function dialog(opcoes) {
+  const pendente = dialogoComum(opcoes);
+  diag('dialogo', { titulo: opcoes.title, campos: Object.fromEntries(opcoes.fields.map((c) => [c.id, c.value ?? ''])) });
+  return pendente;
+}
+
+const respondido = (titulo, feito) => {
+  diag('dialogo-fim', { titulo, feito: Boolean(feito) });
+  return feito;
+};
 
 /** A length in cm for a dialog: rounded to two decimals, with a decimal comma. */
 export function formatCm(valor) {
@@ -83,7 +102,7 @@ export function camposFonte(editor, fontes = availableFonts()) {
 
 /** Applies the Font dialog's answer `r` to the selection in one command. */
 export function aplicarFonte(editor, r) {
-  const cadeia = editor.chain().focus().setFontFamily(r.fonte);
+  const cadeia = editor.chain().focus().command(passoProprio).setFontFamily(r.fonte);
   const tamanho = parseNumber(r.tamanho);
   if (tamanho > 0) cadeia.setFontSize(`${tamanho}pt`);
   if (/^#[0-9a-f]{6}$/i.test(r.cor ?? '')) cadeia.setColor(r.cor);
@@ -102,8 +121,8 @@ export function aplicarFonte(editor, r) {
 /** The Font dialog over the active editor. */
 export async function fontDialog(editor) {
   const r = await dialog({ title: 'Fonte', fields: camposFonte(editor) });
-  if (!r || editor.isDestroyed) return false;
-  return aplicarFonte(editor, r);
+  if (!r || editor.isDestroyed) return respondido('Fonte', false);
+  return respondido('Fonte', aplicarFonte(editor, r));
 }
 
 // ---------------------------------------------------------------- Paragraph
@@ -163,7 +182,9 @@ export function aplicarParagrafo(editor, r) {
   if (r.especial === 'first') primeira = por;
   else if (r.especial === 'hanging') primeira = -por;
   const linhas = Number(r.linhas);
-  return editor.chain().focus()
+  // A command that finds its value already set says false: whether the block changed is read from the document.
+  const antes = editor.state.doc;
+  editor.chain().focus().command(passoProprio)
     .setTextAlign(ALINHAMENTOS.some((o) => o.value === r.alinhamento) ? r.alinhamento : 'left')
     .setIndentCm('left', parseNumber(r.esquerda))
     .setIndentCm('right', parseNumber(r.direita))
@@ -172,13 +193,14 @@ export function aplicarParagrafo(editor, r) {
     .setSpaceAfter(parseNumber(r.depois))
     .setLineHeight(Number.isFinite(linhas) && linhas > 0 ? linhas : 1.08)
     .run();
+  return editor.state.doc !== antes;
 }
 
 /** The Paragraph dialog over the block at the selection of the active editor. */
 export async function paragraphDialog(editor) {
   const r = await dialog({ title: 'Parágrafo', fields: camposParagrafo(editor.getAttributes(blocoAtual(editor))) });
-  if (!r || editor.isDestroyed) return false;
-  return aplicarParagrafo(editor, r);
+  if (!r || editor.isDestroyed) return respondido('Parágrafo', false);
+  return respondido('Parágrafo', aplicarParagrafo(editor, r));
 }
 
 // ---------------------------------------------------------------- Page Setup
@@ -267,9 +289,9 @@ export async function pageSetupDialog(page, aplicar) {
     },
     podeConfirmar: () => valido(),
   });
-  if (!r) return false;
+  if (!r) return respondido('Configurar Página', false);
   const { page: novo } = paginaDoDialogo(page, r);
-  if (!novo) return false;
+  if (!novo) return respondido('Configurar Página', false);
   if (novo.size !== 'custom') {
     delete novo.customW;
     delete novo.customH;
@@ -277,7 +299,7 @@ export async function pageSetupDialog(page, aplicar) {
   for (const chave of Object.keys(page)) if (!Object.hasOwn(novo, chave)) delete page[chave];
   Object.assign(page, novo);
   aplicar();
-  return true;
+  return respondido('Configurar Página', true);
 }
 
 // ---------------------------------------------------------------- Hyperlink
@@ -292,7 +314,7 @@ export const TEXTO_ENDERECO_RECUSADO = 'Este endereço não é permitido num hip
 /** Applies the link dialog's answer to the selection in one command; false when the address is refused. */
 export function aplicarLink(editor, { texto, endereco }) {
   const href = String(endereco ?? '').trim();
-  const cadeia = editor.chain().focus();
+  const cadeia = editor.chain().focus().command(passoProprio);
   if (!href) return cadeia.extendMarkRange('link').unsetLink().run();
   if (!enderecoPermitido(editor, href)) return false;
   if (editor.state.selection.empty) {
@@ -325,8 +347,8 @@ export async function linkDialog(editor) {
       return ok;
     },
   });
-  if (!r || editor.isDestroyed) return false;
-  return aplicarLink(editor, r);
+  if (!r || editor.isDestroyed) return respondido('Inserir Hiperlink', false);
+  return respondido('Inserir Hiperlink', aplicarLink(editor, r));
 }
 
 // ---------------------------------------------------------------- Picture size
@@ -384,10 +406,10 @@ export async function imageSizeDialog(editor, toast) {
       { id: 'altura', label: 'Altura (cm):', value: formatCm(imagem.h / PX_PER_CM) },
     ],
   });
-  if (!r || editor.isDestroyed) return false;
+  if (!r || editor.isDestroyed) return respondido('Tamanho da imagem', false);
   const novo = novoTamanhoImagem(imagem, r.largura, r.altura);
-  if (!novo) return false;
-  const feito = editor.chain().focus().setNodeSelection(imagem.pos).updateAttributes('image', { width: novo.w, height: novo.h }).run();
+  if (!novo) return respondido('Tamanho da imagem', false);
+  const feito = editor.chain().focus().command(passoProprio).setNodeSelection(imagem.pos).updateAttributes('image', { width: novo.w, height: novo.h }).run();
   // The resizable picture view keeps the size it was drawn with when only
   // its attributes change: it is given the new one.
   const dom = editor.view.nodeDOM(imagem.pos);
@@ -396,5 +418,5 @@ export async function imageSizeDialog(editor, toast) {
     img.style.width = `${novo.w}px`;
     img.style.height = `${novo.h}px`;
   }
-  return feito;
+  return respondido('Tamanho da imagem', feito);
 }

@@ -9,6 +9,7 @@ import { PX_PER_CM, cloneJson, contentWidthPx, isEmptyBlocks } from './modelo.js
 import {
   campoDoConjunto, conteudoCampo, headerTable, pageNumberParagraph, removePageNumbers,
 } from './edicaoCabecalho.js';
+import { acertarTamanhosDesenhados } from './imagens.js';
 
 const ESPERA_DEVOLUCAO = 140;
 const ALTURA_BARRA = 34;
@@ -176,6 +177,7 @@ export function criarEditorCabecalho(ctx) {
     s.aberto = aberto;
     ed.on('update', () => {
       aberto.editado = true;
+      acertarTamanhosDesenhados(ed);
       ctx.hf[campoDoConjunto(kind, v)] = blocos(ed);
       clearTimeout(s.relogio);
       s.relogio = setTimeout(() => {

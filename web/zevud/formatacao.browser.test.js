@@ -301,6 +301,15 @@ test('logomarca no cabeçalho dentro de 260 x 140 e "Tamanho" em cm mantendo a p
   await confirmar(p);
   await fechado(p);
   assert.equal(await p.$eval('.hf-ed img >> nth=1', (el) => el.style.width), '38px');
+  // Undo and redo of the resize redraw the picture in the open editor, not only after it closes.
+  const tamanhoDesenhado = () => p.$eval('.hf-ed img >> nth=1', (el) => [el.style.width, el.style.height]);
+  await p.click('.hf-ed p');
+  await p.keyboard.press('Control+z');
+  await p.waitForFunction(() => document.querySelectorAll('.hf-ed img')[1]?.style.width !== '38px');
+  assert.deepEqual(await tamanhoDesenhado(), ['70px', '140px']);
+  await p.keyboard.press('Control+y');
+  await p.waitForFunction(() => document.querySelectorAll('.hf-ed img')[1]?.style.width !== '70px');
+  assert.deepEqual(await tamanhoDesenhado(), ['38px', '76px']);
   // The header on the pages takes the new size once the editor closes.
   await p.keyboard.press('Escape');
   await p.waitForFunction(() => document.querySelectorAll('.rm-first-page-header img')[1]?.getAttribute('width') === '38');

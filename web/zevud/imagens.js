@@ -3,8 +3,16 @@
 // and the picture chooser. The size of a picture is read from its header
 // before the web view decodes it, so a file declaring a huge size is
 // refused before it can take the page's memory.
+import { closeHistory } from '@tiptap/pm/history';
 import { NodeSelection } from '@tiptap/pm/state';
+import { isDesktop } from '../shared/io.js';
 import { contentWidthPx } from './modelo.js';
+
+/** A chained command step that makes the change its own undo step, never merged into the typing before it. */
+export function passoProprio({ tr }) {
+  closeHistory(tr);
+  return true;
+}
 
 /** Longest side a body picture is scaled down to. */
 export const LADO_PADRAO = 2000;
@@ -215,8 +223,12 @@ export function criarImagens(app) {
       const attrs = { src, alt: arquivo.name || 'imagem', width: w, height: h };
       // A selected picture (the one just inserted, say) stays: the new one goes after it.
       const { selection } = ed.state;
-      if (selection instanceof NodeSelection) return ed.chain().focus().insertContentAt(selection.to, { type: 'image', attrs }).run();
-      return ed.chain().focus().setImage(attrs).run();
+      const feito = selection instanceof NodeSelection
+        ? ed.chain().focus().command(passoProprio).insertContentAt(selection.to, { type: 'image', attrs }).run()
+        : ed.chain().focus().command(passoProprio).setImage(attrs).run();
+      // A console line the host prints in its diagnostic mode only.
+      if (isDesktop) console.info(`zevud: imagem ${JSON.stringify({ feito, w, h, cabecalho: app.hfAberto(), tipo: src.slice(5, src.indexOf(';')) })}`);
+      return feito;
     } catch (e) {
       app.toast(e instanceof Error && e.message ? e.message : 'Não foi possível inserir a imagem');
       return false;
@@ -237,4 +249,22 @@ export function criarImagens(app) {
   }
 
   return { insertImageFile, pickImage };
+}
+
+/**
+ * Gives every picture of `editor` the size its attributes hold. The
+ * resizable picture view draws the size only when it is made, so an undo
+ * or redo of a resize would leave the old size on screen.
+ */
+export function acertarTamanhosDesenhados(editor) {
+  const { view } = editor;
+  editor.state.doc.descendants((node, pos) => {
+    if (node.type.name !== 'image') return;
+    const dom = view.nodeDOM(pos);
+    const img = dom?.tagName === 'IMG' ? dom : dom?.querySelector?.('img');
+    if (!img) return;
+    for (const [lado, valor] of [['width', Number(node.attrs.width)], ['height', Number(node.attrs.height)]]) {
+      if (valor > 0 && img.style[lado] !== `${valor}px`) img.style[lado] = `${valor}px`;
+    }
+  });
 }

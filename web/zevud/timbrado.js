@@ -2,6 +2,7 @@
 // the header/footer set's background list whose fit is not "rect" (those
 // are the positioned pictures that came from an opened file). Its menu
 // chooses the picture, its fit and the pages it is drawn on.
+import { isDesktop } from '../shared/io.js';
 import { choose, esc, openMenu } from '../shared/uiComum.js';
 import { arquivoDaEscolha, readImage } from './imagens.js';
 
@@ -54,6 +55,8 @@ export function criarTimbrado(app) {
   function bgChanged() {
     app.vista.applyHeaderFooter();
     app.ciclo.markChanged();
+    // A console line the host prints in its diagnostic mode only.
+    if (isDesktop) console.info(`zevud: timbrado ${JSON.stringify(lista().map((c) => ({ fit: c.fit, pages: c.pages ?? 'all' })))}`);
   }
 
   async function chooseBgImage() {

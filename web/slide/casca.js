@@ -22,6 +22,7 @@ import { showIsOpen } from './apresentacao.js'
 import { fillDesignGalleries, hideUnbuilt, ribbonPanels } from './faixa.js'
 import { applyFontBox, onRibbonCheck, onRibbonField, refreshRibbonState, routeGalleryClick } from './estadoFaixa.js'
 import { applyPainter } from './comandos.js'
+import { SlideMenus, openSlideMenu } from './menus.js'
 
 /** UiHooks: the members this window offers the command layer. */
 export const uiHooks = {
@@ -86,7 +87,7 @@ export function montarCasca(raiz, { desktop = false, plataforma, aoRedesenhar, b
   if (plataforma !== undefined) plataformaDoMapa.mac = /Mac|iPhone|iPad/.test(plataforma)
   const moldura = montarMoldura(raiz, {
     programa: 'ppt', produto: PRODUCT_NAME, trabalho: trabalho(), status: status(), desktop, plataforma,
-    paineis: ribbonPanels(plataforma), comandos: SlideCommands, aposComando: () => refresh(), backstage,
+    paineis: ribbonPanels(plataforma), comandos: SlideCommands, menus: SlideMenus, aposComando: () => refresh(), backstage,
     aoMarcar: (chave, marcado) => onRibbonCheck(chave, marcado),
     outros: (e) => routeGalleryClick(e.target),
     aoTrocarAba: (nome) => {
@@ -96,7 +97,7 @@ export function montarCasca(raiz, { desktop = false, plataforma, aoRedesenhar, b
     aoEscaparBusca: () => getEditor()?.commands.focus(),
   })
   const ribbon = raiz.querySelector('#ribbon')
-  hideUnbuilt(ribbon)
+  hideUnbuilt(ribbon, SlideMenus)
   raiz.insertAdjacentHTML('beforeend', '<div id="busy" class="busy-ov"><div>Aguarde…</div></div>')
   for (const [aba, id] of [['tableD', 'tabTableD'], ['table', 'tabTable'], ['format', 'tabFormat']]) {
     const botao = raiz.querySelector(`#tabs [data-tab="${aba}"]`)
@@ -113,7 +114,9 @@ export function montarCasca(raiz, { desktop = false, plataforma, aoRedesenhar, b
   uiHooks.toast = toast
   canvasHooks.toast = toast
   canvasHooks.shortcut = (e) => runShortcut(e)
+  // Menu ids open at the thumbnails pane (the layouts) or the status bar's notes button.
   canvasHooks.cmd = (id) => runCommand(id)
+    || openSlideMenu(id, id === 'layoutMenu' ? raiz.querySelector('#thumbs') : raiz.querySelector('#stNotes'))
   canvasHooks.pickImage = () => pickPicture()
   $('docTitle').addEventListener('click', () => renamePresentation())
   Object.assign(fileHooks, {

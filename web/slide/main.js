@@ -12,6 +12,7 @@ import './renderizador.css'
 import './slide.css'
 import './apresentacao.css'
 import './bastidores.css'
+import './menus.css'
 import { abrirNoNavegador, isDesktop, readPath } from '../shared/io.js'
 import { ControladorConta } from '../shared/servicosPrograma.js'
 import { criarRecuperacao } from '../shared/recuperacao/interface.js'
@@ -30,6 +31,7 @@ import * as apresentacao from './apresentacao.js'
 import * as impressao from './impressao.js'
 import { criarBastidores, instalarSoltar, ligarBastidores } from './bastidores.js'
 import * as faixa from './faixa.js'
+import * as menus from './menus.js'
 import {
   DocFile, aoFechar, carregarEmBranco, descritorRecuperacao, falhaAoAbrir, fileHooks, openPresentation, restoreDraft,
 } from './ciclo.js'
@@ -165,7 +167,7 @@ const miniaturasProntas = () => thumbsReady().then(() => {
 miniaturasProntas()
 
 // Tests and benchmarks reach the editor's state here.
-window.__slide = { store, casca, tela, editorTexto, acoes, DocFile, thumbsReady, ciclo, comandos, apresentacao, impressao, bastidores, faixa }
+window.__slide = { store, casca, tela, editorTexto, acoes, DocFile, thumbsReady, ciclo, comandos, apresentacao, impressao, bastidores, faixa, menus }
 
 // Links clicked in the show open in the system's browser; inside the host the
 // show switches the program window to full screen and asks it whether it still is.

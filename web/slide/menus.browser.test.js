@@ -292,3 +292,43 @@ test('the colour picker reports references, hex with hexOnly, null for none and 
     await p.context().close()
   }
 })
+
+test('the date menu gives five Brazilian forms of the moment, and its last row opens the header and footer dialog', async () => {
+  const p = await pagina()
+  try {
+    await p.evaluate(() => { window.__slide.menus.relogio.agora = () => new Date(2026, 11, 15, 9, 5) })
+    await preparar(p, { aba: 'insert' })
+    await abrir(p, 'dateMenu')
+    const linhas = await p.evaluate(() => [...document.querySelectorAll('.popup .mi .tx')].map((t) => t.textContent))
+    assert.deepEqual(linhas, [
+      '15/12/2026', '15 de dezembro de 2026', 'terça-feira, 15 de dezembro de 2026', '15/12/2026, 09:05', '09:05', 'Data e Hora nos slides…',
+    ])
+    await item(p, 'Data e Hora nos slides…')
+    await p.waitForSelector('.overlay .dialog')
+    assert.equal(await p.textContent('.overlay .dh .t'), 'Cabeçalho e Rodapé')
+  } finally {
+    await p.context().close()
+  }
+})
+
+test('"Fontes" in the variants menu puts the font sets menu in its place', async () => {
+  const p = await pagina()
+  try {
+    await preparar(p, { aba: 'design' })
+    await abrir(p, 'variantsMenu')
+    const antes = await p.evaluate(() => document.querySelector('.popup').getBoundingClientRect().toJSON())
+    await item(p, 'Fontes')
+    const depois = await p.evaluate(() => ({
+      caixa: document.querySelector('.popup').getBoundingClientRect().toJSON(),
+      linhas: [...document.querySelectorAll('.popup .mi .tx')].map((t) => t.textContent),
+      menus: document.querySelectorAll('.popup').length,
+    }))
+    assert.deepEqual([depois.caixa.left, depois.caixa.top, depois.menus], [antes.left, antes.top, 1])
+    assert.equal(depois.linhas.length, 9)
+    assert.equal(depois.linhas[2], 'Georgia  (Georgia / Georgia)')
+    await item(p, 'Georgia  (Georgia / Georgia)')
+    assert.deepEqual(await p.evaluate(() => [window.__slide.store.S.pres.theme.major, window.__slide.store.undoLabel()]), ['Georgia', 'Fontes do Tema'])
+  } finally {
+    await p.context().close()
+  }
+})

@@ -85,9 +85,14 @@ const status = () => `<span id="stSlide" class="it">Slide 1 de 1</span>
  */
 export function montarCasca(raiz, { desktop = false, plataforma, aoRedesenhar, backstage } = {}) {
   if (plataforma !== undefined) plataformaDoMapa.mac = /Mac|iPhone|iPad/.test(plataforma)
+  // The redraw after a menu opens tells the host tests where its entries are.
+  const menusComRedesenho = Object.fromEntries(Object.entries(SlideMenus).map(([id, abrir]) => [id, (ancora) => {
+    abrir(ancora)
+    refresh()
+  }]))
   const moldura = montarMoldura(raiz, {
     programa: 'ppt', produto: PRODUCT_NAME, trabalho: trabalho(), status: status(), desktop, plataforma,
-    paineis: ribbonPanels(plataforma), comandos: SlideCommands, menus: SlideMenus, aposComando: () => refresh(), backstage,
+    paineis: ribbonPanels(plataforma), comandos: SlideCommands, menus: menusComRedesenho, aposComando: () => refresh(), backstage,
     aoMarcar: (chave, marcado) => onRibbonCheck(chave, marcado),
     outros: (e) => routeGalleryClick(e.target),
     aoTrocarAba: (nome) => {

@@ -69,6 +69,10 @@ function linhaDeEstado() {
     aba: document.querySelector('#tabs .tab.active')?.dataset.tab ?? null,
     abas: [...document.querySelectorAll('#tabs .tab:not(.hidden)')].map((t) => t.textContent),
     negrito: document.querySelector('#ribbon [data-cmd="bold"]')?.classList.contains('active') ?? false,
+    // The open drop-down (its class) and the fill of the first selected element.
+    popup: document.querySelector('body > .popup')?.className ?? null,
+    preenchimento: store.selEls()[0]?.fill ?? null,
+    dialogo: document.querySelector('.overlay .dialog .dh .t')?.textContent ?? null,
   }
   const texto = JSON.stringify(estado)
   if (texto === vista.ultima) return
@@ -83,6 +87,9 @@ function linhaDeEstado() {
   for (const aba of document.querySelectorAll('#tabs .tab:not(.hidden):not(.file)')) alvos[`aba:${aba.dataset.tab}`] = centro(aba)
   alvos.busca = centro(document.getElementById('cmdSearch'))
   alvos.imprimir = centro(document.querySelector('.qat .qbtn[data-cmd="print"]'))
+  for (const el of document.querySelectorAll('#ribbon .panel.active [data-menu]')) alvos[`menu:${el.dataset.menu}`] ??= centro(el)
+  for (const el of document.querySelectorAll('body > .popup [data-cor]')) alvos[`cor:${el.dataset.cor}`] = centro(el)
+  for (const el of document.querySelectorAll('body > .popup .mi .tx')) alvos[`item:${el.textContent}`] = centro(el)
   console.info(`slide: estado ${JSON.stringify({ ...estado, alvos })}`)
 }
 // One console line per backstage page drawn, with where its entries and rows

@@ -91,7 +91,7 @@ export function openThemePalette(ancora, { autoLabel, noneLabel, hexOnly = false
   }
   const tints = h('<div class="tints"></div>')
   for (const l of tons) tints.append(linha(l))
-  paleta.append(h('<div class="ph">Cores do Tema</div>'), linha(slots), tints, h('<div class="ph" style="margin-top:8px">Cores Padrão</div>'), linha(padrao))
+  paleta.append(h('<div class="ph">Cores do Tema</div>'), linha(slots), tints, h('<div class="ph ph-padrao">Cores Padrão</div>'), linha(padrao))
   paleta.append(h('<div class="msep"></div>'), item('Mais Cores…', () => {
     closePopup()
     askCustomColor('Cores').then((cor) => { if (cor) onPick?.(cor) })

@@ -215,6 +215,13 @@ test('crop: 95 % becomes 90 %, a blank entry 0, four zeros remove the crop', asy
   await preencher({ l: '0', t: '0', r: '0', b: '0' })
   await ok()
   assert.equal(await p.evaluate(() => window.__slide.store.findEl('img').crop), undefined)
+  // "Remover o Corte" is one step "Cortar" as well.
+  await p.evaluate(() => window.__slide.store.undo())
+  await p.click('#ribbon .panel.active [data-menu="cropMenu"]')
+  await p.locator('.popup .mi .tx').getByText('Remover o Corte', { exact: true }).click()
+  assert.deepEqual(await p.evaluate(() => [window.__slide.store.findEl('img').crop, window.__slide.store.undoLabel()]), [undefined, 'Cortar'])
+  await p.evaluate(() => window.__slide.store.undo())
+  assert.equal((await p.evaluate(() => window.__slide.store.findEl('img').crop)).l, 0.9)
 })
 
 test('"Inserir Tabela…" keeps 50 x 40 within 30 rows by 20 columns', async () => {

@@ -22,6 +22,7 @@ import { showIsOpen } from './apresentacao.js'
 import { fillDesignGalleries, hideUnbuilt, ribbonPanels } from './faixa.js'
 import { applyFontBox, onRibbonCheck, onRibbonField, refreshRibbonState, routeGalleryClick } from './estadoFaixa.js'
 import { applyPainter } from './comandos.js'
+import { SlideMenus, openSlideMenu } from './menus.js'
 
 /** UiHooks: the members this window offers the command layer. */
 export const uiHooks = {
@@ -84,9 +85,14 @@ const status = () => `<span id="stSlide" class="it">Slide 1 de 1</span>
  */
 export function montarCasca(raiz, { desktop = false, plataforma, aoRedesenhar, backstage } = {}) {
   if (plataforma !== undefined) plataformaDoMapa.mac = /Mac|iPhone|iPad/.test(plataforma)
+  // The redraw after a menu opens tells the host tests where its entries are.
+  const menusComRedesenho = Object.fromEntries(Object.entries(SlideMenus).map(([id, abrir]) => [id, (ancora) => {
+    abrir(ancora)
+    refresh()
+  }]))
   const moldura = montarMoldura(raiz, {
     programa: 'ppt', produto: PRODUCT_NAME, trabalho: trabalho(), status: status(), desktop, plataforma,
-    paineis: ribbonPanels(plataforma), comandos: SlideCommands, aposComando: () => refresh(), backstage,
+    paineis: ribbonPanels(plataforma), comandos: SlideCommands, menus: menusComRedesenho, aposComando: () => refresh(), backstage,
     aoMarcar: (chave, marcado) => onRibbonCheck(chave, marcado),
     outros: (e) => routeGalleryClick(e.target),
     aoTrocarAba: (nome) => {
@@ -96,7 +102,7 @@ export function montarCasca(raiz, { desktop = false, plataforma, aoRedesenhar, b
     aoEscaparBusca: () => getEditor()?.commands.focus(),
   })
   const ribbon = raiz.querySelector('#ribbon')
-  hideUnbuilt(ribbon)
+  hideUnbuilt(ribbon, SlideMenus)
   raiz.insertAdjacentHTML('beforeend', '<div id="busy" class="busy-ov"><div>Aguarde…</div></div>')
   for (const [aba, id] of [['tableD', 'tabTableD'], ['table', 'tabTable'], ['format', 'tabFormat']]) {
     const botao = raiz.querySelector(`#tabs [data-tab="${aba}"]`)
@@ -113,7 +119,9 @@ export function montarCasca(raiz, { desktop = false, plataforma, aoRedesenhar, b
   uiHooks.toast = toast
   canvasHooks.toast = toast
   canvasHooks.shortcut = (e) => runShortcut(e)
+  // Menu ids open at the thumbnails pane (the layouts) or the status bar's notes button.
   canvasHooks.cmd = (id) => runCommand(id)
+    || openSlideMenu(id, id === 'layoutMenu' ? raiz.querySelector('#thumbs') : raiz.querySelector('#stNotes'))
   canvasHooks.pickImage = () => pickPicture()
   $('docTitle').addEventListener('click', () => renamePresentation())
   Object.assign(fileHooks, {

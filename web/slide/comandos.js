@@ -10,10 +10,10 @@ import {
 } from './documento.js'
 import {
   addImage, addSlide, clip, copyEls, copySlides, cutEls, deleteSlides, duplicateSel, duplicateSlides, hideSlides,
-  insertEls, pasteEls, pasteSlides, reorder, reorderAnimation, resetSlide, tableCmd, tableDelete,
+  insertEls, pasteEls, pasteSlides, reorder, reorderAnimation, resetSlide, tableCmd, tableDelete, applyHF,
 } from './acoes.js'
 import {
-  TEXT_COMMANDS, editorCanRedo, editorCanUndo, formatParagraphs, formatRuns, formatState, insertTextOrBox,
+  TEXT_COMMANDS, editorCanRedo, editorCanUndo, formatParagraphs, formatRuns, formatState, insertTextOrBox, setHyperlink,
 } from './editorTexto.js'
 import { drawOverlay, effectiveZoom, exitEdit, getEditor, setTool, setZoom } from './tela.js'
 import { deepCopy, newTextBox } from './modelo.js'
@@ -21,6 +21,7 @@ import { DEFAULT_TRANSITION } from './animacoes.js'
 import { bodyText } from './texto.js'
 import { newPresentation, savePresentation } from './ciclo.js'
 import { presenterView, slideTemAnimacoes, startShow } from './apresentacao.js'
+import { askHeaderFooter, askHyperlink, fontDialog, paraDialog } from './dialogos.js'
 
 /** UiHooks the command layer calls; the shell fills them in (see casca.js). */
 export const ui = {
@@ -357,6 +358,23 @@ export function applyPainter() {
   return true
 }
 
+/** The hyperlink dialog with the selected text and its link (while editing), then the link set. */
+async function inserirHiperlink() {
+  const ed = editando()
+  const texto = ed ? ed.state.doc.textBetween(ed.state.selection.from, ed.state.selection.to, ' ') : ''
+  const endereco = ed ? ed.getAttributes('link').href ?? '' : ''
+  const r = await askHyperlink(texto, endereco)
+  if (r) setHyperlink(String(r.url ?? '').trim(), r.text)
+  ui.refresh()
+}
+
+/** The header and footer dialog, then its settings applied. */
+async function cabecalhoERodape() {
+  const r = await askHeaderFooter()
+  if (r) applyHF(r.cfg, r.all)
+  ui.refresh()
+}
+
 /** SlideCommands: command id → operation (the invoking element, or nothing from a key). */
 export const SlideCommands = {
   save: () => savePresentation(false),
@@ -419,6 +437,11 @@ export const SlideCommands = {
   trPreview: () => previewDeTransicao(),
   animPreview: () => previewDeAnimacao(),
   zoomDlg: () => zoomDlg(),
+  link: () => inserirHiperlink(),
+  hfDialog: () => cabecalhoERodape(),
+  numDialog: () => cabecalhoERodape(),
+  fontDialog: () => fontDialog(),
+  paraDialog: () => paraDialog(),
   zoomFit: () => {
     setZoom(0)
     ui.zoomBar()
@@ -472,6 +495,7 @@ const WINDOWS = {
   y: () => SlideCommands.redo(),
   z: () => !editando() && SlideCommands.undo(),
   d: (e) => duplicar(e, false),
+  k: () => SlideCommands.link(),
   '=': () => SlideCommands.sub(),
   '+': () => SlideCommands.sup(),
   '>': (e) => e.shiftKey && SlideCommands.grow(),
@@ -494,6 +518,7 @@ const MAC = {
   r: () => SlideCommands.alignR(),
   j: () => SlideCommands.alignJ(),
   d: (e) => duplicar(e, true),
+  k: () => SlideCommands.link(),
   z: (e) => !editando() && (e.shiftKey ? SlideCommands.redo() : SlideCommands.undo()),
   a: () => !editando() && S.zone !== 'thumbs' && selecionarTudo(),
   enter: (e) => e.shiftKey && SlideCommands.showCurrent(),

@@ -125,6 +125,11 @@ const COMANDOS = {
   viewReading: ['view', {}, (e) => assert.equal(e.modo, 'reading')],
   notesToggle: ['view', {}, (e) => assert.equal(e.notas, false)],
   zoomDlg: ['view', {}, (e) => assert.equal(e.dialogo, 'Zoom')],
+  link: ['insert', TEXTO, (e) => assert.equal(e.dialogo, 'Inserir Hiperlink')],
+  hfDialog: ['insert', {}, (e) => assert.equal(e.dialogo, 'Cabeçalho e Rodapé')],
+  numDialog: ['insert', {}, (e) => assert.equal(e.dialogo, 'Cabeçalho e Rodapé')],
+  fontDialog: ['home', TEXTO, (e) => assert.equal(e.dialogo, 'Fonte')],
+  paraDialog: ['home', TEXTO, (e) => assert.equal(e.dialogo, 'Parágrafo')],
   zoomFit: ['view', { antes: 'window.__slide.tela.setZoom(150)' }, (e) => assert.equal(e.zoom, 0)],
   tblDelete: ['table', TABELA, DESFAZER('Excluir Tabela')],
   ...Object.fromEntries(['rowAbove', 'rowBelow', 'colLeft', 'colRight', 'rowDelete', 'colDelete'].map((id) => [id, ['table', TABELA, DESFAZER('Tabela')]])),
@@ -149,7 +154,9 @@ test('every command control shown runs its command', async () => {
       if (merge) await p.evaluate(() => window.__slide.comandos.runCommand('cellMerge'))
       if (antes) await p.evaluate(antes)
       await aba(p, nomeAba)
-      await p.click(`#ribbon .panel.active [data-cmd="${id}"]:not(.launcher)`)
+      // A dialog launcher is clicked when the command has no other control.
+      const botao = `#ribbon .panel.active [data-cmd="${id}"]`
+      await p.click(await p.locator(`${botao}:not(.launcher)`).count() ? `${botao}:not(.launcher)` : `${botao}.launcher`)
       await quadros(p)
       await conferir(await efeito(p), p)
       await p.keyboard.press('Escape')

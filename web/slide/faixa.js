@@ -371,15 +371,15 @@ export function ribbonPanels(plataforma) {
 }
 
 /** Commands whose dialogs or panes come later: their controls stay hidden. */
-export const HIDDEN_COMMANDS = Object.freeze(['link', 'hfDialog', 'numDialog', 'find', 'replace', 'bgFormat', 'animPaneToggle', 'fontDialog', 'paraDialog'])
+export const HIDDEN_COMMANDS = Object.freeze(['find', 'replace', 'bgFormat', 'animPaneToggle'])
 
 /**
  * Hides, inside `ribbon`, every control that opens a menu not built yet
- * (`menus` lists those that are), the launchers and the controls of
+ * (`menus` lists those that are), the launchers without a command and the controls of
  * `HIDDEN_COMMANDS`; the command search leaves hidden controls out.
  */
 export function hideUnbuilt(ribbon, menus = {}) {
   for (const el of ribbon.querySelectorAll('[data-menu]')) if (!Object.hasOwn(menus, el.dataset.menu)) el.hidden = true
-  for (const el of ribbon.querySelectorAll('.launcher')) el.hidden = true
+  for (const el of ribbon.querySelectorAll('.launcher')) el.hidden = !el.dataset.cmd
   for (const id of HIDDEN_COMMANDS) for (const el of ribbon.querySelectorAll(`[data-cmd="${id}"]`)) el.hidden = true
 }

@@ -12,6 +12,7 @@ import './renderizador.css'
 import './slide.css'
 import './apresentacao.css'
 import './bastidores.css'
+import './menus.css'
 import { abrirNoNavegador, isDesktop, readPath } from '../shared/io.js'
 import { ControladorConta } from '../shared/servicosPrograma.js'
 import { criarRecuperacao } from '../shared/recuperacao/interface.js'
@@ -30,6 +31,7 @@ import * as apresentacao from './apresentacao.js'
 import * as impressao from './impressao.js'
 import { criarBastidores, instalarSoltar, ligarBastidores } from './bastidores.js'
 import * as faixa from './faixa.js'
+import * as menus from './menus.js'
 import {
   DocFile, aoFechar, carregarEmBranco, descritorRecuperacao, falhaAoAbrir, fileHooks, openPresentation, restoreDraft,
 } from './ciclo.js'
@@ -67,6 +69,10 @@ function linhaDeEstado() {
     aba: document.querySelector('#tabs .tab.active')?.dataset.tab ?? null,
     abas: [...document.querySelectorAll('#tabs .tab:not(.hidden)')].map((t) => t.textContent),
     negrito: document.querySelector('#ribbon [data-cmd="bold"]')?.classList.contains('active') ?? false,
+    // The open drop-down (its class) and the fill of the first selected element.
+    popup: document.querySelector('body > .popup')?.className ?? null,
+    preenchimento: store.selEls()[0]?.fill ?? null,
+    dialogo: document.querySelector('.overlay .dialog .dh .t')?.textContent ?? null,
   }
   const texto = JSON.stringify(estado)
   if (texto === vista.ultima) return
@@ -81,6 +87,9 @@ function linhaDeEstado() {
   for (const aba of document.querySelectorAll('#tabs .tab:not(.hidden):not(.file)')) alvos[`aba:${aba.dataset.tab}`] = centro(aba)
   alvos.busca = centro(document.getElementById('cmdSearch'))
   alvos.imprimir = centro(document.querySelector('.qat .qbtn[data-cmd="print"]'))
+  for (const el of document.querySelectorAll('#ribbon .panel.active [data-menu]')) alvos[`menu:${el.dataset.menu}`] ??= centro(el)
+  for (const el of document.querySelectorAll('body > .popup [data-cor]')) alvos[`cor:${el.dataset.cor}`] = centro(el)
+  for (const el of document.querySelectorAll('body > .popup .mi .tx')) alvos[`item:${el.textContent}`] = centro(el)
   console.info(`slide: estado ${JSON.stringify({ ...estado, alvos })}`)
 }
 // One console line per backstage page drawn, with where its entries and rows
@@ -165,7 +174,7 @@ const miniaturasProntas = () => thumbsReady().then(() => {
 miniaturasProntas()
 
 // Tests and benchmarks reach the editor's state here.
-window.__slide = { store, casca, tela, editorTexto, acoes, DocFile, thumbsReady, ciclo, comandos, apresentacao, impressao, bastidores, faixa }
+window.__slide = { store, casca, tela, editorTexto, acoes, DocFile, thumbsReady, ciclo, comandos, apresentacao, impressao, bastidores, faixa, menus }
 
 // Links clicked in the show open in the system's browser; inside the host the
 // show switches the program window to full screen and asks it whether it still is.

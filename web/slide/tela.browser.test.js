@@ -270,7 +270,7 @@ test('right-click: an unselected shape is selected and gets the element menu; in
   const b = await caixaDe('eli')
   await p.mouse.click(b.cx, b.cy, { button: 'right' })
   const menu = await p.evaluate(() => [...document.querySelectorAll('.menu .mi .tx')].map((x) => x.textContent))
-  assert.deepEqual(menu, ['Recortar', 'Copiar', 'Colar', 'Trazer para a Frente', 'Enviar para Trás', 'Duplicar', 'Editar Texto', 'Excluir'])
+  assert.deepEqual(menu, ['Recortar', 'Copiar', 'Colar', 'Trazer para a Frente', 'Enviar para Trás', 'Duplicar', 'Editar Texto', 'Hiperlink…', 'Excluir'])
   assert.deepEqual((await estado()).sel, ['eli'])
   // "Editar Texto" starts editing.
   await p.evaluate(() => [...document.querySelectorAll('.menu .mi')].find((x) => x.textContent.includes('Editar Texto')))
@@ -299,7 +299,19 @@ test('right-click: an unselected shape is selected and gets the element menu; in
   await p.keyboard.press('Escape')
   const fundo = await slideBox()
   await p.mouse.click(fundo.r - 4, fundo.b - 4, { button: 'right' })
-  assert.deepEqual(await p.evaluate(() => [...document.querySelectorAll('.menu .mi .tx')].map((x) => x.textContent)), ['Colar', 'Novo Slide', 'Linhas de Grade'])
+  assert.deepEqual(await p.evaluate(() => [...document.querySelectorAll('.menu .mi .tx')].map((x) => x.textContent)), ['Colar', 'Novo Slide', 'Layout', 'Linhas de Grade'])
+  // "Layout" opens the layout gallery at the thumbnails pane; "Hiperlink…" of an element its dialog.
+  await p.locator('.menu .mi .tx').getByText('Layout', { exact: true }).click()
+  assert.equal(await p.evaluate(() => {
+    const pop = document.querySelector('.popup.layout-pop')?.getBoundingClientRect()
+    // Kept 4 px inside the window.
+    return pop && Math.round(pop.left - Math.max(4, document.getElementById('thumbs').getBoundingClientRect().left))
+  }), 0)
+  await p.keyboard.press('Escape')
+  await p.mouse.click(c.cx, c.cy, { button: 'right' })
+  await p.locator('.menu .mi .tx').getByText('Hiperlink…', { exact: true }).click()
+  await p.waitForSelector('.overlay .dialog')
+  assert.equal(await p.textContent('.overlay .dh .t'), 'Inserir Hiperlink')
   await p.keyboard.press('Escape')
 })
 

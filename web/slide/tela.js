@@ -783,6 +783,7 @@ function itensDoElemento(el, alvo) {
     { label: 'Duplicar', run: () => duplicateSel() },
   )
   if (ehEditavel(el)) itens.push({ label: 'Editar Texto', run: () => enterEdit(el.id, undefined, 'end') })
+  itens.push({ label: 'Hiperlink…', run: () => hooks.cmd('link') })
   itens.push({ label: 'Excluir', run: () => deleteSel() })
   return itens
 }
@@ -800,6 +801,7 @@ function aoMenuDeContexto(e) {
     { label: 'Colar', run: () => hooks.cmd('paste') },
     { sep: true },
     { label: 'Novo Slide', run: () => addSlide() },
+    { label: 'Layout', run: () => hooks.cmd('layoutMenu') },
     { label: 'Linhas de Grade', checked: S.grid, run: () => hooks.cmd('grid') },
   ]
   ctxMenu(e.clientX, e.clientY, itens)

@@ -21,6 +21,7 @@ import { DEFAULT_TRANSITION } from './animacoes.js'
 import { bodyText } from './texto.js'
 import { newPresentation, savePresentation } from './ciclo.js'
 import { presenterView, slideTemAnimacoes, startShow } from './apresentacao.js'
+import { openFindDialog } from './painelLocalizar.js'
 
 /** UiHooks the command layer calls; the shell fills them in (see casca.js). */
 export const ui = {
@@ -418,6 +419,13 @@ export const SlideCommands = {
   showCurrent: () => startShowAt(S.cur),
   trPreview: () => previewDeTransicao(),
   animPreview: () => previewDeAnimacao(),
+  find: () => openFindDialog(false),
+  replace: () => openFindDialog(true),
+  bgFormat: () => ui.fmtPane(true),
+  animPaneToggle: () => {
+    const painel = document.getElementById('fmtPane')
+    ui.animPane(!(painel?.classList.contains('open') && painel.dataset.kind === 'anim'))
+  },
   zoomDlg: () => zoomDlg(),
   zoomFit: () => {
     setZoom(0)
@@ -479,6 +487,8 @@ const WINDOWS = {
   '<': (e) => e.shiftKey && SlideCommands.shrink(),
   ',': (e) => e.shiftKey && SlideCommands.shrink(),
   enter: (e) => e.shiftKey && SlideCommands.showCurrent(),
+  l: () => SlideCommands.find(),
+  u: () => SlideCommands.replace(),
 }
 
 const MAC = {
@@ -497,6 +507,8 @@ const MAC = {
   z: (e) => !editando() && (e.shiftKey ? SlideCommands.redo() : SlideCommands.undo()),
   a: () => !editando() && S.zone !== 'thumbs' && selecionarTudo(),
   enter: (e) => e.shiftKey && SlideCommands.showCurrent(),
+  f: () => SlideCommands.find(),
+  h: (e) => e.shiftKey && SlideCommands.replace(),
 }
 
 /**

@@ -371,7 +371,7 @@ export function ribbonPanels(plataforma) {
 }
 
 /** Commands whose dialogs or panes come later: their controls stay hidden. */
-export const HIDDEN_COMMANDS = Object.freeze(['link', 'hfDialog', 'numDialog', 'find', 'replace', 'bgFormat', 'animPaneToggle', 'fontDialog', 'paraDialog'])
+export const HIDDEN_COMMANDS = Object.freeze(['link', 'hfDialog', 'numDialog', 'fontDialog', 'paraDialog'])
 
 /**
  * Hides, inside `ribbon`, every control that opens a menu not built yet

@@ -800,6 +800,7 @@ function aoMenuDeContexto(e) {
     { label: 'Colar', run: () => hooks.cmd('paste') },
     { sep: true },
     { label: 'Novo Slide', run: () => addSlide() },
+    { label: 'Formatar Plano de Fundo…', run: () => hooks.cmd('bgFormat') },
     { label: 'Linhas de Grade', checked: S.grid, run: () => hooks.cmd('grid') },
   ]
   ctxMenu(e.clientX, e.clientY, itens)

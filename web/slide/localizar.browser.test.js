@@ -155,15 +155,17 @@ test('keys typed in the panel stay there; the search starts with the selected te
       window.__slide.store.setSel(['titulo'])
     })
     await p.click('.find-pane .fr-mai')
-    for (const tecla of ['Delete', 'ArrowRight', 'Control+d']) await p.keyboard.press(tecla)
+    for (const tecla of ['Delete', 'Backspace', 'ArrowRight', 'Escape']) {
+      await p.focus('.find-pane .fr-mai')
+      await p.keyboard.press(tecla)
+    }
     const s = await p.evaluate(() => {
       const { S } = window.__slide.store
       return { els: S.pres.slides[0].els.length, x: S.pres.slides[0].els[0].x, sel: [...S.sel] }
     })
     assert.deepEqual(s, { els: 2, x: 60, sel: ['titulo'] })
 
-    // Case-sensitive: "Prazo" alone. Closing and opening again goes on from the current match.
-    await p.click('.find-pane .fr-fechar')
+    // Escape closed the panel. Opening it again goes on from the current match; case-sensitive, "Prazo" alone.
     assert.equal(await p.$('.find-pane'), null)
     await p.keyboard.press('Control+l')
     await p.waitForSelector('.find-pane')
@@ -221,7 +223,8 @@ test('macOS keys: Cmd+F finds, Cmd+Shift+H replaces, Cmd+H alone does nothing', 
     assert.equal(await p.$('.find-pane'), null)
     await p.keyboard.press('Meta+f')
     assert.equal((await estado(p)).titulo, 'Localizar')
-    await p.keyboard.press('Escape')
+    await clicar(p, 'fr-fechar')
+    assert.equal(await p.$('.find-pane'), null)
     await p.keyboard.press('Meta+Shift+h')
     assert.equal((await estado(p)).titulo, 'Substituir')
     assert.deepEqual(p.erros, [])

@@ -148,7 +148,8 @@ export function openFindDialog(substituir = false) {
   estado.painel = painel
   const busca = painel.querySelector('.fr-busca')
   busca.value = inicial
-  // Keys and presses in the panel belong to it, never to the canvas or the thumbnails.
+  // Keys and presses in the panel belong to it, never to the canvas or the
+  // thumbnails; the keyboard map's Ctrl (Cmd) keys and F5 still reach the page.
   painel.addEventListener('mousedown', () => { S.zone = 'other' })
   painel.addEventListener('keydown', (e) => {
     if (e.key === 'Escape') {
@@ -158,7 +159,7 @@ export function openFindDialog(substituir = false) {
       e.preventDefault()
       findNext()
     }
-    if (e.key !== 'F5') e.stopPropagation()
+    if (!(e.key === 'F5' || e.ctrlKey || e.metaKey) || e.key === 'Enter' || e.key === 'Escape') e.stopPropagation()
   })
   painel.addEventListener('click', (e) => {
     const b = e.target.closest('button')

@@ -33,6 +33,8 @@ const comprimentoDoRun = (run) => (run?.fld ? 1 : typeof run?.t === 'string' ? r
 
 // Lower case one UTF-16 unit at a time, so offsets stay those of the original text.
 function minusculas(texto) {
+  const direto = texto.toLowerCase()
+  if (direto.length === texto.length) return direto
   let r = ''
   for (const ch of texto) {
     const m = ch.toLowerCase()
@@ -57,7 +59,7 @@ export function searchableText(para) {
 // The first occurrence of `agulha` at or after `desde` that covers no field, or -1.
 function proxima(texto, campos, agulha, desde) {
   let c = texto.indexOf(agulha, desde)
-  while (c >= 0 && campos.some((k) => k >= c && k < c + agulha.length)) c = texto.indexOf(agulha, c + 1)
+  while (c >= 0 && campos.length > 0 && campos.some((k) => k >= c && k < c + agulha.length)) c = texto.indexOf(agulha, c + 1)
   return c
 }
 

@@ -149,14 +149,13 @@ test('keys typed in the panel stay there; the search starts with the selected te
     await p.waitForFunction(() => document.querySelector('.find-pane .fr-info').textContent === '1 de 4')
     await p.screenshot({ path: 'test-results/slide-localizar.png' })
 
-    // With an element selected, Delete and arrows pressed on the panel's check box are not canvas commands.
+    // With an element selected, Delete, arrows and Escape pressed on the panel's buttons are not canvas commands.
     await p.evaluate(() => {
       window.__slide.tela.exitEdit()
       window.__slide.store.setSel(['titulo'])
     })
-    await p.click('.find-pane .fr-mai')
     for (const tecla of ['Delete', 'Backspace', 'ArrowRight', 'Escape']) {
-      await p.focus('.find-pane .fr-mai')
+      await p.focus('.find-pane .fr-fechar')
       await p.keyboard.press(tecla)
     }
     const s = await p.evaluate(() => {

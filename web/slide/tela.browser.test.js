@@ -299,7 +299,7 @@ test('right-click: an unselected shape is selected and gets the element menu; in
   await p.keyboard.press('Escape')
   const fundo = await slideBox()
   await p.mouse.click(fundo.r - 4, fundo.b - 4, { button: 'right' })
-  assert.deepEqual(await p.evaluate(() => [...document.querySelectorAll('.menu .mi .tx')].map((x) => x.textContent)), ['Colar', 'Novo Slide', 'Linhas de Grade'])
+  assert.deepEqual(await p.evaluate(() => [...document.querySelectorAll('.menu .mi .tx')].map((x) => x.textContent)), ['Colar', 'Novo Slide', 'Formatar Plano de Fundo…', 'Linhas de Grade'])
   await p.keyboard.press('Escape')
 })
 

@@ -75,3 +75,43 @@ test('Ctrl+U, "Substituir Tudo", Ctrl+B sobre o original, reabrir: o texto subst
   }
   assert.deepEqual(await terminar(q), { codigo: 0, sinal: null })
 })
+
+test('o painel de plano de fundo e o painel de animação, abertos pela pesquisa de comandos, estreitam o palco e o zoom de ajuste acompanha', { timeout: 300000 }, async () => {
+  await comGerente()
+  const pasta = join(raiz, 'paineis')
+  mkdirSync(pasta, { recursive: true })
+  const arquivo = join(pasta, 'Peticao.pptx')
+  copyFileSync(join(FIXTURES, 'pg-apresentacao.pptx'), arquivo)
+  const p = iniciar(perfil('paineis'), [arquivo])
+  try {
+    const janela = await abrir(p)
+    await p.esperar((x) => x.comando === 'ext_padrao', 20000).catch(() => {})
+    await esperarMs(1000)
+    const inicial = p.ultimoEstado()
+    const [x, y] = inicial.alvos.fundo
+    await xdotool('mousemove', '--window', janela, String(x), String(y), 'click', '1')
+    await esperarMs(300)
+    const comando = async (texto) => {
+      await teclas('alt+g')
+      await digitar(texto)
+      await esperarMs(300)
+      await teclas('Return')
+    }
+    await comando('formatar plano')
+    const estreito = await p.estado((e) => e.zoom !== inicial.zoom)
+    assert.ok(parseInt(estreito.zoom, 10) < parseInt(inicial.zoom, 10), `${estreito.zoom} < ${inicial.zoom}`)
+    await esperarMs(500)
+    capturarTela('slide-painel-fundo-programa.png')
+    // The animation pane replaces it in the same width; pressed again, it closes and the fit zoom comes back.
+    await comando('painel de anim')
+    await esperarMs(800)
+    capturarTela('slide-painel-animacao-programa.png')
+    await comando('painel de anim')
+    await p.estado((e) => e.zoom === inicial.zoom)
+    await semGerente()
+    pedirFechamento(p)
+  } finally {
+    setTimeout(() => p.encerrar('SIGKILL'), 30000).unref()
+  }
+  assert.deepEqual(await terminar(p), { codigo: 0, sinal: null })
+})

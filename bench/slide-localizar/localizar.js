@@ -54,6 +54,8 @@ const mediana = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)]
 function medir(nome, fazer) {
   const tempos = []
   let resultado
+  // One run first, so the figures are those of compiled code.
+  fazer(montar())
   for (let r = 0; r < REPETICOES; r++) {
     const loja = montar()
     const t0 = performance.now()

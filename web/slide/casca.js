@@ -23,6 +23,8 @@ import { fillDesignGalleries, hideUnbuilt, ribbonPanels } from './faixa.js'
 import { applyFontBox, onRibbonCheck, onRibbonField, refreshRibbonState, routeGalleryClick } from './estadoFaixa.js'
 import { applyPainter } from './comandos.js'
 import { SlideMenus, openSlideMenu } from './menus.js'
+import { criarPainelFundo } from './painelFundo.js'
+import { criarPainelAnimacao } from './painelAnimacao.js'
 
 /** UiHooks: the members this window offers the command layer. */
 export const uiHooks = {
@@ -345,7 +347,13 @@ export function montarCasca(raiz, { desktop = false, plataforma, aoRedesenhar, b
     }
   })
   instalarAreaDeTransferencia(document, { backstageAberto: () => moldura.backstageAberto() })
-  Object.assign(uiDosComandos, { toast, setView, refresh, applyNotes, zoomBar, showTab: uiHooks.showTab })
+  // Side pane: one host, the background pane (kind "bg") or the animation pane (kind "anim").
+  const painel = $('fmtPane')
+  const fundo = criarPainelFundo(painel)
+  const animacao = criarPainelAnimacao(painel, { reproduzir: () => runCommand('animPreview') })
+  uiHooks.fmtPane = (aberto) => { painel.dataset.kind = 'bg'; fundo(aberto) }
+  uiHooks.animPane = (aberto) => { painel.dataset.kind = 'anim'; animacao(aberto) }
+  Object.assign(uiDosComandos, { toast, setView, refresh, applyNotes, zoomBar, showTab: uiHooks.showTab, fmtPane: uiHooks.fmtPane, animPane: uiHooks.animPane })
 
   on('change', (rotulo) => {
     refresh()

@@ -22,6 +22,7 @@ import { bodyText } from './texto.js'
 import { newPresentation, savePresentation } from './ciclo.js'
 import { presenterView, slideTemAnimacoes, startShow } from './apresentacao.js'
 import { askHeaderFooter, askHyperlink, fontDialog, paraDialog } from './dialogos.js'
+import { openFindDialog } from './painelLocalizar.js'
 
 /** UiHooks the command layer calls; the shell fills them in (see casca.js). */
 export const ui = {
@@ -436,6 +437,13 @@ export const SlideCommands = {
   showCurrent: () => startShowAt(S.cur),
   trPreview: () => previewDeTransicao(),
   animPreview: () => previewDeAnimacao(),
+  find: () => openFindDialog(false),
+  replace: () => openFindDialog(true),
+  bgFormat: () => ui.fmtPane(true),
+  animPaneToggle: () => {
+    const painel = document.getElementById('fmtPane')
+    ui.animPane(!(painel?.classList.contains('open') && painel.dataset.kind === 'anim'))
+  },
   zoomDlg: () => zoomDlg(),
   link: () => inserirHiperlink(),
   hfDialog: () => cabecalhoERodape(),
@@ -503,6 +511,8 @@ const WINDOWS = {
   '<': (e) => e.shiftKey && SlideCommands.shrink(),
   ',': (e) => e.shiftKey && SlideCommands.shrink(),
   enter: (e) => e.shiftKey && SlideCommands.showCurrent(),
+  l: () => SlideCommands.find(),
+  u: () => SlideCommands.replace(),
 }
 
 const MAC = {
@@ -522,6 +532,8 @@ const MAC = {
   z: (e) => !editando() && (e.shiftKey ? SlideCommands.redo() : SlideCommands.undo()),
   a: () => !editando() && S.zone !== 'thumbs' && selecionarTudo(),
   enter: (e) => e.shiftKey && SlideCommands.showCurrent(),
+  f: () => SlideCommands.find(),
+  h: (e) => e.shiftKey && SlideCommands.replace(),
 }
 
 /**

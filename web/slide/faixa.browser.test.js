@@ -97,6 +97,11 @@ const DESFAZER = (rotulo) => (e) => assert.equal(e.desfazer, rotulo)
 const TEXTO = { sel: ['caixa'] }
 const TABELA = { sel: ['t'], cell: [0, 0, 0, 0] }
 const ABRE_SHOW = (_e, p) => p.waitForFunction(() => window.__slide.apresentacao.showIsOpen())
+const PAINEL_DE_BUSCA = (titulo) => async (_e, p) => assert.equal(await p.textContent('.find-pane .fr-head .t'), titulo)
+const PAINEL_LATERAL = (tipo, conteudo) => async (_e, p) => assert.deepEqual(await p.evaluate((c) => {
+  const painel = document.getElementById('fmtPane')
+  return [painel.classList.contains('open'), painel.dataset.kind, Boolean(painel.querySelector(c))]
+}, conteudo), [true, tipo, true])
 
 // Command id → [tab, selection, check of the effect].
 const COMANDOS = {
@@ -141,6 +146,10 @@ const COMANDOS = {
   }, DESFAZER('Alinhar Texto')]])),
   bringFront: ['format', { sel: ['forma'] }, DESFAZER('Ordem')],
   sendBack: ['format', { sel: ['forma'] }, DESFAZER('Ordem')],
+  find: ['home', {}, PAINEL_DE_BUSCA('Localizar')],
+  replace: ['home', {}, PAINEL_DE_BUSCA('Substituir')],
+  bgFormat: ['design', {}, PAINEL_LATERAL('bg', '#bgC')],
+  animPaneToggle: ['anim', { antes: "document.getElementById('fmtPane').classList.remove('open')" }, PAINEL_LATERAL('anim', '.an-row')],
 }
 
 test('every command control shown runs its command', async () => {
@@ -399,7 +408,10 @@ test('command search: accents and case ignored, unique labels, at most 8, contex
     await limpar()
     assert.equal((await buscar('a')).length, 8)
     await limpar()
-    // Hidden controls are not offered.
+    // Shown controls are offered, hidden ones are not.
+    assert.deepEqual(await buscar('localizar'), ['Localizar'])
+    await limpar()
+    await p.evaluate(() => { for (const el of document.querySelectorAll('#ribbon [data-cmd="find"]')) el.hidden = true })
     assert.deepEqual(await buscar('localizar'), ['Nenhum comando encontrado'])
     await p.keyboard.press('Enter')
     assert.deepEqual(await p.evaluate(() => [document.getElementById('cmdResults').classList.contains('open'), document.activeElement.id]), [false, ''])

@@ -371,7 +371,7 @@ export function ribbonPanels(plataforma) {
 }
 
 /** Commands whose dialogs or panes come later: their controls stay hidden. */
-export const HIDDEN_COMMANDS = Object.freeze(['find', 'replace', 'bgFormat', 'animPaneToggle'])
+export const HIDDEN_COMMANDS = Object.freeze([])
 
 /**
  * Hides, inside `ribbon`, every control that opens a menu not built yet

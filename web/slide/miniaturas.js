@@ -309,6 +309,7 @@ export function slideContextMenu(x, y) {
     { label: 'Excluir Slide', run: () => deleteSlides(sel) },
     { sep: true },
     { label: 'Redefinir Slide', run: () => resetSlide() },
+    { label: 'Formatar Plano de Fundo…', run: () => canvasHooks.cmd('bgFormat') },
     { label: ocultos ? 'Reexibir Slide' : 'Ocultar Slide', run: () => hideSlides(sel) },
   ])
 }

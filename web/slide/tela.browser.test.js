@@ -299,7 +299,7 @@ test('right-click: an unselected shape is selected and gets the element menu; in
   await p.keyboard.press('Escape')
   const fundo = await slideBox()
   await p.mouse.click(fundo.r - 4, fundo.b - 4, { button: 'right' })
-  assert.deepEqual(await p.evaluate(() => [...document.querySelectorAll('.menu .mi .tx')].map((x) => x.textContent)), ['Colar', 'Novo Slide', 'Layout', 'Linhas de Grade'])
+  assert.deepEqual(await p.evaluate(() => [...document.querySelectorAll('.menu .mi .tx')].map((x) => x.textContent)), ['Colar', 'Novo Slide', 'Layout', 'Formatar Plano de Fundo…', 'Linhas de Grade'])
   // "Layout" opens the layout gallery at the thumbnails pane; "Hiperlink…" of an element its dialog.
   await p.locator('.menu .mi .tx').getByText('Layout', { exact: true }).click()
   assert.equal(await p.evaluate(() => {

@@ -802,6 +802,7 @@ function aoMenuDeContexto(e) {
     { sep: true },
     { label: 'Novo Slide', run: () => addSlide() },
     { label: 'Layout', run: () => hooks.cmd('layoutMenu') },
+    { label: 'Formatar Plano de Fundo…', run: () => hooks.cmd('bgFormat') },
     { label: 'Linhas de Grade', checked: S.grid, run: () => hooks.cmd('grid') },
   ]
   ctxMenu(e.clientX, e.clientY, itens)

@@ -74,6 +74,21 @@ export function criarBastidores(app) {
     main.innerHTML = Object.hasOwn(paginas, id) ? paginas[id]() : '';
     // The grid fills once the backstage is shown with this page.
     if (id === 'new') setTimeout(() => app.modelos.renderMyTemplates(), 0);
+    if (app.desktop) linhaDosBastidores(id);
+  }
+
+  // One console line per page drawn, with where its entries and rows are:
+  // the host prints it in its diagnostic mode only.
+  function linhaDosBastidores(pagina) {
+    requestAnimationFrame(() => {
+      const alvos = {};
+      for (const el of document.querySelectorAll('#backstage [data-bs]')) {
+        const r = el.getBoundingClientRect();
+        const chave = el.classList.contains('it') ? `nav:${el.dataset.bs}` : el.dataset.bs;
+        if (r.width && !alvos[chave]) alvos[chave] = [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];
+      }
+      console.info(`zevud: bastidores ${JSON.stringify({ pagina, alvos })}`);
+    });
   }
 
   const fechar = () => app.fecharBackstage();

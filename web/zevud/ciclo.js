@@ -442,6 +442,7 @@ export function criarCiclo(app) {
     writeDraft();
     fecharBackstage();
     caretNoInicio();
+    diag('novo');
     return true;
   }
 

@@ -542,6 +542,10 @@ export async function templateThumbnail(snap, largura = 150, altura = 212) {
 // ---- The document operations and the backstage ----------------------------
 
 const OK = [{ id: 'ok', label: 'OK', primary: true }];
+const centro = (el) => {
+  const r = el.getBoundingClientRect();
+  return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];
+};
 const ERROS_INTERNOS = ['TypeError', 'RangeError', 'ReferenceError', 'SyntaxError', 'InternalError'];
 function textoDoErro(e, padrao) {
   if (e && ERROS_INTERNOS.includes(e.name)) {
@@ -601,6 +605,8 @@ export function criarModelos(app, { armazem = null } = {}) {
   const store = armazem ?? (app.desktop ? armazemDesktop() : armazemNavegador({ armazenamento: app.armazenamento ?? undefined }));
   const toast = (t) => app.moldura.mostrarToast(t);
   let geracao = 0;
+  // One console line per step: the host prints it in its diagnostic mode only.
+  const diag = (evento, dados) => console.info(`zevud: ${evento} ${JSON.stringify(dados)}`);
 
   async function renderMyTemplates() {
     const grade = document.getElementById('meusModelos');
@@ -610,6 +616,10 @@ export function criarModelos(app, { armazem = null } = {}) {
     const lista = await store.listTemplates();
     if (minha !== geracao || !grade.isConnected) return;
     grade.innerHTML = lista.length ? lista.map(tile).join('') : `<p class="bs-vazio">${VAZIO}</p>`;
+    requestAnimationFrame(() => diag('modelos', {
+      lista: lista.map((m) => ({ nome: m.name, padrao: m.isDefault, miniatura: Boolean(m.thumb) })),
+      alvos: Object.fromEntries([...grade.querySelectorAll('[data-bs]')].map((el) => [`${el.dataset.bs}:${el.dataset.name}`, centro(el)])),
+    }));
   }
 
   /** The bytes of the default template, or null when none is set or it cannot be read. */
@@ -620,12 +630,14 @@ export function criarModelos(app, { armazem = null } = {}) {
 
   async function saveAsTemplate() {
     app.fecharEditorCabecalho?.();
-    const r = await dialog({
+    const resposta = dialog({
       title: 'Salvar como modelo',
       html: '<p class="nota">O modelo guarda o texto, a página, o cabeçalho, o rodapé e a imagem de fundo deste documento. '
         + 'Ele aparece em <b>Arquivo → Novo → Meus modelos</b>.</p>',
       fields: [{ id: 'nome', label: 'Nome do modelo:', value: nomeProposto(app.ciclo.estado.documentTitle) }],
     });
+    diag('modelo-dialogo', { nome: nomeProposto(app.ciclo.estado.documentTitle) });
+    const r = await resposta;
     if (!r) return false;
     const nome = cleanTemplateName(r.nome);
     if (!nome) {
@@ -646,6 +658,7 @@ export function criarModelos(app, { armazem = null } = {}) {
       const miniatura = await templateThumbnail(snap);
       await store.saveTemplate(nome, blob, miniatura, { substitui: existente });
       toast(`Modelo “${nome}” salvo em Meus modelos`);
+      diag('modelo-salvo', { nome, miniatura: Boolean(miniatura) });
       return true;
     } catch (e) {
       await aviso('Não foi possível salvar o modelo', textoDoErro(e, 'O modelo não pôde ser gravado.'));
@@ -697,6 +710,10 @@ export function criarModelos(app, { armazem = null } = {}) {
       }
       await renderMyTemplates();
     };
+    requestAnimationFrame(() => diag('modelo-menu', {
+      nome,
+      alvos: Object.fromEntries([...document.querySelectorAll('.menu .mi')].map((el) => [el.textContent.trim(), centro(el)])),
+    }));
     openMenu(ancora, [
       { label: 'Criar documento a partir deste modelo', run: () => newFromTemplate(nome) },
       padrao === nome

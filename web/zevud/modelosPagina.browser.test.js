@@ -121,6 +121,9 @@ test('o papel timbrado vira modelo, aparece em Novo, vira padrão do Ctrl+O e, e
   assert.equal(await pg.evaluate(() => localStorage.getItem('crvl.modelo.padrao')), null);
   await pg.keyboard.press('Escape');
   await pg.keyboard.press('Control+o');
+  // The letterhead's text on screen may count as a change to discard first.
+  await pg.waitForFunction(() => document.querySelector('.ProseMirror').innerText.trim() === '' || document.querySelector('.overlay [data-escolha]'));
+  if (await pg.locator('.overlay [data-escolha]').count()) await escolher(pg, 'Descartar e criar novo');
   await pg.waitForFunction(() => document.querySelector('.ProseMirror').innerText.trim() === '');
   assert.deepEqual(pg.erros, []);
   await ctx.close();

@@ -53,10 +53,11 @@ async function salvarComoModelo(pr, janela, nome) {
   const dialogo = await pr.linha('modelo-dialogo');
   await esperarMs(500);
   if (nome) {
+    await clicar(janela, dialogo.alvos.campo);
     await teclas('ctrl+a');
     await digitar(nome);
   }
-  return { dialogo, confirmar: () => teclas('Return') };
+  return { dialogo, confirmar: () => clicar(janela, dialogo.alvos.ok) };
 }
 
 /** Ctrl+O; a question about the document on screen is answered with its first button. */
@@ -86,7 +87,7 @@ test('programa: salvar o timbrado como modelo, usá-lo como padrão do Ctrl+O, r
   try {
     const janela = await pronto(pr);
     const primeiro = await salvarComoModelo(pr, janela);
-    assert.deepEqual(primeiro.dialogo, { nome: 'Papel timbrado' });
+    assert.equal(primeiro.dialogo.nome, 'Papel timbrado');
     capturarTela('zevud-modelos-salvar-dialogo.png');
     await primeiro.confirmar();
     assert.deepEqual(await pr.linha('modelo-salvo'), { nome: 'Papel timbrado', miniatura: true });
@@ -119,6 +120,9 @@ test('programa: salvar o timbrado como modelo, usá-lo como padrão do Ctrl+O, r
     assert.match(novo.texto, /Texto do papel timbrado/);
     await esperarMs(800);
     capturarTela('zevud-modelos-ctrl-o.png');
+  } catch (e) {
+    capturarTela('zevud-modelos-falha.png');
+    throw e;
   } finally {
     pr.encerrar();
     await pr.fim;

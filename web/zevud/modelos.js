@@ -636,7 +636,13 @@ export function criarModelos(app, { armazem = null } = {}) {
         + 'Ele aparece em <b>Arquivo → Novo → Meus modelos</b>.</p>',
       fields: [{ id: 'nome', label: 'Nome do modelo:', value: nomeProposto(app.ciclo.estado.documentTitle) }],
     });
-    diag('modelo-dialogo', { nome: nomeProposto(app.ciclo.estado.documentTitle) });
+    requestAnimationFrame(() => {
+      const caixa = document.querySelector('.overlay');
+      diag('modelo-dialogo', {
+        nome: nomeProposto(app.ciclo.estado.documentTitle),
+        alvos: { ok: centro(caixa.querySelector('.ok')), campo: centro(caixa.querySelector('[data-campo="nome"]')) },
+      });
+    });
     const r = await resposta;
     if (!r) return false;
     const nome = cleanTemplateName(r.nome);
@@ -730,6 +736,9 @@ export function criarModelos(app, { armazem = null } = {}) {
         },
       },
     ], { minWidth: 280 });
+    // Pop-ups stand below the backstage, which this menu opens from.
+    const menu = document.querySelector('body > .menu.popup');
+    if (menu) menu.style.zIndex = '1600';
   }
 
   return { store, renderMyTemplates, saveAsTemplate, newFromTemplate, newFromFile, templateMenu, bytesDoPadrao };

@@ -69,7 +69,8 @@ async function salvarComoModelo(pg, nome) {
 async function menuDoModelo(pg, nome, item) {
   await pg.click(`#meusModelos .tpl[data-name="${nome}"] [data-bs="tplmenu"]`);
   const itens = await pg.evaluate(() => [...document.querySelectorAll('.menu .mi, .menu .msep')].map((m) => (m.classList.contains('msep') ? '—' : m.textContent.trim())));
-  if (item) await pg.locator('.menu .mi', { hasText: item }).dispatchEvent('mousedown');
+  // A real click: the menu must stand above the backstage it opens from.
+  if (item) await pg.locator('.menu .mi', { hasText: item }).click();
   return itens;
 }
 

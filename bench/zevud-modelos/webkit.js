@@ -24,7 +24,7 @@ try {
   const arquivo = join(docs, 'Peticao.docx');
   writeFileSync(arquivo, longo);
   // The templates are the petition under 50 names, each with padding in a
-  // part of its own so that sizes spread from 100 KB to 2 MB.
+  // part of its own, stored uncompressed: sizes spread from about 0.5 MB to 2.5 MB.
   const pastaModelos = join(pasta, 'casa', '.corvalindo', 'modelos');
   mkdirSync(pastaModelos, { recursive: true });
   const JSZip = (await import('jszip')).default;

@@ -8,6 +8,7 @@ import { ligarAcoesBackstage, linhaBackstage as linha, listaRecentesBackstage, s
 import { readPath } from '../shared/io.js';
 import { lerRecentes } from './arquivos.js';
 import { AutoCorrectDialog, alternarAutoCorrecao, paginaOpcoes } from './autocorrecaoDialogo.js';
+import { criarModelos, paginaNovo } from './modelos.js';
 
 /** Navigation entries in order; `linha` is a separator. */
 export const ENTRADAS_BACKSTAGE = Object.freeze([
@@ -45,13 +46,14 @@ export function criarBastidores(app) {
   const paginas = {
     home: () => `<h1>${esc(saudacao())}</h1><button type="button" class="accent-btn" data-bs="newdoc">Novo documento em branco</button>`
       + `<div class="bs-tabs"><span class="on">Recente</span></div>${listaRecentesBackstage(lerRecentes(app.armazenamento), 'Nenhum documento recente.')}`,
-    new: () => '<h1>Novo</h1><div class="tpl-grid"><div class="tpl" data-bs="newdoc" title="Documento em branco">'
-      + '<div class="thumb"></div><div class="tpl-n">Documento em branco</div></div></div>',
+    new: () => paginaNovo(),
     open: () => `<h1>Abrir</h1><div class="bs-list">${linha('browse', 'Procurar…',
       'Abrir um documento do Word (.docx, .doc ou .dotx) ou um texto simples (.txt)', { ic: 'search' })}</div>`,
     saveas: () => `<h1>Salvar como</h1><div class="bs-list">${linha('saveas-go', 'Documento do Word (*.docx)',
       'Grava uma cópia que abre normalmente no Word', { ic: 'save' })}${linha('pdf', 'PDF (*.pdf)',
-      'Abre a caixa “Exportar como PDF”: texto pesquisável, com opção de tamanho reduzido', { ic: 'doc' })}</div>`,
+      'Abre a caixa “Exportar como PDF”: texto pesquisável, com opção de tamanho reduzido', { ic: 'doc' })}${linha('saveas-tpl',
+      'Modelo (papel timbrado)…', 'Guarda o texto, a página, o cabeçalho, o rodapé e a imagem de fundo em “Meus modelos”',
+      { ic: 'letterhead' })}</div>`,
     export: () => `<h1>Exportar</h1><div class="bs-list">${linha('pdf', 'Criar documento PDF',
       'PDF com texto pesquisável; há opção de tamanho reduzido para protocolo no tribunal', { ic: 'doc' })}${linha('pdf-sign',
       'Criar PDF e assinar…', 'Cria o PDF e, depois de salvo, abre o Selarium com ele pronto para assinar (PJe, Projudi, TJRJ, SERPRO, Adobe…)',
@@ -66,8 +68,27 @@ export function criarBastidores(app) {
     options: () => paginaOpcoes(),
   };
 
+  app.modelos = criarModelos(app);
+
   function desenhar(id, main) {
     main.innerHTML = Object.hasOwn(paginas, id) ? paginas[id]() : '';
+    // The grid fills once the backstage is shown with this page.
+    if (id === 'new') setTimeout(() => app.modelos.renderMyTemplates(), 0);
+    if (app.desktop) linhaDosBastidores(id);
+  }
+
+  // One console line per page drawn, with where its entries and rows are:
+  // the host prints it in its diagnostic mode only.
+  function linhaDosBastidores(pagina) {
+    requestAnimationFrame(() => {
+      const alvos = {};
+      for (const el of document.querySelectorAll('#backstage [data-bs]')) {
+        const r = el.getBoundingClientRect();
+        const chave = el.classList.contains('it') ? `nav:${el.dataset.bs}` : el.dataset.bs;
+        if (r.width && !alvos[chave]) alvos[chave] = [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];
+      }
+      console.info(`zevud: bastidores ${JSON.stringify({ pagina, alvos })}`);
+    });
   }
 
   const fechar = () => app.fecharBackstage();
@@ -88,6 +109,10 @@ export function criarBastidores(app) {
     newdoc: () => app.ciclo.newDocument(),
     close: () => app.ciclo.newDocument(),
     browse: () => app.ciclo.openDocument(),
+    fromfile: () => app.modelos.newFromFile(),
+    tpl: (el) => app.modelos.newFromTemplate(el.dataset.name),
+    tplmenu: (el) => app.modelos.templateMenu(el, el.dataset.name),
+    'saveas-tpl': () => { fechar(); return app.modelos.saveAsTemplate(); },
     recent: (el) => abrirRecente(Number(el.dataset.i)),
     save: () => { fechar(); return app.ciclo.saveToFile(false); },
     'saveas-go': () => { fechar(); return app.ciclo.saveToFile(true); },
@@ -110,6 +135,14 @@ export function criarBastidores(app) {
   };
 
   ligarAcoesBackstage(acoes);
+
+  // A right click on a template tile opens its menu.
+  document.addEventListener('contextmenu', (e) => {
+    const tile = e.target instanceof Element ? e.target.closest('#backstage .tpl[data-name]') : null;
+    if (!tile) return;
+    e.preventDefault();
+    app.modelos.templateMenu(tile, tile.dataset.name);
+  });
 
   return { desenhar, acoes };
 }

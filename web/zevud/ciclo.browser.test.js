@@ -209,12 +209,8 @@ test('cada comando mostrado na faixa roda sem erro', async () => {
     }
   }
   for (const nome of ['bold', 'italic', 'underline', 'alignCenter', 'grow', 'wordCount', 'hr', 'pageBreak', 'find', 'replace',
-    'image', 'link', 'fontDialog', 'paragraphDialog', 'pageSetup']) {
+    'image', 'link', 'fontDialog', 'paragraphDialog', 'pageSetup', 'saveTpl']) {
     assert.ok(rodados.includes(nome), `${nome} não está na faixa`);
-  }
-  // Commands of parts not built yet have no control.
-  for (const nome of ['saveTpl']) {
-    assert.equal(await p.locator(`#ribbon [data-cmd="${nome}"]`).count(), 0, nome);
   }
   assert.deepEqual(p.erros, []);
   await ctx.close();

@@ -423,8 +423,18 @@ export function criarCiclo(app) {
   async function newDocument({ template } = {}) {
     if (!(await confirmNew())) return false;
     app.fecharEditorCabecalho?.();
-    // The default template ("default") comes with the templates; until then a blank page.
-    void template;
+    if (template === 'default') {
+      // The default template when one is set and reads; else a blank page.
+      const bytes = await app.modelos?.bytesDoPadrao().catch(() => null);
+      if (bytes) {
+        try {
+          await loadAsNew(bytes);
+          return true;
+        } catch (e) {
+          console.error(e);
+        }
+      }
+    }
     replaceDocument({ doc: emptyDoc(), page: defaultPageSetup(), hf: null });
     Object.assign(estado, { fileRef: null, imported: false, overwriteConfirmed: false });
     markClean();
@@ -432,6 +442,7 @@ export function criarCiclo(app) {
     writeDraft();
     fecharBackstage();
     caretNoInicio();
+    diag('novo');
     return true;
   }
 
@@ -574,6 +585,7 @@ export function criarCiclo(app) {
     openDocument,
     abrirSoltos,
     loadAsNew,
+    confirmNew,
     newDocument,
     saveToFile,
     restoreDraft,

@@ -137,6 +137,7 @@ export function criarTabelas(app) {
   }
   Object.assign(comandos, {
     save: () => app.ciclo.saveToFile(false),
+    saveTpl: () => app.modelos.saveAsTemplate(),
     print: () => app.vista.printDoc(),
     paste: () => pasteFromClipboard(ed(), { toast: app.toast, mac: app.mac }),
     cut: () => { ed().commands.focus(); document.execCommand('cut'); },

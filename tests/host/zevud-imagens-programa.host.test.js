@@ -33,7 +33,7 @@ const ferramenta = (programa, ...args) => execFileSync(programa, args, { encodin
 // Points of the 1280 x 820 window at 100 %.
 const PONTO = {
   inicio: [140, 47], inserir: [194, 47], layout: [252, 47],
-  lancadorFonte: [495, 149], lancadorParagrafo: [657, 149], lancadorPagina: [347, 149],
+  lancadorFonte: [495, 149], lancadorParagrafo: [657, 149], lancadorPagina: [420, 149],
   imagens: [252, 100], imagemDeFundo: [42, 100], hfImagem: [266, 100], titulo: [380, 310], escolherTimbrado: [99, 176],
 };
 // The first page's header band: the first double click that the page reports as an open header editor wins.
@@ -41,12 +41,26 @@ const PONTOS_CABECALHO = [[400, 278], [640, 250], [640, 300]];
 
 const clicar = (janela, [x, y]) => xdotool('mousemove', '--window', janela, String(x), String(y), 'click', '1');
 
-/** Clicks `ponto` and waits for the page's line of the dialog titled `titulo`. */
-async function abrirDialogo(p, janela, ponto, titulo) {
-  await clicar(janela, ponto);
-  const d = await p.linha('dialogo');
-  assert.equal(d.titulo, titulo);
-  return d.campos;
+/**
+ * Clicks `ponto` (after the tab `aba`, when given) and waits for the page's
+ * line of the dialog titled `titulo`. On a loaded machine a click can land
+ * while the last dialog is still going away: it is tried again.
+ */
+async function abrirDialogo(p, janela, ponto, titulo, { aba = null } = {}) {
+  for (let tentativa = 1; ; tentativa++) {
+    if (aba) {
+      await clicar(janela, aba);
+      await esperarMs(800);
+    }
+    await clicar(janela, ponto);
+    try {
+      const d = await p.linha('dialogo', 20000);
+      assert.equal(d.titulo, titulo);
+      return d.campos;
+    } catch (e) {
+      if (tentativa === 3 || e instanceof assert.AssertionError) throw e;
+    }
+  }
 }
 
 /** Area in px of an X window, 0 when it went away. */
@@ -155,9 +169,7 @@ test('programa: Ctrl+K, Fonte, Parágrafo, Configurar Página, timbrado, logomar
     assert.deepEqual(await p.linha('dialogo-fim'), { titulo: 'Parágrafo', feito: false });
 
     // Layout › "Configurar Página" by its launcher.
-    await clicar(janela, PONTO.layout);
-    await esperarMs(800);
-    const pagina = await abrirDialogo(p, janela, PONTO.lancadorPagina, 'Configurar Página');
+    const pagina = await abrirDialogo(p, janela, PONTO.lancadorPagina, 'Configurar Página', { aba: PONTO.layout });
     assert.ok(pagina);
     await esperarMs(500);
     capturarTela('zevud-imagens-programa-configurar-pagina.png');

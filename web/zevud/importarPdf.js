@@ -112,15 +112,15 @@ async function lerPagina(lib, pagina, numero, conta) {
 }
 
 /**
- * Rebuilds an editable document from a PDF's bytes (copied: the caller's
- * stay usable). `lib` is PDF.js as `carregarPdfJs` gives it; options:
- * `fabricaFontes` (standard-font data factory), `progresso(pagina, total)`,
+ * The page records of a PDF's bytes (copied: the caller's stay usable),
+ * read with PDF.js as `carregarPdfJs` gives it. Options: `fabricaFontes`
+ * (standard-font data factory), `progresso(pagina, total)`,
  * `senha(erradaAntes)` → password or null, `cancelado()` → true to stop.
- * Answers {file, avisos, paginas, semTexto}. Throws ImportacaoCancelada,
- * ErroImportarPdf (more than 300 pages, too much text) and the library's
- * own errors.
+ * Throws ImportacaoCancelada, ErroImportarPdf (more than 300 pages, too
+ * much text) and the library's own errors. The library's document is
+ * destroyed at the end, also after a failure.
  */
-export async function importPdf(bytes, lib, { fabricaFontes, progresso, senha, cancelado } = {}) {
+export async function lerPaginasPdf(bytes, lib, { fabricaFontes, progresso, senha, cancelado } = {}) {
   const copia = ArrayBuffer.isView(bytes)
     ? new Uint8Array(bytes.buffer, bytes.byteOffset, bytes.byteLength).slice()
     : new Uint8Array(bytes).slice();
@@ -164,10 +164,19 @@ export async function importPdf(bytes, lib, { fabricaFontes, progresso, senha, c
       }
     }
     if (cancelado?.()) throw new ImportacaoCancelada();
-    return montarDocumento(paginas);
+    return paginas;
   } finally {
     await tarefa.destroy().catch(() => {});
   }
+}
+
+/**
+ * Rebuilds an editable document from a PDF's bytes: the pages as
+ * `lerPaginasPdf` reads them (same options and failures), grouped by
+ * `montarDocumento`. Answers {file, avisos, paginas, semTexto}.
+ */
+export async function importPdf(bytes, lib, opcoes = {}) {
+  return montarDocumento(await lerPaginasPdf(bytes, lib, opcoes));
 }
 
 const INVALIDO = 'O arquivo não parece ser um PDF válido (ou está danificado).';
@@ -197,14 +206,23 @@ async function pedirSenha(erradaAntes) {
   const texto = erradaAntes
     ? '<p><b>Senha incorreta.</b> Tente de novo.</p>'
     : '<p>Este PDF é protegido por senha. Digite a senha para abri-lo.</p>';
-  const r = await dialog({
+  const pedido = dialog({
     title: 'PDF protegido por senha', html: texto, ok: 'Abrir',
     fields: [{ id: 'senha', label: 'Senha', type: 'password', value: '' }],
   });
+  diag(erradaAntes ? 'senha incorreta' : 'senha');
+  const r = await pedido;
   return r ? r.senha : null;
 }
 
 const OK = [{ id: 'ok', label: 'OK', primary: true }];
+// One console line per box the flow shows: the host prints it in its diagnostic mode only.
+const diag = (caixa) => console.info(`zevud: pdf ${JSON.stringify({ caixa })}`);
+const mensagem = (titulo, html) => {
+  const r = choose(titulo, html, OK);
+  diag(titulo);
+  return r;
+};
 
 /**
  * The open flow of a PDF file record {name, data}. `ciclo` gives
@@ -215,7 +233,7 @@ const OK = [{ id: 'ok', label: 'OK', primary: true }];
 export async function abrirPdf(ref, ciclo) {
   const tamanho = ref.data?.byteLength ?? 0;
   if (tamanho > LIMITE_PDF_BYTES) {
-    await choose('Abrir PDF', '<p>Este PDF é muito grande (mais de 40 MB) para ser aberto aqui para edição.</p>', OK);
+    await mensagem('Abrir PDF', '<p>Este PDF é muito grande (mais de 40 MB) para ser aberto aqui para edição.</p>');
     return false;
   }
   if (!(await ciclo.confirmOpenOther())) return false;
@@ -238,22 +256,22 @@ export async function abrirPdf(ref, ciclo) {
   } catch (e) {
     ciclo.indicador(antes);
     if (e instanceof ImportacaoCancelada) return false;
-    await choose('Não foi possível abrir o PDF', `<p>${esc(mensagemDeFalha(e))}</p>`, OK);
+    await mensagem('Não foi possível abrir o PDF', `<p>${esc(mensagemDeFalha(e))}</p>`);
     return false;
   } finally {
     document.removeEventListener('keydown', aoTeclar, true);
   }
   if (resultado.semTexto) {
     ciclo.indicador(antes);
-    await choose('Abrir PDF', '<p>Este PDF não tem texto selecionável: parece uma <b>digitalização (imagem)</b>. Não há texto para editar aqui.</p>'
+    await mensagem('Abrir PDF', '<p>Este PDF não tem texto selecionável: parece uma <b>digitalização (imagem)</b>. Não há texto para editar aqui.</p>'
       + '<p>Para transformar a imagem em texto é preciso um programa de OCR (reconhecimento de caracteres), que o Corvalindo Zevud ainda não tem. '
-      + 'Você pode ver e assinar esse PDF no <b>Corvalindo PDF e Selarium</b>.</p>', OK);
+      + 'Você pode ver e assinar esse PDF no <b>Corvalindo PDF e Selarium</b>.</p>');
     return false;
   }
   ciclo.carregarImportado(resultado.file, ref.name);
   const avisos = resultado.avisos.length ? `<p>${resultado.avisos.map((a) => `• ${esc(a)}`).join('<br>')}</p>` : '';
-  await choose('PDF aberto para edição', '<p>O PDF foi convertido em um documento editável, como o Word faz. A aparência pode <b>não ficar idêntica</b>: '
+  await mensagem('PDF aberto para edição', '<p>O PDF foi convertido em um documento editável, como o Word faz. A aparência pode <b>não ficar idêntica</b>: '
     + 'as quebras de linha e de página são refeitas pelo editor. Confira o texto antes de usar.</p>'
-    + `${avisos}<p>O PDF original não foi alterado. “Salvar” grava um documento .docx; para voltar a PDF use Arquivo → Exportar.</p>`, OK);
+    + `${avisos}<p>O PDF original não foi alterado. “Salvar” grava um documento .docx; para voltar a PDF use Arquivo → Exportar.</p>`);
   return true;
 }

@@ -7,8 +7,8 @@ import { comRecente, extensao } from '../shared/io.js';
 
 export { comRecente, extensao };
 
-/** Filters of the open and save dialogs. The PDF reader comes later: not offered. */
-export const FILTRO_ABRIR = Object.freeze([{ name: 'Documento do Word, modelo ou texto simples', ext: ['docx', 'doc', 'dotx', 'dot', 'docm', 'txt'] }]);
+/** Filters of the open and save dialogs. */
+export const FILTRO_ABRIR = Object.freeze([{ name: 'Documento do Word, PDF, modelo ou texto simples', ext: ['docx', 'doc', 'dotx', 'dot', 'docm', 'pdf', 'txt'] }]);
 export const FILTRO_SALVAR = Object.freeze([{ name: 'Documento do Word', ext: ['docx'] }]);
 
 /** A plain-text file above this many bytes is refused. */

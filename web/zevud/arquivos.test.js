@@ -38,9 +38,9 @@ test('a rota de um arquivo vem do nome e dos primeiros bytes', () => {
   assert.deepEqual(rotaDeAbertura('a.docx', new Uint8Array(ZIP).buffer), { rota: 'docx' });
 });
 
-test('o diálogo de abrir não oferece formatos que ainda não abrem', () => {
+test('o diálogo de abrir oferece os formatos que abrem, o PDF entre eles', () => {
   const extensoes = FILTRO_ABRIR.flatMap((f) => f.ext);
-  assert.deepEqual(extensoes, ['docx', 'doc', 'dotx', 'dot', 'docm', 'txt']);
+  assert.deepEqual(extensoes, ['docx', 'doc', 'dotx', 'dot', 'docm', 'pdf', 'txt']);
 });
 
 test('titleFromName tira uma só extensão conhecida, em qualquer caixa', () => {

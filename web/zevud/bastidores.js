@@ -48,7 +48,7 @@ export function criarBastidores(app) {
       + `<div class="bs-tabs"><span class="on">Recente</span></div>${listaRecentesBackstage(lerRecentes(app.armazenamento), 'Nenhum documento recente.')}`,
     new: () => paginaNovo(),
     open: () => `<h1>Abrir</h1><div class="bs-list">${linha('browse', 'Procurar…',
-      'Abrir um documento do Word (.docx, .doc ou .dotx) ou um texto simples (.txt)', { ic: 'search' })}</div>`,
+      'Abrir um documento do Word (.docx, .doc ou .dotx), um PDF para editar ou um texto simples (.txt)', { ic: 'search' })}</div>`,
     saveas: () => `<h1>Salvar como</h1><div class="bs-list">${linha('saveas-go', 'Documento do Word (*.docx)',
       'Grava uma cópia que abre normalmente no Word', { ic: 'save' })}${linha('pdf', 'PDF (*.pdf)',
       'Abre a caixa “Exportar como PDF”: texto pesquisável, com opção de tamanho reduzido', { ic: 'doc' })}${linha('saveas-tpl',

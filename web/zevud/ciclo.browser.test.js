@@ -124,7 +124,8 @@ test('arquivos que não abrem deixam o documento como estava, com a razão em po
   await p.keyboard.type('Não perder isto');
   await p.waitForFunction(() => document.getElementById('saveState').textContent === 'Rascunho salvo');
   const casos = [
-    ['processo.pdf', Buffer.from('%PDF-1.7\n'), 'Este arquivo não foi aberto', /é um PDF/],
+    // A PDF is read only after the question about the unsaved text.
+    ['processo.pdf', Buffer.from('%PDF-1.7\n'), 'Não foi possível abrir o PDF', /O arquivo não parece ser um PDF válido \(ou está danificado\)\./, 'Abrir mesmo assim'],
     ['pagina.doc', Buffer.from('<html><body>x</body></html>'), 'Este arquivo não foi aberto', /por dentro é outro formato/],
     // A damaged Word 97 file: the converter's own sentence after the name.
     ['antigo.doc', Buffer.from([0xd0, 0xcf, 0x11, 0xe0, 0xa1, 0xb1, 0x1a, 0xe1, 0, 0]), 'Este arquivo não foi aberto',
@@ -138,7 +139,8 @@ test('arquivos que não abrem deixam o documento como estava, com a razão em po
     if (antes) {
       assert.equal((await caixa(p)).titulo, 'Abrir outro documento', nome);
       await escolher(p, antes);
-      await p.waitForFunction(() => !document.querySelector('.overlay'));
+      // The answer may come at once: wait for the question to go, not for an empty page.
+      await p.waitForFunction(() => document.querySelector('.overlay .dh .t')?.textContent !== 'Abrir outro documento');
     }
     const q = await caixa(p);
     assert.equal(q.titulo, titulo, nome);

@@ -297,6 +297,19 @@ export function criarCiclo(app) {
     anunciarAbertura();
   }
 
+  /** A document rebuilt from a PDF, on screen as a new untitled copy titled after the file. */
+  function carregarImportado(snap, nome) {
+    replaceDocument(snap);
+    Object.assign(estado, { fileRef: null, imported: false, overwriteConfirmed: false });
+    markClean();
+    setTitle(titleFromName(nome));
+    writeDraft();
+    indicador(INDICADOR.rascunho);
+    fecharBackstage();
+    caretNoInicio();
+    anunciarAbertura();
+  }
+
   async function abrirDocx(ref) {
     indicador(INDICADOR.abrindo);
     const { importDocx } = await carregarLeitor();
@@ -372,8 +385,13 @@ export function criarCiclo(app) {
       const nome = esc(ref.name);
       const { rota, tipo } = rotaDeAbertura(ref.name, ref.data);
       if (rota === 'pdf') {
-        await naoAberto(`<p><b>${nome}</b> é um PDF. Abrir um PDF para editar ainda não é possível nesta versão do ${esc('Corvalindo Zevud')}. O arquivo não foi alterado.</p>`
-          + '<p>Para ler ou assinar o PDF, use o Corvalindo PDF e Selarium.</p>');
+        const { abrirPdf } = await import('./importarPdf.js');
+        await abrirPdf(ref, {
+          confirmOpenOther,
+          indicador,
+          textoIndicador: () => document.getElementById('saveState')?.textContent ?? '',
+          carregarImportado,
+        });
         return;
       }
       if (rota === 'legado') {
@@ -388,7 +406,7 @@ export function criarCiclo(app) {
         await naoAberto(tipo === 'doc'
           ? `<p><b>${nome}</b> tem o nome de documento do Word, mas por dentro é outro formato (por exemplo, uma página da internet ou um RTF salvo com a extensão .doc). <b>O arquivo não está vazio e não foi alterado.</b></p>`
             + '<p>Abra-o no programa que o gerou ou no LibreOffice (gratuito) e salve uma cópia como <b>.docx</b>.</p>'
-          : `<p><b>${nome}</b> não foi aberto. Este programa abre arquivos do Word (<b>.docx</b> e <b>.dotx</b>) e texto simples (<b>.txt</b>). O arquivo não foi alterado.</p>`);
+          : `<p><b>${nome}</b> não foi aberto. Este programa abre arquivos do Word (<b>.docx</b> e <b>.dotx</b>), <b>.pdf</b> e texto simples (<b>.txt</b>). O arquivo não foi alterado.</p>`);
         return;
       }
       if (!(await confirmOpenOther())) return;

@@ -1,0 +1,277 @@
+// Opening a PDF for editing: PDF.js reads the positioned text of every page
+// (with the password prompt and progress), agruparPdf.js rebuilds the
+// document, and the open flow asks, refuses or replaces the document on
+// screen. Loaded on the first PDF opened.
+
+import { carregarPdfJs, FabricaFontesPadrao } from '../shared/pdfjs.js';
+import { choose, dialog, esc } from '../shared/uiComum.js';
+import { montarDocumento } from './agruparPdf.js';
+
+/** Larger PDFs are refused before they are read. */
+export const LIMITE_PDF_BYTES = 41943040;
+/** PDFs with more pages are refused once the page count is known. */
+export const LIMITE_PAGINAS_PDF = 300;
+// A page of dense text has a few thousand items; beyond these the PDF is no document to edit.
+const LIMITE_ITENS_PAGINA = 100000;
+const LIMITE_CARACTERES = 20000000;
+// PasswordResponses.INCORRECT_PASSWORD, for a library that does not name it.
+const SENHA_INCORRETA = 2;
+
+/** The user ended the import (the password prompt closed, or `cancelado` said so). */
+export class ImportacaoCancelada extends Error {
+  constructor() {
+    super('cancelado');
+    this.name = 'ImportacaoCancelada';
+  }
+}
+
+/** A PDF the importer refuses; the message is a whole sentence for the user. */
+export class ErroImportarPdf extends Error {
+  constructor(message) {
+    super(message);
+    this.name = 'ErroImportarPdf';
+  }
+}
+
+const mil = (n) => n.toLocaleString('pt-BR');
+
+const NEGRITO = /bold|black|heavy|semibold|demi|negrito/i;
+const ITALICO = /italic|oblique|italico|itálico/i;
+
+/** Name and flags of the font of an item, from the font object (when read) and the text style. */
+export function estiloDaFonte(objeto, estilo) {
+  const nome = String(objeto?.name || objeto?.loadedName || estilo?.fontFamily || '');
+  const familia = String(estilo?.fontFamily ?? '').toLowerCase();
+  const serif = typeof objeto?.isSerifFont === 'boolean' ? objeto.isSerifFont
+    : familia.includes('serif') && !familia.includes('sans');
+  const mono = typeof objeto?.isMonospace === 'boolean' ? objeto.isMonospace : familia.includes('monospace');
+  return {
+    fonte: nome,
+    bold: !!(objeto?.bold || objeto?.black) || NEGRITO.test(nome),
+    italic: !!objeto?.italic || ITALICO.test(nome),
+    serif,
+    mono,
+  };
+}
+
+function operacoesDeImagem(lib) {
+  const ops = lib.OPS ?? {};
+  return new Set(['paintImageXObject', 'paintInlineImageXObject', 'paintImageXObjectRepeat', 'paintJpegXObject']
+    .map((n) => ops[n]).filter((v) => v !== undefined));
+}
+
+function objetoDaFonte(pagina, id) {
+  try {
+    return pagina.commonObjs.has(id) ? pagina.commonObjs.get(id) : null;
+  } catch {
+    return null;
+  }
+}
+
+/** The page record of one PDF.js page: size, kept text items, image operations, rotated items. */
+async function lerPagina(lib, pagina, numero, conta) {
+  const vista = pagina.getViewport({ scale: 1 });
+  const conteudo = await pagina.getTextContent();
+  const itensPdf = conteudo.items ?? [];
+  if (itensPdf.length > LIMITE_ITENS_PAGINA) {
+    throw new ErroImportarPdf(`A página ${numero} deste PDF tem mais de ${mil(LIMITE_ITENS_PAGINA)} trechos de texto: é grande demais para ser aberta aqui para edição.`);
+  }
+  let imagens = 0;
+  let fontesLidas = false;
+  try {
+    const lista = await pagina.getOperatorList();
+    const deImagem = operacoesDeImagem(lib);
+    for (const op of lista.fnArray) if (deImagem.has(op)) imagens++;
+    fontesLidas = true;
+  } catch {
+    // Pictures are only counted for a warning; the text is what matters.
+  }
+  const fontes = new Map();
+  const itens = [];
+  let girados = 0;
+  for (const item of itensPdf) {
+    if (typeof item.str !== 'string' || item.str.trim() === '') continue;
+    conta.caracteres += item.str.length;
+    if (conta.caracteres > LIMITE_CARACTERES) {
+      throw new ErroImportarPdf('Este PDF tem texto demais para ser aberto aqui para edição.');
+    }
+    const m = lib.Util.transform(vista.transform, item.transform);
+    const size = Math.hypot(m[2], m[3]);
+    if (!(size > 1)) continue;
+    if (Math.abs(m[1]) > 0.3 * Math.abs(m[0])) {
+      girados++;
+      continue;
+    }
+    if (!fontes.has(item.fontName)) {
+      const objeto = fontesLidas ? objetoDaFonte(pagina, item.fontName) : null;
+      fontes.set(item.fontName, estiloDaFonte(objeto, conteudo.styles?.[item.fontName]));
+    }
+    itens.push({ str: item.str, x: m[4], y: m[5], w: item.width, size, ...fontes.get(item.fontName) });
+  }
+  return { w: vista.width, h: vista.height, itens, imagens, girados };
+}
+
+/**
+ * The page records of a PDF's bytes (copied: the caller's stay usable),
+ * read with PDF.js as `carregarPdfJs` gives it. Options: `fabricaFontes`
+ * (standard-font data factory), `progresso(pagina, total)`,
+ * `senha(erradaAntes)` → password or null, `cancelado()` → true to stop.
+ * Throws ImportacaoCancelada, ErroImportarPdf (more than 300 pages, too
+ * much text) and the library's own errors. The library's document is
+ * destroyed at the end, also after a failure.
+ */
+export async function lerPaginasPdf(bytes, lib, { fabricaFontes, progresso, senha, cancelado } = {}) {
+  const copia = ArrayBuffer.isView(bytes)
+    ? new Uint8Array(bytes.buffer, bytes.byteOffset, bytes.byteLength).slice()
+    : new Uint8Array(bytes).slice();
+  const tarefa = lib.getDocument({
+    data: copia,
+    isEvalSupported: false,
+    enableXfa: false,
+    disableFontFace: true,
+    verbosity: 0,
+    ...(fabricaFontes ? { StandardFontDataFactory: fabricaFontes } : {}),
+  });
+  const cancelamento = {};
+  const cancelada = new Promise((_, falhar) => { cancelamento.falhar = falhar; });
+  cancelada.catch(() => {});
+  const incorreta = lib.PasswordResponses?.INCORRECT_PASSWORD ?? SENHA_INCORRETA;
+  tarefa.onPassword = (responder, motivo) => {
+    Promise.resolve()
+      .then(() => senha?.(motivo === incorreta) ?? null)
+      .catch(() => null)
+      .then((texto) => {
+        if (texto == null) cancelamento.falhar(new ImportacaoCancelada());
+        else responder(String(texto));
+      });
+  };
+  try {
+    const doc = await Promise.race([tarefa.promise, cancelada]);
+    const total = doc.numPages;
+    if (total > LIMITE_PAGINAS_PDF) {
+      throw new ErroImportarPdf(`Este PDF tem ${total} páginas. Para abrir aqui o limite é de ${LIMITE_PAGINAS_PDF} páginas.`);
+    }
+    const paginas = [];
+    const conta = { caracteres: 0 };
+    for (let i = 1; i <= total; i++) {
+      if (cancelado?.()) throw new ImportacaoCancelada();
+      progresso?.(i, total);
+      const pagina = await doc.getPage(i);
+      try {
+        paginas.push(await lerPagina(lib, pagina, i, conta));
+      } finally {
+        pagina.cleanup();
+      }
+    }
+    if (cancelado?.()) throw new ImportacaoCancelada();
+    return paginas;
+  } finally {
+    await tarefa.destroy().catch(() => {});
+  }
+}
+
+/**
+ * Rebuilds an editable document from a PDF's bytes: the pages as
+ * `lerPaginasPdf` reads them (same options and failures), grouped by
+ * `montarDocumento`. Answers {file, avisos, paginas, semTexto}.
+ */
+export async function importPdf(bytes, lib, opcoes = {}) {
+  return montarDocumento(await lerPaginasPdf(bytes, lib, opcoes));
+}
+
+const INVALIDO = 'O arquivo não parece ser um PDF válido (ou está danificado).';
+
+/** The user's sentence for a failed import. */
+export function mensagemDeFalha(e) {
+  if (e instanceof ErroImportarPdf || e?.name === 'ErroImportarPdf') return e.message;
+  switch (e?.name) {
+    case 'InvalidPDFException':
+    case 'MissingPDFException':
+      return INVALIDO;
+    case 'PasswordException':
+      return 'Este PDF usa uma proteção por senha que não conseguimos abrir.';
+    default:
+      // The library's own texts are English and technical: not for the user.
+      if (e && typeof e === 'object' && !['TypeError', 'RangeError', 'ReferenceError', 'SyntaxError'].includes(e.name)) {
+        console.warn('PDF não importado:', e?.name, e?.message);
+      } else {
+        console.error(e);
+      }
+      return 'O conteúdo deste PDF não pôde ser lido: o arquivo pode estar danificado ou usar recursos que o Corvalindo Zevud não lê.';
+  }
+}
+
+/** The password prompt; null when closed. */
+async function pedirSenha(erradaAntes) {
+  const texto = erradaAntes
+    ? '<p><b>Senha incorreta.</b> Tente de novo.</p>'
+    : '<p>Este PDF é protegido por senha. Digite a senha para abri-lo.</p>';
+  const pedido = dialog({
+    title: 'PDF protegido por senha', html: texto, ok: 'Abrir',
+    fields: [{ id: 'senha', label: 'Senha', type: 'password', value: '' }],
+  });
+  diag(erradaAntes ? 'senha incorreta' : 'senha');
+  const r = await pedido;
+  return r ? r.senha : null;
+}
+
+const OK = [{ id: 'ok', label: 'OK', primary: true }];
+// One console line per box the flow shows: the host prints it in its diagnostic mode only.
+const diag = (caixa) => console.info(`zevud: pdf ${JSON.stringify({ caixa })}`);
+const mensagem = (titulo, html) => {
+  const r = choose(titulo, html, OK);
+  diag(titulo);
+  return r;
+};
+
+/**
+ * The open flow of a PDF file record {name, data}. `ciclo` gives
+ * `confirmOpenOther`, `indicador(texto)`, `textoIndicador()` and
+ * `carregarImportado(snapshot, titulo)`, which puts the new untitled
+ * document on screen. Escape while the pages are read stops the reading.
+ */
+export async function abrirPdf(ref, ciclo) {
+  const tamanho = ref.data?.byteLength ?? 0;
+  if (tamanho > LIMITE_PDF_BYTES) {
+    await mensagem('Abrir PDF', '<p>Este PDF é muito grande (mais de 40 MB) para ser aberto aqui para edição.</p>');
+    return false;
+  }
+  if (!(await ciclo.confirmOpenOther())) return false;
+  const antes = ciclo.textoIndicador();
+  ciclo.indicador('Lendo o PDF…');
+  const estado = { cancelado: false };
+  const aoTeclar = (e) => {
+    if (e.key === 'Escape' && !document.querySelector('.overlay')) estado.cancelado = true;
+  };
+  document.addEventListener('keydown', aoTeclar, true);
+  let resultado;
+  try {
+    const lib = await carregarPdfJs();
+    resultado = await importPdf(ref.data, lib, {
+      fabricaFontes: FabricaFontesPadrao,
+      progresso: (i, n) => ciclo.indicador(`Lendo o PDF… página ${i} de ${n}`),
+      senha: pedirSenha,
+      cancelado: () => estado.cancelado,
+    });
+  } catch (e) {
+    ciclo.indicador(antes);
+    if (e instanceof ImportacaoCancelada) return false;
+    await mensagem('Não foi possível abrir o PDF', `<p>${esc(mensagemDeFalha(e))}</p>`);
+    return false;
+  } finally {
+    document.removeEventListener('keydown', aoTeclar, true);
+  }
+  if (resultado.semTexto) {
+    ciclo.indicador(antes);
+    await mensagem('Abrir PDF', '<p>Este PDF não tem texto selecionável: parece uma <b>digitalização (imagem)</b>. Não há texto para editar aqui.</p>'
+      + '<p>Para transformar a imagem em texto é preciso um programa de OCR (reconhecimento de caracteres), que o Corvalindo Zevud ainda não tem. '
+      + 'Você pode ver e assinar esse PDF no <b>Corvalindo PDF e Selarium</b>.</p>');
+    return false;
+  }
+  ciclo.carregarImportado(resultado.file, ref.name);
+  const avisos = resultado.avisos.length ? `<p>${resultado.avisos.map((a) => `• ${esc(a)}`).join('<br>')}</p>` : '';
+  await mensagem('PDF aberto para edição', '<p>O PDF foi convertido em um documento editável, como o Word faz. A aparência pode <b>não ficar idêntica</b>: '
+    + 'as quebras de linha e de página são refeitas pelo editor. Confira o texto antes de usar.</p>'
+    + `${avisos}<p>O PDF original não foi alterado. “Salvar” grava um documento .docx; para voltar a PDF use Arquivo → Exportar.</p>`);
+  return true;
+}

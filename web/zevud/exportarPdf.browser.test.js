@@ -178,22 +178,47 @@ test('cancelar durante a leitura: erro "cancelado" e o medidor some', async () =
   assert.deepEqual(r, { erro: 'cancelado', medidores: 0 });
 });
 
-test('exportar: cancelar no progresso avisa "Exportação cancelada" e não salva nada', async () => {
-  const r = await pagina.evaluate(async () => {
-    await zevud.montar({ doc: { type: 'doc', content: Array.from({ length: 400 }, (_, i) => ({ type: 'paragraph', content: [{ type: 'text', text: `Parágrafo ${i} com algum texto` }] })) } });
-    await zevud.esperarLayout();
-    const avisos = [];
-    const fim = exportar.exportarPdf({ editor: zevud.vista().editor, titulo: 'Petição', toast: (t) => avisos.push(t) });
-    const esperar = async (fn) => { while (!fn()) await new Promise((ok) => setTimeout(ok, 5)); };
-    await esperar(() => document.querySelector('.pdf-dialog .ok'));
-    document.querySelector('.pdf-dialog .ok').click();
-    await esperar(() => document.querySelector('.pdf-progresso .pdf-cancelar'));
-    document.querySelector('.pdf-progresso .pdf-cancelar').click();
-    const resultado = await fim;
-    return { resultado, avisos, caixas: document.querySelectorAll('.pdf-overlay').length, medidores: document.querySelectorAll('.pdf-medidor').length };
+// Cancel is clicked from a mutation observer the moment the progress box
+// shows the step, so the click lands while that step runs however fast the
+// machine is; every wait is bounded.
+for (const [passo, quando] of [
+  ['na leitura', 'caixa'],
+  ['na montagem das páginas', 'Montando o PDF'],
+]) {
+  test(`exportar: cancelar no progresso ${passo} avisa "Exportação cancelada" e não salva nada`, async () => {
+    const r = await pagina.evaluate(async (quando) => {
+      await zevud.montar({ doc: { type: 'doc', content: Array.from({ length: 400 }, (_, i) => ({ type: 'paragraph', content: [{ type: 'text', text: `Parágrafo ${i} com algum texto` }] })) } });
+      await zevud.esperarLayout();
+      const avisos = [];
+      let clicado = null;
+      const observador = new MutationObserver(() => {
+        const botao = document.querySelector('.pdf-progresso .pdf-cancelar');
+        const texto = document.querySelector('.pdf-progresso .pdf-texto')?.textContent ?? '';
+        if (!botao || botao.disabled || clicado) return;
+        if (quando === 'caixa' || texto.startsWith(quando)) {
+          clicado = texto;
+          botao.click();
+        }
+      });
+      observador.observe(document.body, { childList: true, subtree: true, characterData: true });
+      const fim = exportar.exportarPdf({ editor: zevud.vista().editor, titulo: 'Petição', toast: (t) => avisos.push(t) });
+      const prazo = performance.now() + 20000;
+      while (!document.querySelector('.pdf-dialog .ok')) {
+        if (performance.now() > prazo) return { erro: 'o diálogo de opções não apareceu' };
+        await new Promise((ok) => setTimeout(ok, 5));
+      }
+      document.querySelector('.pdf-dialog .ok').click();
+      const resultado = await Promise.race([fim, new Promise((ok) => setTimeout(() => ok('sem fim'), 60000))]);
+      observador.disconnect();
+      const pronto = document.querySelector('.pdf-dialog, .pdf-overlay')?.textContent ?? '';
+      return {
+        resultado, avisos, clicou: clicado != null, caixas: document.querySelectorAll('.pdf-overlay').length,
+        medidores: document.querySelectorAll('.pdf-medidor').length, ...(resultado === 'sem fim' ? { pronto } : {}),
+      };
+    }, quando);
+    assert.deepEqual(r, { resultado: null, avisos: ['Exportação cancelada'], clicou: true, caixas: 0, medidores: 0 });
   });
-  assert.deepEqual(r, { resultado: null, avisos: ['Exportação cancelada'], caixas: 0, medidores: 0 });
-});
+}
 
 test('imagem que não carrega fica fora e o PDF sai', async () => {
   const r = await pagina.evaluate(async () => {

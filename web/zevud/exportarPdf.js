@@ -780,9 +780,10 @@ export async function prepararImagem(entrada, alvo, opcoes) {
 
 /**
  * Draws the extracted pages with the PDF writer. `trocados` collects the
- * characters the standard fonts could not show.
+ * characters the standard fonts could not show; `cancelado()` is asked after
+ * each page, and a cancellation throws Error("cancelado").
  */
-export async function montarPdf(paginas, opcoes, progress, trocados = new Set()) {
+export async function montarPdf(paginas, opcoes, progress, trocados = new Set(), cancelado = null) {
   const reduzido = opcoes.qualidade === 'reduzido';
   const escritor = new EscritorPdf({ titulo: opcoes.titulo, autor: opcoes.autor, cinza: reduzido && Boolean(opcoes.cinza) });
   const cache = new Map();
@@ -816,13 +817,15 @@ export async function montarPdf(paginas, opcoes, progress, trocados = new Set())
     pagina.fim();
     progress?.(0.55 + 0.4 * ((i + 1) / paginas.length), `Montando o PDF: página ${i + 1} de ${paginas.length}`);
     await pausa();
+    if (cancelado?.()) throw cancelamento();
   }
   return { bytes: escritor.build(), paginas: paginas.length };
 }
 
 /**
  * One PDF of the chosen range: {bytes, paginas, ms, trocados}. `cancelado()`
- * is asked while reading; a cancellation throws Error("cancelado").
+ * is asked while reading and assembling, and once more at the end; a
+ * cancellation throws Error("cancelado").
  */
 export async function gerarPdf(opcoesExportar, opcoes, progress, cancelado) {
   const inicio = performance.now();
@@ -837,7 +840,8 @@ export async function gerarPdf(opcoesExportar, opcoes, progress, cancelado) {
   });
   progress?.(0.52, 'Preparando as imagens…');
   const trocados = new Set();
-  const { bytes } = await montarPdf(paginas, opcoes, progress, trocados);
+  const { bytes } = await montarPdf(paginas, opcoes, progress, trocados, cancelado);
+  if (cancelado?.()) throw cancelamento();
   return { bytes, paginas: paginas.length, ms: performance.now() - inicio, trocados };
 }
 

@@ -4,6 +4,7 @@
 // into the workbook model, sparse both ways) and the recent list.
 import { defaultPrintSettings } from './folha.js';
 import { ERROR_FORMULAS } from './arquivos/lerXlsx.js';
+import { PONTOS_DA_LINHA, FORMULAS_MATRICIAIS } from './arquivos/extrasFolha.js';
 import { comRecente, extensao } from '../shared/io.js';
 
 export { extensao };
@@ -112,6 +113,8 @@ export function draftSnapshot(book, { file, active = 0, rid = '' } = {}) {
     colHid: [...s.colW.hid],
     rowHid: [...s.rowH.hid],
     rowManual: [...s.rowH.manual],
+    rowPoints: pares(s[PONTOS_DA_LINHA] ?? []),
+    arrays: pares(s[FORMULAS_MATRICIAIS] ?? []),
     merges: s.merges,
     cells: pares(s.cells),
     rowStyle: pares(s.rowStyle),
@@ -138,6 +141,27 @@ function restaurarEixo(eixo, def, tamanhos, ocultos, manuais) {
   eixo.dirty = true;
 }
 
+// What the file reader kept beside the model for the save: heights in
+// points whole pixels do not give, and the ranges of array formulas.
+function restaurarExtras(sheet, r) {
+  const pontos = new Map();
+  for (const par of lista(r.rowPoints)) {
+    const [linha, medida] = Array.isArray(par) ? par : [];
+    if (inteiro(linha) && linha < sheet.rowH.max && Array.isArray(medida) && medida.length === 2 && medida.every((x) => Number.isFinite(x) && x >= 0)) {
+      pontos.set(linha, [medida[0], medida[1]]);
+    }
+  }
+  if (pontos.size) sheet[PONTOS_DA_LINHA] = pontos;
+  const matrizes = new Map();
+  for (const par of lista(r.arrays)) {
+    const [chave, m] = Array.isArray(par) ? par : [];
+    if (inteiro(chave) && typeof m?.texto === 'string' && typeof m?.ref === 'string' && /^[A-Z]{1,3}\d{1,7}(:[A-Z]{1,3}\d{1,7})?$/.test(m.ref)) {
+      matrizes.set(chave, { texto: m.texto, ref: m.ref });
+    }
+  }
+  if (matrizes.size) sheet[FORMULAS_MATRICIAIS] = matrizes;
+}
+
 function restaurarEstilos(book, estilos) {
   const validos = Array.isArray(estilos) && estilos.length ? estilos : [{}];
   book.styles = validos.map((s) => Object.freeze(s && typeof s === 'object' ? s : {}));
@@ -162,6 +186,7 @@ export function restoreDraft(book, draft) {
     s.freeze = { rows: inteiro(r.freeze?.rows) ? r.freeze.rows : 0, cols: inteiro(r.freeze?.cols) ? r.freeze.cols : 0 };
     restaurarEixo(s.colW, r.colDef, r.colSize, r.colHid);
     restaurarEixo(s.rowH, r.rowDef, r.rowSize, r.rowHid, r.rowManual);
+    restaurarExtras(s, r);
     s.merges = lista(r.merges);
     s.cells = mapaEstilos(r.cells);
     s.rowStyle = mapaEstilos(r.rowStyle);

@@ -4,7 +4,8 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { lerLinhasTitulo, patchDoPincel, patchRecuoMais, patchRecuoMenos, textoLinhasTitulo, zoomParaIntervalo } from './tabelaComandos.js';
-import { fontesInstaladas, limparItens } from './menus.js';
+import { CELL_STYLES, fontesInstaladas, limparItens } from './menus.js';
+import { applyPatch, canonicalStyle } from './estilos.js';
 import { lerTamanho, rotuloFormato } from './faixa.js';
 import { CURRENCY_FORMAT } from './formatos.js';
 
@@ -38,11 +39,24 @@ test('recuo: diminuir de 1 tira o recuo e o alinhamento à esquerda; aumentar ma
   assert.deepEqual(patchRecuoMais({ ha: 'center' }), { ind: 1, ha: 'left' });
 });
 
-test('pincel: as 17 chaves copiadas, as ausentes como remoção', () => {
+// A style with every key a cell may carry, as a file from another spreadsheet gives it.
+const ESTILO_CHEIO = Object.freeze({
+  fn: 'Arial', fs: 14, b: true, i: true, u: 'double', st: true, vs: 'sup', fc: '#c00000', bg: '#ffff00', pt: 'darkUp', pc: '#ff0000',
+  ha: 'center', va: 'top', wrap: true, ind: 2, rot: 45, nf: '0.00%', bt: { s: 'thin' }, bb: { s: 'double', c: '#4472c4' }, bl: { s: 'thin' }, br: { s: 'thin' },
+});
+
+test('pincel: copia o estilo inteiro (efeitos, padrões, rotação), as chaves ausentes como remoção', () => {
+  assert.deepEqual(canonicalStyle(ESTILO_CHEIO), ESTILO_CHEIO, 'every key of the sample is a style key');
+  assert.deepEqual(applyPatch({}, patchDoPincel(ESTILO_CHEIO)), ESTILO_CHEIO);
+  assert.deepEqual(applyPatch(ESTILO_CHEIO, patchDoPincel({ b: true })), { b: true });
   const p = patchDoPincel({ b: true, bg: '#ffc7ce', nf: '0%', wrap: true, mergeOnly: 1 });
-  assert.equal(Object.keys(p).length, 17);
-  assert.deepEqual([p.b, p.bg, p.nf, p.wrap, p.fc, p.bb], [true, '#ffc7ce', '0%', true, null, null]);
+  assert.deepEqual([p.b, p.bg, p.nf, p.wrap, p.fc, p.bb, p.pt, p.rot], [true, '#ffc7ce', '0%', true, null, null, null, null]);
   assert.equal('mergeOnly' in p, false);
+});
+
+test('estilo Normal: tira fonte, preenchimento com padrão, número e bordas; o alinhamento fica', () => {
+  const normal = CELL_STYLES.find((s) => s.id === 'normal').patch;
+  assert.deepEqual(canonicalStyle(applyPatch(ESTILO_CHEIO, normal)), { ha: 'center', va: 'top', wrap: true, ind: 2, rot: 45 });
 });
 
 test('campo de tamanho e caixa de formato de número', () => {

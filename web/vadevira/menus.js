@@ -35,7 +35,8 @@ export function funcoesDaCategoria(catalogo, categoria) {
 
 /** The cell styles of the gallery, in order, with their patches and previews. */
 export const CELL_STYLES = Object.freeze([
-  { id: 'normal', name: 'Normal', patch: Object.fromEntries(['bg', 'fc', 'b', 'i', 'u', 'st', 'fn', 'fs', 'nf', 'bt', 'bb', 'bl', 'br'].map((k) => [k, null])) },
+  // Normal takes away the font, the fill, the number format and the borders; the alignment stays.
+  { id: 'normal', name: 'Normal', patch: Object.fromEntries(['bg', 'pt', 'pc', 'fc', 'b', 'i', 'u', 'st', 'vs', 'fn', 'fs', 'nf', 'bt', 'bb', 'bl', 'br'].map((k) => [k, null])) },
   { id: 'bom', name: 'Bom', patch: { bg: '#c6efce', fc: '#006100' } },
   { id: 'neutro', name: 'Neutro', patch: { bg: '#ffeb9c', fc: '#9c5700' } },
   { id: 'ruim', name: 'Ruim', patch: { bg: '#ffc7ce', fc: '#9c0006' } },

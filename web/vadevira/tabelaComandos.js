@@ -14,8 +14,14 @@ export const ABREM_DIALOGO = new Set([
   'nameManager', 'validation', 'hyperlink', 'sortDlg', 'removeDup',
 ]);
 
-/** The 17 style keys the format painter carries over. */
-export const CHAVES_PINCEL = Object.freeze(['fn', 'fs', 'b', 'i', 'u', 'st', 'fc', 'bg', 'ha', 'va', 'wrap', 'ind', 'nf', 'bt', 'bb', 'bl', 'br']);
+/**
+ * The style keys the format painter carries over: the font (with its
+ * superscript or subscript), the fill (with its pattern and pattern colour),
+ * the alignment (with the text rotation), the number format and the borders.
+ */
+export const CHAVES_PINCEL = Object.freeze([
+  'fn', 'fs', 'b', 'i', 'u', 'st', 'vs', 'fc', 'bg', 'pt', 'pc', 'ha', 'va', 'wrap', 'ind', 'rot', 'nf', 'bt', 'bb', 'bl', 'br',
+]);
 
 /** The painter's patch: every carried key of the copied style, absent keys as removals. */
 export function patchDoPincel(estilo) {

@@ -12,6 +12,7 @@ import '../funcoes/index.js';
 import { readXlsx } from './lerXlsx.js';
 import { writeXlsx } from './gravarXlsx.js';
 import { AVISOS } from './erros.js';
+import { draftSnapshot, restoreDraft } from '../arquivosLivro.js';
 import JSZip from 'jszip';
 
 const fixture = (nome) => readFileSync(new URL(`./fixtures/${nome}`, import.meta.url));
@@ -159,5 +160,18 @@ test('our saves of those workbooks as openpyxl reads them and LibreOffice comput
   for (const nome of FIDELIDADE) {
     assert.deepEqual(comparavel(lidos[nome].nosso), comparavel(lidos[nome].original), `${nome}: openpyxl`);
     assert.deepEqual(calculados[nome].nosso, calculados[nome].original, `${nome}: LibreOffice`);
+  }
+});
+
+test('a workbook recovered from its draft is saved as the workbook the draft was taken from', async () => {
+  for (const nome of ['py-aparencia', 'lo-aparencia']) {
+    const lido = new BookModel();
+    await readXlsx(lido, fixture(`${nome}.xlsx`));
+    const recuperado = new BookModel();
+    restoreDraft(recuperado, JSON.parse(JSON.stringify(draftSnapshot(lido, {}))));
+    const folha = async (book) => parteDoPacote(await writeXlsx(book), 'xl/worksheets/sheet1.xml');
+    const xml = await folha(recuperado);
+    assert.match(xml, /<f t="array" ref="F1:F3">C1:C3\*2<\/f>/, nome);
+    assert.equal(xml, await folha(lido), nome);
   }
 });

@@ -524,9 +524,14 @@ test('rolagem curta desloca a imagem e pinta só as linhas descobertas, nos mesm
       if (m) book.tx('t', () => book.setContents(sheet, m[0], m[1], [[m[2]]]));
       if (a) sheet.rowH.setSize(a[0], a[1]);
       let deslocou = false;
+      let sobreSi = false;
       const antes = grid.scrollY;
       const ctx = grid.ctxBase;
-      ctx.drawImage = function (...args) { deslocou = true; return CanvasRenderingContext2D.prototype.drawImage.apply(this, args); };
+      ctx.drawImage = function (...args) {
+        deslocou = true;
+        sobreSi ||= args[0] === grid.base;
+        return CanvasRenderingContext2D.prototype.drawImage.apply(this, args);
+      };
       grid.scrollTo(grid.scrollX, grid.scrollY + d);
       grid.flush();
       delete ctx.drawImage;
@@ -537,13 +542,15 @@ test('rolagem curta desloca a imagem e pinta só as linhas descobertas, nos mesm
       const completa = ctx.getImageData(0, 0, grid.base.width, grid.base.height).data;
       let diferentes = 0;
       for (let k = 0; k < parcial.length; k++) if (parcial[k] !== completa[k]) diferentes++;
-      return { deslocou, diferentes, botoes: botoes === JSON.stringify(grid.filterBtns), andou: grid.scrollY - antes, tela: grid.segs('row').at(-1).hi - grid.segs('row').at(-1).lo };
+      return { deslocou, sobreSi, diferentes, botoes: botoes === JSON.stringify(grid.filterBtns), andou: grid.scrollY - antes, tela: grid.segs('row').at(-1).hi - grid.segs('row').at(-1).lo };
     }, [dy, mudanca, altura]);
     assert.equal(r.diferentes, 0, `passo ${i}`);
     assert.ok(r.botoes, `passo ${i}: botões de filtro`);
     // Shifts of less than a screen reuse the picture; jumps and a row in view
     // of another height repaint it all.
     assert.equal(r.deslocou, !altura && Math.abs(r.andou) < r.tela, `passo ${i} (${r.andou} px)`);
+    // A canvas drawn onto itself is copied whole first: a frame of a held Page Down took 100 ms and more so.
+    assert.equal(r.sobreSi, false, `passo ${i}: a imagem não é desenhada sobre si mesma`);
   }
   await foto('rolagem-curta');
 });

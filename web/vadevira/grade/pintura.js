@@ -158,10 +158,9 @@ export const metodosPintura = {
     if (dy === 0 || altura <= 0 || !inteiro(dy) || !inteiro(rs.lo) || !inteiro(rs.hi)) return null;
     const x0 = Math.round(Math.min(...planos.map((pl) => pl.pane.cols.lo)) * d);
     const x1 = Math.round(Math.max(...planos.map((pl) => pl.pane.cols.hi)) * d);
-    ctx.setTransform(1, 0, 0, 1, 0, 0);
     const origem = Math.round((dy > 0 ? rs.lo : rs.lo - dy) * d);
     const destino = Math.round((dy > 0 ? rs.lo + dy : rs.lo) * d);
-    ctx.drawImage(this.base, x0, origem, x1 - x0, Math.round(altura * d), x0, destino, x1 - x0, Math.round(altura * d));
+    this.copiarFaixa(ctx, x0, origem, destino, x1 - x0, Math.round(altura * d));
     ctx.setTransform(d, 0, 0, d, 0, 0);
     // The uncovered strip; the band's margin covers borders across its edges.
     const faixa = dy > 0 ? { p: rs.lo, t: dy } : { p: rs.hi + dy, t: -dy };
@@ -173,6 +172,27 @@ export const metodosPintura = {
       for (const pl of planos) for (const it of pl.itens) this.caixaBotaoFiltro(it, this.sheet.filter, true);
     }
     return planos.map((pl, j) => (pl.pane.rows.frozen ? mudadas[j] : [faixa, ...mudadas[j]]));
+  },
+
+  /**
+   * Moves a strip of the base canvas (device pixels) from row `origem` to
+   * row `destino`. A canvas drawn onto itself makes the browser copy the
+   * whole picture first, which costs more than painting the rows again; the
+   * strip goes through a second canvas of the same size instead.
+   */
+  copiarFaixa(ctx, x, origem, destino, largura, altura) {
+    const base = this.base;
+    let aux = this.auxDeslocar;
+    if (!aux) {
+      aux = base.ownerDocument.createElement('canvas');
+      this.auxDeslocar = aux;
+      this.ctxAuxDeslocar = aux.getContext('2d', { alpha: false });
+    }
+    if (aux.width !== base.width) aux.width = base.width;
+    if (aux.height !== base.height) aux.height = base.height;
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    this.ctxAuxDeslocar.drawImage(base, x, origem, largura, altura, x, 0, largura, altura);
+    ctx.drawImage(aux, x, 0, largura, altura, x, destino, largura, altura);
   },
 
   /** Edges on device pixels. */

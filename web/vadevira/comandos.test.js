@@ -280,6 +280,23 @@ test('quebra de texto: a linha cresce ao digitar e ao estreitar a coluna, mas n�
   assert.deepEqual([s.rowH.sizeOf(0), s.rowH.sizeOf(1)], [58, 25]);
 });
 
+test('quebra de texto vinda do estilo da coluna ou da linha: a linha acompanha a largura da coluna', () => {
+  const { A, wb, s, sel } = montar();
+  // 8 characters a line in a 64-pixel column, 28 in a 200-pixel one.
+  wb.tx('Teste', () => wb.setContents(s, 3, 2, [['processo trabalhista']]));
+  wb.tx('Teste', () => wb.setContents(s, 6, 0, [[null, 'processo trabalhista']]));
+  sel([colunas(2, 2)]);
+  A.applyStyle({ wrap: true });
+  sel([linhas(6, 6)]);
+  A.applyStyle({ wrap: true });
+  assert.deepEqual([s.rowH.sizeOf(3), s.rowH.sizeOf(6)], [58, 58], 'sem entrada de estilo própria, as células quebram');
+  A.setSize('col', [2], 200);
+  A.setSize('col', [1], 200);
+  assert.deepEqual([s.rowH.sizeOf(3), s.rowH.sizeOf(6)], [20, 20], 'coluna larga: uma linha só');
+  A.setSize('col', [2], 64);
+  assert.equal(s.rowH.sizeOf(3), 58, 'coluna estreita de novo: a linha volta a crescer');
+});
+
 test('limpar conteúdo, formatos ou tudo', () => {
   const { A, wb, s, g, sel } = montar();
   escrever(g, 0, 0, [[1, 2], [3, 4]]);

@@ -39,12 +39,17 @@ export class Journal {
   /**
    * mapSet of keys[i] to values[i] for every i, recorded as one operation:
    * what a style patch over many cells needs, without a record per cell.
+   * A caller that has just read the keys' values (the map holds no
+   * undefined) may pass them as `antigos`, sparing a second lookup of each.
    */
-  mapSetMany(map, keys, values, after) {
+  mapSetMany(map, keys, values, after, antigos) {
     const n = keys.length;
     if (n === 0) return;
     const tinha = new Uint8Array(n);
-    const antes = new Array(n);
+    const antes = antigos ?? new Array(n);
+    for (let i = 0; i < n; i++) {
+      if (antigos ? antigos[i] !== undefined : map.has(keys[i])) { tinha[i] = 1; if (!antigos) antes[i] = map.get(keys[i]); }
+    }
     const aplicar = () => {
       for (let i = 0; i < n; i++) {
         const v = values[i];
@@ -53,9 +58,6 @@ export class Journal {
       }
       if (after) after();
     };
-    for (let i = 0; i < n; i++) {
-      if (map.has(keys[i])) { tinha[i] = 1; antes[i] = map.get(keys[i]); }
-    }
     aplicar();
     this.push({
       undo: () => {

@@ -137,18 +137,30 @@ export class BookModel {
         const r2 = (g.r2 - g.r1 + 1) * largura > MAX_PATCH_CELLS ? g.r1 + Math.floor(MAX_PATCH_CELLS / largura) - 1 : g.r2;
         const chaves = [];
         const valores = [];
+        const antigos = [];
+        // styleIdAt cell by cell, with the column styles read once and the
+        // row style once a row: a range may hold 600,000 cells.
+        const dasColunas = [];
+        for (let c = g.c1; c <= g.c2; c++) dasColunas.push(sheet.colStyle.get(c));
+        let ultimo = -1;
+        let ultimoNovo = -1;
         for (let r = g.r1; r <= r2; r++) {
-          for (let c = g.c1; c <= g.c2; c++) {
-            const k = cellKey(r, c);
-            const cur = this.styleIdAt(sheet, r, c);
-            const novo = merged(cur);
-            if (novo === cur && !sheet.cells.has(k)) continue;
-            const solto = novo === 0 && !sheet.rowStyle.has(r) && !sheet.colStyle.has(c);
+          const daLinha = sheet.rowStyle.get(r);
+          const base = cellKey(r, g.c1);
+          for (let i = 0; i < largura; i++) {
+            const k = base + i;
+            const proprio = sheet.cells.get(k);
+            const cur = proprio ?? daLinha ?? dasColunas[i] ?? 0;
+            if (cur !== ultimo) { ultimo = cur; ultimoNovo = merged(cur); }
+            const novo = ultimoNovo;
+            if (novo === cur && proprio === undefined) continue;
+            const solto = novo === 0 && daLinha === undefined && dasColunas[i] === undefined;
             chaves.push(k);
             valores.push(solto ? undefined : novo);
+            antigos.push(proprio);
           }
         }
-        escrever(sheet.cells, chaves, valores);
+        this.jr.mapSetMany(sheet.cells, chaves, valores, undefined, antigos);
       }
     }
     this.markDirty();

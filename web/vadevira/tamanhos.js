@@ -76,12 +76,24 @@ export function comandosTamanho(app) {
     }
   }
 
-  // Rows that hold a wrapping cell entry, ascending, at most MAX_LINHAS_QUEBRA.
+  // Rows that may hold a wrapping cell, ascending, at most MAX_LINHAS_QUEBRA:
+  // those with a wrapping cell entry, those whose own style wraps, and the
+  // used rows when a column's style wraps (its cells without an entry of
+  // their own wrap too).
   function linhasComQuebra(sheet) {
     const linhas = new Set();
+    const quebra = (sid) => wb().style(sid).wrap;
     for (const [k, sid] of sheet.cells) {
-      if (wb().style(sid).wrap) linhas.add(keyRow(k));
       if (linhas.size >= MAX_LINHAS_QUEBRA) break;
+      if (quebra(sid)) linhas.add(keyRow(k));
+    }
+    for (const [r, sid] of sheet.rowStyle) {
+      if (linhas.size >= MAX_LINHAS_QUEBRA) break;
+      if (quebra(sid)) linhas.add(r);
+    }
+    if ([...sheet.colStyle.values()].some(quebra)) {
+      const usadas = wb().extent(sheet).rows;
+      for (let r = 0; r < usadas && linhas.size < MAX_LINHAS_QUEBRA; r++) linhas.add(r);
     }
     return [...linhas].sort((a, b) => a - b);
   }

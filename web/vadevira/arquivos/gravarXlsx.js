@@ -335,6 +335,17 @@ function numerosDasSondas(xml, sondas) {
   return xf;
 }
 
+// The library writes no duplicate-values rule: it is handed the equivalent
+// formula rule (regraCondicional), which becomes here the duplicateValues
+// rule other programs list as such, keeping its format and priority.
+function regrasDeDuplicados(xml, sheet) {
+  const prioridades = new Set();
+  sheet.condFormats.forEach((regra, i) => { if (regra.type === 'dup') prioridades.add(String(i + 1)); });
+  if (prioridades.size === 0) return xml;
+  return xml.replace(/<cfRule type="expression"([^>]*?\bpriority="(\d+)"[^>]*?)>[\s\S]*?<\/cfRule>/g,
+    (todo, atributos, prioridade) => (prioridades.has(prioridade) ? `<cfRule type="duplicateValues"${atributos}/>` : todo));
+}
+
 // The package ExcelJS wrote with each sheet's cells in place of its probe
 // cells, and the engine's defined names. Parts left as they are keep their
 // packed bytes.
@@ -351,7 +362,7 @@ async function completarPacote(bytes, book, folhas, vez) {
       const { xml: dados, area } = await dadosDaFolha(book, sheet, celulas, xf, vez);
       const rDados = /<sheetData\s*\/>|<sheetData>[\s\S]*?<\/sheetData>/;
       if (!rDados.test(xml)) throw new ErroArquivo('gravar', MENSAGENS.gravar);
-      const novo = xml.replace(/<dimension ref="[^"]*"\s*\/>/, `<dimension ref="${area}"/>`).replace(rDados, () => dados);
+      const novo = regrasDeDuplicados(xml.replace(/<dimension ref="[^"]*"\s*\/>/, `<dimension ref="${area}"/>`).replace(rDados, () => dados), sheet);
       zip.file(caminho, novo);
       await vez();
     }

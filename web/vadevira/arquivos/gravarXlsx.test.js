@@ -82,7 +82,7 @@ test('our file as openpyxl reads it: formulas in file form, rules with their own
     ['B2:B5', 'cellIs', 'between', ['1.5', '10']],
     ['B2:B5', 'cellIs', 'greaterThan', ['1000.5']],
     ['B2:B5', 'cellIs', 'lessThan', ['DATE(2024,4,1)']],
-    ['B2:B5', 'expression', null, ['COUNTIF($B$2:$B$5,B2)>1']],
+    ['B2:B5', 'duplicateValues', null, []],
   ]);
   assert.deepEqual(orcamento.validacoes, [['D2:D100', 'list', '"sim,não,talvez"'], ['E2:E1048576', 'list', "'Orçamento 2024'!$A$2:$A$5"]]);
   assert.deepEqual(orcamento.mesclas, ['A10:C11']);
@@ -251,4 +251,23 @@ test('no number a file cannot hold is written: NaN and ±Infinity are the error 
   const valor = (r, c) => { const v = lido.hf.getCellValue({ sheet: t.id, row: r, col: c }); return v instanceof CellError ? v.value : v; };
   assert.deepEqual([[0, 0], [0, 1], [1, 0], [1, 2], [2, 0], [6, 1]].map(([r, c]) => valor(r, c)), Array(6).fill(num));
   assert.deepEqual([valor(2, 2), valor(5, 0), valor(5, 1)], [1e308, 5e307, 5e-324]);
+});
+
+test('a duplicate-values rule is written as such, with its format, and reads back as one', async () => {
+  const book = new BookModel();
+  const s = book.addSheet('Processos');
+  book.hf.setSheetCells(s.id, [[0, 0, 'a'], [1, 0, 'b'], [2, 0, 'a'], [0, 1, 5]]);
+  s.condFormats = [
+    { range: { r1: 0, c1: 1, r2: 2, c2: 1 }, type: 'gt', a: '3', bg: '#c6efce' },
+    { range: { r1: 0, c1: 0, r2: 2, c2: 0 }, type: 'dup', bg: '#ffc7ce', fc: '#9c0006' },
+  ];
+  const bytes = await writeXlsx(book);
+  const xml = await (await JSZip.loadAsync(bytes)).file('xl/worksheets/sheet1.xml').async('string');
+  const regrasXml = xml.match(/<cfRule\b[^>]*?(\/>|>[\s\S]*?<\/cfRule>)/g);
+  assert.equal(regrasXml.length, 2);
+  assert.match(regrasXml[0], /type="cellIs"/);
+  assert.match(regrasXml[1], /^<cfRule type="duplicateValues" dxfId="\d+" priority="2"\/>$/);
+  const lido = new BookModel();
+  await readXlsx(lido, bytes);
+  assert.deepEqual(regras(lido), regras(book));
 });

@@ -5,7 +5,8 @@
 // rows; then, each timed in the page (median of `vezes` runs):
 //   - sheetHtml of the sheet;
 //   - the print up to the dialog's call: the print root filled and laid out
-//     with the print rules in force (printSheets' own 80 ms wait left out);
+//     with the print rules in force (printSheets' own 80 ms wait left out),
+//     and apart the part of it that builds and parses the pages' markup;
 //   - renderPreview into an 800 × 900 pixel box, laid out;
 //   - how long after the dialog returns, with its after-print event as the
 //     web view sends it, the print root is empty.
@@ -50,10 +51,12 @@ export async function medirImpressao(app, linhas, vezes = 5) {
   comoPapel.textContent = '#printRoot { display: block !important; position: absolute; left: -100000px; top: 0; }';
   document.head.append(comoPapel);
   const imprimir = [];
+  const montar = [];
   let altura = 0;
   for (let i = 0; i < vezes; i++) {
     const t = performance.now();
     app.impressao.prepararImpressao('active');
+    montar.push(performance.now() - t);
     altura = raiz.getBoundingClientRect().height;
     imprimir.push(performance.now() - t);
     app.impressao.limparImpressao();
@@ -88,7 +91,7 @@ export async function medirImpressao(app, linhas, vezes = 5) {
   });
   window.print = original;
   return {
-    linhas, tamanhoHtml: tamanho, alturaPx: Math.round(altura), sheetHtml: mediana(html), imprimir: mediana(imprimir),
+    linhas, tamanhoHtml: tamanho, alturaPx: Math.round(altura), sheetHtml: mediana(html), imprimir: mediana(imprimir), montar: mediana(montar),
     previa: mediana(previa), previaMax: Math.max(...previa), raizVazia: limpo,
   };
 }

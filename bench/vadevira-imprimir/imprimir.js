@@ -25,7 +25,7 @@ const ms = (x) => `${x.toFixed(0)} ms`;
 
 function mostrar(onde, r) {
   console.log(`${onde}, ${r.linhas} linhas × 20 colunas (${(r.tamanhoHtml / 1e6).toFixed(1)} MB de HTML, ${r.alturaPx} px de altura): `
-    + `sheetHtml ${ms(r.sheetHtml)}; impressão até o diálogo ${ms(r.imprimir)}; prévia ${ms(r.previa)} (máx ${ms(r.previaMax)}, meta ≤ 200 ms); `
+    + `sheetHtml ${ms(r.sheetHtml)}; impressão até o diálogo ${ms(r.imprimir)} (marcação ${ms(r.montar)}, o resto leiaute); prévia ${ms(r.previa)} (máx ${ms(r.previaMax)}, meta ≤ 200 ms); `
     + `raiz vazia ${ms(r.raizVazia)} após o diálogo (meta ≤ 1000 ms)`);
 }
 

@@ -100,6 +100,55 @@ test('impressão em PDF: A4 retrato, título em toda página, quebra antes da li
   await ctx.close();
 });
 
+test('padrões de preenchimento e texto girado no papel: o ladrilho da grade sobre a cor do fundo, o texto virado no centro da célula', async () => {
+  const { p, ctx } = await novaPagina();
+  await p.evaluate(() => {
+    const { wb, grid } = window.__app;
+    const s = grid.sheet;
+    wb.tx('dados', () => {
+      wb.setContents(s, 0, 0, [['', 'NOVENTA', 'QUARENTA E CINCO', 'PÉ']]);
+      wb.patchStyle(s, [{ r1: 0, c1: 0, r2: 0, c2: 0 }], { pt: 'darkVertical', pc: '#ff0000', bg: '#ffff00' });
+      wb.patchStyle(s, [{ r1: 0, c1: 1, r2: 0, c2: 1 }], { rot: 90 });
+      wb.patchStyle(s, [{ r1: 0, c1: 2, r2: 0, c2: 2 }], { rot: 45 });
+      wb.patchStyle(s, [{ r1: 0, c1: 3, r2: 0, c2: 3 }], { rot: 'v' });
+    });
+    for (let c = 0; c < 4; c++) s.colW.setSize(c, 120);
+    s.rowH.setSize(0, 120);
+  });
+  const arquivo = await pdfDe(p, 'active', 'vadevira-impressao-padroes');
+  // The turned texts, laid out as on paper: centred on their cells, 90° upright, the stacked letters from the top.
+  await p.evaluate(() => window.__app.app.impressao.prepararImpressao('active'));
+  await p.addStyleTag({ content: '#printRoot { display: block !important; }' });
+  const caixas = await p.$$eval('#printRoot td', (tds) => tds.slice(1, 4).map((td) => {
+    const c = td.getBoundingClientRect();
+    const g = td.querySelector('.gir').getBoundingClientRect();
+    return { dx: Math.round(g.x + g.width / 2 - (c.x + c.width / 2)) || 0, dy: Math.round(g.y + g.height / 2 - (c.y + c.height / 2)) || 0, w: g.width, h: g.height, topo: Math.round(g.y - c.y), alturaCelula: c.height };
+  }));
+  assert.deepEqual(caixas.slice(0, 2).map((c) => [c.dx, c.dy]), [[0, 0], [0, 0]], JSON.stringify(caixas));
+  assert.ok(caixas[0].h > 3 * caixas[0].w, JSON.stringify(caixas[0]));
+  assert.ok(Math.abs(caixas[1].h - caixas[1].w) < 2, JSON.stringify(caixas[1]));
+  assert.equal(caixas[2].dx, 0);
+  assert.ok(caixas[2].topo <= 3 && caixas[2].h > 2 * caixas[2].w, JSON.stringify(caixas[2]));
+  assert.ok(caixas.every((c) => c.alturaCelula === 120), 'rows keep their height');
+  await p.evaluate(() => window.__app.app.impressao.limparImpressao());
+  // The printed page at 96 dpi: the pattern's red stripes and the yellow ground between them, half and half.
+  execFileSync('pdftoppm', ['-r', '96', '-f', '1', '-l', '1', '-singlefile', '-png', arquivo, join(RESULTADOS, 'vadevira-impressao-padroes')]);
+  const ppm = execFileSync('pdftoppm', ['-r', '96', '-f', '1', '-l', '1', '-singlefile', arquivo], { maxBuffer: 16e6 });
+  const [, w, h] = /^P6\s+(\d+)\s+(\d+)\s+255\s/.exec(ppm.subarray(0, 32).toString('latin1'));
+  const inicio = ppm.length - w * h * 3;
+  let vermelhos = 0;
+  let amarelos = 0;
+  for (let i = inicio; i < ppm.length; i += 3) {
+    if (ppm[i] > 200 && ppm[i + 2] < 80) {
+      if (ppm[i + 1] < 80) vermelhos++;
+      else if (ppm[i + 1] > 200) amarelos++;
+    }
+  }
+  assert.ok(vermelhos > 3000 && amarelos > 3000 && vermelhos / amarelos > 0.6 && vermelhos / amarelos < 1.6, `${vermelhos} vermelhos, ${amarelos} amarelos`);
+  assert.deepEqual(p.erros, []);
+  await ctx.close();
+});
+
 test('pasta inteira: todas as páginas no papel da primeira planilha; ajuste à largura muda o número de páginas', async () => {
   const { p, ctx } = await novaPagina();
   await preencher(p, { linhas: 20, print: { paper: 'A3', landscape: true } });

@@ -6,6 +6,7 @@
 import { esc } from '../shared/marcacao.js';
 import { cellKey } from './folha.js';
 import { anunciarFolha } from '../shared/folhaImpressao.js';
+import { pixelDoPadrao } from './grade/padroes.js';
 
 /** Papers: label, size in CSS pixels (96 per inch, portrait), size for the page rule, description. */
 export const PAPER = Object.freeze({
@@ -71,7 +72,10 @@ function cssDoEstilo(st, gridlines) {
   const linhas = [st.u && 'underline', st.st && 'line-through'].filter(Boolean);
   if (linhas.length) css.push(`text-decoration:${linhas.join(' ')}`);
   css.push(`color:${st.fc ?? '#000'}`);
-  if (st.bg) css.push(`background:${st.bg}`);
+  if (st.pt) css.push(`background:${ladrilhoDoPadrao(st.pt, st.pc ?? '#000000')} ${st.bg ?? '#ffffff'}`);
+  else if (st.bg) css.push(`background:${st.bg}`);
+  // A turned text is placed about the cell's centre (see regraDoGiro), out of the row's flow.
+  if (st.rot) css.push('position:relative');
   css.push(`vertical-align:${st.va === 'top' ? 'top' : st.va === 'middle' ? 'middle' : 'bottom'}`);
   if (st.ind) css.push(`padding-left:${st.ind * 9 + 2}px`);
   for (const [chave, lado] of LADOS) {
@@ -80,6 +84,44 @@ function cssDoEstilo(st, gridlines) {
     else if (gridlines) css.push(`border-${lado}:1px solid #d0d0d0`);
   }
   return css.join(';');
+}
+
+const ladrilhos = new Map();
+
+/**
+ * The 8 × 8 tile of a fill pattern in `cor` on a clear ground, as the CSS
+ * image of a background: the grid's own tile, one rectangle per run of
+ * lit pixels in a row.
+ */
+export function ladrilhoDoPadrao(padrao, cor) {
+  const chave = `${padrao}|${cor}`;
+  let imagem = ladrilhos.get(chave);
+  if (imagem === undefined) {
+    const retangulos = [];
+    for (let y = 0; y < 8; y++) {
+      for (let x = 0; x < 8;) {
+        if (!pixelDoPadrao(padrao, x, y)) { x++; continue; }
+        let fim = x + 1;
+        while (fim < 8 && pixelDoPadrao(padrao, fim, y)) fim++;
+        retangulos.push(`<rect x="${x}" y="${y}" width="${fim - x}" height="1"/>`);
+        x = fim;
+      }
+    }
+    const svg = `<svg xmlns="http://www.w3.org/2000/svg" width="8" height="8" shape-rendering="crispEdges" fill="${cor}">${retangulos.join('')}</svg>`;
+    imagem = `url("data:image/svg+xml,${encodeURIComponent(svg)}")`;
+    ladrilhos.set(chave, imagem);
+  }
+  return imagem;
+}
+
+/**
+ * The rule of a turned text's box inside its cell, as the grid draws it: a
+ * line turned about the cell's centre (positive degrees counter-clockwise),
+ * or with "v" the letters stacked from the top, centred; the cell cuts it.
+ */
+function regraDoGiro(rot) {
+  if (rot === 'v') return 'position:absolute;left:50%;top:2px;transform:translateX(-50%);text-align:center;white-space:nowrap';
+  return `position:absolute;left:50%;top:50%;transform:translate(-50%,-50%) rotate(${-rot}deg);white-space:nowrap`;
 }
 
 /** Horizontal alignment on paper: the style's, else by the value's type. */
@@ -183,7 +225,9 @@ export class SheetPrint {
       if (classe === undefined) {
         classe = `c${classes.size}`;
         classes.set(chave, classe);
-        regras.push(`.${marca} td.${classe}{${cssDoEstilo(wb.style(sid), gridlines)};text-align:${ha}}`);
+        const st = wb.style(sid);
+        regras.push(`.${marca} td.${classe}{${cssDoEstilo(st, gridlines)};text-align:${ha}}`);
+        if (st.rot) regras.push(`.${marca} td.${classe}>.gir{${regraDoGiro(st.rot)}}`);
       }
       return classe;
     };
@@ -205,7 +249,7 @@ export class SheetPrint {
         const texto = valor === null || valor === '' ? '' : grid.displayText(sheet, rv, cv);
         const ha = alinhamento(st, valor);
         let cs = ancora?.cs ?? 1;
-        if (!ancora && texto && ha === 'left' && !st.wrap && j + 1 < cols.length
+        if (!ancora && texto && ha === 'left' && !st.wrap && !st.rot && j + 1 < cols.length
           && livre(cellKey(r, cols[j + 1])) && wb.isEmpty(sheet, r, cols[j + 1])) {
           // Overflow into the empty printed columns that follow (measured only when the next one is empty).
           const largura = grid.measureText(sid, texto) + 8;
@@ -220,7 +264,14 @@ export class SheetPrint {
         }
         if (ancora) junto = Math.max(junto, ancora.rs - 1);
         const span = `${cs > 1 ? ` colspan="${cs}"` : ''}${ancora && ancora.rs > 1 ? ` rowspan="${ancora.rs}"` : ''}`;
-        const conteudo = texto.includes('\n') ? esc(texto).replace(/\r?\n/g, '<br>') : esc(texto);
+        let conteudo;
+        if (st.rot && texto) {
+          // One line, as the grid turns it; with "v" a letter a line.
+          const linha = texto.replace(/\r?\n/g, ' ');
+          conteudo = `<span class="gir">${st.rot === 'v' ? [...linha].map(esc).join('<br>') : esc(linha)}</span>`;
+        } else {
+          conteudo = texto.includes('\n') ? esc(texto).replace(/\r?\n/g, '<br>') : esc(texto);
+        }
         partes.push(`<td${span} class="${classeDe(sid, ha)}${st.wrap ? ' wrap' : ''}">${conteudo}</td>`);
         j += cs - 1;
       }

@@ -6,6 +6,7 @@ import { defaultPrintSettings } from './folha.js';
 import { descricaoMargens } from './menus.js';
 import { descricaoPdf, paginaImpressao } from './backstage.js';
 import { gradeFalsa, escrever } from './testes/gradeFalsa.js';
+import { pixelDoPadrao } from './grade/padroes.js';
 
 /** A page-less grid on a new workbook, its printing and a writer of rows at (r, c). */
 function folha() {
@@ -167,6 +168,48 @@ test('alinhamento, fonte, bordas, grade, texto escapado com quebras e a classe w
   [linha] = tabela(f).corpo;
   assert.deepEqual(bordas(linha[1]), ['1px dashed #000', '1px solid #d0d0d0', '1px dotted #000', '1px solid #d0d0d0']);
   assert.deepEqual(bordas(linha[0])[0], '3px solid #112233');
+});
+
+test('padrões de preenchimento e texto girado, como a grade os pinta', () => {
+  const f = folha();
+  const longo = 'girado e comprido';
+  f.escrever(0, 0, [['grade', 'cinza', longo, null, null, 'em pé\nsim', 'a<b']]);
+  estilo(f, { r1: 0, c1: 0, r2: 0, c2: 0 }, { pt: 'darkGrid', pc: '#ff0000', bg: '#ffff00' });
+  estilo(f, { r1: 0, c1: 1, r2: 0, c2: 1 }, { pt: 'gray125' });
+  estilo(f, { r1: 0, c1: 2, r2: 0, c2: 2 }, { rot: 45 });
+  estilo(f, { r1: 0, c1: 5, r2: 0, c2: 6 }, { rot: 'v' });
+  const { html } = f.impressao.sheetHtml(f.s);
+  const [linha] = tabela(f).corpo;
+  // The tile over the fill colour (white without one), lit exactly where the grid's tile is.
+  const aceso = (fundo) => {
+    const m = /^url\("data:image\/svg\+xml,([^"]*)"\) (#[0-9a-f]{6})$/.exec(fundo);
+    assert.ok(m, fundo);
+    const svg = new DOMParser().parseFromString(decodeURIComponent(m[1]), 'image/svg+xml').documentElement;
+    const pixels = new Set();
+    for (const r of [...svg.getElementsByTagName('rect')]) {
+      for (let x = Number(r.getAttribute('x')); x < Number(r.getAttribute('x')) + Number(r.getAttribute('width')); x++) pixels.add(`${x},${r.getAttribute('y')}`);
+    }
+    return { cor: svg.getAttribute('fill'), fundo: m[2], pixels };
+  };
+  for (const [celula, pt, cor, fundo] of [[linha[0], 'darkGrid', '#ff0000', '#ffff00'], [linha[1], 'gray125', '#000000', '#ffffff']]) {
+    const tile = aceso(prop(celula.estilo, 'background'));
+    const esperado = new Set();
+    for (let y = 0; y < 8; y++) for (let x = 0; x < 8; x++) if (pixelDoPadrao(pt, x, y)) esperado.add(`${x},${y}`);
+    assert.deepEqual([tile.cor, tile.fundo, [...tile.pixels].sort()], [cor, fundo, [...esperado].sort()], pt);
+  }
+  // A turned text stays in its cell (no overflow into the empty ones after it) and is turned about its centre.
+  assert.deepEqual(linha.slice(2, 5).map((c) => [c.texto, c.cs]), [[longo, 1], ['', 1], ['', 1]]);
+  assert.equal(prop(linha[2].estilo, 'position'), 'relative');
+  const regraGiro = (classe) => new RegExp(`td\\.${classe}>\\.gir\\{([^}]*)\\}`).exec(html)?.[1];
+  const doc = new DOMParser().parseFromString(`<div>${html}</div>`, 'text/html');
+  const tds = [...doc.getElementsByTagName('td')];
+  const classe = (i) => tds[i].getAttribute('class').split(' ')[0];
+  assert.match(regraGiro(classe(2)), /transform:translate\(-50%,-50%\) rotate\(-45deg\)/);
+  assert.match(regraGiro(classe(5)), /top:2px;transform:translateX\(-50%\)/);
+  // Stacked letters: one a line, the text's own line breaks as spaces, escaped.
+  const giros = [...doc.getElementsByTagName('span')].filter((e) => e.getAttribute('class') === 'gir');
+  const letras = (e) => [...e.childNodes].filter((n) => n.nodeName.toLowerCase() !== 'br').map((n) => n.textContent);
+  assert.deepEqual(giros.map(letras), [[longo], [...'em pé sim'], ['a', '<', 'b']]);
 });
 
 test('geometria da página: tamanho, orientação, área imprimível, chaves desconhecidas como A4 normal; escala de ajuste', () => {

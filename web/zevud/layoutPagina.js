@@ -595,6 +595,17 @@ export function posicionarGrade(view, passo) {
 export function aplicarGrade(view, passo) {
   const lista = posicionarGrade(view, passo);
   if (!lista) return false;
+  // The pagination counts its pages again in this very transaction, from
+  // the layout as it stands: the pairs of pages it no longer has, or of
+  // another kind now, are set as they will be first. Counted beside the
+  // old grid, a document that lost pages would get them back, and the
+  // grid and the page count would take turns undoing each other.
+  const n = lista.length;
+  for (const el of view.dom.querySelectorAll(':scope > .hf-grade')) {
+    const i = Number(el.dataset.pagina);
+    if (i > n) el.style.display = 'none';
+    else if (!el.classList.contains(`hf-grade-${tipoDaGrade(i, n)}`)) el.className = `hf-grade hf-grade-${tipoDaGrade(i, n)}`;
+  }
   view.dispatch(view.state.tr.setMeta(chaveGrade, lista).setMeta('hfGrade', true).setMeta('addToHistory', false));
   return true;
 }

@@ -69,6 +69,36 @@ test('documentos pequenos: quebras no fim, no início, seguidas, numa lista e ta
   assert.deepEqual(pagina.erros, []);
 });
 
+test('um parágrafo de várias páginas num documento longo: a contagem de páginas não alterna entre dois valores', async () => {
+  // One paragraph about eight pages long, then more blocks than the first
+  // screen shows: the float pairs and the pagination's page count once
+  // undid each other (10, 8, 10, 8...) at every slice.
+  const longo = p(Array.from({ length: 2500 }, (_, i) => `palavra${i}`).join(' '));
+  const r = await pagina.evaluate(async (blocos) => {
+    const montagem = zevud.montar({ doc: { type: 'doc', content: blocos } });
+    const v = zevud.vista();
+    const contagens = [];
+    v.editor.on('transaction', () => {
+      const n = v.pageCount();
+      if (contagens[contagens.length - 1] !== n) contagens.push(n);
+    });
+    await montagem;
+    await zevud.esperarLayout();
+    return { ...zevud.relatorio(), contagens, em: zevud.paginasDe(['L 60']) };
+  }, [p('A'), longo, ...linhas(60, 'L')]);
+  const alternadas = r.contagens.filter((n, i) => i >= 3 && n === r.contagens[i - 2] && r.contagens[i - 1] === r.contagens[i - 3]);
+  assert.deepEqual(alternadas, [], `contagens: ${r.contagens.join(', ')}`);
+  // The last line stands on the last page: no page left over, none missing.
+  assert.equal(r.em['L 60'], r.paginas);
+  assert.deepEqual(r.partidas, []);
+  // Every float pair where its page is drawn (all stand before the long
+  // paragraph, so they may lie far above their pages).
+  const grade = await pagina.evaluate(() => zevud.gradeDaPagina());
+  assert.deepEqual(grade.map((g) => g.pagina), Array.from({ length: r.paginas }, (_, i) => i + 1));
+  assert.deepEqual(grade.filter((g) => g.desvio >= 0.5), []);
+  assert.deepEqual(pagina.erros, []);
+});
+
 /**
  * Asserts that the text flows around one float pair a page, each where the
  * pagination draws its page and put beside the text at most three page

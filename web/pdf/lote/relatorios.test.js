@@ -211,7 +211,11 @@ test('one-document PDF report: detailed block with the output file, from a signi
 // double quotes, UTF-8 (76), from line 1, formulas evaluated.
 const FILTRO_CSV = 'CSV:59,34,76,1,,,,,,,,,true';
 
-test('LibreOffice opens the CSV report with formula-looking names as text, while a raw formula stays a formula', { skip: !spawnSync('sh', ['-c', 'command -v soffice']).stdout?.length && 'LibreOffice ausente' }, () => {
+// Only LibreOffice with its spreadsheet part reads a CSV: Writer alone refuses it.
+const calcPresente = spawnSync('sh', ['-c', 'command -v soffice']).stdout?.length > 0
+  && existsSync('/usr/lib/libreoffice/share/registry/calc.xcd');
+
+test('LibreOffice opens the CSV report with formula-looking names as text, while a raw formula stays a formula', { skip: !calcPresente && 'LibreOffice Calc ausente' }, () => {
   const item = { ...TRES[2], caminhoRelativo: '=1+1.pdf', mensagem: '+55 11 9999' };
   const r = resultado([item], { certificado: { ...identidade, titular: '@SOMA', documento: null } });
   writeFileSync(join(pasta, 'relatorio.csv'), relatorioCsv(r));

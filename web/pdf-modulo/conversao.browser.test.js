@@ -214,8 +214,9 @@ test('PDF para Word: parágrafos e especiais do XML; o .docx abre no LibreOffice
     const pasta = mkdtempSync(join(tmpdir(), 'crvl-docx-'));
     const docx = join(pasta, 'contrato.docx');
     writeFileSync(docx, r.arquivos[0].bytes);
-    spawnSync('soffice', [`-env:UserInstallation=file://${pasta}/perfil`, '--headless', '--convert-to', 'pdf', '--outdir', pasta, docx], { timeout: 120000 });
-    assert.ok(existsSync(join(pasta, 'contrato.pdf')), 'o LibreOffice converteu o .docx');
+    // LibreOffice's first start in a fresh profile is slow on a busy machine.
+    const lo = spawnSync('soffice', [`-env:UserInstallation=file://${pasta}/perfil`, '--headless', '--convert-to', 'pdf', '--outdir', pasta, docx], { timeout: 300000, encoding: 'utf8' });
+    assert.ok(existsSync(join(pasta, 'contrato.pdf')), `o LibreOffice converteu o .docx (saída ${lo.status}, sinal ${lo.signal}, ${lo.error?.code ?? ''} ${lo.stderr ?? ''})`);
     const texto = execFileSync('pdftotext', [join(pasta, 'contrato.pdf'), '-'], { encoding: 'utf8' });
     assert.match(texto.replace(/\s+/g, ' '), /Contrato entre A & B <partes> firmado "hoje" e d'ora em diante\. 1\. Primeira cláusula/);
   }

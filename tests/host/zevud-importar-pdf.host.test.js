@@ -48,9 +48,17 @@ async function textoDoDocx(caminho) {
   return { corpo: await zip.file('word/document.xml').async('string'), rodapes: rodapes.join('\n') };
 }
 
-/** GTK's save dialog, driven by keys: the whole path typed over the suggested name. */
-async function salvarNoSeletor(caminho) {
-  await esperarMs(1500);
+/** GTK's save dialog, driven by keys once it is on screen: the whole path typed over the suggested name. */
+async function salvarNoSeletor(p, caminho) {
+  // Keys sent before the dialog shows would reach the document (Ctrl+A opens "Abrir").
+  const limite = Date.now() + 60000;
+  for (;;) {
+    const janelas = await xdotool('search', '--onlyvisible', '--pid', String(p.processo.pid)).catch(() => '');
+    if (janelas.split('\n').filter(Boolean).length >= 2) break;
+    if (Date.now() > limite) throw new Error('o diálogo de salvar não apareceu');
+    await esperarMs(300);
+  }
+  await esperarMs(800);
   await teclas('ctrl+a');
   await digitar(caminho);
   await teclas('Return');
@@ -85,7 +93,7 @@ test('petição em PDF pela linha de comando: documento editável, mensagem, Ctr
     await esperarMs(500);
     // A document made from a PDF has no file: Ctrl+B asks where.
     await teclas('ctrl+b');
-    await salvarNoSeletor(docx);
+    await salvarNoSeletor(p, docx);
     const salvo = await p.linha('salvo');
     assert.deepEqual([salvo.titulo, salvo.sujo], ['Petição revisada', false]);
     await semGerente();

@@ -97,11 +97,12 @@ try {
       const t0 = performance.now();
       const paginas = await lerPaginasPdf(bytes, lib, { fabricaFontes: FabricaFontesPadrao, progresso: () => {} });
       const t1 = performance.now();
+      const vaoLendo = maiorVao;
       const r = montarDocumento(paginas);
       const t2 = performance.now();
       await new Promise((ok) => requestAnimationFrame(ok));
       ativo = false;
-      saida[nome].push({ ler: t1 - t0, agrupar: t2 - t1, paginas: r.paginas, blocos: r.file.doc.content.length, maiorVao });
+      saida[nome].push({ ler: t1 - t0, agrupar: t2 - t1, paginas: r.paginas, blocos: r.file.doc.content.length, vaoLendo, maiorVao });
     }
   }
   diga(saida);
@@ -177,7 +178,7 @@ for (const [nome, voltas] of Object.entries(h)) {
   console.log(`WebKitGTK, ${nome}: ${voltas[0].paginas} páginas, ${voltas[0].blocos} parágrafos, mediana de ${voltas.length} (${carga()})`);
   console.log(`  PDF.js: extrair o texto       ${ms(ler)}`);
   console.log(`  nosso agrupamento             ${ms(agrupar)} (${((agrupar / (ler + agrupar)) * 100).toFixed(1)} % da importação)`);
-  console.log(`  maior intervalo entre quadros ${ms(Math.max(...voltas.map((v) => v.maiorVao)))}`);
+  console.log(`  maior intervalo entre quadros ${ms(Math.max(...voltas.map((v) => v.vaoLendo)))} lendo, ${ms(Math.max(...voltas.map((v) => v.maiorVao)))} com o agrupamento`);
 }
 
 for (const [nome, arquivo] of [['sem arquivo', null], ['cem-paginas.pdf', cem], ['trezentas.pdf', trezentas]]) {

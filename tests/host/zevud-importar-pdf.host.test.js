@@ -3,12 +3,12 @@
 // saves it as .docx through GTK's chooser and LibreOffice reads that file;
 // a protected PDF asks for its password (again after a wrong one); a scan is
 // refused with the OCR message; a PDF dragged from a GTK drag source onto the
-// window should open (still open here, see that test). Damaged PDFs go through the web view's own PDF.js in the
+// window opens the same way. Damaged PDFs go through the web view's own PDF.js in the
 // test host: a Portuguese sentence, the page alive. Screenshots go to
 // test-results/.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync, spawn } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -19,6 +19,7 @@ import { digitar, janelaDe, pedirFechamento, teclas, terminar, xdotool } from '.
 import { capturarTela } from './captura.js';
 import { resultadoDePagina } from './paginaHost.js';
 import { bancada } from './slidePrograma.js';
+import { arrastarArquivos } from '../../web/pdf/testes/arrasto.js';
 
 const PDF = join(RAIZ, 'web', 'zevud', 'fixtures', 'pdf');
 const { raiz, perfil, comGerente, semGerente, limpar } = bancada('corvalindo-zevud-pdf-');
@@ -47,9 +48,17 @@ async function textoDoDocx(caminho) {
   return { corpo: await zip.file('word/document.xml').async('string'), rodapes: rodapes.join('\n') };
 }
 
-/** GTK's save dialog, driven by keys: the whole path typed over the suggested name. */
-async function salvarNoSeletor(caminho) {
-  await esperarMs(1500);
+/** GTK's save dialog, driven by keys once it is on screen: the whole path typed over the suggested name. */
+async function salvarNoSeletor(p, caminho) {
+  // Keys sent before the dialog shows would reach the document (Ctrl+A opens "Abrir").
+  const limite = Date.now() + 60000;
+  for (;;) {
+    const janelas = await xdotool('search', '--onlyvisible', '--pid', String(p.processo.pid)).catch(() => '');
+    if (janelas.split('\n').filter(Boolean).length >= 2) break;
+    if (Date.now() > limite) throw new Error('o diálogo de salvar não apareceu');
+    await esperarMs(300);
+  }
+  await esperarMs(800);
   await teclas('ctrl+a');
   await digitar(caminho);
   await teclas('Return');
@@ -84,7 +93,7 @@ test('petição em PDF pela linha de comando: documento editável, mensagem, Ctr
     await esperarMs(500);
     // A document made from a PDF has no file: Ctrl+B asks where.
     await teclas('ctrl+b');
-    await salvarNoSeletor(docx);
+    await salvarNoSeletor(p, docx);
     const salvo = await p.linha('salvo');
     assert.deepEqual([salvo.titulo, salvo.sujo], ['Petição revisada', false]);
     await semGerente();
@@ -157,41 +166,23 @@ test('PDF protegido pede a senha, de novo após a errada; digitalização recusa
   assert.ok(!q.eventos.some((x) => typeof x.texto === 'string' && x.texto.includes('zevud: aberto ')));
 });
 
-// Open: under Xvfb without a window manager the drag from the GTK source
-// does not reach the web view yet (no drop arrives); the page's own drop
-// road is covered in chromium (importarPdf.browser.test.js).
-test('um PDF arrastado de outra janela para a do programa abre para edição', {
-  timeout: 300000, todo: 'o arraste entre janelas do Xvfb ainda não chega ao programa',
-}, async () => {
+// WebKitGTK hands the page only the dragged file's address (text/uri-list),
+// never the file: the page reads it from its path. The X drag between two
+// windows needs a window manager to deliver it.
+test('um PDF arrastado de outra janela para a do programa abre para edição', { timeout: 300000 }, async () => {
+  await comGerente();
   const pasta = join(raiz, 'arraste');
   mkdirSync(pasta, { recursive: true });
   const arquivo = join(pasta, 'Duas páginas.pdf');
   copyFileSync(join(PDF, 'escritor-paginas.pdf'), arquivo);
   const p = iniciar(perfil('arraste'));
-  const origem = spawn('/usr/bin/python3', [join(RAIZ, 'tests', 'host', 'arrastar-arquivo.py'), arquivo], { stdio: ['ignore', 'pipe', 'inherit'] });
   try {
     await p.linha('pronto');
     const janela = await janelaDe(p);
     await depoisDaBarra(p);
-    const ponto = await new Promise((ok, falhar) => {
-      let texto = '';
-      origem.stdout.on('data', (d) => {
-        texto += d;
-        const m = texto.match(/pronto (\d+) (\d+)/);
-        if (m) ok([Number(m[1]), Number(m[2])]);
-      });
-      origem.on('exit', () => falhar(new Error('a origem do arraste terminou')));
-    });
     const geometria = await xdotool('getwindowgeometry', '--shell', janela);
     const valor = (k) => Number(geometria.match(new RegExp(`${k}=(\\d+)`))[1]);
-    const alvo = [valor('X') + Math.round(valor('WIDTH') / 2), valor('Y') + Math.round(valor('HEIGHT') / 2)];
-    // Press, move a little to start the drag, then travel to the window in steps and release.
-    await xdotool('mousemove', String(ponto[0]), String(ponto[1]), 'mousedown', '1');
-    for (let i = 1; i <= 10; i++) {
-      await xdotool('mousemove', String(Math.round(ponto[0] + (alvo[0] - ponto[0]) * i / 10)), String(Math.round(ponto[1] + (alvo[1] - ponto[1]) * i / 10)));
-      await esperarMs(100);
-    }
-    await xdotool('mouseup', '1');
+    await arrastarArquivos([arquivo], [valor('X') + Math.round(valor('WIDTH') / 2), valor('Y') + Math.round(valor('HEIGHT') / 2)]);
     const aberto = await p.linha('aberto');
     assert.equal(aberto.titulo, 'Duas páginas');
     assert.match(aberto.texto, /^PETIÇÃO INICIAL/);
@@ -199,9 +190,9 @@ test('um PDF arrastado de outra janela para a do programa abre para edição', {
     await p.caixa('PDF aberto para edição');
     await esperarMs(500);
     capturarTela('zevud-pdf-arrastado.png');
+    await semGerente();
     pedirFechamento(p);
   } finally {
-    origem.kill();
     setTimeout(() => p.encerrar('SIGKILL'), 30000).unref();
   }
   assert.deepEqual(await terminar(p), { codigo: 0, sinal: null });

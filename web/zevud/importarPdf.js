@@ -14,6 +14,8 @@ export const LIMITE_PAGINAS_PDF = 300;
 // A page of dense text has a few thousand items; beyond these the PDF is no document to edit.
 const LIMITE_ITENS_PAGINA = 100000;
 const LIMITE_CARACTERES = 20000000;
+// Pages asked of the worker ahead of the one being taken in.
+const PAGINAS_ADIANTE = 3;
 // PasswordResponses.INCORRECT_PASSWORD, for a library that does not name it.
 const SENHA_INCORRETA = 2;
 
@@ -71,20 +73,18 @@ function objetoDaFonte(pagina, id) {
 /** The page record of one PDF.js page: size, kept text items, image operations, rotated items. */
 async function lerPagina(lib, pagina, numero, conta) {
   const vista = pagina.getViewport({ scale: 1 });
-  const conteudo = await pagina.getTextContent();
+  // Both asked at once: the worker parses the one while this thread waits for the other.
+  // Pictures are only counted for a warning, so a failed operator list leaves the text alone.
+  const [conteudo, lista] = await Promise.all([pagina.getTextContent(), pagina.getOperatorList().catch(() => null)]);
   const itensPdf = conteudo.items ?? [];
   if (itensPdf.length > LIMITE_ITENS_PAGINA) {
     throw new ErroImportarPdf(`A página ${numero} deste PDF tem mais de ${mil(LIMITE_ITENS_PAGINA)} trechos de texto: é grande demais para ser aberta aqui para edição.`);
   }
   let imagens = 0;
-  let fontesLidas = false;
-  try {
-    const lista = await pagina.getOperatorList();
+  const fontesLidas = lista !== null;
+  if (lista) {
     const deImagem = operacoesDeImagem(lib);
     for (const op of lista.fnArray) if (deImagem.has(op)) imagens++;
-    fontesLidas = true;
-  } catch {
-    // Pictures are only counted for a warning; the text is what matters.
   }
   const fontes = new Map();
   const itens = [];
@@ -153,15 +153,29 @@ export async function lerPaginasPdf(bytes, lib, { fabricaFontes, progresso, senh
     }
     const paginas = [];
     const conta = { caracteres: 0 };
+    // The next pages are asked for while this one is taken in, so the
+    // worker never waits for this thread between pages; they are still
+    // taken, reported and checked for cancellation one by one, in order.
+    const pedidos = new Map();
+    const pedir = (i) => {
+      if (i > total || pedidos.has(i)) return;
+      const pedido = doc.getPage(i).then(async (pagina) => {
+        try {
+          return await lerPagina(lib, pagina, i, conta);
+        } finally {
+          pagina.cleanup();
+        }
+      });
+      // Awaited in its turn; one left behind by a failure or a cancellation goes with the document.
+      pedido.catch(() => {});
+      pedidos.set(i, pedido);
+    };
     for (let i = 1; i <= total; i++) {
       if (cancelado?.()) throw new ImportacaoCancelada();
       progresso?.(i, total);
-      const pagina = await doc.getPage(i);
-      try {
-        paginas.push(await lerPagina(lib, pagina, i, conta));
-      } finally {
-        pagina.cleanup();
-      }
+      for (let j = i; j <= i + PAGINAS_ADIANTE; j++) pedir(j);
+      paginas.push(await pedidos.get(i));
+      pedidos.delete(i);
     }
     if (cancelado?.()) throw new ImportacaoCancelada();
     return paginas;

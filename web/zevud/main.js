@@ -18,6 +18,8 @@ import { construtoresRibbon, ehMac } from '../shared/ribbon.js';
 import { criarEditorPaginado } from './editorPaginado.js';
 import { CONTEXTUAIS, PRODUCT_NAME, adicionarIcones, montarCasca } from './casca.js';
 import { criarCiclo } from './ciclo.js';
+import { EXTENSOES_SOLTAR } from './arquivos.js';
+import { caminhoSolto, enderecosSoltos } from './soltarCaminho.js';
 import { criarTabelas } from './comandos.js';
 import { criarFaixa } from './faixa.js';
 import { criarBastidores, ENTRADAS_BACKSTAGE } from './bastidores.js';
@@ -223,9 +225,27 @@ app.refreshRibbon();
 app.vista.editor.commands.focus('start');
 
 // The whole window takes dropped documents and never lets the web view open a file itself.
+const soEnderecos = (e) => isDesktop && !e.dataTransfer?.types?.includes('Files') && e.dataTransfer?.types?.includes('text/uri-list');
 window.addEventListener('dragover', (e) => {
-  if (e.dataTransfer?.types?.includes('Files')) e.preventDefault();
+  if (e.dataTransfer?.types?.includes('Files') || soEnderecos(e)) e.preventDefault();
 });
+// From another program the desktop's web view passes only the files'
+// addresses: the document is read from its path, before the editor could
+// take the address for a link to insert.
+window.addEventListener('drop', (e) => {
+  if (!soEnderecos(e)) return;
+  const caminho = caminhoSolto(enderecosSoltos(e.dataTransfer.getData('text/uri-list'), e.dataTransfer.getData('text/html')), EXTENSOES_SOLTAR);
+  if (!caminho) {
+    // Other addresses are text for the editor to take; nowhere else does the web view follow them.
+    if (!e.target?.closest?.('[contenteditable="true"]')) e.preventDefault();
+    return;
+  }
+  e.preventDefault();
+  e.stopPropagation();
+  readPath(caminho, (texto) => {
+    choose('Não foi possível abrir', `<p>${esc(texto).replace(/\n/g, '<br>')}</p>`, [{ id: 'ok', label: 'OK', primary: true }]);
+  }).then((ref) => ref && ciclo.openDocument(ref)).catch((erro) => console.error(`soltar: ${erro}`));
+}, true);
 window.addEventListener('drop', (e) => {
   const arquivos = e.dataTransfer?.files;
   if (!arquivos?.length) return;

@@ -105,9 +105,7 @@ export async function construir({ destino = DESTINO, marcas = false } = {}) {
   });
 
   for (const { pagina, pasta } of PAGINAS) {
-    const html = await readFile(join(raiz, 'web', pasta, pagina), 'utf8');
-    const entrada = `js/${pagina.replace(/\.html$/, '.js')}`;
-    await writeFile(join(destino, pagina), comPreCargas(html, entrada, preCargas(metafile, destino, entrada)));
+    await writeFile(join(destino, pagina), await readFile(join(raiz, 'web', pasta, pagina)));
   }
   for (const [de, para] of COPIAS) {
     const origem = join(raiz, de);
@@ -126,39 +124,6 @@ export async function construir({ destino = DESTINO, marcas = false } = {}) {
   const arquivos = await listar(destino);
   console.log(`web: ${arquivos.length} arquivos em ${relative(raiz, destino)}`);
   return { metafile };
-}
-
-/**
- * The chunks `entrada` (a path under dist/web) imports statically, directly
- * or through one another, as paths under dist/web: what its page fetches
- * and evaluates before the program starts.
- */
-export function preCargas(metafile, destino, entrada) {
-  const base = relative(raiz, destino).split('\\').join('/');
-  const saidas = metafile.outputs;
-  const vistos = new Set();
-  const pendentes = [`${base}/${entrada}`];
-  while (pendentes.length) {
-    const atual = pendentes.pop();
-    for (const { path, kind } of saidas[atual]?.imports ?? []) {
-      if (kind !== 'import-statement' || vistos.has(path) || !path.endsWith('.js')) continue;
-      vistos.add(path);
-      pendentes.push(path);
-    }
-  }
-  return [...vistos].map((p) => p.slice(base.length + 1)).sort();
-}
-
-/**
- * `html` with a module preload of each chunk in `chunks` ahead of the script
- * of `entrada`: the web view fetches them at once instead of one import level
- * after another as each script is parsed.
- */
-export function comPreCargas(html, entrada, chunks) {
-  const marca = `<script type="module" src="${entrada}"></script>`;
-  if (!chunks.length || !html.includes(marca)) return html;
-  const links = chunks.map((c) => `<link rel="modulepreload" href="${c}">\n`).join('');
-  return html.replace(marca, `${links}${marca}`);
 }
 
 async function listar(pasta) {

@@ -7,8 +7,7 @@
 // program's ratio to Writer. Needs the native build (bash
 // scripts/build-native.sh) and xdotool; starts Xvfb when there is no display.
 //
-//   node bench/startup/inicio.js [rodadas]
-//   CORVALINDO_RODADAS=<n> node bench/startup/inicio.js   (without a display)
+//   node bench/startup/inicio.js [rodadas]   (or CORVALINDO_RODADAS=<n>)
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -16,10 +15,9 @@ import { fileURLToPath } from 'node:url';
 import { PROGRAMAS, iniciarPrograma } from '../../tests/host/programa.js';
 import { garantirTela, localizarWriter, mediana, partidaDoWriter } from './comum.js';
 
-// Under xvfb-run (no display) the rounds come through CORVALINDO_RODADAS.
 const RODADAS = Number(process.argv[2] ?? process.env.CORVALINDO_RODADAS ?? 5);
 
-garantirTela(fileURLToPath(import.meta.url));
+garantirTela(fileURLToPath(import.meta.url), process.argv.slice(2));
 
 // The page's own line once its empty document takes typing.
 const PRONTO = { zevud: 'zevud: pronto', vadevira: 'vadevira: pronto' };

@@ -17,7 +17,8 @@ import { FIXTURES_PPTX as FIXTURES, abrirSlide as abrir, bancada, iniciarSlide a
 import { readPptx } from '../../web/slide/pptx/leitor.js'
 
 const { raiz, perfil, comGerente, semGerente, limpar } = bancada('corvalindo-slide-salvar-')
-const SOFFICE = ['/usr/bin/soffice', '/usr/bin/libreoffice'].find((c) => existsSync(c))
+// LibreOffice reads presentations only with its Impress module installed.
+const SOFFICE = existsSync('/usr/lib/libreoffice/program/libsdlo.so') ? ['/usr/bin/soffice', '/usr/bin/libreoffice'].find((c) => existsSync(c)) : undefined
 
 // Root writes through permission bits: there the read-only folder and its
 // file are also made immutable (chattr +i), which stops root too.
@@ -94,7 +95,7 @@ test('abrir, editar, Ctrl+B com "Substituir o original", fechar sem pergunta, re
   assert.deepEqual(await terminar(p), { codigo: 0, sinal: null })
   const xml = xmlDoSlide(arquivo)
   assert.match(xml, /<a:rPr[^>]*\bb="1"[^>]*>(?:(?!<\/a:r>).)*<a:t>Contrato social<\/a:t>/s)
-  // Our reader finds the run in bold; LibreOffice, when installed, prints the text.
+  // Our reader finds the run in bold; LibreOffice Impress, when installed, prints the text.
   const { pres } = await readPptx(readFileSync(arquivo))
   const corridas = pres.slides[0].els.flatMap((el) => el.tx?.paras ?? []).flatMap((pa) => pa.runs)
   assert.ok(corridas.some((r) => r.t === 'Contrato social' && r.b === true), JSON.stringify(corridas))

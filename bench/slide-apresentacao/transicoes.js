@@ -9,7 +9,7 @@
 //   node bench/slide-apresentacao/transicoes.js [repetições]
 import { spawnSync } from 'node:child_process'
 import { mkdtempSync, rmSync } from 'node:fs'
-import { tmpdir } from 'node:os'
+import { loadavg, tmpdir } from 'node:os'
 import { join } from 'node:path'
 import { fileURLToPath } from 'node:url'
 import { resultadoDePagina } from '../../tests/host/paginaHost.js'
@@ -114,16 +114,20 @@ async function rodar() {
 rodar().then((r) => console.info('resultado: ' + JSON.stringify(r)), (e) => console.info('resultado: ' + JSON.stringify({ falha: String(e && e.stack || e) })));
 `
 
+const carga = () => loadavg().map((x) => x.toFixed(1)).join(' ')
+console.log(`carga da máquina no início: ${carga()}`)
 const raiz = mkdtempSync(join(tmpdir(), 'corvalindo-bench-show-'))
 try {
   const r = await resultadoDePagina(raiz, ENTRADA, { identificador: 'quorvane.slide', ms: 300000 })
   if (r.falha) throw new Error(r.falha)
-  const f = (v) => `${v.toFixed(1).padStart(6)} ms`
+  // A tween that ended before a second frame was painted has no interval to show.
+  const f = (v) => (typeof v === 'number' ? `${v.toFixed(1).padStart(6)} ms` : '     — ms')
   console.log(`slide-apresentacao: janela ${r.janela.join(' x ')}, slide 1280 x 720 com 30 elementos, ${REPETICOES} repetições (WebKitGTK)`)
   for (const l of r.linhas) {
     console.log(`  ${l.nome.padEnd(34)} 1º quadro ${f(l.primeiroMediana)} (pior ${f(l.primeiroPior)}); ${String(l.quadros).padStart(3)} quadros, intervalo mediana ${f(l.intervaloMediana)}, pior ${f(l.intervaloPior)}`)
   }
   console.log('  metas: 1º quadro <= 100 ms depois da tecla; nenhum intervalo acima de 50 ms')
+  console.log(`carga da máquina no fim: ${carga()}`)
 } finally {
   rmSync(raiz, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 })
 }

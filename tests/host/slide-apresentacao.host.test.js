@@ -4,7 +4,8 @@
 // next slide's transition, End and Right bring the end screen, Left brings
 // the last slide back, Escape gives the normal window back with the editor
 // on the slide the show ended on; the window manager taking full screen
-// away ends the show after its first 1.2 s.
+// away ends the show after its first 1.2 s; with the presenter view ticked
+// on the ribbon the same window shows the presenter layout.
 import { test, after } from 'node:test'
 import assert from 'node:assert/strict'
 import { execFileSync } from 'node:child_process'
@@ -109,6 +110,24 @@ test('F5 em tela cheia, transição, tela final, Escape de volta ao slide; o ger
     await linhaDoShow(p, (s) => s.fechada)
     await aguardarTelaCheia(janela, false)
     assert.equal((await p.estado((e) => !e.apresentando)).sujo, false)
+
+    // The presenter view: its check box on the "Apresentação de Slides" tab, then F5 in the same window.
+    const clicar = ([x, y]) => xdotool('mousemove', '--window', janela, String(x), String(y), 'click', '1')
+    await clicar(p.ultimoEstado().alvos['aba:show'])
+    const naAba = await p.estado((e) => e.aba === 'show' && e.alvos['chk:presenter'])
+    await clicar(naAba.alvos['chk:presenter'])
+    await esperarMs(500)
+    await teclas('F5')
+    await linhaDoShow(p, (s) => s.presenter && s.slide === 0)
+    await aguardarTelaCheia(janela, true)
+    await teclas('Right')
+    await linhaDoShow(p, (s) => s.presenter && s.slide === 1)
+    await esperarMs(2500)
+    capturarTela('slide-apresentacao-apresentador.png')
+    await teclas('Escape')
+    await linhaDoShow(p, (s) => s.fechada)
+    await p.estado((e) => !e.apresentando && e.atual === 1)
+    await aguardarTelaCheia(janela, false)
     await semGerente()
     pedirFechamento(p)
   } finally {

@@ -8,14 +8,17 @@
 import { test, after } from 'node:test'
 import assert from 'node:assert/strict'
 import { execFileSync } from 'node:child_process'
-import { chmodSync, copyFileSync, mkdirSync, readFileSync, statSync, writeFileSync } from 'node:fs'
+import { chmodSync, copyFileSync, existsSync, mkdirSync, readFileSync, statSync, writeFileSync } from 'node:fs'
 import { join } from 'node:path'
 import { setTimeout as esperarMs } from 'node:timers/promises'
 import { digitar, janelaDe, pedirFechamento, teclas, terminar, xdotool } from './xdotool.js'
 import { capturarTela } from './captura.js'
 import { FIXTURES_PPTX as FIXTURES, abrirSlide as abrir, bancada, iniciarSlide as iniciar } from './slidePrograma.js'
+import { readPptx } from '../../web/slide/pptx/leitor.js'
 
 const { raiz, perfil, comGerente, semGerente, limpar } = bancada('corvalindo-slide-salvar-')
+// LibreOffice reads presentations only with its Impress module installed.
+const SOFFICE = existsSync('/usr/lib/libreoffice/program/libsdlo.so') ? ['/usr/bin/soffice', '/usr/bin/libreoffice'].find((c) => existsSync(c)) : undefined
 
 // Root writes through permission bits: there the read-only folder and its
 // file are also made immutable (chattr +i), which stops root too.
@@ -92,6 +95,16 @@ test('abrir, editar, Ctrl+B com "Substituir o original", fechar sem pergunta, re
   assert.deepEqual(await terminar(p), { codigo: 0, sinal: null })
   const xml = xmlDoSlide(arquivo)
   assert.match(xml, /<a:rPr[^>]*\bb="1"[^>]*>(?:(?!<\/a:r>).)*<a:t>Contrato social<\/a:t>/s)
+  // Our reader finds the run in bold; LibreOffice Impress, when installed, prints the text.
+  const { pres } = await readPptx(readFileSync(arquivo))
+  const corridas = pres.slides[0].els.flatMap((el) => el.tx?.paras ?? []).flatMap((pa) => pa.runs)
+  assert.ok(corridas.some((r) => r.t === 'Contrato social' && r.b === true), JSON.stringify(corridas))
+  if (SOFFICE) {
+    const saida = join(raiz, 'lo')
+    execFileSync(SOFFICE, ['--headless', `-env:UserInstallation=file://${join(raiz, 'perfil-lo')}`, '--convert-to', 'pdf', '--outdir', saida, arquivo],
+      { stdio: 'ignore', timeout: 300000 })
+    assert.match(execFileSync('pdftotext', [join(saida, 'pg-apresentacao.pdf'), '-'], { encoding: 'utf8' }), /Contrato social/)
+  }
 
   // A fresh profile: what shows comes from the file alone.
   const q = iniciar(perfil('reabrir'), [arquivo])

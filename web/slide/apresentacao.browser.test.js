@@ -427,6 +427,15 @@ test('keys that start a show, the editor’s keys standing aside meanwhile, and 
     await p.evaluate(() => { window.__slide.comandos.runCommand('trPreview') })
     assert.match(await p.textContent('.toast'), /Escolha uma transição primeiro/)
     assert.equal(await estado(p), null)
+    // F5 typed in the notes box stays there; in a field it still starts the show.
+    await p.click('#notesTa')
+    await teclas(p, 'F5')
+    assert.equal(await estado(p), null)
+    await p.click('#cmdSearch')
+    await teclas(p, 'F5')
+    assert.equal((await estado(p)).slide, 0)
+    await teclas(p, 'Escape')
+    assert.equal(await estado(p), null)
     assert.deepEqual(p.erros, [])
   } finally {
     await p.context().close()

@@ -148,6 +148,13 @@ test('Windows keyboard map: Ctrl+N bold and Ctrl+Shift+N nothing, Ctrl+S underli
   await p.keyboard.press('Control+m')
   const e = await estado(p)
   assert.deepEqual([e.run.b, e.slides], [undefined, 3])
+  // So do keys typed in a field of the window.
+  await preparar(p)
+  await p.click('#cmdSearch')
+  await p.keyboard.press('Control+n')
+  await p.keyboard.press('Control+m')
+  const c = await estado(p)
+  assert.deepEqual([c.run.b, c.slides], [undefined, 3])
   assert.deepEqual(p.erros, [])
   await p.context().close()
 })

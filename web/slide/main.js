@@ -88,6 +88,7 @@ function linhaDeEstado() {
   alvos.busca = centro(document.getElementById('cmdSearch'))
   alvos.imprimir = centro(document.querySelector('.qat .qbtn[data-cmd="print"]'))
   for (const el of document.querySelectorAll('#ribbon .panel.active [data-menu]')) alvos[`menu:${el.dataset.menu}`] ??= centro(el)
+  for (const el of document.querySelectorAll('#ribbon .panel.active [data-chk]')) alvos[`chk:${el.dataset.chk}`] ??= centro(el.closest('label') ?? el)
   for (const el of document.querySelectorAll('body > .popup [data-cor]')) alvos[`cor:${el.dataset.cor}`] = centro(el)
   for (const el of document.querySelectorAll('body > .popup .mi .tx')) alvos[`item:${el.textContent}`] = centro(el)
   console.info(`slide: estado ${JSON.stringify({ ...estado, alvos })}`)

@@ -35,9 +35,9 @@ const rodar = (lista, opcoes = []) => {
 // whichever window has the focus, so those files run one at a time, after
 // the others have run side by side.
 const doTeclado = sufixo === '.host.test.js' ? arquivos.filter((a) => /xdotool/.test(readFileSync(a, 'utf8'))) : [];
-// A page or program that never answers fails its test after a while instead
-// of holding the whole run.
-const prazo = sufixo === '.test.js' ? [] : [`--test-timeout=${sufixo === '.host.test.js' ? 900000 : 600000}`];
+// A page or program that never answers fails its file after half an hour
+// instead of holding the whole run (node 20 counts the timeout per file).
+const prazo = sufixo === '.test.js' ? [] : ['--test-timeout=1800000'];
 const status = [
   rodar(arquivos.filter((a) => !doTeclado.includes(a)), prazo),
   rodar(doTeclado, ['--test-concurrency=1', ...prazo]),

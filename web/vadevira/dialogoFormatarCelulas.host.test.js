@@ -209,8 +209,8 @@ print(json.dumps({
   const tipos = lido.regras.map(([faixa, tipo, op]) => [faixa, tipo, op]);
   assert.deepEqual(tipos.sort(), [
     ['B2:B20', 'cellIs', 'between'], ['B2:B20', 'cellIs', 'greaterThan'], ['C2:C20', 'cellIs', 'equal'],
-    // The writer stores the duplicates rule as a counting expression.
-    ['C2:C20', 'containsText', null], ['C2:C20', 'expression', null], ['D2:D20', 'cellIs', 'lessThan'],
+    // The duplicates rule comes back as a duplicate-values rule, not a counting formula.
+    ['C2:C20', 'containsText', null], ['C2:C20', 'duplicateValues', null], ['D2:D20', 'cellIs', 'lessThan'],
   ].sort());
   const maior = lido.regras.find(([, , op]) => op === 'greaterThan');
   assert.deepEqual(maior[3], ['1000']);

@@ -141,20 +141,15 @@ test('Windows keyboard map: Ctrl+N bold and Ctrl+Shift+N nothing, Ctrl+S underli
   await p.keyboard.press('Control+o')
   await p.click('.overlay button:has-text("Continuar sem salvar")')
   await p.waitForFunction(() => window.__slide.store.S.pres.slides.length === 1)
-  // Keys typed in the notes box stay there.
-  await preparar(p)
-  await p.click('#notesTa')
-  await p.keyboard.press('Control+n')
-  await p.keyboard.press('Control+m')
-  const e = await estado(p)
-  assert.deepEqual([e.run.b, e.slides], [undefined, 3])
-  // So do keys typed in a field of the window.
-  await preparar(p)
-  await p.click('#cmdSearch')
-  await p.keyboard.press('Control+n')
-  await p.keyboard.press('Control+m')
-  const c = await estado(p)
-  assert.deepEqual([c.run.b, c.slides], [undefined, 3])
+  // Keys typed in the notes box stay there; so do keys typed in a field of the window.
+  for (const campo of ['#notesTa', '#cmdSearch']) {
+    await preparar(p)
+    await p.click(campo)
+    await p.keyboard.press('Control+n')
+    await p.keyboard.press('Control+m')
+    const e = await estado(p)
+    assert.deepEqual([e.run.b, e.slides], [undefined, 3], campo)
+  }
   assert.deepEqual(p.erros, [])
   await p.context().close()
 })

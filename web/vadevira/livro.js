@@ -107,8 +107,9 @@ export class BookModel {
       }
       return novo;
     };
-    // Each part collects its writes first and records them as one operation.
-    const escrever = (map, chaves, valores) => this.jr.mapSetMany(map, chaves, valores);
+    // Each part collects its writes first and records them as one operation
+    // (with the old values when it has just read them).
+    const escrever = (map, chaves, valores, antigos) => this.jr.mapSetMany(map, chaves, valores, undefined, antigos);
     const linhasDeEstilo = (map, de, ate) => {
       const chaves = [];
       const valores = [];
@@ -160,7 +161,7 @@ export class BookModel {
             antigos.push(proprio);
           }
         }
-        this.jr.mapSetMany(sheet.cells, chaves, valores, undefined, antigos);
+        escrever(sheet.cells, chaves, valores, antigos);
       }
     }
     this.markDirty();

@@ -224,6 +224,11 @@ app.cabecalho.refreshHeaderFooterControls();
 app.refreshRibbon();
 app.vista.editor.commands.focus('start');
 
+// A file named by its path that cannot be read: the reason, line by line.
+const avisarFalhaDeLeitura = (texto) => {
+  choose('Não foi possível abrir', `<p>${esc(texto).replace(/\n/g, '<br>')}</p>`, [{ id: 'ok', label: 'OK', primary: true }]);
+};
+
 // The whole window takes dropped documents and never lets the web view open a file itself.
 const soEnderecos = (e) => isDesktop && !e.dataTransfer?.types?.includes('Files') && e.dataTransfer?.types?.includes('text/uri-list');
 window.addEventListener('dragover', (e) => {
@@ -242,9 +247,7 @@ window.addEventListener('drop', (e) => {
   }
   e.preventDefault();
   e.stopPropagation();
-  readPath(caminho, (texto) => {
-    choose('Não foi possível abrir', `<p>${esc(texto).replace(/\n/g, '<br>')}</p>`, [{ id: 'ok', label: 'OK', primary: true }]);
-  }).then((ref) => ref && ciclo.openDocument(ref)).catch((erro) => console.error(`soltar: ${erro}`));
+  readPath(caminho, avisarFalhaDeLeitura).then((ref) => ref && ciclo.openDocument(ref)).catch((erro) => console.error(`soltar: ${erro}`));
 }, true);
 window.addEventListener('drop', (e) => {
   const arquivos = e.dataTransfer?.files;
@@ -263,9 +266,7 @@ if (isDesktop) {
       const { invocar, aoPedirFechamento, janela } = await import('../shared/hospedeiro.js');
       const caminho = await invocar('take_pending_file').catch(() => null);
       const ref = typeof caminho === 'string' && caminho
-        ? await readPath(caminho, (texto) => {
-          choose('Não foi possível abrir', `<p>${esc(texto).replace(/\n/g, '<br>')}</p>`, [{ id: 'ok', label: 'OK', primary: true }]);
-        })
+        ? await readPath(caminho, avisarFalhaDeLeitura)
         : null;
       // The close question is in place before any message of the opening waits for the user.
       await aoPedirFechamento((pedido) => ciclo.aoFechar(pedido, {

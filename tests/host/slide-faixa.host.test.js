@@ -55,7 +55,7 @@ test('every tab, the contextual tabs, two window widths and the command search i
 
     // Slide 2 holds a table and a picture.
     await clicar(janela, e.alvos.ti1)
-    e = await p.estado((x) => x.atual === 1 && x.janela[0] === 1600 && x.caixas.every(Boolean))
+    e = await p.estadoEstavel((x) => x.atual === 1 && x.janela[0] === 1600 && x.caixas.every(Boolean))
     const tabela = e.noSlide.indexOf('table')
     assert.ok(tabela >= 0, JSON.stringify(e.noSlide))
     await clicar(janela, pontoLivre(e.caixas, tabela))
@@ -91,7 +91,7 @@ test('every tab, the contextual tabs, two window widths and the command search i
 
     // The title of slide 1, edited and selected whole, made bold through the command search.
     await clicar(janela, e.alvos.ti0)
-    e = await p.estado((x) => x.atual === 0 && x.alvos.titulo && !x.editando && x.janela[0] === 1280)
+    e = await p.estadoEstavel((x) => x.atual === 0 && x.alvos.titulo && !x.editando && x.janela[0] === 1280)
     await clicar(janela, e.alvos.titulo)
     await p.estado((x) => x.editando)
     await teclas('ctrl+t')

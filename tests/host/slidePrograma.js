@@ -75,6 +75,20 @@ export function iniciarSlide(ambiente, argumentos = [], pasta) {
     p.vistas.add(e)
     return lerEstado(e.texto)
   }
+  // A state line `pred` accepts after which nothing on screen moved for
+  // `quieto` ms: the zoom fits the window again after the window manager
+  // settles its size, which moves every element under a pending click.
+  p.estadoEstavel = async (pred, quieto = 600, ms = 20000) => {
+    const fim = Date.now() + ms
+    let e = await p.estado(pred, ms)
+    for (;;) {
+      await esperarMs(quieto)
+      const ultimo = p.ultimoEstado()
+      if (JSON.stringify(ultimo) === JSON.stringify(e)) return e
+      if (Date.now() > fim) throw new Error(`a tela não parou de mudar em ${ms} ms`)
+      e = pred(ultimo) ? ultimo : await p.estado(pred, Math.max(1000, fim - Date.now()))
+    }
+  }
   p.ultimoEstado = () => {
     const e = p.eventos.findLast((x) => typeof x.texto === 'string' && x.texto.includes(MARCA_ESTADO))
     return e && lerEstado(e.texto)

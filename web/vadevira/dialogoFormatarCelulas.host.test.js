@@ -8,7 +8,8 @@
 // Screenshots of each page go to test-results/.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { execFileSync, spawnSync } from 'node:child_process';
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { setTimeout as esperarMs } from 'node:timers/promises';
@@ -16,9 +17,13 @@ import { iniciarPrograma, linhaDaPagina } from '../../tests/host/programa.js';
 import { digitar, janelaDe, pedirFechamento, teclas, terminar, xdotool } from '../../tests/host/xdotool.js';
 import { capturarTela } from '../../tests/host/captura.js';
 import { comoPadrao, python } from './testes/programaPadrao.js';
+import { semFormaEscrita } from './testes/segundoJuiz.js';
 
 const raiz = mkdtempSync(join(tmpdir(), 'corvalindo-vadevira-formatar-'));
 after(() => rmSync(raiz, { recursive: true, force: true }));
+/** The workbook the road saves. */
+const arquivo = join(raiz, 'honorarios.xlsx');
+const temLibreOffice = spawnSync('sh', ['-c', 'command -v soffice'], { stdio: 'ignore' }).status === 0;
 
 // The window's layout at its default size (1280 × 820): the name box at
 // the left of the formula bar, the dialog centred,
@@ -44,7 +49,6 @@ async function outraJanela(p, janela) {
 }
 
 test('Formatar Células por teclas e mouse, mesclar pelo lançador, regras condicionais, Ctrl+B e openpyxl', { timeout: 300000 }, async () => {
-  const arquivo = join(raiz, 'honorarios.xlsx');
   python(`import sys, openpyxl
 wb = openpyxl.Workbook()
 ws = wb.active
@@ -246,4 +250,15 @@ print(json.dumps({
   // The searched text goes in the rule's own attribute too, where other programs read it.
   assert.equal(lido.regras.find(([, tipo]) => tipo === 'containsText')[4], 'te 5');
   assert.match(menor[3][0], /^0\.05$/);
+});
+
+// LibreOffice as a second judge, where it is installed: the file the
+// program saved, opened by LibreOffice and saved in its own writing, reads
+// as ours does, formats, borders, merge and the six rules.
+test('o LibreOffice lê do arquivo salvo pelo programa o que o openpyxl lê', { skip: !temLibreOffice && 'LibreOffice ausente', timeout: 180000 }, () => {
+  assert.ok(existsSync(arquivo), 'a estrada não salvou o arquivo');
+  const script = new URL('./fixtures/formatar-celulas.sh', import.meta.url).pathname;
+  const { nosso, libreoffice } = JSON.parse(execFileSync('bash', [script, arquivo], { encoding: 'utf8', timeout: 150000 }));
+  assert.deepEqual(semFormaEscrita(libreoffice), semFormaEscrita(nosso));
+  assert.equal(libreoffice.regras.find((r) => r.tipo === 'duplicateValues')?.faixa, 'C2:C20');
 });

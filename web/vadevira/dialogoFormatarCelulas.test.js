@@ -8,6 +8,7 @@ import {
 } from './dialogoFormatarCelulas.js';
 import { ACCOUNTING_FORMAT, CURRENCY_FORMAT, formatFromDisplay } from './formatos.js';
 import { readFileSync } from 'node:fs';
+import { semFormaEscrita } from './testes/segundoJuiz.js';
 
 test('categoria de cada código, inclusive os que se sobrepõem', () => {
   const casos = [
@@ -157,11 +158,9 @@ test('bordas: lado liga e desliga, Nenhuma, Contorno e Todas tocam os quatro', (
 
 // LibreOffice as a second judge (fixtures/formatar-celulas.sh): the file
 // our writer saves at the end of the road, opened by LibreOffice and saved
-// in its own writing, keeps what the dialog and the rule menu made. Only
-// the written form may differ: the currency code in LibreOffice's quoting,
-// an automatic font colour written as black, an empty text attribute.
+// in its own writing, keeps what the dialog and the rule menu made.
 test('o LibreOffice lê do nosso XLSX os formatos, as bordas, a mesclagem e as seis regras', () => {
-  const { nosso, libreoffice: lo } = JSON.parse(readFileSync(new URL('./fixtures/formatar-celulas-libreoffice.json', import.meta.url), 'utf8'));
+  const { nosso, libreoffice } = JSON.parse(readFileSync(new URL('./fixtures/formatar-celulas-libreoffice.json', import.meta.url), 'utf8'));
   const formatada = {
     nf: '"R$"\\ #,##0.00', fonte: ['Cambria', 12, true, 'FFFF0000'], alinhamento: ['right', true],
     fundo: ['solid', 'FFDDEBF7'], bordas: ['medium', 'medium', null, null],
@@ -169,24 +168,13 @@ test('o LibreOffice lê do nosso XLSX os formatos, as bordas, a mesclagem e as s
   for (const ref of ['B2', 'C10', 'D20']) {
     const { valor, ...resto } = nosso.celulas[ref];
     assert.deepEqual(resto, formatada, ref);
-    const { nf, ...outros } = lo.celulas[ref];
-    assert.deepEqual(outros, { valor, fonte: resto.fonte, alinhamento: resto.alinhamento, fundo: resto.fundo, bordas: resto.bordas }, ref);
-    // LibreOffice's currency code shows numbers as ours does.
-    for (const codigo of [nf, resto.nf]) assert.deepEqual([1234.5, -0.25].map((v) => textoAmostra(v, codigo)), ['R$ 1.234,50', '-R$ 0,25'], `${ref}: ${codigo}`);
   }
-  for (const ref of ['A1', 'E10']) {
-    const [nome, tamanho, negrito] = nosso.celulas[ref].fonte;
-    assert.deepEqual(lo.celulas[ref].fonte.slice(0, 3), [nome, tamanho, negrito], ref);
-    assert.deepEqual([lo.celulas[ref].alinhamento, lo.celulas[ref].bordas], [nosso.celulas[ref].alinhamento, nosso.celulas[ref].bordas], ref);
-  }
-  assert.deepEqual([nosso.mescladas, lo.mescladas], [['A1:D1'], ['A1:D1']]);
-  assert.equal(lo.celulas.A1.alinhamento[0], 'center');
-  const semTexto = (r) => ({ ...r, texto: r.texto || null });
-  assert.deepEqual(lo.regras.map(semTexto), nosso.regras.map(semTexto));
-  assert.deepEqual(nosso.regras.map((r) => [r.faixa, r.tipo, r.operador]), [
-    ['B2:B20', 'cellIs', 'between'], ['B2:B20', 'cellIs', 'greaterThan'], ['C2:C20', 'cellIs', 'equal'],
-    ['C2:C20', 'containsText', 'containsText'], ['C2:C20', 'duplicateValues', null], ['D2:D20', 'cellIs', 'lessThan'],
+  assert.deepEqual([nosso.mescladas, nosso.celulas.A1.alinhamento[0]], [['A1:D1'], 'center']);
+  assert.deepEqual(nosso.regras.map((r) => [r.faixa, r.tipo, r.operador, r.texto]), [
+    ['B2:B20', 'cellIs', 'between', null], ['B2:B20', 'cellIs', 'greaterThan', null], ['C2:C20', 'cellIs', 'equal', null],
+    ['C2:C20', 'containsText', 'containsText', 'te 5'], ['C2:C20', 'duplicateValues', null, null], ['D2:D20', 'cellIs', 'lessThan', null],
   ]);
-  const contem = lo.regras.find((r) => r.tipo === 'containsText');
-  assert.deepEqual([contem.texto, contem.formulas], ['te 5', ['NOT(ISERROR(SEARCH("te 5",C2)))']], 'o texto procurado chega ao LibreOffice');
+  const lido = semFormaEscrita(libreoffice);
+  assert.deepEqual(lido, semFormaEscrita(nosso));
+  assert.deepEqual(lido.celulas.B2.mostra, ['R$ 1.234,50', '-R$ 0,25', 'R$ 0,00']);
 });

@@ -195,7 +195,7 @@ export function criarComandos(app) {
     ...tamanho,
     clearSelection,
     ...formato,
-    ...comandosMesclar(app),
+    ...comandosMesclar(app, tamanho),
     selRowSpan,
     selColSpan,
     insertRows: () => insertLines(true),

@@ -297,6 +297,36 @@ test('quebra de texto vinda do estilo da coluna ou da linha: a linha acompanha a
   assert.equal(s.rowH.sizeOf(3), 58, 'coluna estreita de novo: a linha volta a crescer');
 });
 
+test('quebra de texto em célula mesclada: mesclar e desfazer a mesclagem reajustam a altura da linha', async () => {
+  const { A, wb, s, sel } = montar();
+  sel([g1(0, 0), g1(4, 0)]);
+  A.applyStyle({ wrap: true });
+  A.commitCell(s, 0, 0, 'processo trabalhista');
+  A.commitCell(s, 4, 0, 'processo trabalhista');
+  assert.deepEqual([s.rowH.sizeOf(0), s.rowH.sizeOf(4)], [58, 58], 'numa coluna de 64 pixels, três linhas');
+  // Four columns side by side: 35 characters a line.
+  const casos = [
+    // [selection, mode, height of row 0, height of row 4]
+    [[g1(0, 0, 0, 3)], 'merge', 20, 58],
+    [[g1(0, 0)], 'unmerge', 58, 58],
+    [[g1(0, 0, 0, 3)], 'center', 20, 58],
+    [[g1(0, 0)], 'center', 58, 58],
+    [[g1(0, 0, 1, 3), g1(4, 0, 5, 3)], 'across', 20, 20],
+  ];
+  for (const [faixas, modo, h0, h4] of casos) {
+    sel(faixas);
+    await A.mergeCells(modo);
+    assert.deepEqual([s.rowH.sizeOf(0), s.rowH.sizeOf(4)], [h0, h4], modo);
+  }
+  wb.undo();
+  assert.deepEqual([s.rowH.sizeOf(0), s.rowH.sizeOf(4)], [58, 58], 'desfazer devolve as alturas com a mesclagem');
+  // A row sized by hand keeps its size.
+  A.setSize('row', [4], 25);
+  sel([g1(4, 0, 4, 3)]);
+  await A.mergeCells('merge');
+  assert.equal(s.rowH.sizeOf(4), 25);
+});
+
 test('limpar conteúdo, formatos ou tudo', () => {
   const { A, wb, s, g, sel } = montar();
   escrever(g, 0, 0, [[1, 2], [3, 4]]);

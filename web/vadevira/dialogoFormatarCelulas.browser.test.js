@@ -95,6 +95,15 @@ test('a estrada: Ctrl+1 reconhece o formato, cinco páginas, OK é um passo só,
   await p.click('.overlay [data-lado=bt]');
   await p.click('.overlay [data-lado=bb]');
   assert.deepEqual(await p.$$eval('.overlay [data-lado].on', (bs) => bs.map((b) => b.dataset.lado)), ['bt', 'bb']);
+  // Back by Shift+Tab through the colour field to the line style (the order WebKitGTK is given too).
+  const focos = [];
+  for (let i = 0; i < 5; i++) {
+    await p.keyboard.press('Shift+Tab');
+    focos.push(await p.evaluate(() => document.activeElement.dataset.lado ?? document.activeElement.dataset.campo));
+  }
+  assert.deepEqual(focos, ['br', 'bl', 'bt', 'corBorda', 'traco']);
+  for (const k of ['Tab', 'Tab']) await p.keyboard.press(k);
+  assert.equal(await p.evaluate(() => document.activeElement.dataset.lado), 'bt');
 
   await aba(p, 'Preenchimento');
   await p.click('.overlay [data-acao=corFundo]');
@@ -372,6 +381,15 @@ test('teclado: a lista de categorias tem o foco e anda com as setas; Ctrl+Page D
   assert.equal(await pagina(p), 'bor');
   for (const k of ['Tab', 'Tab', 'Space', 'Tab', 'Tab', 'Tab', 'Space']) await p.keyboard.press(k);
   assert.deepEqual(await p.$$eval('.overlay [data-lado].on', (bs) => bs.map((b) => b.dataset.lado)), ['bt', 'bb']);
+  // Back by Shift+Tab through the colour field to the line style (the order WebKitGTK is given too).
+  const focos = [];
+  for (let i = 0; i < 5; i++) {
+    await p.keyboard.press('Shift+Tab');
+    focos.push(await p.evaluate(() => document.activeElement.dataset.lado ?? document.activeElement.dataset.campo));
+  }
+  assert.deepEqual(focos, ['br', 'bl', 'bt', 'corBorda', 'traco']);
+  for (const k of ['Tab', 'Tab']) await p.keyboard.press(k);
+  assert.equal(await p.evaluate(() => document.activeElement.dataset.lado), 'bt');
   await p.keyboard.press('Control+PageDown');
   assert.equal(await pagina(p), 'fil');
   await p.click('.overlay button.ok');

@@ -1,13 +1,15 @@
 // Format Cells and the conditional-format rules in the real program under
 // Xvfb, by keys and mouse: Ctrl+1 on a CPF cell, "Moeda" with 2 decimals,
-// right and wrapped, Cambria 12 bold red, medium top and bottom sides, a
-// light fill; the title merged from the "Alinhamento" launcher; rules of
-// the six kinds from "Formatação Condicional", one cleared by a selection
-// touching its corner. Ctrl+B saves and openpyxl reads the formats, the
-// merge and the rules back. Screenshots of each page go to test-results/.
+// right and wrapped, Cambria 12 bold red, medium top and bottom sides in a
+// colour picked by keys in the chooser, a light fill; the title merged
+// from the "Alinhamento" launcher; rules of the six kinds from "Formatação
+// Condicional", one cleared by a selection touching its corner. Ctrl+B
+// saves and openpyxl reads the formats, the merge and the rules back.
+// Screenshots of each page go to test-results/.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { execFileSync, spawnSync } from 'node:child_process';
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { setTimeout as esperarMs } from 'node:timers/promises';
@@ -15,9 +17,13 @@ import { iniciarPrograma, linhaDaPagina } from '../../tests/host/programa.js';
 import { digitar, janelaDe, pedirFechamento, teclas, terminar, xdotool } from '../../tests/host/xdotool.js';
 import { capturarTela } from '../../tests/host/captura.js';
 import { comoPadrao, python } from './testes/programaPadrao.js';
+import { semFormaEscrita } from './testes/segundoJuiz.js';
 
 const raiz = mkdtempSync(join(tmpdir(), 'corvalindo-vadevira-formatar-'));
 after(() => rmSync(raiz, { recursive: true, force: true }));
+/** The workbook the road saves. */
+const arquivo = join(raiz, 'honorarios.xlsx');
+const temLibreOffice = spawnSync('sh', ['-c', 'command -v soffice'], { stdio: 'ignore' }).status === 0;
 
 // The window's layout at its default size (1280 × 820): the name box at
 // the left of the formula bar, the dialog centred,
@@ -27,14 +33,22 @@ const LANCADOR_ALINHAMENTO = ['637', '150'];
 const BOTAO_COR_FONTE = ['420', '397'];
 const VERMELHO_PADRAO = ['411', '603'];
 const TOM_CLARO = ['465', '402'];
-const LADO_SUPERIOR = ['640', '329'];
-const LADO_INFERIOR = ['640', '389'];
 const MENU_CONDICIONAL = ['843', '104'];
 const ITEM_REGRA = { gt: 176, lt: 202, between: 228, eq: 254, contains: 280, dup: 306 };
 const LIMPAR_SELECIONADAS = ['960', '341'];
 
+// A window of the program other than `janela` (a chooser it opened), once shown.
+async function outraJanela(p, janela) {
+  for (let i = 0; i < 50; i++) {
+    await esperarMs(200);
+    const ids = (await xdotool('search', '--onlyvisible', '--pid', String(p.processo.pid)).catch(() => '')).split('\n');
+    const outra = ids.find((id) => id && id !== janela);
+    if (outra) return outra;
+  }
+  throw new Error('o seletor de cor não abriu');
+}
+
 test('Formatar Células por teclas e mouse, mesclar pelo lançador, regras condicionais, Ctrl+B e openpyxl', { timeout: 300000 }, async () => {
-  const arquivo = join(raiz, 'honorarios.xlsx');
   python(`import sys, openpyxl
 wb = openpyxl.Workbook()
 ws = wb.active
@@ -101,12 +115,22 @@ wb.save(sys.argv[1])`, arquivo);
     await clicar(VERMELHO_PADRAO);
     capturarTela('vadevira-formatar-fonte.png');
 
-    // Borda: "Média", then "Superior" and "Inferior" of the cross.
+    // Borda by keys: "Média"; Tab to "Cor:" and Space opens the colour
+    // chooser, a window of its own that gets the focus as a window manager
+    // would give it, where the arrows and Enter pick a colour; Tab goes on
+    // to "Superior" and "Inferior" of the cross.
     await teclas('ctrl+Next');
     await esperarMs(400);
     await digitar('M');
-    await clicar(LADO_SUPERIOR);
-    await clicar(LADO_INFERIOR);
+    await teclas('Tab', 'space');
+    const seletor = await outraJanela(p, janela);
+    capturarTela('vadevira-formatar-borda-cor.png');
+    await xdotool('windowfocus', '--sync', seletor);
+    await teclas('Right', 'Right', 'Right', 'Right', 'Return');
+    await esperarMs(600);
+    await xdotool('windowfocus', '--sync', janela);
+    await teclas('Tab', 'space', 'Tab', 'Tab', 'Tab', 'space');
+    await esperarMs(300);
     capturarTela('vadevira-formatar-borda.png');
 
     // Preenchimento: "Escolher…" by Enter, a light tint by mouse; OK.
@@ -181,6 +205,7 @@ def celula(ref):
         'alinhamento': [c.alignment.horizontal, bool(c.alignment.wrap_text)],
         'fundo': [c.fill.fill_type, cor(c.fill.fgColor)],
         'bordas': [c.border.top.style, c.border.bottom.style, c.border.left.style, c.border.right.style],
+        'coresBordas': [cor(c.border.top.color), cor(c.border.bottom.color)],
     }
 regras = []
 for faixa in ws.conditional_formatting:
@@ -195,14 +220,20 @@ print(json.dumps({
     nf: '"R$"\\ #,##0.00', fonte: ['Cambria', 12, true, 'FFFF0000'], alinhamento: ['right', true],
     bordas: ['medium', 'medium', null, null],
   };
+  // The border colour picked in the chooser by keys: one colour, not the black the field opened with.
+  const [corBorda] = lido.b2.coresBordas;
+  assert.match(String(corBorda), /^FF[0-9A-F]{6}$/i);
+  assert.notEqual(corBorda.toUpperCase(), 'FF000000');
   for (const ref of ['b2', 'c10', 'd20']) {
-    const { fundo, ...resto } = lido[ref];
+    const { fundo, coresBordas, ...resto } = lido[ref];
     assert.deepEqual(resto, formatada, ref);
+    assert.deepEqual(coresBordas, [corBorda, corBorda], ref);
     assert.equal(fundo[0], 'solid', ref);
     assert.match(String(fundo[1]), /^(FF)?[0-9A-F]{6}$/i, ref);
     assert.notEqual(String(fundo[1]).slice(-6).toUpperCase(), 'FFFFFF', ref);
   }
   assert.deepEqual(lido.e10.bordas, [null, null, null, null]);
+  assert.deepEqual(lido.e10.coresBordas, [null, null]);
   assert.equal(lido.e10.fonte[0], 'Calibri');
   assert.deepEqual(lido.mescladas, ['A1:D1']);
   assert.equal(lido.a1.alinhamento[0], 'center');
@@ -210,12 +241,24 @@ print(json.dumps({
   assert.deepEqual(tipos.sort(), [
     ['B2:B20', 'cellIs', 'between'], ['B2:B20', 'cellIs', 'greaterThan'], ['C2:C20', 'cellIs', 'equal'],
     // The duplicates rule comes back as a duplicate-values rule, not a counting formula.
-    ['C2:C20', 'containsText', null], ['C2:C20', 'duplicateValues', null], ['D2:D20', 'cellIs', 'lessThan'],
+    ['C2:C20', 'containsText', 'containsText'], ['C2:C20', 'duplicateValues', null], ['D2:D20', 'cellIs', 'lessThan'],
   ].sort());
   const maior = lido.regras.find(([, , op]) => op === 'greaterThan');
   assert.deepEqual(maior[3], ['1000']);
   // The first D rule (0,1) went with the selection that touched its corner.
   const menor = lido.regras.find(([, , op]) => op === 'lessThan');
-  assert.match(JSON.stringify(lido.regras.find(([, tipo]) => tipo === 'containsText')), /te 5/);
+  // The searched text goes in the rule's own attribute too, where other programs read it.
+  assert.equal(lido.regras.find(([, tipo]) => tipo === 'containsText')[4], 'te 5');
   assert.match(menor[3][0], /^0\.05$/);
+});
+
+// LibreOffice as a second judge, where it is installed: the file the
+// program saved, opened by LibreOffice and saved in its own writing, reads
+// as ours does, formats, borders, merge and the six rules.
+test('o LibreOffice lê do arquivo salvo pelo programa o que o openpyxl lê', { skip: !temLibreOffice && 'LibreOffice ausente', timeout: 180000 }, () => {
+  assert.ok(existsSync(arquivo), 'a estrada não salvou o arquivo');
+  const script = new URL('./fixtures/formatar-celulas.sh', import.meta.url).pathname;
+  const { nosso, libreoffice } = JSON.parse(execFileSync('bash', [script, arquivo], { encoding: 'utf8', timeout: 150000 }));
+  assert.deepEqual(semFormaEscrita(libreoffice), semFormaEscrita(nosso));
+  assert.equal(libreoffice.regras.find((r) => r.tipo === 'duplicateValues')?.faixa, 'C2:C20');
 });

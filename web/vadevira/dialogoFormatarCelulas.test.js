@@ -7,6 +7,8 @@ import {
   estadoInicial, patchDoDialogo, alternarLado, predefinirLados, TIPOS,
 } from './dialogoFormatarCelulas.js';
 import { ACCOUNTING_FORMAT, CURRENCY_FORMAT, formatFromDisplay } from './formatos.js';
+import { readFileSync } from 'node:fs';
+import { semFormaEscrita } from './testes/segundoJuiz.js';
 
 test('categoria de cada código, inclusive os que se sobrepõem', () => {
   const casos = [
@@ -152,4 +154,27 @@ test('bordas: lado liga e desliga, Nenhuma, Contorno e Todas tocam os quatro', (
   }
   predefinirLados(e, 'none');
   assert.deepEqual(patchDoDialogo(e), { bt: null, bb: null, bl: null, br: null });
+});
+
+// LibreOffice as a second judge (fixtures/formatar-celulas.sh): the file
+// our writer saves at the end of the road, opened by LibreOffice and saved
+// in its own writing, keeps what the dialog and the rule menu made.
+test('o LibreOffice lê do nosso XLSX os formatos, as bordas, a mesclagem e as seis regras', () => {
+  const { nosso, libreoffice } = JSON.parse(readFileSync(new URL('./fixtures/formatar-celulas-libreoffice.json', import.meta.url), 'utf8'));
+  const formatada = {
+    nf: '"R$"\\ #,##0.00', fonte: ['Cambria', 12, true, 'FFFF0000'], alinhamento: ['right', true],
+    fundo: ['solid', 'FFDDEBF7'], bordas: ['medium', 'medium', null, null],
+  };
+  for (const ref of ['B2', 'C10', 'D20']) {
+    const { valor, ...resto } = nosso.celulas[ref];
+    assert.deepEqual(resto, formatada, ref);
+  }
+  assert.deepEqual([nosso.mescladas, nosso.celulas.A1.alinhamento[0]], [['A1:D1'], 'center']);
+  assert.deepEqual(nosso.regras.map((r) => [r.faixa, r.tipo, r.operador, r.texto]), [
+    ['B2:B20', 'cellIs', 'between', null], ['B2:B20', 'cellIs', 'greaterThan', null], ['C2:C20', 'cellIs', 'equal', null],
+    ['C2:C20', 'containsText', 'containsText', 'te 5'], ['C2:C20', 'duplicateValues', null, null], ['D2:D20', 'cellIs', 'lessThan', null],
+  ]);
+  const lido = semFormaEscrita(libreoffice);
+  assert.deepEqual(lido, semFormaEscrita(nosso));
+  assert.deepEqual(lido.celulas.B2.mostra, ['R$ 1.234,50', '-R$ 0,25', 'R$ 0,00']);
 });

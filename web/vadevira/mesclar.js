@@ -3,6 +3,8 @@ import { normalizeRange, isWholeColumns } from './folha.js';
 
 /** Cells counted per merge, each way, before the merge question. */
 const MAX_CONTAGEM = 201;
+/** Rows fitted again after merging or unmerging, as after a style patch. */
+const MAX_LINHAS_AJUSTE = 3001;
 export const MSG_MESCLAGEM = 'A mesclagem de células mantém somente o valor da célula superior esquerda e descarta os demais valores.';
 
 export const intersecta = (a, b) => a.r1 <= b.r2 && b.r1 <= a.r2 && a.c1 <= b.c2 && b.c1 <= a.c2;
@@ -30,10 +32,24 @@ export function novasMesclas(ranges, mode, ultimaLinha = Infinity) {
   return out;
 }
 
-/** The merge command of `app`; `confirm` asks the merge question. */
-export function comandosMesclar(app) {
+/**
+ * The merge command of `app`; `confirm` asks the merge question.
+ * `autoFitRowsFor` fits the rows whose wrapped cells got wider or narrower.
+ */
+export function comandosMesclar(app, { autoFitRowsFor }) {
   const wb = () => app.wb;
   const grid = () => app.grid;
+
+  // A merge's top-left cell wraps over the merge's summed width, the others
+  // are emptied: the first row of each merge made or undone needs another height.
+  function ajustarLinhas(sheet, mesclas) {
+    const linhas = new Set();
+    for (const m of mesclas) {
+      if (linhas.size >= MAX_LINHAS_AJUSTE) break;
+      linhas.add(m.r1);
+    }
+    autoFitRowsFor(sheet, [...linhas].sort((a, b) => a - b));
+  }
 
   // Non-empty cells other than each merge's top-left, counted in its first rows and columns.
   function valoresPerdidos(sheet, mesclas) {
@@ -55,8 +71,10 @@ export function comandosMesclar(app) {
     const tocadas = (m) => ranges.some((g) => intersecta(g, m));
     if (mode === 'unmerge' || (mode === 'center' && sheet.merges.some(tocadas))) {
       wb().tx('Desfazer Mesclagem', () => {
+        const desfeitas = sheet.merges.filter(tocadas);
         wb().jr.field(sheet, 'merges', sheet.merges.filter((m) => !tocadas(m)));
         if (mode === 'center') wb().patchStyle(sheet, ranges, { ha: null });
+        ajustarLinhas(sheet, desfeitas);
       });
       return;
     }
@@ -68,12 +86,14 @@ export function comandosMesclar(app) {
     if (valoresPerdidos(sheet, novas) > 0 && !(await app.confirm(MSG_MESCLAGEM, undefined, 'OK'))) return;
     wb().tx('Mesclar Células', () => {
       const ficam = sheet.merges.filter((m) => !novas.some((n) => intersecta(n, m)));
+      const trocadas = sheet.merges.filter((m) => !ficam.includes(m));
       wb().jr.field(sheet, 'merges', [...ficam, ...novas]);
       for (const m of novas) {
         if (m.c2 > m.c1) wb().clearContents(sheet, { r1: m.r1, c1: m.c1 + 1, r2: m.r1, c2: m.c2 });
         if (m.r2 > m.r1) wb().clearContents(sheet, { r1: m.r1 + 1, c1: m.c1, r2: m.r2, c2: m.c2 });
       }
       if (mode === 'center') wb().patchStyle(sheet, novas, { ha: 'center' });
+      ajustarLinhas(sheet, [...novas, ...trocadas]);
       grid().select(novas, { r: novas[0].r1, c: novas[0].c1 });
     });
   }

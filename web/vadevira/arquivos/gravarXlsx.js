@@ -337,13 +337,24 @@ function numerosDasSondas(xml, sondas) {
 
 // The library writes no duplicate-values rule: it is handed the equivalent
 // formula rule (regraCondicional), which becomes here the duplicateValues
-// rule other programs list as such, keeping its format and priority.
+// rule other programs list as such, keeping its format and priority. It
+// also drops the operator and text of a containsText rule, which other
+// programs match by (without them LibreOffice searches for an empty text,
+// true in every cell): they are put back here.
 function regrasDeDuplicados(xml, sheet) {
   const prioridades = new Set();
-  sheet.condFormats.forEach((regra, i) => { if (regra.type === 'dup') prioridades.add(String(i + 1)); });
-  if (prioridades.size === 0) return xml;
+  const textos = new Map();
+  sheet.condFormats.forEach((regra, i) => {
+    if (regra.type === 'dup') prioridades.add(String(i + 1));
+    if (regra.type === 'contains') textos.set(String(i + 1), String(regra.a ?? ''));
+  });
+  if (prioridades.size === 0 && textos.size === 0) return xml;
+  const attr = (t) => t.replace(/[&<>"]/g, (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;' })[c]);
   return xml.replace(/<cfRule type="expression"([^>]*?\bpriority="(\d+)"[^>]*?)>[\s\S]*?<\/cfRule>/g,
-    (todo, atributos, prioridade) => (prioridades.has(prioridade) ? `<cfRule type="duplicateValues"${atributos}/>` : todo));
+    (todo, atributos, prioridade) => (prioridades.has(prioridade) ? `<cfRule type="duplicateValues"${atributos}/>` : todo))
+    .replace(/<cfRule type="containsText"([^>]*?\bpriority="(\d+)"[^>]*?)>/g, (todo, atributos, prioridade) => (
+      textos.has(prioridade) && !/\btext="/.test(atributos)
+        ? `<cfRule type="containsText"${atributos} operator="containsText" text="${attr(textos.get(prioridade))}">` : todo));
 }
 
 // The package ExcelJS wrote with each sheet's cells in place of its probe

@@ -78,7 +78,7 @@ test('our file as openpyxl reads it: formulas in file form, rules with their own
   assert.deepEqual(definidos, { Taxa: '0.05', Valores: "'Orçamento 2024'!$B$2:$B$4" });
   assert.deepEqual(orcamento.condicionais, [
     ['A2:A6', 'cellIs', 'equal', ['"Custas"']],
-    ['A2:A6', 'containsText', null, ['NOT(ISERROR(SEARCH("Hon""x",A2)))']],
+    ['A2:A6', 'containsText', 'containsText', ['NOT(ISERROR(SEARCH("Hon""x",A2)))']],
     ['B2:B5', 'cellIs', 'between', ['1.5', '10']],
     ['B2:B5', 'cellIs', 'greaterThan', ['1000.5']],
     ['B2:B5', 'cellIs', 'lessThan', ['DATE(2024,4,1)']],
@@ -267,6 +267,19 @@ test('a duplicate-values rule is written as such, with its format, and reads bac
   assert.equal(regrasXml.length, 2);
   assert.match(regrasXml[0], /type="cellIs"/);
   assert.match(regrasXml[1], /^<cfRule type="duplicateValues" dxfId="\d+" priority="2"\/>$/);
+  const lido = new BookModel();
+  await readXlsx(lido, bytes);
+  assert.deepEqual(regras(lido), regras(book));
+});
+
+test('a contains-text rule keeps its operator and text, which other programs match by', async () => {
+  const book = new BookModel();
+  const s = book.addSheet('Processos');
+  book.hf.setSheetCells(s.id, [[0, 0, 'Custas & "Honorários" <2024>'], [1, 0, 'Perícia']]);
+  s.condFormats = [{ range: { r1: 0, c1: 0, r2: 1, c2: 0 }, type: 'contains', a: '& "Hon', bg: '#ffeb9c' }];
+  const bytes = await writeXlsx(book);
+  const xml = await (await JSZip.loadAsync(bytes)).file('xl/worksheets/sheet1.xml').async('string');
+  assert.match(xml, /<cfRule type="containsText" dxfId="\d+" priority="1" operator="containsText" text="&amp; &quot;Hon">/);
   const lido = new BookModel();
   await readXlsx(lido, bytes);
   assert.deepEqual(regras(lido), regras(book));

@@ -128,6 +128,16 @@ function instalarGuarda(doc) {
     } else if (e.shiftKey && mesmoControle(ativo, lista[0])) {
       e.preventDefault();
       lista.at(-1).focus();
+    } else {
+      // WebKitGTK leaves colour fields out of the Tab order, tabindex or not:
+      // Tab into or out of one moves the focus here, in document order, so a
+      // colour is reached by keyboard in every engine (Space opens its chooser).
+      const i = lista.findIndex((el) => mesmoControle(ativo, el));
+      const alvo = i < 0 ? null : lista[i + (e.shiftKey ? -1 : 1)];
+      if (alvo && (alvo.type === 'color' || ativo.type === 'color')) {
+        e.preventDefault();
+        alvo.focus();
+      }
     }
   }, true);
   // Focus that lands behind the top layer (a script, a click through) goes back into it.

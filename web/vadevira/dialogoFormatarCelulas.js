@@ -401,26 +401,8 @@ export function criarFormatarCelulas(app, A, modal) {
       nova?.querySelector('.vd-fc-item.sel')?.scrollIntoView({ block: 'nearest' });
     }
 
-    // WebKitGTK leaves colour fields out of the Tab order, tabindex or not
-    // (chromium keeps them): Tab and Shift+Tab into or out of one move the
-    // focus here, in document order, so the border's "Cor:" is reached by
-    // keyboard in both engines and Space opens its chooser.
-    function tabPelaCor(ev) {
-      const itens = [...corpo.querySelectorAll('input, select, button, [tabindex]:not([tabindex="-1"])')]
-        .filter((el) => !el.disabled && el.getClientRects().length > 0);
-      const i = itens.indexOf(ev.target);
-      const alvo = i < 0 ? null : itens[i + (ev.shiftKey ? -1 : 1)];
-      if (!alvo || (alvo.type !== 'color' && ev.target.type !== 'color')) return false;
-      alvo.focus();
-      return true;
-    }
-
     // Keys: Ctrl+Page Down and Ctrl+Page Up go through the pages; the arrows move a list's choice.
     corpo.addEventListener('keydown', (ev) => {
-      if (ev.key === 'Tab' && !ev.ctrlKey && !ev.altKey && !ev.metaKey && tabPelaCor(ev)) {
-        ev.preventDefault();
-        return;
-      }
       if (ev.ctrlKey && (ev.key === 'PageDown' || ev.key === 'PageUp')) {
         ev.preventDefault();
         const i = PAGINAS.findIndex(([k]) => k === atual);

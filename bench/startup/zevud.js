@@ -12,14 +12,13 @@
 //
 //   node bench/startup/zevud.js [rodadas] [até-100]   (até-100: sem o DOCX de 300 páginas)
 import { fileURLToPath } from 'node:url';
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { copyFileSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { RAIZ } from '../../tests/host/programa.js';
 import { docxLongo } from '../../web/zevud/testes/docxLongo.js';
 import { garantirTela, localizarWriter, mediana, medirPartida, partidaDoWriter } from './comum.js';
 
-const CEM_PAGINAS = join(RAIZ, 'bench', 'zevud-paginas', 'cem-paginas.docx');
 const RODADAS = Number(process.argv[2] ?? 3);
 const ATE_CEM = process.argv[3] === 'até-100';
 
@@ -28,6 +27,10 @@ garantirTela(fileURLToPath(import.meta.url), process.argv.slice(2));
 const pasta = mkdtempSync(join(tmpdir(), 'corvalindo-bench-partida-'));
 const perfil = join(pasta, 'perfil-writer');
 process.on('exit', () => rmSync(pasta, { recursive: true, force: true }));
+// Both programs open copies in the run's own folder: Writer leaves its lock
+// file beside the document it opens.
+const CEM_PAGINAS = join(pasta, 'cem-paginas.docx');
+copyFileSync(join(RAIZ, 'bench', 'zevud-paginas', 'cem-paginas.docx'), CEM_PAGINAS);
 const TREZENTAS_PAGINAS = join(pasta, 'trezentas-paginas.docx');
 writeFileSync(TREZENTAS_PAGINAS, await docxLongo(readFileSync(join(RAIZ, 'web', 'zevud', 'testes', 'fixtures', 'tres-paginas.docx')), 300));
 const { soffice, motivo } = localizarWriter();

@@ -4,7 +4,8 @@
 // tables, counts and printing. Hooks of the parts that come later (search,
 // keys, pictures, zoom, ribbon, header/footer editor, multi-page view)
 // arrive in `ganchos` and do nothing until given.
-import { Editor, getSchema } from '@tiptap/core';
+import { Editor, createDocument, getSchema } from '@tiptap/core';
+import { EditorState } from '@tiptap/pm/state';
 import { PaginationPlus } from 'tiptap-pagination-plus';
 import { editorExtensions, pageBreak } from './esquema.js';
 import {
@@ -182,7 +183,11 @@ export function criarEditorPaginado(elemento, { snapshot = null, ganchos = {} } 
   editor = new Editor({
     element: { mount: elemento },
     extensions: editorExtensions({ extras }),
-    content: snapshot?.doc ?? emptyDoc(),
+    // tiptap makes its view before it adds the plugins: a document given
+    // here would be drawn and laid out whole, with none of the page view's
+    // decorations (the slices of a long document among them). The view is
+    // made empty, and the document comes below with the plugins' first state.
+    content: emptyDoc(),
     // Nothing listens to the editor's notice of deleted content, which
     // otherwise replays every change after each update (long on a replace-all).
     enableCoreExtensions: { delete: false },
@@ -193,6 +198,10 @@ export function criarEditorPaginado(elemento, { snapshot = null, ganchos = {} } 
       handleDrop: (_view, evento) => aceitarImagem(evento.dataTransfer),
     },
   });
+  if (snapshot?.doc) {
+    const doc = createDocument(snapshot.doc, editor.schema);
+    editor.view.updateState(EditorState.create({ doc, plugins: editor.state.plugins }));
+  }
   const dom = editor.view.dom;
   const vista = { dom, estado, enderecoImagem, ganchos: g };
   const ouvintesLayout = new Set();

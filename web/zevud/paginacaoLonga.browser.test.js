@@ -145,7 +145,20 @@ test('300 capítulos depois de 299 quebras: 300 páginas, cada capítulo no topo
     capitulos.push(...linhas(18 + (c % 5), `Texto ${c}`));
     if (c % 5 === 0) capitulos.push(tabela(5, `C${c}-`));
   }
-  capitulosNoTopo(await montar({ doc: { type: 'doc', content: capitulos } }), 300);
+  const montado = await pagina.evaluate(async (s) => {
+    const montagem = zevud.montar(s);
+    // The editor's first layout, as soon as it is made (before its create
+    // event and any frame): only the blocks of the first screen have boxes.
+    const { view } = zevud.vista().editor;
+    const blocos = [...view.dom.children].filter((el) => el.pmViewDesc?.node && el.pmViewDesc.parent === view.docView);
+    const primeiraTela = { comCaixa: blocos.filter((el) => el.getClientRects().length > 0).length, total: blocos.length };
+    await montagem;
+    await zevud.esperarLayout();
+    return { ...zevud.relatorio(), primeiraTela };
+  }, { doc: { type: 'doc', content: capitulos } });
+  assert.equal(montado.primeiraTela.total, capitulos.length);
+  assert.ok(montado.primeiraTela.comCaixa < 150, `${montado.primeiraTela.comCaixa} blocos no primeiro layout`);
+  capitulosNoTopo(montado, 300);
   const r = await digitarNaPagina150();
   capitulosNoTopo(r, 300);
   await gradeJuntoDasPaginas(300);

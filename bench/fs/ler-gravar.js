@@ -9,7 +9,10 @@
 // reuses one small buffer and cp copies inside the kernel; "nó lê" (the
 // whole file into fresh memory of this process) and "nó grava" (a buffer
 // written out and synced) pay what the page pays: every page of the
-// document's memory touched once.
+// document's memory touched once. The extension writes a large file past
+// the system's file cache, so its read right after comes from the disk:
+// "cat frio" reads the same size with the file dropped from the cache first
+// (dd iflag=nocache), the fair comparison for that read.
 // Needs the native build (bash scripts/build-native.sh); starts Xvfb itself.
 //
 //   node bench/fs/ler-gravar.js [MB] [rodadas]
@@ -50,12 +53,15 @@ try {
   const origem = join(pasta, 'origem.bin');
   writeFileSync(origem, Buffer.alloc(MB * 1024 * 1024, 7));
   console.log(`${MB} MB, MB/s por rodada`);
-  console.log('rodada  ext.grava  ext.lê  esq.grava  esq.lê     cat      cp  cp+sync   nó lê  nó grava');
+  console.log(`carga: ${readFileSync('/proc/loadavg', 'utf8').trim()}`);
+  console.log('rodada  ext.grava  ext.lê  esq.grava  esq.lê     cat  cat frio      cp  cp+sync   nó lê  nó grava');
   for (let i = 1; i <= RODADAS; i++) {
     const ext = pagina(false);
     const esq = pagina(true);
     const cat = mbs(() => execFileSync('sh', ['-c', 'cat "$1" > /dev/null', 'sh', origem]));
     const cp = mbs(() => execFileSync('cp', [origem, join(pasta, 'copia.bin')]));
+    execFileSync('dd', [`if=${origem}`, 'iflag=nocache', 'count=0', 'status=none']);
+    const catFrio = mbs(() => execFileSync('sh', ['-c', 'cat "$1" > /dev/null', 'sh', origem]));
     const noLe = mbs(() => readFileSync(origem));
     const dados = Buffer.alloc(MB * 1024 * 1024, 9);
     const noGrava = mbs(() => {
@@ -66,14 +72,15 @@ try {
     });
     const cpSync = mbs(() => execFileSync('sh', ['-c', 'cp "$1" "$2" && sync "$2"', 'sh', origem, join(pasta, 'copia2.bin')]));
     console.log(`${String(i).padStart(6)}  ${anotar('extGrava', ext.gravar)}    ${anotar('extLe', ext.ler)}  `
-      + `${anotar('esqGrava', esq.gravar)}    ${anotar('esqLe', esq.ler)}  ${anotar('cat', cat)} ${anotar('cp', cp)}  ${anotar('cpSync', cpSync)} ${anotar('noLe', noLe)}   ${anotar('noGrava', noGrava)}`);
+      + `${anotar('esqGrava', esq.gravar)}    ${anotar('esqLe', esq.ler)}  ${anotar('cat', cat)}  ${anotar('catFrio', catFrio)} ${anotar('cp', cp)}  ${anotar('cpSync', cpSync)} ${anotar('noLe', noLe)}   ${anotar('noGrava', noGrava)}`);
   }
   const razao = (a, b) => (melhor[a] / melhor[b]).toFixed(2);
   console.log('melhores, em razão:');
   console.log(`  extensão: gravação ${razao('extGrava', 'cp')}× cp (${razao('extGrava', 'cpSync')}× cp+sync, ${razao('extGrava', 'noGrava')}× nó), `
-    + `leitura ${razao('extLe', 'cat')}× cat (${razao('extLe', 'noLe')}× nó)`);
+    + `leitura ${razao('extLe', 'cat')}× cat (${razao('extLe', 'catFrio')}× cat frio, ${razao('extLe', 'noLe')}× nó)`);
   console.log(`  esquema:  gravação ${razao('esqGrava', 'cp')}× cp (${razao('esqGrava', 'cpSync')}× cp+sync, ${razao('esqGrava', 'noGrava')}× nó), `
     + `leitura ${razao('esqLe', 'cat')}× cat (${razao('esqLe', 'noLe')}× nó)`);
+  console.log(`carga: ${readFileSync('/proc/loadavg', 'utf8').trim()}`);
 } finally {
   rmSync(pasta, { recursive: true, force: true });
 }

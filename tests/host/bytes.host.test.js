@@ -1,6 +1,7 @@
 // Documents at real size between file and page, in the real host under Xvfb
 // (build/corvalindo-teste-host, page bytes.html): a 200 MB file read into
-// the page, written back and a part of it appended arrives byte for byte
+// the page, written back and a part of it appended, and two odd-sized parts
+// (from the buffer's start and from an odd offset) written apart, arrive byte for byte
 // (SHA-256 of both sides) through the host's extension in the page's
 // process; the same with 20 MB through the scheme the pages fall back to
 // without it (at its speed, 200 MB would take minutes).
@@ -44,6 +45,11 @@ for (const [transporte, mb, ambiente, extensao] of [
       assert.equal(statSync(join(pasta, 'copia.bin')).size, TAMANHO + 2000);
       const esperado = createHash('sha256').update(origem).update(origem.subarray(1000, 3000)).digest('hex');
       assert.equal(await sha256DoArquivo(join(pasta, 'copia.bin')), esperado);
+      const PARTE = 9 * 1024 * 1024 + 123;
+      for (const [nome, inicio] of [['inicio.bin', 0], ['impar.bin', 1001]]) {
+        const parte = createHash('sha256').update(origem.subarray(inicio, inicio + PARTE)).digest('hex');
+        assert.equal(await sha256DoArquivo(join(pasta, nome)), parte, nome);
+      }
     } finally {
       rmSync(pasta, { recursive: true, force: true });
     }

@@ -9,6 +9,7 @@
 // bytes then go straight between the descriptor and the page's memory. A
 // write ends in the host (flush, rename), which answers the page's result.
 // `falha` receives the plugin's Portuguese text.
+#include <fcntl.h>
 #include <gio/gunixfdlist.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -18,7 +19,11 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "shell/linux/bytes_pagina.hpp"
 #include "sistema/erro_sistema.hpp"
@@ -106,26 +111,75 @@ struct Leitura {
 // Filled page by page (4 KiB at a time) most of the read goes to page faults
 // (100 MB took 1.4 s here against 0.07 s): the 2 MiB-aligned middle of the
 // buffer asks for huge pages and has them all mapped in one call first.
-// Each step may be refused (older kernels, huge pages off): the read then
-// goes as before.
-void preparar_memoria(char* dados, std::size_t tamanho) {
-    constexpr std::uintptr_t GRANDE = std::uintptr_t{2} << 20;
-    auto inicio = (reinterpret_cast<std::uintptr_t>(dados) + GRANDE - 1) & ~(GRANDE - 1);
-    auto fim = (reinterpret_cast<std::uintptr_t>(dados) + tamanho) & ~(GRANDE - 1);
-    if (fim <= inicio) return;
-    ::madvise(reinterpret_cast<void*>(inicio), fim - inicio, MADV_HUGEPAGE);
-    ::madvise(reinterpret_cast<void*>(inicio), fim - inicio, MADV_POPULATE_WRITE);
+// Even so, memory the system hands out for the first time costs more than
+// the copy from the file (on a virtual machine each page is also backed on
+// the host: 100 MB took 130-200 ms to map against 10 ms to copy from the
+// cache), and so does a file not in the cache: a large file is read in a
+// few parts side by side, each mapping its part of the buffer and reading
+// its part of the file (about 3x faster with four). Each step may be
+// refused (older kernels, huge pages off): the read then goes as before.
+constexpr std::size_t PARTES_LEITURA = 4;
+constexpr std::size_t MINIMO_EM_PARTES = std::size_t{16} << 20;
+constexpr std::uintptr_t PAGINA_GRANDE = std::uintptr_t{2} << 20;
+
+// MADV_HUGEPAGE or MADV_POPULATE_WRITE on the whole huge pages of [de, ate).
+void aconselhar(char* de, char* ate, int conselho) {
+    auto inicio = (reinterpret_cast<std::uintptr_t>(de) + PAGINA_GRANDE - 1) & ~(PAGINA_GRANDE - 1);
+    auto fim = reinterpret_cast<std::uintptr_t>(ate) & ~(PAGINA_GRANDE - 1);
+    if (fim > inicio) ::madvise(reinterpret_cast<void*>(inicio), fim - inicio, conselho);
+}
+
+// One part of a read: [inicio, fim) of the file into the same offsets of
+// the buffer. `lidos` may end short when the file was cut meanwhile.
+struct Parte {
+    std::size_t inicio = 0, fim = 0, lidos = 0;
+    int erro = 0;
+};
+
+void ler_parte(int fd, char* dados, Parte& p) {
+    aconselhar(dados + p.inicio, dados + p.fim, MADV_POPULATE_WRITE);
+    while (p.inicio + p.lidos < p.fim) {
+        std::size_t de = p.inicio + p.lidos;
+        ssize_t n = ::pread(fd, dados + de, p.fim - de, static_cast<off_t>(de));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) p.erro = errno;
+        if (n <= 0) break;
+        p.lidos += static_cast<std::size_t>(n);
+    }
 }
 
 void ler_no_thread(GTask* tarefa, gpointer, gpointer d, GCancellable*) {
     auto* l = static_cast<Leitura*>(d);
-    preparar_memoria(l->dados, l->tamanho);
-    while (l->lidos < l->tamanho) {
-        ssize_t n = ::pread(l->fd, l->dados + l->lidos, l->tamanho - l->lidos, static_cast<off_t>(l->lidos));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) l->erro = errno;
-        if (n <= 0) break;
-        l->lidos += static_cast<std::size_t>(n);
+    aconselhar(l->dados, l->dados + l->tamanho, MADV_HUGEPAGE);
+    // Parts end on huge page boundaries of the buffer.
+    std::vector<Parte> partes;
+    std::size_t passo = l->tamanho < MINIMO_EM_PARTES ? l->tamanho : l->tamanho / PARTES_LEITURA;
+    auto base = reinterpret_cast<std::uintptr_t>(l->dados);
+    for (std::size_t de = 0; de < l->tamanho || partes.empty();) {
+        std::size_t ate = l->tamanho;
+        if (partes.size() + 1 < PARTES_LEITURA && l->tamanho - de > passo) {
+            ate = ((base + de + passo + PAGINA_GRANDE - 1) & ~(PAGINA_GRANDE - 1)) - base;
+            if (ate >= l->tamanho) ate = l->tamanho;
+        }
+        partes.push_back({de, ate});
+        de = ate;
+    }
+    std::vector<std::thread> outras;
+    std::size_t aqui = 0;  // parts from here on are read on this thread
+    for (; aqui + 1 < partes.size(); ++aqui) {
+        try {
+            outras.emplace_back(ler_parte, l->fd, l->dados, std::ref(partes[aqui]));
+        } catch (const std::system_error&) {
+            break;  // no thread to spare: the rest is read here
+        }
+    }
+    for (std::size_t i = aqui; i < partes.size(); ++i) ler_parte(l->fd, l->dados, partes[i]);
+    for (auto& t : outras) t.join();
+    // What was read runs up to the first part that ended short.
+    for (const Parte& p : partes) {
+        if (p.erro && !l->erro) l->erro = p.erro;
+        l->lidos += p.lidos;
+        if (p.lidos < p.fim - p.inicio) break;
     }
     g_task_return_boolean(tarefa, TRUE);
 }
@@ -207,6 +261,53 @@ void resposta_conclusao(GObject* origem, GAsyncResult* resultado, gpointer d) {
     delete c;
 }
 
+// The bytes of a write go to the file, whole; 0 or the errno.
+//
+// A large document is written past the system's file cache (O_DIRECT):
+// pages of cache the system hands out for the first time cost far more
+// than the disk itself (on a virtual machine each is also backed on the
+// host: 100 MB took 290-470 ms into the cache against 95 ms straight to the
+// disk), and the save syncs it to disk right after anyway. That needs the
+// page's buffer and the file's offset on block boundaries; the unaligned
+// end, a file or file system that refuses it, or an append go through the
+// cache as before.
+constexpr std::size_t ALINHAMENTO = 4096;
+constexpr std::size_t MINIMO_DIRETO = std::size_t{8} << 20;
+
+int escrever_arquivo(int fd, const char* dados, std::size_t tamanho) {
+    std::size_t feitos = 0;
+    int modo = ::fcntl(fd, F_GETFL);
+    bool direto = tamanho >= MINIMO_DIRETO && reinterpret_cast<std::uintptr_t>(dados) % ALINHAMENTO == 0 &&
+                  modo >= 0 && !(modo & O_APPEND) && ::lseek(fd, 0, SEEK_CUR) == 0 &&
+                  ::fcntl(fd, F_SETFL, modo | O_DIRECT) == 0;
+    auto sem_direto = [&] {
+        if (!direto) return;
+        ::fcntl(fd, F_SETFL, modo);
+        direto = false;
+    };
+    int codigo = 0;
+    while (!codigo && feitos < tamanho) {
+        std::size_t pedido = std::min<std::size_t>(tamanho - feitos, BLOCO);
+        if (direto) pedido &= ~(ALINHAMENTO - 1);
+        if (pedido == 0) {
+            sem_direto();
+            continue;
+        }
+        ssize_t n = ::write(fd, dados + feitos, pedido);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EINVAL && direto) sem_direto();
+        else if (n < 0) codigo = errno;
+        else if (n == 0) codigo = EIO;
+        else {
+            feitos += static_cast<std::size_t>(n);
+            // A short write leaves the offset off a block boundary.
+            if (feitos % ALINHAMENTO) sem_direto();
+        }
+    }
+    sem_direto();
+    return codigo;
+}
+
 void resposta_gravacao(GObject* origem, GAsyncResult* resultado, gpointer d) {
     auto* c = static_cast<Chamada*>(d);
     auto* p = WEBKIT_WEB_PAGE(origem);
@@ -220,13 +321,7 @@ void resposta_gravacao(GObject* origem, GAsyncResult* resultado, gpointer d) {
     gsize tamanho = 0;
     auto* dados = static_cast<const char*>(jsc_value_typed_array_get_data(c->bytes, &tamanho));
     tamanho = jsc_value_typed_array_get_size(c->bytes);
-    int codigo = tamanho == c->tamanho ? 0 : ECANCELED;
-    for (std::size_t feitos = 0; !codigo && feitos < tamanho;) {
-        ssize_t n = ::write(fd, dados + feitos, std::min<std::size_t>(tamanho - feitos, BLOCO));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) codigo = errno;
-        else feitos += static_cast<std::size_t>(n);
-    }
+    int codigo = tamanho == c->tamanho ? escrever_arquivo(fd, dados, tamanho) : ECANCELED;
     ::close(fd);
     webkit_web_page_send_message_to_view(
         p, webkit_user_message_new(MENSAGEM_CONCLUIR, g_variant_new("(si)", c->bilhete.c_str(), codigo)),

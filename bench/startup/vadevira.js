@@ -13,13 +13,13 @@
 //   node bench/startup/vadevira.js
 import { spawn, spawnSync } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
-import { join } from 'node:path';
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { basename, join } from 'node:path';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import '../../web/vadevira/funcoes/index.js';
 import { writeXlsx } from '../../web/vadevira/arquivos/gravarXlsx.js';
 import { livroGrande } from '../vadevira-arquivos/livroGrande.js';
-import { garantirTela, mediana, medirPartida } from './comum.js';
+import { garantirTela, localizarWriter, mediana, medirPartida } from './comum.js';
 
 garantirTela(fileURLToPath(import.meta.url));
 
@@ -28,7 +28,10 @@ const XLSX = join(pasta, 'lancamentos.xlsx');
 writeFileSync(XLSX, await writeXlsx(livroGrande(20000)));
 
 const temCalc = spawnSync('sh', ['-c', 'command -v soffice']).status === 0;
-const comJanela = temCalc && spawnSync('sh', ['-c', 'command -v xdotool && ls /usr/lib/libreoffice/program/libvclplug_gtk3lo.so /usr/lib/libreoffice/program/libvclplug_x11lo.so 2>/dev/null | grep -q .']).status === 0;
+// Calc with a window: CORVALINDO_SOFFICE (bench/startup/writer-com-janela.sh
+// unpacks one beside Debian's "-nogui" packages) or soffice on the PATH.
+const janela = localizarWriter();
+const comJanela = temCalc && Boolean(janela.soffice);
 const perfil = join(pasta, 'perfil-calc');
 
 // Exec to the end of Calc's headless conversion of the file to CSV.
@@ -44,10 +47,10 @@ async function calc(arquivo) {
   if (!comJanela) return calcSemJanela(arquivo);
   const inicio = process.hrtime.bigint();
   const ms = () => Number(process.hrtime.bigint() - inicio) / 1e6;
-  const filho = spawn('soffice', ['--norestore', '--nologo', `-env:UserInstallation=file://${perfil}`, '--calc', arquivo], { stdio: 'ignore', detached: true });
+  const filho = spawn(janela.soffice, ['--norestore', '--nologo', `-env:UserInstallation=file://${perfil}`, '--calc', arquivo], { stdio: 'ignore', detached: true });
   try {
     while (ms() < 120000) {
-      const r = spawnSync('xdotool', ['search', '--onlyvisible', '--class', 'libreoffice-calc'], { encoding: 'utf8' });
+      const r = spawnSync('xdotool', ['search', '--onlyvisible', '--name', basename(arquivo).replace(/\.[^.]+$/, '')], { encoding: 'utf8' });
       if (r.status === 0 && r.stdout.trim()) return ms();
       await new Promise((ok) => setTimeout(ok, 20));
     }
@@ -65,7 +68,7 @@ async function medir(argumentos, marca) {
 }
 
 try {
-  console.log('corvalindo-vadevira: início até a grade editável');
+  console.log(`corvalindo-vadevira: início até a grade editável (carga da máquina: ${readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ')})`);
   console.log('caso                         execuções   mín (ms)   mediana (ms)   razão');
   // A first start of Calc makes its profile; it is not timed.
   if (temCalc) await calc(XLSX);
@@ -84,9 +87,11 @@ try {
     }
     const razao = tCalc.length ? `${(mediana(tempos) / mediana(tCalc)).toFixed(2)}×` : '';
     console.log(`${nome.padEnd(28)} ${String(vezes).padStart(9)}   ${Math.min(...tempos).toFixed(0).padStart(8)}   ${mediana(tempos).toFixed(0).padStart(12)}   ${razao}`);
+    console.log(`  carga: ${readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ')}`);
     if (tCalc.length) console.log(`${(comJanela ? '  LibreOffice Calc, janela' : '  Calc sem janela, até o CSV').padEnd(28)} ${String(tCalc.length).padStart(9)}   ${Math.min(...tCalc).toFixed(0).padStart(8)}   ${mediana(tCalc).toFixed(0).padStart(12)}`);
   }
   if (!temCalc) console.log('(LibreOffice ausente: sem a coluna do Calc)');
+  else if (!comJanela) console.log(`(Calc sem janela: ${janela.motivo})`);
 } finally {
   rmSync(pasta, { recursive: true, force: true });
 }

@@ -16,7 +16,7 @@ import { loadExcelJs } from '../../web/vadevira/arquivos/exceljs.js';
 import { decodeTextFile, readCsv, writeCsv } from '../../web/vadevira/arquivos/csv.js';
 import { livroGrande, COLUNAS } from './livroGrande.js';
 import { spawnSync } from 'node:child_process';
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
@@ -24,6 +24,7 @@ const REPETICOES = Number(process.argv[2] ?? 5);
 const LINHAS = Number(process.argv[3] ?? 20000);
 
 const gc = globalThis.gc ?? (() => {});
+const carga = () => readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');
 const heapMB = () => process.memoryUsage().heapUsed / 1048576;
 const cpu = () => { const u = process.cpuUsage(); return (u.user + u.system) / 1000; };
 const mediana = (xs) => [...xs].sort((a, b) => a[0] - b[0])[Math.floor(xs.length / 2)];
@@ -51,6 +52,7 @@ await loadExcelJs(); // the first XLSX costs the module load once, measured apar
 const t0 = performance.now();
 const livro = livroGrande(LINHAS);
 console.log(`${LINHAS} linhas × ${COLUNAS} colunas montadas em ${(performance.now() - t0).toFixed(0)} ms; ${REPETICOES} repetições, mediana`);
+console.log(`carga da máquina: ${carga()}`);
 const xlsx = await medir('salvar XLSX', () => writeXlsx(livro));
 console.log(`  arquivo: ${(xlsx.length / 1048576).toFixed(2)} MB`);
 await medir('abrir XLSX', async () => {
@@ -97,4 +99,5 @@ if (temCalc) {
     rmSync(pasta, { recursive: true, force: true });
   }
 } else console.log('(LibreOffice ausente: sem a comparação com o Calc)');
+console.log(`carga da máquina: ${carga()}`);
 console.log(`pico de memória residente do processo: ${(process.resourceUsage().maxRSS / 1024).toFixed(0)} MB`);

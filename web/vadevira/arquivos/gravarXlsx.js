@@ -262,7 +262,10 @@ function conteudoXml(v) {
 /**
  * The <sheetData> of a sheet and the range its cells take: rows with their
  * height and hidden state, cells with the style numbers `xf` (style id →
- * the number ExcelJS gave it) and values from the engine.
+ * the number ExcelJS gave it) and values from the engine. The XML comes as
+ * UTF-8 pieces, one per slice of cells: a sheet's text is never joined
+ * whole, and the ZIP library need not encode it again (which it does in
+ * JavaScript in the web view).
  */
 async function dadosDaFolha(book, sheet, celulas, xf, vez) {
   const { chaves, cheias, sids } = celulas;
@@ -275,7 +278,25 @@ async function dadosDaFolha(book, sheet, celulas, xf, vez) {
   const soPropriedades = [...propriedades.keys()].sort((a, b) => a - b);
   const letras = [];
   const letra = (c) => letras[c] ?? (letras[c] = columnLetters(c));
-  const partes = ['<sheetData>'];
+  // The s attribute of each style id, made once.
+  const atributosS = new Map();
+  const atributoS = (sid) => {
+    let a = atributosS.get(sid);
+    if (a === undefined) {
+      const n = xf.get(sid) ?? 0;
+      a = n ? ` s="${n}"` : '';
+      atributosS.set(sid, a);
+    }
+    return a;
+  };
+  let numeroDaLinha = '';
+  const codificador = new TextEncoder();
+  const pedacos = [];
+  let partes = ['<sheetData>'];
+  const fecharPedaco = () => {
+    pedacos.push(codificador.encode(partes.join('')));
+    partes = [];
+  };
   let p = 0;
   let linhaAberta = -1;
   let minC = Infinity;
@@ -286,11 +307,15 @@ async function dadosDaFolha(book, sheet, celulas, xf, vez) {
       p++;
     }
     if (soPropriedades[p] === r) p++;
-    partes.push(`<row r="${r + 1}"${propriedades.get(r) ?? ''}>`);
+    numeroDaLinha = String(r + 1);
+    partes.push(`<row r="${numeroDaLinha}"${propriedades.get(r) ?? ''}>`);
     linhaAberta = r;
   };
   for (let i = 0; i < chaves.length; i++) {
-    if (i % 2048 === 0) await vez();
+    if (i % 2048 === 0) {
+      fecharPedaco();
+      await vez();
+    }
     const k = chaves[i];
     const r = keyRow(k);
     const c = k - r * 16384;
@@ -300,8 +325,8 @@ async function dadosDaFolha(book, sheet, celulas, xf, vez) {
     }
     if (c < minC) minC = c;
     if (c > maxC) maxC = c;
-    const s = xf.get(sids[i]) ?? 0;
-    const atributos = `r="${letra(c)}${r + 1}"${s ? ` s="${s}"` : ''}`;
+    // Pieces pushed apart: the text is joined once a slice.
+    partes.push('<c r="', letra(c), numeroDaLinha, '"', atributoS(sids[i]));
     let conteudo = null;
     if (cheias[i]) {
       const texto = book.hf.getCellSerialized({ sheet: sheet.id, row: r, col: c });
@@ -309,15 +334,17 @@ async function dadosDaFolha(book, sheet, celulas, xf, vez) {
       const ref = conteudo && sheet[FORMULAS_MATRICIAIS] ? refMatricial(sheet, k, texto) : null;
       if (ref) conteudo[1] = conteudo[1].replace('<f>', `<f t="array" ref="${ref}">`);
     }
-    partes.push(conteudo ? `<c ${atributos}${conteudo[0]}>${conteudo[1]}</c>` : `<c ${atributos}/>`);
+    if (conteudo) partes.push(conteudo[0], '>', conteudo[1], '</c>');
+    else partes.push('/>');
   }
   if (linhaAberta >= 0) partes.push('</row>');
   for (; p < soPropriedades.length; p++) partes.push(`<row r="${soPropriedades[p] + 1}"${propriedades.get(soPropriedades[p])}/>`);
   partes.push('</sheetData>');
+  fecharPedaco();
   const area = chaves.length
     ? `${letra(minC)}${keyRow(chaves[0]) + 1}:${letra(maxC)}${keyRow(chaves[chaves.length - 1]) + 1}`
     : 'A1';
-  return { xml: partes.join(''), area };
+  return { pedacos, area };
 }
 
 // The style numbers ExcelJS gave the probe cells of a sheet it wrote: per
@@ -357,6 +384,18 @@ function regrasDeDuplicados(xml, sheet) {
         ? `<cfRule type="containsText"${atributos} operator="containsText" text="${attr(textos.get(prioridade))}">` : todo));
 }
 
+function juntarBytes(pedacos) {
+  let total = 0;
+  for (const p of pedacos) total += p.length;
+  const saida = new Uint8Array(total);
+  let pos = 0;
+  for (const p of pedacos) {
+    saida.set(p, pos);
+    pos += p.length;
+  }
+  return saida;
+}
+
 // The package ExcelJS wrote with each sheet's cells in place of its probe
 // cells, and the engine's defined names. Parts left as they are keep their
 // packed bytes.
@@ -370,11 +409,12 @@ async function completarPacote(bytes, book, folhas, vez) {
       if (!parte) throw new ErroArquivo('gravar', MENSAGENS.gravar);
       const xml = await parte.async('string');
       const xf = numerosDasSondas(xml, celulas.sondas);
-      const { xml: dados, area } = await dadosDaFolha(book, sheet, celulas, xf, vez);
-      const rDados = /<sheetData\s*\/>|<sheetData>[\s\S]*?<\/sheetData>/;
-      if (!rDados.test(xml)) throw new ErroArquivo('gravar', MENSAGENS.gravar);
-      const novo = regrasDeDuplicados(xml.replace(/<dimension ref="[^"]*"\s*\/>/, `<dimension ref="${area}"/>`).replace(rDados, () => dados), sheet);
-      zip.file(caminho, novo);
+      const { pedacos, area } = await dadosDaFolha(book, sheet, celulas, xf, vez);
+      const m = /<sheetData\s*\/>|<sheetData>[\s\S]*?<\/sheetData>/.exec(xml);
+      if (!m) throw new ErroArquivo('gravar', MENSAGENS.gravar);
+      const antes = xml.slice(0, m.index).replace(/<dimension ref="[^"]*"\s*\/>/, `<dimension ref="${area}"/>`);
+      const depois = regrasDeDuplicados(xml.slice(m.index + m[0].length), sheet);
+      zip.file(caminho, juntarBytes([new TextEncoder().encode(antes), ...pedacos, new TextEncoder().encode(depois)]));
       await vez();
     }
     await acrescentarNomes(zip, book);

@@ -65,7 +65,8 @@ function diferencas(documento, pdf) {
  * Judges `pdf` against the document's texts: `corpo` (the body), `cabecalho`
  * and `rodape` (repeated on every page). Returns
  * { paginas, palavrasPdf, palavrasEsperadas, faltam, sobram ([palavra, vezes]),
- *   colados ([a, b]: two words read as one), letras, letrasForaDeOrdem, cabecalhoFora, rodapeFora (1-based pages),
+ *   colados ([a, b]: two words read as one), repetidos (which of the two
+ *   are there to find on each page), letras, letrasForaDeOrdem, cabecalhoFora, rodapeFora (1-based pages),
  *   trechos (the first `ate` places out of order: page, the PDF's letters
  *   there and the document's), inteiro }.
  */
@@ -154,6 +155,7 @@ export function conferirPalavras(pdf, { corpo, cabecalho = '', rodape = '' }, { 
     cabecalhoFora,
     rodapeFora,
     trechos,
+    repetidos: [topo.length > 0 && 'cabeçalho', pe.length > 0 && 'rodapé'].filter(Boolean),
     inteiro: semColados(faltam).length === 0 && semColados(sobram).length === 0 && letrasForaDeOrdem === 0 && cabecalhoFora.length === 0 && rodapeFora.length === 0,
   };
 }
@@ -167,7 +169,8 @@ const listarPaginas = (l) => (l.length > 6 ? `${l.slice(0, 6).join(', ')}… (${
 export function descreverConferencia(c) {
   const soma = (pares) => pares.reduce((s, [, n]) => s + n, 0);
   const linhas = [c.inteiro
-    ? `todas as palavras do documento uma vez e na mesma ordem (${c.palavrasPdf} palavras em ${c.paginas} páginas, cabeçalho e rodapé em cada uma)`
+    ? `todas as palavras do documento uma vez e na mesma ordem (${c.palavrasPdf} palavras em ${c.paginas} páginas`
+      + `${c.repetidos.length ? `, ${c.repetidos.join(' e ')} em cada uma` : ''})`
     : `${c.palavrasPdf} palavras no PDF para ${c.palavrasEsperadas} esperadas em ${c.paginas} páginas: `
       + `${soma(c.faltam)} faltando, ${soma(c.sobram)} a mais, ${c.letrasForaDeOrdem} das ${c.letras} letras do corpo fora de ordem`];
   if (c.colados.length) {

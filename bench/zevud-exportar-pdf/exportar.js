@@ -5,20 +5,25 @@
 // the same files (its start-up included, as a user waits for it), runs
 // alternating. Prints ms and bytes of both, the web process's memory idle
 // with the document open and at its peak during the export, with the
-// machine's load, and LibreOffice's PDF as a second judge of ours: page
-// counts and the words both read in the same order (pdfinfo, pdftotext).
+// machine's load. Then the judge a filing needs: whether each PDF, ours
+// and LibreOffice's, holds every word of the document once and in order
+// (pdftotext page by page against the editor's own text, the header's and
+// footer's words set apart on each page), with the first places that differ.
+// A folder given second keeps the PDFs and the documents' texts.
 //
-//   node bench/zevud-exportar-pdf/exportar.js [repetições]
+//   node bench/zevud-exportar-pdf/exportar.js [repetições] [pasta para guardar os PDFs]
 import { execFileSync, spawnSync } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, renameSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, renameSync, rmSync, statSync } from 'node:fs';
 import { loadavg, tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { iniciarPrograma, processosDePagina, RAIZ } from '../../tests/host/programa.js';
 import { montarPaginaHost } from '../../tests/host/paginaHost.js';
+import { conferirPalavras, descreverConferencia } from '../../tests/host/palavrasPdf.js';
 import { mediana } from '../medida.js';
 
 const REPETICOES = Number(process.argv[2] ?? 3);
+const GUARDAR = process.argv[3] ?? null;
 const CEM = join(RAIZ, 'bench', 'zevud-paginas', 'cem-paginas.docx');
 
 if (!process.env.DISPLAY) {
@@ -71,7 +76,18 @@ function documentoComFotos(fotos) {
   return { type: 'doc', content: conteudo };
 }
 
+// The text the document holds: the body, and the header's and footer's texts repeated on each page.
+function textoDe(no) {
+  if (Array.isArray(no)) return no.map(textoDe).join(' ');
+  if (!no || typeof no !== 'object') return '';
+  return (typeof no.text === 'string' ? no.text : '') + ' ' + textoDe(no.content ?? []);
+}
+
 async function medir(nome) {
+  const v = zevud.vista();
+  const corpo = v.editor.state.doc.textBetween(0, v.editor.state.doc.content.size, '\\n', ' ');
+  const texto = { corpo, cabecalho: textoDe(v.hf?.header ?? []), rodape: textoDe(v.hf?.footer ?? []) };
+  await fs.writeFile(SAIDA + '/' + nome + '-texto.json', new TextEncoder().encode(JSON.stringify(texto)));
   diga('pronto', { nome, paginas: zevud.vista().pageCount() });
   await esperarSinal(nome + '-vai');
   const runs = [];
@@ -133,31 +149,6 @@ function libreoffice(docx) {
   const nome = docx === CEM ? 'cem' : 'fotos';
   renameSync(join(saida, pdf), join(PASTA, `${nome}-libreoffice.pdf`));
   return { ms, bytes };
-}
-
-const paginasDoPdf = (pdf) => Number(/^Pages:\s+(\d+)/m.exec(execFileSync('pdfinfo', [pdf], { encoding: 'utf8' }))[1]);
-
-/** The words of a PDF in the order pdftotext reads them, one a line. */
-function palavras(pdf) {
-  const texto = execFileSync('pdftotext', ['-enc', 'UTF-8', pdf, '-'], { encoding: 'utf8', maxBuffer: 1 << 28 });
-  return texto.split(/\s+/u).filter((p) => /\p{L}/u.test(p));
-}
-
-/**
- * LibreOffice as a second judge of our PDF: both page counts, and how many
- * of LibreOffice's words our PDF gives in the same order (the longest
- * common sequence, read from diff's output).
- */
-function segundoJuiz(nosso, deles) {
-  const a = palavras(nosso);
-  const b = palavras(deles);
-  const fa = join(PASTA, 'a.txt');
-  const fb = join(PASTA, 'b.txt');
-  writeFileSync(fa, `${a.join('\n')}\n`);
-  writeFileSync(fb, `${b.join('\n')}\n`);
-  const r = spawnSync('diff', ['--minimal', fa, fb], { encoding: 'utf8', maxBuffer: 1 << 28 });
-  const so = r.stdout.split('\n').filter((l) => l.startsWith('> ')).length;
-  return { paginas: [paginasDoPdf(nosso), paginasDoPdf(deles)], palavras: [a.length, b.length], comuns: b.length - so };
 }
 
 // Twenty 3000 x 2000 camera-like photos (a colour gradient with grain), about 2.5 MB each.
@@ -235,11 +226,19 @@ try {
       console.log('  LibreOffice        não instalado nesta máquina: sem comparação');
     }
     console.log(`  processo web: ${m.ocioso.toFixed(0)} MB com o documento aberto, pico de ${m.pico.toFixed(0)} MB exportando (${(m.pico / m.ocioso).toFixed(2)}x)`);
-    const deles = join(PASTA, `${nome}-libreoffice.pdf`);
-    if (existsSync(deles)) {
-      const j = segundoJuiz(join(SAIDA, `${nome}-padrao.pdf`), deles);
-      console.log(`  LibreOffice como segundo juiz: ${j.paginas[0]} páginas nossas, ${j.paginas[1]} dele; `
-        + `${j.comuns} das ${j.palavras[1]} palavras dele na mesma ordem no nosso PDF (${j.palavras[0]} palavras no nosso)`);
+    // The judge a filing needs: every word of the document once and in order.
+    const texto = JSON.parse(readFileSync(join(SAIDA, `${nome}-texto.json`), 'utf8'));
+    const pdfs = [['Corvalindo', join(SAIDA, `${nome}-padrao.pdf`)], ['LibreOffice', join(PASTA, `${nome}-libreoffice.pdf`)]];
+    for (const [quem, pdf] of pdfs) {
+      if (!existsSync(pdf)) continue;
+      const [primeira, ...resto] = descreverConferencia(conferirPalavras(pdf, texto));
+      console.log(`  texto no PDF ${quem === 'Corvalindo' ? 'nosso' : 'do LibreOffice'}: ${primeira}`);
+      for (const l of resto) console.log(`    ${l}`);
+    }
+    if (GUARDAR) {
+      mkdirSync(GUARDAR, { recursive: true });
+      for (const arq of [`${nome}-padrao.pdf`, `${nome}-reduzido.pdf`, `${nome}-texto.json`]) copyFileSync(join(SAIDA, arq), join(GUARDAR, arq));
+      if (existsSync(pdfs[1][1])) copyFileSync(pdfs[1][1], join(GUARDAR, `${nome}-libreoffice.pdf`));
     }
   }
 } finally {

@@ -15,6 +15,7 @@ import { join } from 'node:path';
 import { RAIZ, iniciarPrograma, linhaDaPagina } from './programa.js';
 import { capturarTela, RESULTADOS } from './captura.js';
 import { montarPaginaHost } from './paginaHost.js';
+import { conferirPalavras, descreverConferencia } from './palavrasPdf.js';
 
 const CEM = join(RAIZ, 'bench', 'zevud-paginas', 'cem-paginas.docx');
 const raiz = mkdtempSync(join(tmpdir(), 'corvalindo-exportar-pdf-'));
@@ -129,6 +130,16 @@ try {
   await zevud.montar(await zevud.lerDocx(bytes));
   await zevud.esperarLayout();
   const cem = await exportarEm('cem', { qualidade: 'padrao' });
+  // The text the document holds, for the judge of the PDF's words.
+  const textoDe = (no) => (Array.isArray(no) ? no.map(textoDe).join(' ')
+    : no && typeof no === 'object' ? (typeof no.text === 'string' ? no.text : '') + ' ' + textoDe(no.content ?? []) : '');
+  const v = zevud.vista();
+  const texto = {
+    corpo: v.editor.state.doc.textBetween(0, v.editor.state.doc.content.size, '\\n', ' '),
+    cabecalho: textoDe(v.hf?.header ?? []),
+    rodape: textoDe(v.hf?.footer ?? []),
+  };
+  await fs.writeFile(${JSON.stringify(saida)} + '/cem-texto.json', new TextEncoder().encode(JSON.stringify(texto)));
   diga('resultado', { cem, paginasCem: zevud.vista().pageCount() });
 } catch (e) {
   diga('resultado', { falha: String(e) + ' ' + (e && e.stack) });
@@ -211,6 +222,21 @@ describe('PDF exportado no WebKitGTK', () => {
     }
     // The character the standard fonts lack is reported, not passed off silently.
     assert.deepEqual(peticao.padrao.trocados, ['≠']);
+  });
+
+  // WebKitGTK gives a word that starts a line an empty box at the end of the
+  // line above as well; the word is whole on its line, not broken across
+  // lines with its first letter at the end of the line above ("j" + "uros").
+  test('pdftotext: o DOCX de 100 páginas tem cada palavra do documento uma vez e na ordem, cabeçalho e rodapé em cada página', () => {
+    assert.equal(relatorio.falha, undefined, relatorio.falha);
+    const texto = JSON.parse(readFileSync(join(SAIDA, 'cem-texto.json'), 'utf8'));
+    assert.ok(texto.corpo.length > 300000 && /Corvalindo Advocacia/.test(texto.cabecalho) && /Página/.test(texto.rodape), JSON.stringify(texto).slice(0, 300));
+    const c = conferirPalavras(arquivo('cem'), texto);
+    const relato = descreverConferencia(c).join('\n');
+    assert.equal(c.paginas, relatorio.paginasCem, relato);
+    assert.deepEqual([c.faltam, c.sobram], [[], []], relato);
+    assert.equal(c.letrasForaDeOrdem, 0, relato);
+    assert.deepEqual([c.cabecalhoFora, c.rodapeFora], [[], []], relato);
   });
 
   test('pdfimages: a foto a 945 x 709 no padrão, 378 x 284 no reduzido, e o JPEG pequeno byte a byte', () => {

@@ -324,11 +324,13 @@ class Leitor {
     return 1;
   }
 
-  // Client rectangles of a range merged into line boxes.
+  // Client rectangles of a range merged into line boxes. A rectangle without
+  // width draws nothing: WebKitGTK gives one at the end of the line above
+  // for a word that starts a line, where the line broke.
   linhasDe(rects, tamanho) {
     const linhas = [];
     for (const r of rects) {
-      if (r.width < 0.01 && r.height < 0.01) continue;
+      if (r.width < 0.01) continue;
       const meio = r.top + r.height / 2;
       const junto = linhas.find((l) => Math.abs((l.top + l.bottom) / 2 - meio) <= 0.4 * tamanho * this.escala);
       if (junto) {
@@ -364,16 +366,22 @@ class Leitor {
         pecas.push([this.caixa(linhas[0]), transformarTexto(texto, transformacao, inicioDePalavra)]);
         continue;
       }
-      // A word broken across lines: one piece per line.
+      // A word broken across lines: one piece per line. A character that
+      // draws no box of its own (a combining accent) stays with its neighbours.
       let atual = null;
+      let pendente = '';
       let pos = inicio;
       for (const ch of m[0]) {
         range.setStart(no, pos);
         range.setEnd(no, pos + ch.length);
         const r = this.linhasDe(range.getClientRects(), f.tamanho)[0];
-        const primeiro = pos === inicio;
+        const primeiro = pos - pendente.length === inicio;
         pos += ch.length;
-        if (!r) continue;
+        if (!r) {
+          if (atual) atual.t += ch;
+          else pendente += ch;
+          continue;
+        }
         const c = this.caixa(r);
         const mesma = atual && Math.abs((atual.c.y + atual.c.h / 2) - (c.y + c.h / 2)) <= 0.4 * f.tamanho;
         if (mesma) {
@@ -383,7 +391,8 @@ class Leitor {
           atual.t += ch;
         } else {
           if (atual) pecas.push([atual.c, transformarTexto(atual.t, transformacao, atual.p)]);
-          atual = { c: { ...c }, t: ch, p: primeiro && inicioDePalavra };
+          atual = { c: { ...c }, t: pendente + ch, p: primeiro && inicioDePalavra };
+          pendente = '';
         }
       }
       if (atual) pecas.push([atual.c, transformarTexto(atual.t + (fim < dados.length ? ' ' : ''), transformacao, atual.p)]);

@@ -533,6 +533,20 @@ export const gradePaginas = Extension.create({
 });
 
 /**
+ * Where a float pair stands in the text: the top of the next block (the
+ * pair draws no box of its own), or the bottom of the one before it.
+ */
+function topoDaGrade(el) {
+  for (let p = el.nextElementSibling; p; p = p.nextElementSibling) {
+    if (!p.classList.contains('hf-grade') && !p.classList.contains('hf-adiado')) return p.getBoundingClientRect().top;
+  }
+  for (let p = el.previousElementSibling; p; p = p.previousElementSibling) {
+    if (!p.classList.contains('hf-grade') && !p.classList.contains('hf-adiado') && p.getClientRects().length) return p.getBoundingClientRect().bottom;
+  }
+  return el.firstElementChild.getBoundingClientRect().top;
+}
+
+/**
  * Where the float pair of each page goes: `null` when the pairs stay where
  * they are (each stands where the pagination draws its page, not much more
  * than two page steps, `passo`, above it, or the places worked out are the
@@ -563,7 +577,7 @@ export function posicionarGrade(view, passo) {
     certa = el.dataset.pagina === String(k + 1)
       && el.classList.contains(`hf-grade-${tipoDaGrade(k + 1, n)}`)
       && Math.abs(y(folga.getBoundingClientRect().top) - corpo[k]) < 0.5
-      && y(el.getBoundingClientRect().top) >= corpo[k] - 2.5 * passo;
+      && y(topoDaGrade(el)) >= corpo[k] - 2.5 * passo;
   }
   if (certa) return null;
 

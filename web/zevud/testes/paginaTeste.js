@@ -217,6 +217,12 @@ function criarTeste(raiz) {
    * stands from where the pagination draws that page's body, and how many
    * page steps above that body its widget sits.
    */
+  function ondeEsta(el) {
+    let p = el.nextElementSibling;
+    while (p && (p.classList.contains('hf-grade') || p.classList.contains('hf-adiado'))) p = p.nextElementSibling;
+    return p ? p.getBoundingClientRect().top : el.firstElementChild.getBoundingClientRect().top;
+  }
+
   function gradeDaPagina() {
     const dom = atual.vista.editor.view.dom;
     const { estado } = atual.vista;
@@ -225,7 +231,8 @@ function criarTeste(raiz) {
     return [...dom.querySelectorAll(':scope > .hf-grade')].map((el, k) => ({
       pagina: Number(el.dataset.pagina),
       desvio: Math.abs(el.firstElementChild.getBoundingClientRect().top - base - corpos[k]),
-      passosAcima: (corpos[k] - (el.getBoundingClientRect().top - base)) / (estado.pageH + estado.gap),
+      // The pair draws no box: it stands where the next block starts.
+      passosAcima: (corpos[k] - (ondeEsta(el) - base)) / (estado.pageH + estado.gap),
     }));
   }
 

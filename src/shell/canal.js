@@ -59,11 +59,27 @@
   // evento -> Map(id -> fn)
   const ouvintes = new Map();
 
+  // evento -> Set of the events kept for listens still waiting for their
+  // id: the host registers a listener before its answer comes back, and an
+  // event it sends in between (a close request at start-up) would be lost.
+  const aCaminho = new Map();
+
   async function listen(evento, fn) {
     if (typeof fn !== 'function') throw new TypeError('listen precisa de uma função');
-    const id = await invoke('plugin:event|listen', { event: evento });
+    const guardados = [];
+    if (!aCaminho.has(evento)) aCaminho.set(evento, new Set());
+    aCaminho.get(evento).add(guardados);
+    let id;
+    try {
+      id = await invoke('plugin:event|listen', { event: evento });
+    } finally {
+      const espera = aCaminho.get(evento);
+      espera.delete(guardados);
+      if (espera.size === 0) aCaminho.delete(evento);
+    }
     if (!ouvintes.has(evento)) ouvintes.set(evento, new Map());
     ouvintes.get(evento).set(id, fn);
+    for (const carga of guardados) entregar(fn, evento, id, carga);
     return async () => {
       const mapa = ouvintes.get(evento);
       if (!mapa || !mapa.delete(id)) return;
@@ -91,16 +107,17 @@
 
   // Called by the host to deliver an event. A failing listener does not stop
   // the others.
-  function receber(evento, carga) {
-    const mapa = ouvintes.get(evento);
-    if (!mapa) return;
-    for (const [id, fn] of [...mapa]) {
-      try {
-        fn({ event: evento, id, payload: carga });
-      } catch (e) {
-        console.error(e);
-      }
+  function entregar(fn, evento, id, carga) {
+    try {
+      fn({ event: evento, id, payload: carga });
+    } catch (e) {
+      console.error(e);
     }
+  }
+
+  function receber(evento, carga) {
+    for (const guardados of aCaminho.get(evento) ?? []) guardados.push(carga);
+    for (const [id, fn] of [...(ouvintes.get(evento) ?? [])]) entregar(fn, evento, id, carga);
   }
 
   Object.defineProperty(window, '__corvalindo__', {

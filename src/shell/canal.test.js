@@ -100,6 +100,21 @@ test('listen, emit, once e o fim da escuta', async () => {
   await assert.rejects(host.listen('x', 'não é função'), { name: 'TypeError' });
 });
 
+test('um evento que chega entre o registro no host e a resposta do listen não se perde', async () => {
+  const { host } = carregar(async (m) => {
+    // The host registers the listener, then sends the event before its answer.
+    if (m.c === 'plugin:event|listen') {
+      host.__receber(m.a.event, 'cedo');
+      return '7';
+    }
+    return 'null';
+  });
+  const vistos = [];
+  await host.listen('janela:pedido-fechamento', (e) => vistos.push([e.id, e.payload]));
+  host.__receber('janela:pedido-fechamento', 'depois');
+  assert.deepEqual(vistos, [[7, 'cedo'], [7, 'depois']]);
+});
+
 test('sem o canal do WebKit (navegador comum) nada é definido', () => {
   const { host } = carregar(null, { comWebkit: false });
   assert.equal(host, undefined);

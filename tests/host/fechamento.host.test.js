@@ -1,6 +1,7 @@
 // The window's close request in the real host under Xvfb: a page that holds
 // it keeps the window and the process, one that lets it go closes it, a page
-// without a listener (the PDF program) closes at once, and a page whose
+// without a listener closes at once, so does the PDF program with nothing
+// unsaved from its first moments, and a page whose
 // process is stopped cannot keep the window past a second request 5 s
 // later. Also: the top frame sent away from the program's pages gets the
 // entry page back. The close comes as a window manager sends it
@@ -62,16 +63,32 @@ test('página que libera o fechamento: a janela fecha', { timeout: 60000 }, asyn
   assert.deepEqual(await p.fim, { codigo: 0, sinal: null });
 });
 
-test('sem ouvinte (o programa PDF) o fechamento é imediato', { timeout: 60000 }, async () => {
-  const p = iniciarPrograma('pdf');
+test('sem ouvinte o fechamento é imediato', { timeout: 60000 }, async () => {
+  const p = hostDeTeste('fechar.html?sem-ouvinte');
   try {
-    await p.esperar((e) => e.diag === 'comando' && e.comando === 'plugin:app|version');
+    await linhaDaPagina(p, 'pronto: fechar');
     pedirFechamento(p);
     await decisao(p, 'fechar');
   } finally {
     setTimeout(() => p.encerrar('SIGKILL'), 20000).unref();
   }
   assert.deepEqual(await p.fim, { codigo: 0, sinal: null });
+});
+
+// The PDF program listens only to ask about unsaved marks: without any, one
+// request closes it at any moment of its start, before its listener is in
+// place (the host closes) or while the listener's registration is answered.
+test('o programa PDF sem marcas fecha ao primeiro pedido, já na partida', { timeout: 60000 }, async () => {
+  const p = iniciarPrograma('pdf');
+  try {
+    await p.esperar((e) => e.diag === 'comando' && e.comando === 'plugin:app|version');
+    pedirFechamento(p);
+    await p.esperar((e) => e.diag === 'fechamento');
+  } finally {
+    setTimeout(() => p.encerrar('SIGKILL'), 20000).unref();
+  }
+  assert.deepEqual(await p.fim, { codigo: 0, sinal: null });
+  assert.equal(p.eventos.filter((e) => e.diag === 'fechamento').length, 1, 'um só pedido bastou');
 });
 
 test('página parada (SIGSTOP) não prende a janela: o segundo pedido 5 s depois fecha', { timeout: 60000 }, async () => {

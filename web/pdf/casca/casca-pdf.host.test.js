@@ -30,7 +30,8 @@ before(() => {
   writeFileSync(join(trabalho, 'seis.pdf'), gerarPdf(6));
   ({ programaPilotado } = programasPilotados(pasta, trabalho));
 });
-after(() => rmSync(pasta, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 }));
+// The web view's helper processes can outlive the program by seconds under load.
+after(() => rmSync(pasta, { recursive: true, force: true, maxRetries: 25, retryDelay: 100 }));
 
 // Reports every new state of the frame in one console line.
 const OBSERVAR = observarEstado(`{

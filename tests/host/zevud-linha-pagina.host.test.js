@@ -4,11 +4,11 @@
 // within its page, from the second page to the last.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { RAIZ, iniciarPrograma } from './programa.js';
-import { montarPaginaHost } from './paginaHost.js';
+import { RAIZ } from './programa.js';
+import { resultadoDePagina } from './paginaHost.js';
 
 // For each page from the second on: where its first body line starts, from
 // the top of its page (the band before it, less the gap between pages).
@@ -50,34 +50,12 @@ let relatorio;
 
 before(async () => {
   raiz = mkdtempSync(join(tmpdir(), 'corvalindo-linha-pagina-'));
-  const paginas = join(raiz, 'paginas');
-  const execucao = join(raiz, 'run');
-  mkdirSync(paginas);
-  mkdirSync(execucao, { mode: 0o700 });
-  await montarPaginaHost(paginas, {
-    nome: 'linha-pagina',
-    titulo: 'Páginas',
-    entrada: ENTRADA,
+  relatorio = await resultadoDePagina(raiz, ENTRADA, {
+    identificador: 'quorvane.zevud',
     arquivos: [join(RAIZ, 'bench', 'zevud-paginas', 'cem-paginas.docx')],
     corpo: '<div id="app"></div>',
+    ms: 300000,
   });
-  const p = iniciarPrograma('teste-host', {
-    ambiente: {
-      HOME: join(raiz, 'casa'),
-      XDG_RUNTIME_DIR: execucao,
-      CORVALINDO_TESTE_ID: 'quorvane.zevud',
-      CORVALINDO_TESTE_PAGINAS: paginas,
-      CORVALINDO_TESTE_PAGINA: 'linha-pagina.html',
-      CORVALINDO_TESTE_PERMISSOES: join(RAIZ, 'config', 'comum.json'),
-    },
-  });
-  try {
-    const e = await p.esperar((x) => typeof x.texto === 'string' && x.texto.includes('CONSOLE INFO resultado: '), 300000);
-    relatorio = JSON.parse(e.texto.slice(e.texto.indexOf('resultado: ') + 'resultado: '.length));
-  } finally {
-    p.encerrar();
-  }
-  await p.fim;
 });
 
 after(() => {

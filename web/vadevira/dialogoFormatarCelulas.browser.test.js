@@ -47,6 +47,20 @@ const exemplo = (p) => p.$eval('.overlay .vd-fc-exemplo', (el) => el.textContent
 const aba = (p, rotulo) => p.click(`.overlay .vd-fc-abas button:has-text("${rotulo}")`);
 const item = (p, lista, rotulo) => p.click(`.overlay ${lista} .vd-fc-item:text-is("${rotulo}")`);
 
+
+// From the bottom side of the border cross back by Shift+Tab through the
+// colour field to the line style and forward again (the order WebKitGTK is
+// given too).
+async function voltarPelaCor(p) {
+  const focos = [];
+  for (let i = 0; i < 5; i++) {
+    await p.keyboard.press('Shift+Tab');
+    focos.push(await p.evaluate(() => document.activeElement.dataset.lado ?? document.activeElement.dataset.campo));
+  }
+  assert.deepEqual(focos, ['br', 'bl', 'bt', 'corBorda', 'traco']);
+  for (const k of ['Tab', 'Tab']) await p.keyboard.press(k);
+  assert.equal(await p.evaluate(() => document.activeElement.dataset.lado), 'bt');
+}
 test('a estrada: Ctrl+1 reconhece o formato, cinco páginas, OK é um passo só, Ctrl+Z volta', async () => {
   const { p, ctx } = await novaPagina();
   await p.keyboard.press('Control+1');
@@ -95,15 +109,7 @@ test('a estrada: Ctrl+1 reconhece o formato, cinco páginas, OK é um passo só,
   await p.click('.overlay [data-lado=bt]');
   await p.click('.overlay [data-lado=bb]');
   assert.deepEqual(await p.$$eval('.overlay [data-lado].on', (bs) => bs.map((b) => b.dataset.lado)), ['bt', 'bb']);
-  // Back by Shift+Tab through the colour field to the line style (the order WebKitGTK is given too).
-  const focos = [];
-  for (let i = 0; i < 5; i++) {
-    await p.keyboard.press('Shift+Tab');
-    focos.push(await p.evaluate(() => document.activeElement.dataset.lado ?? document.activeElement.dataset.campo));
-  }
-  assert.deepEqual(focos, ['br', 'bl', 'bt', 'corBorda', 'traco']);
-  for (const k of ['Tab', 'Tab']) await p.keyboard.press(k);
-  assert.equal(await p.evaluate(() => document.activeElement.dataset.lado), 'bt');
+  await voltarPelaCor(p);
 
   await aba(p, 'Preenchimento');
   await p.click('.overlay [data-acao=corFundo]');
@@ -381,15 +387,7 @@ test('teclado: a lista de categorias tem o foco e anda com as setas; Ctrl+Page D
   assert.equal(await pagina(p), 'bor');
   for (const k of ['Tab', 'Tab', 'Space', 'Tab', 'Tab', 'Tab', 'Space']) await p.keyboard.press(k);
   assert.deepEqual(await p.$$eval('.overlay [data-lado].on', (bs) => bs.map((b) => b.dataset.lado)), ['bt', 'bb']);
-  // Back by Shift+Tab through the colour field to the line style (the order WebKitGTK is given too).
-  const focos = [];
-  for (let i = 0; i < 5; i++) {
-    await p.keyboard.press('Shift+Tab');
-    focos.push(await p.evaluate(() => document.activeElement.dataset.lado ?? document.activeElement.dataset.campo));
-  }
-  assert.deepEqual(focos, ['br', 'bl', 'bt', 'corBorda', 'traco']);
-  for (const k of ['Tab', 'Tab']) await p.keyboard.press(k);
-  assert.equal(await p.evaluate(() => document.activeElement.dataset.lado), 'bt');
+  await voltarPelaCor(p);
   await p.keyboard.press('Control+PageDown');
   assert.equal(await pagina(p), 'fil');
   await p.click('.overlay button.ok');

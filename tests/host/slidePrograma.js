@@ -76,9 +76,10 @@ export function iniciarSlide(ambiente, argumentos = [], pasta) {
     return lerEstado(e.texto)
   }
   // A state line `pred` accepts after which nothing on screen moved for
-  // `quieto` ms: the zoom fits the window again after the window manager
-  // settles its size, which moves every element under a pending click.
-  p.estadoEstavel = async (pred, quieto = 600, ms = 20000) => {
+  // `quieto` ms: the zoom fits the stage again a moment after a slide change
+  // or a new window size (seen 0.7 s later on a loaded machine), which moves
+  // every element under a pending click.
+  p.estadoEstavel = async (pred, quieto = 1500, ms = 20000) => {
     const fim = Date.now() + ms
     let e = await p.estado(pred, ms)
     for (;;) {

@@ -87,9 +87,9 @@ async function rodarEmTelas(lista, opcoes, vagas) {
   return status;
 }
 
-// Host tests that press keys with xdotool share one display: the keys go to
-// whichever window has the focus, so those files run one at a time, after
-// the others have run side by side.
+// Host tests that press keys with xdotool must not share a display: the keys
+// go to whichever window has the focus. They run after the others, one at a
+// time on the run's display or each on a display of its own.
 const doTeclado = sufixo.endsWith('.host.test.js') ? arquivos.filter((a) => /xdotool/.test(readFileSync(a, 'utf8'))) : [];
 // A page or program that never answers fails its file after half an hour
 // instead of holding the whole run (node 20 counts the timeout per file).

@@ -6,7 +6,7 @@ import { cellKey, isWholeColumns, normalizeRange, ROWS, COLS } from './folha.js'
 /** The sizes the font size steps go through. */
 export const TAMANHOS_FONTE = Object.freeze([8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72]);
 /** Rows of each range fitted after a patch of font or wrapping. */
-const MAX_LINHAS_AJUSTE = 3001;
+export const MAX_LINHAS_AJUSTE = 3001;
 /** A border preset reaches this many rows and columns past the used area at most. */
 const FOLGA_BORDA = { linhas: 20, colunas: 5 };
 const LADOS_OPOSTOS = { bt: ['bb', -1, 0], bb: ['bt', 1, 0], bl: ['br', 0, -1], br: ['bl', 0, 1] };

@@ -1,10 +1,9 @@
 // Merging cells: merge, merge and center, merge across and unmerge.
 import { normalizeRange, isWholeColumns } from './folha.js';
+import { MAX_LINHAS_AJUSTE } from './formatarCelulas.js';
 
 /** Cells counted per merge, each way, before the merge question. */
 const MAX_CONTAGEM = 201;
-/** Rows fitted again after merging or unmerging, as after a style patch. */
-const MAX_LINHAS_AJUSTE = 3001;
 export const MSG_MESCLAGEM = 'A mesclagem de células mantém somente o valor da célula superior esquerda e descarta os demais valores.';
 
 export const intersecta = (a, b) => a.r1 <= b.r2 && b.r1 <= a.r2 && a.c1 <= b.c2 && b.c1 <= a.c2;

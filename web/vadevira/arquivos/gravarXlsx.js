@@ -12,6 +12,7 @@ import { styleToXlsx, toArgb } from './estiloXlsx.js';
 import { pontosDaLinha, refMatricial, FORMULAS_MATRICIAIS } from './extrasFolha.js';
 import { rangeText, absoluteRangeText, columnLetters } from './intervalos.js';
 import { escaparXml } from './xmlSimples.js';
+import { juntarBytes } from './pacoteXlsx.js';
 import { PAPER_CODES } from './lerXlsx.js';
 
 export const CRIADOR = 'Corvalindo Vadevira';
@@ -376,24 +377,11 @@ function regrasDeDuplicados(xml, sheet) {
     if (regra.type === 'contains') textos.set(String(i + 1), String(regra.a ?? ''));
   });
   if (prioridades.size === 0 && textos.size === 0) return xml;
-  const attr = (t) => t.replace(/[&<>"]/g, (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;' })[c]);
   return xml.replace(/<cfRule type="expression"([^>]*?\bpriority="(\d+)"[^>]*?)>[\s\S]*?<\/cfRule>/g,
     (todo, atributos, prioridade) => (prioridades.has(prioridade) ? `<cfRule type="duplicateValues"${atributos}/>` : todo))
     .replace(/<cfRule type="containsText"([^>]*?\bpriority="(\d+)"[^>]*?)>/g, (todo, atributos, prioridade) => (
       textos.has(prioridade) && !/\btext="/.test(atributos)
-        ? `<cfRule type="containsText"${atributos} operator="containsText" text="${attr(textos.get(prioridade))}">` : todo));
-}
-
-function juntarBytes(pedacos) {
-  let total = 0;
-  for (const p of pedacos) total += p.length;
-  const saida = new Uint8Array(total);
-  let pos = 0;
-  for (const p of pedacos) {
-    saida.set(p, pos);
-    pos += p.length;
-  }
-  return saida;
+        ? `<cfRule type="containsText"${atributos} operator="containsText" text="${escaparXml(textos.get(prioridade))}">` : todo));
 }
 
 // The package ExcelJS wrote with each sheet's cells in place of its probe

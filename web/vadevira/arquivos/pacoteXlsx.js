@@ -266,8 +266,15 @@ async function extrair(arquivo, limites, conta, folha, criarMarcas = () => []) {
     }
   }
   if (!nativo) await inflarJsZip(arquivo, receber);
+  return juntarBytes(pedacos);
+}
+
+/** The byte pieces `pedacos` as one array (the piece itself when there is one). */
+export function juntarBytes(pedacos) {
   if (pedacos.length === 1) return pedacos[0];
-  const saida = new Uint8Array(tamanho);
+  let total = 0;
+  for (const p of pedacos) total += p.length;
+  const saida = new Uint8Array(total);
   let pos = 0;
   for (const p of pedacos) { saida.set(p, pos); pos += p.length; }
   return saida;

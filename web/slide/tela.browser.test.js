@@ -338,6 +338,13 @@ test('canvas keys: arrows move by 8, 1 with Shift or Ctrl, merged into one step;
   await p.keyboard.press('F2')
   assert.deepEqual((await estado()).editando, { id: 'ret' })
   await p.keyboard.press('Escape')
+  // The editor has the keys as soon as editing starts, not a frame later: an Escape at once leaves it.
+  assert.equal(await p.evaluate(() => {
+    const { tela } = window.__slide
+    tela.enterEdit('ret')
+    return document.activeElement?.closest('.ProseMirror') != null
+  }), true)
+  await p.keyboard.press('Escape')
   await p.keyboard.press('Enter')
   assert.deepEqual((await estado()).editando, { id: 'ret' })
   await p.keyboard.press('Escape')

@@ -418,8 +418,11 @@ export function enterEdit(id, cell, onde) {
       const lugar = ed.view.posAtCoords({ left: onde.x, top: onde.y })
       ed.commands.setTextSelection(lugar ? lugar.pos : ed.state.doc.content.size)
       ed.view.focus()
-    } else if (onde === 'all') ed.commands.focus('all')
-    else ed.commands.focus('end')
+    } else {
+      ed.commands.focus(onde === 'all' ? 'all' : 'end')
+      // The command focuses a frame later; keys pressed before that would reach the canvas.
+      ed.view.focus()
+    }
   }
   emit('select')
 }

@@ -3,6 +3,7 @@
 // searchable), lines, dots and links. The file is assembled in memory and
 // copied once into one byte array by `build`.
 import pako from 'pako';
+import { juntarBytes } from './bytes.js';
 import { tabelaLarguras, textoPdf } from './winAnsi.js';
 import { PaginaPdf, num } from './paginaPdf.js';
 
@@ -272,12 +273,6 @@ function serializar(objetos) {
   const id = (aleatorio + xref.toString(16)).padStart(32, '0').toUpperCase();
   juntar(`trailer\n<< /Size ${objetos.length} /Root 1 0 R /Info 3 0 R /ID [<${id}> <${id}>] >>\nstartxref\n${xref}\n%%EOF\n`);
 
-  const arquivo = new Uint8Array(deslocamento);
-  let pos = 0;
-  for (const p of partes) {
-    arquivo.set(p, pos);
-    pos += p.length;
-  }
-  return arquivo;
+  return juntarBytes(partes);
 }
 

@@ -3,6 +3,8 @@
 // encoders and DER/BER decoders. Decoders return views into the caller's
 // buffer; only the encoders and `conteudo` of a constructed OCTET STRING copy.
 
+import { juntarBytes } from '../../shared/bytes.js';
+
 /** The one error type of the signing and verification code. */
 export class ErroAssinatura extends Error {
   constructor(code, message) {
@@ -85,16 +87,7 @@ export function comoBytes(dados) {
 
 /** The bytes of every argument one after another, in a new array. */
 export function concat(...partes) {
-  const bytes = partes.map(comoBytes);
-  let total = 0;
-  for (const p of bytes) total += p.length;
-  const saida = new Uint8Array(total);
-  let pos = 0;
-  for (const p of bytes) {
-    saida.set(p, pos);
-    pos += p.length;
-  }
-  return saida;
+  return juntarBytes(partes.map(comoBytes));
 }
 
 /** Two lower-case hexadecimal digits per byte. */

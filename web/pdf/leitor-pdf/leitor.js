@@ -4,6 +4,7 @@
 // The file's bytes are never changed.
 
 import pako from 'pako';
+import { juntarBytes } from '../../shared/bytes.js';
 import { ErroAssinatura, latin1, comoBytes } from '../assinatura/der.js';
 import { NomePdf, RefPdf, DicionarioPdf, ehEspaco } from './objetos.js';
 import { AnalisadorPdf, erroPdf } from './analisador.js';
@@ -67,13 +68,7 @@ function inflar(dados, limite) {
   }
   // Z_BUF_ERROR (-5): the data ended before the compressed stream did; keep what was decoded
   if (inflador.err && inflador.err !== -5) throw erroPdf(MENSAGENS.descompactar);
-  const saida = new Uint8Array(total);
-  let pos = 0;
-  for (const p of partes) {
-    saida.set(p, pos);
-    pos += p.length;
-  }
-  return saida;
+  return juntarBytes(partes);
 }
 
 const numero = (v) => (typeof v === 'number' ? v : NaN);

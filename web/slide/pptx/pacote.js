@@ -4,6 +4,7 @@
 // URLs. Every failure of the ZIP library becomes an ErroPptx.
 
 import JSZip from 'jszip'
+import { juntarBytes } from '../../shared/bytes.js'
 import { parseXmlText, childrenNamed, attrValue, LIMITES_XML } from './xml.js'
 import { ErroPptx, grandeDemais } from './erros.js'
 
@@ -97,11 +98,7 @@ export class Pacote {
       fluxo.resume()
     })
     this.#total += tamanho
-    if (pedacos.length === 1) return pedacos[0]
-    const saida = new Uint8Array(tamanho)
-    let pos = 0
-    for (const p of pedacos) { saida.set(p, pos); pos += p.length }
-    return saida
+    return pedacos.length === 1 ? pedacos[0] : juntarBytes(pedacos)
   }
 }
 

@@ -12,7 +12,7 @@ import { styleToXlsx, toArgb } from './estiloXlsx.js';
 import { pontosDaLinha, refMatricial, FORMULAS_MATRICIAIS } from './extrasFolha.js';
 import { rangeText, absoluteRangeText, columnLetters } from './intervalos.js';
 import { escaparXml } from './xmlSimples.js';
-import { juntarBytes } from './pacoteXlsx.js';
+import { juntarBytes } from '../../shared/bytes.js';
 import { PAPER_CODES } from './lerXlsx.js';
 
 export const CRIADOR = 'Corvalindo Vadevira';

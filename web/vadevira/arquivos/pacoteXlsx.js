@@ -12,6 +12,7 @@
 // the tables, drawings or comments it cannot load.
 import JSZip from 'jszip';
 import { examinarZip } from '../../shared/zip.js';
+import { juntarBytes } from '../../shared/bytes.js';
 import { ErroArquivo, MENSAGENS } from './erros.js';
 import { LIMITES } from './limites.js';
 import { atributos, desescaparXml } from './xmlSimples.js';
@@ -266,19 +267,9 @@ async function extrair(arquivo, limites, conta, folha, criarMarcas = () => []) {
     }
   }
   if (!nativo) await inflarJsZip(arquivo, receber);
-  return juntarBytes(pedacos);
+  return pedacos.length === 1 ? pedacos[0] : juntarBytes(pedacos);
 }
 
-/** The byte pieces `pedacos` as one array (the piece itself when there is one). */
-export function juntarBytes(pedacos) {
-  if (pedacos.length === 1) return pedacos[0];
-  let total = 0;
-  for (const p of pedacos) total += p.length;
-  const saida = new Uint8Array(total);
-  let pos = 0;
-  for (const p of pedacos) { saida.set(p, pos); pos += p.length; }
-  return saida;
-}
 
 /**
  * The deflated bytes of an entry when the platform can inflate them

@@ -6,6 +6,7 @@ import JSZip from 'jszip';
 import { analisarXml, aninhadoDemais, filhos, atributoSimples } from './xml.js';
 import { ErroDocx, MENSAGENS } from './erros.js';
 import { examinarZip } from '../../shared/zip.js';
+import { juntarBytes } from '../../shared/bytes.js';
 
 export { ErroDocx, MENSAGENS };
 
@@ -137,11 +138,7 @@ export class Pacote {
       fluxo.resume();
     });
     this.#total += tamanho;
-    if (pedacos.length === 1) return pedacos[0];
-    const saida = new Uint8Array(tamanho);
-    let pos = 0;
-    for (const p of pedacos) { saida.set(p, pos); pos += p.length; }
-    return saida;
+    return pedacos.length === 1 ? pedacos[0] : juntarBytes(pedacos);
   }
 
   /** The part's bytes (a picture), or null when it is missing. */

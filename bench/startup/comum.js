@@ -58,8 +58,9 @@ export function localizarWriter() {
  * extension), or any Writer window for an empty document (which opens
  * without the Start Center). Polled, since the window of a first start can
  * vanish while it is searched; null when it does not come in `limite` ms.
+ * `aoAbrir(pid)`, when given, is awaited with Writer on screen, before it is ended.
  */
-export async function partidaDoWriter(soffice, perfil, arquivo = null, limite = 120000) {
+export async function partidaDoWriter(soffice, perfil, arquivo = null, limite = 120000, aoAbrir = null) {
   const inicio = process.hrtime.bigint();
   const ms = () => Number(process.hrtime.bigint() - inicio) / 1e6;
   const filho = spawn(soffice, ['--norestore', '--nologo', `-env:UserInstallation=file://${perfil}`, arquivo ?? 'private:factory/swriter'],
@@ -68,7 +69,11 @@ export async function partidaDoWriter(soffice, perfil, arquivo = null, limite = 
   try {
     while (ms() < limite) {
       const r = spawnSync('xdotool', ['search', '--onlyvisible', ...busca], { encoding: 'utf8' });
-      if (r.status === 0 && r.stdout.trim()) return ms();
+      if (r.status === 0 && r.stdout.trim()) {
+        const tempo = ms();
+        if (aoAbrir) await aoAbrir(filho.pid);
+        return tempo;
+      }
       await new Promise((ok) => setTimeout(ok, 20));
     }
     return null;

@@ -7,7 +7,7 @@
 //   xvfb-run -a -s '-screen 0 1600x1000x24' node bench/vadevira-grade/teclas.js [teclas] [intervalo-ms]
 import { execFile } from 'node:child_process';
 import { promisify } from 'node:util';
-import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { RAIZ, iniciarPrograma, linhaDaPagina } from '../../tests/host/programa.js';
@@ -93,7 +93,7 @@ try {
   const q = (v, f) => ordenar(v)[Math.min(v.length - 1, Math.floor(f * v.length))];
   const ms = pinturas.map((p) => p[1]);
   const duracaoPaginas = (paginas.at(-1)[0] - inicio) / 1000;
-  console.log(`WebKitGTK, grade ${pronto.largura} × ${pronto.altura}, ${pronto.linhasPorPagina} linhas por página, 20.000 linhas`);
+  console.log(`WebKitGTK, grade ${pronto.largura} × ${pronto.altura}, ${pronto.linhasPorPagina} linhas por página, 20.000 linhas; carga ${readFileSync('/proc/loadavg', 'utf8').trim()}`);
   console.log(`teclas Page Down enviadas      ${TECLAS} em ${(enviar / 1000).toFixed(1)} s (${(TECLAS / (enviar / 1000)).toFixed(1)} por segundo); recebidas ${teclas.length} em ${((fimTeclas - inicio) / 1000).toFixed(1)} s`);
   console.log(`páginas pintadas               ${paginas.length} (${(paginas.length / Math.max(duracaoPaginas, 1e-3)).toFixed(1)} por segundo), pinturas ${pinturas.length}`);
   console.log(`pintura                        mediana ${q(ms, 0.5).toFixed(1)} ms   p95 ${q(ms, 0.95).toFixed(1)} ms   máx ${ordenar(ms).at(-1).toFixed(1)} ms`);

@@ -50,13 +50,14 @@ function mbs(f) {
 
 const pasta = mkdtempSync(join(tmpdir(), 'bench-fs-'));
 const melhor = {};
-const anotar = (nome, valor) => { melhor[nome] = Math.max(melhor[nome] ?? 0, valor); return valor.toFixed(0).padStart(7); };
+const anotar = (nome, valor) => { melhor[nome] = Math.max(melhor[nome] ?? 0, valor); return valor.toFixed(0).padStart(10); };
 try {
   const origem = join(pasta, 'origem.bin');
   writeFileSync(origem, Buffer.alloc(MB * 1024 * 1024, 7));
   console.log(`${MB} MB, MB/s por rodada`);
   console.log(`carga: ${readFileSync('/proc/loadavg', 'utf8').trim()}`);
-  console.log('rodada  ext.grava  ext.lê  ext.lê²  esq.grava  esq.lê  esq.lê²     cat  cat frio      cp  cp+sync   nó lê  nó grava');
+  const colunas = ['ext.grava', 'ext.lê', 'ext.lê²', 'esq.grava', 'esq.lê', 'esq.lê²', 'cat', 'cat frio', 'cp', 'cp+sync', 'nó lê', 'nó grava'];
+  console.log(`rodada${colunas.map((c) => c.padStart(10)).join('')}`);
   for (let i = 1; i <= RODADAS; i++) {
     const ext = pagina(false);
     const esq = pagina(true);
@@ -73,8 +74,9 @@ try {
       closeSync(fd);
     });
     const cpSync = mbs(() => execFileSync('sh', ['-c', 'cp "$1" "$2" && sync "$2"', 'sh', origem, join(pasta, 'copia2.bin')]));
-    console.log(`${String(i).padStart(6)}  ${anotar('extGrava', ext.gravar)}    ${anotar('extLe', ext.ler)}  ${anotar('extLeCache', ext.lerCache)}  `
-      + `${anotar('esqGrava', esq.gravar)}    ${anotar('esqLe', esq.ler)}  ${anotar('esqLeCache', esq.lerCache)}  ${anotar('cat', cat)}  ${anotar('catFrio', catFrio)} ${anotar('cp', cp)}  ${anotar('cpSync', cpSync)} ${anotar('noLe', noLe)}   ${anotar('noGrava', noGrava)}`);
+    const valores = { extGrava: ext.gravar, extLe: ext.ler, extLeCache: ext.lerCache, esqGrava: esq.gravar, esqLe: esq.ler,
+      esqLeCache: esq.lerCache, cat, catFrio, cp, cpSync, noLe, noGrava };
+    console.log(`${String(i).padStart(6)}${Object.entries(valores).map(([nome, v]) => anotar(nome, v)).join('')}`);
   }
   const razao = (a, b) => (melhor[a] / melhor[b]).toFixed(2);
   console.log('melhores, em razão:');

@@ -12,7 +12,9 @@
 // document's memory touched once. The extension writes a large file past
 // the system's file cache, so its read right after comes from the disk:
 // "cat frio" reads the same size with the file dropped from the cache first
-// (dd iflag=nocache), the fair comparison for that read.
+// (dd iflag=nocache), the fair comparison for that read. The page then
+// reads the file again (ext.lê², esq.lê²), now from the cache, next to cat.
+// A save ends in fsync: cp+sync is the fair comparison for the writes.
 // Needs the native build (bash scripts/build-native.sh); starts Xvfb itself.
 //
 //   node bench/fs/ler-gravar.js [MB] [rodadas]
@@ -33,11 +35,11 @@ function pagina(semExtensao) {
     encoding: 'utf8',
   });
   const valor = (rotulo) => Number(new RegExp(`${rotulo}[^\\n]*?([\\d.]+) MB/s`).exec(r.stdout)?.[1]);
-  if (r.status !== 0 || !(valor('writeFile') > 0) || !(valor('readFile') > 0)) {
+  if (r.status !== 0 || !(valor('writeFile') > 0) || !(valor('readFile') > 0) || !(valor('do cache') > 0)) {
     console.error(r.stdout, r.stderr);
     process.exit(1);
   }
-  return { gravar: valor('writeFile'), ler: valor('readFile') };
+  return { gravar: valor('writeFile'), ler: valor('readFile'), lerCache: valor('do cache') };
 }
 
 function mbs(f) {
@@ -48,13 +50,14 @@ function mbs(f) {
 
 const pasta = mkdtempSync(join(tmpdir(), 'bench-fs-'));
 const melhor = {};
-const anotar = (nome, valor) => { melhor[nome] = Math.max(melhor[nome] ?? 0, valor); return valor.toFixed(0).padStart(7); };
+const anotar = (nome, valor) => { melhor[nome] = Math.max(melhor[nome] ?? 0, valor); return valor.toFixed(0).padStart(10); };
 try {
   const origem = join(pasta, 'origem.bin');
   writeFileSync(origem, Buffer.alloc(MB * 1024 * 1024, 7));
   console.log(`${MB} MB, MB/s por rodada`);
   console.log(`carga: ${readFileSync('/proc/loadavg', 'utf8').trim()}`);
-  console.log('rodada  ext.grava  ext.lê  esq.grava  esq.lê     cat  cat frio      cp  cp+sync   nó lê  nó grava');
+  const colunas = ['ext.grava', 'ext.lê', 'ext.lê²', 'esq.grava', 'esq.lê', 'esq.lê²', 'cat', 'cat frio', 'cp', 'cp+sync', 'nó lê', 'nó grava'];
+  console.log(`rodada${colunas.map((c) => c.padStart(10)).join('')}`);
   for (let i = 1; i <= RODADAS; i++) {
     const ext = pagina(false);
     const esq = pagina(true);
@@ -71,15 +74,17 @@ try {
       closeSync(fd);
     });
     const cpSync = mbs(() => execFileSync('sh', ['-c', 'cp "$1" "$2" && sync "$2"', 'sh', origem, join(pasta, 'copia2.bin')]));
-    console.log(`${String(i).padStart(6)}  ${anotar('extGrava', ext.gravar)}    ${anotar('extLe', ext.ler)}  `
-      + `${anotar('esqGrava', esq.gravar)}    ${anotar('esqLe', esq.ler)}  ${anotar('cat', cat)}  ${anotar('catFrio', catFrio)} ${anotar('cp', cp)}  ${anotar('cpSync', cpSync)} ${anotar('noLe', noLe)}   ${anotar('noGrava', noGrava)}`);
+    const valores = { extGrava: ext.gravar, extLe: ext.ler, extLeCache: ext.lerCache, esqGrava: esq.gravar, esqLe: esq.ler,
+      esqLeCache: esq.lerCache, cat, catFrio, cp, cpSync, noLe, noGrava };
+    console.log(`${String(i).padStart(6)}${Object.entries(valores).map(([nome, v]) => anotar(nome, v)).join('')}`);
   }
   const razao = (a, b) => (melhor[a] / melhor[b]).toFixed(2);
   console.log('melhores, em razão:');
-  console.log(`  extensão: gravação ${razao('extGrava', 'cp')}× cp (${razao('extGrava', 'cpSync')}× cp+sync, ${razao('extGrava', 'noGrava')}× nó), `
-    + `leitura ${razao('extLe', 'cat')}× cat (${razao('extLe', 'catFrio')}× cat frio, ${razao('extLe', 'noLe')}× nó)`);
-  console.log(`  esquema:  gravação ${razao('esqGrava', 'cp')}× cp (${razao('esqGrava', 'cpSync')}× cp+sync, ${razao('esqGrava', 'noGrava')}× nó), `
-    + `leitura ${razao('esqLe', 'cat')}× cat (${razao('esqLe', 'noLe')}× nó)`);
+  for (const [rotulo, t] of [['extensão', 'ext'], ['esquema: ', 'esq']]) {
+    console.log(`  ${rotulo} gravação ${razao(`${t}Grava`, 'cp')}× cp, ${razao(`${t}Grava`, 'cpSync')}× cp+sync `
+      + `(${razao(`${t}Grava`, 'noGrava')}× nó); leitura logo após gravar ${razao(`${t}Le`, 'catFrio')}× cat frio; `
+      + `do cache ${razao(`${t}LeCache`, 'cat')}× cat (${razao(`${t}LeCache`, 'noLe')}× nó)`);
+  }
   console.log(`carga: ${readFileSync('/proc/loadavg', 'utf8').trim()}`);
 } finally {
   rmSync(pasta, { recursive: true, force: true });

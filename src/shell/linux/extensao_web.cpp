@@ -118,6 +118,9 @@ struct Leitura {
 // few parts side by side, each mapping its part of the buffer and reading
 // its part of the file (about 3x faster with four). Each step may be
 // refused (older kernels, huge pages off): the read then goes as before.
+// Measured here: one or two parts were slower than three or four, six and
+// eight slower again (the threads contend for fresh memory), and letting
+// pread fault the pages in, without the separate populate, was no faster.
 constexpr std::size_t PARTES_LEITURA = 4;
 constexpr std::size_t MINIMO_EM_PARTES = std::size_t{16} << 20;
 constexpr std::uintptr_t PAGINA_GRANDE = std::uintptr_t{2} << 20;
@@ -137,6 +140,11 @@ struct Parte {
 };
 
 void ler_parte(int fd, char* dados, Parte& p) {
+    // A file not in the cache starts coming from the disk (as far as the
+    // system reads ahead) while the memory is being mapped: a read right
+    // after a save (which skips the cache) took about half the time. For a
+    // file in the cache it costs nothing.
+    ::posix_fadvise(fd, static_cast<off_t>(p.inicio), static_cast<off_t>(p.fim - p.inicio), POSIX_FADV_WILLNEED);
     aconselhar(dados + p.inicio, dados + p.fim, MADV_POPULATE_WRITE);
     while (p.inicio + p.lidos < p.fim) {
         std::size_t de = p.inicio + p.lidos;
@@ -270,7 +278,9 @@ void resposta_conclusao(GObject* origem, GAsyncResult* resultado, gpointer d) {
 // disk), and the save syncs it to disk right after anyway. That needs the
 // page's buffer and the file's offset on block boundaries; the unaligned
 // end, a file or file system that refuses it, or an append go through the
-// cache as before.
+// cache as before. One writer is enough: 100 MB took 78-85 ms straight to
+// the disk with one, two, four or eight threads writing their parts of a
+// preallocated file, so the disk itself is the limit there.
 constexpr std::size_t ALINHAMENTO = 4096;
 constexpr std::size_t MINIMO_DIRETO = std::size_t{8} << 20;
 

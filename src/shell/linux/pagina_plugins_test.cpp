@@ -197,8 +197,10 @@ TEST(PaginaNoHospedeiro, Bench) {
     ASSERT_TRUE(r.is_object()) << "a página não relatou";
     EXPECT_EQ(r["igual"], true);
     double gravar = r["gravarMs"].get<double>(), ler_ms = r["lerMs"].get<double>();
+    double de_novo = r["lerDeNovoMs"].get<double>();
     std::printf("página -> arquivo (writeFile, %d MB): %8.0f ms %8.1f MB/s\n", n, gravar, n / (gravar / 1000.0));
     std::printf("arquivo -> página (readFile,  %d MB): %8.0f ms %8.1f MB/s\n", n, ler_ms, n / (ler_ms / 1000.0));
+    std::printf("de novo, do cache (readFile,  %d MB): %8.0f ms %8.1f MB/s\n", n, de_novo, n / (de_novo / 1000.0));
 }
 
 }  // namespace

@@ -136,6 +136,7 @@ export class FormulaEngine {
     this.prefixosVivos = 0; // running sums or column lists in existence (see rangeNumberSum, columnValues)
     this.fnPorForma = new Map(); // shape of a formula → its closure (see compilarFormula)
     this.origem = null; // the formula's cell while one is being compiled
+    this.moldesLote = null; // formula shapes of the current command (see moldesDoLote)
     this.nomeDe = (id) => this.getSheetName(id) ?? null;
     this.resolverNome = (nome) => this.sheetIdByName(nome);
   }
@@ -148,6 +149,7 @@ export class FormulaEngine {
   addSheet(name) {
     const id = this.nextId++;
     const nome = name ?? `Sheet${id + 1}`;
+    this.moldesLote = null;
     this.sheets.set(id, novaPlanilha(id, nome));
     this.order.push(id);
     this.resolveUnresolved();
@@ -183,6 +185,7 @@ export class FormulaEngine {
     const s = this.sheets.get(id);
     if (!s) throw new Error(MSG_SEM_PLANILHA);
     s.name = name;
+    this.moldesLote = null;
     this.resolveUnresolved();
     this.marcarTodasFormulas();
     this.recalc();
@@ -190,6 +193,7 @@ export class FormulaEngine {
 
   removeSheet(id) {
     if (!this.sheets.has(id)) return;
+    this.moldesLote = null;
     const cortar = (ref) => (ref.sheet === id ? { t: 'err', v: errRef() } : ref);
     for (const s of this.sheets.values()) {
       for (const cell of s.cells.values()) {
@@ -347,10 +351,27 @@ export class FormulaEngine {
     const s = this.sheets.get(sheetId);
     const key = row * COLS + col;
     const velha = s.cells.get(key) ?? null;
-    const nova = this.makeCell(sheetId, content);
+    const nova = this.makeCell(sheetId, content, this.moldesDoLote(sheetId), row, col);
     if (velha === null && nova === null) return;
     this.rawPut(sheetId, key, nova);
     if (this.cur && !this.replaying) this.cur.ops.push(new TrocaDeCelula(this, sheetId, key, velha, nova));
+  }
+
+  /**
+   * The formula shapes met on a sheet during the current command (see
+   * formulaDoMolde): a paste or fill of thousands of formulas that differ
+   * only by their references parses one of each. What a text parses to
+   * depends on the sheet names alone, so a change of sheets drops them.
+   */
+  moldesDoLote(sheetId) {
+    if (this.depth === 0) return null;
+    if (this.moldesLote === null) this.moldesLote = new Map();
+    let moldes = this.moldesLote.get(sheetId);
+    if (moldes === undefined || moldes.size >= MAX_FORMAS) {
+      moldes = new Map();
+      this.moldesLote.set(sheetId, moldes);
+    }
+    return moldes;
   }
 
   record(op) {
@@ -1703,6 +1724,7 @@ export class FormulaEngine {
   // Undo groups.
 
   begin(force = false) {
+    if (this.depth === 0) this.moldesLote = null;
     if (this.depth === 0 && !this.replaying) this.cur = { ops: [], force: false };
     if (force && this.cur) this.cur.force = true;
     this.depth++;
@@ -1711,6 +1733,7 @@ export class FormulaEngine {
   end() {
     this.depth--;
     if (this.depth > 0) return;
+    this.moldesLote = null;
     const g = this.cur;
     this.cur = null;
     try {

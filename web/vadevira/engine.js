@@ -70,9 +70,55 @@ const celula = (v, f, ap, bad) => new Celula(v, f, ap, bad);
 // A cell's formula: its tree, closure and registration, what the tree
 // holds (volatile functions, names, sheets not found, ROW()/COLUMN(),
 // SUBTOTAL), and `forma`, the closure holder shared by the formulas of one
-// shape read in one load (see formulaDoMolde), or null.
+// shape read in one load or command (see formulaDoMolde), or null.
+// A formula of a shape met before may hold the first one's tree (`base`)
+// and its offset from it instead of a tree of its own: the dependency index
+// reads the shared tree shifted, the closure is shared, and the tree is
+// made only when something reads `ast` (printing, rows inserted…).
+class Formula {
+  constructor(ast, vol, usesNames, unresolved, pos, subtotal, forma, base = null, dr = 0, dc = 0) {
+    this.arvore = ast;
+    this.base = base;
+    this.dr = dr;
+    this.dc = dc;
+    this.fn = null;
+    this.reg = null;
+    this.vol = vol;
+    this.usesNames = usesNames;
+    this.unresolved = unresolved;
+    this.pos = pos;
+    this.subtotal = subtotal;
+    this.forma = forma;
+  }
+
+  get ast() {
+    if (this.arvore === null) {
+      this.arvore = moverArvore(this.base, this.dr, this.dc);
+      this.base = null;
+    }
+    return this.arvore;
+  }
+}
+
 function novaFormula(ast, vol, usesNames, unresolved, pos, subtotal, forma) {
-  return { ast, fn: null, reg: null, vol, usesNames, unresolved, pos, subtotal, forma };
+  return new Formula(ast, vol, usesNames, unresolved, pos, subtotal, forma);
+}
+
+// Whether a tree moves by every offset keeping its references inside the
+// sheet, and how far: null when it never moves as a shared tree (names,
+// sheets not found, an area with one absolute and one relative corner on
+// an axis), else the lowest and highest relative rows and columns.
+function alcanceDoMolde(ast, f) {
+  if (f.usesNames || f.unresolved) return null;
+  const a = { r0: Infinity, r1: -Infinity, c0: Infinity, c1: -Infinity };
+  let movel = true;
+  walkFormula(ast, (n) => {
+    if (n.t !== 'ref' || (n.k !== 'cell' && n.k !== 'area')) return;
+    if (n.ar1 !== n.ar2 || n.ac1 !== n.ac2) { movel = false; return; }
+    if (!n.ar1) { if (n.r1 < a.r0) a.r0 = n.r1; if (n.r2 > a.r1) a.r1 = n.r2; }
+    if (!n.ac1) { if (n.c1 < a.c0) a.c0 = n.c1; if (n.c2 > a.c1) a.c1 = n.c2; }
+  });
+  return movel ? a : null;
 }
 
 // A formula whose closure no longer fits (its cell moved, a name or sheet
@@ -299,12 +345,18 @@ export class FormulaEngine {
         if (n.t === 'ref' && ((n.k === 'row' && !(n.ar1 && n.ar2)) || (n.k === 'col' && !(n.ac1 && n.ac2)))) fixas = false;
       });
       if (fixas) f.forma = { fn: null };
-      moldes.set(chave, { r, c, f });
+      moldes.set(chave, { r, c, f, ast, alcance: alcanceDoMolde(ast, f) });
       return f;
     }
-    const ast = moverArvore(molde.f.ast, r - molde.r, c - molde.c);
-    if (ast === null) return null;
+    const dr = r - molde.r;
+    const dc = c - molde.c;
     const m = molde.f;
+    const a = molde.alcance;
+    if (a !== null && a.r0 + dr >= 0 && a.r1 + dr <= LAST_ROW && a.c0 + dc >= 0 && a.c1 + dc <= LAST_COL) {
+      return new Formula(null, m.vol, m.usesNames, m.unresolved, m.pos, m.subtotal, m.forma, molde.ast, dr, dc);
+    }
+    const ast = moverArvore(molde.ast, dr, dc);
+    if (ast === null) return null;
     return novaFormula(ast, m.vol, m.usesNames, m.unresolved, m.pos, m.subtotal, m.forma);
   }
 
@@ -817,7 +869,9 @@ export class FormulaEngine {
   // A formula reads a few cells: a list checked item by item, with a set
   // beside it only once the list grows (a sum of thousands of cells); the
   // map of rectangles only when there is one.
-  collectDeps(ast, sheet) {
+  // With an offset (dr, dc), the tree is read as moved by it (see Formula).
+  collectDeps(ast, sheet, dr = 0, dc = 0) {
+    const mover = dr !== 0 || dc !== 0;
     const cellKeys = [];
     let vistas = null;
     let rects = null;
@@ -829,8 +883,16 @@ export class FormulaEngine {
       switch (n.t) {
         case 'ref': {
           if (!this.sheets.has(n.sheet)) break;
+          let r1 = n.r1;
+          let c1 = n.c1;
+          let r2 = n.r2;
+          let c2 = n.c2;
+          if (mover && (n.k === 'cell' || n.k === 'area')) {
+            if (!n.ar1) { r1 += dr; r2 += dr; }
+            if (!n.ac1) { c1 += dc; c2 += dc; }
+          }
           if (n.k === 'cell') {
-            const k = n.sheet * SHEET_SPAN + n.r1 * COLS + n.c1;
+            const k = n.sheet * SHEET_SPAN + r1 * COLS + c1;
             if (vistas !== null) {
               if (!vistas.has(k)) { vistas.add(k); cellKeys.push(k); }
             } else if (!cellKeys.includes(k)) {
@@ -838,9 +900,9 @@ export class FormulaEngine {
               if (cellKeys.length > 16) vistas = new Set(cellKeys);
             }
           } else {
-            const chave = `${n.sheet}|${n.r1}|${n.c1}|${n.r2}|${n.c2}`;
+            const chave = `${n.sheet}|${r1}|${c1}|${r2}|${c2}`;
             if (rects === null) rects = new Map();
-            if (!rects.has(chave)) rects.set(chave, n);
+            if (!rects.has(chave)) rects.set(chave, r1 === n.r1 && c1 === n.c1 ? n : { sheet: n.sheet, r1, c1, r2, c2 });
           }
           break;
         }
@@ -865,7 +927,10 @@ export class FormulaEngine {
 
   // cellDeps holds a lone dependent as a number and several as a Set.
   register(key, formula) {
-    const { cellKeys, rects } = this.collectDeps(formula.ast, Math.floor(key / SHEET_SPAN));
+    const sheet = Math.floor(key / SHEET_SPAN);
+    const { cellKeys, rects } = formula.arvore === null
+      ? this.collectDeps(formula.base, sheet, formula.dr, formula.dc)
+      : this.collectDeps(formula.arvore, sheet);
     const deps = this.cellDeps;
     for (const ck of cellKeys) {
       const atual = deps.get(ck);
@@ -1128,7 +1193,7 @@ export class FormulaEngine {
     const pilhaDeps = [];
     const pilhaUsado = [];
     const pilhaProx = [];
-    const visitar = (no, rec) => {
+    const visitar = (no, rec, d = no < 0 ? (rec ? rec.deps : null) : this.dependents(no)) => {
       let m;
       if (rec !== null) { m = rec; m.g = gen; } else { m = {}; soltos.set(no, m); }
       m.ix = contador;
@@ -1140,7 +1205,6 @@ export class FormulaEngine {
       componenteRec.push(rec);
       pilhaNo.push(no);
       pilhaM.push(m);
-      const d = no < 0 ? (rec ? rec.deps : null) : this.dependents(no);
       pilhaDeps.push(d === null || d === undefined || typeof d === 'number' ? d : d[Symbol.iterator]());
       pilhaUsado.push(false);
       pilhaProx.push(no < 0 && rec !== null && rec.prox !== null ? -rec.prox.id : 0);
@@ -1148,7 +1212,21 @@ export class FormulaEngine {
     const percorrer = (raiz) => {
       const recRaiz = registro(raiz);
       if (marcas(raiz, recRaiz) !== null) return;
-      visitar(raiz, recRaiz);
+      const d = raiz < 0 ? (recRaiz ? recRaiz.deps : null) : this.dependents(raiz);
+      if ((d === null || d === undefined) && recRaiz !== null && !(raiz < 0 && recRaiz.prox !== null)) {
+        // Nobody reads it (the commonest root, a formula at the end of its
+        // chain): a component of its own, finished at once.
+        recRaiz.g = gen;
+        recRaiz.ix = contador;
+        recRaiz.lo = contador;
+        recRaiz.on = false;
+        recRaiz.cy = 0;
+        contador++;
+        terminoNo.push(raiz);
+        terminoRec.push(recRaiz);
+        return;
+      }
+      visitar(raiz, recRaiz, d);
       while (pilhaNo.length) {
         const topo = pilhaNo.length - 1;
         const deps = pilhaDeps[topo];

@@ -630,10 +630,12 @@ test('um grupo de edições lê as fórmulas de uma forma como a edição célul
     (e) => e.addSheet('Outra'),
     (e) => { pôr(e, 'A2', 5, 4); pôr(e, 'D2', '=Outra!A2*2'); },
     (e) => { pôr(e, 'C5', '=A5*3'); pôr(e, 'A5', 100); },
+    // Removing a sheet rewrote every formula above; these stay as entered.
+    (e) => { for (let r = 1; r <= 28; r++) pôr(e, `G${r}`, `=SUM(B${r}:B${r + 2})-$A$1`); },
   ];
   const montar = (emGrupo) => {
     const e = livro('Planilha1', 'Terceira', 'Extra');
-    for (let r = 1; r <= 30; r++) pôr(e, `A${r}`, r);
+    for (let r = 1; r <= 30; r++) pôr(e, `A${r}`, [[r, r * 10]]);
     pôr(e, 'A1', 7, 1);
     pôr(e, 'A2', 8, 1);
     if (emGrupo) e.batch(() => passos.forEach((p) => p(e)));
@@ -643,16 +645,28 @@ test('um grupo de edições lê as fórmulas de uma forma como a edição célul
   const emGrupo = montar(true);
   const separado = montar(false);
   const celulas = [];
-  for (let r = 1; r <= 30; r++) for (const col of 'ACDEF') celulas.push(`${col}${r}`);
+  for (let r = 1; r <= 32; r++) for (const col of 'ABCDEFG') celulas.push(`${col}${r}`);
   const ler = (e) => celulas.map((a) => [a, conteudo(e, a), valor(e, a)]);
   assert.deepEqual(ler(emGrupo), ler(separado));
-  assert.deepEqual(['D2', 'E1', 'E2', 'F1', 'F2', 'C5', 'C6'].map((a) => valor(emGrupo, a)), [10, 8, '#REF!', '#REF!', 41, 300, 128]);
+  assert.deepEqual(['D2', 'E1', 'E2', 'F1', 'F2', 'C5', 'C6', 'G5'].map((a) => valor(emGrupo, a)), [10, 8, '#REF!', '#REF!', 41, 300, 128, 179]);
   // One undo takes the whole group back; each formula of the shape is its own.
-  pôr(emGrupo, 'C7', '=A7');
-  assert.deepEqual([valor(emGrupo, 'C7'), valor(emGrupo, 'C8')], [7, 147]);
-  emGrupo.undo();
-  emGrupo.undo();
-  assert.deepEqual([conteudo(emGrupo, 'C8'), conteudo(emGrupo, 'D1')], [null, null]);
+  const desfeito = montar(true);
+  pôr(desfeito, 'C7', '=A7');
+  assert.deepEqual([valor(desfeito, 'C7'), valor(desfeito, 'C8')], [7, 147]);
+  desfeito.undo();
+  desfeito.undo();
+  assert.deepEqual([conteudo(desfeito, 'C8'), conteudo(desfeito, 'D1')], [null, null]);
+  // Later commands: the readers of each cell were registered right.
+  const depois = [
+    (e) => { pôr(e, 'A6', 1000); pôr(e, 'B17', 500); pôr(e, 'B30', 300); },
+    (e) => e.addRows(0, [20, 2]),
+    (e) => { pôr(e, 'B18', 20); pôr(e, 'B24', 40); },
+  ];
+  depois.forEach((p, i) => {
+    p(emGrupo);
+    p(separado);
+    assert.deepEqual(ler(emGrupo), ler(separado), `depois do passo ${i}`);
+  });
 });
 
 test('planilha esparsa: carregar e gravar só as células que existem', () => {

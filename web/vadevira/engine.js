@@ -403,7 +403,8 @@ export class FormulaEngine {
     const s = this.sheets.get(sheetId);
     const key = row * COLS + col;
     const velha = s.cells.get(key) ?? null;
-    const nova = this.makeCell(sheetId, content, this.moldesDoLote(sheetId), row, col);
+    const formula = typeof content === 'string' && content.length > 1 && content[0] === '=';
+    const nova = this.makeCell(sheetId, content, formula ? this.moldesDoLote(sheetId) : null, row, col);
     if (velha === null && nova === null) return;
     this.rawPut(sheetId, key, nova);
     if (this.cur && !this.replaying) this.cur.ops.push(new TrocaDeCelula(this, sheetId, key, velha, nova));

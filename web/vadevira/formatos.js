@@ -464,10 +464,18 @@ export function formatGeneral(x, maxChars) {
 const PAD = '\u0001';
 
 // Integer placeholders filled right to left; the leftmost takes the rest.
+// The placeholders' positions and the other tokens' texts, kept per tokens.
+const inteiroPorToks = new WeakMap();
 function preencherInteiro(toks, digs, agrupar) {
-  const idx = [];
-  toks.forEach((t, i) => { if (t.t === 'dig') idx.push(i); });
-  const saida = toks.map((t) => textoToken(t));
+  let molde = inteiroPorToks.get(toks);
+  if (molde === undefined) {
+    const posicoes = [];
+    toks.forEach((t, i) => { if (t.t === 'dig') posicoes.push(i); });
+    molde = { idx: posicoes, textos: toks.map((t) => textoToken(t)) };
+    inteiroPorToks.set(toks, molde);
+  }
+  const idx = molde.idx;
+  const saida = molde.textos.slice();
   let resto = digs;
   for (let n = idx.length - 1; n >= 0; n--) {
     const t = toks[idx[n]];

@@ -19,6 +19,7 @@ const TRECHO_ROWS = 1024; // long narrow ranges are filed per stretch of rows…
 const LONG_TRECHOS = 64; // …unless they span more stretches than this
 const WIDE_COLS = 64; // c2 - c1 above this: a wide range, filed by rows (see indexRange)
 const MAX_FORMAS = 100000; // kept closures by shape; the store starts over beyond
+const FORMAS_SEM_USO = 1000; // formulas of a command, all of different shapes, after which shapes are no longer looked for
 const MAX_CHAVE_FORMA = 4000; // longer formulas keep a closure of their own
 const PREFIXO_MIN = 32; // shorter ranges are simply read
 const LONG_CHAIN = 64; // binary chains longer than this are evaluated in a loop
@@ -345,12 +346,14 @@ export class FormulaEngine {
         if (n.t === 'ref' && ((n.k === 'row' && !(n.ar1 && n.ar2)) || (n.k === 'col' && !(n.ac1 && n.ac2)))) fixas = false;
       });
       if (fixas) f.forma = { fn: null };
-      moldes.set(chave, { r, c, f, ast, alcance: alcanceDoMolde(ast, f) });
+      // How far the tree moves is worked out when the shape comes again.
+      moldes.set(chave, { r, c, f, ast, alcance: undefined });
       return f;
     }
     const dr = r - molde.r;
     const dc = c - molde.c;
     const m = molde.f;
+    if (molde.alcance === undefined) molde.alcance = alcanceDoMolde(molde.ast, m);
     const a = molde.alcance;
     if (a !== null && a.r0 + dr >= 0 && a.r1 + dr <= LAST_ROW && a.c0 + dc >= 0 && a.c1 + dc <= LAST_COL) {
       return new Formula(null, m.vol, m.usesNames, m.unresolved, m.pos, m.subtotal, m.forma, molde.ast, dr, dc);
@@ -404,7 +407,14 @@ export class FormulaEngine {
     const key = row * COLS + col;
     const velha = s.cells.get(key) ?? null;
     const formula = typeof content === 'string' && content.length > 1 && content[0] === '=';
-    const nova = this.makeCell(sheetId, content, formula ? this.moldesDoLote(sheetId) : null, row, col);
+    const lote = formula ? this.moldesDoLote(sheetId) : null;
+    let nova;
+    if (lote === null) nova = this.makeCell(sheetId, content, null, row, col);
+    else {
+      const formas = lote.mapa.size;
+      nova = this.makeCell(sheetId, content, lote.mapa, row, col);
+      if (lote.mapa.size === formas) lote.usos++;
+    }
     if (velha === null && nova === null) return;
     this.rawPut(sheetId, key, nova);
     if (this.cur && !this.replaying) this.cur.ops.push(new TrocaDeCelula(this, sheetId, key, velha, nova));
@@ -416,15 +426,18 @@ export class FormulaEngine {
    * only by their references parses one of each. What a text parses to
    * depends on the sheet names alone, so a change of sheets drops them.
    */
+  // A command whose first formulas were all of different shapes (one
+  // lookup each into a large table, say) stops looking for them.
   moldesDoLote(sheetId) {
     if (this.depth === 0) return null;
     if (this.moldesLote === null) this.moldesLote = new Map();
-    let moldes = this.moldesLote.get(sheetId);
-    if (moldes === undefined || moldes.size >= MAX_FORMAS) {
-      moldes = new Map();
-      this.moldesLote.set(sheetId, moldes);
+    let lote = this.moldesLote.get(sheetId);
+    if (lote === undefined || lote.mapa.size >= MAX_FORMAS) {
+      lote = { mapa: new Map(), usos: 0 };
+      this.moldesLote.set(sheetId, lote);
     }
-    return moldes;
+    if (lote.usos === 0 && lote.mapa.size >= FORMAS_SEM_USO) return null;
+    return lote;
   }
 
   record(op) {

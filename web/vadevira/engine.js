@@ -1207,7 +1207,7 @@ export class FormulaEngine {
     const pilhaDeps = [];
     const pilhaUsado = [];
     const pilhaProx = [];
-    const visitar = (no, rec, d = no < 0 ? (rec ? rec.deps : null) : this.dependents(no)) => {
+    const visitar = (no, rec) => {
       let m;
       if (rec !== null) { m = rec; m.g = gen; } else { m = {}; soltos.set(no, m); }
       m.ix = contador;
@@ -1219,6 +1219,7 @@ export class FormulaEngine {
       componenteRec.push(rec);
       pilhaNo.push(no);
       pilhaM.push(m);
+      const d = no < 0 ? (rec ? rec.deps : null) : this.dependents(no);
       pilhaDeps.push(d === null || d === undefined || typeof d === 'number' ? d : d[Symbol.iterator]());
       pilhaUsado.push(false);
       pilhaProx.push(no < 0 && rec !== null && rec.prox !== null ? -rec.prox.id : 0);
@@ -1226,21 +1227,7 @@ export class FormulaEngine {
     const percorrer = (raiz) => {
       const recRaiz = registro(raiz);
       if (marcas(raiz, recRaiz) !== null) return;
-      const d = raiz < 0 ? (recRaiz ? recRaiz.deps : null) : this.dependents(raiz);
-      if ((d === null || d === undefined) && recRaiz !== null && !(raiz < 0 && recRaiz.prox !== null)) {
-        // Nobody reads it (the commonest root, a formula at the end of its
-        // chain): a component of its own, finished at once.
-        recRaiz.g = gen;
-        recRaiz.ix = contador;
-        recRaiz.lo = contador;
-        recRaiz.on = false;
-        recRaiz.cy = 0;
-        contador++;
-        terminoNo.push(raiz);
-        terminoRec.push(recRaiz);
-        return;
-      }
-      visitar(raiz, recRaiz, d);
+      visitar(raiz, recRaiz);
       while (pilhaNo.length) {
         const topo = pilhaNo.length - 1;
         const deps = pilhaDeps[topo];

@@ -19,6 +19,7 @@ const TRECHO_ROWS = 1024; // long narrow ranges are filed per stretch of rows…
 const LONG_TRECHOS = 64; // …unless they span more stretches than this
 const WIDE_COLS = 64; // c2 - c1 above this: a wide range, filed by rows (see indexRange)
 const MAX_FORMAS = 100000; // kept closures by shape; the store starts over beyond
+const FORMAS_SEM_USO = 1000; // formulas of a command, all of different shapes, after which shapes are no longer looked for
 const MAX_CHAVE_FORMA = 4000; // longer formulas keep a closure of their own
 const PREFIXO_MIN = 32; // shorter ranges are simply read
 const LONG_CHAIN = 64; // binary chains longer than this are evaluated in a loop
@@ -70,9 +71,55 @@ const celula = (v, f, ap, bad) => new Celula(v, f, ap, bad);
 // A cell's formula: its tree, closure and registration, what the tree
 // holds (volatile functions, names, sheets not found, ROW()/COLUMN(),
 // SUBTOTAL), and `forma`, the closure holder shared by the formulas of one
-// shape read in one load (see formulaDoMolde), or null.
+// shape read in one load or command (see formulaDoMolde), or null.
+// A formula of a shape met before may hold the first one's tree (`base`)
+// and its offset from it instead of a tree of its own: the dependency index
+// reads the shared tree shifted, the closure is shared, and the tree is
+// made only when something reads `ast` (printing, rows inserted…).
+class Formula {
+  constructor(ast, vol, usesNames, unresolved, pos, subtotal, forma, base = null, dr = 0, dc = 0) {
+    this.arvore = ast;
+    this.base = base;
+    this.dr = dr;
+    this.dc = dc;
+    this.fn = null;
+    this.reg = null;
+    this.vol = vol;
+    this.usesNames = usesNames;
+    this.unresolved = unresolved;
+    this.pos = pos;
+    this.subtotal = subtotal;
+    this.forma = forma;
+  }
+
+  get ast() {
+    if (this.arvore === null) {
+      this.arvore = moverArvore(this.base, this.dr, this.dc);
+      this.base = null;
+    }
+    return this.arvore;
+  }
+}
+
 function novaFormula(ast, vol, usesNames, unresolved, pos, subtotal, forma) {
-  return { ast, fn: null, reg: null, vol, usesNames, unresolved, pos, subtotal, forma };
+  return new Formula(ast, vol, usesNames, unresolved, pos, subtotal, forma);
+}
+
+// Whether a tree moves by every offset keeping its references inside the
+// sheet, and how far: null when it never moves as a shared tree (names,
+// sheets not found, an area with one absolute and one relative corner on
+// an axis), else the lowest and highest relative rows and columns.
+function alcanceDoMolde(ast, f) {
+  if (f.usesNames || f.unresolved) return null;
+  const a = { r0: Infinity, r1: -Infinity, c0: Infinity, c1: -Infinity };
+  let movel = true;
+  walkFormula(ast, (n) => {
+    if (n.t !== 'ref' || (n.k !== 'cell' && n.k !== 'area')) return;
+    if (n.ar1 !== n.ar2 || n.ac1 !== n.ac2) { movel = false; return; }
+    if (!n.ar1) { if (n.r1 < a.r0) a.r0 = n.r1; if (n.r2 > a.r1) a.r1 = n.r2; }
+    if (!n.ac1) { if (n.c1 < a.c0) a.c0 = n.c1; if (n.c2 > a.c1) a.c1 = n.c2; }
+  });
+  return movel ? a : null;
 }
 
 // A formula whose closure no longer fits (its cell moved, a name or sheet
@@ -136,6 +183,7 @@ export class FormulaEngine {
     this.prefixosVivos = 0; // running sums or column lists in existence (see rangeNumberSum, columnValues)
     this.fnPorForma = new Map(); // shape of a formula → its closure (see compilarFormula)
     this.origem = null; // the formula's cell while one is being compiled
+    this.moldesLote = null; // formula shapes of the current command (see moldesDoLote)
     this.nomeDe = (id) => this.getSheetName(id) ?? null;
     this.resolverNome = (nome) => this.sheetIdByName(nome);
   }
@@ -148,6 +196,7 @@ export class FormulaEngine {
   addSheet(name) {
     const id = this.nextId++;
     const nome = name ?? `Sheet${id + 1}`;
+    this.moldesLote = null;
     this.sheets.set(id, novaPlanilha(id, nome));
     this.order.push(id);
     this.resolveUnresolved();
@@ -183,6 +232,7 @@ export class FormulaEngine {
     const s = this.sheets.get(id);
     if (!s) throw new Error(MSG_SEM_PLANILHA);
     s.name = name;
+    this.moldesLote = null;
     this.resolveUnresolved();
     this.marcarTodasFormulas();
     this.recalc();
@@ -190,6 +240,7 @@ export class FormulaEngine {
 
   removeSheet(id) {
     if (!this.sheets.has(id)) return;
+    this.moldesLote = null;
     const cortar = (ref) => (ref.sheet === id ? { t: 'err', v: errRef() } : ref);
     for (const s of this.sheets.values()) {
       for (const cell of s.cells.values()) {
@@ -295,12 +346,20 @@ export class FormulaEngine {
         if (n.t === 'ref' && ((n.k === 'row' && !(n.ar1 && n.ar2)) || (n.k === 'col' && !(n.ac1 && n.ac2)))) fixas = false;
       });
       if (fixas) f.forma = { fn: null };
-      moldes.set(chave, { r, c, f });
+      // How far the tree moves is worked out when the shape comes again.
+      moldes.set(chave, { r, c, f, ast, alcance: undefined });
       return f;
     }
-    const ast = moverArvore(molde.f.ast, r - molde.r, c - molde.c);
-    if (ast === null) return null;
+    const dr = r - molde.r;
+    const dc = c - molde.c;
     const m = molde.f;
+    if (molde.alcance === undefined) molde.alcance = alcanceDoMolde(molde.ast, m);
+    const a = molde.alcance;
+    if (a !== null && a.r0 + dr >= 0 && a.r1 + dr <= LAST_ROW && a.c0 + dc >= 0 && a.c1 + dc <= LAST_COL) {
+      return new Formula(null, m.vol, m.usesNames, m.unresolved, m.pos, m.subtotal, m.forma, molde.ast, dr, dc);
+    }
+    const ast = moverArvore(molde.ast, dr, dc);
+    if (ast === null) return null;
     return novaFormula(ast, m.vol, m.usesNames, m.unresolved, m.pos, m.subtotal, m.forma);
   }
 
@@ -347,10 +406,38 @@ export class FormulaEngine {
     const s = this.sheets.get(sheetId);
     const key = row * COLS + col;
     const velha = s.cells.get(key) ?? null;
-    const nova = this.makeCell(sheetId, content);
+    const formula = typeof content === 'string' && content.length > 1 && content[0] === '=';
+    const lote = formula ? this.moldesDoLote(sheetId) : null;
+    let nova;
+    if (lote === null) nova = this.makeCell(sheetId, content, null, row, col);
+    else {
+      const formas = lote.mapa.size;
+      nova = this.makeCell(sheetId, content, lote.mapa, row, col);
+      if (lote.mapa.size === formas) lote.usos++;
+    }
     if (velha === null && nova === null) return;
     this.rawPut(sheetId, key, nova);
     if (this.cur && !this.replaying) this.cur.ops.push(new TrocaDeCelula(this, sheetId, key, velha, nova));
+  }
+
+  /**
+   * The formula shapes met on a sheet during the current command (see
+   * formulaDoMolde): a paste or fill of thousands of formulas that differ
+   * only by their references parses one of each. What a text parses to
+   * depends on the sheet names alone, so a change of sheets drops them.
+   */
+  // A command whose first formulas were all of different shapes (one
+  // lookup each into a large table, say) stops looking for them.
+  moldesDoLote(sheetId) {
+    if (this.depth === 0) return null;
+    if (this.moldesLote === null) this.moldesLote = new Map();
+    let lote = this.moldesLote.get(sheetId);
+    if (lote === undefined || lote.mapa.size >= MAX_FORMAS) {
+      lote = { mapa: new Map(), usos: 0 };
+      this.moldesLote.set(sheetId, lote);
+    }
+    if (lote.usos === 0 && lote.mapa.size >= FORMAS_SEM_USO) return null;
+    return lote;
   }
 
   record(op) {
@@ -796,7 +883,9 @@ export class FormulaEngine {
   // A formula reads a few cells: a list checked item by item, with a set
   // beside it only once the list grows (a sum of thousands of cells); the
   // map of rectangles only when there is one.
-  collectDeps(ast, sheet) {
+  // With an offset (dr, dc), the tree is read as moved by it (see Formula).
+  collectDeps(ast, sheet, dr = 0, dc = 0) {
+    const mover = dr !== 0 || dc !== 0;
     const cellKeys = [];
     let vistas = null;
     let rects = null;
@@ -808,8 +897,16 @@ export class FormulaEngine {
       switch (n.t) {
         case 'ref': {
           if (!this.sheets.has(n.sheet)) break;
+          let r1 = n.r1;
+          let c1 = n.c1;
+          let r2 = n.r2;
+          let c2 = n.c2;
+          if (mover && (n.k === 'cell' || n.k === 'area')) {
+            if (!n.ar1) { r1 += dr; r2 += dr; }
+            if (!n.ac1) { c1 += dc; c2 += dc; }
+          }
           if (n.k === 'cell') {
-            const k = n.sheet * SHEET_SPAN + n.r1 * COLS + n.c1;
+            const k = n.sheet * SHEET_SPAN + r1 * COLS + c1;
             if (vistas !== null) {
               if (!vistas.has(k)) { vistas.add(k); cellKeys.push(k); }
             } else if (!cellKeys.includes(k)) {
@@ -817,9 +914,9 @@ export class FormulaEngine {
               if (cellKeys.length > 16) vistas = new Set(cellKeys);
             }
           } else {
-            const chave = `${n.sheet}|${n.r1}|${n.c1}|${n.r2}|${n.c2}`;
+            const chave = `${n.sheet}|${r1}|${c1}|${r2}|${c2}`;
             if (rects === null) rects = new Map();
-            if (!rects.has(chave)) rects.set(chave, n);
+            if (!rects.has(chave)) rects.set(chave, r1 === n.r1 && c1 === n.c1 ? n : { sheet: n.sheet, r1, c1, r2, c2 });
           }
           break;
         }
@@ -844,7 +941,10 @@ export class FormulaEngine {
 
   // cellDeps holds a lone dependent as a number and several as a Set.
   register(key, formula) {
-    const { cellKeys, rects } = this.collectDeps(formula.ast, Math.floor(key / SHEET_SPAN));
+    const sheet = Math.floor(key / SHEET_SPAN);
+    const { cellKeys, rects } = formula.arvore === null
+      ? this.collectDeps(formula.base, sheet, formula.dr, formula.dc)
+      : this.collectDeps(formula.arvore, sheet);
     const deps = this.cellDeps;
     for (const ck of cellKeys) {
       const atual = deps.get(ck);
@@ -1703,6 +1803,7 @@ export class FormulaEngine {
   // Undo groups.
 
   begin(force = false) {
+    if (this.depth === 0) this.moldesLote = null;
     if (this.depth === 0 && !this.replaying) this.cur = { ops: [], force: false };
     if (force && this.cur) this.cur.force = true;
     this.depth++;
@@ -1711,6 +1812,7 @@ export class FormulaEngine {
   end() {
     this.depth--;
     if (this.depth > 0) return;
+    this.moldesLote = null;
     const g = this.cur;
     this.cur = null;
     try {

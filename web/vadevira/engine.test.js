@@ -611,6 +611,64 @@ test('uma carga lê as fórmulas de uma forma como a edição célula a célula,
   assert.deepEqual([conteudo(e, 'A1'), valor(e, 'A1'), conteudo(e, 'B1'), valor(e, 'B1')], [5, 5, '=C1*3', 30]);
 });
 
+test('um grupo de edições lê as fórmulas de uma forma como a edição célula a célula, também quando as planilhas mudam no meio', () => {
+  // Each step runs once inside one group and once as separate commands;
+  // every cell must read the same. Texts of one shape are entered around
+  // each change of sheets, whose names decide what the text refers to.
+  // Sheets: Planilha1 0, Terceira 1, Extra 2; Extra is added again as 3,
+  // Outra as 4.
+  const passos = [
+    (e) => { for (let r = 1; r <= 30; r++) pôr(e, `C${r}`, `=A${r}*2+SUM($A$1:A${r})`); },
+    (e) => pôr(e, 'E1', '=Terceira!A1+1'),
+    (e) => e.renameSheet(1, 'Quarta'),
+    (e) => pôr(e, 'E2', '=Terceira!A2+1'),
+    (e) => pôr(e, 'F1', '=Extra!A1+1'),
+    (e) => e.removeSheet(2),
+    (e) => pôr(e, 'F2', '=Extra!A2+1'),
+    (e) => { e.addSheet('Extra'); pôr(e, 'A2', 40, 3); },
+    (e) => pôr(e, 'D1', '=Outra!A1*2'),
+    (e) => e.addSheet('Outra'),
+    (e) => { pôr(e, 'A2', 5, 4); pôr(e, 'D2', '=Outra!A2*2'); },
+    (e) => { pôr(e, 'C5', '=A5*3'); pôr(e, 'A5', 100); },
+    // Removing a sheet rewrote every formula above; these stay as entered.
+    (e) => { for (let r = 1; r <= 28; r++) pôr(e, `G${r}`, `=SUM(B${r}:B${r + 2})-$A$1`); },
+  ];
+  const montar = (emGrupo) => {
+    const e = livro('Planilha1', 'Terceira', 'Extra');
+    for (let r = 1; r <= 30; r++) pôr(e, `A${r}`, [[r, r * 10]]);
+    pôr(e, 'A1', 7, 1);
+    pôr(e, 'A2', 8, 1);
+    if (emGrupo) e.batch(() => passos.forEach((p) => p(e)));
+    else passos.forEach((p) => p(e));
+    return e;
+  };
+  const emGrupo = montar(true);
+  const separado = montar(false);
+  const celulas = [];
+  for (let r = 1; r <= 32; r++) for (const col of 'ABCDEFG') celulas.push(`${col}${r}`);
+  const ler = (e) => celulas.map((a) => [a, conteudo(e, a), valor(e, a)]);
+  assert.deepEqual(ler(emGrupo), ler(separado));
+  assert.deepEqual(['D2', 'E1', 'E2', 'F1', 'F2', 'C5', 'C6', 'G5'].map((a) => valor(emGrupo, a)), [10, 8, '#REF!', '#REF!', 41, 300, 128, 179]);
+  // One undo takes the whole group back; each formula of the shape is its own.
+  const desfeito = montar(true);
+  pôr(desfeito, 'C7', '=A7');
+  assert.deepEqual([valor(desfeito, 'C7'), valor(desfeito, 'C8')], [7, 147]);
+  desfeito.undo();
+  desfeito.undo();
+  assert.deepEqual([conteudo(desfeito, 'C8'), conteudo(desfeito, 'D1')], [null, null]);
+  // Later commands: the readers of each cell were registered right.
+  const depois = [
+    (e) => { pôr(e, 'A6', 1000); pôr(e, 'B17', 500); pôr(e, 'B30', 300); },
+    (e) => e.addRows(0, [20, 2]),
+    (e) => { pôr(e, 'B18', 20); pôr(e, 'B24', 40); },
+  ];
+  depois.forEach((p, i) => {
+    p(emGrupo);
+    p(separado);
+    assert.deepEqual(ler(emGrupo), ler(separado), `depois do passo ${i}`);
+  });
+});
+
 test('planilha esparsa: carregar e gravar só as células que existem', () => {
   const e = livro('Planilha1', 'Outra');
   const celulas = [[0, 0, 5], [4999, 2, '=A1*2'], [1048575, 16383, 7], [9, 1, '=SUM(A:A)+XFD1048576'], [20, 20, "'007"], [20, 20, null], [3, 3, 'x']];

@@ -71,14 +71,28 @@ export function round15(x) {
 // The 15 significant digits D of |x| > 0 and the decimal exponent e of D's
 // first digit: |x| ≈ D[0].D[1..] × 10^e.
 function digitos15(ax) {
-  const [m, ex] = ax.toExponential(14).split('e');
-  return { D: m.replace('.', ''), e: Number(ex) };
+  const t = ax.toExponential(14); // "d.ddddddddddddddde±x"
+  return { D: t[0] + t.slice(2, 16), e: Number(t.slice(17)) };
 }
+
+// Powers of ten a double holds exactly.
+const POT10 = Array.from({ length: 23 }, (_, i) => 10 ** i);
 
 // |x| rounded half up to `dec` decimals: integer digits `ip` ("" for zero)
 // and exactly `dec` fraction digits `fp`.
 function arredondarFixo(ax, dec) {
   if (ax === 0) return { ip: '', fp: '0'.repeat(dec) };
+  if (dec < POT10.length) {
+    // A whole product below 10^15 is already the 15-digit text at `dec`
+    // decimals: one rounded multiplication is off by under 2^-53 of it, far
+    // less than half a unit of its 15th digit, and nothing follows to round.
+    const n = ax * POT10[dec];
+    if (n < 1e15 && Number.isInteger(n)) {
+      const t = String(n);
+      if (t.length <= dec) return { ip: '', fp: t.padStart(dec, '0') };
+      return { ip: t.slice(0, t.length - dec), fp: t.slice(t.length - dec) };
+    }
+  }
   const { D, e } = digitos15(ax);
   const manter = e + 1 + dec; // digits of D kept; the result is N × 10^-dec
   let n;
@@ -450,10 +464,18 @@ export function formatGeneral(x, maxChars) {
 const PAD = '\u0001';
 
 // Integer placeholders filled right to left; the leftmost takes the rest.
+// The placeholders' positions and the other tokens' texts, kept per tokens.
+const inteiroPorToks = new WeakMap();
 function preencherInteiro(toks, digs, agrupar) {
-  const idx = [];
-  toks.forEach((t, i) => { if (t.t === 'dig') idx.push(i); });
-  const saida = toks.map((t) => textoToken(t));
+  let molde = inteiroPorToks.get(toks);
+  if (molde === undefined) {
+    const posicoes = [];
+    toks.forEach((t, i) => { if (t.t === 'dig') posicoes.push(i); });
+    molde = { idx: posicoes, textos: toks.map((t) => textoToken(t)) };
+    inteiroPorToks.set(toks, molde);
+  }
+  const idx = molde.idx;
+  const saida = molde.textos.slice();
   let resto = digs;
   for (let n = idx.length - 1; n >= 0; n--) {
     const t = toks[idx[n]];
@@ -523,11 +545,14 @@ function renderNumeroSimples(toks, v, agrupar, guardar = true) {
     else parteInt = antes.map(textoToken).join('') + inteiro;
   } else parteInt = preencherInteiro(antes, ip, agrupar).join('');
   if (iDec < 0) return parteInt;
+  // Past the last non-zero digit only zeros follow: there "#" shows nothing.
+  let ultimoNaoZero = fp.length - 1;
+  while (ultimoNaoZero >= 0 && fp.charCodeAt(ultimoNaoZero) === 48) ultimoNaoZero--;
   let out = ',';
   let k = 0;
   for (const t of depois) {
     if (t.t === 'dig') {
-      const zerosAdiante = /^0*$/.test(fp.slice(k));
+      const zerosAdiante = k > ultimoNaoZero;
       const d = fp[k++];
       if (zerosAdiante && t.c !== '0') out += t.c === '?' ? ' ' : '';
       else out += d;
@@ -616,6 +641,17 @@ function renderFracao(sec, v) {
   return out;
 }
 
+// Whether a parsed section has digit placeholders, kept per section.
+const digitosPorToks = new WeakMap();
+function temDigitos(toks) {
+  let tem = digitosPorToks.get(toks);
+  if (tem === undefined) {
+    tem = toks.some((t) => t.t === 'dig');
+    digitosPorToks.set(toks, tem);
+  }
+  return tem;
+}
+
 function renderNumero(sec, v) {
   let x = v;
   for (let i = 0; i < sec.pct; i++) x = round15(x * 100);
@@ -625,7 +661,7 @@ function renderNumero(sec, v) {
   if (!Number.isFinite(x)) return NAO_FINITO;
   if (sec.expIdx >= 0) return renderCientifico(sec, x);
   if (sec.frac) return renderFracao(sec, x);
-  if (!sec.toks.some((t) => t.t === 'dig')) return sec.toks.map(textoToken).join('');
+  if (!temDigitos(sec.toks)) return sec.toks.map(textoToken).join('');
   return renderNumeroSimples(sec.toks, x, sec.grouping);
 }
 

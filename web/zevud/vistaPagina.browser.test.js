@@ -408,6 +408,9 @@ test('cabeçalho: duplo clique abre, digitação chega às páginas, primeira p�
   }, bytes);
   await outra.p.waitForFunction((sel) => document.querySelector(sel)?.innerText.includes('Petição inicial'), CAB1);
   assert.deepEqual([...new Set(await textoCabecalhos(outra.p, CAB_DEMAIS))], ['Silva Advogados']);
+  // The reopened document lays out its later pages after the first screen.
+  await outra.p.waitForFunction((n) => [...document.querySelectorAll('.rm-page-footer .hf-root')]
+    .filter((el) => el.getClientRects().length > 0).length === n, rodapes.length);
   assert.deepEqual(await textoCabecalhos(outra.p, '.rm-page-footer .hf-root'), rodapes);
   assert.deepEqual([...p.erros, ...outra.p.erros], []);
   await outra.ctx.close();

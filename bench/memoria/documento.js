@@ -15,7 +15,7 @@ import { setTimeout as esperar } from 'node:timers/promises';
 import { fileURLToPath } from 'node:url';
 import { RAIZ, iniciarPrograma, linhaDaPagina } from '../../tests/host/programa.js';
 import { garantirTela, localizarWriter, mediana, partidaDoWriter } from '../startup/comum.js';
-import { arvore, medir, nome, pssKiB } from './processos.js';
+import { medir, medirArvore } from './processos.js';
 
 const RODADAS = Number(process.argv[2] ?? 3);
 const ASSENTAR_MS = 5000;
@@ -47,8 +47,7 @@ async function doWriter(soffice, perfil) {
   let medida = null;
   const tempo = await partidaDoWriter(soffice, perfil, arquivo, 120000, async (pid) => {
     await esperar(ASSENTAR_MS);
-    const partes = arvore(pid).map((x) => ({ nome: nome(x), kib: pssKiB(x) })).filter((x) => x.kib > 0);
-    medida = { total: partes.reduce((s, x) => s + x.kib, 0), partes };
+    medida = medirArvore(pid);
   });
   return tempo === null ? null : medida;
 }

@@ -3,17 +3,30 @@
 // /proc, in KiB.
 import { readFileSync, readdirSync } from 'node:fs';
 
+// CPU time in /proc is counted in ticks of 10 ms (USER_HZ 100 on Linux).
+const TIQUE_MS = 10;
+
+/** The process table read from /proc: pid → {ppid, nome, cpuMs} (CPU time, user plus system). */
+export function tabelaDeProcessos() {
+  const tabela = new Map();
+  for (const n of readdirSync('/proc')) {
+    if (!/^\d+$/.test(n)) continue;
+    try {
+      const stat = readFileSync(`/proc/${n}/stat`, 'utf8');
+      const nome = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'));
+      const campos = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      tabela.set(Number(n), { ppid: Number(campos[1]), nome, cpuMs: (Number(campos[11]) + Number(campos[12])) * TIQUE_MS });
+    } catch { /* gone meanwhile */ }
+  }
+  return tabela;
+}
+
 /** The process and all its descendants. */
 export function arvore(raiz) {
   const filhos = new Map();
-  for (const nome of readdirSync('/proc')) {
-    if (!/^\d+$/.test(nome)) continue;
-    try {
-      const stat = readFileSync(`/proc/${nome}/stat`, 'utf8');
-      const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
-      if (!filhos.has(ppid)) filhos.set(ppid, []);
-      filhos.get(ppid).push(Number(nome));
-    } catch { /* gone meanwhile */ }
+  for (const [pid, { ppid }] of tabelaDeProcessos()) {
+    if (!filhos.has(ppid)) filhos.set(ppid, []);
+    filhos.get(ppid).push(pid);
   }
   const todos = [];
   const fila = [raiz];
@@ -53,9 +66,12 @@ export function nome(pid) {
   try { return readFileSync(`/proc/${pid}/comm`, 'utf8').trim(); } catch { return '?'; }
 }
 
-/** PSS of a started program (`iniciarPrograma`) and its helpers: {total, partes: [{nome, kib}]}. */
-export function medir(p) {
-  const partes = arvore(p.processo.pid).map((pid) => ({ nome: nome(pid), kib: pssKiB(pid) })).filter((x) => x.kib > 0);
+/** PSS of the process `pid` and its descendants: {total, partes: [{nome, kib}]}. */
+export function medirArvore(pid) {
+  const partes = arvore(pid).map((x) => ({ nome: nome(x), kib: pssKiB(x) })).filter((x) => x.kib > 0);
   const total = partes.reduce((s, x) => s + x.kib, 0);
   return { total, partes };
 }
+
+/** PSS of a started program (`iniciarPrograma`) and its helpers. */
+export const medir = (p) => medirArvore(p.processo.pid);

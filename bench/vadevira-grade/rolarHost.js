@@ -12,11 +12,12 @@
 // canvas. Beside each interval, the CPU time per frame of the page process,
 // the window process and the X server: where a frame's time goes.
 //   xvfb-run -a -s '-screen 0 1600x1000x24' node bench/vadevira-grade/rolarHost.js [quadros]
-import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { RAIZ, iniciarPrograma, linhaDaPagina } from '../../tests/host/programa.js';
 import { montarPaginaHost } from '../../tests/host/paginaHost.js';
+import { tabelaDeProcessos } from '../memoria/processos.js';
 
 const QUADROS = Number(process.argv[2] ?? 120);
 
@@ -166,23 +167,6 @@ const resumo = (nome, v) => {
   console.log(`${nome.padEnd(50)} mediana ${q(0.5).toFixed(2).padStart(7)} ms   p95 ${q(0.95).toFixed(2).padStart(7)} ms   máx ${o[o.length - 1].toFixed(2).padStart(7)} ms   (${o.length})`);
 };
 
-// The process table from /proc: pid → { ppid, nome, cpu } (CPU time in ms,
-// user plus system).
-const TIQUE_MS = 10;
-const processos = () => {
-  const t = new Map();
-  for (const n of readdirSync('/proc')) {
-    if (!/^\d+$/.test(n)) continue;
-    try {
-      const stat = readFileSync(`/proc/${n}/stat`, 'utf8');
-      const nome = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'));
-      const campos = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-      t.set(Number(n), { ppid: Number(campos[1]), nome, cpu: (Number(campos[11]) + Number(campos[12])) * TIQUE_MS });
-    } catch { /* gone meanwhile */ }
-  }
-  return t;
-};
-
 const pasta = mkdtempSync(join(tmpdir(), 'corvalindo-bench-rolar-host-'));
 let programa;
 let amostrador;
@@ -206,10 +190,10 @@ try {
   // (xvfb-run's Xvfb), the host's window process and the processes it started.
   const amostras = [];
   amostrador = setInterval(() => {
-    const t = processos();
+    const t = tabelaDeProcessos();
     const raiz = programa.processo.pid;
     const porNome = {};
-    const somar = (nome, p) => { porNome[nome] = (porNome[nome] ?? 0) + p.cpu; };
+    const somar = (nome, p) => { porNome[nome] = (porNome[nome] ?? 0) + p.cpuMs; };
     for (const [pid, p] of t) {
       if (pid === raiz) somar('janela', p);
       else if (p.ppid === process.ppid && p.nome === 'Xvfb') somar('Xvfb', p);

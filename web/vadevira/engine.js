@@ -424,10 +424,10 @@ export class FormulaEngine {
    * The formula shapes met on a sheet during the current command (see
    * formulaDoMolde): a paste or fill of thousands of formulas that differ
    * only by their references parses one of each. What a text parses to
-   * depends on the sheet names alone, so a change of sheets drops them.
+   * depends on the sheet names alone, so a change of sheets drops them. A
+   * command whose first formulas were all of different shapes (one lookup
+   * each into a large table, say) stops looking for them.
    */
-  // A command whose first formulas were all of different shapes (one
-  // lookup each into a large table, say) stops looking for them.
   moldesDoLote(sheetId) {
     if (this.depth === 0) return null;
     if (this.moldesLote === null) this.moldesLote = new Map();

@@ -157,6 +157,8 @@ test('background pane: starting values, the gradient end colour applied at once 
 
     await p.click('#bgClose')
     assert.equal((await fundo(p)).aberto, false)
+    // The zoom bar is redrawn on the next frame.
+    await quadros(p)
     assert.equal(await p.textContent('#zPct'), zoomAntes)
     assert.deepEqual(p.erros, [])
   } finally {

@@ -13,7 +13,8 @@ import {
 } from './modelo.js';
 import { ImageUrlCache, criarMedidor, headerFooterHtml, headerFooterMetrics, measureBlocks } from './cabecalhoRodape.js';
 import {
-  aplicarGrade, blocosVazios, createPageLayoutState, criarAgendador, currentPage, documentCounts, gradePaginas, hfLayout, pageCount,
+  aplicarGrade, blocosVazios, createPageLayoutState, criarAgendador, currentPage, documentCounts, estimarPaginas, gradePaginas, hfLayout,
+  marcarFim, pageCount,
   progressoRevelacao, refreshPageLayout, revelacaoEmFatias, revelar, tirarRegraDeVazios, updateLayoutState,
 } from './layoutPagina.js';
 import { insertTable, tableFlow } from './fluxoTabelas.js';
@@ -150,8 +151,12 @@ export function criarEditorPaginado(elemento, { snapshot = null, ganchos = {} } 
       if (editor && !editor.isDestroyed) acertarGrade();
     });
   }
+  const paginasDaGrade = () => (editor ? estimarPaginas(editor.view.dom, passoPagina())?.paginas ?? null : null);
   const atualizar = (dom) => {
     refreshPageLayout(dom, estado, enderecoImagem);
+    // The pagination counts its pages from the end mark: placed for the
+    // count the page grid gives, it takes all the missing pages in one step.
+    marcarFim(dom, estado, paginasDaGrade());
     agendarGrade();
   };
   const extras = [pageBreak, tableFlow, gradePaginas, blocosVazios];
@@ -210,8 +215,8 @@ export function criarEditorPaginado(elemento, { snapshot = null, ganchos = {} } 
     return revelados >= total;
   };
   const agendador = criarAgendador(editor, {
-    passo: passoPagina,
     grade: acertarGrade,
+    paginas: paginasDaGrade,
     aoMudar: (assentado) => { for (const fn of ouvintesLayout) fn(assentado); },
     revelado,
   });

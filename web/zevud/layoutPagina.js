@@ -165,20 +165,15 @@ export const hfLayout = Extension.create({
     const { atualizar } = this.options;
     return [new Plugin({
       key: chaveReserva,
-      state: {
-        init: () => 0,
-        apply: (tr, anterior) => tr.getMeta(chaveReserva) ?? anterior,
-      },
       props: {
         decorations(state) {
-          const altura = chaveReserva.getState(state);
-          if (!altura) return null;
+          // The mark of where the page count ends (see `marcarFim`): kept
+          // across updates by its key, placed by writing its style.
           const fim = Decoration.widget(state.doc.content.size, () => {
             const el = document.createElement('div');
             el.className = 'hf-reserva';
-            el.style.height = `${altura}px`;
             return el;
-          }, { side: 1, key: `reserva-${altura}` });
+          }, { side: 1, key: 'hf-fim', ignoreSelection: true });
           return DecorationSet.create(state.doc, [fim]);
         },
       },
@@ -192,27 +187,122 @@ export const hfLayout = Extension.create({
 
 const chaveReserva = new PluginKey('hfLayout');
 
+/** Top-level blocks of the text laid out now, in order (no pages, pairs, marks or blocks waiting for their slice). */
+function blocosDispostos(dom, paginas) {
+  return [...dom.children].filter((el) => el !== paginas && !el.classList.contains('hf-reserva')
+    && !el.classList.contains('rm-first-page-header') && !el.classList.contains('hf-grade')
+    && !el.classList.contains('hf-adiado') && el.getClientRects().length > 0);
+}
+
 /**
- * Room to reserve after the last block while pages are missing: the
- * pagination adds pages for the height past its last page, and text
- * there, without pages yet, lies closer than it will (its page breaks
- * take no room): a page step per break past the last page and a quarter
- * more of the rest. 0 once the pages reach the end.
+ * The page count the page grid gives the text, and where the blocks past
+ * the last float pair will stand once they have their pages. Text before
+ * the bottom of the last pair is laid out on its pages; past it, a page
+ * break takes a few pixels instead of the rest of its page: there the
+ * pages are counted from the grid in one step, each break starting a new
+ * page and the laid-out heights of the rest filling bodies of `corpo`.
+ * `{ paginas, fins }`, `fins` mapping each block past the pairs to its
+ * bottom (in px from the top of the pages); null when there are no pairs yet.
  */
-export function reservaDePaginas(dom, passo) {
-  const paginas = dom.querySelector('[data-rm-pagination]');
-  const fim = paginas?.lastElementChild?.querySelector('.breaker')?.getBoundingClientRect().bottom;
-  if (fim === undefined) return 0;
+export function estimarPaginas(dom, passo) {
+  const pag = dom.querySelector(':scope > [data-rm-pagination]');
+  const corpo = parseFloat(dom.style.getPropertyValue('--hf-corpo-geral'));
+  // Until the pagination marks the editor its pages are not drawn apart from the text.
+  if (!pag || !dom.classList.contains('rm-with-pagination') || !Number.isFinite(corpo) || corpo <= 0) return null;
+  const pares = [...dom.querySelectorAll(':scope > .hf-grade')].filter((el) => el.style.display !== 'none');
+  const ultimo = pares[pares.length - 1];
+  if (!ultimo) return null;
   const zoom = fatorZoom(dom);
-  const blocos = [...dom.children].filter((el) => el !== paginas && !el.classList.contains('hf-reserva')
-    && !el.classList.contains('rm-first-page-header') && !el.classList.contains('hf-grade'));
-  const ultimo = blocos[blocos.length - 1];
-  if (!ultimo) return 0;
-  const resto = (ultimo.getBoundingClientRect().bottom - fim) / zoom;
-  if (resto <= 0) return 0;
-  let quebras = 0;
-  for (const q of dom.querySelectorAll('.page-break:not(.hf-adiado)')) if (q.getBoundingClientRect().top > fim) quebras++;
-  return Math.round(quebras * passo + resto / 4);
+  const base = pag.getBoundingClientRect().top;
+  const y = (v) => (v - base) / zoom;
+  const blocos = blocosDispostos(dom, pag);
+  if (blocos.length === 0) return null;
+  const numero = (el) => Number(el.dataset.pagina);
+  const topoUltimo = y(ultimo.firstElementChild.getBoundingClientRect().top);
+  const faixa = ultimo.lastElementChild.getBoundingClientRect();
+  const limite = y(faixa.bottom);
+  const fimTexto = y(blocos[blocos.length - 1].getBoundingClientRect().bottom);
+  const fins = new Map();
+  if (fimTexto <= limite + 0.5) {
+    // The text ends on the pages of the pairs: on the page whose body, as
+    // the pagination draws it, holds its end (a pair of a page with no
+    // text yet may stand too high, before the last block).
+    let paginas = 1;
+    for (const q of pag.children) {
+      const faixaDaPagina = q.querySelector(':scope > .breaker');
+      if (q !== pag.lastElementChild && faixaDaPagina && y(faixaDaPagina.getBoundingClientRect().bottom) < fimTexto) paginas++;
+    }
+    return { paginas, fins };
+  }
+  // The body of the page after the last pair starts one page step after
+  // the last pair's, or after the first page's band and gap.
+  const L = numero(ultimo);
+  const seguinte = ultimo.classList.contains('hf-grade-primeira') || ultimo.classList.contains('hf-grade-geral')
+    ? limite
+    : L === 1 ? limite + (passo - corpo - faixa.height / zoom) : topoUltimo + passo;
+  const topoDa = (pagina) => seguinte + (pagina - L - 1) * passo;
+  let pagina = L + 1;
+  let usado = 0;
+  for (let i = 0; i < blocos.length; i++) {
+    const el = blocos[i];
+    const caixa = el.getBoundingClientRect();
+    const fim = y(caixa.bottom);
+    if (fim <= limite) continue;
+    const topo = y(caixa.top);
+    if (el.classList.contains('page-break')) {
+      // A break on the last pair's page sends what follows to the next
+      // page; one past it starts a new page.
+      if (topo >= limite) pagina++;
+      usado = 0;
+      fins.set(el, topoDa(pagina) + corpo - 2);
+      continue;
+    }
+    const proximo = blocos[i + 1] ? y(blocos[i + 1].getBoundingClientRect().top) : fim;
+    const altura = Math.max(0, Math.max(proximo, fim) - Math.max(topo, limite));
+    if (usado + altura <= corpo + 0.5) {
+      usado += altura;
+    } else {
+      const resto = usado + altura - corpo;
+      const mais = Math.ceil(resto / corpo);
+      pagina += mais;
+      usado = resto - (mais - 1) * corpo;
+    }
+    fins.set(el, topoDa(pagina) + Math.min(usado, corpo));
+  }
+  return { paginas: pagina, fins };
+}
+
+/**
+ * Places the end mark (the editor's last element, where the pagination
+ * reads the end of the text) so that the pagination's own count, read
+ * from the layout, comes to `paginas` pages: past its last page by half a
+ * body a page to add, inside the first page to drop. The pagination never
+ * drops a single page: it then drops two, and adds one back next time.
+ */
+export function marcarFim(dom, estado, paginas) {
+  const marca = dom.lastElementChild;
+  if (!marca?.classList.contains('hf-reserva')) return;
+  const pag = dom.querySelector(':scope > [data-rm-pagination]');
+  const { m, pageH } = estado;
+  if (!pag || !m || !paginas) {
+    if (marca.style.position) marca.removeAttribute('style');
+    return;
+  }
+  const quebras = [...pag.children].map((q) => q.querySelector(':scope > .breaker'));
+  const c = quebras.length;
+  if (c === 0 || quebras.some((q) => !q)) return;
+  const zoom = fatorZoom(dom);
+  const topoEditor = dom.getBoundingClientRect().top + dom.clientTop * zoom;
+  const y = (el) => (el.getBoundingClientRect().bottom - topoEditor) / zoom;
+  const area = pageH - (m.mTop + m.cmTopRest) - (m.cmBotRest + m.mBottom);
+  let alvo;
+  if (paginas > c) alvo = y(quebras[c - 1]) + (paginas - c - 0.5) * Math.max(area, ALTURA_MINIMA_CONTEUDO);
+  else if (paginas === c) alvo = c === 1 ? 1 : y(quebras[c - 2]) + 1;
+  else if (c - paginas >= 2) alvo = y(quebras[paginas - 1]) + 1;
+  else alvo = paginas === 1 ? 1 : y(quebras[paginas - 2]) + 1;
+  const topo = `${Math.round(alvo * 64) / 64}px`;
+  if (marca.style.position !== 'absolute') marca.setAttribute('style', 'position: absolute; left: 0; width: 0; height: 0');
+  if (marca.style.top !== topo) marca.style.top = topo;
 }
 
 /**
@@ -257,10 +347,10 @@ export function sizePageBreaks(dom) {
  * the last page, and at most the last page is empty.
  */
 export function pageCountStands(dom) {
-  const paginas = dom.querySelector('[data-rm-pagination]');
-  const ultimo = dom.lastElementChild;
+  const paginas = dom.querySelector(':scope > [data-rm-pagination]');
+  const ultimo = paginas ? blocosDispostos(dom, paginas).pop() : null;
   const fim = paginas?.lastElementChild?.querySelector('.breaker');
-  if (!paginas || !ultimo || !fim || ultimo === paginas) return true;
+  if (!paginas || !ultimo || !fim) return true;
   const base = ultimo.getBoundingClientRect().bottom;
   if (base - fim.getBoundingClientRect().bottom > 0) return false;
   let vazias = 0;
@@ -278,12 +368,12 @@ export function pageCountStands(dom) {
  * unsettled). More than 6 forced runs within 1.5 s count as unforced.
  * The layout is not settled while `revelado()` says blocks still wait for
  * their slice. `grade()` puts the page grid beside the text, true when it moved.
- * `passo()` is the distance from one page to the next; `aoMudar(assentado)`
- * hears when the layout becomes settled or unsettled.
+ * `paginas()` is the page count the page grid gives (null when unknown);
+ * `aoMudar(assentado)` hears when the layout becomes settled or unsettled.
  */
 export function criarAgendador(editor, {
-  agora = () => performance.now(), passo = () => 1137, aoMudar = () => {}, revelado = () => true,
-  grade = () => false,
+  agora = () => performance.now(), aoMudar = () => {}, revelado = () => true,
+  grade = () => false, paginas = () => null,
 } = {}) {
   const s = { relogio: null, ultimoForcado: -Infinity, forcados: 0, assentado: false };
   // Unsettled is told once, when it starts; settled at the end of every
@@ -320,15 +410,16 @@ export function criarAgendador(editor, {
         return;
       }
     }
-    // Settled when no break moved and the pagination keeps its page
-    // count; otherwise its own recount comes as a transaction, asked for
-    // all the missing pages at once by the room reserved after the end.
-    const reserva = reservaDePaginas(dom, passo());
-    if (reserva !== (chaveReserva.getState(editor.state) ?? 0)) {
-      editor.view.dispatch(editor.state.tr.setMeta(chaveReserva, reserva).setMeta('addToHistory', false));
+    // Settled when no break moved and the pagination's page count is the
+    // one the grid gives; otherwise its own recount comes as a transaction,
+    // read from the end mark placed for that count.
+    const estimadas = paginas();
+    if (estimadas && estimadas !== pageCount(dom) && pass < PASSOS_MAXIMOS) {
+      editor.view.dispatch(editor.state.tr.setMeta('pageBreakLayout', true).setMeta('addToHistory', false));
+      scheduleRelayout(pass + 1, false, { mudaPaginas: false });
       return;
     }
-    marcar(!mudou && reserva === 0 && revelado() && pageCountStands(dom));
+    marcar(!mudou && (!estimadas || estimadas === pageCount(dom)) && revelado() && pageCountStands(dom));
   }
   function scheduleRelayout(pass = 0, forced = false, { mudaPaginas = true } = {}) {
     if (mudaPaginas) marcar(false);
@@ -581,13 +672,16 @@ export function posicionarGrade(view, passo) {
   }
   if (certa) return null;
 
-  // The laid-out top-level blocks, in order, with their positions.
+  // The laid-out top-level blocks, in order, with their positions: those
+  // past the last pair where they will stand once they have their pages,
+  // so that the pairs of every page are placed in one step.
+  const previstos = estimarPaginas(dom, passo)?.fins ?? new Map();
   const blocos = [];
   let pos = 0;
   for (const el of dom.children) {
     const desc = el.pmViewDesc;
     if (!desc?.node || desc.parent !== view.docView) continue;
-    if (!el.classList.contains('hf-adiado')) blocos.push({ pos, fim: y(el.getBoundingClientRect().bottom) });
+    if (!el.classList.contains('hf-adiado')) blocos.push({ pos, fim: previstos.get(el) ?? y(el.getBoundingClientRect().bottom) });
     pos += desc.node.nodeSize;
   }
   if (pos !== view.state.doc.content.size || blocos.length === 0) return null;

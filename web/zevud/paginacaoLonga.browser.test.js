@@ -153,11 +153,21 @@ test('300 capítulos depois de 299 quebras: 300 páginas, cada capítulo no topo
     const blocos = [...view.dom.children].filter((el) => el.pmViewDesc?.node && el.pmViewDesc.parent === view.docView);
     const primeiraTela = { comCaixa: blocos.filter((el) => el.getClientRects().length > 0).length, total: blocos.length };
     await montagem;
+    // The page counts from the first screen on.
+    const contagens = [zevud.vista().pageCount()];
+    zevud.vista().editor.on('transaction', () => {
+      const n = zevud.vista().pageCount();
+      if (contagens[contagens.length - 1] !== n) contagens.push(n);
+    });
     await zevud.esperarLayout();
-    return { ...zevud.relatorio(), primeiraTela };
+    return { ...zevud.relatorio(), primeiraTela, contagens };
   }, { doc: { type: 'doc', content: capitulos } });
   assert.equal(montado.primeiraTela.total, capitulos.length);
   assert.ok(montado.primeiraTela.comCaixa < 150, `${montado.primeiraTela.comCaixa} blocos no primeiro layout`);
+  // Each slice takes the pages its blocks need at once: the count only
+  // climbs, it never overshoots and falls back on the way.
+  const quedas = montado.contagens.filter((n, i) => i > 0 && n < montado.contagens[i - 1]);
+  assert.deepEqual(quedas, [], `contagens: ${montado.contagens.join(', ')}`);
   capitulosNoTopo(montado, 300);
   const r = await digitarNaPagina150();
   capitulosNoTopo(r, 300);

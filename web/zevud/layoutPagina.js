@@ -1,9 +1,10 @@
 // What the page view does around the pagination: the layout record that
 // `hfLayout` reads, the content heights and letterhead backgrounds written
 // after every pagination update, the padding of manual page breaks on a
-// taller first page (the style places every other break), the room
-// reserved after the end while pages are missing, the relayout scheduler
-// with its settled state, and the page, word and character counts.
+// taller first page (the style places every other break), the page count
+// the page grid gives and the end mark the pagination reads it from, the
+// relayout scheduler with its settled state, and the page, word and
+// character counts.
 import { Extension } from '@tiptap/core';
 import { Plugin, PluginKey } from '@tiptap/pm/state';
 import { Decoration, DecorationSet } from '@tiptap/pm/view';

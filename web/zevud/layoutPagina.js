@@ -650,7 +650,9 @@ function topoDaGrade(el) {
 export function posicionarGrade(view, passo) {
   const { dom } = view;
   const pag = dom.querySelector(':scope > [data-rm-pagination]');
-  if (!pag) return null;
+  // Until the pagination marks the editor its pages stand in the text's
+  // flow, not beside it: pairs placed by them would move the text without end.
+  if (!pag || !dom.classList.contains('rm-with-pagination')) return null;
   const quebras = [...pag.children].map((q) => q.querySelector(':scope > .breaker'));
   const n = quebras.length;
   if (n === 0 || quebras.some((q) => !q)) return null;

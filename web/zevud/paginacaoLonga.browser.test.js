@@ -38,12 +38,18 @@ after(async () => {
   await sessao?.fechar();
 });
 
-/** Mounts `snapshot`, waits until every page is laid out; the report and the pages of `textos`. */
+/**
+ * Mounts `snapshot`, waits until every page is laid out; the report, the
+ * pages of `textos` and every page count shown on the way (`vistas`).
+ */
 async function montar(snapshot, textos = []) {
   return pagina.evaluate(async ([s, t]) => {
-    await zevud.montar(s);
+    const montagem = zevud.montar(s);
+    const vistas = [];
+    zevud.vista().editor.on('transaction', () => vistas.push(zevud.vista().pageCount()));
+    await montagem;
     await zevud.esperarLayout();
-    return { ...zevud.relatorio(), em: zevud.paginasDe(t), paginado: zevud.vista().paginado() };
+    return { ...zevud.relatorio(), em: zevud.paginasDe(t), paginado: zevud.vista().paginado(), vistas };
   }, [snapshot, textos]);
 }
 
@@ -65,6 +71,8 @@ test('documentos pequenos: quebras no fim, no início, seguidas, numa lista e ta
     assert.deepEqual([r.paginas, r.em, r.paginado], [paginas, em, true], nome);
     assert.equal(r.contagens.pages, paginas, nome);
     assert.deepEqual(r.partidas, [], nome);
+    // No more pages shown on the way than the document has.
+    assert.ok(Math.max(...r.vistas) <= paginas, `${nome}: ${[...new Set(r.vistas)].join(', ')}`);
   }
   assert.deepEqual(pagina.erros, []);
 });

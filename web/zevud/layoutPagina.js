@@ -13,6 +13,7 @@ import { backgroundCss } from './modelo.js';
 const ALTURA_MINIMA_CONTEUDO = 80;
 const ESPERA_RELAYOUT_MS = 60;
 const PASSOS_MAXIMOS = 8;
+const RECONTAGENS_MAXIMAS = 3;
 const JANELA_FORCADOS_MS = 1500;
 const FORCADOS_MAXIMOS = 6;
 
@@ -227,11 +228,13 @@ export function estimarPaginas(dom, passo) {
   if (fimTexto <= limite + 0.5) {
     // The text ends on the pages of the pairs: on the page whose body, as
     // the pagination draws it, holds its end (a pair of a page with no
-    // text yet may stand too high, before the last block).
+    // text yet may stand too high, before the last block). Text reaching
+    // into a band (a picture taller than what was left of its page) goes
+    // on the next page.
     let paginas = 1;
     for (const q of pag.children) {
       const faixaDaPagina = q.querySelector(':scope > .breaker');
-      if (q !== pag.lastElementChild && faixaDaPagina && y(faixaDaPagina.getBoundingClientRect().bottom) < fimTexto) paginas++;
+      if (q !== pag.lastElementChild && faixaDaPagina && y(faixaDaPagina.getBoundingClientRect().top) < fimTexto - 0.5) paginas++;
     }
     return { paginas, fins };
   }
@@ -376,7 +379,7 @@ export function criarAgendador(editor, {
   agora = () => performance.now(), aoMudar = () => {}, revelado = () => true,
   grade = () => false, paginas = () => null,
 } = {}) {
-  const s = { relogio: null, ultimoForcado: -Infinity, forcados: 0, assentado: false };
+  const s = { relogio: null, ultimoForcado: -Infinity, forcados: 0, assentado: false, pedido: null, repetidos: 0 };
   // Unsettled is told once, when it starts; settled at the end of every
   // run that leaves the layout settled: a run that follows a transaction
   // changing no page (a selection) ends a wait for the layout as well,
@@ -414,13 +417,21 @@ export function criarAgendador(editor, {
     // Settled when no break moved and the pagination's page count is the
     // one the grid gives; otherwise its own recount comes as a transaction,
     // read from the end mark placed for that count.
+    // The pagination's recount restarts the passes (its pages resize the
+    // editor): a recount that leaves the same two counts apart, asked for
+    // RECONTAGENS_MAXIMAS times in a row, is not asked again, and the
+    // pagination's own count stands where the text fits its pages.
     const estimadas = paginas();
-    if (estimadas && estimadas !== pageCount(dom) && pass < PASSOS_MAXIMOS) {
+    const contadas = pageCount(dom);
+    const pedido = estimadas && estimadas !== contadas ? `${estimadas}/${contadas}` : null;
+    s.repetidos = pedido && pedido === s.pedido ? s.repetidos + 1 : 0;
+    s.pedido = pedido;
+    if (pedido && pass < PASSOS_MAXIMOS && s.repetidos < RECONTAGENS_MAXIMAS) {
       editor.view.dispatch(editor.state.tr.setMeta('pageBreakLayout', true).setMeta('addToHistory', false));
       scheduleRelayout(pass + 1, false, { mudaPaginas: false });
       return;
     }
-    marcar(!mudou && (!estimadas || estimadas === pageCount(dom)) && revelado() && pageCountStands(dom));
+    marcar(!mudou && revelado() && pageCountStands(dom));
   }
   function scheduleRelayout(pass = 0, forced = false, { mudaPaginas = true } = {}) {
     if (mudaPaginas) marcar(false);

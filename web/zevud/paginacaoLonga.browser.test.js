@@ -25,6 +25,8 @@ const quebra = { type: 'pageBreak' };
 const celula = (texto) => ({ type: 'tableCell', attrs: { colspan: 1, rowspan: 1, colwidth: null }, content: [p(texto)] });
 const tabela = (n, prefixo) => ({ type: 'table', content: Array.from({ length: n }, (_, i) => ({ type: 'tableRow', content: [celula(`${prefixo}${i + 1}`), celula('x')] })) });
 const item = (...blocos) => ({ type: 'listItem', content: blocos });
+const FIGURA = 'data:image/svg+xml;utf8,<svg xmlns="http://www.w3.org/2000/svg" width="400" height="300"><rect width="400" height="300" fill="%230050a0"/></svg>';
+const figura = { type: 'image', attrs: { src: FIGURA, width: 400, height: 300 } };
 
 let sessao;
 let pagina;
@@ -63,6 +65,9 @@ const PEQUENOS = [
   // The space after the page's last line reaches past the end of its body.
   ['espaço depois da última linha de uma página passa do fim do corpo', [linhas(37, 'L'), pEspaco('L 38', 15), p('Depois')], 2, { 'L 38': 1, Depois: 2 }],
   ['tabela partida duas vezes, quebra depois dela', [p('Antes'), tabela(80, 'T'), quebra, p('Depois')], 4, { Antes: 1, T1: 1, Depois: 4 }],
+  // 300 px of picture after 720 px of text: it goes whole to page 2, the text after it too.
+  ['figura mais alta que o resto da página vai para a seguinte', [linhas(30, 'L'), figura, p('Fim')], 2, { 'L 30': 1, Fim: 2 }],
+  ['figura no fim do documento, mais alta que o resto da página', [linhas(30, 'L'), figura], 2, { 'L 30': 1 }],
 ];
 
 test('documentos pequenos: quebras no fim, no início, seguidas, numa lista e tabela partida duas vezes', async () => {

@@ -82,6 +82,41 @@ test('documentos pequenos: quebras no fim, no início, seguidas, numa lista e ta
   assert.deepEqual(pagina.erros, []);
 });
 
+// [name, blocks, page the picture stands on]
+const FIGURAS = [
+  ['figura que cabe no resto da página fica nela', [linhas(20, 'L'), figura, p('Fim')], 1],
+  ['figura mais alta que o resto da página vai inteira para a seguinte', [linhas(30, 'L'), figura, p('Fim')], 2],
+  ['figura no fim do documento, mais alta que o resto da página', [linhas(30, 'L'), figura], 2],
+];
+
+test('figuras: cada uma inteira dentro do corpo da sua página, pintada e atingida por um clique no seu centro', async () => {
+  for (const [nome, blocos, esperada] of FIGURAS) {
+    await montar({ doc: { type: 'doc', content: blocos.flat() } });
+    const f = await pagina.evaluate(async () => {
+      const { editor, estado } = zevud.vista();
+      const dom = editor.view.dom;
+      const img = dom.querySelector('img');
+      img.scrollIntoView({ block: 'center' });
+      await new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(ok)));
+      const caixa = img.getBoundingClientRect();
+      const topoEditor = dom.getBoundingClientRect().top;
+      const numero = Math.floor((caixa.top - topoEditor) / (estado.pageH + estado.gap)) + 1;
+      // The page's body: from the bottom of the band above it to the top of its own band.
+      const faixas = [...dom.querySelectorAll('[data-rm-pagination] > * > .breaker')].map((b) => b.getBoundingClientRect());
+      const topoCorpo = numero === 1 ? dom.querySelector('.rm-first-page-header').getBoundingClientRect().bottom : faixas[numero - 2].bottom;
+      const centro = document.elementFromPoint(caixa.left + caixa.width / 2, caixa.top + caixa.height / 2);
+      return {
+        pagina: numero,
+        dentro: caixa.top >= topoCorpo - 0.5 && caixa.bottom <= faixas[numero - 1].top + 0.5,
+        tamanho: [Math.round(caixa.width), Math.round(caixa.height)],
+        atingida: centro === img,
+      };
+    });
+    assert.deepEqual(f, { pagina: esperada, dentro: true, tamanho: [400, 300], atingida: true }, nome);
+  }
+  assert.deepEqual(pagina.erros, []);
+});
+
 test('um parágrafo de várias páginas num documento longo: a contagem de páginas não alterna entre dois valores', async () => {
   // One paragraph about eight pages long, then more blocks than the first
   // screen shows: the float pairs and the pagination's page count once

@@ -1,8 +1,9 @@
-// Pictures on the word processor's pages inside the real engine
-// (build/corvalindo-teste-host under Xvfb): a picture taller than what is
-// left of its page stands whole at the top of the next page's body,
-// painted there, and one that fits stays on its page. A screenshot of the
-// moved picture goes to test-results/.
+// Pictures and empty lines on the word processor's pages inside the real
+// engine (build/corvalindo-teste-host under Xvfb): a picture taller than
+// what is left of its page stands whole at the top of the next page's
+// body, painted there, and one that fits stays on its page; an empty line
+// that does not fit goes to the top of the next page too. A screenshot of
+// the moved picture goes to test-results/.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdtempSync, rmSync } from 'node:fs';
@@ -14,18 +15,20 @@ import { capturarTela } from './captura.js';
 // Paragraphs of exactly 24 px: 931 px of body hold 38 of them.
 const LINHA = { lineHeight: '24px', spaceBefore: 0, spaceAfter: 0 };
 const p = (texto) => ({ type: 'paragraph', attrs: { ...LINHA }, content: [{ type: 'text', text: texto }] });
+const vazio = { type: 'paragraph', attrs: { ...LINHA } };
 const linhas = (n) => Array.from({ length: n }, (_, i) => p(`L ${i + 1}`));
 const FIGURA = 'data:image/svg+xml;utf8,<svg xmlns="http://www.w3.org/2000/svg" width="400" height="300"><rect width="400" height="300" fill="%230050a0"/></svg>';
 const figura = { type: 'image', attrs: { src: FIGURA, width: 400, height: 300 } };
 
-// [name, blocks, page the picture stands on]; the last one stays on screen for the screenshot.
+// [name, blocks, the block looked at, its page, its size or null]; the last one stays on screen for the screenshot.
 const CASOS = [
-  ['figura que cabe no resto da página fica nela', [...linhas(20), figura, p('Fim')], 1],
-  ['figura no fim do documento, mais alta que o resto da página', [...linhas(30), figura], 2],
-  ['figura mais alta que o resto da página vai inteira para a seguinte', [...linhas(30), figura, p('Fim')], 2],
+  ['figura que cabe no resto da página fica nela', [...linhas(20), figura, p('Fim')], 'img', 1, [400, 300]],
+  ['linha vazia que não cabe no fim da página vai para o alto da seguinte', [...linhas(38), vazio, p('Fim')], '.hf-vazio', 2, null],
+  ['figura no fim do documento, mais alta que o resto da página', [...linhas(30), figura], 'img', 2, [400, 300]],
+  ['figura mais alta que o resto da página vai inteira para a seguinte', [...linhas(30), figura, p('Fim')], 'img', 2, [400, 300]],
 ];
 
-// For each case: the page the picture stands on, whether it lies within
+// For each case: the page the block stands on, whether it lies within
 // that page's body, its size, and whether a hit test at its centre finds it.
 const ENTRADA = `
 import './web/zevud/testes/paginaTeste.js';
@@ -33,16 +36,16 @@ const diga = (rotulo, valor) => console.info(rotulo + ': ' + JSON.stringify(valo
 const quadros = () => new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(ok)));
 try {
   const r = [];
-  for (const blocos of ${JSON.stringify(CASOS.map((c) => c[1]))}) {
+  for (const [blocos, seletor] of ${JSON.stringify(CASOS.map((c) => [c[1], c[2]]))}) {
     await zevud.montar({ doc: { type: 'doc', content: blocos } });
     await zevud.esperarLayout();
     const { editor, estado } = zevud.vista();
     const dom = editor.view.dom;
-    const img = dom.querySelector('img');
-    if (!img.complete) await new Promise((ok) => img.addEventListener('load', ok, { once: true }));
-    img.scrollIntoView({ block: 'center' });
+    const el = dom.querySelector(seletor);
+    if (el.tagName === 'IMG' && !el.complete) await new Promise((ok) => el.addEventListener('load', ok, { once: true }));
+    el.scrollIntoView({ block: 'center' });
     await quadros();
-    const caixa = img.getBoundingClientRect();
+    const caixa = el.getBoundingClientRect();
     const numero = Math.floor((caixa.top - dom.getBoundingClientRect().top) / (estado.pageH + estado.gap)) + 1;
     const faixas = [...dom.querySelectorAll('[data-rm-pagination] > * > .breaker')].map((b) => b.getBoundingClientRect());
     const topoCorpo = numero === 1 ? dom.querySelector('.rm-first-page-header').getBoundingClientRect().bottom : faixas[numero - 2].bottom;
@@ -51,7 +54,7 @@ try {
       pagina: numero,
       dentro: caixa.top >= topoCorpo - 0.5 && caixa.bottom <= faixas[numero - 1].top + 0.5,
       tamanho: [Math.round(caixa.width), Math.round(caixa.height)],
-      atingida: centro === img,
+      atingida: el.contains(centro),
       paginas: editor.view.dom.querySelector('[data-rm-pagination]').children.length,
     });
   }
@@ -79,9 +82,12 @@ after(() => {
   if (raiz) rmSync(raiz, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
 });
 
-test('figuras no WebKitGTK: cada uma inteira dentro do corpo da sua página, pintada e atingida no seu centro', () => {
+test('figuras e linha vazia no WebKitGTK: cada uma inteira dentro do corpo da sua página, com largura, e atingida no seu centro', () => {
   assert.equal(relatorio.falha, undefined, relatorio.falha);
-  CASOS.forEach(([nome, , pagina], k) => {
-    assert.deepEqual(relatorio[k], { pagina, dentro: true, tamanho: [400, 300], atingida: true, paginas: pagina }, nome);
+  CASOS.forEach(([nome, , , pagina, tamanho], k) => {
+    const { tamanho: medido, ...resto } = relatorio[k];
+    assert.deepEqual(resto, { pagina, dentro: true, atingida: true, paginas: pagina }, nome);
+    if (tamanho) assert.deepEqual(medido, tamanho, nome);
+    else assert.ok(medido[0] > 300 && medido[1] > 0, `${nome}: ${medido}`);
   });
 });

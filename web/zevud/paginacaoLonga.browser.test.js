@@ -20,6 +20,7 @@ const LINHA = { lineHeight: '24px', spaceBefore: 0, spaceAfter: 0 };
 const p = (texto) => ({ type: 'paragraph', attrs: { ...LINHA }, content: [{ type: 'text', text: texto }] });
 /** A 24-px paragraph followed by `pt` points of space. */
 const pEspaco = (texto, pt) => ({ type: 'paragraph', attrs: { ...LINHA, spaceAfter: pt }, content: [{ type: 'text', text: texto }] });
+const vazio = { type: 'paragraph', attrs: { ...LINHA } };
 const linhas = (n, prefixo) => Array.from({ length: n }, (_, i) => p(`${prefixo} ${i + 1}`));
 const quebra = { type: 'pageBreak' };
 const celula = (texto) => ({ type: 'tableCell', attrs: { colspan: 1, rowspan: 1, colwidth: null }, content: [p(texto)] });
@@ -68,6 +69,8 @@ const PEQUENOS = [
   // 300 px of picture after 720 px of text: it goes whole to page 2, the text after it too.
   ['figura mais alta que o resto da página vai para a seguinte', [linhas(30, 'L'), figura, p('Fim')], 2, { 'L 30': 1, Fim: 2 }],
   ['figura no fim do documento, mais alta que o resto da página', [linhas(30, 'L'), figura], 2, { 'L 30': 1 }],
+  // An empty line drawn as a flow root: once it stood beside the band, its caret there.
+  ['linha vazia que não cabe no fim da página vai para o alto da seguinte', [linhas(38, 'L'), vazio, p('Fim')], 2, { 'L 38': 1, '': 2, Fim: 2 }],
 ];
 
 test('documentos pequenos: quebras no fim, no início, seguidas, numa lista e tabela partida duas vezes', async () => {

@@ -142,20 +142,25 @@ function round15Soma(x) {
   return round15(x);
 }
 
-// The undo step of one cell's change: one record, where a pair of
-// closures would cost three objects for every cell of a large paste.
-class TrocaDeCelula {
-  constructor(eng, sheet, key, velha, nova) {
+// The undo step of a run of cell changes on one sheet, in the order they
+// were made: key, old and new content three by three in one list, where a
+// record per cell would cost an object for every cell of a large paste.
+class TrocasDeCelulas {
+  constructor(eng, sheet) {
     this.eng = eng;
     this.sheet = sheet;
-    this.key = key;
-    this.velha = velha;
-    this.nova = nova;
+    this.lista = [];
   }
 
-  undo() { this.eng.rawPut(this.sheet, this.key, this.velha); }
+  undo() {
+    const l = this.lista;
+    for (let i = l.length - 3; i >= 0; i -= 3) this.eng.rawPut(this.sheet, l[i], l[i + 1]);
+  }
 
-  redo() { this.eng.rawPut(this.sheet, this.key, this.nova); }
+  redo() {
+    const l = this.lista;
+    for (let i = 0; i < l.length; i += 3) this.eng.rawPut(this.sheet, l[i], l[i + 2]);
+  }
 }
 
 export class FormulaEngine {
@@ -417,7 +422,17 @@ export class FormulaEngine {
     }
     if (velha === null && nova === null) return;
     this.rawPut(sheetId, key, nova);
-    if (this.cur && !this.replaying) this.cur.ops.push(new TrocaDeCelula(this, sheetId, key, velha, nova));
+    if (this.cur && !this.replaying) {
+      // Consecutive changes of one sheet share a record; anything recorded
+      // between them starts a new one, so undo keeps the exact order.
+      const ops = this.cur.ops;
+      let op = ops.length ? ops[ops.length - 1] : null;
+      if (!(op instanceof TrocasDeCelulas) || op.sheet !== sheetId) {
+        op = new TrocasDeCelulas(this, sheetId);
+        ops.push(op);
+      }
+      op.lista.push(key, velha, nova);
+    }
   }
 
   /**

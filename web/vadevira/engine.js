@@ -1297,15 +1297,36 @@ export class FormulaEngine {
         }
       }
     };
+    // A formula that reads single cells alone, none of them a formula, and
+    // that nothing reads is on no path and no cycle: its inputs are final
+    // already, so it is evaluated at once, without the walk (a column of
+    // formulas over a column of data, the commonest large paste).
+    const fixo = (no) => { const x = registro(no); return x === null || !x.f; };
+    const folha = (no, rec) => {
+      const reg = rec.f.reg;
+      if (typeof reg === 'number') { if (!fixo(reg)) return false; }
+      else if (reg === null) return false;
+      else for (const k of reg) if (typeof k !== 'number' || !fixo(k)) return false;
+      const d = this.dependents(no);
+      return d === null || d === undefined;
+    };
+    const raiz = (no, rec) => {
+      if (rec !== null && rec.f && rec.g !== gen && folha(no, rec)) {
+        rec.g = gen;
+        rec.on = false;
+        rec.cy = 0;
+        this.evalCell(no, rec);
+      } else percorrer(no);
+    };
     // A seed that holds no formula (a value, an emptied position) is never
     // anybody's dependent and needs no evaluation: its readers are the roots.
     for (const seed of seeds) {
       const rec = registro(seed);
-      if (rec !== null && rec.f) { percorrer(seed); continue; }
+      if (rec !== null && rec.f) { raiz(seed, rec); continue; }
       const d = this.dependents(seed);
       if (d === null || d === undefined) continue;
-      if (typeof d === 'number') percorrer(d);
-      else for (const x of d) percorrer(x);
+      if (typeof d === 'number') raiz(d, d >= 0 ? registro(d) : null);
+      else for (const x of d) raiz(x, x >= 0 ? registro(x) : null);
     }
     for (let i = terminoNo.length - 1; i >= 0; i--) {
       const key = terminoNo[i];

@@ -177,6 +177,9 @@ export class FormulaEngine {
     this.volatile = new Set();
     this.unresolved = new Set();
     this.dirty = new Set();
+    // Positions written since the last recalculation, repeats and all: a
+    // list costs a paste of many cells less than the set.
+    this.sujas = [];
     this.undoStack = [];
     this.redoStack = [];
     this.cur = null;
@@ -278,6 +281,7 @@ export class FormulaEngine {
     this.volatile.clear();
     this.unresolved.clear();
     this.dirty.clear();
+    this.sujas = [];
     this.undoStack = [];
     this.redoStack = [];
   }
@@ -386,8 +390,13 @@ export class FormulaEngine {
   rawPut(sheetId, key, cell) {
     const s = this.sheets.get(sheetId);
     if (!s) return;
-    const gk = sheetId * SHEET_SPAN + key;
-    const velha = s.cells.get(key);
+    this.trocar(s, key, s.cells.get(key), cell);
+  }
+
+  // rawPut once the sheet and what its cell map holds at `key` (`velha`,
+  // undefined for nothing) were read.
+  trocar(s, key, velha, cell) {
+    const gk = s.id * SHEET_SPAN + key;
     if (velha instanceof Celula && velha.f) this.unregister(gk, velha.f);
     if (cell !== null) {
       if (velha === undefined) s.ordem = null;
@@ -404,13 +413,14 @@ export class FormulaEngine {
     }
     if (s.prefixos.size) { const r = Math.floor(key / COLS); this.invalidarPrefixos(s, r, key - r * COLS); }
     if (s.colunas.size) this.corrigirColuna(s, key);
-    this.dirty.add(gk);
+    this.sujas.push(gk);
   }
 
   putContent(sheetId, row, col, content) {
     const s = this.sheets.get(sheetId);
     const key = row * COLS + col;
-    const velha = s.cells.get(key) ?? null;
+    const tinha = s.cells.get(key);
+    const velha = tinha ?? null;
     const formula = typeof content === 'string' && content.length > 1 && content[0] === '=';
     const lote = formula ? this.moldesDoLote(sheetId) : null;
     let nova;
@@ -421,7 +431,7 @@ export class FormulaEngine {
       if (lote.mapa.size === formas) lote.usos++;
     }
     if (velha === null && nova === null) return;
-    this.rawPut(sheetId, key, nova);
+    this.trocar(s, key, tinha, nova);
     if (this.cur && !this.replaying) {
       // Consecutive changes of one sheet share a record; anything recorded
       // between them starts a new one, so undo keeps the exact order.
@@ -1189,8 +1199,12 @@ export class FormulaEngine {
   // cycle was closed earlier from another branch, and their values would then
   // depend on the order of the walk.
   recalc() {
-    if (this.dirty.size === 0 && this.volatile.size === 0) return;
-    const seeds = [...this.dirty, ...this.volatile];
+    if (this.dirty.size === 0 && this.sujas.length === 0 && this.volatile.size === 0) return;
+    // A key met twice is walked once: the second finds the marks of the first.
+    const seeds = this.sujas;
+    this.sujas = [];
+    for (const k of this.dirty) seeds.push(k);
+    for (const k of this.volatile) seeds.push(k);
     this.dirty.clear();
     const gen = ++this.geracao;
     // Walk marks live on cells and range entries (g: this walk's number,
@@ -2152,7 +2166,7 @@ export class FormulaEngine {
   // the change marks what it needs on its own side. Undo and redo replay a
   // group's steps one by one and pass here the same way.
   applyState(change, lado) {
-    if (this.dirty.size) this.recalc();
+    if (this.dirty.size || this.sujas.length) this.recalc();
     const depois = lado === 'after';
     const mapas = depois ? change.mapsAfter : change.mapsBefore;
     for (const [id, mapa] of mapas) {

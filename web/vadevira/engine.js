@@ -76,19 +76,23 @@ const celula = (v, f, ap, bad) => new Celula(v, f, ap, bad);
 // and its offset from it instead of a tree of its own: the dependency index
 // reads the shared tree shifted, the closure is shared, and the tree is
 // made only when something reads `ast` (printing, rows inserted…).
+const VOL = 1;
+const USES_NAMES = 2;
+const UNRESOLVED = 4;
+const POS = 8;
+const SUBTOTAL = 16;
+
 class Formula {
-  constructor(ast, vol, usesNames, unresolved, pos, subtotal, forma, base = null, dr = 0, dc = 0) {
+  constructor(ast, bits, forma, base = null, dr = 0, dc = 0) {
     this.arvore = ast;
     this.base = base;
     this.dr = dr;
     this.dc = dc;
     this.fn = null;
     this.reg = null;
-    this.vol = vol;
-    this.usesNames = usesNames;
-    this.unresolved = unresolved;
-    this.pos = pos;
-    this.subtotal = subtotal;
+    // What the tree holds, one bit each: a large paste keeps one field a
+    // formula instead of five.
+    this.bits = bits;
     this.forma = forma;
   }
 
@@ -99,10 +103,26 @@ class Formula {
     }
     return this.arvore;
   }
+
+  get vol() { return (this.bits & VOL) !== 0; }
+  set vol(x) { this.marcar(VOL, x); }
+  get usesNames() { return (this.bits & USES_NAMES) !== 0; }
+  set usesNames(x) { this.marcar(USES_NAMES, x); }
+  get unresolved() { return (this.bits & UNRESOLVED) !== 0; }
+  set unresolved(x) { this.marcar(UNRESOLVED, x); }
+  get pos() { return (this.bits & POS) !== 0; }
+  set pos(x) { this.marcar(POS, x); }
+  get subtotal() { return (this.bits & SUBTOTAL) !== 0; }
+  set subtotal(x) { this.marcar(SUBTOTAL, x); }
+
+  marcar(bit, x) {
+    if (x) this.bits |= bit;
+    else this.bits &= ~bit;
+  }
 }
 
-function novaFormula(ast, vol, usesNames, unresolved, pos, subtotal, forma) {
-  return new Formula(ast, vol, usesNames, unresolved, pos, subtotal, forma);
+function novaFormula(ast, bits, forma) {
+  return new Formula(ast, bits, forma);
 }
 
 // Whether a tree moves by every offset keeping its references inside the
@@ -365,15 +385,15 @@ export class FormulaEngine {
     if (molde.alcance === undefined) molde.alcance = alcanceDoMolde(molde.ast, m);
     const a = molde.alcance;
     if (a !== null && a.r0 + dr >= 0 && a.r1 + dr <= LAST_ROW && a.c0 + dc >= 0 && a.c1 + dc <= LAST_COL) {
-      return new Formula(null, m.vol, m.usesNames, m.unresolved, m.pos, m.subtotal, m.forma, molde.ast, dr, dc);
+      return new Formula(null, m.bits, m.forma, molde.ast, dr, dc);
     }
     const ast = moverArvore(molde.ast, dr, dc);
     if (ast === null) return null;
-    return novaFormula(ast, m.vol, m.usesNames, m.unresolved, m.pos, m.subtotal, m.forma);
+    return novaFormula(ast, m.bits, m.forma);
   }
 
   makeFormula(ast) {
-    const f = novaFormula(ast, false, false, false, false, false, null);
+    const f = novaFormula(ast, 0, null);
     walkFormula(ast, (n) => {
       if (n.t === 'ref' && n.sheet === -1) f.unresolved = true;
       else if (n.t === 'name') f.usesNames = true;

@@ -163,23 +163,33 @@ function round15Soma(x) {
 }
 
 // The undo step of a run of cell changes on one sheet, in the order they
-// were made: key, old and new content three by three in one list, where a
-// record per cell would cost an object for every cell of a large paste.
+// were made: key and old content two by two in one list, where a record per
+// cell would cost an object for every cell of a large paste. The new
+// contents are what the sheet holds when the step is undone (the steps
+// after it are undone first), so they are taken then: while the command
+// runs, the list holds no new cell.
 class TrocasDeCelulas {
   constructor(eng, sheet) {
     this.eng = eng;
     this.sheet = sheet;
     this.lista = [];
+    this.novas = null;
   }
 
   undo() {
     const l = this.lista;
-    for (let i = l.length - 3; i >= 0; i -= 3) this.eng.rawPut(this.sheet, l[i], l[i + 1]);
+    const s = this.eng.sheets.get(this.sheet);
+    const novas = new Array(l.length / 2);
+    for (let i = l.length - 2; i >= 0; i -= 2) {
+      novas[i / 2] = s === undefined ? null : s.cells.get(l[i]) ?? null;
+      this.eng.rawPut(this.sheet, l[i], l[i + 1]);
+    }
+    this.novas = novas;
   }
 
   redo() {
     const l = this.lista;
-    for (let i = 0; i < l.length; i += 3) this.eng.rawPut(this.sheet, l[i], l[i + 2]);
+    for (let i = 0; i < l.length; i += 2) this.eng.rawPut(this.sheet, l[i], this.novas[i / 2]);
   }
 }
 
@@ -461,7 +471,7 @@ export class FormulaEngine {
         op = new TrocasDeCelulas(this, sheetId);
         ops.push(op);
       }
-      op.lista.push(key, velha, nova);
+      op.lista.push(key, velha);
     }
   }
 

@@ -68,6 +68,13 @@ class Celula {
 
 const celula = (v, f, ap, bad) => new Celula(v, f, ap, bad);
 
+// What a formula's tree holds, one bit each (see Formula).
+const VOL = 1;
+const USES_NAMES = 2;
+const UNRESOLVED = 4;
+const POS = 8;
+const SUBTOTAL = 16;
+
 // A cell's formula: its tree, closure and registration, what the tree
 // holds (volatile functions, names, sheets not found, ROW()/COLUMN(),
 // SUBTOTAL), and `forma`, the closure holder shared by the formulas of one
@@ -76,12 +83,6 @@ const celula = (v, f, ap, bad) => new Celula(v, f, ap, bad);
 // and its offset from it instead of a tree of its own: the dependency index
 // reads the shared tree shifted, the closure is shared, and the tree is
 // made only when something reads `ast` (printing, rows inserted…).
-const VOL = 1;
-const USES_NAMES = 2;
-const UNRESOLVED = 4;
-const POS = 8;
-const SUBTOTAL = 16;
-
 class Formula {
   constructor(ast, bits, forma, base = null, dr = 0, dc = 0) {
     this.arvore = ast;

@@ -5,16 +5,15 @@
 //   (s) 100,000 formulas =CONCAT("Item ",TEXT(A<n>,"#.##0,00")).
 // For each: the time to enter and calculate the formulas (the data already
 // loaded), and the time to recalculate them all after one change of the
-// data they read; median of the repetitions, wall and CPU time. With
-// --expose-gc the heap is collected before each timing, as in the other
-// benchmarks here, so that the data and formula texts just built are not
-// moved by the collector inside the time of entering them.
-//   node --expose-gc bench/vadevira-calc/pesquisa-texto.js [repetições] [carga…]
+// data they read; median of the repetitions, wall and CPU time, with the
+// machine's load average (1, 5, 15 min) beside them.
+//   node bench/vadevira-calc/pesquisa-texto.js [repetições] [carga…]
 import { readFileSync } from 'node:fs';
 import '../../web/vadevira/funcoes/index.js';
-import { REPETICOES, carregar, cronometrar, fmt, gc, ler as valor, medianaPar as mediana, roda } from './apoio.js';
+import { REPETICOES, carregar, cronometrar, fmt, ler as valor, medianaPar as mediana, roda } from './apoio.js';
 
 const LINHAS = 100000;
+const cargaDaMaquina = () => readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');
 
 /**
  * One workload: `dados()` gives the rows loaded before timing, `formulas()`
@@ -29,20 +28,18 @@ function medir(letra, nome, { dados, formulas, mudar, conferir }) {
   for (let i = 0; i < REPETICOES; i++) {
     const eng = carregar(dados());
     const lista = formulas();
-    gc();
     entradas.push(cronometrar(() => eng.batch(() => {
       for (const [row, texto] of lista) eng.setCellContents({ sheet: 0, row, col: 2 }, texto);
     }))[0]);
     const antes = conferir(eng);
-    gc();
     mudancas.push(cronometrar(() => mudar(eng))[0]);
     if (i === 0) conferencia = `${antes}; depois da mudança: ${conferir(eng)}`;
     eng.destroy();
   }
-  console.log(`(${letra}) ${nome}\n  conferência: ${conferencia}\n  entrar e calcular: ${fmt(mediana(entradas))}\n  mudança e recálculo: ${fmt(mediana(mudancas))}`);
+  console.log(`(${letra}) ${nome}\n  conferência: ${conferencia}\n  entrar e calcular: ${fmt(mediana(entradas))}\n  mudança e recálculo: ${fmt(mediana(mudancas))}\n  carga da máquina: ${cargaDaMaquina()}`);
 }
 
-console.log(`Node ${process.version}, ${REPETICOES} repetições (mediana), ${globalThis.gc ? 'coleta antes de cada medida' : 'sem --expose-gc: sem coleta antes das medidas'}, carga ${readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ')}`);
+console.log(`Node ${process.version}, ${REPETICOES} repetições (mediana), carga da máquina ${cargaDaMaquina()}`);
 
 // Column A keys 0, 3, 6, …; column B a text per row.
 const tabela = () => Array.from({ length: LINHAS }, (_, r) => [r * 3, `valor ${r}`]);

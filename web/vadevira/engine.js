@@ -1349,11 +1349,13 @@ export class FormulaEngine {
     const fixo = (no) => { const x = registro(no); return x === null || !x.f; };
     const folha = (no, rec) => {
       const reg = rec.f.reg;
-      if (typeof reg === 'number') { if (!fixo(reg)) return false; }
-      else if (reg === null) return false;
-      else for (const k of reg) if (typeof k !== 'number' || !fixo(k)) return false;
+      if (reg === null) return false;
+      // Readers first: most formulas that fail here have some.
       const d = this.dependents(no);
-      return d === null || d === undefined;
+      if (d !== null && d !== undefined) return false;
+      if (typeof reg === 'number') return fixo(reg);
+      for (const k of reg) if (typeof k !== 'number' || !fixo(k)) return false;
+      return true;
     };
     const raiz = (no, rec) => {
       if (rec !== null && rec.f && rec.g !== gen && folha(no, rec)) {

@@ -5,12 +5,15 @@
 //   (s) 100,000 formulas =CONCAT("Item ",TEXT(A<n>,"#.##0,00")).
 // For each: the time to enter and calculate the formulas (the data already
 // loaded), and the time to recalculate them all after one change of the
-// data they read; median of the repetitions, wall and CPU time.
+// data they read; median of the repetitions, wall and CPU time, with the
+// machine's load average (1, 5, 15 min) beside them.
 //   node bench/vadevira-calc/pesquisa-texto.js [repetições] [carga…]
+import { readFileSync } from 'node:fs';
 import '../../web/vadevira/funcoes/index.js';
 import { REPETICOES, carregar, cronometrar, fmt, ler as valor, medianaPar as mediana, roda } from './apoio.js';
 
 const LINHAS = 100000;
+const cargaDaMaquina = () => readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');
 
 /**
  * One workload: `dados()` gives the rows loaded before timing, `formulas()`
@@ -33,10 +36,10 @@ function medir(letra, nome, { dados, formulas, mudar, conferir }) {
     if (i === 0) conferencia = `${antes}; depois da mudança: ${conferir(eng)}`;
     eng.destroy();
   }
-  console.log(`(${letra}) ${nome}\n  conferência: ${conferencia}\n  entrar e calcular: ${fmt(mediana(entradas))}\n  mudança e recálculo: ${fmt(mediana(mudancas))}`);
+  console.log(`(${letra}) ${nome}\n  conferência: ${conferencia}\n  entrar e calcular: ${fmt(mediana(entradas))}\n  mudança e recálculo: ${fmt(mediana(mudancas))}\n  carga da máquina: ${cargaDaMaquina()}`);
 }
 
-console.log(`Node ${process.version}, ${REPETICOES} repetições (mediana)`);
+console.log(`Node ${process.version}, ${REPETICOES} repetições (mediana), carga da máquina ${cargaDaMaquina()}`);
 
 // Column A keys 0, 3, 6, …; column B a text per row.
 const tabela = () => Array.from({ length: LINHAS }, (_, r) => [r * 3, `valor ${r}`]);

@@ -68,6 +68,13 @@ class Celula {
 
 const celula = (v, f, ap, bad) => new Celula(v, f, ap, bad);
 
+// What a formula's tree holds, one bit each (see Formula).
+const VOL = 1;
+const USES_NAMES = 2;
+const UNRESOLVED = 4;
+const POS = 8;
+const SUBTOTAL = 16;
+
 // A cell's formula: its tree, closure and registration, what the tree
 // holds (volatile functions, names, sheets not found, ROW()/COLUMN(),
 // SUBTOTAL), and `forma`, the closure holder shared by the formulas of one
@@ -77,18 +84,16 @@ const celula = (v, f, ap, bad) => new Celula(v, f, ap, bad);
 // reads the shared tree shifted, the closure is shared, and the tree is
 // made only when something reads `ast` (printing, rows inserted…).
 class Formula {
-  constructor(ast, vol, usesNames, unresolved, pos, subtotal, forma, base = null, dr = 0, dc = 0) {
+  constructor(ast, bits, forma, base = null, dr = 0, dc = 0) {
     this.arvore = ast;
     this.base = base;
     this.dr = dr;
     this.dc = dc;
     this.fn = null;
     this.reg = null;
-    this.vol = vol;
-    this.usesNames = usesNames;
-    this.unresolved = unresolved;
-    this.pos = pos;
-    this.subtotal = subtotal;
+    // What the tree holds, one bit each: a large paste keeps one field a
+    // formula instead of five.
+    this.bits = bits;
     this.forma = forma;
   }
 
@@ -99,10 +104,26 @@ class Formula {
     }
     return this.arvore;
   }
+
+  get vol() { return (this.bits & VOL) !== 0; }
+  set vol(x) { this.marcar(VOL, x); }
+  get usesNames() { return (this.bits & USES_NAMES) !== 0; }
+  set usesNames(x) { this.marcar(USES_NAMES, x); }
+  get unresolved() { return (this.bits & UNRESOLVED) !== 0; }
+  set unresolved(x) { this.marcar(UNRESOLVED, x); }
+  get pos() { return (this.bits & POS) !== 0; }
+  set pos(x) { this.marcar(POS, x); }
+  get subtotal() { return (this.bits & SUBTOTAL) !== 0; }
+  set subtotal(x) { this.marcar(SUBTOTAL, x); }
+
+  marcar(bit, x) {
+    if (x) this.bits |= bit;
+    else this.bits &= ~bit;
+  }
 }
 
-function novaFormula(ast, vol, usesNames, unresolved, pos, subtotal, forma) {
-  return new Formula(ast, vol, usesNames, unresolved, pos, subtotal, forma);
+function novaFormula(ast, bits, forma) {
+  return new Formula(ast, bits, forma);
 }
 
 // Whether a tree moves by every offset keeping its references inside the
@@ -142,20 +163,35 @@ function round15Soma(x) {
   return round15(x);
 }
 
-// The undo step of one cell's change: one record, where a pair of
-// closures would cost three objects for every cell of a large paste.
-class TrocaDeCelula {
-  constructor(eng, sheet, key, velha, nova) {
+// The undo step of a run of cell changes on one sheet, in the order they
+// were made: key and old content two by two in one list, where a record per
+// cell would cost an object for every cell of a large paste. The new
+// contents are what the sheet holds when the step is undone (the steps
+// after it are undone first), so they are taken then: while the command
+// runs, the list holds no new cell.
+class TrocasDeCelulas {
+  constructor(eng, sheet) {
     this.eng = eng;
     this.sheet = sheet;
-    this.key = key;
-    this.velha = velha;
-    this.nova = nova;
+    this.lista = [];
+    this.novas = null;
   }
 
-  undo() { this.eng.rawPut(this.sheet, this.key, this.velha); }
+  undo() {
+    const l = this.lista;
+    const s = this.eng.sheets.get(this.sheet);
+    const novas = new Array(l.length / 2);
+    for (let i = l.length - 2; i >= 0; i -= 2) {
+      novas[i / 2] = s === undefined ? null : s.cells.get(l[i]) ?? null;
+      this.eng.rawPut(this.sheet, l[i], l[i + 1]);
+    }
+    this.novas = novas;
+  }
 
-  redo() { this.eng.rawPut(this.sheet, this.key, this.nova); }
+  redo() {
+    const l = this.lista;
+    for (let i = 0; i < l.length; i += 2) this.eng.rawPut(this.sheet, l[i], this.novas[i / 2]);
+  }
 }
 
 export class FormulaEngine {
@@ -172,6 +208,9 @@ export class FormulaEngine {
     this.volatile = new Set();
     this.unresolved = new Set();
     this.dirty = new Set();
+    // Positions written since the last recalculation, repeats and all: a
+    // list costs a paste of many cells less than the set.
+    this.sujas = [];
     this.undoStack = [];
     this.redoStack = [];
     this.cur = null;
@@ -273,6 +312,7 @@ export class FormulaEngine {
     this.volatile.clear();
     this.unresolved.clear();
     this.dirty.clear();
+    this.sujas = [];
     this.undoStack = [];
     this.redoStack = [];
   }
@@ -356,15 +396,15 @@ export class FormulaEngine {
     if (molde.alcance === undefined) molde.alcance = alcanceDoMolde(molde.ast, m);
     const a = molde.alcance;
     if (a !== null && a.r0 + dr >= 0 && a.r1 + dr <= LAST_ROW && a.c0 + dc >= 0 && a.c1 + dc <= LAST_COL) {
-      return new Formula(null, m.vol, m.usesNames, m.unresolved, m.pos, m.subtotal, m.forma, molde.ast, dr, dc);
+      return new Formula(null, m.bits, m.forma, molde.ast, dr, dc);
     }
     const ast = moverArvore(molde.ast, dr, dc);
     if (ast === null) return null;
-    return novaFormula(ast, m.vol, m.usesNames, m.unresolved, m.pos, m.subtotal, m.forma);
+    return novaFormula(ast, m.bits, m.forma);
   }
 
   makeFormula(ast) {
-    const f = novaFormula(ast, false, false, false, false, false, null);
+    const f = novaFormula(ast, 0, null);
     walkFormula(ast, (n) => {
       if (n.t === 'ref' && n.sheet === -1) f.unresolved = true;
       else if (n.t === 'name') f.usesNames = true;
@@ -381,8 +421,13 @@ export class FormulaEngine {
   rawPut(sheetId, key, cell) {
     const s = this.sheets.get(sheetId);
     if (!s) return;
-    const gk = sheetId * SHEET_SPAN + key;
-    const velha = s.cells.get(key);
+    this.trocar(s, key, s.cells.get(key), cell);
+  }
+
+  // rawPut once the sheet and what its cell map holds at `key` (`velha`,
+  // undefined for nothing) were read.
+  trocar(s, key, velha, cell) {
+    const gk = s.id * SHEET_SPAN + key;
     if (velha instanceof Celula && velha.f) this.unregister(gk, velha.f);
     if (cell !== null) {
       if (velha === undefined) s.ordem = null;
@@ -399,13 +444,14 @@ export class FormulaEngine {
     }
     if (s.prefixos.size) { const r = Math.floor(key / COLS); this.invalidarPrefixos(s, r, key - r * COLS); }
     if (s.colunas.size) this.corrigirColuna(s, key);
-    this.dirty.add(gk);
+    this.sujas.push(gk);
   }
 
   putContent(sheetId, row, col, content) {
     const s = this.sheets.get(sheetId);
     const key = row * COLS + col;
-    const velha = s.cells.get(key) ?? null;
+    const tinha = s.cells.get(key);
+    const velha = tinha ?? null;
     const formula = typeof content === 'string' && content.length > 1 && content[0] === '=';
     const lote = formula ? this.moldesDoLote(sheetId) : null;
     let nova;
@@ -416,8 +462,18 @@ export class FormulaEngine {
       if (lote.mapa.size === formas) lote.usos++;
     }
     if (velha === null && nova === null) return;
-    this.rawPut(sheetId, key, nova);
-    if (this.cur && !this.replaying) this.cur.ops.push(new TrocaDeCelula(this, sheetId, key, velha, nova));
+    this.trocar(s, key, tinha, nova);
+    if (this.cur && !this.replaying) {
+      // Consecutive changes of one sheet share a record; anything recorded
+      // between them starts a new one, so undo keeps the exact order.
+      const ops = this.cur.ops;
+      let op = ops.length ? ops[ops.length - 1] : null;
+      if (!(op instanceof TrocasDeCelulas) || op.sheet !== sheetId) {
+        op = new TrocasDeCelulas(this, sheetId);
+        ops.push(op);
+      }
+      op.lista.push(key, velha);
+    }
   }
 
   /**
@@ -1174,8 +1230,12 @@ export class FormulaEngine {
   // cycle was closed earlier from another branch, and their values would then
   // depend on the order of the walk.
   recalc() {
-    if (this.dirty.size === 0 && this.volatile.size === 0) return;
-    const seeds = [...this.dirty, ...this.volatile];
+    if (this.dirty.size === 0 && this.sujas.length === 0 && this.volatile.size === 0) return;
+    // A key met twice is walked once: the second finds the marks of the first.
+    const seeds = this.sujas;
+    this.sujas = [];
+    for (const k of this.dirty) seeds.push(k);
+    for (const k of this.volatile) seeds.push(k);
     this.dirty.clear();
     const gen = ++this.geracao;
     // Walk marks live on cells and range entries (g: this walk's number,
@@ -1282,15 +1342,38 @@ export class FormulaEngine {
         }
       }
     };
+    // A formula that reads single cells alone, none of them a formula, and
+    // that nothing reads is on no path and no cycle: its inputs are final
+    // already, so it is evaluated at once, without the walk (a column of
+    // formulas over a column of data, the commonest large paste).
+    const fixo = (no) => { const x = registro(no); return x === null || !x.f; };
+    const folha = (no, rec) => {
+      const reg = rec.f.reg;
+      if (reg === null) return false;
+      // Readers first: most formulas that fail here have some.
+      const d = this.dependents(no);
+      if (d !== null && d !== undefined) return false;
+      if (typeof reg === 'number') return fixo(reg);
+      for (const k of reg) if (typeof k !== 'number' || !fixo(k)) return false;
+      return true;
+    };
+    const raiz = (no, rec) => {
+      if (rec !== null && rec.f && rec.g !== gen && folha(no, rec)) {
+        rec.g = gen;
+        rec.on = false;
+        rec.cy = 0;
+        this.evalCell(no, rec);
+      } else percorrer(no);
+    };
     // A seed that holds no formula (a value, an emptied position) is never
     // anybody's dependent and needs no evaluation: its readers are the roots.
     for (const seed of seeds) {
       const rec = registro(seed);
-      if (rec !== null && rec.f) { percorrer(seed); continue; }
+      if (rec !== null && rec.f) { raiz(seed, rec); continue; }
       const d = this.dependents(seed);
       if (d === null || d === undefined) continue;
-      if (typeof d === 'number') percorrer(d);
-      else for (const x of d) percorrer(x);
+      if (typeof d === 'number') raiz(d, d >= 0 ? registro(d) : null);
+      else for (const x of d) raiz(x, x >= 0 ? registro(x) : null);
     }
     for (let i = terminoNo.length - 1; i >= 0; i--) {
       const key = terminoNo[i];
@@ -2116,7 +2199,7 @@ export class FormulaEngine {
   // the change marks what it needs on its own side. Undo and redo replay a
   // group's steps one by one and pass here the same way.
   applyState(change, lado) {
-    if (this.dirty.size) this.recalc();
+    if (this.dirty.size || this.sujas.length) this.recalc();
     const depois = lado === 'after';
     const mapas = depois ? change.mapsAfter : change.mapsBefore;
     for (const [id, mapa] of mapas) {

@@ -765,6 +765,31 @@ test('somas correntes de uma coluna são iguais à soma célula a célula', () =
 // batch); after every step the values must equal those of a fresh engine
 // loaded with the same contents, undoing step by step must give back every
 // earlier state exactly, and redoing must give back every later one.
+test('desfazer e refazer um lote grande devolvem cada célula, também as escritas duas vezes', () => {
+  const N = 3000;
+  const e = livro('Planilha1', 'Outra');
+  e.setSheetContent(0, Array.from({ length: N }, (_, r) => [r, r % 4 === 0 ? `=A${r + 1}+1` : -r]));
+  const ler = () => [0, 1].flatMap((s) => Array.from({ length: N + 2 }, (_, r) => ['A', 'B', 'C']
+    .map((c) => `${conteudo(e, `${c}${r + 1}`, s)} ${valor(e, `${c}${r + 1}`, s)}`).join(' | ')));
+  const antes = ler();
+  e.batch(() => {
+    for (let r = 1; r <= N; r++) pôr(e, `C${r}`, `=A${r}*2+B${r}`);
+    for (let r = 1; r <= N; r += 3) pôr(e, `C${r}`, r);
+    pôr(e, 'A1', 5, 1);
+    for (let r = 1; r <= N; r += 5) pôr(e, `B${r}`, `=C${r}+Outra!A1`);
+    e.addRows(0, [10, 2]);
+    for (let r = 1; r <= N; r += 7) pôr(e, `A${r}`, null);
+  });
+  const depois = ler();
+  assert.deepEqual([conteudo(e, 'C2'), valor(e, 'C2'), conteudo(e, 'B18'), valor(e, 'B18')], ['=A2*2+B2', 1, '=C18+Outra!A1', 21]);
+  e.undo();
+  assert.deepEqual(ler(), antes);
+  e.redo();
+  assert.deepEqual(ler(), depois);
+  e.undo();
+  assert.deepEqual(ler(), antes);
+});
+
 test('edições ao acaso, sozinhas e em grupos: recálculo incremental igual ao completo, desfazer e refazer exatos', () => {
   let semente = 20261214;
   // The high bits: the low bits of this generator repeat with short periods.

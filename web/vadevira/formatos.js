@@ -529,15 +529,35 @@ function partesDoNumero(toks, guardar) {
     const antes = iDec < 0 ? toks : toks.slice(0, iDec);
     const depois = iDec < 0 ? [] : toks.slice(iDec + 1);
     p = { iDec, antes, depois, nDec: depois.filter((t) => t.t === 'dig').length, digitosAntes: antes.some((t) => t.t === 'dig') };
+    // Placeholders "0" and "#" alone on both sides, "0" alone after the
+    // point ("#,##0.00", "0000"): laid out directly (see soDigitos).
+    const so = (lista, marcas) => lista.every((t) => t.t === 'dig' && marcas.includes(t.c));
+    p.marcas = p.digitosAntes && so(antes, '0#') && so(depois, '0') ? antes.map((t) => t.c) : null;
     if (guardar) partesPorToks.set(toks, p);
   }
   return p;
 }
 
+// What preencherInteiro and the fraction loop give for a section of digit
+// placeholders alone (`marcas`, the integer's from left to right): the
+// integer's digits behind a "0" for each "0" they do not reach, grouped by
+// thousands, then every decimal.
+function soDigitos(marcas, iDec, ip, fp, agrupar) {
+  let digs = ip;
+  for (let n = marcas.length - ip.length - 1; n >= 0; n--) if (marcas[n] === '0') digs = '0' + digs;
+  if (agrupar && digs.length > 3) {
+    let out = digs.slice(0, (digs.length - 1) % 3 + 1);
+    for (let i = out.length; i < digs.length; i += 3) out += '.' + digs.slice(i, i + 3);
+    digs = out;
+  }
+  return iDec < 0 ? digs : digs + ',' + fp;
+}
+
 // Plain number layout (no exponent, no fraction) of a non-negative value.
 function renderNumeroSimples(toks, v, agrupar, guardar = true) {
-  const { iDec, antes, depois, nDec, digitosAntes } = partesDoNumero(toks, guardar);
+  const { iDec, antes, depois, nDec, digitosAntes, marcas } = partesDoNumero(toks, guardar);
   const { ip, fp } = arredondarFixo(v, nDec);
+  if (marcas !== null) return soDigitos(marcas, iDec, ip, fp, agrupar);
   let parteInt;
   if (!digitosAntes) {
     const inteiro = agrupar ? ip.replace(/\B(?=(\d{3})+(?!\d))/g, '.') : ip;

@@ -215,10 +215,11 @@ test('validação de dados: lista com o botão na célula, a lista suspensa grav
   assert.deepEqual(await p.evaluate(() => window.__app.grid.sheet.validations), [{ range: { r1: 1, c1: 3, r2: 3, c2: 3 }, list: ['Sim', 'Não', 'Talvez'], allowBlank: true }]);
   await selecionar(p, [2, 3, 2, 3]);
   await p.evaluate(() => window.__app.grid.hooks.onSelect());
-  // The grid draws the button at the active cell; a press opens the list under it.
+  // The grid draws the button at the active cell (on its next frame: until
+  // then it stands at the last one); a press opens the list under it.
   const botao = await p.waitForFunction(() => {
     const g = window.__app.grid;
-    if (!g.valBtn) return null;
+    if (g.valBtn?.r !== 2 || g.valBtn.c !== 3) return null;
     const h = g.host.getBoundingClientRect();
     return { x: h.left + g.valBtn.x + g.valBtn.w / 2, y: h.top + g.valBtn.y + g.valBtn.h / 2 };
   }).then((x) => x.jsonValue());

@@ -219,6 +219,12 @@ try {
       await microtarefa();
       void dom.offsetHeight;
       soma('(microtarefas e layout depois)', performance.now() - i2);
+      // What the program's status bar reads in the next frame after each
+      // transaction: the counts of the new document and the caret's page.
+      const i3 = performance.now();
+      vista.documentCounts();
+      vista.currentPage();
+      soma('(barra de estado)', performance.now() - i3);
       for (const [nome, ms] of Object.entries(partes)) (total[nome] ??= []).push(Math.round(ms * 10) / 10);
       await quadro();
     }

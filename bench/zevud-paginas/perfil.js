@@ -181,16 +181,28 @@ try {
     for (const pl of plugins) {
       if (pl.props.decorations) pl.props.decorations = cronometrar('decorations ' + pl.key, pl.props.decorations);
     }
+    // The plugin views in the order the view made them (its own plugins,
+    // then the state's, each with a view), named by their plugin's key; the
+    // editor's inline style properties a view changes (a custom property
+    // changed on the editor restyles every element under it) are listed.
+    const comVista = plugins.filter((pl) => pl.spec.view);
+    const escritas = new Set();
+    const estiloDe = () => { const o = {}; for (const nomeP of dom.style) o[nomeP] = dom.style.getPropertyValue(nomeP); return o; };
     v.pluginViews.forEach((pv, k) => {
       if (!pv.update) return;
       const original = pv.update.bind(pv);
-      const nome = 'view ' + k;
+      const nome = 'view ' + (comVista[k]?.key ?? k);
       pv.update = (...args) => {
         const i0 = performance.now();
         void dom.offsetHeight;
         soma('layout antes de ' + nome, performance.now() - i0);
+        const antes = estiloDe();
         const i1 = performance.now();
-        try { return original(...args); } finally { soma(nome, performance.now() - i1); }
+        try { return original(...args); } finally {
+          soma(nome, performance.now() - i1);
+          const depois = estiloDe();
+          for (const q of new Set([...Object.keys(antes), ...Object.keys(depois)])) if (antes[q] !== depois[q]) escritas.add(nome + ' ' + q);
+        }
       };
     });
     const microtarefa = () => new Promise((ok) => queueMicrotask(ok));
@@ -207,6 +219,12 @@ try {
       await microtarefa();
       void dom.offsetHeight;
       soma('(microtarefas e layout depois)', performance.now() - i2);
+      // What the program's status bar reads in the next frame after each
+      // transaction: the counts of the new document and the caret's page.
+      const i3 = performance.now();
+      vista.documentCounts();
+      vista.currentPage();
+      soma('(barra de estado)', performance.now() - i3);
       for (const [nome, ms] of Object.entries(partes)) (total[nome] ??= []).push(Math.round(ms * 10) / 10);
       await quadro();
     }
@@ -214,6 +232,37 @@ try {
       if (Math.max(...lista) >= 0.5) console.info('etapa: parte ' + nome + ' ' + lista.join(' '));
     }
     r.partes = total;
+    console.info('etapa: estilo do editor mudado por ' + ([...escritas].join(', ') || 'nenhuma vista'));
+    // Our own page-view work on the settled document with its layout
+    // clean: what each part costs in script and reads, without the layout
+    // of a change before it.
+    const lp = await import('./web/zevud/layoutPagina.js');
+    const passo = vista.estado.pageH + vista.estado.gap;
+    const proprias = {
+      refreshPageLayout: () => lp.refreshPageLayout(dom, vista.estado),
+      estimarPaginas: () => lp.estimarPaginas(dom, passo),
+      marcarFim: () => lp.marcarFim(dom, vista.estado, lp.estimarPaginas(dom, passo)?.paginas),
+      posicionarGrade: () => lp.posicionarGrade(v, passo),
+      sizePageBreaks: () => lp.sizePageBreaks(dom),
+      pageCountStands: () => lp.pageCountStands(dom),
+      decoracoesDeVazios: () => lp.decoracoesDeVazios(v.state.doc),
+      documentCounts: () => lp.documentCounts(v.state.doc, 1),
+      currentPage: () => lp.currentPage(v, vista.estado),
+    };
+    for (const [nome, fn] of Object.entries(proprias)) {
+      const vezes = [];
+      for (let k = 0; k < 3; k++) {
+        void dom.offsetHeight;
+        const i0 = performance.now();
+        fn();
+        vezes.push(Math.round((performance.now() - i0) * 10) / 10);
+        const i1 = performance.now();
+        void dom.offsetHeight;
+        const sujo = performance.now() - i1;
+        if (sujo >= 1) vezes.push('+layout ' + Math.round(sujo));
+      }
+      console.info('etapa: propria ' + nome + ' ' + vezes.join(' '));
+    }
   }
   // no pagination grid: its element hidden
   const grade = dom.querySelector('[data-rm-pagination]');

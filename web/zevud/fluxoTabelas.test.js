@@ -84,3 +84,15 @@ test('documentCounts: palavras, caracteres e parágrafos', () => {
   ];
   for (const [nome, blocos, esperado] of casos) assert.deepEqual(documentCounts(doc(blocos), 1), esperado, nome);
 });
+
+test('documentCounts: depois de editar um bloco, a contagem é a do documento novo', () => {
+  const antes = schema.nodeFromJSON({ type: 'doc', content: [p('um dois'), { type: 'pageBreak' }, p('três'), p('quatro cinco')] });
+  assert.deepEqual(documentCounts(antes, 2), { words: 5, chars: 23, noSpaces: 21, paragraphs: 3, pages: 2 });
+  // Typing a word into the third block and emptying the last one: the
+  // other blocks are shared with the document before, counted already.
+  const depois = antes.replace(antes.content.size - 13, antes.content.size - 1, Slice.empty)
+    .replace(antes.child(0).nodeSize + 1 + 5, antes.child(0).nodeSize + 1 + 5, new Slice(Fragment.from(schema.text(' seis')), 0, 0));
+  assert.equal(depois.child(0), antes.child(0));
+  assert.equal(depois.textBetween(0, depois.content.size, '|'), 'um dois|três seis|');
+  assert.deepEqual(documentCounts(depois, 2), { words: 4, chars: 16, noSpaces: 14, paragraphs: 2, pages: 2 });
+});

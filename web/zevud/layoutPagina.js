@@ -189,11 +189,22 @@ export const hfLayout = Extension.create({
 
 const chaveReserva = new PluginKey('hfLayout');
 
-/** Top-level blocks of the text laid out now, in order (no pages, pairs, marks or blocks waiting for their slice). */
-function blocosDispostos(dom, paginas) {
-  return [...dom.children].filter((el) => el !== paginas && !el.classList.contains('hf-reserva')
+/** Whether a child of the editor is a top-level block of the text laid out now (no pages, pairs, marks or blocks waiting for their slice). */
+function blocoDisposto(el, paginas) {
+  return el !== paginas && !el.classList.contains('hf-reserva')
     && !el.classList.contains('rm-first-page-header') && !el.classList.contains('hf-grade')
-    && !el.classList.contains('hf-adiado') && el.getClientRects().length > 0);
+    && !el.classList.contains('hf-adiado') && el.getClientRects().length > 0;
+}
+
+/** Top-level blocks of the text laid out now, in order. */
+function blocosDispostos(dom, paginas) {
+  return [...dom.children].filter((el) => blocoDisposto(el, paginas));
+}
+
+/** The last top-level block laid out now, found from the end (a key typed needs no other). */
+function ultimoBlocoDisposto(dom, paginas) {
+  for (let el = dom.lastElementChild; el; el = el.previousElementSibling) if (blocoDisposto(el, paginas)) return el;
+  return null;
 }
 
 /**
@@ -217,27 +228,35 @@ export function estimarPaginas(dom, passo) {
   const zoom = fatorZoom(dom);
   const base = pag.getBoundingClientRect().top;
   const y = (v) => (v - base) / zoom;
-  const blocos = blocosDispostos(dom, pag);
-  if (blocos.length === 0) return null;
+  const fimDoTexto = ultimoBlocoDisposto(dom, pag);
+  if (!fimDoTexto) return null;
   const numero = (el) => Number(el.dataset.pagina);
   const topoUltimo = y(ultimo.firstElementChild.getBoundingClientRect().top);
   const faixa = ultimo.lastElementChild.getBoundingClientRect();
   const limite = y(faixa.bottom);
-  const fimTexto = y(blocos[blocos.length - 1].getBoundingClientRect().bottom);
+  const fimTexto = y(fimDoTexto.getBoundingClientRect().bottom);
   const fins = new Map();
   if (fimTexto <= limite + 0.5) {
     // The text ends on the pages of the pairs: on the page whose body, as
     // the pagination draws it, holds its end (a pair of a page with no
     // text yet may stand too high, before the last block). Text reaching
     // into a band (a picture taller than what was left of its page) goes
-    // on the next page.
-    let paginas = 1;
-    for (const q of pag.children) {
-      const faixaDaPagina = q.querySelector(':scope > .breaker');
-      if (q !== pag.lastElementChild && faixaDaPagina && y(faixaDaPagina.getBoundingClientRect().top) < fimTexto - 0.5) paginas++;
+    // on the next page. The pages stand one under the other: the first
+    // band below the end is found by halving, not by reading all of them.
+    const faixas = [...pag.children].slice(0, -1).map((q) => q.querySelector(':scope > .breaker'));
+    if (faixas.some((f) => !f)) {
+      return { paginas: 1 + faixas.filter((f) => f && y(f.getBoundingClientRect().top) < fimTexto - 0.5).length, fins };
     }
-    return { paginas, fins };
+    let acima = 0;
+    let abaixo = faixas.length;
+    while (acima < abaixo) {
+      const meio = (acima + abaixo) >> 1;
+      if (y(faixas[meio].getBoundingClientRect().top) < fimTexto - 0.5) acima = meio + 1;
+      else abaixo = meio;
+    }
+    return { paginas: 1 + acima, fins };
   }
+  const blocos = blocosDispostos(dom, pag);
   // The body of the page after the last pair starts one page step after
   // the last pair's, or after the first page's band and gap.
   const L = numero(ultimo);
@@ -352,13 +371,15 @@ export function sizePageBreaks(dom) {
  */
 export function pageCountStands(dom) {
   const paginas = dom.querySelector(':scope > [data-rm-pagination]');
-  const ultimo = paginas ? blocosDispostos(dom, paginas).pop() : null;
+  const ultimo = paginas ? ultimoBlocoDisposto(dom, paginas) : null;
   const fim = paginas?.lastElementChild?.querySelector('.breaker');
   if (!paginas || !ultimo || !fim) return true;
   const base = ultimo.getBoundingClientRect().bottom;
   if (base - fim.getBoundingClientRect().bottom > 0) return false;
+  // The pages stand one under the other: the empty ones are the last.
+  const faixas = paginas.querySelectorAll('.breaker');
   let vazias = 0;
-  for (const b of paginas.querySelectorAll('.breaker')) if (b.getBoundingClientRect().top > base) vazias++;
+  for (let i = faixas.length - 1; i >= 0 && vazias <= 1 && faixas[i].getBoundingClientRect().top > base; i--) vazias++;
   return vazias <= 1;
 }
 
@@ -448,24 +469,41 @@ export function criarAgendador(editor, {
   };
 }
 
-/**
- * {words, chars, noSpaces, paragraphs, pages} of a document node;
- * `pages` is given (the pagination's page count).
- */
-export function documentCounts(doc, pages) {
-  const texto = doc.textBetween(0, doc.content.size, '\n', '\n');
-  let paragraphs = 0;
-  doc.forEach((bloco) => {
-    if (bloco.textContent.trim() === '') return;
-    paragraphs += bloco.isTextblock ? 1 : bloco.childCount;
-  });
-  return {
+/** Counts of one top-level block, kept while the block itself is unchanged. */
+const contagensDeBloco = new WeakMap();
+
+function contarBloco(bloco) {
+  const guardada = contagensDeBloco.get(bloco);
+  if (guardada) return guardada;
+  const texto = bloco.textBetween(0, bloco.content.size, '\n', '\n');
+  const c = {
     words: (texto.match(/\S+/g) ?? []).length,
     chars: texto.replace(/\n/g, '').length,
     noSpaces: (texto.match(/\S/g) ?? []).length,
-    paragraphs,
-    pages,
+    paragraphs: bloco.textContent.trim() === '' ? 0 : (bloco.isTextblock ? 1 : bloco.childCount),
   };
+  contagensDeBloco.set(bloco, c);
+  return c;
+}
+
+/**
+ * {words, chars, noSpaces, paragraphs, pages} of a document node;
+ * `pages` is given (the pagination's page count). Top-level blocks are
+ * counted apart and their counts kept: an edit shares every other block
+ * with the document before it, so a key typed on a long document counts
+ * one block again, not the whole text. Blocks are apart by a line break
+ * in the document's text, so no word spans two of them.
+ */
+export function documentCounts(doc, pages) {
+  const total = { words: 0, chars: 0, noSpaces: 0, paragraphs: 0, pages };
+  doc.forEach((bloco) => {
+    const c = contarBloco(bloco);
+    total.words += c.words;
+    total.chars += c.chars;
+    total.noSpaces += c.noSpaces;
+    total.paragraphs += c.paragraphs;
+  });
+  return total;
 }
 
 /** The page of the caret, from 1 to the page count (1 when it cannot be measured). */

@@ -240,9 +240,9 @@ export function estimarPaginas(dom, passo) {
     // The text ends on the pages of the pairs: on the page whose body, as
     // the pagination draws it, holds its end (a pair of a page with no
     // text yet may stand too high, before the last block). Text reaching
-    // into a band (a picture taller than what was left of its page) goes
-    // on the next page. The pages stand one under the other: the first
-    // band below the end is found by halving, not by reading all of them.
+    // into a band goes on the next page. The pages stand one under the
+    // other: the first band below the end is found by halving, not by
+    // reading all of them.
     const faixas = [...pag.children].slice(0, -1).map((q) => q.querySelector(':scope > .breaker'));
     if (faixas.some((f) => !f)) {
       return { paginas: 1 + faixas.filter((f) => f && y(f.getBoundingClientRect().top) < fimTexto - 0.5).length, fins };

@@ -8,12 +8,12 @@
 // data they read; median of the repetitions, wall and CPU time, with the
 // machine's load average (1, 5, 15 min) beside them.
 //   node bench/vadevira-calc/pesquisa-texto.js [repetições] [carga…]
-import { readFileSync } from 'node:fs';
+import { loadavg } from 'node:os';
 import '../../web/vadevira/funcoes/index.js';
 import { REPETICOES, carregar, cronometrar, fmt, ler as valor, medianaPar as mediana, roda } from './apoio.js';
 
 const LINHAS = 100000;
-const cargaDaMaquina = () => readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');
+const cargaDaMaquina = () => loadavg().map((x) => x.toFixed(2)).join(' ');
 
 /**
  * One workload: `dados()` gives the rows loaded before timing, `formulas()`

@@ -181,17 +181,15 @@ try {
     for (const pl of plugins) {
       if (pl.props.decorations) pl.props.decorations = cronometrar('decorations ' + pl.key, pl.props.decorations);
     }
-    // The plugin views in the order the view made them (its own plugins,
-    // then the state's, each with a view), named by their plugin's key; the
-    // editor's inline style properties a view changes (a custom property
-    // changed on the editor restyles every element under it) are listed.
-    const comVista = plugins.filter((pl) => pl.spec.view);
+    // The plugin views, by their place in the view's list; the editor's
+    // inline style properties a view changes (a custom property changed on
+    // the editor restyles every element under it) are listed.
     const escritas = new Set();
     const estiloDe = () => { const o = {}; for (const nomeP of dom.style) o[nomeP] = dom.style.getPropertyValue(nomeP); return o; };
     v.pluginViews.forEach((pv, k) => {
       if (!pv.update) return;
       const original = pv.update.bind(pv);
-      const nome = 'view ' + (comVista[k]?.key ?? k);
+      const nome = 'view ' + k;
       pv.update = (...args) => {
         const i0 = performance.now();
         void dom.offsetHeight;

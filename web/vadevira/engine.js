@@ -143,6 +143,80 @@ function alcanceDoMolde(ast, f) {
   return movel ? a : null;
 }
 
+// The shape key of formaDoTexto read back: the text's pieces between cell
+// references (`lits`), and per reference whether its column is absolute,
+// the column (absolute) or offset from the cell, the same for its row, four
+// numbers each (`refs`). null when the key does not read back to itself or
+// the shape's own text does not fit it: the text's shape is then built.
+const MARCA_FORMA = '\u0000';
+
+function modeloDaForma(chave, texto, r, c) {
+  const partes = chave.split(MARCA_FORMA);
+  if (partes.length % 2 === 0) return null;
+  const lits = [];
+  const refs = [];
+  let refeita = partes[0];
+  for (let i = 0; i < partes.length; i++) {
+    if (i % 2 === 0) { lits.push(partes[i]); continue; }
+    const m = /^(\$?)(-?\d+),(\$?)(-?\d+)$/.exec(partes[i]);
+    if (m === null) return null;
+    refs.push(m[1] ? 1 : 0, Number(m[2]), m[3] ? 1 : 0, Number(m[4]));
+    refeita += MARCA_FORMA + (m[1] ? '$' + Number(m[2]) : Number(m[2])) + ',' + (m[3] ? '$' + Number(m[4]) : Number(m[4])) + MARCA_FORMA + partes[i + 1];
+  }
+  const modelo = { lits, refs };
+  return refeita === chave && casaComModelo(texto, modelo, r, c) ? modelo : null;
+}
+
+function modeloDoMolde(molde) {
+  if (molde.modelo === undefined) molde.modelo = modeloDaForma(molde.chave, molde.texto, molde.r, molde.c);
+  return molde.modelo;
+}
+
+/**
+ * Whether a formula's text in the cell (r, c) has the shape `modelo`, that
+ * is whether formaDoTexto would give the shape's key: the same pieces
+ * between references, each reference a whole corner ($, one to three
+ * letters, $, one to seven digits, as the shape reads them) at the same
+ * place relative to the cell or the same absolute place. Anything else is
+ * answered no, and the caller builds the text's shape.
+ */
+function casaComModelo(texto, modelo, r, c) {
+  if (modelo === null) return false;
+  const { lits, refs } = modelo;
+  let i = lits[0].length;
+  if (!texto.startsWith(lits[0])) return false;
+  for (let k = 0, q = 0; q < refs.length; k++, q += 4) {
+    let ch = texto.charCodeAt(i);
+    const absC = ch === 36;
+    if (absC !== (refs[q] === 1)) return false;
+    if (absC) ch = texto.charCodeAt(++i);
+    let col = 0;
+    let n = 0;
+    while (n < 3 && ((ch >= 65 && ch <= 90) || (ch >= 97 && ch <= 122))) {
+      col = col * 26 + ((ch >= 97 ? ch - 32 : ch) - 64);
+      n++;
+      ch = texto.charCodeAt(++i);
+    }
+    if (n === 0) return false;
+    const absR = ch === 36;
+    if (absR !== (refs[q + 2] === 1)) return false;
+    if (absR) ch = texto.charCodeAt(++i);
+    let linha = 0;
+    n = 0;
+    while (n < 7 && ch >= 48 && ch <= 57) {
+      linha = linha * 10 + ch - 48;
+      n++;
+      ch = texto.charCodeAt(++i);
+    }
+    if (n === 0) return false;
+    if ((absC ? col - 1 : col - 1 - c) !== refs[q + 1] || (absR ? linha - 1 : linha - 1 - r) !== refs[q + 3]) return false;
+    const lit = lits[k + 1];
+    if (!texto.startsWith(lit, i)) return false;
+    i += lit.length;
+  }
+  return i === texto.length;
+}
+
 // A formula whose closure no longer fits (its cell moved, a name or sheet
 // changed) compiles again, on its own.
 function esquecerClosure(f) {
@@ -223,6 +297,9 @@ export class FormulaEngine {
     this.fnPorForma = new Map(); // shape of a formula → its closure (see compilarFormula)
     this.origem = null; // the formula's cell while one is being compiled
     this.moldesLote = null; // formula shapes of the current command (see moldesDoLote)
+    // The shape last met and the map of shapes it belongs to (see formulaDoMolde).
+    this.mapaRecente = null;
+    this.moldeRecente = null;
     this.nomeDe = (id) => this.getSheetName(id) ?? null;
     this.resolverNome = (nome) => this.sheetIdByName(nome);
   }
@@ -366,9 +443,21 @@ export class FormulaEngine {
   }
 
   formulaDoMolde(moldes, texto, sheetId, r, c) {
-    const chave = formaDoTexto(texto, r, c);
-    if (chave === null) return null;
-    const molde = moldes.get(chave);
+    // A column pasted or filled is one shape text after text: the last
+    // shape met is tried first, without building the text's shape.
+    let molde;
+    let chave = null;
+    const recente = moldes === this.mapaRecente ? this.moldeRecente : null;
+    if (recente !== null && casaComModelo(texto, modeloDoMolde(recente), r, c)) molde = recente;
+    else {
+      chave = formaDoTexto(texto, r, c);
+      if (chave === null) return null;
+      molde = moldes.get(chave);
+      if (molde) {
+        this.mapaRecente = moldes;
+        this.moldeRecente = molde;
+      }
+    }
     if (molde === null) return null; // a shape that does not parse: the caller reads each text
     if (molde === undefined) {
       let ast;
@@ -387,7 +476,10 @@ export class FormulaEngine {
       });
       if (fixas) f.forma = { fn: null };
       // How far the tree moves is worked out when the shape comes again.
-      moldes.set(chave, { r, c, f, ast, alcance: undefined });
+      const novo = { r, c, f, ast, alcance: undefined, texto, chave, modelo: undefined };
+      moldes.set(chave, novo);
+      this.mapaRecente = moldes;
+      this.moldeRecente = novo;
       return f;
     }
     const dr = r - molde.r;
@@ -401,6 +493,11 @@ export class FormulaEngine {
     const ast = moverArvore(molde.ast, dr, dc);
     if (ast === null) return null;
     return novaFormula(ast, m.bits, m.forma);
+  }
+
+  esquecerMoldeRecente() {
+    this.mapaRecente = null;
+    this.moldeRecente = null;
   }
 
   makeFormula(ast) {
@@ -556,6 +653,7 @@ export class FormulaEngine {
         if (c > maxC) maxC = c;
       }
     }
+    this.esquecerMoldeRecente();
     this.trocarCelulas(s, cells, maxR, maxC);
   }
 
@@ -597,6 +695,7 @@ export class FormulaEngine {
       if (r > maxR) maxR = r;
       if (c > maxC) maxC = c;
     }
+    this.esquecerMoldeRecente();
     this.trocarCelulas(s, mapa, maxR, maxC, formulas);
   }
 
@@ -1896,6 +1995,7 @@ export class FormulaEngine {
     this.depth--;
     if (this.depth > 0) return;
     this.moldesLote = null;
+    this.esquecerMoldeRecente();
     const g = this.cur;
     this.cur = null;
     try {

@@ -669,6 +669,45 @@ test('um grupo de edições lê as fórmulas de uma forma como a edição célul
   });
 });
 
+test('textos quase da forma anterior, numa carga ou num grupo, leem cada um o seu', () => {
+  // Column C: the shape =A<n>*2+$B$1 on every odd row, and on the row
+  // after it a text close to it: letter case, a dollar more or less, a
+  // relative reference that lands on the absolute one's place, a fourth
+  // letter, an eighth digit, row 0, another absolute place, a longer
+  // number or piece of text, a quoted reference.
+  const variantes = [
+    (n) => `=A${n}*2+$B$1`, (n) => `=a${n}*2+$b$1`, (n) => `=A${n}*2+B1`, (n) => `=A${n}*2+D$1`, (n) => `=AA${n}*2+$B$1`,
+    (n) => `=ABCD${n}*2+$B$1`, () => '=A12345678*2+$B$1', () => '=A0*2+$B$1', (n) => `=A${n}*2+$B$2`,
+    (n) => `=A${n}*2+$B$10`, (n) => `=A$${n}*2+$B$1`, (n) => `=$A${n}*2+$B$1`, (n) => `=A${n}*20+$B$1`,
+    (n) => `=A${n}*2+$B$1+1`, (n) => `=A${n}*2+$B$1 `, (n) => `=A${n}/2+$B$1`, (n) => `=A${n}*2+$B${n}`, (n) => `="A${n}"&2+$B$1`, (n) => `=B${n}*2+$B$1`,
+    (n) => `=A${n}*2+$C$1`, (n) => `=A${n}*2+$B1`, (n) => `=XFE${n}*2+$B$1`, () => '=A1048577*2+$B$1',
+  ];
+  const textos = variantes.flatMap((v, i) => [`=A${2 * i + 1}*2+$B$1`, v(2 * i + 2)]);
+  const montar = (modo) => {
+    const e = livro();
+    const dados = [];
+    for (let r = 0; r < 50; r++) dados.push(r, 0, r + 1, r, 1, (r + 1) * 10, r, 3, -r);
+    dados.push(9, 26, 7, 33, 1, 3);
+    if (modo === 'carga') {
+      textos.forEach((t, i) => dados.push(i, 2, t));
+      e.setSheetCellList(0, dados);
+      return e;
+    }
+    e.setSheetCellList(0, dados);
+    if (modo === 'grupo') e.batch(() => textos.forEach((t, i) => pôr(e, `C${i + 1}`, t)));
+    else textos.forEach((t, i) => pôr(e, `C${i + 1}`, t));
+    return e;
+  };
+  const ler = (e) => textos.map((_, i) => [conteudo(e, `C${i + 1}`), valor(e, `C${i + 1}`)]);
+  const separado = montar('separado');
+  assert.deepEqual(ler(montar('grupo')), ler(separado));
+  assert.deepEqual(ler(montar('carga')), ler(separado));
+  assert.deepEqual(ler(separado).filter((_, i) => i % 2 === 1).map(([, v]) => v), [
+    14, 18, 22, 16, 24, '#NAME?', '#NAME?', '#ERROR!', 56, 140, 54,
+    58, 530, 67, 70, 26, 71, 'A3612', 770, 92, 94, '#ERROR!', '#ERROR!',
+  ]);
+});
+
 test('planilha esparsa: carregar e gravar só as células que existem', () => {
   const e = livro('Planilha1', 'Outra');
   const celulas = [[0, 0, 5], [4999, 2, '=A1*2'], [1048575, 16383, 7], [9, 1, '=SUM(A:A)+XFD1048576'], [20, 20, "'007"], [20, 20, null], [3, 3, 'x']];

@@ -217,6 +217,31 @@ function casaComModelo(texto, modelo, r, c) {
   return i === texto.length;
 }
 
+// The references of a shared tree (see Formula) when they are all single
+// cells (no ranges, rows, columns or names): the nodes collectDeps would
+// read, kept per tree; null otherwise.
+const celulasPorArvore = new WeakMap();
+
+function celulasDoMolde(ast) {
+  let refs = celulasPorArvore.get(ast);
+  if (refs !== undefined) return refs;
+  refs = [];
+  const pilha = [ast];
+  while (pilha.length && refs !== null) {
+    const n = pilha.pop();
+    switch (n.t) {
+      case 'ref': if (n.k === 'cell') refs.push(n); else refs = null; break;
+      case 'name': refs = null; break;
+      case 'fn': for (let i = n.args.length - 1; i >= 0; i--) pilha.push(n.args[i]); break;
+      case 'un': case 'pct': case 'paren': pilha.push(n.x); break;
+      case 'bin': pilha.push(n.r, n.l); break;
+      default: break;
+    }
+  }
+  celulasPorArvore.set(ast, refs);
+  return refs;
+}
+
 // A formula whose closure no longer fits (its cell moved, a name or sheet
 // changed) compiles again, on its own.
 function esquecerClosure(f) {
@@ -1096,6 +1121,23 @@ export class FormulaEngine {
 
   // cellDeps holds a lone dependent as a number and several as a Set.
   register(key, formula) {
+    if (formula.arvore === null) {
+      // A shared tree that reads one cell alone (a column of formulas over
+      // a column of data): its key straight from the tree and the offset.
+      const refs = celulasDoMolde(formula.base);
+      if (refs !== null && refs.length === 1 && this.sheets.has(refs[0].sheet)) {
+        const n = refs[0];
+        const ck = n.sheet * SHEET_SPAN + (n.ar1 ? n.r1 : n.r1 + formula.dr) * COLS + (n.ac1 ? n.c1 : n.c1 + formula.dc);
+        const atual = this.cellDeps.get(ck);
+        if (atual === undefined) this.cellDeps.set(ck, key);
+        else if (typeof atual === 'number') { if (atual !== key) this.cellDeps.set(ck, new Set([atual, key])); }
+        else atual.add(key);
+        formula.reg = ck;
+        if (formula.vol) this.volatile.add(key);
+        if (formula.unresolved) this.unresolved.add(key);
+        return;
+      }
+    }
     const sheet = Math.floor(key / SHEET_SPAN);
     const { cellKeys, rects } = formula.arvore === null
       ? this.collectDeps(formula.base, sheet, formula.dr, formula.dc)

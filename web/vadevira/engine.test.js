@@ -708,6 +708,58 @@ test('textos quase da forma anterior, numa carga ou num grupo, leem cada um o se
   ]);
 });
 
+test('fórmulas de uma forma que leem uma só célula seguem essa célula, como as digitadas uma a uma', () => {
+  // Relative, absolute and mixed single references entered as one group or
+  // one command per cell; then the cells they read change, a formula of the
+  // group is overwritten, and undo takes the changes back.
+  const colunas = 'CDEFGH';
+  const montar = (emGrupo) => {
+    const e = livro();
+    for (let r = 1; r <= 20; r++) pôr(e, `A${r}`, [[r, r * 10]]);
+    const entrar = () => {
+      for (let r = 1; r <= 20; r++) {
+        pôr(e, `C${r}`, `=A${r}*2`);
+        pôr(e, `D${r}`, `=$B$1+${r}`);
+        pôr(e, `E${r}`, `=B$2-ROW()`);
+      }
+      for (const col of colunas) pôr(e, `${col}22`, `=${col}$1*3`);
+      // Readers before the formulas they read.
+      for (const col of colunas) pôr(e, `${col}24`, `=${col}23+1`);
+      for (const col of colunas) pôr(e, `${col}23`, '=$A3*4');
+    };
+    if (emGrupo) e.batch(entrar);
+    else entrar();
+    return e;
+  };
+  const ler = (e) => {
+    const out = [];
+    for (let r = 1; r <= 24; r++) for (const col of 'ABCDEFGH') out.push(`${col}${r} ${conteudo(e, `${col}${r}`)} ${valor(e, `${col}${r}`)}`);
+    return out;
+  };
+  const emGrupo = montar(true);
+  const separado = montar(false);
+  assert.deepEqual(ler(emGrupo), ler(separado));
+  const passos = [
+    (e) => pôr(e, 'A5', 50),
+    (e) => pôr(e, 'B1', 7),
+    (e) => pôr(e, 'B2', 1000),
+    (e) => pôr(e, 'A1', -4),
+    (e) => pôr(e, 'C7', 1),
+    (e) => pôr(e, 'A7', 70),
+    (e) => pôr(e, 'A3', 9),
+    (e) => e.undo(),
+    (e) => e.undo(),
+    (e) => e.undo(),
+    (e) => e.redo(),
+  ];
+  passos.forEach((p, i) => {
+    p(emGrupo);
+    p(separado);
+    assert.deepEqual(ler(emGrupo), ler(separado), `passo ${i}`);
+  });
+  assert.deepEqual(['C5', 'D3', 'E4', 'C22', 'D22', 'C7', 'H23', 'H24'].map((a) => valor(emGrupo, a)), [100, 10, 996, -24, 24, 1, 12, 13]);
+});
+
 test('planilha esparsa: carregar e gravar só as células que existem', () => {
   const e = livro('Planilha1', 'Outra');
   const celulas = [[0, 0, 5], [4999, 2, '=A1*2'], [1048575, 16383, 7], [9, 1, '=SUM(A:A)+XFD1048576'], [20, 20, "'007"], [20, 20, null], [3, 3, 'x']];

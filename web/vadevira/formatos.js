@@ -776,11 +776,13 @@ function resolverPads(texto) {
   return texto.replace(RE_PADS_INICIAIS, '').split(PAD).join(' ');
 }
 
+const SEM_OPCOES = Object.freeze({});
+
 /**
  * Renders a cell value with a format code.
  * @returns {{text: string, align: 'left'|'right'|'center', color?: string}}
  */
-export function formatValue(value, code, options = {}) {
+export function formatValue(value, code, options = SEM_OPCOES) {
   if (value == null) return { text: '', align: 'left' };
   if (typeof value === 'boolean') return { text: value ? 'VERDADEIRO' : 'FALSO', align: 'center' };
   const fc = parseFormatCode(code);

@@ -211,6 +211,23 @@ function visitarTextos(args, ctx, juntar, { comVazios }) {
 }
 
 function concat(args, ctx) {
+  // Values alone, the common call (=CONCAT("Item ";TEXT(A2;"0,00"))):
+  // their texts joined at once.
+  let soValores = true;
+  for (let i = 0; i < args.length; i++) {
+    if (args[i] instanceof RangeRef || args[i] instanceof ArrayValue) { soValores = false; break; }
+  }
+  if (soValores) {
+    const textos = new Array(args.length);
+    let soma = 0;
+    for (let i = 0; i < args.length; i++) {
+      const t = toText(args[i], ctx);
+      soma += t.length;
+      if (soma > MAX_TEXTO) throw tooLong();
+      textos[i] = t;
+    }
+    return textos.join('');
+  }
   const partes = [];
   let total = 0;
   visitarTextos(args, ctx, (t) => {

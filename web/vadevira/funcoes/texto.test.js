@@ -84,6 +84,7 @@ test('juntar textos: CONCATENATE, CONCAT e TEXTJOIN', () => {
     ['=CONCATENATE(B2,"x")', '#DIV/0!'], ['=CONCATENATE(REPT("a",32767),"b")', ['#VALUE!', 'Resultado maior que 32767 caracteres']],
     ['=CONCAT(A1:A5)', 'Alfa1,5VERDADEIRObeta'], ['=CONCAT({1,2;3,4})', '1234'],
     ['=CONCAT(A1:B2)', '#DIV/0!'], ['=CONCAT(C1:C3,A1)', 'umtrêsAlfa'],
+    ['=CONCAT("n",1.5,TRUE,"",A2)', 'n1,5VERDADEIRO1,5'], ['=CONCAT("x",NA(),1/0)', '#N/A'], ['=CONCAT("x",1/0,NA())', '#DIV/0!'],
     ['=CONCAT(REPT("a",32767),Z1:Z9)', 'a'.repeat(32767)], ['=CONCAT(REPT("a",32767),A1)', ['#VALUE!', 'Resultado maior que 32767 caracteres']],
     ['=TEXTJOIN("-",TRUE,C1:C3)', 'um-três'], ['=TEXTJOIN("-",FALSE,C1:C3)', 'um--três'], ['=TEXTJOIN("-",FALSE,A4:A5)', '-beta'],
     ['=TEXTJOIN("-",TRUE,A1:A5,"fim")', 'Alfa-1,5-VERDADEIRO-beta-fim'], ['=TEXTJOIN(", ",1,{1,2},"x")', '1, 2, x'],

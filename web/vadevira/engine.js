@@ -68,6 +68,10 @@ class Celula {
 
 const celula = (v, f, ap, bad) => new Celula(v, f, ap, bad);
 
+// The walk mark (g) of a record taken out of its place: a written position
+// whose record carries it is looked up again (see recalc).
+const FORA = -1;
+
 // What a formula's tree holds, one bit each (see Formula).
 const VOL = 1;
 const USES_NAMES = 2;
@@ -308,8 +312,11 @@ export class FormulaEngine {
     this.unresolved = new Set();
     this.dirty = new Set();
     // Positions written since the last recalculation, repeats and all: a
-    // list costs a paste of many cells less than the set.
+    // list costs a paste of many cells less than the set. Beside each, the
+    // record placed there (null for a plain value or nothing), so that the
+    // recalculation need not look it up while it is still in place.
     this.sujas = [];
+    this.celulasSujas = [];
     this.undoStack = [];
     this.redoStack = [];
     this.cur = null;
@@ -395,6 +402,7 @@ export class FormulaEngine {
       const node = mapRefs(d.node, cortar);
       if (node !== d.node) { d.node = node; d.cv = null; d.cr = null; }
     }
+    for (const cell of this.sheets.get(id).cells.values()) if (cell instanceof Celula) cell.g = FORA;
     this.sheets.delete(id);
     this.order = this.order.filter((x) => x !== id);
     this.fullRegister();
@@ -415,6 +423,7 @@ export class FormulaEngine {
     this.unresolved.clear();
     this.dirty.clear();
     this.sujas = [];
+    this.celulasSujas = [];
     this.undoStack = [];
     this.redoStack = [];
   }
@@ -550,10 +559,14 @@ export class FormulaEngine {
   // undefined for nothing) were read.
   trocar(s, key, velha, cell) {
     const gk = s.id * SHEET_SPAN + key;
-    if (velha instanceof Celula && velha.f) this.unregister(gk, velha.f);
+    if (velha instanceof Celula) {
+      if (velha.f) this.unregister(gk, velha.f);
+      velha.g = FORA;
+    }
     if (cell !== null) {
       if (velha === undefined) s.ordem = null;
       s.cells.set(key, cell);
+      if (cell instanceof Celula && cell.g === FORA) cell.g = 0;
       const r = Math.floor(key / COLS);
       const c = key - r * COLS;
       if (r > s.maxR) s.maxR = r;
@@ -567,6 +580,7 @@ export class FormulaEngine {
     if (s.prefixos.size) { const r = Math.floor(key / COLS); this.invalidarPrefixos(s, r, key - r * COLS); }
     if (s.colunas.size) this.corrigirColuna(s, key);
     this.sujas.push(gk);
+    this.celulasSujas.push(cell instanceof Celula ? cell : null);
   }
 
   putContent(sheetId, row, col, content) {
@@ -761,7 +775,11 @@ export class FormulaEngine {
     const antigas = s.cells;
     const dims = [s.maxR, s.maxC, s.dimsDirty];
     try {
-      for (const [k, cell] of antigas) if (cell instanceof Celula && cell.f) this.unregister(base + k, cell.f);
+      for (const [k, cell] of antigas) {
+        if (!(cell instanceof Celula)) continue;
+        if (cell.f) this.unregister(base + k, cell.f);
+        cell.g = FORA;
+      }
       s.cells = cells;
       s.ordem = null;
       s.maxR = maxR;
@@ -1374,7 +1392,9 @@ export class FormulaEngine {
     if (this.dirty.size === 0 && this.sujas.length === 0 && this.volatile.size === 0) return;
     // A key met twice is walked once: the second finds the marks of the first.
     const seeds = this.sujas;
+    const postas = this.celulasSujas;
     this.sujas = [];
+    this.celulasSujas = [];
     for (const k of this.dirty) seeds.push(k);
     for (const k of this.volatile) seeds.push(k);
     this.dirty.clear();
@@ -1508,8 +1528,10 @@ export class FormulaEngine {
     };
     // A seed that holds no formula (a value, an emptied position) is never
     // anybody's dependent and needs no evaluation: its readers are the roots.
-    for (const seed of seeds) {
-      const rec = registro(seed);
+    for (let i = 0; i < seeds.length; i++) {
+      const seed = seeds[i];
+      const posta = i < postas.length ? postas[i] : null;
+      const rec = posta !== null && posta.g !== FORA ? posta : registro(seed);
       if (rec !== null && rec.f) { raiz(seed, rec); continue; }
       const d = this.dependents(seed);
       if (d === null || d === undefined) continue;

@@ -49,9 +49,9 @@ const chaveGrupo = (r1, c1, c2) => r1 * 268435456 + c1 * COLS + c2;
 // What a sheet's cell map holds: a plain value (number, text, boolean or
 // CellError) is stored as itself, which is most cells of a workbook and
 // costs no record; a formula, a text typed with an apostrophe and an
-// unparsable formula are an EngineCell. `g`, `ix`, `lo`, `on` and `cy` are
-// the marks of the recalculation that last visited it (see recalc), kept on
-// the cell so that the graph walk needs no map of its own.
+// unparsable formula are an EngineCell. `g`, `ix` and `cy` are the marks of
+// the recalculation that last visited it (see recalc), kept on the cell so
+// that the graph walk needs no map of its own.
 class Celula {
   constructor(v, f, ap, bad) {
     this.v = v;
@@ -60,13 +60,15 @@ class Celula {
     this.bad = bad;
     this.g = 0;
     this.ix = 0;
-    this.lo = 0;
-    this.on = false;
     this.cy = 0;
   }
 }
 
 const celula = (v, f, ap, bad) => new Celula(v, f, ap, bad);
+
+// The visit index (ix) of a node once off Tarjan's component stack: above
+// any index, so that an edge to it lowers no low link (see recalc).
+const FECHADO = 2 ** 30;
 
 // The walk mark (g) of a record taken out of its place: a written position
 // whose record carries it is looked up again (see recalc).
@@ -1173,7 +1175,7 @@ export class FormulaEngine {
     if (rects !== null) for (const [chave, n] of rects) {
       let entry = this.rangeMap.get(chave);
       if (!entry) {
-        entry = { sheet: n.sheet, r1: n.r1, c1: n.c1, r2: n.r2, c2: n.c2, o1: n.r1, prox: null, key: chave, id: this.nextEntry++, deps: null, g: 0, ix: 0, lo: 0, on: false, cy: 0 };
+        entry = { sheet: n.sheet, r1: n.r1, c1: n.c1, r2: n.r2, c2: n.c2, o1: n.r1, prox: null, key: chave, id: this.nextEntry++, deps: null, g: 0, ix: 0, cy: 0 };
         this.rangeMap.set(chave, entry);
         this.entries.set(entry.id, entry);
         this.juntarAoGrupo(this.sheets.get(n.sheet), entry);
@@ -1400,8 +1402,9 @@ export class FormulaEngine {
     this.dirty.clear();
     const gen = ++this.geracao;
     // Walk marks live on cells and range entries (g: this walk's number,
-    // ix: visit index, lo: low link, on: on the component stack); keys
-    // without a cell (emptied positions) keep theirs in this map.
+    // ix: visit index, FECHADO once off the component stack; the low links
+    // live on the walk stack); keys without a cell (emptied positions) keep
+    // theirs in this map.
     const soltos = new Map();
     const marcas = (no, rec) => {
       if (rec !== null) return rec.g === gen ? rec : null;
@@ -1428,13 +1431,13 @@ export class FormulaEngine {
     const pilhaDeps = [];
     const pilhaUsado = [];
     const pilhaProx = [];
+    const pilhaLo = []; // low links of the nodes on the walk stack
     const visitar = (no, rec) => {
       let m;
       if (rec !== null) { m = rec; m.g = gen; } else { m = {}; soltos.set(no, m); }
       m.ix = contador;
-      m.lo = contador;
-      m.on = true;
       m.cy = 0;
+      pilhaLo.push(contador);
       contador++;
       componente.push(no);
       componenteRec.push(rec);
@@ -1469,7 +1472,7 @@ export class FormulaEngine {
           const rec = registro(prox);
           const mp = marcas(prox, rec);
           if (mp === null) visitar(prox, rec);
-          else if (mp.on && mp.ix < m.lo) m.lo = mp.ix;
+          else if (mp.ix < pilhaLo[topo]) pilhaLo[topo] = mp.ix; // FECHADO when off the component stack
           continue;
         }
         const no = pilhaNo.pop();
@@ -1477,11 +1480,9 @@ export class FormulaEngine {
         pilhaDeps.pop();
         pilhaUsado.pop();
         pilhaProx.pop();
-        if (pilhaM.length) {
-          const pai = pilhaM[pilhaM.length - 1];
-          if (m.lo < pai.lo) pai.lo = m.lo;
-        }
-        if (m.lo !== m.ix) continue;
+        const lo = pilhaLo.pop();
+        if (pilhaLo.length && lo < pilhaLo[pilhaLo.length - 1]) pilhaLo[pilhaLo.length - 1] = lo;
+        if (lo !== m.ix) continue;
         // `no` roots a component: take it off the component stack.
         let tam = 0;
         const inicio = terminoNo.length;
@@ -1489,7 +1490,7 @@ export class FormulaEngine {
           const x = componente.pop();
           const xr = componenteRec.pop();
           const xm = xr !== null ? xr : soltos.get(x);
-          xm.on = false;
+          xm.ix = FECHADO;
           terminoNo.push(x);
           terminoRec.push(xr);
           tam++;
@@ -1521,7 +1522,7 @@ export class FormulaEngine {
     const raiz = (no, rec) => {
       if (rec !== null && rec.f && rec.g !== gen && folha(no, rec)) {
         rec.g = gen;
-        rec.on = false;
+        rec.ix = FECHADO;
         rec.cy = 0;
         this.evalCell(no, rec);
       } else percorrer(no);

@@ -751,6 +751,8 @@ function condicaoVale(c, v) {
 }
 
 function escolherSecao(secoes, v) {
+  // One section, the common code: it is the number's unless it is for text.
+  if (secoes.length === 1) return secoes[0].kind !== 'text' ? secoes[0] : null;
   const numericas = secoes.length === 4 ? secoes.slice(0, 3) : secoes.filter((s) => s.kind !== 'text');
   if (numericas.length === 0) return null;
   if (numericas.length === 1) return numericas[0];

@@ -111,6 +111,8 @@ test('alinhamento, cores, booleanos, textos e não finitos', () => {
   assert.deepEqual(formatValue(false), { text: 'FALSO', align: 'center' });
   assert.deepEqual(formatValue(null, '0'), { text: '', align: 'left' });
   assert.deepEqual(formatValue('abc', '"Obs: "@'), { text: 'Obs: abc', align: 'left' });
+  // A code for text alone leaves a number in General.
+  assert.deepEqual(formatValue(-2.5, '[Blue]"Obs: "@'), { text: '-2,5', align: 'right' });
   assert.deepEqual(formatValue('abc', '0;0;0;[Blue]"<"@">"'), { text: '<abc>', align: 'left', color: '#0000ff' });
   assert.deepEqual(formatValue('abc', '0.00'), { text: 'abc', align: 'left' });
   assert.deepEqual(formatValue('abc', 'General'), { text: 'abc', align: 'left' });

@@ -480,7 +480,7 @@ export class FormulaEngine {
 
   formulaDoMolde(moldes, texto, sheetId, r, c) {
     // A column pasted or filled is one shape text after text: the last
-    // shape met is tried first, without building the text's shape.
+    // shape met again is tried first, without building the text's shape.
     let molde;
     let chave = null;
     const recente = moldes === this.mapaRecente ? this.moldeRecente : null;
@@ -512,10 +512,9 @@ export class FormulaEngine {
       });
       if (fixas) f.forma = { fn: null };
       // How far the tree moves is worked out when the shape comes again.
-      const novo = { r, c, f, ast, alcance: undefined, texto, chave, modelo: undefined };
-      moldes.set(chave, novo);
-      this.mapaRecente = moldes;
-      this.moldeRecente = novo;
+      // Tried first only once met again: a command of formulas of as many
+      // shapes (one lookup each) reads no shape back.
+      moldes.set(chave, { r, c, f, ast, alcance: undefined, texto, chave, modelo: undefined });
       return f;
     }
     const dr = r - molde.r;

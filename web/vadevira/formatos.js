@@ -167,9 +167,12 @@ const cache = new Map();
 
 /** Parses a format code; null for General (or an absent code). */
 export function parseFormatCode(code) {
-  if (code == null || isGeneralFormat(code)) return null;
+  if (code == null) return null;
   const texto = String(code);
-  if (cache.has(texto)) return cache.get(texto);
+  // Only codes other than General are kept.
+  const guardado = cache.get(texto);
+  if (guardado !== undefined) return guardado;
+  if (isGeneralFormat(texto)) return null;
   const norm = normalizeFormatCode(texto);
   const fc = { sections: dividirSecoes(norm).slice(0, 4).map(lerSecao) };
   if (cache.size > LIMITE_CACHE) cache.clear();

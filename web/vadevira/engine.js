@@ -49,8 +49,8 @@ const chaveGrupo = (r1, c1, c2) => r1 * 268435456 + c1 * COLS + c2;
 // What a sheet's cell map holds: a plain value (number, text, boolean or
 // CellError) is stored as itself, which is most cells of a workbook and
 // costs no record; a formula, a text typed with an apostrophe and an
-// unparsable formula are an EngineCell. `g`, `ix` and `cy` are the marks of
-// the recalculation that last visited it (see recalc), kept on the cell so
+// unparsable formula are an EngineCell. `g` and `ix` are the marks of the
+// recalculation that last visited it (see recalc), kept on the cell so
 // that the graph walk needs no map of its own.
 class Celula {
   constructor(v, f, ap, bad) {
@@ -60,7 +60,6 @@ class Celula {
     this.bad = bad;
     this.g = 0;
     this.ix = 0;
-    this.cy = 0;
   }
 }
 
@@ -69,6 +68,9 @@ const celula = (v, f, ap, bad) => new Celula(v, f, ap, bad);
 // The visit index (ix) of a node once off Tarjan's component stack: above
 // any index, so that an edge to it lowers no low link (see recalc).
 const FECHADO = 2 ** 30;
+// The same for a cell of a component on a cycle (more than one node, or a
+// node that reads itself).
+const CICLO = FECHADO + 1;
 
 // The walk mark (g) of a record taken out of its place: a written position
 // whose record carries it is looked up again (see recalc).
@@ -1174,7 +1176,7 @@ export class FormulaEngine {
     if (rects !== null) for (const [chave, n] of rects) {
       let entry = this.rangeMap.get(chave);
       if (!entry) {
-        entry = { sheet: n.sheet, r1: n.r1, c1: n.c1, r2: n.r2, c2: n.c2, o1: n.r1, prox: null, key: chave, id: this.nextEntry++, deps: null, g: 0, ix: 0, cy: 0 };
+        entry = { sheet: n.sheet, r1: n.r1, c1: n.c1, r2: n.r2, c2: n.c2, o1: n.r1, prox: null, key: chave, id: this.nextEntry++, deps: null, g: 0, ix: 0 };
         this.rangeMap.set(chave, entry);
         this.entries.set(entry.id, entry);
         this.juntarAoGrupo(this.sheets.get(n.sheet), entry);
@@ -1401,9 +1403,9 @@ export class FormulaEngine {
     this.dirty.clear();
     const gen = ++this.geracao;
     // Walk marks live on cells and range entries (g: this walk's number,
-    // ix: visit index, FECHADO once off the component stack; the low links
-    // live on the walk stack); keys without a cell (emptied positions) keep
-    // theirs in this map.
+    // ix: visit index, FECHADO or CICLO once off the component stack; the
+    // low links live on the walk stack); keys without a cell (emptied
+    // positions) keep theirs in this map.
     const soltos = new Map();
     const marcas = (no, rec) => {
       if (rec !== null) return rec.g === gen ? rec : null;
@@ -1431,12 +1433,13 @@ export class FormulaEngine {
     const pilhaUsado = [];
     const pilhaProx = [];
     const pilhaLo = []; // low links of the nodes on the walk stack
+    const pilhaProprio = []; // whether each reads itself
     const visitar = (no, rec) => {
       let m;
       if (rec !== null) { m = rec; m.g = gen; } else { m = {}; soltos.set(no, m); }
       m.ix = contador;
-      m.cy = 0;
       pilhaLo.push(contador);
+      pilhaProprio.push(false);
       contador++;
       componente.push(no);
       componenteRec.push(rec);
@@ -1467,7 +1470,7 @@ export class FormulaEngine {
         if (prox === undefined && pilhaProx[topo] !== 0) { prox = pilhaProx[topo]; pilhaProx[topo] = 0; }
         if (prox !== undefined) {
           const no = pilhaNo[topo];
-          if (prox === no) { m.cy = gen; continue; } // reads itself
+          if (prox === no) { pilhaProprio[topo] = true; continue; }
           const rec = registro(prox);
           const mp = marcas(prox, rec);
           if (mp === null) visitar(prox, rec);
@@ -1480,6 +1483,7 @@ export class FormulaEngine {
         pilhaUsado.pop();
         pilhaProx.pop();
         const lo = pilhaLo.pop();
+        const proprio = pilhaProprio.pop();
         if (pilhaLo.length && lo < pilhaLo[pilhaLo.length - 1]) pilhaLo[pilhaLo.length - 1] = lo;
         if (lo !== m.ix) continue;
         // `no` roots a component: take it off the component stack.
@@ -1495,10 +1499,10 @@ export class FormulaEngine {
           tam++;
           if (x === no) break;
         }
-        if (tam > 1) {
+        if (tam > 1 || proprio) {
           for (let i = inicio; i < terminoNo.length; i++) {
             const r = terminoRec[i];
-            if (r !== null && terminoNo[i] >= 0) r.cy = gen;
+            if (r !== null && terminoNo[i] >= 0) r.ix = CICLO;
           }
         }
       }
@@ -1522,7 +1526,6 @@ export class FormulaEngine {
       if (rec !== null && rec.f && rec.g !== gen && folha(no, rec)) {
         rec.g = gen;
         rec.ix = FECHADO;
-        rec.cy = 0;
         this.evalCell(no, rec);
       } else percorrer(no);
     };
@@ -1542,7 +1545,7 @@ export class FormulaEngine {
       const key = terminoNo[i];
       const cell = terminoRec[i];
       if (key < 0 || cell === null || !cell.f) continue;
-      if (cell.cy === gen) {
+      if (cell.ix === CICLO) {
         cell.v = errCycle('Referência circular');
         if (this.prefixosVivos) this.valorMudou(key);
       } else this.evalCell(key, cell);

@@ -220,7 +220,7 @@ export function criarBookFiles(app) {
       let blob;
       if (csv) {
         const { writeCsv } = await import('./arquivos/csv.js');
-        blob = new Blob([writeCsv(wb(), app.grid.sheet, fmt === 'csv,' ? ',' : ';')], { type: 'text/csv;charset=utf-8' });
+        blob = new Blob([await writeCsv(wb(), app.grid.sheet, fmt === 'csv,' ? ',' : ';')], { type: 'text/csv;charset=utf-8' });
       } else {
         const { writeXlsx } = await import('./arquivos/gravarXlsx.js');
         blob = new Blob([await writeXlsx(wb())], { type: MIME_XLSX });

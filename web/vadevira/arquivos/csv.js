@@ -2,10 +2,11 @@
 // fields, what each field becomes in a cell, and the CSV of a sheet's shown
 // texts. The workbook is the BookModel; contents reach its engine in one
 // call per sheet, by cells, so that nothing grows with the sheet's size.
-import { cellKey } from '../folha.js';
+import { cellKey, keyCol, keyRow } from '../folha.js';
 import { parseTypedValue, textContent, formatValue, isGeneralFormat, round15 } from '../formatos.js';
 import { ERROR_NAMES_PT } from '../traducao.js';
 import { ErroArquivo, MENSAGENS } from './erros.js';
+import { cederVez, relogioDeFatias } from './fatias.js';
 import { LIMITES } from './limites.js';
 
 /** Name of the only sheet a CSV file gives. */
@@ -210,20 +211,27 @@ function campoCsv(texto, separator) {
 /**
  * The sheet as CSV bytes: UTF-8 with a byte-order mark, CRLF after every
  * row, the shown text of each cell of the used area. Throws ErroArquivo
- * "csvGrande" when the file would pass what the reader accepts.
+ * "csvGrande" when the file would pass what the reader accepts. The cells
+ * are written in slices with `ceder` between them (see fatias.js), so the
+ * page answers while a large sheet is saved.
  */
-export function writeCsv(book, sheet, separator = ';', limites = LIMITES) {
+export async function writeCsv(book, sheet, separator = ';', { limites = LIMITES, ceder = cederVez } = {}) {
   const { rows, cols } = book.dims(sheet);
   if (rows * Math.max(cols + 1, 2) > limites.bytesTexto) throw new ErroArquivo('csvGrande', MENSAGENS.csvGrande);
+  const vez = relogioDeFatias(ceder);
   const vazia = cols > 1 ? separator.repeat(cols - 1) : '';
   const partes = [BOM];
   let proxima = 0;
   let campos = null;
   let linhaAtual = -1;
+  let lidas = 0;
   const emitir = () => {
     if (campos) partes.push(campos.join(separator), '\r\n');
   };
-  for (const [r, c] of book.hf.getSheetCells(sheet.id)) {
+  for (const k of book.hf.getSheetKeys(sheet.id)) {
+    if ((++lidas & 1023) === 0) await vez();
+    const r = keyRow(k);
+    const c = keyCol(k);
     if (r !== linhaAtual) {
       emitir();
       for (; proxima < r; proxima++) partes.push(vazia, '\r\n');

@@ -137,31 +137,31 @@ function livroCom(celulas, estilos = []) {
   return { book, sheet };
 }
 
-test('writeCsv: shown texts, General numbers in 15 digits, quoting, BOM and CRLF', () => {
+test('writeCsv: shown texts, General numbers in 15 digits, quoting, BOM and CRLF', async () => {
   const { book, sheet } = livroCom([
     [0, 0, 1234.5], [0, 1, 1234.5], [0, 2, 'a;b'], [0, 3, 'diz "oi"'],
     [1, 0, true], [1, 1, '=1/0'], [1, 3, 0.1 + 0.2],
     [3, 0, 'linha\nquebrada'], [3, 1, 45323], [3, 2, "'007"],
   ], [[0, 1, { nf: '"R$"\\ #,##0.00' }], [3, 1, { nf: 'dd/mm/yyyy' }]]);
-  const ponto = texto(writeCsv(book, sheet, ';'));
+  const ponto = texto(await writeCsv(book, sheet, ';'));
   assert.equal(ponto, '\uFEFF1234,5;R$ 1.234,50;"a;b";"diz ""oi"""\r\nVERDADEIRO;#DIV/0!;;0,3\r\n;;;\r\n"linha\nquebrada";01/02/2024;007;\r\n');
-  const virgula = texto(writeCsv(book, sheet, ','));
+  const virgula = texto(await writeCsv(book, sheet, ','));
   assert.equal(virgula.split('\r\n')[0], '\uFEFF1234.5,"R$ 1.234,50",a;b,"diz ""oi"""');
-  assert.equal(texto(writeCsv(book, sheet)).split('\r\n')[1], 'VERDADEIRO;#DIV/0!;;0,3');
+  assert.equal(texto(await writeCsv(book, sheet)).split('\r\n')[1], 'VERDADEIRO;#DIV/0!;;0,3');
   // Read back, the file gives the same shown texts.
-  const { book: b2, sheet: s2 } = lerCsv(decodeTextFile(writeCsv(book, sheet, ';')));
+  const { book: b2, sheet: s2 } = lerCsv(decodeTextFile(await writeCsv(book, sheet, ';')));
   assert.equal(b2.value(s2, 0, 2), 'a;b');
   assert.equal(b2.value(s2, 3, 0), 'linha\nquebrada');
   assert.equal(b2.value(s2, 0, 1), 1234.5);
   const vazio = livroCom([]);
-  assert.equal(texto(writeCsv(vazio.book, vazio.sheet)), '\uFEFF');
+  assert.equal(texto(await writeCsv(vazio.book, vazio.sheet)), '\uFEFF');
 });
 
-test('writeCsv of a single cell far away stays bounded and refuses what the reader would not read', () => {
+test('writeCsv of a single cell far away stays bounded and refuses what the reader would not read', async () => {
   const { book, sheet } = livroCom([[1048575, 16383, 'x']]);
-  assert.throws(() => writeCsv(book, sheet), { name: 'ErroArquivo', code: 'csvGrande' });
+  await assert.rejects(writeCsv(book, sheet), { name: 'ErroArquivo', code: 'csvGrande' });
   const perto = livroCom([[3, 2, 'x']]);
-  assert.equal(texto(writeCsv(perto.book, perto.sheet)), '\uFEFF;;\r\n;;\r\n;;\r\n;;x\r\n');
+  assert.equal(texto(await writeCsv(perto.book, perto.sheet)), '\uFEFF;;\r\n;;\r\n;;\r\n;;x\r\n');
 });
 
 test('CSV exported by LibreOffice, ";" in windows-1252 and "," in UTF-8, reads to the same cells', () => {
@@ -177,4 +177,19 @@ test('CSV exported by LibreOffice, ";" in windows-1252 and "," in UTF-8, reads t
     assert.equal(readCsv(book, decodeTextFile(dados)), separador, nome);
     assert.deepEqual(book.hf.getSheetCells(book.sheets[0].id), esperado, nome);
   }
+});
+
+test('a large sheet is written to CSV in slices that give the event loop turns, and reads back as it was', async () => {
+  const { livroGrande } = await import('../../../bench/vadevira-arquivos/livroGrande.js');
+  const book = livroGrande(20000);
+  const s = book.sheets[0];
+  let vezes = 0;
+  const dados = await writeCsv(book, s, ';', { ceder: () => { vezes++; return new Promise((ok) => { setTimeout(ok, 0); }); } });
+  assert.ok(vezes > 0, 'nenhuma vez dada à página');
+  const lido = lerCsv(decodeTextFile(dados));
+  assert.deepEqual(lido.book.dims(lido.sheet), book.dims(s));
+  // Texts (with quotes and separators), General numbers, formula results and logicals, every row.
+  const colunas = [0, 1, 2, 5, 6, 7, 8, 9];
+  const valores = (b, f) => Array.from({ length: b.dims(f).rows }, (_, r) => colunas.map((c) => b.value(f, r, c)));
+  assert.deepEqual(valores(lido.book, lido.sheet), valores(book, s));
 });

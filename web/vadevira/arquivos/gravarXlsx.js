@@ -12,6 +12,7 @@ import { styleToXlsx, toArgb } from './estiloXlsx.js';
 import { pontosDaLinha, refMatricial, FORMULAS_MATRICIAIS } from './extrasFolha.js';
 import { rangeText, absoluteRangeText, columnLetters } from './intervalos.js';
 import { escaparXml } from './xmlSimples.js';
+import { cederVez, relogioDeFatias } from './fatias.js';
 import { juntarBytes } from '../../shared/bytes.js';
 import { PAPER_CODES } from './lerXlsx.js';
 
@@ -28,8 +29,6 @@ const MAX_POSICOES_MESCLADAS = 1_000_000;
 const COMPACTACAO = Object.freeze({ compression: 'DEFLATE', compressionOptions: { level: 1 } });
 // One object for every cell without a style, so that ExcelJS interns it once.
 const VAZIO = {};
-// The longest stretch of writing between two turns of the event loop.
-const FATIA_MS = 30;
 
 const largura = (px) => (px - 5) / 7;
 const pontos = (px) => px * 0.75;
@@ -95,7 +94,7 @@ export function regraCondicional(regra, priority) {
 /**
  * The workbook as XLSX bytes. Throws ErroArquivo "gravar" when the
  * package cannot be built; the book is not changed. The cells are written
- * in slices of at most FATIA_MS with `ceder` (a promise of a turn of the
+ * in slices (see fatias.js) with `ceder` (a promise of a turn of the
  * event loop) between them, so the page answers while a large book is
  * saved.
  */
@@ -116,20 +115,6 @@ export async function writeXlsx(book, { carregar = loadExcelJs, ceder = cederVez
     throw new ErroArquivo('gravar', MENSAGENS.gravar);
   }
   return completarPacote(new Uint8Array(bytes.buffer ?? bytes, bytes.byteOffset ?? 0, bytes.byteLength), book, folhas, vez);
-}
-
-// A turn of the event loop.
-const cederVez = () => new Promise((ok) => { setTimeout(ok, 0); });
-
-// A function to call often in a long loop: it gives the event loop a turn
-// once FATIA_MS have passed since the last one.
-function relogioDeFatias(ceder) {
-  let desde = performance.now();
-  return async () => {
-    if (performance.now() - desde < FATIA_MS) return;
-    await ceder();
-    desde = performance.now();
-  };
 }
 
 async function gravarFolha(book, sheet, wb, orcamento, vez) {

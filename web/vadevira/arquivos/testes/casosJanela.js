@@ -95,11 +95,11 @@ export async function casosJanela(buscar) {
     await readXlsx(lido, await writeXlsx(original));
     return resumoDoLivro(lido);
   });
-  r['CSV escrito e lido de volta'] = await medir(() => {
+  r['CSV escrito e lido de volta'] = await medir(async () => {
     const original = livroDeProva();
     const folha = original.sheets[1];
     const lido = new BookModel();
-    readCsv(lido, decodeTextFile(writeCsv(original, folha, ';')));
+    readCsv(lido, decodeTextFile(await writeCsv(original, folha, ';')));
     return resumoDoLivro(lido)[0].celulas.map(([r, c, , v]) => [r, c, v]);
   });
   return r;

@@ -345,6 +345,23 @@ try {
     for (const el of raizes) { el.style.display = ''; el.style.width = ''; }
     void dom.offsetHeight;
   }
+  // The paragraphs the page view draws as flow roots, drawn as ordinary
+  // blocks for a moment: every top-level block must stand where it stood.
+  {
+    const marcadas = [...dom.querySelectorAll(':scope > .hf-raiz')];
+    const blocosDoTexto = [...dom.children].filter((el) => !el.classList.contains('hf-grade') && !el.hasAttribute('data-rm-pagination') && el.getClientRects().length);
+    const posicoes = () => { const t0 = dom.getBoundingClientRect().top; return blocosDoTexto.map((el) => { const c = el.getBoundingClientRect(); return [c.top - t0, c.bottom - t0, c.left, c.width]; }); };
+    const com = posicoes();
+    for (const el of marcadas) { el.style.display = 'block'; el.style.width = 'auto'; }
+    t('semRaizesDaVista', () => dom.offsetHeight);
+    const sem = posicoes();
+    let diferentes = 0;
+    let maior = 0;
+    com.forEach((a, k) => { const d = Math.max(...a.map((v, j) => Math.abs(v - sem[k][j]))); if (d > 0.01) diferentes++; maior = Math.max(maior, d); });
+    marca('raizesDaVista', marcadas.length + ' de ' + blocosDoTexto.length + ' blocos; posições diferentes sem elas ' + diferentes + ' (maior ' + maior.toFixed(3) + ' px)');
+    for (const el of marcadas) { el.style.display = ''; el.style.width = ''; }
+    void dom.offsetHeight;
+  }
   r.blocos = dom.children.length;
   r.floats = dom.querySelectorAll('.page, .breaker').length;
   diga(r);

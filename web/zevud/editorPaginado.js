@@ -14,8 +14,8 @@ import {
 import { ImageUrlCache, criarMedidor, headerFooterHtml, headerFooterMetrics, measureBlocks } from './cabecalhoRodape.js';
 import {
   aplicarGrade, blocoEditado, blocosVazios, createPageLayoutState, criarAgendador, currentPage, documentCounts, estimarPaginas, gradePaginas, hfLayout,
-  marcarFim, pageCount,
-  progressoRevelacao, refreshPageLayout, revelacaoEmFatias, revelar, tirarRegraDeVazios, updateLayoutState,
+  marcarFim, marcarRaizes, pageCount,
+  progressoRevelacao, raizesDeFluxo, soltarRaizes, refreshPageLayout, revelacaoEmFatias, revelar, tirarRegraDeVazios, updateLayoutState,
 } from './layoutPagina.js';
 import { insertTable, tableFlow } from './fluxoTabelas.js';
 import { beginPrint, printDoc } from './impressao.js';
@@ -143,7 +143,13 @@ export function criarEditorPaginado(elemento, { snapshot = null, ganchos = {} } 
     grade.ativa = true;
     let moveu = false;
     try {
-      for (let i = 0; i < GRADE_PASSOS && aplicarGrade(editor.view, passoPagina()); i++) moveu = true;
+      // Paragraphs drawn as flow roots that came near a band lose the mark
+      // first: the grid is placed by the text as it is laid out for good.
+      for (let i = 0; i < GRADE_PASSOS; i++) {
+        const soltou = soltarRaizes(editor.view);
+        if (!aplicarGrade(editor.view, passoPagina()) && !soltou) break;
+        moveu = true;
+      }
     } finally {
       grade.ativa = false;
     }
@@ -182,7 +188,7 @@ export function criarEditorPaginado(elemento, { snapshot = null, ganchos = {} } 
     marcarFim(dom, estado, paginasDaGrade());
     agendarGrade(blocoEditado(view, anterior));
   };
-  const extras = [pageBreak, tableFlow, gradePaginas, blocosVazios];
+  const extras = [pageBreak, tableFlow, gradePaginas, blocosVazios, raizesDeFluxo];
   if (g.extensaoBusca) extras.push(g.extensaoBusca);
   // The pagination starts with the live records' settings, and the element
   // already has the page's width: the first page count is then close to the
@@ -239,6 +245,7 @@ export function criarEditorPaginado(elemento, { snapshot = null, ganchos = {} } 
   };
   const agendador = criarAgendador(editor, {
     grade: acertarGrade,
+    raizes: () => marcarRaizes(editor.view),
     paginas: paginasDaGrade,
     aoMudar: (assentado) => { for (const fn of ouvintesLayout) fn(assentado); },
     revelado,

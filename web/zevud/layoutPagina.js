@@ -435,11 +435,13 @@ export function pageCountStands(dom) {
  * The layout is not settled while `revelado()` says blocks still wait for
  * their slice. `grade()` puts the page grid beside the text, true when it moved.
  * `paginas()` is the page count the page grid gives (null when unknown);
+ * `raizes()` marks the paragraphs drawn as flow roots once the layout
+ * settles, true when the marks changed;
  * `aoMudar(assentado)` hears when the layout becomes settled or unsettled.
  */
 export function criarAgendador(editor, {
   agora = () => performance.now(), aoMudar = () => {}, revelado = () => true,
-  grade = () => false, paginas = () => null,
+  grade = () => false, paginas = () => null, raizes = () => false,
 } = {}) {
   const s = { relogio: null, ultimoForcado: -Infinity, forcados: 0, assentado: false, pedido: null, repetidos: 0 };
   // Unsettled is told once, when it starts; settled at the end of every
@@ -493,7 +495,14 @@ export function criarAgendador(editor, {
       scheduleRelayout(pass + 1, false, { mudaPaginas: false });
       return;
     }
-    marcar(!mudou && revelado() && pageCountStands(dom));
+    const assentado = !mudou && revelado() && pageCountStands(dom);
+    // The settled layout marks the paragraphs it draws as flow roots; the
+    // run after that finds them in place.
+    if (assentado && pass < PASSOS_MAXIMOS && raizes()) {
+      scheduleRelayout(pass + 1, false, { mudaPaginas: false });
+      return;
+    }
+    marcar(assentado);
   }
   function scheduleRelayout(pass = 0, forced = false, { mudaPaginas = true } = {}) {
     if (mudaPaginas) marcar(false);
@@ -888,3 +897,134 @@ export const blocosVazios = Extension.create({
     })];
   },
 });
+
+/*
+ * Paragraphs drawn as flow roots beside the page grid. When the editor's
+ * children are laid out, WebKit lays out again the lines of every block
+ * that stands beside a float placed before it, and every block stands
+ * beside the zero-wide float of its page's body: a key typed on page 150
+ * of 300 laid out the lines of the whole document again. A paragraph drawn
+ * as a flow root of the whole width (`hf-raiz`, paginas.css) is not laid
+ * out again for the floats beside it, and beside a zero-wide float it
+ * keeps the whole width: its lines are the same. Beside a page's band it
+ * would not split across the pages but go whole to the next one: only
+ * paragraphs clear of every band are marked, and a marked paragraph that
+ * comes near a band (the text before it moved) loses its mark before the
+ * frame is drawn.
+ */
+const chaveRaizes = new PluginKey('hfRaizes');
+/** How far from a band, in px, a paragraph is marked. */
+const DISTANCIA_RAIZ = 24;
+
+/** The extension that keeps the marks of the paragraphs drawn as flow roots (see `escolherRaizes`). */
+export const raizesDeFluxo = Extension.create({
+  name: 'hfRaizes',
+  addProseMirrorPlugins() {
+    return [new Plugin({
+      key: chaveRaizes,
+      state: {
+        init: () => DecorationSet.empty,
+        apply: (tr, anterior) => {
+          const lista = tr.getMeta(chaveRaizes);
+          if (lista) return DecorationSet.create(tr.doc, lista.map(({ de, ate }) => Decoration.node(de, ate, { class: 'hf-raiz' })));
+          return tr.docChanged ? anterior.map(tr.mapping, tr.doc) : anterior;
+        },
+      },
+      props: {
+        decorations: (state) => chaveRaizes.getState(state),
+      },
+    })];
+  },
+});
+
+/** The page grid's bands as laid out now, top to bottom: [top, bottom] in px from `base`. */
+function faixasDaGrade(dom, base, zoom) {
+  const faixas = [];
+  for (const el of dom.querySelectorAll(':scope > .hf-grade > .hf-faixa')) {
+    const c = el.getBoundingClientRect();
+    if (c.height > 0) faixas.push([(c.top - base) / zoom, (c.bottom - base) / zoom]);
+  }
+  return faixas.sort((a, b) => a[0] - b[0]);
+}
+
+/** Whether [a, b] comes within `d` px of any band of `faixas` (sorted). */
+function pertoDeFaixa(a, b, faixas, d) {
+  let i = 0;
+  let j = faixas.length;
+  while (i < j) {
+    const m = (i + j) >> 1;
+    if (faixas[m][1] + d <= a) i = m + 1;
+    else j = m;
+  }
+  return i < faixas.length && faixas[i][0] - d < b;
+}
+
+const TAGS_RAIZ = new Set(['P', 'H1', 'H2', 'H3', 'H4', 'H5', 'H6']);
+
+/**
+ * The paragraphs to draw as flow roots ({de, ate} of each), read from the
+ * settled layout: top-level paragraphs and headings with text and no
+ * picture, laid out, and clear of every band; `null` when the marks stand
+ * as they are or the layout cannot be read.
+ */
+export function escolherRaizes(view) {
+  const { dom } = view;
+  if (!dom.classList.contains('rm-with-pagination') || !dom.querySelector(':scope > [data-rm-pagination]')) return null;
+  const zoom = fatorZoom(dom);
+  const base = dom.getBoundingClientRect().top;
+  const faixas = faixasDaGrade(dom, base, zoom);
+  const lista = [];
+  let pos = 0;
+  if (faixas.length > 0) {
+    for (const el of dom.children) {
+      const desc = el.pmViewDesc;
+      if (!desc?.node || desc.parent !== view.docView) continue;
+      const no = desc.node;
+      if (TAGS_RAIZ.has(el.tagName) && no.isTextblock && no.childCount > 0
+        && !el.classList.contains('hf-adiado') && !el.classList.contains('hf-vazio') && !el.querySelector('img')) {
+        const c = el.getBoundingClientRect();
+        if (c.height > 0 && !pertoDeFaixa((c.top - base) / zoom, (c.bottom - base) / zoom, faixas, DISTANCIA_RAIZ)) {
+          lista.push({ de: pos, ate: pos + no.nodeSize });
+        }
+      }
+      pos += no.nodeSize;
+    }
+    if (pos !== view.state.doc.content.size) return null;
+  }
+  const vigentes = chaveRaizes.getState(view.state)?.find() ?? [];
+  const igual = vigentes.length === lista.length && vigentes.every((d, k) => d.from === lista[k].de && d.to === lista[k].ate);
+  return igual ? null : lista;
+}
+
+/**
+ * Takes the mark off every paragraph drawn as a flow root that stands near
+ * a band (text before it moved: it may have gone whole below the band);
+ * true when any mark was taken off.
+ */
+export function soltarRaizes(view) {
+  const { dom } = view;
+  const marcadas = dom.querySelectorAll(':scope > .hf-raiz');
+  if (marcadas.length === 0) return false;
+  const zoom = fatorZoom(dom);
+  const base = dom.getBoundingClientRect().top;
+  const faixas = faixasDaGrade(dom, base, zoom);
+  const fora = new Set();
+  for (const el of marcadas) {
+    const c = el.getBoundingClientRect();
+    if (pertoDeFaixa((c.top - base) / zoom, (c.bottom - base) / zoom, faixas, 1)) fora.add(el);
+  }
+  if (fora.size === 0) return false;
+  const lista = (chaveRaizes.getState(view.state)?.find() ?? [])
+    .filter((d) => !fora.has(view.nodeDOM(d.from)))
+    .map((d) => ({ de: d.from, ate: d.to }));
+  view.dispatch(view.state.tr.setMeta(chaveRaizes, lista).setMeta('addToHistory', false));
+  return true;
+}
+
+/** Marks the paragraphs `escolherRaizes` gives; true when the marks changed. */
+export function marcarRaizes(view) {
+  const lista = escolherRaizes(view);
+  if (!lista) return false;
+  view.dispatch(view.state.tr.setMeta(chaveRaizes, lista).setMeta('addToHistory', false));
+  return true;
+}

@@ -9,10 +9,11 @@
 // no float pairs at all or only their bands (their share of the layout:
 // the pages are wrong then).
 //
-//   node bench/zevud-paginas/perfil.js [cem|trezentas] [sem-extensoes]
+//   node bench/zevud-paginas/perfil.js [cem|trezentas] [sem-extensoes] [so-teclas]
 //
 // sem-extensoes leaves out the extensions added one at a time (minutes on
-// a loaded machine), for the typing figures alone.
+// a loaded machine), so-teclas the layouts probed after the typed keys:
+// together, the typing figures alone.
 import { spawnSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -25,6 +26,7 @@ import { docxLongo } from '../../web/zevud/testes/docxLongo.js';
 const AQUI = dirname(fileURLToPath(import.meta.url));
 const TREZENTAS = process.argv[2] !== 'cem';
 const EXTENSOES = !process.argv.includes('sem-extensoes');
+const SONDAS = !process.argv.includes('so-teclas');
 /** Keys typed one at a time with their parts timed. */
 const TECLAS = 21;
 
@@ -270,6 +272,10 @@ try {
       console.info('etapa: propria ' + nome + ' ' + vezes.join(' '));
     }
   }
+  // The layouts without the grid, its pairs or their body floats (the
+  // pages are wrong then: only to weigh their share); left out with
+  // so-teclas (putting the body floats back takes WebKit a minute).
+  if (${SONDAS}) {
   // no pagination grid: its element hidden
   const grade = dom.querySelector('[data-rm-pagination]');
   grade.style.display = 'none';
@@ -344,6 +350,7 @@ try {
     for (let k = 0; k < 3; k++) t('textoRaizesOutro' + k, () => { p.append('s'); return dom.offsetHeight; });
     for (const el of raizes) { el.style.display = ''; el.style.width = ''; }
     void dom.offsetHeight;
+  }
   }
   // The paragraphs the page view draws as flow roots, drawn as ordinary
   // blocks for a moment: every top-level block must stand where it stood.

@@ -963,9 +963,10 @@ const TAGS_RAIZ = new Set(['P', 'H1', 'H2', 'H3', 'H4', 'H5', 'H6']);
 
 /**
  * The paragraphs to draw as flow roots ({de, ate} of each), read from the
- * settled layout: top-level paragraphs and headings with text and no
- * picture, laid out, and clear of every band; `null` when the marks stand
- * as they are or the layout cannot be read.
+ * settled layout: in a document laid out in slices (see
+ * `blocosDaPrimeiraTela`), top-level paragraphs and headings with text and
+ * no picture, laid out, and clear of every band; `null` when the marks
+ * stand as they are or the layout cannot be read.
  */
 export function escolherRaizes(view) {
   const { dom } = view;
@@ -975,7 +976,9 @@ export function escolherRaizes(view) {
   const faixas = faixasDaGrade(dom, base, zoom);
   const lista = [];
   let pos = 0;
-  if (faixas.length > 0) {
+  // A short document is laid out again quickly whole: its paragraphs stay
+  // ordinary blocks.
+  if (faixas.length > 0 && view.state.doc.childCount > BLOCOS_SEM_FATIAS) {
     for (const el of dom.children) {
       const desc = el.pmViewDesc;
       if (!desc?.node || desc.parent !== view.docView) continue;

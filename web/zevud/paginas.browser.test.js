@@ -70,11 +70,10 @@ test('blocos vazios são raízes de fluxo marcadas pela vista, sem regra que pro
   const antes = await pagina.evaluate(() => {
     const dom = zevud.vista().editor.view.dom;
     const regrasHas = [...document.styleSheets].flatMap((f) => [...f.cssRules]).filter((r) => r.selectorText?.includes(':has(')).length;
-    // Paragraphs with text may be flow roots too (away from the page's bands): the empty ones are told by their mark.
-    return { regrasHas, blocos: [...dom.querySelectorAll(':scope > p, :scope > h2')].map((el) => (el.classList.contains('hf-vazio') ? getComputedStyle(el).display : 'texto')) };
+    return { regrasHas, blocos: [...dom.querySelectorAll(':scope > p, :scope > h2')].map((el) => getComputedStyle(el).display) };
   });
   // The editor adds an empty paragraph after a closing heading.
-  assert.deepEqual(antes, { regrasHas: 0, blocos: ['texto', 'flow-root', 'texto', 'flow-root', 'flow-root'] });
+  assert.deepEqual(antes, { regrasHas: 0, blocos: ['block', 'flow-root', 'block', 'flow-root', 'flow-root'] });
   // Typed into, the empty paragraph is an ordinary block; emptied again, a flow root.
   const r = await pagina.evaluate(async () => {
     const { editor } = zevud.vista();
@@ -82,13 +81,13 @@ test('blocos vazios são raízes de fluxo marcadas pela vista, sem regra que pro
     const vazio = view.state.doc.child(0).nodeSize + 1;
     view.dispatch(view.state.tr.insertText('Gama', vazio));
     await zevud.esperarLayout();
-    const escrito = view.dom.children[[...view.dom.children].findIndex((el) => el.textContent === 'Gama')].classList.contains('hf-vazio') ? 'vazio' : 'texto';
+    const escrito = getComputedStyle(view.dom.children[[...view.dom.children].findIndex((el) => el.textContent === 'Gama')]).display;
     view.dispatch(view.state.tr.delete(vazio, vazio + 4));
     await zevud.esperarLayout();
     const el = [...view.dom.querySelectorAll(':scope > p')][1];
     return { escrito, apagado: getComputedStyle(el).display, texto: view.state.doc.child(1).textContent };
   });
-  assert.deepEqual(r, { escrito: 'texto', apagado: 'flow-root', texto: '' });
+  assert.deepEqual(r, { escrito: 'block', apagado: 'flow-root', texto: '' });
 });
 
 test('texto de altura conhecida: 38 linhas por página de A4 com margens normais', async () => {

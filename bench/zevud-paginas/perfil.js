@@ -9,10 +9,11 @@
 // no float pairs at all or only their bands (their share of the layout:
 // the pages are wrong then).
 //
-//   node bench/zevud-paginas/perfil.js [cem|trezentas] [sem-extensoes]
+//   node bench/zevud-paginas/perfil.js [cem|trezentas] [sem-extensoes] [so-teclas]
 //
 // sem-extensoes leaves out the extensions added one at a time (minutes on
-// a loaded machine), for the typing figures alone.
+// a loaded machine), so-teclas the layouts probed after the typed keys:
+// together, the typing figures alone.
 import { spawnSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -25,6 +26,9 @@ import { docxLongo } from '../../web/zevud/testes/docxLongo.js';
 const AQUI = dirname(fileURLToPath(import.meta.url));
 const TREZENTAS = process.argv[2] !== 'cem';
 const EXTENSOES = !process.argv.includes('sem-extensoes');
+const SONDAS = !process.argv.includes('so-teclas');
+/** Keys typed one at a time with their parts timed. */
+const TECLAS = 21;
 
 if (!process.env.DISPLAY) {
   const r = spawnSync('xvfb-run', ['-a', '-s', '-screen 0 1600x1000x24', process.execPath, fileURLToPath(import.meta.url), ...process.argv.slice(2)],
@@ -205,7 +209,8 @@ try {
     });
     const microtarefa = () => new Promise((ok) => queueMicrotask(ok));
     const total = {};
-    for (let k = 0; k < 5; k++) {
+    const TECLAS = ${TECLAS};
+    for (let k = 0; k < TECLAS; k++) {
       for (const nome of Object.keys(partes)) delete partes[nome];
       const i0 = performance.now();
       const estado = v.state.apply(v.state.tr.insertText('z'));
@@ -223,9 +228,14 @@ try {
       vista.documentCounts();
       vista.currentPage();
       soma('(barra de estado)', performance.now() - i3);
+      soma('(tecla inteira)', performance.now() - i0);
       for (const [nome, ms] of Object.entries(partes)) (total[nome] ??= []).push(Math.round(ms * 10) / 10);
       await quadro();
     }
+    // The first key after the document is read fills the counts' cache.
+    const inteiras = total['(tecla inteira)'].slice(1).sort((a, b) => a - b);
+    const quantil = (q) => inteiras[Math.min(inteiras.length - 1, Math.ceil(q * inteiras.length) - 1)];
+    console.info('etapa: tecla inteira (sem a primeira) mediana ' + quantil(0.5) + ' p95 ' + quantil(0.95) + ' máx ' + inteiras[inteiras.length - 1]);
     for (const [nome, lista] of Object.entries(total).sort((a, b) => Math.max(...b[1]) - Math.max(...a[1]))) {
       if (Math.max(...lista) >= 0.5) console.info('etapa: parte ' + nome + ' ' + lista.join(' '));
     }
@@ -262,6 +272,10 @@ try {
       console.info('etapa: propria ' + nome + ' ' + vezes.join(' '));
     }
   }
+  // The layouts without the grid, its pairs or their body floats (the
+  // pages are wrong then: only to weigh their share); left out with
+  // so-teclas (putting the body floats back takes WebKit a minute).
+  if (${SONDAS}) {
   // no pagination grid: its element hidden
   const grade = dom.querySelector('[data-rm-pagination]');
   grade.style.display = 'none';
@@ -308,7 +322,53 @@ try {
     t('textoSoFaixas' + k, () => { p.append('u'); return dom.offsetHeight; });
   }
   for (const el of folgas) el.style.display = '';
-  void dom.offsetHeight;
+  t('comFolgasDeNovo', () => dom.offsetHeight);
+  // Paragraphs that stand beside no band drawn as flow roots of the full
+  // width: WebKit then need not lay out their lines again when a block
+  // before them changes (a flow root beside the zero-wide body float has
+  // the whole width). The positions of every top-level block are compared
+  // before and after (where the text lands must not change).
+  {
+    const topo0 = () => dom.getBoundingClientRect().top;
+    const blocosDoTexto = [...dom.children].filter((el) => !el.classList.contains('hf-grade') && !el.hasAttribute('data-rm-pagination') && el.getClientRects().length);
+    const posicoes = () => { const t0 = topo0(); return blocosDoTexto.map((el) => { const c = el.getBoundingClientRect(); return [c.top - t0, c.bottom - t0, c.left, c.width]; }); };
+    const antes = t('raizesPosicoes', () => posicoes());
+    const t0 = topo0();
+    const faixas = [...dom.querySelectorAll(':scope > .hf-grade > .hf-faixa')].map((f) => { const c = f.getBoundingClientRect(); return [c.top - t0, c.bottom - t0]; }).sort((a, b) => a[0] - b[0]);
+    const cruza = (a, b) => { for (const [fa, fb] of faixas) { if (fa >= b) return false; if (fb > a) return true; } return false; };
+    const raizes = blocosDoTexto.filter((el, k) => /^(P|H[1-6])$/.test(el.tagName) && !el.classList.contains('hf-vazio') && !cruza(antes[k][0] - 1, antes[k][1] + 1));
+    marca('raizesEscolhidas', raizes.length);
+    t('raizesEstilo', () => { for (const el of raizes) { el.style.display = 'flow-root'; el.style.width = '-webkit-fill-available'; } });
+    t('raizesLayout', () => dom.offsetHeight);
+    const depois = posicoes();
+    let diferentes = 0;
+    let maior = 0;
+    antes.forEach((a, k) => { const d = Math.max(...a.map((v, j) => Math.abs(v - depois[k][j]))); if (d > 0.01) diferentes++; maior = Math.max(maior, d); });
+    marca('raizes', raizes.length + ' de ' + blocosDoTexto.length + ' blocos; posições diferentes ' + diferentes + ' (maior ' + maior.toFixed(3) + ' px)');
+    const alvoRaiz = raizes[Math.floor(raizes.length / 2)];
+    for (let k = 0; k < 3; k++) t('textoRaizes' + k, () => { alvoRaiz.append('t'); return dom.offsetHeight; });
+    for (let k = 0; k < 3; k++) t('textoRaizesOutro' + k, () => { p.append('s'); return dom.offsetHeight; });
+    for (const el of raizes) { el.style.display = ''; el.style.width = ''; }
+    void dom.offsetHeight;
+  }
+  }
+  // The paragraphs the page view draws as flow roots, drawn as ordinary
+  // blocks for a moment: every top-level block must stand where it stood.
+  {
+    const marcadas = [...dom.querySelectorAll(':scope > .hf-raiz')];
+    const blocosDoTexto = [...dom.children].filter((el) => !el.classList.contains('hf-grade') && !el.hasAttribute('data-rm-pagination') && el.getClientRects().length);
+    const posicoes = () => { const t0 = dom.getBoundingClientRect().top; return blocosDoTexto.map((el) => { const c = el.getBoundingClientRect(); return [c.top - t0, c.bottom - t0, c.left, c.width]; }); };
+    const com = posicoes();
+    for (const el of marcadas) { el.style.display = 'block'; el.style.width = 'auto'; }
+    t('semRaizesDaVista', () => dom.offsetHeight);
+    const sem = posicoes();
+    let diferentes = 0;
+    let maior = 0;
+    com.forEach((a, k) => { const d = Math.max(...a.map((v, j) => Math.abs(v - sem[k][j]))); if (d > 0.01) diferentes++; maior = Math.max(maior, d); });
+    marca('raizesDaVista', marcadas.length + ' de ' + blocosDoTexto.length + ' blocos; posições diferentes sem elas ' + diferentes + ' (maior ' + maior.toFixed(3) + ' px)');
+    for (const el of marcadas) { el.style.display = ''; el.style.width = ''; }
+    void dom.offsetHeight;
+  }
   r.blocos = dom.children.length;
   r.floats = dom.querySelectorAll('.page, .breaker').length;
   diga(r);

@@ -13,9 +13,9 @@ import {
 } from './modelo.js';
 import { ImageUrlCache, criarMedidor, headerFooterHtml, headerFooterMetrics, measureBlocks } from './cabecalhoRodape.js';
 import {
-  aplicarGrade, blocosVazios, createPageLayoutState, criarAgendador, currentPage, documentCounts, estimarPaginas, gradePaginas, hfLayout,
-  marcarFim, pageCount,
-  progressoRevelacao, refreshPageLayout, revelacaoEmFatias, revelar, tirarRegraDeVazios, updateLayoutState,
+  aplicarGrade, blocoEditado, blocosVazios, createPageLayoutState, criarAgendador, currentPage, documentCounts, estimarPaginas, gradePaginas, hfLayout,
+  marcarFim, marcarRaizes, pageCount,
+  progressoRevelacao, raizesDeFluxo, soltarRaizes, refreshPageLayout, revelacaoEmFatias, revelar, tirarRegraDeVazios, updateLayoutState,
 } from './layoutPagina.js';
 import { insertTable, tableFlow } from './fluxoTabelas.js';
 import { beginPrint, printDoc } from './impressao.js';
@@ -130,36 +130,65 @@ export function criarEditorPaginado(elemento, { snapshot = null, ganchos = {} } 
   // their pairs): the pagination, which counts its pages in the next
   // frame, then finds the text laid out on every page it has, and does not
   // take text missing its pages' floats for fewer pages.
-  const grade = { agendada: false, ativa: false };
+  // A key typed inside a block whose bottom stays where it was moves no
+  // page: the check of every pair waits for the relayout after the last key
+  // (the scheduler checks the grid on each run). `medido` is the block
+  // edited last and its bottom as of the last check; `cheia` says an update
+  // since then needs the whole check, `editado` the block one edited.
+  const grade = { agendada: false, ativa: false, cheia: false, editado: null, medido: null };
   let editor = null;
+  const fundoDoBloco = (el) => el.getBoundingClientRect().bottom - editor.view.dom.getBoundingClientRect().top;
   function acertarGrade() {
     if (grade.ativa) return false;
     grade.ativa = true;
     let moveu = false;
     try {
-      for (let i = 0; i < GRADE_PASSOS && aplicarGrade(editor.view, passoPagina()); i++) moveu = true;
+      // Paragraphs drawn as flow roots that came near a band lose the mark
+      // first: the grid is placed by the text as it is laid out for good.
+      for (let i = 0; i < GRADE_PASSOS; i++) {
+        const soltou = soltarRaizes(editor.view);
+        if (!aplicarGrade(editor.view, passoPagina()) && !soltou) break;
+        moveu = true;
+      }
     } finally {
       grade.ativa = false;
     }
     return moveu;
   }
-  function agendarGrade() {
-    if (grade.agendada || grade.ativa) return;
+  /** Checks the grid in a microtask after an update; `editado` is what `blocoEditado` says of the update. */
+  function agendarGrade(editado = null) {
+    if (grade.ativa) return;
+    if (editado === null) grade.cheia = true;
+    else if (editado !== undefined) {
+      if (grade.editado && grade.editado !== editado) grade.cheia = true;
+      grade.editado = editado;
+    }
+    if (grade.agendada) return;
     grade.agendada = true;
     queueMicrotask(() => {
       grade.agendada = false;
-      if (editor && !editor.isDestroyed) acertarGrade();
+      const { cheia, editado: el, medido } = grade;
+      grade.cheia = false;
+      grade.editado = null;
+      if (!editor || editor.isDestroyed) return;
+      const fundo = el?.isConnected ? fundoDoBloco(el) : null;
+      if (!cheia && el && medido?.el === el && fundo !== null && Math.abs(fundo - medido.fundo) < 0.01) return;
+      const moveu = acertarGrade();
+      // After a move the layout is not clean: the next key checks again.
+      // Otherwise the block edited last keeps its bottom as it stands now.
+      const ultimo = el ?? medido?.el;
+      grade.medido = !moveu && ultimo?.isConnected ? { el: ultimo, fundo: el ? fundo : fundoDoBloco(ultimo) } : null;
     });
   }
   const paginasDaGrade = () => (editor ? estimarPaginas(editor.view.dom, passoPagina())?.paginas ?? null : null);
-  const atualizar = (dom) => {
+  const atualizar = (dom, view, anterior) => {
     refreshPageLayout(dom, estado, enderecoImagem);
     // The pagination counts its pages from the end mark: placed for the
     // count the page grid gives, it takes all the missing pages in one step.
     marcarFim(dom, estado, paginasDaGrade());
-    agendarGrade();
+    agendarGrade(blocoEditado(view, anterior));
   };
-  const extras = [pageBreak, tableFlow, gradePaginas, blocosVazios];
+  const extras = [pageBreak, tableFlow, gradePaginas, blocosVazios, raizesDeFluxo];
   if (g.extensaoBusca) extras.push(g.extensaoBusca);
   // The pagination starts with the live records' settings, and the element
   // already has the page's width: the first page count is then close to the
@@ -216,6 +245,7 @@ export function criarEditorPaginado(elemento, { snapshot = null, ganchos = {} } 
   };
   const agendador = criarAgendador(editor, {
     grade: acertarGrade,
+    raizes: () => marcarRaizes(editor.view),
     paginas: paginasDaGrade,
     aoMudar: (assentado) => { for (const fn of ouvintesLayout) fn(assentado); },
     revelado,

@@ -151,9 +151,10 @@ function escreverFaixas(dom, s) {
 }
 
 /**
- * The extension that runs `atualizar(dom)` when the editor view is made and
- * after every view update, after the pagination's own update, so that its
- * values are the ones in force.
+ * The extension that runs `atualizar(dom, view, anterior)` when the editor
+ * view is made (no `anterior`) and after every view update (`anterior`, the
+ * state before it), after the pagination's own update, so that its values
+ * are the ones in force.
  */
 export const hfLayout = Extension.create({
   name: 'hfLayout',
@@ -180,14 +181,42 @@ export const hfLayout = Extension.create({
         },
       },
       view: (view) => {
-        atualizar(view.dom);
-        return { update: (v) => atualizar(v.dom) };
+        atualizar(view.dom, view, null);
+        return { update: (v, anterior) => atualizar(v.dom, v, anterior) };
       },
     })];
   },
 });
 
 const chaveReserva = new PluginKey('hfLayout');
+
+/**
+ * The element of the one top-level block an update changed (the others
+ * are the very nodes of the document before): `null` when the document
+ * changed in any other way, `undefined` when it did not change.
+ */
+export function blocoEditado(view, anterior) {
+  const velho = anterior?.doc;
+  if (!view || !velho) return null;
+  const { doc } = view.state;
+  if (doc === velho) return undefined;
+  if (doc.childCount !== velho.childCount) return null;
+  let editado = -1;
+  let pos = 0;
+  let posEditado = 0;
+  for (let i = 0; i < doc.childCount; i++) {
+    const bloco = doc.child(i);
+    if (bloco !== velho.child(i)) {
+      if (editado >= 0 || bloco.type !== velho.child(i).type) return null;
+      editado = i;
+      posEditado = pos;
+    }
+    pos += bloco.nodeSize;
+  }
+  if (editado < 0) return null;
+  const el = view.nodeDOM(posEditado);
+  return el instanceof Element && el.parentNode === view.dom ? el : null;
+}
 
 /** Whether a child of the editor is a top-level block of the text laid out now (no pages, pairs, marks or blocks waiting for their slice). */
 function blocoDisposto(el, paginas) {
@@ -222,8 +251,9 @@ export function estimarPaginas(dom, passo) {
   const corpo = parseFloat(dom.style.getPropertyValue('--hf-corpo-geral'));
   // Until the pagination marks the editor its pages are not drawn apart from the text.
   if (!pag || !dom.classList.contains('rm-with-pagination') || !Number.isFinite(corpo) || corpo <= 0) return null;
-  const pares = [...dom.querySelectorAll(':scope > .hf-grade')].filter((el) => el.style.display !== 'none');
-  const ultimo = pares[pares.length - 1];
+  const pares = dom.querySelectorAll(':scope > .hf-grade');
+  let ultimo = null;
+  for (let k = pares.length - 1; k >= 0 && !ultimo; k--) if (pares[k].style.display !== 'none') ultimo = pares[k];
   if (!ultimo) return null;
   const zoom = fatorZoom(dom);
   const base = pag.getBoundingClientRect().top;
@@ -243,15 +273,20 @@ export function estimarPaginas(dom, passo) {
     // into a band goes on the next page. The pages stand one under the
     // other: the first band below the end is found by halving, not by
     // reading all of them.
-    const faixas = [...pag.children].slice(0, -1).map((q) => q.querySelector(':scope > .breaker'));
-    if (faixas.some((f) => !f)) {
-      return { paginas: 1 + faixas.filter((f) => f && y(f.getBoundingClientRect().top) < fimTexto - 0.5).length, fins };
-    }
+    const faixa = (k) => pag.children[k].querySelector(':scope > .breaker');
+    const acimaDoFim = (f) => y(f.getBoundingClientRect().top) < fimTexto - 0.5;
     let acima = 0;
-    let abaixo = faixas.length;
+    let abaixo = pag.children.length - 1;
     while (acima < abaixo) {
       const meio = (acima + abaixo) >> 1;
-      if (y(faixas[meio].getBoundingClientRect().top) < fimTexto - 0.5) acima = meio + 1;
+      const f = faixa(meio);
+      if (!f) {
+        // A page without its band: every band is read.
+        let n = 0;
+        for (let k = 0; k < pag.children.length - 1; k++) if (faixa(k) && acimaDoFim(faixa(k))) n++;
+        return { paginas: 1 + n, fins };
+      }
+      if (acimaDoFim(f)) acima = meio + 1;
       else abaixo = meio;
     }
     return { paginas: 1 + acima, fins };
@@ -311,18 +346,24 @@ export function marcarFim(dom, estado, paginas) {
     if (marca.style.position) marca.removeAttribute('style');
     return;
   }
-  const quebras = [...pag.children].map((q) => q.querySelector(':scope > .breaker'));
-  const c = quebras.length;
-  if (c === 0 || quebras.some((q) => !q)) return;
+  // Only the one or two bands the mark is placed by are looked up: a key
+  // typed on a long document reads no other page.
+  const c = pag.children.length;
+  const quebra = (i) => pag.children[i].querySelector(':scope > .breaker');
+  if (c === 0 || !quebra(c - 1)) return;
   const zoom = fatorZoom(dom);
   const topoEditor = dom.getBoundingClientRect().top + dom.clientTop * zoom;
-  const y = (el) => (el.getBoundingClientRect().bottom - topoEditor) / zoom;
+  const y = (i) => {
+    const el = quebra(i);
+    return el ? (el.getBoundingClientRect().bottom - topoEditor) / zoom : NaN;
+  };
   const area = pageH - (m.mTop + m.cmTopRest) - (m.cmBotRest + m.mBottom);
   let alvo;
-  if (paginas > c) alvo = y(quebras[c - 1]) + (paginas - c - 0.5) * Math.max(area, ALTURA_MINIMA_CONTEUDO);
-  else if (paginas === c) alvo = c === 1 ? 1 : y(quebras[c - 2]) + 1;
-  else if (c - paginas >= 2) alvo = y(quebras[paginas - 1]) + 1;
-  else alvo = paginas === 1 ? 1 : y(quebras[paginas - 2]) + 1;
+  if (paginas > c) alvo = y(c - 1) + (paginas - c - 0.5) * Math.max(area, ALTURA_MINIMA_CONTEUDO);
+  else if (paginas === c) alvo = c === 1 ? 1 : y(c - 2) + 1;
+  else if (c - paginas >= 2) alvo = y(paginas - 1) + 1;
+  else alvo = paginas === 1 ? 1 : y(paginas - 2) + 1;
+  if (!Number.isFinite(alvo)) return;
   const topo = `${Math.round(alvo * 64) / 64}px`;
   if (marca.style.position !== 'absolute') marca.setAttribute('style', 'position: absolute; left: 0; width: 0; height: 0');
   if (marca.style.top !== topo) marca.style.top = topo;
@@ -394,11 +435,13 @@ export function pageCountStands(dom) {
  * The layout is not settled while `revelado()` says blocks still wait for
  * their slice. `grade()` puts the page grid beside the text, true when it moved.
  * `paginas()` is the page count the page grid gives (null when unknown);
+ * `raizes()` marks the paragraphs drawn as flow roots once the layout
+ * settles, true when the marks changed;
  * `aoMudar(assentado)` hears when the layout becomes settled or unsettled.
  */
 export function criarAgendador(editor, {
   agora = () => performance.now(), aoMudar = () => {}, revelado = () => true,
-  grade = () => false, paginas = () => null,
+  grade = () => false, paginas = () => null, raizes = () => false,
 } = {}) {
   const s = { relogio: null, ultimoForcado: -Infinity, forcados: 0, assentado: false, pedido: null, repetidos: 0 };
   // Unsettled is told once, when it starts; settled at the end of every
@@ -452,7 +495,14 @@ export function criarAgendador(editor, {
       scheduleRelayout(pass + 1, false, { mudaPaginas: false });
       return;
     }
-    marcar(!mudou && revelado() && pageCountStands(dom));
+    const assentado = !mudou && revelado() && pageCountStands(dom);
+    // The settled layout marks the paragraphs it draws as flow roots; the
+    // run after that finds them in place.
+    if (assentado && pass < PASSOS_MAXIMOS && raizes()) {
+      scheduleRelayout(pass + 1, false, { mudaPaginas: false });
+      return;
+    }
+    marcar(assentado);
   }
   function scheduleRelayout(pass = 0, forced = false, { mudaPaginas = true } = {}) {
     if (mudaPaginas) marcar(false);
@@ -770,15 +820,48 @@ export function aplicarGrade(view, passo) {
   return true;
 }
 
-/** Decorations marking every empty text block of `doc` (class `hf-vazio`). */
-export function decoracoesDeVazios(doc) {
+/** Marks of the empty text blocks between `de` and `ate` of `doc`. */
+function vaziosEntre(doc, de, ate) {
   const lista = [];
-  doc.descendants((no, pos) => {
+  doc.nodesBetween(de, ate, (no, pos) => {
     if (!no.isTextblock) return true;
     if (no.childCount === 0) lista.push(Decoration.node(pos, pos + no.nodeSize, { class: 'hf-vazio' }));
     return false;
   });
-  return DecorationSet.create(doc, lista);
+  return lista;
+}
+
+/** Decorations marking every empty text block of `doc` (class `hf-vazio`). */
+export function decoracoesDeVazios(doc) {
+  return DecorationSet.create(doc, vaziosEntre(doc, 0, doc.content.size));
+}
+
+/**
+ * The marks of `anteriores` carried over a transaction: only the top-level
+ * blocks the transaction touched are looked at again (a key typed on a
+ * long document reads one block, not the whole text).
+ */
+export function vaziosAposTransacao(anteriores, tr) {
+  const { doc } = tr;
+  // The touched ranges, in the new document's positions.
+  const faixas = [];
+  tr.mapping.maps.forEach((mapa, k) => {
+    const depois = tr.mapping.slice(k + 1);
+    mapa.forEach((_a, _b, inicio, fim) => faixas.push([depois.map(inicio, -1), depois.map(fim, 1)]));
+  });
+  let decos = anteriores.map(tr.mapping, doc);
+  for (const [inicio, fim] of faixas) {
+    // Widened to whole top-level blocks: a block emptied or filled, or
+    // joined with its neighbour, is among them.
+    const a = Math.max(0, Math.min(inicio, doc.content.size));
+    const b = Math.max(a, Math.min(fim, doc.content.size));
+    const de = a > 0 ? doc.resolve(a).posAtIndex(doc.resolve(a).index(0), 0) : 0;
+    const ib = doc.resolve(b).index(0);
+    const ate = ib < doc.childCount ? doc.resolve(b).posAtIndex(ib, 0) + doc.child(ib).nodeSize : doc.content.size;
+    decos = decos.remove(decos.find(de, ate, () => true).filter((d) => d.from >= de && d.to <= ate));
+    decos = decos.add(doc, vaziosEntre(doc, de, ate));
+  }
+  return decos;
 }
 
 /**
@@ -806,7 +889,7 @@ export const blocosVazios = Extension.create({
       key: chave,
       state: {
         init: (_, state) => decoracoesDeVazios(state.doc),
-        apply: (tr, anterior) => (tr.docChanged ? decoracoesDeVazios(tr.doc) : anterior),
+        apply: (tr, anterior) => (tr.docChanged ? vaziosAposTransacao(anterior, tr) : anterior),
       },
       props: {
         decorations: (state) => chave.getState(state),
@@ -814,3 +897,137 @@ export const blocosVazios = Extension.create({
     })];
   },
 });
+
+/*
+ * Paragraphs drawn as flow roots beside the page grid. When the editor's
+ * children are laid out, WebKit lays out again the lines of every block
+ * that stands beside a float placed before it, and every block stands
+ * beside the zero-wide float of its page's body: a key typed on page 150
+ * of 300 laid out the lines of the whole document again. A paragraph drawn
+ * as a flow root of the whole width (`hf-raiz`, paginas.css) is not laid
+ * out again for the floats beside it, and beside a zero-wide float it
+ * keeps the whole width: its lines are the same. Beside a page's band it
+ * would not split across the pages but go whole to the next one: only
+ * paragraphs clear of every band are marked, and a marked paragraph that
+ * comes near a band (the text before it moved) loses its mark before the
+ * frame is drawn.
+ */
+const chaveRaizes = new PluginKey('hfRaizes');
+/** How far from a band, in px, a paragraph is marked. */
+const DISTANCIA_RAIZ = 24;
+
+/** The extension that keeps the marks of the paragraphs drawn as flow roots (see `escolherRaizes`). */
+export const raizesDeFluxo = Extension.create({
+  name: 'hfRaizes',
+  addProseMirrorPlugins() {
+    return [new Plugin({
+      key: chaveRaizes,
+      state: {
+        init: () => DecorationSet.empty,
+        apply: (tr, anterior) => {
+          const lista = tr.getMeta(chaveRaizes);
+          if (lista) return DecorationSet.create(tr.doc, lista.map(({ de, ate }) => Decoration.node(de, ate, { class: 'hf-raiz' })));
+          return tr.docChanged ? anterior.map(tr.mapping, tr.doc) : anterior;
+        },
+      },
+      props: {
+        decorations: (state) => chaveRaizes.getState(state),
+      },
+    })];
+  },
+});
+
+/** The page grid's bands as laid out now, top to bottom: [top, bottom] in px from `base`. */
+function faixasDaGrade(dom, base, zoom) {
+  const faixas = [];
+  for (const el of dom.querySelectorAll(':scope > .hf-grade > .hf-faixa')) {
+    const c = el.getBoundingClientRect();
+    if (c.height > 0) faixas.push([(c.top - base) / zoom, (c.bottom - base) / zoom]);
+  }
+  return faixas.sort((a, b) => a[0] - b[0]);
+}
+
+/** Whether [a, b] comes within `d` px of any band of `faixas` (sorted). */
+function pertoDeFaixa(a, b, faixas, d) {
+  let i = 0;
+  let j = faixas.length;
+  while (i < j) {
+    const m = (i + j) >> 1;
+    if (faixas[m][1] + d <= a) i = m + 1;
+    else j = m;
+  }
+  return i < faixas.length && faixas[i][0] - d < b;
+}
+
+const TAGS_RAIZ = new Set(['P', 'H1', 'H2', 'H3', 'H4', 'H5', 'H6']);
+
+/**
+ * The paragraphs to draw as flow roots ({de, ate} of each), read from the
+ * settled layout: in a document laid out in slices (see
+ * `blocosDaPrimeiraTela`), top-level paragraphs and headings with text and
+ * no picture, laid out, and clear of every band; `null` when the marks
+ * stand as they are or the layout cannot be read.
+ */
+export function escolherRaizes(view) {
+  const { dom } = view;
+  if (!dom.classList.contains('rm-with-pagination') || !dom.querySelector(':scope > [data-rm-pagination]')) return null;
+  const zoom = fatorZoom(dom);
+  const base = dom.getBoundingClientRect().top;
+  const faixas = faixasDaGrade(dom, base, zoom);
+  const lista = [];
+  let pos = 0;
+  // A short document is laid out again quickly whole: its paragraphs stay
+  // ordinary blocks.
+  if (faixas.length > 0 && view.state.doc.childCount > BLOCOS_SEM_FATIAS) {
+    for (const el of dom.children) {
+      const desc = el.pmViewDesc;
+      if (!desc?.node || desc.parent !== view.docView) continue;
+      const no = desc.node;
+      if (TAGS_RAIZ.has(el.tagName) && no.isTextblock && no.childCount > 0
+        && !el.classList.contains('hf-adiado') && !el.classList.contains('hf-vazio') && !el.querySelector('img')) {
+        const c = el.getBoundingClientRect();
+        if (c.height > 0 && !pertoDeFaixa((c.top - base) / zoom, (c.bottom - base) / zoom, faixas, DISTANCIA_RAIZ)) {
+          lista.push({ de: pos, ate: pos + no.nodeSize });
+        }
+      }
+      pos += no.nodeSize;
+    }
+    if (pos !== view.state.doc.content.size) return null;
+  }
+  const vigentes = chaveRaizes.getState(view.state)?.find() ?? [];
+  const igual = vigentes.length === lista.length && vigentes.every((d, k) => d.from === lista[k].de && d.to === lista[k].ate);
+  return igual ? null : lista;
+}
+
+/**
+ * Takes the mark off every paragraph drawn as a flow root that stands near
+ * a band (text before it moved: it may have gone whole below the band);
+ * true when any mark was taken off.
+ */
+export function soltarRaizes(view) {
+  const { dom } = view;
+  const marcadas = dom.querySelectorAll(':scope > .hf-raiz');
+  if (marcadas.length === 0) return false;
+  const zoom = fatorZoom(dom);
+  const base = dom.getBoundingClientRect().top;
+  const faixas = faixasDaGrade(dom, base, zoom);
+  const fora = new Set();
+  for (const el of marcadas) {
+    const c = el.getBoundingClientRect();
+    if (pertoDeFaixa((c.top - base) / zoom, (c.bottom - base) / zoom, faixas, 1)) fora.add(el);
+  }
+  if (fora.size === 0) return false;
+  const lista = (chaveRaizes.getState(view.state)?.find() ?? [])
+    .filter((d) => !fora.has(view.nodeDOM(d.from)))
+    .map((d) => ({ de: d.from, ate: d.to }));
+  view.dispatch(view.state.tr.setMeta(chaveRaizes, lista).setMeta('addToHistory', false));
+  return true;
+}
+
+/** Marks the paragraphs `escolherRaizes` gives; true when the marks changed. */
+export function marcarRaizes(view) {
+  const lista = escolherRaizes(view);
+  if (!lista) return false;
+  view.dispatch(view.state.tr.setMeta(chaveRaizes, lista).setMeta('addToHistory', false));
+  return true;
+}

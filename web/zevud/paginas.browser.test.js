@@ -286,6 +286,67 @@ test('edições que movem o bloco junto ao fim de cada página: as páginas e as
   assert.deepEqual(pagina.erros, []);
 });
 
+test('parágrafos longe das faixas são raízes de fluxo: o texto fica onde ficaria sem elas, também logo após cada tecla', async () => {
+  // Paragraphs of one to six lines: some cross the end of their page.
+  await montar({ doc: doc(Array.from({ length: 70 }, (_, i) => p(`Parágrafo ${i + 1} ${'palavra '.repeat(8 + ((i * 37) % 70))}`))) });
+  // In the page: the marked paragraphs, those near a band, and the
+  // top-level blocks that stand elsewhere when the marks are overridden.
+  const conferir = `
+    const dom = zevud.vista().editor.view.dom;
+    const base = dom.getBoundingClientRect().top;
+    const faixas = [...dom.querySelectorAll(':scope > .hf-grade > .hf-faixa')].map((f) => f.getBoundingClientRect())
+      .filter((c) => c.height > 0).map((c) => [c.top - base, c.bottom - base]);
+    const marcadas = [...dom.querySelectorAll(':scope > .hf-raiz')];
+    const perto = marcadas.filter((el) => {
+      const c = el.getBoundingClientRect();
+      return faixas.some(([t, f]) => t - 1 < c.bottom - base && f + 1 > c.top - base);
+    }).map((el) => el.textContent.slice(0, 14));
+    const blocos = [...dom.children].filter((el) => !el.classList.contains('hf-grade') && !el.hasAttribute('data-rm-pagination') && el.getClientRects().length);
+    const posicoes = () => blocos.map((el) => { const c = el.getBoundingClientRect(); return [c.top, c.bottom, c.left, c.width].map((v) => Math.round(v * 64) / 64).join(); });
+    const com = posicoes();
+    const estilo = document.createElement('style');
+    estilo.textContent = '.ProseMirror.rm-with-pagination > .hf-raiz { display: block !important; width: auto !important; }';
+    document.head.append(estilo);
+    const sem = posicoes();
+    estilo.remove();
+    return { marcadas: marcadas.length, perto, diferentes: blocos.filter((_, k) => com[k] !== sem[k]).map((el) => el.textContent.slice(0, 14)) };`;
+  const verificar = (r, nome) => {
+    assert.ok(r.marcadas > 20, `${nome}: só ${r.marcadas} parágrafos marcados`);
+    assert.deepEqual([r.perto, r.diferentes], [[], []], nome);
+  };
+  verificar(await pagina.evaluate(new Function(conferir)), 'aberto');
+  // Keys typed one at a time into the second paragraph (the paragraphs
+  // after it move down a line now and then), each checked in the frame of
+  // its key, before the relayout that follows the last key; then a long
+  // insertion, and the paragraphs after it put back.
+  const r = await pagina.evaluate(async (codigo) => {
+    const conferirAgora = new Function(codigo);
+    const { view } = zevud.vista().editor;
+    const microtarefa = () => new Promise((ok) => queueMicrotask(ok));
+    const dentro = view.state.doc.child(0).nodeSize + 5;
+    const porTecla = [];
+    for (const c of 'xyz '.repeat(40)) {
+      view.dispatch(view.state.tr.insertText(c, dentro));
+      await microtarefa();
+      porTecla.push(conferirAgora());
+    }
+    view.dispatch(view.state.tr.insertText('longo '.repeat(300), dentro));
+    await microtarefa();
+    const longo = conferirAgora();
+    await zevud.esperarLayout();
+    const assentado = conferirAgora();
+    view.dispatch(view.state.tr.delete(dentro, dentro + 6 * 300 + 160));
+    await microtarefa();
+    const apagado = conferirAgora();
+    await zevud.esperarLayout();
+    return { porTecla, longo, assentado, apagado, fim: conferirAgora() };
+  }, conferir);
+  r.porTecla.forEach((x, k) => assert.deepEqual([x.perto, x.diferentes], [[], []], `tecla ${k + 1}`));
+  for (const nome of ['longo', 'assentado', 'apagado']) assert.deepEqual([r[nome].perto, r[nome].diferentes], [[], []], nome);
+  verificar(r.fim, 'depois de tudo');
+  assert.deepEqual(pagina.erros, []);
+});
+
 test('DOCX do LibreOffice: mesmas páginas, cabeçalho com tabela, timbrado e números de página; impressão com o mesmo número de folhas', async () => {
   const snapshot = await lerDocx(join(FIXTURES, 'tres-paginas.docx'));
   const r = await montar(snapshot);

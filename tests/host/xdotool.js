@@ -34,7 +34,15 @@ export async function janelaDe(p) {
 }
 
 export const teclas = async (...t) => { for (const k of t) await xdotool('key', '--clearmodifiers', k); };
-export const digitar = (texto) => xdotool('type', '--delay', '20', texto);
+// A character the keyboard map lacks (ã, ç, …) is typed by binding it to a
+// spare key for that moment: a program that reads the key after the binding
+// is taken back, on a busy machine, finds no character there. Those go one
+// at a time with a long delay; the rest at typing speed.
+export async function digitar(texto) {
+  for (const parte of texto.match(/[\x00-\x7f]+|[^\x00-\x7f]/gu) ?? []) {
+    await xdotool('type', '--delay', /^[\x00-\x7f]/.test(parte) ? '20' : '300', parte);
+  }
+}
 export const pedirFechamento = (p) => execFileSync(join(BUILD, 'corvalindo-pedir-fechamento'), [String(p.processo.pid)]);
 
 /** The process's end ({codigo, sinal}), killed after `ms`. */

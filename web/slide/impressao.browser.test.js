@@ -146,6 +146,20 @@ test('a presentation whose slides are all hidden prints nothing unless hidden sl
   assert.equal(await imprimirPdf({ ...newPres(), slides: [] }, { what: 'notes', hidden: true }, 'vazia'), null)
 })
 
+test('a print prepared while an earlier one still waits for its cleanup keeps its pages and its page rule', async () => {
+  const estado = await p.evaluate((dados) => {
+    window.__slide.store.loadPres(dados)
+    const raiz = () => [document.getElementById('printRoot').childElementCount, document.getElementById('printStyle')?.textContent.includes('A4') ?? false]
+    const primeiro = window.__slide.impressao.prepararImpressao({ what: 'slides' })
+    const segundo = window.__slide.impressao.prepararImpressao({ what: 'handout', perPage: 2 })
+    primeiro.limpar()
+    const depoisDoPrimeiro = raiz()
+    segundo.limpar()
+    return [depoisDoPrimeiro, raiz()]
+  }, apresentacao(3))
+  assert.deepEqual(estado, [[2, true], [0, false]])
+})
+
 test('a 4:3 deck at two a page prints frames that do not cover each other', async () => {
   const L = layoutFolheto(2, 960, 720)
   const r = await imprimirPdf(apresentacao(2, { w: 960, h: 720 }), { what: 'handout', perPage: 2 }, 'folhetos-2-4x3')

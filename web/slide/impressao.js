@@ -21,6 +21,8 @@ export const ganchosImpressao = { dialogo() {}, limpa() {} }
 
 const ESPERA_DIALOGO_MS = 150
 const LIMPAR_APOS_MS = 2500
+// Prints prepared: an earlier print's cleanup leaves the root to a later one.
+let preparos = 0
 const MARGEM = 50
 const TOPO = 60
 const VAO = 24
@@ -114,8 +116,8 @@ export const estiloImpressao = (pagina, gray) => `${pagina}\n@media print { #pri
 /**
  * Fills the print root of `doc` for `opcoes` and puts the print style in
  * place: {paginas, limpar}, or null (and nothing changed) when no slide is
- * left. `limpar` empties the root and removes the style; running it again
- * does nothing.
+ * left. `limpar` removes the style and empties the root, unless another
+ * print has filled it since; running it again does nothing.
  */
 export function prepararImpressao(opcoes = {}, pres = S.pres, doc = document) {
   const feito = marcacaoImpressao(pres, opcoes)
@@ -136,14 +138,17 @@ export function prepararImpressao(opcoes = {}, pres = S.pres, doc = document) {
   raiz.style.setProperty('--hl', pres.theme?.colors?.hlink ?? '#0563c1')
   shrinkToFit(raiz)
   const janela = doc.defaultView
+  const vez = ++preparos
   let ativo = true
   function limpar() {
     if (!ativo) return
     ativo = false
     estilo.remove()
+    janela?.removeEventListener('afterprint', limpar)
+    // A print prepared since (Imprimir again within the wait) holds the root now.
+    if (vez !== preparos) return
     raiz.className = ''
     raiz.innerHTML = ''
-    janela?.removeEventListener('afterprint', limpar)
     ganchosImpressao.limpa()
   }
   janela?.addEventListener('afterprint', limpar)

@@ -205,6 +205,19 @@ test('printSheets até a chamada da impressão: páginas no lugar, raiz vazia de
   });
   await p.waitForFunction(() => window.vazio !== undefined);
   assert.deepEqual(await p.evaluate(() => [window.cheio, window.vazio]), [1, 0]);
+  // A second print (Imprimir, then Exportar) started within the second the
+  // first one waits to empty the root: the second dialog still gets its pages.
+  await p.evaluate(() => {
+    window.impressoes = [];
+    window.print = () => {
+      window.impressoes.push(document.getElementById('printRoot').querySelectorAll('.pg').length);
+      if (window.impressoes.length === 1) setTimeout(() => window.__app.app.impressao.printSheets('active'), 960);
+    };
+    window.__app.app.impressao.printSheets('active');
+  });
+  await p.waitForFunction(() => window.impressoes.length === 2);
+  assert.deepEqual(await p.evaluate(() => window.impressoes), [1, 1]);
+  await p.waitForFunction(() => document.getElementById('printRoot').childElementCount === 0);
   assert.deepEqual(p.erros, []);
   await ctx.close();
 });

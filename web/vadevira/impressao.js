@@ -149,6 +149,8 @@ export class SheetPrint {
     this.app = app;
     // Told when the dialog is about to open (with the number of page blocks) and when the root is emptied.
     this.ganchos = { dialogo() {}, limpa() {} };
+    // Prints started: a print's cleanup leaves the root to a later one.
+    this.impressoes = 0;
   }
 
   get wb() { return this.app.wb; }
@@ -423,16 +425,20 @@ export class SheetPrint {
   /**
    * Prints the scope: the pages go into the print root and the web view's
    * print dialog opens 80 ms later; when printing ends (the after-print
-   * event, or a second after the dialog returns) the root is emptied.
+   * event, or a second after the dialog returns) the root is emptied,
+   * unless another print has filled it since.
    */
   printSheets(scope = 'active') {
     if (!this.prepararImpressao(scope)) return false;
+    const vez = ++this.impressoes;
     const janela = window;
     let feito = false;
     const limpar = () => {
       if (feito) return;
       feito = true;
       janela.removeEventListener('afterprint', limpar);
+      // A second print within the first one's second holds the root now.
+      if (vez !== this.impressoes) return;
       this.limparImpressao();
       this.ganchos.limpa();
     };

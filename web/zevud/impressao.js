@@ -6,6 +6,8 @@ import { anunciarFolha } from '../shared/folhaImpressao.js';
 
 const ESPERA_IMPRESSAO_MS = 60;
 const RESTAURAR_APOS_MS = 1500;
+// Prints begun: an earlier print's restore leaves the page view to a later one.
+let impressoes = 0;
 
 /** Print-only rules for `paginas` pages of `w` x `h` px. */
 export function regrasImpressao(w, h, paginas) {
@@ -32,7 +34,8 @@ export function regrasImpressao(w, h, paginas) {
 
 /**
  * Prepares the page view for printing and returns the function that
- * undoes it (harmless when run twice). `vista` is the page view:
+ * undoes it (harmless when run twice, and leaving the page view to a print
+ * begun after this one). `vista` is the page view:
  * {dom, estado, enderecoImagem, ganchos}.
  */
 export function beginPrint(vista) {
@@ -47,11 +50,14 @@ export function beginPrint(vista) {
   documento.head.append(estilo);
   updateLayoutState(estado, { print: true });
   refreshPageLayout(dom, estado, enderecoImagem);
+  const vez = ++impressoes;
   let feito = false;
   return () => {
     if (feito) return;
     feito = true;
     estilo.remove();
+    // A print begun since (Imprimir again within the wait) holds the page view now.
+    if (vez !== impressoes) return;
     updateLayoutState(estado, { print: false });
     refreshPageLayout(dom, estado, enderecoImagem);
   };

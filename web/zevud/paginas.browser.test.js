@@ -211,6 +211,13 @@ test('timbrado: camadas por página na tela e na impressão', async () => {
   await pagina.evaluate(() => { window.restaurar(); window.restaurar(); });
   assert.deepEqual((await posicoes()).slice(2, 4), ['60px 1157px', '110px 1157px']);
   assert.equal(await pagina.evaluate(() => document.getElementById('printStyle')), null);
+  // A second print begun before the first one's late restore: that restore leaves it printing.
+  await pagina.evaluate(() => { window.primeira = zevud.vista().beginPrint(); window.segunda = zevud.vista().beginPrint(); window.primeira(); });
+  assert.deepEqual((await posicoes()).slice(2, 4), ['60px 1143px', '110px 1143px']);
+  assert.notEqual(await pagina.evaluate(() => document.getElementById('printStyle')), null);
+  await pagina.evaluate(() => window.segunda());
+  assert.deepEqual((await posicoes()).slice(2, 4), ['60px 1157px', '110px 1157px']);
+  assert.equal(await pagina.evaluate(() => document.getElementById('printStyle')), null);
 });
 
 test('marcação de cabeçalho e rodapé só entra pelo esquema', async () => {

@@ -1141,6 +1141,13 @@ export class FormulaEngine {
   }
 
   // cellDeps holds a lone dependent as a number and several as a Set.
+  juntarLeitor(ck, key) {
+    const atual = this.cellDeps.get(ck);
+    if (atual === undefined) this.cellDeps.set(ck, key);
+    else if (typeof atual === 'number') { if (atual !== key) this.cellDeps.set(ck, new Set([atual, key])); }
+    else atual.add(key);
+  }
+
   register(key, formula) {
     if (formula.arvore === null) {
       // A shared tree that reads one cell alone (a column of formulas over
@@ -1149,13 +1156,8 @@ export class FormulaEngine {
       if (refs !== null && refs.length === 1 && this.sheets.has(refs[0].sheet)) {
         const n = refs[0];
         const ck = n.sheet * SHEET_SPAN + (n.ar1 ? n.r1 : n.r1 + formula.dr) * COLS + (n.ac1 ? n.c1 : n.c1 + formula.dc);
-        const atual = this.cellDeps.get(ck);
-        if (atual === undefined) this.cellDeps.set(ck, key);
-        else if (typeof atual === 'number') { if (atual !== key) this.cellDeps.set(ck, new Set([atual, key])); }
-        else atual.add(key);
-        formula.reg = ck;
-        if (formula.vol) this.volatile.add(key);
-        if (formula.unresolved) this.unresolved.add(key);
+        this.juntarLeitor(ck, key);
+        this.registrada(key, formula, ck);
         return;
       }
     }
@@ -1163,13 +1165,7 @@ export class FormulaEngine {
     const { cellKeys, rects } = formula.arvore === null
       ? this.collectDeps(formula.base, sheet, formula.dr, formula.dc)
       : this.collectDeps(formula.arvore, sheet);
-    const deps = this.cellDeps;
-    for (const ck of cellKeys) {
-      const atual = deps.get(ck);
-      if (atual === undefined) deps.set(ck, key);
-      else if (typeof atual === 'number') { if (atual !== key) deps.set(ck, new Set([atual, key])); }
-      else atual.add(key);
-    }
+    for (const ck of cellKeys) this.juntarLeitor(ck, key);
     // What the formula is registered under, kept small: the lone cell key
     // (the commonest case), or one list of cell keys and range entries.
     const reg = rects === null && cellKeys.length === 1 ? cellKeys[0] : cellKeys;
@@ -1188,6 +1184,11 @@ export class FormulaEngine {
       else atual.add(key);
       cellKeys.push(entry);
     }
+    this.registrada(key, formula, reg);
+  }
+
+  // Files what a formula is registered under, and its volatile and unresolved marks.
+  registrada(key, formula, reg) {
     formula.reg = reg;
     if (formula.vol) this.volatile.add(key);
     if (formula.unresolved) this.unresolved.add(key);

@@ -14,7 +14,7 @@ import { abrirInstalado } from './instalado.js';
 import { PERFIS, assinarComPerfil, perfilPorId } from './perfis.js';
 import { assinarResumo } from '../fixtures/ponte-de-teste.js';
 import { criarBancada, documento } from '../fixtures/pades-ferramentas.js';
-import { VALOR, atualizacoesForjadas, formularioComValor } from '../fixtures/formulario-forjado.js';
+import { VALOR, atualizacoesForjadas, comConteudoEmLista, conteudoDisfarcado, formularioComValor } from '../fixtures/formulario-forjado.js';
 
 const arquivo = (nome) => new Uint8Array(readFileSync(new URL(`../fixtures/forjados/${nome}`, import.meta.url)));
 const pki = (nome) => readFileSync(new URL(`../fixtures/pki/${nome}`, import.meta.url));
@@ -120,7 +120,7 @@ function fulanoDeTeste() {
     comando === 'cadeia_certificados' ? cadeia.map((c) => c.toString('base64')) : assinarResumo(chave, a.algoritmo, a.resumoB64));
 }
 
-test('an update that only touches the form, or adds an unsigned signature widget, is a change after every signature', async () => {
+test('an update that only touches the form, shows an unsigned signature widget or passes page content off as a signature field is a change', async () => {
   raizesDeTeste.esquecer();
   raizesDeTeste.aceitar(pki('raiz.der'));
   const fulano = await fulanoDeTeste();
@@ -145,6 +145,14 @@ test('an update that only touches the form, or adds an unsigned signature widget
   const texto = (bytes) => execFileSync('pdftotext', [bancada.arquivo('form.pdf', bytes), '-'], { encoding: 'latin1' });
   const [[, comNeedAppearances]] = atualizacoesForjadas(uma);
   assert.ok(texto(comNeedAppearances).includes(VALOR) && !texto(uma).includes(VALOR));
+
+  // page content that a forger's own signature claims as its field: the
+  // forger's signature is intact, the first one saw the page change
+  const conteudo = await assinar('pdf-adobe', comConteudoEmLista());
+  const forjado = await assinar('pdf-pades', conteudoDisfarcado(conteudo));
+  const [r1, r2] = await conferirPdf(forjado);
+  assert.deepEqual([r1.situacao, r1.avisos, r2.situacao], ['atencao', [ALTERADO], 'ok']);
+  assert.ok(texto(forjado).includes(VALOR) && !texto(conteudo).includes(VALOR));
 });
 
 test('a second signature by each PDF profile over each one leaves the first as it was', async () => {

@@ -533,3 +533,21 @@ test('texts from certificates and files enter the dialogs as text', async () => 
   assert.equal(await p.evaluate(() => document.querySelectorAll('img').length), 0);
   assert.deepEqual(p.erros, []);
 });
+
+test('in the dialog, what does not apply stays hidden and the stamp lines left out are grey', async () => {
+  await limpar();
+  await p.evaluate(() => window.teste.guardar(window.teste.chaves.carimbo, { ativo: true }));
+  await p.evaluate(() => window.teste.abrir());
+  const relatorioVisivel = () => p.evaluate(() => document.querySelector('.sg-dialog .sg-relatorio').checkVisibility());
+  // the report box only for the .p7s profiles
+  for (const [id, visivel] of [['pdf-tjrj', false], ['pdf-serpro', false], ['pdf-adobe', false], ['pdf-pades', false], ['pjeoffice', true]]) {
+    await p.selectOption('.sg-dialog .sg-perfil-lista', id);
+    assert.equal(await relatorioVisivel(), visivel, id);
+  }
+  await p.selectOption('.sg-dialog .sg-perfil-lista', 'pdf-pades');
+  await p.check('.sg-dialog input[value="resumido"]');
+  const cores = await p.evaluate(() => [...document.querySelectorAll('.sg-dialog .sg-campos label')]
+    .map((l) => [l.classList.contains('desligada'), getComputedStyle(l).color]));
+  assert.ok(cores.some(([desligada]) => desligada) && cores.some(([desligada]) => !desligada), JSON.stringify(cores));
+  for (const [desligada, cor] of cores) assert.equal(cor === 'rgb(154, 154, 154)', desligada, JSON.stringify(cores));
+});

@@ -61,9 +61,15 @@ await ate(() => q('.sg-sel-txt')?.textContent.endsWith('Fulano A1.pfx'), 'o cert
 q('.sg-senha').value = 'certa';
 q('.sg-senha').dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true, cancelable: true }));
 await ate(() => q('.df .ok').textContent === 'Assinar e salvar…', 'o certificado aberto');
+// the summarised stamp leaves lines out: they turn grey, and back with the detailed one
+q('input[value="resumido"]').click();
+const linhas = [...document.querySelectorAll('.sg-dialog .sg-campos label')].map((l) => [l.classList.contains('desligada'), getComputedStyle(l).color]);
+q('input[value="detalhado"]').click();
 await passo('dialogo', {
   documento: q('.sg-doc-nome').textContent, escolher: q('.sg-doc-escolher') != null, nota: q('.sg-doc-nota').textContent,
   resumo: q('.sg-painel').innerText.includes('FULANO DE TAL'), carimbo: !q('.sg-carimbo').hidden,
+  relatorio: q('.sg-relatorio').checkVisibility(),
+  linhas,
 });
 q('.df .ok').click();
 await ate(() => caixa('Documento assinado'), 'o resultado');
@@ -85,10 +91,13 @@ await passo('painel', { documento: q('.sg-doc-nome').textContent, nota: q('.sg-d
 `);
   try {
     assert.equal(await linhaDaPagina(p, 'aberto: '), `peticao.pdf - ${PRODUTO}`);
-    const dialogo = await passo(p, 'dialogo');
+    const { linhas, ...dialogo } = await passo(p, 'dialogo');
+    // a stamp line the summarised stamp leaves out is grey, the others are not
+    assert.ok(linhas.some(([desligada]) => desligada), JSON.stringify(linhas));
+    for (const [desligada, cor] of linhas) assert.equal(cor === 'rgb(154, 154, 154)', desligada, JSON.stringify(linhas));
     assert.deepEqual(dialogo, {
       documento: 'peticao.pdf', escolher: false, nota: `Será criado: peticao_assinado.pdf (${Math.max(1, Math.round(readFileSync(join(trabalho, 'sub', 'peticao.pdf')).length / 1024))} KB)`,
-      resumo: true, carimbo: true,
+      resumo: true, carimbo: true, relatorio: false,
     });
     await esperarTela('assinar-dialogo.png', () => true);
     sinal('dialogo');

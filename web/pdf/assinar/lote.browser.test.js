@@ -598,3 +598,12 @@ test('a run that fails as a whole returns to the configuration with its error', 
   assert.deepEqual(await p.evaluate(() => [document.querySelector('.sg-config').hidden, document.querySelector('.sg-progresso').hidden]), [false, true]);
   assert.deepEqual(modulo.pagina.erros, [], naoAchados.join(' '));
 });
+
+test('the parent-folder row shows only for a new folder elsewhere', async () => {
+  await p.evaluate(() => window.teste.limpar());
+  await p.evaluate(() => window.teste.abrir());
+  for (const [modo, visivel] of [['originais', false], ['existente', false], ['outro', true], ['originais', false]]) {
+    await p.selectOption('.sg-lote .sg-destino-modo', modo);
+    assert.equal(await p.evaluate(() => document.querySelector('.sg-lote .sg-pai').checkVisibility()), visivel, modo);
+  }
+});

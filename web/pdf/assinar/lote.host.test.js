@@ -23,6 +23,7 @@ import { execFileSync, spawnSync } from 'node:child_process';
 import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, relative } from 'node:path';
+import { createHash } from 'node:crypto';
 import JSZip from 'jszip';
 import { BUILD, RAIZ } from '../../../tests/host/programa.js';
 import { encerrar, pilotar } from '../testes/pilotoLivre.js';
@@ -189,7 +190,7 @@ const filtrada = { linhas: linhasTabela().length, contagem: lote('.sg-contagem')
 filtrar('');
 await abrirRecente();
 await passo('configuracao', { lista, filtrada, botao: q('.df .ok').textContent, imagens: document.querySelectorAll('.sg-lote img').length,
-  destino: lote('.sg-destino-modo').selectedOptions[0].textContent, carimbo: lote('.sg-carimbo-ativo').checked });
+  destino: lote('.sg-destino-modo').selectedOptions[0].textContent, carimbo: lote('.sg-carimbo-ativo').checked, pai: lote('.sg-pai').checkVisibility() });
 q('.df .ok').click();
 await ate(() => !lote('.sg-progresso').hidden || !lote('.sg-fim').hidden, 'a tela de progresso');
 console.info('progresso: ' + JSON.stringify({ contador: lote('.sg-contador').textContent, cancelar: lote('.sg-cancelar').textContent }));
@@ -226,7 +227,8 @@ await passo('segunda', { titulo: document.querySelector('.sg-lote .dh .t')?.text
     assert.match(config.filtrada.contagem, /^6 arquivos \(.+\): 6 para assinar\.$/);
     assert.equal(config.botao, 'Assinar 6 arquivos');
     assert.equal(config.imagens, 0, 'a file name made of markup stays text');
-    assert.deepEqual([config.destino, config.carimbo], ['Pasta nova dentro da pasta dos originais', true]);
+    // the parent folder is asked only for a new folder elsewhere
+    assert.deepEqual([config.destino, config.carimbo, config.pai], ['Pasta nova dentro da pasta dos originais', true, false]);
     await esperarTela('lote-configuracao.png', () => true);
     sinal('configuracao');
 
@@ -287,6 +289,11 @@ await passo('segunda', { titulo: document.querySelector('.sg-lote .dh .t')?.text
   const textoPdf = execFileSync('pdftotext', ['-layout', pdf, '-'], { encoding: 'utf8' });
   assert.match(textoPdf, /FULANO DE TAL/);
   assert.match(textoPdf, /substabelecimento/);
+  // each signed file's digest reads back whole under its stamp line
+  for (const nome of esperados()) {
+    const sha = createHash('sha256').update(readFileSync(join(pastaNova[0], nome))).digest('hex');
+    assert.match(textoPdf, new RegExp(`SHA-256 assinado: +${sha}`), nome);
+  }
 });
 
 test('lote com token SoftHSM2: "Atenção" antes de tudo, o PIN na janela do programa, e os PDFs assinados pela chave do token', { timeout: 480000 }, async () => {

@@ -117,7 +117,7 @@ const CSS_PAINEIS = `
 .sg-onde .sg-onde-tit{font-weight:600;font-size:12px}
 .sg-onde .sg-sub{margin-left:22px;display:flex;flex-direction:column;gap:3px}
 .sg-onde .sg-sub[hidden]{display:none}
-.sg-campos label.desligada{color:#9a9a9a}
+.sg-dialog .db .sg-campos label.sg-ck.desligada,.sg-campos label.desligada{color:#9a9a9a}
 .sg-tamanhos{display:grid;grid-template-columns:1fr 1fr;gap:6px 10px;margin:6px 0}
 .sg-carimbo-opcoes{transition:opacity .1s}
 .sg-local-txt{font-size:11px;color:#555}

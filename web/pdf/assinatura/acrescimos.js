@@ -2,20 +2,24 @@
 // signature bookkeeping only when every object it adds or changes is one of:
 // a signature dictionary whose /ByteRange ends where this update ends (a
 // signature that signs the update holding it), a signature field signed by
-// it and its widget with any appearance (that signature's stamp), an unsigned
-// signature widget that shows nothing, the form's and the pages' lists
-// gaining them, the DSS with its VRI and validation data, and, in an update
-// that adds a signature, the catalog's /Extensions /ESIC and /Version and a
-// copy of the document information that differs only in /ModDate. New
-// objects count only when they hang from those (appearances, fonts,
-// certificates) and the revision before did not already point at them.
-// Anything else, or an update that cannot be read, is a change.
-import { DicionarioPdf, LeitorPdf, NomePdf, RefPdf, serializarPdf } from '../leitor-pdf/index.js';
+// it and its widget with any appearance (that signature's stamp), the pages'
+// lists gaining that widget, the DSS with its VRI and validation data, and,
+// in an update that adds a signature, the form gaining that field (with
+// /SigFlags gaining bits 1 and 2 and /DA and /DR added where the form had
+// none), the catalog's /Extensions /ESIC and /Version and a copy of the
+// document information that differs only in /ModDate. A signature field or
+// widget without a signature of this update, shown or not, is a change, and
+// so is any other change to the form: /NeedAppearances, /DA or /DR alone make
+// viewers draw the fields anew from their values. New objects count only
+// when they hang from those (appearances, fonts, certificates) and the
+// revision before did not already point at them. Anything else, or an
+// update that cannot be read, is a change.
+import { CadeiaPdf, DicionarioPdf, LeitorPdf, NomePdf, RefPdf, serializarPdf } from '../leitor-pdf/index.js';
 import { latin1 } from './der.js';
 
 const MAXIMO_VISITAS = 200000;
-const CHAVES_FORM = new Set(['Fields', 'SigFlags', 'DR', 'DA', 'NeedAppearances']);
-const OCULTO = 2;
+// the bits a signer sets in /SigFlags: SignaturesExist and AppendOnly
+const BITS_ASSINATURA = 3;
 
 const nome = (v) => (v instanceof NomePdf ? v.n : undefined);
 const igualPdf = (a, b) => serializarPdf(a) === serializarPdf(b);
@@ -115,7 +119,7 @@ export class Acrescimos {
 
     const u = new Atualizacao(this, antes, depois, b);
     for (const num of mudados) if (!u.preparar(num)) return false;
-    if (!u.infoOk()) return false;
+    if (!u.infoOk() || !u.formularioOk()) return false;
     for (const num of mudados) if (!u.conferir(num)) return false;
     return u.pendentesOk();
   }
@@ -131,6 +135,7 @@ class Atualizacao {
     this.velhos = new Map(); // num → [before, after], objects rewritten
     this.permitidos = []; // values whose objects may be new (appearances, DSS, form resources)
     this.pendentes = [];
+    this.conferidas = new Set(); // new lists compared where they are used
     this.raizNum = depois.trailer.get('Root').num;
   }
 
@@ -198,19 +203,18 @@ class Atualizacao {
       return this.campoOk(campo, valor);
     }
     if (num === this.raizNum) return this.catalogoOk(antes, valor);
+    if (num === this.formNum) return true; // checked by formularioOk
     if (ehDic(valor) && ['DSS', 'VRI'].includes(nome(valor.get('Type'))) && (novo || ['DSS', 'VRI'].includes(nome(antes?.get?.('Type'))))) {
       this.permitidos.push(valor);
       return true;
     }
-    const catalogo = this.depois.obj(this.raizNum);
-    const dss = catalogo?.get?.('DSS');
+    const dss = this.depois.obj(this.raizNum)?.get?.('DSS');
     if (dss instanceof RefPdf && dss.num === num) {
       this.permitidos.push(valor);
       return true;
     }
-    const form = catalogo?.get?.('AcroForm');
-    if (form instanceof RefPdf && form.num === num) return this.formOk(novo ? undefined : antes, valor);
-    if (Array.isArray(valor)) return this.listaOk(novo ? [] : antes, valor);
+    // a list of the form's fields or of a page's annotations, written again
+    if (!novo && Array.isArray(valor) && this.listasDeCampos().has(num)) return this.listaOk(antes, valor);
     if (!novo && ehDic(antes) && nome(antes.get('Type')) === 'Page') return this.paginaOk(antes, valor);
     if (novo) {
       this.pendentes.push(num);
@@ -241,42 +245,20 @@ class Atualizacao {
     return null;
   }
 
-  campoOk(campo, valor) {
-    const ehWidget = nome(valor.get('Subtype')) === 'Widget' || valor.has('Rect') || valor.has('AP');
-    if (campo.has('V')) {
-      if (!this.cobre(campo.get('V'))) return false;
-      if (ehWidget) this.permitidos.push(valor.get('AP'));
-      return true;
-    }
-    if (ehWidget && !this.invisivel(valor)) return false;
-    if (ehWidget) this.permitidos.push(valor.get('AP'));
-    return true;
+  // Whether a field or widget of the new revision belongs to a signature of this update.
+  assinadoAqui(valor) {
+    const campo = this.campoDeAssinatura(this.depois, this.depois.resolver(valor));
+    return campo !== null && campo.has('V') && this.cobre(campo.get('V'));
   }
 
-  // A widget that paints nothing: hidden, without area, or with an empty appearance.
-  invisivel(widget) {
-    const d = this.depois;
-    const f = d.resolver(widget.get('F'));
-    if (Number.isInteger(f) && (f & OCULTO) !== 0) return true;
-    const r = d.resolver(widget.get('Rect'));
-    if (Array.isArray(r) && r.length === 4) {
-      const [x1, y1, x2, y2] = r.map((x) => d.resolver(x));
-      if ([x1, y1, x2, y2].every(Number.isFinite) && (x1 === x2 || y1 === y2)) return true;
-    }
-    const ap = d.resolver(widget.get('AP'));
-    if (ap === undefined || ap === null) return true;
-    if (!ehDic(ap)) return false;
-    for (const k of ap.m.keys()) {
-      const n = ap.get(k);
-      if (!(n instanceof RefPdf)) return false;
-      const entrada = d.xref.get(n.num);
-      if (entrada?.tipo !== 1) return false;
-      const lido = d.lerObjetoEm(entrada.a);
-      if (!lido.fluxo || !ehDic(lido.valor)) return false;
-      const bruto = d.buf.subarray(lido.fluxo.ini, lido.fluxo.ini + (lido.fluxo.len ?? 0));
-      // only an uncompressed stream of blanks (or nothing) counts as empty
-      if (lido.valor.has('Filter') || /\S/.test(latin1(bruto))) return false;
-    }
+  // A field or widget written in this update: only the field of a signature
+  // that signs the update, and its stamp. One left unsigned, shown or hidden,
+  // is a change, and so is an action that would run in a viewer.
+  campoOk(campo, valor) {
+    if (!campo.has('V') || !this.cobre(campo.get('V'))) return false;
+    if (['A', 'AA'].some((k) => valor.has(k) || campo.has(k))) return false;
+    const ehWidget = nome(valor.get('Subtype')) === 'Widget' || valor.has('Rect') || valor.has('AP');
+    if (ehWidget) this.permitidos.push(valor.get('AP'));
     return true;
   }
 
@@ -287,9 +269,7 @@ class Atualizacao {
       const d = depois.get(k);
       if (igualPdf(a, d)) continue;
       if (k === 'AcroForm') {
-        if (a instanceof RefPdf && d instanceof RefPdf && a.num === d.num) continue; // the object itself is checked
-        if (d instanceof RefPdf) continue; // a new form object is checked as such
-        if (!this.formOk(this.antes.resolver(a), d)) return false;
+        continue; // checked by formularioOk, wherever the form is written
       } else if (k === 'DSS') {
         this.permitidos.push(d);
       } else if (k === 'Version' && this.adicionaAssinatura) {
@@ -305,24 +285,67 @@ class Atualizacao {
     return true;
   }
 
-  formOk(antes, depois) {
+  // The form before and after, each as its catalog resolves it. Without a
+  // signature of this update nothing of it may change; with one, only what
+  // a signer writes: the new field in /Fields, /SigFlags gaining bits 1
+  // and 2, /DA and /DR where the form had none. An existing field is drawn
+  // as before (/NeedAppearances, /DA and /DR make viewers draw anew).
+  formularioOk() {
+    const refDepois = this.depois.obj(this.raizNum)?.get?.('AcroForm');
+    if (refDepois instanceof RefPdf) this.formNum = refDepois.num;
+    const catalogoAntes = this.antes.obj(this.raizNum);
+    const antes = this.antes.resolver(ehDic(catalogoAntes) ? catalogoAntes.get('AcroForm') : undefined);
+    const depois = this.depois.resolver(refDepois);
+    if (igualPdf(antes ?? null, depois ?? null)) return true;
     if (!ehDic(depois) || (antes !== undefined && antes !== null && !ehDic(antes))) return false;
     const a = antes ?? new DicionarioPdf();
     for (const k of new Set([...a.m.keys(), ...depois.m.keys()])) {
       const va = a.get(k);
       const vd = depois.get(k);
       if (igualPdf(va, vd)) continue;
-      if (!CHAVES_FORM.has(k)) return false;
+      if (!this.adicionaAssinatura) return false;
+      const ra = this.antes.resolver(va);
+      const rd = this.depois.resolver(vd);
       if (k === 'Fields') {
-        if (va instanceof RefPdf && vd instanceof RefPdf && va.num === vd.num) continue;
-        if (!this.listaOk(this.antes.resolver(va) ?? [], this.depois.resolver(vd))) return false;
+        if (va instanceof RefPdf && vd instanceof RefPdf && va.num === vd.num) continue; // the list object is checked
+        if (!this.listaConferida(ra ?? [], vd)) return false;
+      } else if (k === 'SigFlags') {
+        const velho = Number.isSafeInteger(ra) && ra >= 0 ? ra : 0;
+        if (!Number.isSafeInteger(rd) || (rd & velho) !== velho || (rd | BITS_ASSINATURA) !== (velho | BITS_ASSINATURA)) return false;
+      } else if (k === 'DA') {
+        if ((ra !== undefined && ra !== null) || !(rd instanceof CadeiaPdf)) return false;
+      } else if (k === 'DR') {
+        if (ehDic(ra) || !ehDic(rd)) return false;
+        this.permitidos.push(vd);
+      } else {
+        return false;
       }
-      if (k === 'DR') this.permitidos.push(vd);
     }
     return true;
   }
 
-  // A list that only gained signature fields or their widgets.
+  // Numbers of the lists that the signed revision uses as the form's
+  // /Fields or as a page's /Annots.
+  listasDeCampos() {
+    if (!this.listas) {
+      this.listas = new Set();
+      const guardar = (v) => v instanceof RefPdf && this.listas.add(v.num);
+      const form = this.antes.resolver(this.antes.raiz.get('AcroForm'));
+      if (ehDic(form)) guardar(form.get('Fields'));
+      for (const { dic } of this.antes.folhasAte(Infinity)) if (ehDic(dic)) guardar(dic.get('Annots'));
+    }
+    return this.listas;
+  }
+
+  // A list compared with the one before where it is used: a new list object
+  // is then checked as a whole.
+  listaConferida(antes, valor) {
+    if (!this.listaOk(antes, this.depois.resolver(valor))) return false;
+    if (valor instanceof RefPdf) this.conferidas.add(valor.num);
+    return true;
+  }
+
+  // A list that only gained the fields or widgets of this update's signatures.
   listaOk(antes, depois) {
     if (!Array.isArray(antes) || !Array.isArray(depois)) return false;
     const restantes = depois.map((v) => serializarPdf(v));
@@ -331,7 +354,7 @@ class Atualizacao {
       if (i < 0) return false;
       restantes[i] = null;
     }
-    return depois.every((v, i) => restantes[i] === null || this.campoDeAssinatura(this.depois, this.depois.resolver(v)) !== null);
+    return depois.every((v, i) => restantes[i] === null || this.assinadoAqui(v));
   }
 
   paginaOk(antes, depois) {
@@ -342,7 +365,7 @@ class Atualizacao {
       if (igualPdf(a, d)) continue;
       if (k !== 'Annots') return false;
       if (a instanceof RefPdf && d instanceof RefPdf && a.num === d.num) continue; // the list object is checked
-      if (!this.listaOk(this.antes.resolver(a) ?? [], this.depois.resolver(d))) return false;
+      if (!this.listaConferida(this.antes.resolver(a) ?? [], d)) return false;
     }
     return true;
   }
@@ -371,6 +394,6 @@ class Atualizacao {
     referencias(this.depois.trailer, apontados);
     for (const v of this.novos.values()) referencias(v, apontados);
     for (const [, v] of this.velhos.values()) referencias(v, apontados);
-    return this.pendentes.every((n) => alcancados.has(n) || !apontados.has(n));
+    return this.pendentes.every((n) => alcancados.has(n) || this.conferidas.has(n) || !apontados.has(n));
   }
 }

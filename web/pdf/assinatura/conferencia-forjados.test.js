@@ -6,12 +6,15 @@ import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { createPrivateKey } from 'node:crypto';
+import { execFileSync } from 'node:child_process';
 import { conferirArquivo, conferirPdf } from './conferencia.js';
 import { raizesDeTeste } from './raizes.js';
+import { htmlResultado } from '../conferir/conferir.js';
 import { abrirInstalado } from './instalado.js';
-import { PERFIS, assinarComPerfil } from './perfis.js';
+import { PERFIS, assinarComPerfil, perfilPorId } from './perfis.js';
 import { assinarResumo } from '../fixtures/ponte-de-teste.js';
 import { criarBancada, documento } from '../fixtures/pades-ferramentas.js';
+import { VALOR, atualizacoesForjadas, comConteudoEmLista, conteudoDisfarcado, formularioComValor } from '../fixtures/formulario-forjado.js';
 
 const arquivo = (nome) => new Uint8Array(readFileSync(new URL(`../fixtures/forjados/${nome}`, import.meta.url)));
 const pki = (nome) => readFileSync(new URL(`../fixtures/pki/${nome}`, import.meta.url));
@@ -48,7 +51,7 @@ test('crafted files: verdict, warnings and integrity text of each, next to pdfsi
     ['govbr.pdf', false, 'atencao', [SEM_RAIZ_GOVBR], INTEGRA, false, [false, true]],
     ['govbr.pdf', true, 'ok', [], INTEGRA, false, null],
     ['widget-sem-v.pdf', false, 'atencao', [ALTERADO], INTEGRA, false, [true, false]],
-    ['widget-vazio.pdf', false, 'ok', [], INTEGRA, true, [true, false]],
+    ['widget-vazio.pdf', false, 'atencao', [ALTERADO], INTEGRA, false, [true, false]],
     ['freetext.pdf', false, 'atencao', [ALTERADO], INTEGRA, false, [true, false]],
     ['referencia-pendente.pdf', false, 'atencao', [ALTERADO], INTEGRA, false, [true, false]],
     ['so-info.pdf', false, 'atencao', [ALTERADO], INTEGRA, false, [true, false]],
@@ -77,6 +80,21 @@ test('crafted files: verdict, warnings and integrity text of each, next to pdfsi
   }
 });
 
+test('a signature in an algorithm the engine does not check names its holder and is never said to lack its certificate', async () => {
+  for (const [nome, titular, algoritmo] of [['ecdsa.p7s', 'ASSINANTE ECDSA', '1.2.840.10045.4.3.2'], ['pss.p7s', 'ASSINANTE PSS', '1.2.840.113549.1.1.10']]) {
+    const [r] = (await conferirArquivo(nome, arquivo(nome), DOC)).assinaturas;
+    const detalhe = `Algoritmo de assinatura não suportado: ${algoritmo}.`;
+    assert.deepEqual([r.nome, r.cpf, r.integridade, r.situacao, r.detalhe], [titular, '12345678901', 'falha', 'invalida', detalhe], nome);
+    assert.match(r.emissor, new RegExp(`CN=${titular}:12345678901`), nome);
+    assert.ok(r.validoDe.getTime() > 0 && r.validoAte > r.validoDe && /^[0-9a-f]+$/.test(r.serie), nome);
+    assert.deepEqual(r.cadeia.nomes, [titular], nome);
+    // what the dialog shows: the holder, the masked CPF and the reason
+    const html = htmlResultado(r, 0, 1);
+    assert.ok(html.includes(titular) && html.includes('CPF ***.456.789-**') && html.includes(detalhe), html);
+    assert.ok(!html.includes('não está no arquivo'), html);
+  }
+});
+
 test('what the certificate says is still reported next to the chain warning', async () => {
   raizesDeTeste.esquecer();
   raizesDeTeste.aceitar(pki('raiz.der'));
@@ -94,13 +112,53 @@ test('what the certificate says is still reported next to the chain warning', as
   assert.ok(datada.dataDeclarada.getUTCFullYear() >= 2026 && Math.abs(datada.dataDeclarada - completa.dataDeclarada) < 60000);
 });
 
+// The test holder through the installed-certificate road, the "store" signing with node's RSA.
+function fulanoDeTeste() {
+  const chave = createPrivateKey(pki('ecpf.key'));
+  const cadeia = [pki('intermediaria.der'), pki('raiz.der')];
+  return abrirInstalado({ id: 'x', der_b64: pki('ecpf.der').toString('base64') }, async (comando, a) =>
+    comando === 'cadeia_certificados' ? cadeia.map((c) => c.toString('base64')) : assinarResumo(chave, a.algoritmo, a.resumoB64));
+}
+
+test('an update that only touches the form, shows an unsigned signature widget or passes page content off as a signature field is a change', async () => {
+  raizesDeTeste.esquecer();
+  raizesDeTeste.aceitar(pki('raiz.der'));
+  const fulano = await fulanoDeTeste();
+  const assinar = async (perfil, bytes) => (await assinarComPerfil(perfilPorId(perfil), { nome: 'a.pdf', bytes }, fulano, { agora: new Date() })).bytes;
+  const uma = await assinar('pdf-adobe', formularioComValor());
+  const duas = await assinar('pdf-pades', uma);
+  for (const [base, assinado] of [['uma assinatura', uma], ['duas assinaturas', duas]]) {
+    assert.deepEqual((await conferirPdf(assinado)).map((r) => r.situacao), base === 'uma assinatura' ? ['ok'] : ['ok', 'ok'], base);
+    for (const [caso, bytes] of atualizacoesForjadas(assinado)) {
+      const rotulo = `${base}, ${caso}`;
+      for (const r of await conferirPdf(bytes)) {
+        assert.deepEqual([r.situacao, r.integridade, r.avisos, r.notas.includes(NORMAL)], ['atencao', 'ok', [ALTERADO], false], rotulo);
+      }
+      // signed again over the change: the first signature still sees it, the
+      // second signs it (a new signature sets bits 1 and 2 of /SigFlags again)
+      if (base !== 'uma assinatura' || caso === 'SigFlags') continue;
+      const [r1, r2] = await conferirPdf(await assinar('pdf-pades', bytes));
+      assert.deepEqual([r1.situacao, r1.avisos, r2.situacao], ['atencao', [ALTERADO], 'ok'], `${rotulo}, assinado de novo`);
+    }
+  }
+  // the forgery is real: poppler draws the field from its value once asked to
+  const texto = (bytes) => execFileSync('pdftotext', [bancada.arquivo('form.pdf', bytes), '-'], { encoding: 'latin1' });
+  const [[, comNeedAppearances]] = atualizacoesForjadas(uma);
+  assert.ok(texto(comNeedAppearances).includes(VALOR) && !texto(uma).includes(VALOR));
+
+  // page content that a forger's own signature claims as its field: the
+  // forger's signature is intact, the first one saw the page change
+  const conteudo = await assinar('pdf-adobe', comConteudoEmLista());
+  const forjado = await assinar('pdf-pades', conteudoDisfarcado(conteudo));
+  const [r1, r2] = await conferirPdf(forjado);
+  assert.deepEqual([r1.situacao, r1.avisos, r2.situacao], ['atencao', [ALTERADO], 'ok']);
+  assert.ok(texto(forjado).includes(VALOR) && !texto(conteudo).includes(VALOR));
+});
+
 test('a second signature by each PDF profile over each one leaves the first as it was', async () => {
   raizesDeTeste.esquecer();
   raizesDeTeste.aceitar(pki('raiz.der'));
-  const chave = createPrivateKey(pki('ecpf.key'));
-  const cadeia = [pki('intermediaria.der'), pki('raiz.der')];
-  const fulano = await abrirInstalado({ id: 'x', der_b64: pki('ecpf.der').toString('base64') }, async (comando, a) =>
-    comando === 'cadeia_certificados' ? cadeia.map((c) => c.toString('base64')) : assinarResumo(chave, a.algoritmo, a.resumoB64));
+  const fulano = await fulanoDeTeste();
   const agora = new Date();
   const pdfs = PERFIS.filter((p) => p.tipo === 'pdf');
   for (const primeiro of pdfs) {

@@ -171,6 +171,30 @@ function registroPadrao(assinante, dataDeclarada, detalhe) {
   };
 }
 
+// What the certificate itself says, for the record of its signer.
+function dadosDoCertificado(certificado, data) {
+  const dados = {
+    nome: certificado.nome,
+    emissor: certificado.issuer,
+    serie: hex(certificado.serial),
+    validoDe: certificado.notBefore,
+    validoAte: certificado.notAfter,
+    vencidoHoje: certificado.notAfter.getTime() < Date.now(),
+    validoNaData: data ? data >= certificado.notBefore && data <= certificado.notAfter : null,
+  };
+  if (certificado.cpf !== undefined) dados.cpf = certificado.cpf;
+  if (certificado.cnpj !== undefined) dados.cnpj = certificado.cnpj;
+  return dados;
+}
+
+// The default record of a signer whose certificate was found but whose
+// signature cannot be checked: it names the holder, the certificate and its
+// chain (the certificate is in the file) and stays "invalida".
+async function registroComCertificado(assinante, data, detalhe, certificado, certificados) {
+  const { cadeia } = await percorrerCadeia(certificado, certificados);
+  return { ...registroPadrao(assinante, data, detalhe), ...dadosDoCertificado(certificado, data), cadeia };
+}
+
 // The chain and which Brazilian root (if any) its self-signed end is.
 async function percorrerCadeia(certificado, certificados) {
   const cadeia = { nomes: [certificado.nome], completa: false, elosOk: true, raizIcp: false };
@@ -199,12 +223,6 @@ export async function conferirAssinante(assinante, certificados, documento, data
   const certificado = certificados.find((c) => igual(c.issuerDer, assinante.issuerDer) && igual(c.serial, serial));
   const hashResumo = ALGORITMOS_RESUMO[assinante.hashOid];
   if (!certificado) return registroPadrao(assinante, dataDeclarada, T.semCertificado);
-  if (!hashResumo) return registroPadrao(assinante, dataDeclarada, T.resumoNaoSuportado);
-  // ECDSA, RSASSA-PSS and the like cannot be checked here: saying "altered" would be false
-  if (assinante.algoritmoAssinatura !== OID.rsaEncryption && !Object.hasOwn(ALGORITMOS_ASSINATURA, assinante.algoritmoAssinatura)) {
-    return registroPadrao(assinante, dataDeclarada, `${T.algoritmoNaoSuportado}${nomeAlgoritmo(assinante.algoritmoAssinatura)}.`);
-  }
-
   let data = dataDeclarada;
   try {
     const st = atributo(assinante, OID.signingTime);
@@ -212,6 +230,13 @@ export async function conferirAssinante(assinante, certificados, documento, data
   } catch {
     // an unreadable signing time leaves the declared date
   }
+  if (!hashResumo) return registroComCertificado(assinante, data, T.resumoNaoSuportado, certificado, certificados);
+  // ECDSA, RSASSA-PSS and the like cannot be checked here: saying "altered" would be false
+  if (assinante.algoritmoAssinatura !== OID.rsaEncryption && !Object.hasOwn(ALGORITMOS_ASSINATURA, assinante.algoritmoAssinatura)) {
+    const detalhe = `${T.algoritmoNaoSuportado}${nomeAlgoritmo(assinante.algoritmoAssinatura)}.`;
+    return registroComCertificado(assinante, data, detalhe, certificado, certificados);
+  }
+
   const politica = politicaDe(assinante);
   const hashAssinatura = ALGORITMOS_ASSINATURA[assinante.algoritmoAssinatura]?.hash ?? hashResumo;
 
@@ -248,9 +273,8 @@ export async function conferirAssinante(assinante, certificados, documento, data
   if (integridade === 'ok') detalhe = T.integra;
 
   const { cadeia, raiz } = await percorrerCadeia(certificado, certificados);
-  const agora = Date.now();
-  const vencidoHoje = certificado.notAfter.getTime() < agora;
-  const validoNaData = data ? data >= certificado.notBefore && data <= certificado.notAfter : null;
+  const dados = dadosDoCertificado(certificado, data);
+  const { vencidoHoje, validoNaData } = dados;
   const emissorTipo = tipoEmissor(certificado, certificados);
 
   const notas = [];
@@ -271,14 +295,8 @@ export async function conferirAssinante(assinante, certificados, documento, data
   if (integridade === 'falha') situacao = 'invalida';
   else if (avisos.length > 0 || integridade === 'sem-documento') situacao = 'atencao';
 
-  const resultado = {
-    nome: certificado.nome,
-    emissor: certificado.issuer,
-    serie: hex(certificado.serial),
-    validoDe: certificado.notBefore,
-    validoAte: certificado.notAfter,
-    vencidoHoje,
-    validoNaData,
+  return {
+    ...dados,
     dataDeclarada: data,
     algoritmoResumo: nomeAlgoritmo(assinante.hashOid),
     algoritmoAssinatura: nomeAlgoritmo(assinante.algoritmoAssinatura),
@@ -296,9 +314,6 @@ export async function conferirAssinante(assinante, certificados, documento, data
     notas,
     situacao,
   };
-  if (certificado.cpf !== undefined) resultado.cpf = certificado.cpf;
-  if (certificado.cnpj !== undefined) resultado.cnpj = certificado.cnpj;
-  return resultado;
 }
 
 // ------------------------------------------------------------------- CMS

@@ -2,13 +2,15 @@
 // installed into the page once. The certificate list opens in the flow of
 // the section (pushing what follows down), so a dialog body that scrolls
 // never cuts it off. A dialog's message area stands between its scrolled
-// body and its buttons, so a message is always in view.
+// body and its buttons, so a message is always in view. An element marked
+// hidden stays hidden whatever display its class gives it.
 
 export const ID_ESTILO = 'sgEstilo';
 
 const ACENTO = 'var(--accent, #1f5fa8)';
 
 export const CSS_ASSINATURA = `
+.sg-dialog [hidden],.sg-cp [hidden]{display:none!important}
 .sg-dialog{width:600px;max-width:96vw;max-height:94vh;display:flex;flex-direction:column;font-size:13px}
 .sg-dialog>.corpo,.sg-dialog .sg-corpo{overflow:auto;flex:1 1 auto;min-height:0}
 .sg-dialog>.sg-msg{flex:none;max-height:30vh;overflow:auto;padding:6px 16px 0;border-top:1px solid #e2e2e2}

@@ -20,7 +20,8 @@ export const CORES = Object.freeze({
 });
 
 const PAGINA = Object.freeze({ largura: 794, altura: 1123, limite: 1070, rodape: 1090 });
-const BLOCO = Object.freeze({ compacto: 34, detalhado: 54 });
+// item blocks, and the least room from a block's last line to the next block
+const BLOCO = Object.freeze({ compacto: 34, detalhado: 54, depoisDaUltima: 12 });
 
 /**
  * The WinAnsi form of `texto`, cut at the end and followed by "..." when it
@@ -93,24 +94,28 @@ export class EscritorRelatorio {
 const ROTULO_ESTADO = Object.freeze({ assinado: 'assinado', erro: 'ERRO', ignorado: 'ignorado' });
 const COR_ESTADO = Object.freeze({ assinado: CORES.verde, erro: CORES.vermelho, ignorado: CORES.cinza });
 
-function blocoDoItem(r, item, detalhado) {
-  const { y } = r;
+// The lines of one item's block: [text, x, offset below the block's top
+// baseline, size, font, colour, maximum width].
+function linhasDoItem(item, detalhado) {
   const cor = COR_ESTADO[item.estado] ?? CORES.cinza;
-  r.texto(item.caminhoRelativo || item.nome, 56, y, 8.5, 'Helvetica-Bold', CORES.preto, 470);
-  r.texto(ROTULO_ESTADO[item.estado] ?? item.estado, 540, y, 8.5, 'Helvetica-Bold', cor, 60);
+  const linhas = [
+    [item.caminhoRelativo || item.nome, 56, 0, 8.5, 'Helvetica-Bold', CORES.preto, 470],
+    [ROTULO_ESTADO[item.estado] ?? item.estado, 540, 0, 8.5, 'Helvetica-Bold', cor, 60],
+  ];
   let segunda = false;
   if (item.estado !== 'assinado' && item.mensagem) {
-    r.texto(item.mensagem, 56, y + 11, 7.5, 'Helvetica', cor, 680);
+    linhas.push([item.mensagem, 56, 11, 7.5, 'Helvetica', cor, 680]);
     segunda = true;
   } else if (item.estado === 'assinado' && item.posicao) {
     const cobre = item.sobreposicao === true;
-    r.texto(`Carimbo: ${item.posicao}${cobre ? ' — ATENÇÃO: cobre conteúdo da página' : ''}`, 56, y + 11, 7.5, 'Helvetica', cobre ? CORES.vermelho : CORES.cinza, 680);
+    linhas.push([`Carimbo: ${item.posicao}${cobre ? ' — ATENÇÃO: cobre conteúdo da página' : ''}`, 56, 11, 7.5, 'Helvetica', cobre ? CORES.vermelho : CORES.cinza, 680]);
     segunda = true;
   }
-  const n = segunda ? y + 22 : y + 11;
-  if (item.sha256Original) r.texto(`SHA-256 original: ${item.sha256Original}`, 56, n, 6.5, 'Courier', CORES.cinza, 680);
-  if (item.sha256Assinado) r.texto(`SHA-256 assinado:  ${item.sha256Assinado}`, 56, n + 9, 6.5, 'Courier', CORES.cinza, 680);
-  if (detalhado && item.saida) r.texto(`Arquivo de saída: ${item.saida}`, 56, n + 18, 7.5, 'Helvetica', CORES.cinza, 680);
+  const n = segunda ? 22 : 11;
+  if (item.sha256Original) linhas.push([`SHA-256 original: ${item.sha256Original}`, 56, n, 6.5, 'Courier', CORES.cinza, 680]);
+  if (item.sha256Assinado) linhas.push([`SHA-256 assinado:  ${item.sha256Assinado}`, 56, n + 9, 6.5, 'Courier', CORES.cinza, 680]);
+  if (detalhado && item.saida) linhas.push([`Arquivo de saída: ${item.saida}`, 56, n + 18, 7.5, 'Helvetica', CORES.cinza, 680]);
+  return linhas;
 }
 
 /** The report of a run titled `titulo`, with compact or detailed item blocks. */
@@ -124,10 +129,12 @@ export function montarRelatorioPdf(resultado, { titulo, detalhado = false, revel
   }
   r.y += 10;
   r.linha(56, r.y - 8, 738, r.y - 8, 0.5, [210, 210, 210]);
-  const bloco = detalhado ? BLOCO.detalhado : BLOCO.compacto;
   for (const item of resultado.itens) {
+    const linhas = linhasDoItem(item, detalhado);
+    // a block grows with its lines, so the next item's name never runs over its last one
+    const bloco = Math.max(detalhado ? BLOCO.detalhado : BLOCO.compacto, Math.max(...linhas.map((l) => l[2])) + BLOCO.depoisDaUltima);
     if (r.y + bloco > PAGINA.limite) r.nova();
-    blocoDoItem(r, item, detalhado);
+    for (const [texto, x, dy, tamanho, fonte, cor, maximo] of linhas) r.texto(texto, x, r.y + dy, tamanho, fonte, cor, maximo);
     r.y += bloco;
   }
   return r.build();

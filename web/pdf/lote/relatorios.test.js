@@ -7,6 +7,7 @@ import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync, existsSync } from 'node:fs';
 import { tmpdir } from 'node:os';
+import { createHash } from 'node:crypto';
 import { join } from 'node:path';
 import { lerCertificado, identificarCertificado } from '../assinatura/certificado.js';
 import { relatorioCsv, campoCsv, duracaoRelatorio, linhasDeResumo, resultadoDeDocumento } from './relatorios.js';
@@ -178,6 +179,49 @@ test('batch PDF report: summary rows, 30 items over two pages, long names cut wi
   const v = spawnSync('pdftoppm', ['-png', '-singlefile', '-r', '80', '-f', '1', '-l', '1', join(pasta, 'lote.pdf'), png]);
   assert.equal(v.status, 0, String(v.stderr));
   assert.ok(existsSync(`${png}.png`));
+});
+
+// The words pdftotext -bbox finds on each page: [{texto, x0, y0, x1, y1}] per page.
+function palavras(bytes, nome) {
+  const caminho = join(pasta, nome);
+  writeFileSync(caminho, bytes);
+  const r = spawnSync('pdftotext', ['-bbox', caminho, '-'], { encoding: 'utf8' });
+  assert.equal(r.status, 0, r.stderr);
+  return r.stdout.split('<page ').slice(1).map((p) => [...p.matchAll(/<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)<\/word>/g)]
+    .map(([, x0, y0, x1, y1, texto]) => ({ texto, x0: +x0, y0: +y0, x1: +x1, y1: +y1 })));
+}
+
+test('batch PDF report with stamps: no line of a block runs into the next, every digest reads back whole', () => {
+  const sha = (texto) => createHash('sha256').update(texto).digest('hex');
+  const itens = Array.from({ length: 30 }, (_, i) => ({
+    nome: `doc${i + 1}.pdf`, caminhoRelativo: `pasta/doc${i + 1}.pdf`, estado: 'assinado', mensagem: 'assinado', tamanhoOriginal: 1000, ms: 10,
+    posicao: 'página 1, inferior direita', sobreposicao: i % 7 === 3, sha256Original: sha(`original ${i}`), sha256Assinado: sha(`assinado ${i}`),
+    saida: `pasta/doc${i + 1}_assinado.pdf`, tamanhoAssinado: 2000,
+  }));
+  const bytes = relatorioPdfLote(resultado(itens, { total: 30, naoProcessados: 0, cancelado: false }));
+  qpdfCheck(bytes, 'carimbos.pdf');
+  const paginas = palavras(bytes, 'carimbos.pdf');
+  for (const [n, pagina] of paginas.entries()) {
+    for (const [i, a] of pagina.entries()) {
+      for (const b of pagina.slice(i + 1)) {
+        const sobrepoe = a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+        assert.ok(!sobrepoe, `página ${n + 1}: "${a.texto}" ${JSON.stringify(a)} sobre "${b.texto}" ${JSON.stringify(b)}`);
+      }
+    }
+    // the footer stays below every block
+    const rodape = Math.min(...pagina.filter((w) => w.texto === 'Página').map((w) => w.y0));
+    assert.ok(pagina.every((w) => w.y1 <= rodape || w.y0 >= rodape), `página ${n + 1}`);
+  }
+  // each digest whole, after its own label, in the order of the files
+  const lidos = { original: [], assinado: [] };
+  for (const pagina of paginas) {
+    pagina.forEach((w, i) => {
+      if (w.texto === 'original:' || w.texto === 'assinado:') lidos[w.texto.slice(0, -1)].push(pagina[i + 1].texto);
+    });
+  }
+  assert.deepEqual(lidos.original, itens.map((i) => i.sha256Original));
+  assert.deepEqual(lidos.assinado, itens.map((i) => i.sha256Assinado));
+  assert.ok(paginas.length >= 2);
 });
 
 test('encurtarTexto: fits unchanged, else cut with "..." inside the width, one character at least', () => {

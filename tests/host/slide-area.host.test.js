@@ -5,7 +5,8 @@
 // text box holding that text. The page also says what this web view offers
 // of the asynchronous clipboard, which the paste command of the menus reads;
 // the canvas menu's "Colar" pastes the text and the picture another program
-// put on the X clipboard (xclip), with no question of the web view's own.
+// put on the X clipboard (xclip), with no question of the web view's own,
+// and the paste menu's "Colar como Texto Sem Formatação" exactly its text.
 import { test, after } from 'node:test'
 import assert from 'node:assert/strict'
 import { spawn } from 'node:child_process'
@@ -117,6 +118,26 @@ test('"Colar" do menu da tela cola o texto e a imagem que outro programa pôs na
     assert.equal(figura.noSlide[n + 1], 'image')
     await esperarMs(500)
     capturarTela('slide-colar-menu-imagem.png')
+
+    // "Colar como Texto Sem Formatação" of the ribbon's paste menu: exactly the text another
+    // program copied; with an empty clipboard no element, only the hint.
+    const semFormatacao = async () => {
+      const e = p.ultimoEstado()
+      await xdotool('mousemove', '--window', janela, ...e.alvos['menu:paste'].map(String), 'click', '1')
+      const menu = await p.estado((x) => x.alvos['item:Colar como Texto Sem Formatação'])
+      await xdotool('mousemove', '--window', janela, ...menu.alvos['item:Colar como Texto Sem Formatação'].map(String), 'click', '1')
+    }
+    const copiado = 'Prazo: 15 dias úteis\nArt. 1.003 do CPC'
+    await noClipboard({ texto: copiado })
+    await semFormatacao()
+    const simples = await p.estado((e) => e.noSlide.length === n + 3)
+    assert.equal(simples.noSlide[n + 2], copiado)
+    await esperarMs(500)
+    capturarTela('slide-colar-sem-formatacao.png')
+    await noClipboard({ texto: '' })
+    await semFormatacao()
+    const vazio = await p.estado((e) => e.aviso === 'Use Ctrl+Shift+V')
+    assert.equal(vazio.noSlide.length, n + 3)
     await semGerente()
     pedirFechamento(p)
     await esperarMs(1000)

@@ -15,34 +15,10 @@ import { setTimeout as esperarMs } from 'node:timers/promises'
 import { digitar, janelaDe, pedirFechamento, teclas, terminar, xdotool } from './xdotool.js'
 import { RESULTADOS, capturarTela } from './captura.js'
 import { resultadoDePagina } from './paginaHost.js'
-import { FIXTURES_PPTX, abrirSlide, bancada, iniciarSlide } from './slidePrograma.js'
+import { FIXTURES_PPTX, abrirSlide, bancada, dialogoDe, iniciarSlide, paginaDosBastidores } from './slidePrograma.js'
 
 const { raiz, perfil, comGerente, semGerente, limpar } = bancada('corvalindo-slide-bastidores-')
 after(() => limpar())
-
-/** The next backstage line ("slide: bastidores {...}") of page `pagina`. */
-const paginaDosBastidores = (p, pagina) => {
-  const marca = 'slide: bastidores '
-  const ler = (x) => JSON.parse(x.texto.slice(x.texto.indexOf(marca) + marca.length))
-  return p.esperar((x) => typeof x.texto === 'string' && x.texto.includes(marca) && !p.vistas.has(x) && ler(x).pagina === pagina
-    && p.vistas.add(x), 20000).then(ler)
-}
-
-/** The program's dialog window once it is on screen, given the keyboard. */
-async function dialogoDe(p, janela) {
-  const limite = Date.now() + 30000
-  for (;;) {
-    const janelas = (await xdotool('search', '--onlyvisible', '--pid', String(p.processo.pid)).catch(() => '')).split('\n').filter((j) => j && j !== janela)
-    if (janelas.length) {
-      const id = janelas[janelas.length - 1]
-      await xdotool('windowactivate', '--sync', id).catch(() => xdotool('windowfocus', '--sync', id))
-      await esperarMs(800)
-      return id
-    }
-    assert.ok(Date.now() < limite, 'no dialog window came')
-    await esperarMs(250)
-  }
-}
 
 const clicar = (janela, [x, y]) => xdotool('mousemove', '--window', janela, String(x), String(y), 'click', '1')
 

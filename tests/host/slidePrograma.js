@@ -8,7 +8,7 @@ import { tmpdir } from 'node:os'
 import { join } from 'node:path'
 import { setTimeout as esperarMs } from 'node:timers/promises'
 import { RAIZ, iniciarPrograma, linhaDaPagina } from './programa.js'
-import { janelaDe, teclas } from './xdotool.js'
+import { janelaDe, teclas, xdotool } from './xdotool.js'
 
 export const FIXTURES_PPTX = join(RAIZ, 'web', 'slide', 'fixtures', 'pptx')
 
@@ -107,4 +107,28 @@ export async function abrirSlide(p) {
     await esperarMs(400)
   }
   return janela
+}
+
+/** The next backstage line ("slide: bastidores {...}") of page `pagina`. */
+export const paginaDosBastidores = (p, pagina) => {
+  const marca = 'slide: bastidores '
+  const ler = (x) => JSON.parse(x.texto.slice(x.texto.indexOf(marca) + marca.length))
+  return p.esperar((x) => typeof x.texto === 'string' && x.texto.includes(marca) && !p.vistas.has(x) && ler(x).pagina === pagina
+    && p.vistas.add(x), 20000).then(ler)
+}
+
+/** The program's dialog window once it is on screen, given the keyboard. */
+export async function dialogoDe(p, janela) {
+  const limite = Date.now() + 30000
+  for (;;) {
+    const janelas = (await xdotool('search', '--onlyvisible', '--pid', String(p.processo.pid)).catch(() => '')).split('\n').filter((j) => j && j !== janela)
+    if (janelas.length) {
+      const id = janelas[janelas.length - 1]
+      await xdotool('windowactivate', '--sync', id).catch(() => xdotool('windowfocus', '--sync', id))
+      await esperarMs(800)
+      return id
+    }
+    assert.ok(Date.now() < limite, 'no dialog window came')
+    await esperarMs(250)
+  }
 }

@@ -10,12 +10,12 @@ import {
 } from './documento.js'
 import {
   addImage, addSlide, clip, copyEls, copySlides, cutEls, deleteSlides, duplicateSel, duplicateSlides, hideSlides,
-  insertEls, pasteEls, pasteSlides, reorder, reorderAnimation, resetSlide, tableCmd, tableDelete, applyHF,
+  insertEls, pasteEls, pasteSlides, reorder, reorderAnimation, resetSlide, applyHF,
 } from './acoes.js'
 import {
   TEXT_COMMANDS, editorCanRedo, editorCanUndo, formatParagraphs, formatRuns, formatState, insertTextOrBox, setHyperlink,
 } from './editorTexto.js'
-import { drawOverlay, effectiveZoom, exitEdit, getEditor, setTool, setZoom } from './tela.js'
+import { comandoDeTabela, drawOverlay, effectiveZoom, exitEdit, getEditor, setTool, setZoom } from './tela.js'
 import { deepCopy, newTextBox } from './modelo.js'
 import { DEFAULT_TRANSITION } from './animacoes.js'
 import { bodyText } from './texto.js'
@@ -94,23 +94,25 @@ export async function pastePicture() {
   return false
 }
 
-// Set while the page's own paste command runs: its paste event is the
-// `paste` command's last step, not a Ctrl+V.
-const colagem = { peloComando: false }
+// While the page's own paste command runs, what its paste event is: the
+// `paste` command's last step ('comando') or a paste without formatting
+// ('texto'), not a Ctrl+V; `colou` tells whether that event pasted text.
+const colagem = { modo: null, colou: false }
 
 /**
  * The web view's own paste command, where the page may give it (the desktop
  * host's web view; a browser refuses it): a paste event carrying the system
  * clipboard's data, taken by the text editor or by the document's listener.
  */
-function colarPeloNavegador() {
-  colagem.peloComando = true
+function colarPeloNavegador(modo = 'comando') {
+  colagem.modo = modo
+  colagem.colou = false
   try {
     return document.execCommand('paste') === true
   } catch {
     return false
   } finally {
-    colagem.peloComando = false
+    colagem.modo = null
   }
 }
 
@@ -124,6 +126,24 @@ async function lerTextoDaArea() {
 }
 
 const avisarCtrlV = () => ui.toast(`Use ${plataforma.mac ? '⌘V' : 'Ctrl+V'} para colar`)
+
+/**
+ * "Colar como Texto Sem Formatação": the clipboard's plain text typed at the
+ * cursor, or in a new text box with no text being edited, as the `paste`
+ * command reads it (the web view's own paste where `readText` gives
+ * nothing). Blank text inserts nothing; then, or when the clipboard cannot
+ * be read, a toast names the key. Resolves with whether text was pasted.
+ */
+export async function pastePlainText() {
+  const texto = await lerTextoDaArea()
+  if (texto?.trim()) {
+    insertTextOrBox(texto)
+    return true
+  }
+  if (colarPeloNavegador('texto') && colagem.colou) return true
+  ui.toast(`Use ${plataforma.mac ? '⌘Shift+V' : 'Ctrl+Shift+V'}`)
+  return false
+}
 
 /**
  * The `paste` command: a picture from the system clipboard, the editor's own
@@ -409,9 +429,8 @@ export const SlideCommands = {
   ...TEXT_COMMANDS,
   bringFront: () => reorder('front'),
   sendBack: () => reorder('back'),
-  ...Object.fromEntries(['rowAbove', 'rowBelow', 'colLeft', 'colRight', 'rowDelete', 'colDelete', 'cellMerge', 'cellSplit']
-    .map((id) => [id, () => tableCmd(id)])),
-  tblDelete: () => tableDelete(),
+  ...Object.fromEntries(['rowAbove', 'rowBelow', 'colLeft', 'colRight', 'rowDelete', 'colDelete', 'cellMerge', 'cellSplit', 'tblDelete']
+    .map((id) => [id, () => comandoDeTabela(id)])),
   hideSlide: () => hideSlides(alvosDeSlide()),
   spell: () => {
     S.spell = !S.spell
@@ -620,10 +639,20 @@ export function instalarAreaDeTransferencia(doc, { backstageAberto = () => false
   }
   doc.addEventListener('copy', copiar(false))
   doc.addEventListener('cut', copiar(true))
+  // A paste without formatting takes the plain text before anyone else, the text editor included.
+  doc.addEventListener('paste', (e) => {
+    if (colagem.modo !== 'texto') return
+    e.preventDefault()
+    e.stopImmediatePropagation()
+    const t = normalizado(e.clipboardData?.getData('text/plain'))
+    if (!t.trim()) return
+    colagem.colou = true
+    insertTextOrBox(t)
+  }, true)
   doc.addEventListener('paste', (e) => {
     if (fora(e)) return
     e.preventDefault()
-    const feito = colagem.peloComando ? colarDoComando(e.clipboardData) : pasteFromEvent(e.clipboardData)
+    const feito = colagem.modo === 'comando' ? colarDoComando(e.clipboardData) : pasteFromEvent(e.clipboardData)
     feito.then(() => ui.refresh(), (erro) => console.error(erro))
   })
   // WebKit enables its copy, cut and paste only where there is a selection

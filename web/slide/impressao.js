@@ -13,6 +13,13 @@ import { anunciarFolha } from '../shared/folhaImpressao.js'
 /** The A4 page in CSS pixels at 96 dpi. */
 export const A4_PX = Object.freeze({ w: 794, h: 1123 })
 
+/**
+ * The page box of an A4 print. The sheet is 297 mm, 1122.5 px, tall: a box
+ * of 1123 px spills half a pixel onto a sheet of its own in WebKitGTK, one
+ * blank sheet after every page.
+ */
+export const FOLHA_A4_PX = Object.freeze({ w: A4_PX.w, h: Math.floor((297 / 25.4) * 96) })
+
 /** Handout sizes a page offers. */
 export const POR_PAGINA = Object.freeze([2, 3, 4, 6, 9])
 
@@ -60,9 +67,12 @@ export function layoutFolheto(p, w, h) {
 
 const slideMarkup = (pres, slide, i) => renderSlide(pres, slide, { mode: 'print', slideNum: i + 1, idp: `pr${i}_` })
 
+// A frame holding a slide laid out at the frame's size (zoom), not scaled
+// after layout: WebKitGTK paginates the unscaled box, which reaches past the
+// sheet for frames low on the page, and printed those frames empty.
 const quadro = (x, y, largura, altura, escala, conteudo, w, h) => `<div class="pr-frame" style="position:absolute;left:${num(x)}px;top:${num(y)}px;`
   + `width:${num(largura)}px;height:${num(altura)}px;border:1px solid #888;overflow:hidden;box-sizing:content-box">`
-  + `<div style="width:${num(w)}px;height:${num(h)}px;transform:scale(${num(escala)});transform-origin:0 0">${conteudo}</div></div>`
+  + `<div class="pr-slide" data-escala="${num(escala)}" style="width:${num(w)}px;height:${num(h)}px;zoom:${num(escala)}">${conteudo}</div></div>`
 
 /**
  * The print document of `pres` for `opcoes` {what, hidden, gray, perPage}:
@@ -73,7 +83,7 @@ export function marcacaoImpressao(pres, opcoes = {}) {
   if (slides.length === 0) return null
   const w = Number(pres.w) || 1280
   const h = Number(pres.h) || 720
-  const a4 = 'margin:0;position:relative;overflow:hidden;width:794px;height:1123px'
+  const a4 = `margin:0;position:relative;overflow:hidden;width:${FOLHA_A4_PX.w}px;height:${FOLHA_A4_PX.h}px`
   if (opcoes.what === 'notes') {
     const k = 600 / w
     const esquerda = (A4_PX.w - 600) / 2
@@ -136,7 +146,11 @@ export function prepararImpressao(opcoes = {}, pres = S.pres, doc = document) {
   raiz.innerHTML = feito.html
   raiz.className = 'printing-prep'
   raiz.style.setProperty('--hl', pres.theme?.colors?.hlink ?? '#0563c1')
+  // Text is fitted at the slide's own size, as the canvas and the show fit it.
+  const reduzidos = [...raiz.querySelectorAll('.pr-slide')]
+  for (const caixa of reduzidos) caixa.style.zoom = '1'
   shrinkToFit(raiz)
+  for (const caixa of reduzidos) caixa.style.zoom = caixa.dataset.escala
   const janela = doc.defaultView
   const vez = ++preparos
   let ativo = true

@@ -73,6 +73,7 @@ function linhaDeEstado() {
     popup: document.querySelector('body > .popup')?.className ?? null,
     preenchimento: store.selEls()[0]?.fill ?? null,
     dialogo: document.querySelector('.overlay .dialog .dh .t')?.textContent ?? null,
+    aviso: document.querySelector('#toast.show')?.textContent ?? null,
   }
   const texto = JSON.stringify(estado)
   if (texto === vista.ultima) return
@@ -98,9 +99,9 @@ function linhaDeEstado() {
 function linhaDosBastidores(pagina) {
   requestAnimationFrame(() => {
     const alvos = {}
-    for (const el of document.querySelectorAll('#backstage [data-bs]')) {
+    for (const el of document.querySelectorAll('#backstage [data-bs], #backstage select[id]')) {
       const r = el.getBoundingClientRect()
-      const chave = el.classList.contains('it') ? `nav:${el.dataset.bs}` : el.dataset.bs
+      const chave = el.classList.contains('it') ? `nav:${el.dataset.bs}` : el.dataset.bs ?? el.id
       if (r.width && !alvos[chave]) alvos[chave] = [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)]
     }
     console.info(`slide: bastidores ${JSON.stringify({ pagina, alvos })}`)

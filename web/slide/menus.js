@@ -20,7 +20,7 @@ import { COLOR_SETS, FONT_SETS } from './temas.js'
 import { shapeGallery } from './formas.js'
 import { resolveFont } from './texto.js'
 import { openLayoutPopup, openThemePopup, shapeIcon } from './faixa.js'
-import { armShapeTool, pastePicture, patchTransition, pickPicture, plataforma, runCommand, ui } from './comandos.js'
+import { armShapeTool, pastePicture, pastePlainText, patchTransition, pickPicture, plataforma, runCommand, ui } from './comandos.js'
 import { openThemePalette } from './paletaCores.js'
 import {
   askSlideSize, cropDialog, gradientDialog, insertTableDialog, openSymbolGrid, paraDialog,
@@ -117,10 +117,7 @@ function paste(ancora) {
     {
       label: 'Colar como Texto Sem Formatação',
       run: async () => {
-        let texto = null
-        try { texto = await navigator.clipboard.readText() } catch { texto = null }
-        if (texto == null) ui.toast(`Use ${plataforma.mac ? '⌘Shift+V' : 'Ctrl+Shift+V'}`)
-        else insertTextOrBox(texto)
+        await pastePlainText()
         ui.refresh()
       },
     },

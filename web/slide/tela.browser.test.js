@@ -264,6 +264,53 @@ test('Delete after a cell edit clears only that cell; with the table selected by
   assert.equal(await elementoDe('tab'), null)
 })
 
+// A 3 x 3 table whose cells read "c<row><column>"; `unir` merges (1, 1) with (1, 2).
+function tabelaNomeada(unir = false) {
+  const t = { ...newTable(3, 3, 200, 300, 480), id: 'tab' }
+  t.cells.forEach((linha, r) => linha.forEach((cel, c) => { cel.tx.paras = [{ runs: [{ t: `c${r}${c}` }] }] }))
+  if (unir) {
+    t.cells[1][1].cs = 2
+    t.cells[1][2].merged = true
+  }
+  return t
+}
+// The table's cells as "text" with the span and cover marks, or null when it is gone.
+const celulasDe = async () => (await elementoDe('tab'))?.cells.map((linha) => linha.map((cel) => [
+  cel.tx.paras.map((pp) => pp.runs.map((r) => r.t).join('')).join('/'), cel.merged ? 'coberta' : '', cel.rs ?? 1, cel.cs ?? 1,
+].join(' '))) ?? null
+
+test('a table command pressed on the ribbon while a cell is being edited gives the cells the same command gives after the edit', async () => {
+  for (const [id, unir] of [
+    ['rowAbove'], ['rowBelow'], ['colLeft'], ['colRight'], ['rowDelete'], ['colDelete'], ['cellMerge'], ['cellSplit', true], ['tblDelete'],
+  ]) {
+    // Without an edit in progress: the cell already holds the typed text and is the cell range.
+    const esperada = tabelaNomeada(unir)
+    esperada.cells[1][1].tx.paras = [{ runs: [{ t: 'c11 novo' }] }]
+    await carregar([esperada])
+    await p.evaluate((cmd) => {
+      const { store, comandos } = window.__slide
+      store.setSel(['tab'])
+      store.S.cell = [1, 1, 1, 1]
+      comandos.runCommand(cmd)
+    }, id)
+    const semEdicao = await celulasDe()
+
+    // The same typed into cell (1, 1), and the command pressed before the edit ends.
+    await carregar([tabelaNomeada(unir)])
+    const b = await caixaDe('tab', [1, 1])
+    await p.mouse.click(b.cx, b.cy)
+    await p.keyboard.press('End')
+    await p.keyboard.type(' novo')
+    await p.click('#tabs .tab[data-tab="table"]')
+    assert.deepEqual((await estado()).editando, { id: 'tab', cell: [1, 1] }, id)
+    await p.click(`#ribbon .panel.active [data-cmd="${id}"]`)
+    await quadros()
+    assert.deepEqual(await celulasDe(), semEdicao, id)
+    assert.equal((await estado()).temEditor, false, id)
+  }
+  assert.deepEqual(p.erros, [])
+})
+
 test('right-click: an unselected shape is selected and gets the element menu; inside the text being edited the web view keeps its own', async () => {
   const forma = { ...newShape('ellipse', 700, 420, 200, 120), id: 'eli' }
   await carregar([forma])

@@ -456,6 +456,17 @@ export function exitEdit() {
   emit('change', '')
 }
 
+/**
+ * Runs the table command `id` of the command table (`tblDelete` removes the
+ * table) on the selected table. A cell being edited is committed first, so
+ * its text stays in its own cell while rows and columns move.
+ */
+export function comandoDeTabela(id) {
+  if (S.editing) exitEdit()
+  if (id === 'tblDelete') tableDelete()
+  else tableCmd(id)
+}
+
 const ehCaixaDeTextoSimples = (el) => el.type === 'shape' && el.ph == null && !el.fill && !el.ln && el.tx?.auto === 'grow'
 
 // The editor's key hook: Escape leaves, Tab moves between table cells, the rest goes to the keyboard map.
@@ -767,15 +778,15 @@ function itensDoElemento(el, alvo) {
       drawOverlay()
     }
     itens.push(
-      { label: 'Inserir Linha Acima', run: () => tableCmd('rowAbove') },
-      { label: 'Inserir Linha Abaixo', run: () => tableCmd('rowBelow') },
-      { label: 'Inserir Coluna à Esquerda', run: () => tableCmd('colLeft') },
-      { label: 'Inserir Coluna à Direita', run: () => tableCmd('colRight') },
-      { label: 'Excluir Linha', run: () => tableCmd('rowDelete') },
-      { label: 'Excluir Coluna', run: () => tableCmd('colDelete') },
-      { label: 'Mesclar Células', run: () => tableCmd('cellMerge') },
-      { label: 'Dividir Células', run: () => tableCmd('cellSplit') },
-      { label: 'Excluir Tabela', run: () => tableDelete() },
+      { label: 'Inserir Linha Acima', run: () => comandoDeTabela('rowAbove') },
+      { label: 'Inserir Linha Abaixo', run: () => comandoDeTabela('rowBelow') },
+      { label: 'Inserir Coluna à Esquerda', run: () => comandoDeTabela('colLeft') },
+      { label: 'Inserir Coluna à Direita', run: () => comandoDeTabela('colRight') },
+      { label: 'Excluir Linha', run: () => comandoDeTabela('rowDelete') },
+      { label: 'Excluir Coluna', run: () => comandoDeTabela('colDelete') },
+      { label: 'Mesclar Células', run: () => comandoDeTabela('cellMerge') },
+      { label: 'Dividir Células', run: () => comandoDeTabela('cellSplit') },
+      { label: 'Excluir Tabela', run: () => comandoDeTabela('tblDelete') },
       { sep: true },
     )
   }

@@ -195,6 +195,72 @@ test('propriedades: só os campos preenchidos mudam; achatar sem formulário sal
   assert.equal((await conferirPdf(a.blob)).paginas.length, 1);
 });
 
+/**
+ * A form as a filler leaves it: values in /V, the appearances built before
+ * they were typed (empty), /NeedAppearances set; a field under a parent, a
+ * hidden one, a checked box, a link and a structure element pointing at a widget.
+ */
+async function formularioPreenchido() {
+  const { PDFDocument, PDFName, PDFHexString, PDFBool, PDFString } = PDFLib;
+  const doc = await PDFDocument.create();
+  const p = doc.addPage([595, 842]);
+  const form = doc.getForm();
+  for (const [n, y] of [['nome', 700], ['email', 660], ['endereco.cidade', 620], ['oculto', 560]]) form.createTextField(n).addToPage(p, { x: 50, y, width: 300, height: 20 });
+  const uf = form.createDropdown('uf');
+  uf.addOptions(['RJ', 'SP', 'MG']);
+  uf.addToPage(p, { x: 50, y: 580, width: 80, height: 20 });
+  const area = form.createOptionList('area');
+  area.addOptions(['Cível', 'Trabalhista']);
+  area.addToPage(p, { x: 50, y: 500, width: 150, height: 50 });
+  form.createCheckBox('aceito').addToPage(p, { x: 50, y: 460, width: 15, height: 15 });
+  form.getCheckBox('aceito').check();
+  await doc.save();
+  const valores = { nome: 'Maria da Silva', email: 'maria@exemplo.com.br', 'endereco.cidade': 'Niterói', uf: 'SP', area: 'Trabalhista', oculto: 'Segredo' };
+  for (const [k, t] of Object.entries(valores)) form.getField(k).acroField.dict.set(PDFName.of('V'), PDFHexString.fromText(t));
+  form.getField('oculto').acroField.getWidgets()[0].dict.set(PDFName.of('F'), PDFLib.PDFNumber.of(2));
+  form.acroForm.dict.set(PDFName.of('NeedAppearances'), PDFBool.True);
+  const widget = doc.context.getObjectRef(form.getField('email').acroField.getWidgets()[0].dict);
+  const link = doc.context.register(doc.context.obj({ Type: 'Annot', Subtype: 'Link', Rect: [50, 400, 200, 420], A: { S: 'URI', URI: PDFString.of('https://exemplo.com.br') } }));
+  p.node.lookup(PDFName.of('Annots')).push(link);
+  doc.catalog.set(PDFName.of('StructTreeRoot'), doc.context.obj({ Type: 'StructTreeRoot', K: [{ Type: 'OBJR', Obj: widget }, { Type: 'OBJR', Obj: link }] }));
+  return doc.save({ updateFieldAppearances: false });
+}
+
+/** The references of the file that point at no object. */
+async function referenciasSoltas(bytes) {
+  const doc = await PDFLib.PDFDocument.load(bytes);
+  const soltas = [];
+  const ver = (o) => {
+    if (o instanceof PDFLib.PDFRef) {
+      if (!doc.context.lookup(o)) soltas.push(o.tag);
+    } else if (o instanceof PDFLib.PDFArray) {
+      o.asArray().forEach(ver);
+    } else if (o instanceof PDFLib.PDFDict) {
+      for (const [, v] of o.entries()) ver(v);
+    }
+  };
+  for (const [, o] of doc.context.enumerateIndirectObjects()) ver(o instanceof PDFLib.PDFStream ? o.dict : o);
+  ver(doc.context.trailerInfo.Root);
+  return soltas;
+}
+
+test('achatar: os valores digitados ficam no conteúdo, sem formulário nem referência a widget removido; o link fica', async () => {
+  const [r] = await rodar('achatar', [arquivo(await formularioPreenchido(), 'form.pdf')]);
+  const { caminho } = await conferirPdf(r.blob);
+  const bytes = await bytesDe(r.blob);
+  const texto = execFileSync('pdftotext', [caminho, '-'], { encoding: 'utf8' });
+  for (const v of ['Maria da Silva', 'maria@exemplo.com.br', 'Niterói', 'SP', 'Trabalhista']) assert.ok(texto.includes(v), `${v} sumiu: ${texto}`);
+  assert.ok(!texto.includes('Segredo'), 'um campo oculto não aparece');
+  const qdf = execFileSync('qpdf', ['--qdf', '--object-streams=disable', caminho, '-']).toString('latin1');
+  assert.doesNotMatch(qdf, /\/AcroForm|\/Widget|\/NeedAppearances/);
+  assert.match(qdf, /\/Subtype \/Link/);
+  assert.deepEqual(await referenciasSoltas(bytes), []);
+  // The box drawn checked: dark pixels inside its square.
+  const ppm = execFileSync('pdftoppm', ['-gray', '-r', '72', '-x', '50', '-y', '367', '-W', '15', '-H', '15', caminho]);
+  const cab = /^P5\s+\d+\s+\d+\s+255\s/.exec(ppm.toString('latin1', 0, 40))[0];
+  assert.ok([...ppm.subarray(cab.length + 2 * 15)].filter((v) => v < 100).length > 10, 'a caixa marcada ficou desenhada');
+});
+
 test('marca d’água e números de página', async () => {
   const tres = arquivo(await pdfDeLarguras([400, 400, 400]), 'tres.pdf');
   const [m] = await rodar('marca-dagua', [tres], { texto: 'cópia ✓' });

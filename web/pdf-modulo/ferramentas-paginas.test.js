@@ -6,7 +6,8 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { randomBytes } from 'node:crypto';
 import { FERRAMENTAS_PAGINAS as F } from './ferramentas-paginas.js';
-import { JSZip, PDFLib, arquivo, bytesDe, conferirPdf, gravarTemp, larguras, pdfDeLarguras } from './testes/apoio.js';
+import { JSZip, PDFLib, arquivo, bytesDe, conferirPdf, gravarTemp, larguras, pdfComprimentosIndiretos, pdfDeLarguras, qpdfCheck } from './testes/apoio.js';
+import { montarCopiaAnotada } from '../pdf/anotacoes/copia.js';
 
 const DEZ = [101, 102, 103, 104, 105, 106, 107, 108, 109, 110];
 
@@ -339,4 +340,43 @@ test('numerar folhas: “Fls. 12 / 80” no canto inferior direito da página co
   const conteudo = execFileSync('qpdf', ['--qdf', '--object-streams=disable', caminho, '-']).toString('latin1');
   assert.ok(conteudo.includes(`${(500 - tw - 28).toFixed(2).replace(/\.?0+$/, '')} 20`) || conteudo.includes(` ${+(500 - tw - 28).toFixed(4)} 20 `), 'posição exata na página sem giro');
   void gravarTemp;
+});
+
+test('saídas válidas: cada ferramenta de páginas e a cópia anotada, num PDF de 300 páginas com /Length à parte e noutro com fluxos de objetos', async () => {
+  const indireto = pdfComprimentosIndiretos(300);
+  const origem = gravarTemp(indireto, 'indireto.pdf');
+  const comObjStm = gravarTemp(Buffer.alloc(0), 'objstm.pdf');
+  execFileSync('qpdf', ['--object-streams=generate', origem, comObjStm]);
+  const { readFileSync } = await import('node:fs');
+  const entradas = [['/Length à parte', indireto], ['fluxos de objetos', new Uint8Array(readFileSync(comObjStm))]];
+  const anotada = {
+    async run([a]) {
+      const bytes = await bytesDe(a);
+      const copia = await montarCopiaAnotada(PDFLib, bytes, [{ tipo: 'nota', pagina: 2, x: 40, y: 40, texto: 'Ver' }], {
+        viewport: () => ({ convertToPdfPoint: (x, y) => [x, 841.89 - y] }), paginasMostradas: 300,
+      });
+      return [{ nome: 'anotado.pdf', blob: new Blob([copia]) }];
+    },
+  };
+  const casos = [
+    // [ferramenta, quantas vezes o arquivo entra, valores]
+    ['juntar', 2, {}], ['dividir', 1, { n: '150' }], ['dividir-mb', 1, { mb: '0,1' }], ['extrair', 1, { paginas: '1-150' }],
+    ['remover', 1, { paginas: '2' }], ['reorganizar', 1, { ordem: '300,1' }], ['girar', 1, {}], ['marca-dagua', 1, { texto: 'Cópia' }],
+    ['numeros', 1, {}], ['metadados', 1, { titulo: 'Petição' }], ['achatar', 1, {}], ['numerar-folhas', 1, {}], ['recortar', 1, {}],
+    ['limpar-metadados', 1, {}], ['intercalar', 2, {}], ['marcadores', 1, { lista: '1;Inicial\n300;Fim', indice: 'sim' }], ['anotada', 1, {}],
+  ];
+  for (const [rotulo, bytes] of entradas) {
+    for (const [slug, vezes, valores] of casos) {
+      const entrada = Array.from({ length: vezes }, (_, i) => arquivo(bytes, `autos${i}.pdf`));
+      const saidas = slug === 'anotada' ? await anotada.run(entrada) : await rodar(slug, entrada, valores);
+      for (const s of saidas.filter((r) => r.blob)) {
+        const pdfs = s.nome.endsWith('.zip')
+          ? await Promise.all(Object.values((await JSZip.loadAsync(await bytesDe(s.blob))).files).map((f) => f.async('uint8array')))
+          : [await bytesDe(s.blob)];
+        for (const pdf of pdfs) {
+          assert.doesNotThrow(() => qpdfCheck(gravarTemp(pdf, `${slug}.pdf`)), `${slug} (${rotulo})`);
+        }
+      }
+    }
+  }
 });

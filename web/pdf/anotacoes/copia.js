@@ -4,6 +4,7 @@
 // (rotation applied, origin at the top left) through the rendering viewport
 // of that page, so a rotated page or one with an offset crop box gets its
 // annotations where they were drawn.
+import { repararComprimentos } from '../../pdf-modulo/nucleo.js';
 
 /** Where the page finds pdf-lib: the browser PDF tools module's copy. */
 export const ENDERECO_PDF_LIB = 'pdf-modulo/vendor/pdf-lib.min.js';
@@ -239,6 +240,7 @@ export async function montarCopiaAnotada(PDFLib, bytes, lista, { viewport, pagin
     throw new ErroCopiaAnotada(comDetalhe(MENSAGENS_COPIA.leitura, e));
   }
   if (doc.isEncrypted) throw new ErroCopiaAnotada(MENSAGENS_COPIA.criptografado);
+  repararComprimentos(PDFLib, doc, bytes);
   const total = doc.getPageCount();
   if (total < paginasMostradas) throw new ErroCopiaAnotada(MENSAGENS_COPIA.incompleta);
   try {

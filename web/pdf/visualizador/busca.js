@@ -197,6 +197,14 @@ export class BuscaPdf {
       botao('✕', 'Fechar (Esc)', () => this.fechar()),
     );
     centro.append(this.barra);
+    // The bar sits over the document, below the document tabs: its top follows
+    // the document area's, which moves when the tab strip shows or grows.
+    const area = visualizador.rolagem;
+    this.acertarTopo = () => {
+      if (area?.offsetParent === centro) this.barra.style.top = `${area.offsetTop + 8}px`;
+    };
+    const Observador = doc.defaultView?.ResizeObserver;
+    if (Observador && area) new Observador(this.acertarTopo).observe(area);
     this.campo.addEventListener('input', () => { this.buscar(); });
     this.campo.addEventListener('keydown', (e) => {
       if (e.key === 'Enter') {
@@ -231,6 +239,7 @@ export class BuscaPdf {
 
   abrir() {
     if (!this.v.aberto) return;
+    this.acertarTopo();
     this.barra.classList.add('aberta');
     this.campo.focus();
     this.campo.select();

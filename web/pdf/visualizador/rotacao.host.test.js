@@ -106,8 +106,8 @@ test('no programa de verdade: a camada de texto gira com a página, e o marca-te
       const poppler = caixaPoppler(caminho, n, palavra);
       const rects = emPontos(achado, achado.rects, giro);
       assert.ok(rects.length > 0, `${giro}°: sem retângulos`);
-      // The glyph boxes of the text layer are a little taller than poppler's: 4 points of slack.
-      for (const r of rects) assert.ok(dentro(r, poppler, 4), `${giro}°: ${r.map(Math.round)} fora de ${poppler.map(Math.round)}`);
+      // The text layer's line boxes are a little taller than poppler's glyph boxes: a quarter of the 28-point size of slack.
+      for (const r of rects) assert.ok(dentro(r, poppler, 7), `${giro}°: ${r.map(Math.round)} fora de ${poppler.map(Math.round)}`);
     }
     const alvo = await linhaDaPagina(p, 'arrastar: ', { ms: 60000, vistas });
     const [x0, y0, x1, y1] = alvo.rects[0];
@@ -122,7 +122,7 @@ test('no programa de verdade: a camada de texto gira com a página, e o marca-te
     const poppler = caixaPoppler(caminho, 1, 'Noventa');
     const marcas = emPontos(marca, marca.rects, 90);
     assert.ok(marcas.length > 0);
-    for (const r of marcas) assert.ok(dentro(r, poppler, 4), `marca ${r.map(Math.round)} fora de ${poppler.map(Math.round)}`);
+    for (const r of marcas) assert.ok(dentro(r, poppler, 7), `marca ${r.map(Math.round)} fora de ${poppler.map(Math.round)}`);
     pedirFechamento(p);
   } catch (erro) {
     throw new Error(`${erro.message.slice(0, 600)}\n${p.eventos.filter((e) => /CONSOLE/.test(e.texto ?? '')).map((e) => e.texto).join('\n').slice(-3000)}`);

@@ -34,14 +34,14 @@ window.busca = new BuscaPdf(v, document.getElementById('center'));
 window.marc = new PainelMarcadores(v, document.getElementById('marcpane'), { espera: 3000 });
 window.teste = {
   // Opens a document; the pages in falhaTexto can't give their text; with adiar every text reading waits for window.liberar().
-  async abrir(d, { falhaTexto = [], adiar = false, semOutline = false } = {}) {
+  async abrir(d, { falhaTexto = [], adiar = false, adiarDesde = 1, semOutline = false } = {}) {
     await v.abrir(de64(d));
     const doc = v.doc;
     const original = doc.getPage.bind(doc);
     const adiado = adiar ? new Promise((ok) => { window.liberar = ok; }) : null;
     doc.getPage = (n) => original(n).then((p) => {
       if (falhaTexto.includes(n)) p.getTextContent = () => Promise.reject(new Error('leitura falhou'));
-      else if (adiado && !p.adiada) {
+      else if (adiado && !p.adiada && n >= adiarDesde) {
         const ler = p.getTextContent.bind(p);
         p.adiada = true;
         p.getTextContent = async (...a) => { await adiado; return ler(...a); };
@@ -110,7 +110,7 @@ const campo = () => pagina.getByRole('textbox', { name: 'Buscar no PDF' });
 async function buscar(consulta) {
   await pagina.evaluate(() => window.busca.abrir());
   await campo().fill(consulta);
-  await pagina.waitForFunction(() => !/^Lendo|^$/.test(document.querySelector('.busca-cont').textContent));
+  await pagina.waitForFunction(() => !/^Lendo|…$|^$/.test(document.querySelector('.busca-cont').textContent));
 }
 
 test('realces nas caixas das palavras do poppler, dois pedaços numa palavra partida, e seguem o zoom', async () => {
@@ -188,7 +188,7 @@ test('novo documento mantém a barra e a consulta e descarta os achados; Sem tex
   assert.equal(await pagina.locator('.achados').count(), 0);
   assert.equal(await contador(), '');
   await pagina.evaluate(() => window.busca.buscar());
-  await pagina.waitForFunction(() => !/^Lendo|^$/.test(document.querySelector('.busca-cont').textContent));
+  await pagina.waitForFunction(() => !/^Lendo|…$|^$/.test(document.querySelector('.busca-cont').textContent));
   assert.equal(await contador(), TEXTOS_BUSCA.nada);
   assert.equal(await pagina.locator('.busca-cont').getAttribute('title'), null);
 
@@ -381,4 +381,16 @@ test('diálogo das ferramentas nas cores e tamanhos do programa, claro e escuro,
   const acento = 'rgb(14, 90, 66)';
   assert.deepEqual(estilos.claro, ['13px', 'rgb(255, 255, 255)', 'rgb(31, 31, 31)', acento, '4px', acento, 'rgb(255, 255, 255)', '13px']);
   assert.deepEqual(estilos.escuro, ['13px', 'rgb(43, 45, 48)', 'rgb(232, 234, 237)', acento, '4px', acento, 'rgb(255, 255, 255)', '13px']);
+});
+
+test('o primeiro achado aparece antes de ler o resto: contador com reticências até a última página', async () => {
+  await abrir(TEXTO, { adiar: true, adiarDesde: 2 });
+  await pagina.evaluate(() => window.busca.abrir());
+  await campo().fill('palavra');
+  await pagina.waitForFunction(() => /…$/.test(document.querySelector('.busca-cont').textContent));
+  assert.match(await contador(), /^1 de \d+…$/);
+  assert.ok(await pagina.evaluate(() => window.v.pg(1).el.querySelectorAll('.achados .a.ativo').length > 0), 'o primeiro achado já está marcado');
+  await pagina.evaluate(() => window.liberar());
+  await pagina.waitForFunction(() => /^\d+ de \d+$/.test(document.querySelector('.busca-cont').textContent));
+  assert.equal(await contador(), '1 de 2');
 });

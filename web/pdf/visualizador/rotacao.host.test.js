@@ -66,7 +66,8 @@ for (const [n, , w] of ${JSON.stringify(PAGINAS)}) {
   document.querySelector('.pg[data-n="' + n + '"]').scrollIntoView({ block: 'center' });
   console.info('palavra: ' + JSON.stringify([n, await estavel(n, w)]));
 }
-document.querySelector('.pg[data-n="1"]').scrollIntoView({ block: 'center' });
+// The word itself in the middle of the document area, away from the ribbon.
+[...document.querySelectorAll('.pg[data-n="1"] .textLayer span')].find((s) => s.textContent.includes('Noventa')).scrollIntoView({ block: 'center', inline: 'center' });
 document.querySelector('#tabs [data-tab=anot]').click();
 document.querySelector('#ribbon [data-cmd=anotMarca]').click();
 console.info('arrastar: ' + JSON.stringify(await estavel(1, 'Noventa')));

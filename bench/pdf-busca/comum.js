@@ -62,12 +62,26 @@ window.bench = {
     const repetida = performance.now() - t2;
     return { primeira, outra, repetida, contador: busca.contador.textContent, lendo: lendo.size, maiorIntervalo };
   },
+  // A first search of a freshly opened document: the time to its first hit shown and to its last page searched.
+  async primeiraEUltima(d, consulta) {
+    await v.abrir(de64(d));
+    busca.reiniciar();
+    busca.abrir();
+    const t0 = performance.now();
+    busca.campo.value = consulta;
+    const fim = busca.buscar();
+    await esperarContador((t) => /de/.test(t));
+    const primeira = performance.now() - t0;
+    await fim;
+    return { primeira, ultima: performance.now() - t0, contador: busca.contador.textContent };
+  },
 }`;
 
-export async function documento() {
+/** The text PDF of `paginas` pages (PAGINAS by default). */
+export async function documento(paginas = PAGINAS) {
   const pdf = await PDFDocument.create();
   const fonte = await pdf.embedFont(StandardFonts.Helvetica);
-  for (let p = 1; p <= PAGINAS; p++) {
+  for (let p = 1; p <= paginas; p++) {
     const pagina = pdf.addPage([595, 842]);
     for (let l = 0; l < LINHAS; l++) {
       const texto = l % 9 === 0 ? `Página ${p}, linha ${l + 1}: ação de cobrança, cláusula ${l + 1} do contrato.`

@@ -203,6 +203,50 @@ test('tarjar: o texto casado some do arquivo, as outras páginas ficam intactas 
   await p.close();
 });
 
+test('tarjar: números partidos no fim da linha ou entre dois trechos da mesma linha ficam cobertos por inteiro', async () => {
+  const p = await abrir();
+  // Each case a page: its lines, each a list of pieces drawn one after another
+  // (separate text items), and the sensitive parts as [line, text].
+  const casos = [
+    ['CPF partido no hífen', [['Autor inscrito no CPF 123.456.789-'], ['00, residente nesta capital.']], [[0, '123.456.789-'], [1, '00']]],
+    ['CNPJ partido no ponto', [['Ré inscrita no CNPJ 12.345.'], ['678/0001-90, com sede na capital.']], [[0, '12.345.'], [1, '678/0001-90']]],
+    ['telefone partido no nono dígito', [['Contato pelo telefone (11) 9'], ['8765-4321, em horário comercial.']], [[0, '(11) 9'], [1, '8765-4321']]],
+    ['CPF em dois trechos da mesma linha', [['Testemunha com CPF 987.654', '.321-00 e endereço.']], [[0, '987.654'], [0, '.321-00']]],
+  ];
+  const doc = await PDFDocument.create();
+  const fonte = await doc.embedFont(StandardFonts.Helvetica);
+  const topo = (i) => 60 + i * 18;
+  for (const [, linhas] of casos) {
+    const pagina = doc.addPage([595.28, 841.89]);
+    linhas.forEach((pedacos, i) => {
+      let x = 50;
+      for (const t of pedacos) {
+        pagina.drawText(t, { x, y: 841.89 - topo(i) - 12, size: 12, font: fonte });
+        x += fonte.widthOfTextAtSize(t, 12);
+      }
+    });
+  }
+  doc.addPage([595.28, 841.89]).drawText('Página sem dado sensível.', { x: 50, y: 770, size: 12, font: fonte });
+  const r = await executar(p, 'tarjar', [pdf('partidos.pdf', Buffer.from(await doc.save()))], { cnpj: 'sim' });
+  assert.deepEqual(r.linhas, [['ok', '8 trecho(s) tarjado(s) em 4 página(s): 1, 2, 3, 4. Confira o arquivo antes de usar.']]);
+  const caminho = gravarTemp(r.arquivos[0].bytes, 'partidos-tarjado.pdf');
+  qpdfCheck(caminho);
+  const texto = pdftotext(caminho).replace(/\s+/g, '');
+  for (const [rotulo, linhas, partes] of casos) {
+    const n = casos.findIndex((c) => c[0] === rotulo) + 1;
+    const img = renderizar(caminho, n, 72);
+    for (const [i, t] of partes) {
+      assert.ok(!texto.includes(t.replace(/\s+/g, '')), `${rotulo}: “${t}” continua no texto`);
+      const linha = linhas[i].join('');
+      const x = 50 + fonte.widthOfTextAtSize(linha.slice(0, linha.indexOf(t)), 12);
+      assert.ok(escuro(img, 72, [x + 1, topo(i) + 4, fonte.widthOfTextAtSize(t, 12) - 2, 7]) > 0.95, `${rotulo}: a tarja cobre “${t}”`);
+    }
+  }
+  assert.equal(pdftotext(caminho, ['-f', '5', '-l', '5']).trim(), 'Página sem dado sensível.');
+  assert.deepEqual(p.erros, []);
+  await p.close();
+});
+
 test('tarjar: página de 14.400 pt desenhada dentro de 24 milhões de pixels, com a tarja sobre o trecho', async () => {
   const p = await abrir();
   const entrada = await pdfDeTexto([['CPF 123.456.789-09']], { tamanho: [14400, 14400], corpo: 400 });

@@ -511,26 +511,79 @@ export const MAX_PIXELS_TARJA = 24000000;
 /** Scale a page of `w` × `h` points is drawn at: 2, or less to stay within the canvas limit. */
 export const escalaTarja = (w, h) => Math.min(2, Math.sqrt(MAX_PIXELS_TARJA / Math.max(1, Math.ceil(w) * Math.ceil(h))) * 0.999);
 
+// A number broken by a line end or an item break: "123.456.789-" ending one
+// item and "00" starting the next, "(11) 9" and "8765-4321", "12.345." and
+// "678/0001-90". Across such a break the items are also searched joined.
+const FIM_NUMERICO = /\d[.\-/]?$/;
+const INICIO_NUMERICO = /^[.\-/]?\d/;
+const quebraNumerica = (antes, depois) => FIM_NUMERICO.test(antes) && INICIO_NUMERICO.test(depois);
+
+/**
+ * The search texts of a page's items: `separado` with one space after each
+ * item's text (a match within an item or across a space), `colado` with the
+ * items' trimmed texts joined without a space where a number goes on from
+ * one item to the next. Each comes with where each item's text lies in it
+ * ({indice, ini, fim, desloc}: the item's characters from `desloc` on start
+ * at `ini`).
+ */
+export function textosDeBusca(itens) {
+  const separado = { texto: '', faixas: [] };
+  const colado = { texto: '', faixas: [] };
+  let anterior = null;
+  itens.forEach((item, indice) => {
+    const str = item.str ?? '';
+    if (!str) return;
+    separado.faixas.push({ indice, ini: separado.texto.length, fim: separado.texto.length + str.length, desloc: 0 });
+    separado.texto += `${str} `;
+    const desloc = str.length - str.trimStart().length;
+    const limpo = str.trim();
+    if (!limpo) return;
+    if (anterior !== null && !quebraNumerica(anterior, limpo)) colado.texto += ' ';
+    colado.faixas.push({ indice, ini: colado.texto.length, fim: colado.texto.length + limpo.length, desloc });
+    colado.texto += limpo;
+    anterior = limpo;
+  });
+  return [separado, colado];
+}
+
+/**
+ * The parts of the items the matches cover: item index → its [a, b) spans,
+ * overlapping spans of the two search texts merged into one.
+ */
+export function trechosTarja(itens, padrao) {
+  const porItem = new Map();
+  for (const { texto, faixas } of textosDeBusca(itens)) {
+    padrao.lastIndex = 0;
+    for (const m of texto.matchAll(padrao)) {
+      if (!m[0]) continue;
+      const ini = m.index;
+      const fim = ini + m[0].length;
+      for (const f of faixas) {
+        if (f.fim <= ini || f.ini >= fim) continue;
+        if (!porItem.has(f.indice)) porItem.set(f.indice, []);
+        porItem.get(f.indice).push([Math.max(ini, f.ini) - f.ini + f.desloc, Math.min(fim, f.fim) - f.ini + f.desloc]);
+      }
+    }
+  }
+  for (const [indice, trechos] of porItem) {
+    trechos.sort((x, y) => x[0] - y[0]);
+    const unidos = [];
+    for (const t of trechos) {
+      const ultimo = unidos.at(-1);
+      if (ultimo && t[0] <= ultimo[1]) ultimo[1] = Math.max(ultimo[1], t[1]);
+      else unidos.push([...t]);
+    }
+    porItem.set(indice, unidos);
+  }
+  return new Map([...porItem].sort((x, y) => x[0] - y[0]));
+}
+
 /** The boxes (viewport pixels [x, y, w, h]) over the matches among the page's text items. */
 export function caixasTarja(itens, padrao, viewport, medir) {
-  let busca = '';
-  const faixas = [];
-  for (const item of itens) {
-    if (!item.str) continue;
-    faixas.push({ item, ini: busca.length, fim: busca.length + item.str.length });
-    busca += `${item.str} `;
-  }
   const caixas = [];
-  padrao.lastIndex = 0;
-  for (const m of busca.matchAll(padrao)) {
-    if (!m[0]) continue;
-    const ini = m.index;
-    const fim = ini + m[0].length;
-    for (const f of faixas) {
-      if (f.fim <= ini || f.ini >= fim) continue;
-      const a = Math.max(ini, f.ini) - f.ini;
-      const b = Math.min(fim, f.fim) - f.ini;
-      const { item } = f;
+  for (const [indice, trechos] of trechosTarja(itens, padrao)) {
+    const item = itens[indice];
+    for (const [a, b] of trechos) {
       const [fa, fb] = medir(item.str, a, b, Math.max(6, item.height || 0), item.familia);
       const [, , , d, x, y] = item.transform;
       const w = item.width;

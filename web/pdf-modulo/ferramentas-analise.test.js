@@ -5,6 +5,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   MAX_PIXELS_TARJA, PADROES_TARJA, buscaBytes, diferencas, escalaTarja, filaDeCodificacao, linhasComparacao, linhasDosItens, linhasEmParagrafos, padraoTarja,
+  trechosTarja,
 } from './ferramentas-analise.js';
 
 test('linhas em parágrafos: fim de frase, linha vazia e início de item de lista', () => {
@@ -82,6 +83,24 @@ test('busca da tarja: tipos escolhidos, termos escapados com espaços flexíveis
   const p = padraoTarja({ cpf: 'sim', cnpj: 'nao', email: 'nao', telefone: 'nao', termos: ' Maria  da Silva \n\n a+b (c) \n' });
   assert.deepEqual('MARIA DA\nSILVA, 123.456.789-09, a+b (c), ab'.match(p), ['MARIA DA\nSILVA', '123.456.789-09', 'a+b (c)']);
   assert.throws(() => padraoTarja({ cpf: 'nao', termos: '  \n ' }), { message: 'Escolha ao menos um tipo de dado ou digite um termo.' });
+});
+
+test('tarja de números partidos entre itens: cada parte coberta, sem perder o que já casava', () => {
+  const padrao = padraoTarja({ cpf: 'sim', cnpj: 'sim', email: 'nao', telefone: 'sim' });
+  const itens = (...strs) => strs.map((str) => ({ str }));
+  const tabela = [
+    // [rótulo, textos dos itens, trechos cobertos por item]
+    ['CPF partido no hífen', ['inscrito no CPF 123.456.789-', '00, residente'], [[0, [[16, 28]]], [1, [[0, 2]]]]],
+    ['CNPJ partido no ponto, espaço e item vazio entre as linhas', ['CNPJ 12.345. ', ' ', '678/0001-90 '], [[0, [[5, 12]]], [2, [[0, 11]]]]],
+    ['telefone partido no nono dígito', ['Fone (11) 9', '8765-4321.'], [[0, [[5, 11]]], [1, [[0, 9]]]]],
+    ['na mesma linha em dois itens', ['CPF 123.456', '.789-09 e mais'], [[0, [[4, 11]]], [1, [[0, 7]]]]],
+    // The next line starts with digits: the CPF still matches on its own.
+    ['CPF inteiro seguido de número', ['CPF 123.456.789-09', '2023 foi o ano'], [[0, [[4, 18]]]]],
+    ['texto sem número partido', ['ano de 20', 'e poucos'], []],
+  ];
+  for (const [rotulo, strs, esperado] of tabela) {
+    assert.deepEqual([...trechosTarja(itens(...strs), padrao)], esperado, rotulo);
+  }
 });
 
 test('busca de bytes e escala da tarja dentro de 24 milhões de pixels', () => {

@@ -141,11 +141,146 @@ const metadados = umArquivo('Editar propriedades', 'Altere título, autor, assun
   if (v.chaves) doc.setKeywords(v.chaves.split(',').map((c) => c.trim()).filter(Boolean));
 }, '-propriedades');
 
-const achatar = umArquivo('Achatar PDF', 'Fixe formulários e anotações no conteúdo do documento.', 'Achatar', [], (doc) => {
+// Widget flags that keep a widget off the page: Hidden, NoView.
+const WIDGET_OCULTO = 2 | 32;
+
+/**
+ * The matrix that draws an appearance stream into its widget's rectangle:
+ * its bounding box, through its own matrix, fitted to the rectangle.
+ */
+export function matrizDaAparencia([bx0, by0, bx1, by1], [a, b, c, d, e, f], [rx0, ry0, rx1, ry1]) {
+  const cantos = [[bx0, by0], [bx1, by0], [bx0, by1], [bx1, by1]].map(([x, y]) => [a * x + c * y + e, b * x + d * y + f]);
+  const xs = cantos.map((p) => p[0]);
+  const ys = cantos.map((p) => p[1]);
+  const [x0, x1, y0, y1] = [Math.min(...xs), Math.max(...xs), Math.min(...ys), Math.max(...ys)];
+  const sx = x1 > x0 ? (Math.abs(rx1 - rx0)) / (x1 - x0) : 1;
+  const sy = y1 > y0 ? (Math.abs(ry1 - ry0)) / (y1 - y0) : 1;
+  return [sx, 0, 0, sy, Math.min(rx0, rx1) - x0 * sx, Math.min(ry0, ry1) - y0 * sy];
+}
+
+const numerosDe = (arr, n) => {
+  const v = [];
+  for (let i = 0; i < n; i++) {
+    const x = arr?.lookup?.(i)?.asNumber?.();
+    if (!Number.isFinite(x)) return null;
+    v.push(x);
+  }
+  return v;
+};
+
+/**
+ * Fixes the form fields into the pages: the text and choice fields'
+ * appearances are built again from their values (a filled form often has
+ * none, or an empty one with /NeedAppearances), each visible widget's
+ * appearance is drawn where the widget was, and the form goes away with
+ * every reference to its fields and widgets. A field whose appearance
+ * cannot be built keeps the one it had.
+ */
+export async function achatarFormulario(doc) {
+  const PDFLib = await carregarPdfLib();
+  const { PDFName, PDFRef, PDFDict, PDFArray, PDFStream, PDFNumber, StandardFonts } = PDFLib;
+  const catalogo = doc.catalog;
+  if (!catalogo.get(PDFName.of('AcroForm'))) return;
+  const ctx = doc.context;
+  const form = doc.getForm();
+  const campos = form.getFields();
+  let fonte = null;
+  for (const campo of campos) {
+    if (!(campo instanceof PDFLib.PDFTextField || campo instanceof PDFLib.PDFDropdown || campo instanceof PDFLib.PDFOptionList)) continue;
+    for (const widget of campo.acroField.getWidgets()) {
+      try {
+        fonte ??= await doc.embedFont(StandardFonts.Helvetica);
+        campo.updateWidgetAppearance(widget, fonte);
+      } catch {
+        // A value the standard font cannot write: the appearance stays.
+      }
+    }
+  }
+  // Annotations of each page, to find a widget's page and take it out.
+  const paginasDoc = doc.getPages();
+  const paginaDaAnotacao = new Map();
+  for (const pagina of paginasDoc) {
+    const anots = pagina.node.lookup(PDFName.of('Annots'));
+    if (!(anots instanceof PDFArray)) continue;
+    for (let i = 0; i < anots.size(); i++) {
+      const r = anots.get(i);
+      if (r instanceof PDFRef) paginaDaAnotacao.set(r.tag, pagina);
+    }
+  }
+  const removidos = new Set();
+  const percorrer = (ref) => {
+    if (!(ref instanceof PDFRef) || removidos.has(ref.tag)) return;
+    removidos.add(ref.tag);
+    const no = ctx.lookup(ref);
+    const filhos = no instanceof PDFDict ? no.lookup(PDFName.of('Kids')) : null;
+    if (filhos instanceof PDFArray) for (let i = 0; i < filhos.size(); i++) percorrer(filhos.get(i));
+  };
+  for (const campo of campos) {
+    for (const widget of campo.acroField.getWidgets()) {
+      const ref = ctx.getObjectRef(widget.dict);
+      if (ref) removidos.add(ref.tag);
+      const pagina = (ref && paginaDaAnotacao.get(ref.tag)) ?? paginasDoc.find((p) => p.ref === widget.P());
+      const flags = widget.dict.lookup(PDFName.of('F'));
+      if (!pagina || ((flags instanceof PDFNumber ? flags.asNumber() : 0) & WIDGET_OCULTO)) continue;
+      let aparencia = widget.getNormalAppearance?.();
+      if (aparencia instanceof PDFDict && !(aparencia instanceof PDFStream)) {
+        const estado = widget.dict.lookup(PDFName.of('AS'));
+        aparencia = estado instanceof PDFName ? aparencia.get(estado) : undefined;
+      }
+      if (!(aparencia instanceof PDFRef)) continue;
+      const stream = ctx.lookup(aparencia);
+      const rect = numerosDe(widget.dict.lookup(PDFName.of('Rect')), 4);
+      if (!(stream instanceof PDFStream) || !rect) continue;
+      const borda = numerosDe(stream.dict.lookup(PDFName.of('BBox')), 4) ?? rect;
+      const matriz = numerosDe(stream.dict.lookup(PDFName.of('Matrix')), 6) ?? [1, 0, 0, 1, 0, 0];
+      if (!stream.dict.get(PDFName.of('Subtype'))) stream.dict.set(PDFName.of('Subtype'), PDFName.of('Form'));
+      if (!stream.dict.get(PDFName.of('BBox'))) stream.dict.set(PDFName.of('BBox'), ctx.obj(borda));
+      const nome = pagina.node.newXObject('FlatWidget', aparencia);
+      pagina.pushOperators(
+        PDFLib.pushGraphicsState(),
+        PDFLib.concatTransformationMatrix(...matrizDaAparencia(borda, matriz, rect)),
+        PDFLib.drawObject(nome),
+        PDFLib.popGraphicsState(),
+      );
+    }
+  }
+  const raiz = form.acroForm.dict.lookup(PDFName.of('Fields'));
+  if (raiz instanceof PDFArray) for (let i = 0; i < raiz.size(); i++) percorrer(raiz.get(i));
+  for (const campo of campos) percorrer(campo.ref);
+  // pdf-lib keeps its form object for the save: it must find no field.
+  form.acroForm.dict.set(PDFName.of('Fields'), ctx.obj([]));
+  const refForm = catalogo.get(PDFName.of('AcroForm'));
+  catalogo.delete(PDFName.of('AcroForm'));
+  if (refForm instanceof PDFRef) ctx.delete(refForm);
+  for (const tag of removidos) {
+    const [n, g] = tag.split(' ').map(Number);
+    ctx.delete(PDFRef.of(n, g));
+  }
+  // Nothing may point at what is gone: page annotations, the structure
+  // tree's object references, a field named elsewhere.
+  const solta = (v) => v instanceof PDFRef && removidos.has(v.tag);
+  const limpar = (obj) => {
+    if (obj instanceof PDFArray) {
+      for (let i = obj.size() - 1; i >= 0; i--) {
+        const v = obj.get(i);
+        if (solta(v)) obj.remove(i);
+        else limpar(v);
+      }
+    } else if (obj instanceof PDFDict) {
+      for (const [k, v] of obj.entries()) {
+        if (solta(v)) obj.delete(k);
+        else limpar(v);
+      }
+    }
+  };
+  for (const [, obj] of ctx.enumerateIndirectObjects()) limpar(obj instanceof PDFStream ? obj.dict : obj);
+}
+
+const achatar = umArquivo('Achatar PDF', 'Fixe formulários e anotações no conteúdo do documento.', 'Achatar', [], async (doc) => {
   try {
-    doc.getForm().flatten();
+    await achatarFormulario(doc);
   } catch {
-    // A document without a form, or one pdf-lib cannot flatten, is saved as it was.
+    // A form pdf-lib cannot read is saved as it was.
   }
 }, '-achatado');
 

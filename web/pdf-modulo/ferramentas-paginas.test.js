@@ -6,7 +6,8 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { randomBytes } from 'node:crypto';
 import { FERRAMENTAS_PAGINAS as F } from './ferramentas-paginas.js';
-import { JSZip, PDFLib, arquivo, bytesDe, conferirPdf, gravarTemp, larguras, pdfDeLarguras } from './testes/apoio.js';
+import { JSZip, PDFLib, arquivo, bytesDe, conferirPdf, gravarTemp, larguras, pdfComprimentosIndiretos, pdfDeLarguras, qpdfCheck } from './testes/apoio.js';
+import { montarCopiaAnotada } from '../pdf/anotacoes/copia.js';
 
 const DEZ = [101, 102, 103, 104, 105, 106, 107, 108, 109, 110];
 
@@ -195,6 +196,72 @@ test('propriedades: só os campos preenchidos mudam; achatar sem formulário sal
   assert.equal((await conferirPdf(a.blob)).paginas.length, 1);
 });
 
+/**
+ * A form as a filler leaves it: values in /V, the appearances built before
+ * they were typed (empty), /NeedAppearances set; a field under a parent, a
+ * hidden one, a checked box, a link and a structure element pointing at a widget.
+ */
+async function formularioPreenchido() {
+  const { PDFDocument, PDFName, PDFHexString, PDFBool, PDFString } = PDFLib;
+  const doc = await PDFDocument.create();
+  const p = doc.addPage([595, 842]);
+  const form = doc.getForm();
+  for (const [n, y] of [['nome', 700], ['email', 660], ['endereco.cidade', 620], ['oculto', 560]]) form.createTextField(n).addToPage(p, { x: 50, y, width: 300, height: 20 });
+  const uf = form.createDropdown('uf');
+  uf.addOptions(['RJ', 'SP', 'MG']);
+  uf.addToPage(p, { x: 50, y: 580, width: 80, height: 20 });
+  const area = form.createOptionList('area');
+  area.addOptions(['Cível', 'Trabalhista']);
+  area.addToPage(p, { x: 50, y: 500, width: 150, height: 50 });
+  form.createCheckBox('aceito').addToPage(p, { x: 50, y: 460, width: 15, height: 15 });
+  form.getCheckBox('aceito').check();
+  await doc.save();
+  const valores = { nome: 'Maria da Silva', email: 'maria@exemplo.com.br', 'endereco.cidade': 'Niterói', uf: 'SP', area: 'Trabalhista', oculto: 'Segredo' };
+  for (const [k, t] of Object.entries(valores)) form.getField(k).acroField.dict.set(PDFName.of('V'), PDFHexString.fromText(t));
+  form.getField('oculto').acroField.getWidgets()[0].dict.set(PDFName.of('F'), PDFLib.PDFNumber.of(2));
+  form.acroForm.dict.set(PDFName.of('NeedAppearances'), PDFBool.True);
+  const widget = doc.context.getObjectRef(form.getField('email').acroField.getWidgets()[0].dict);
+  const link = doc.context.register(doc.context.obj({ Type: 'Annot', Subtype: 'Link', Rect: [50, 400, 200, 420], A: { S: 'URI', URI: PDFString.of('https://exemplo.com.br') } }));
+  p.node.lookup(PDFName.of('Annots')).push(link);
+  doc.catalog.set(PDFName.of('StructTreeRoot'), doc.context.obj({ Type: 'StructTreeRoot', K: [{ Type: 'OBJR', Obj: widget }, { Type: 'OBJR', Obj: link }] }));
+  return doc.save({ updateFieldAppearances: false });
+}
+
+/** The references of the file that point at no object. */
+async function referenciasSoltas(bytes) {
+  const doc = await PDFLib.PDFDocument.load(bytes);
+  const soltas = [];
+  const ver = (o) => {
+    if (o instanceof PDFLib.PDFRef) {
+      if (!doc.context.lookup(o)) soltas.push(o.tag);
+    } else if (o instanceof PDFLib.PDFArray) {
+      o.asArray().forEach(ver);
+    } else if (o instanceof PDFLib.PDFDict) {
+      for (const [, v] of o.entries()) ver(v);
+    }
+  };
+  for (const [, o] of doc.context.enumerateIndirectObjects()) ver(o instanceof PDFLib.PDFStream ? o.dict : o);
+  ver(doc.context.trailerInfo.Root);
+  return soltas;
+}
+
+test('achatar: os valores digitados ficam no conteúdo, sem formulário nem referência a widget removido; o link fica', async () => {
+  const [r] = await rodar('achatar', [arquivo(await formularioPreenchido(), 'form.pdf')]);
+  const { caminho } = await conferirPdf(r.blob);
+  const bytes = await bytesDe(r.blob);
+  const texto = execFileSync('pdftotext', [caminho, '-'], { encoding: 'utf8' });
+  for (const v of ['Maria da Silva', 'maria@exemplo.com.br', 'Niterói', 'SP', 'Trabalhista']) assert.ok(texto.includes(v), `${v} sumiu: ${texto}`);
+  assert.ok(!texto.includes('Segredo'), 'um campo oculto não aparece');
+  const qdf = execFileSync('qpdf', ['--qdf', '--object-streams=disable', caminho, '-']).toString('latin1');
+  assert.doesNotMatch(qdf, /\/AcroForm|\/Widget|\/NeedAppearances/);
+  assert.match(qdf, /\/Subtype \/Link/);
+  assert.deepEqual(await referenciasSoltas(bytes), []);
+  // The box drawn checked: dark pixels inside its square.
+  const ppm = execFileSync('pdftoppm', ['-gray', '-r', '72', '-x', '50', '-y', '367', '-W', '15', '-H', '15', caminho]);
+  const cab = /^P5\s+\d+\s+\d+\s+255\s/.exec(ppm.toString('latin1', 0, 40))[0];
+  assert.ok([...ppm.subarray(cab.length + 2 * 15)].filter((v) => v < 100).length > 10, 'a caixa marcada ficou desenhada');
+});
+
 test('marca d’água e números de página', async () => {
   const tres = arquivo(await pdfDeLarguras([400, 400, 400]), 'tres.pdf');
   const [m] = await rodar('marca-dagua', [tres], { texto: 'cópia ✓' });
@@ -273,4 +340,43 @@ test('numerar folhas: “Fls. 12 / 80” no canto inferior direito da página co
   const conteudo = execFileSync('qpdf', ['--qdf', '--object-streams=disable', caminho, '-']).toString('latin1');
   assert.ok(conteudo.includes(`${(500 - tw - 28).toFixed(2).replace(/\.?0+$/, '')} 20`) || conteudo.includes(` ${+(500 - tw - 28).toFixed(4)} 20 `), 'posição exata na página sem giro');
   void gravarTemp;
+});
+
+test('saídas válidas: cada ferramenta de páginas e a cópia anotada, num PDF de 300 páginas com /Length à parte e noutro com fluxos de objetos', async () => {
+  const indireto = pdfComprimentosIndiretos(300);
+  const origem = gravarTemp(indireto, 'indireto.pdf');
+  const comObjStm = gravarTemp(Buffer.alloc(0), 'objstm.pdf');
+  execFileSync('qpdf', ['--object-streams=generate', origem, comObjStm]);
+  const { readFileSync } = await import('node:fs');
+  const entradas = [['/Length à parte', indireto], ['fluxos de objetos', new Uint8Array(readFileSync(comObjStm))]];
+  const anotada = {
+    async run([a]) {
+      const bytes = await bytesDe(a);
+      const copia = await montarCopiaAnotada(PDFLib, bytes, [{ tipo: 'nota', pagina: 2, x: 40, y: 40, texto: 'Ver' }], {
+        viewport: () => ({ convertToPdfPoint: (x, y) => [x, 841.89 - y] }), paginasMostradas: 300,
+      });
+      return [{ nome: 'anotado.pdf', blob: new Blob([copia]) }];
+    },
+  };
+  const casos = [
+    // [ferramenta, quantas vezes o arquivo entra, valores]
+    ['juntar', 2, {}], ['dividir', 1, { n: '150' }], ['dividir-mb', 1, { mb: '0,1' }], ['extrair', 1, { paginas: '1-150' }],
+    ['remover', 1, { paginas: '2' }], ['reorganizar', 1, { ordem: '300,1' }], ['girar', 1, {}], ['marca-dagua', 1, { texto: 'Cópia' }],
+    ['numeros', 1, {}], ['metadados', 1, { titulo: 'Petição' }], ['achatar', 1, {}], ['numerar-folhas', 1, {}], ['recortar', 1, {}],
+    ['limpar-metadados', 1, {}], ['intercalar', 2, {}], ['marcadores', 1, { lista: '1;Inicial\n300;Fim', indice: 'sim' }], ['anotada', 1, {}],
+  ];
+  for (const [rotulo, bytes] of entradas) {
+    for (const [slug, vezes, valores] of casos) {
+      const entrada = Array.from({ length: vezes }, (_, i) => arquivo(bytes, `autos${i}.pdf`));
+      const saidas = slug === 'anotada' ? await anotada.run(entrada) : await rodar(slug, entrada, valores);
+      for (const s of saidas.filter((r) => r.blob)) {
+        const pdfs = s.nome.endsWith('.zip')
+          ? await Promise.all(Object.values((await JSZip.loadAsync(await bytesDe(s.blob))).files).map((f) => f.async('uint8array')))
+          : [await bytesDe(s.blob)];
+        for (const pdf of pdfs) {
+          assert.doesNotThrow(() => qpdfCheck(gravarTemp(pdf, `${slug}.pdf`)), `${slug} (${rotulo})`);
+        }
+      }
+    }
+  }
 });

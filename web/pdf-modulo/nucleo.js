@@ -123,11 +123,71 @@ export function paginas(texto, total, obrigatorio) {
   return saida;
 }
 
+const ehEspaco = (c) => c === 0x20 || c === 0x0a || c === 0x0d || c === 0x09 || c === 0x0c || c === 0x00;
+const STREAM = [0x73, 0x74, 0x72, 0x65, 0x61, 0x6d];
+const ENDSTREAM = [0x65, 0x6e, 0x64, ...STREAM];
+const temEm = (bytes, i, alvo) => alvo.every((c, k) => bytes[i + k] === c);
+
+const bytesDe = (texto) => Uint8Array.from(texto, (c) => c.charCodeAt(0));
+
+/**
+ * Where the data of stream object `ref` lies in the file: after one of its
+ * "n g obj" headers and its "stream" line, starting with `lidos` (what was
+ * read of it) and followed, `comprimento` bytes on and after white space,
+ * by "endstream"; -1 when no place fits.
+ */
+export function acharDadosDoStream(bytes, ref, lidos, comprimento) {
+  const cabecalho = bytesDe(`${ref.objectNumber} ${ref.generationNumber} obj`);
+  const parte = lidos.subarray(0, Math.min(lidos.length, comprimento));
+  for (let i = bytes.indexOf(cabecalho[0]); i >= 0; i = bytes.indexOf(cabecalho[0], i + 1)) {
+    if (!temEm(bytes, i, cabecalho) || (i > 0 && !ehEspaco(bytes[i - 1]))) continue;
+    // The first "stream" after the header that is not "endstream".
+    let s = i + cabecalho.length;
+    while (s < bytes.length && !(temEm(bytes, s, STREAM) && !temEm(bytes, s - 3, ENDSTREAM))) s++;
+    let ini = s + STREAM.length;
+    if (bytes[ini] === 0x0d) ini++;
+    if (bytes[ini] === 0x0a) ini++;
+    if (ini === s + STREAM.length || !parte.every((c, k) => bytes[ini + k] === c)) continue;
+    let k = ini + comprimento;
+    while (k < bytes.length && ehEspaco(bytes[k])) k++;
+    if (temEm(bytes, k, ENDSTREAM)) return ini;
+  }
+  return -1;
+}
+
+/**
+ * pdf-lib reads a stream whose /Length is an indirect object by looking for
+ * "endstream", and counts an end of line before it as the line's: data that
+ * ends in a carriage return loses that byte, and data holding the word
+ * "stream" runs on. Every stream whose contents differ from the length its
+ * object gives takes its bytes again from the file; answers how many.
+ */
+export function repararComprimentos(PDFLib, doc, bytes) {
+  const { PDFRawStream, PDFName, PDFRef, PDFNumber } = PDFLib;
+  const fonte = bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes);
+  let reparados = 0;
+  for (const [refObjeto, obj] of doc.context.enumerateIndirectObjects()) {
+    if (!(obj instanceof PDFRawStream)) continue;
+    const ref = obj.dict.get(PDFName.of('Length'));
+    if (!(ref instanceof PDFRef)) continue;
+    const n = doc.context.lookup(ref);
+    const comprimento = n instanceof PDFNumber ? n.asNumber() : NaN;
+    if (!Number.isInteger(comprimento) || comprimento < 0 || comprimento === obj.contents.length) continue;
+    const ini = acharDadosDoStream(fonte, refObjeto, obj.contents, comprimento);
+    if (ini < 0 || ini + comprimento > fonte.length) continue;
+    obj.contents = fonte.slice(ini, ini + comprimento);
+    reparados++;
+  }
+  return reparados;
+}
+
 /** Opens a PDF with pdf-lib, leaving its document information as it was; Portuguese failures. */
 export async function abrirPdf(bytes, nome) {
-  const { PDFDocument } = await carregarPdfLib();
+  const PDFLib = await carregarPdfLib();
+  const { PDFDocument } = PDFLib;
   try {
     const doc = await PDFDocument.load(bytes, { updateMetadata: false });
+    repararComprimentos(PDFLib, doc, bytes);
     // pdf-lib takes some garbage without a word; a document without its page tree fails here.
     doc.getPageCount();
     return doc;

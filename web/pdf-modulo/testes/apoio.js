@@ -5,8 +5,10 @@ import { execFileSync, spawnSync } from 'node:child_process';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { deflateSync } from 'node:zlib';
 import * as PDFLib from 'pdf-lib';
 import JSZip from 'jszip-modulo';
+import { CATALOGO, Montador, fluxo } from '../../pdf/leitor-pdf/montador.js';
 
 globalThis.PDFLib ??= PDFLib;
 globalThis.JSZip ??= JSZip;
@@ -71,3 +73,32 @@ export async function conferirPdf(blobOuBytes, nome) {
 }
 
 export const larguras = (paginas) => paginas.map((p) => p.w);
+
+/**
+ * A PDF of `n` A4 pages written as office suites write them: each page's
+ * text in a Flate stream whose /Length is an object of its own after it,
+ * and every tenth page's compressed data ending in a carriage return (the
+ * checksum's last byte, tuned by a comment), the byte a reader that looks
+ * for "endstream" takes for the line's end.
+ */
+export function pdfComprimentosIndiretos(n) {
+  // Case numbers that vary from line to line, so a page does not compress to nothing.
+  const numero = (k) => String((k * 2654435761) % 1e10).padStart(10, '0');
+  const m = new Montador();
+  const pagina = (i) => 4 + 3 * i;
+  m.obj(1, CATALOGO);
+  m.obj(2, `<</Type/Pages/Count ${n}/Kids[${Array.from({ length: n }, (_, i) => `${pagina(i)} 0 R`).join(' ')}]>>`);
+  m.obj(3, '<</Type/Font/Subtype/Type1/BaseFont/Helvetica/Encoding/WinAnsiEncoding>>');
+  for (let i = 0; i < n; i++) {
+    let dados;
+    for (let k = 0; ; k++) {
+      const linhas = Array.from({ length: 30 }, (_, l) => `BT /F1 11 Tf 60 ${780 - l * 24} Td (Folha ${i + 1}, linha ${l + 1}: processo ${numero(i * 30 + l)}.) Tj ET`);
+      dados = deflateSync(Buffer.from(`${linhas.join('\n')}\n% ${'a'.repeat(k)}\n`, 'latin1'));
+      if (i % 10 || dados.at(-1) === 0x0d) break;
+    }
+    m.obj(pagina(i), `<</Type/Page/Parent 2 0 R/MediaBox[0 0 595.28 841.89]/Resources<</Font<</F1 3 0 R>>>>/Contents ${pagina(i) + 1} 0 R>>`);
+    m.obj(pagina(i) + 1, fluxo(`<</Filter/FlateDecode/Length ${pagina(i) + 2} 0 R>>`, dados));
+    m.obj(pagina(i) + 2, String(dados.length));
+  }
+  return m.tabela(`<</Size ${pagina(n)}/Root 1 0 R>>`).bytes();
+}

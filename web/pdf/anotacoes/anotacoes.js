@@ -6,7 +6,7 @@
 // page units (the page at scale 1, rotation applied, origin at the top
 // left) and scaled with the viewer's zoom by one transform. The open file is
 // never changed.
-import { LARGURA_CANETA, carregarPdfLib, montarCopiaAnotada } from './copia.js';
+import { LARGURA_CANETA, montarCopiaEmTrabalhador } from './copia.js';
 
 /** Colours of the colour menu, in its order. */
 export const coresAnotacao = Object.freeze([
@@ -366,13 +366,13 @@ export class Anotacoes {
     return rects;
   }
 
-  /** The annotated copy of `bytes` (the document shown): the new file's bytes. */
+  /** The annotated copy of `bytes` (the document shown): the new file's bytes, written in a worker. */
   async gerarPdf(bytes) {
-    const PDFLib = await carregarPdfLib(this.doc);
     const doc = this.v.doc;
-    return montarCopiaAnotada(PDFLib, bytes, this.lista, {
+    return montarCopiaEmTrabalhador(bytes, this.lista, {
       viewport: async (n) => (await doc.getPage(n)).getViewport({ scale: 1 }),
       paginasMostradas: this.v.total,
+      janela: this.doc.defaultView,
     });
   }
 }

@@ -4,7 +4,7 @@
 // document shown.
 import { dialog, esc, openMenu } from '../../shared/uiComum.js';
 import { coresAnotacao } from './anotacoes.js';
-import { temAssinatura } from './copia.js';
+import { ErroCopiaAnotada, MENSAGENS_COPIA, temAssinatura } from './copia.js';
 
 export const TEXTOS_ANOTAR = Object.freeze({
   abraPrimeiro: 'Abra um PDF primeiro',
@@ -36,6 +36,17 @@ export const nomeAnotado = (nome) => `${String(nome ?? '').replace(/\.pdf$/i, ''
 export async function pedirTexto(titulo, texto = '') {
   const r = await dialog({ title: titulo, fields: [{ id: 'texto', label: 'Texto da nota', value: texto ?? '' }], ok: 'Salvar' });
   return r ? r.texto : null;
+}
+
+/**
+ * The failure box's body: our sentence, and the library's own text only
+ * under a closed "Detalhes técnicos" block.
+ */
+export function corpoDaFalha(e) {
+  const nosso = e instanceof ErroCopiaAnotada;
+  const frase = nosso ? e.message : MENSAGENS_COPIA.gravacao;
+  const detalhe = nosso ? e.detalhe : String(e?.message ?? e ?? '');
+  return `<p>${esc(frase)}</p>${detalhe ? `<details class="detalhes-falha"><summary>Detalhes técnicos</summary><pre>${esc(detalhe)}</pre></details>` : ''}`;
 }
 
 const paraUmQuadro = (janela) => new Promise((ok) => janela.requestAnimationFrame(() => janela.setTimeout(ok, 0)));
@@ -100,7 +111,7 @@ export function comandosAnotacao({ anotacoes, documentos, shell, choose, saveFil
       copia = await anotacoes.gerarPdf(atual.bytes);
     } catch (e) {
       shell.mostrarOcupado(false);
-      await choose(TEXTOS_ANOTAR.falha, `<p>${esc(e?.message ?? String(e))}</p>`, BOTAO_OK);
+      await choose(TEXTOS_ANOTAR.falha, corpoDaFalha(e), BOTAO_OK);
       return;
     }
     shell.mostrarOcupado(false);

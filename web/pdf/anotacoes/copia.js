@@ -4,6 +4,7 @@
 // (rotation applied, origin at the top left) through the rendering viewport
 // of that page, so a rotated page or one with an offset crop box gets its
 // annotations where they were drawn.
+import { repararComprimentos } from '../../pdf-modulo/nucleo.js';
 
 /** Where the page finds pdf-lib: the browser PDF tools module's copy. */
 export const ENDERECO_PDF_LIB = 'pdf-modulo/vendor/pdf-lib.min.js';
@@ -16,13 +17,18 @@ export const MENSAGENS_COPIA = Object.freeze({
   leitura: 'O gravador de PDF não conseguiu ler este documento para montar a cópia anotada.',
   gravacao: 'O gravador de PDF não conseguiu montar a cópia anotada.',
   coordenada: 'Uma anotação tem uma posição inválida e a cópia não foi gravada.',
+  demorou: 'O gravador de PDF demorou demais com este documento (ele parece danificado) e a cópia anotada não foi gravada.',
 });
 
-/** A failure of the annotated copy with its message for the user. */
+/**
+ * A failure of the annotated copy: `message` is the sentence for the user,
+ * `detalhe` the library's own text (shown only on request), or "".
+ */
 export class ErroCopiaAnotada extends Error {
-  constructor(message) {
+  constructor(message, detalhe = '') {
     super(message);
     this.name = 'ErroCopiaAnotada';
+    this.detalhe = detalhe;
   }
 }
 
@@ -213,22 +219,31 @@ function ehCriptografia(PDFLib, e) {
     || /is encrypted/i.test(String(e?.message ?? ''));
 }
 
-const comDetalhe = (frase, e) => {
-  const detalhe = String(e?.message ?? e ?? '').split('\n')[0].trim().slice(0, 300);
-  return detalhe ? `${frase} Detalhe: ${detalhe}` : frase;
-};
+const detalheDe = (e) => String(e?.message ?? e ?? '').split('\n')[0].trim().slice(0, 300);
 
 /**
- * Builds the annotated copy. `viewport(n)` answers (or promises) page n's
- * rendering viewport at scale 1 ({convertToPdfPoint}); `paginasMostradas`
- * is the page count of the document on screen. Answers the new file's bytes;
- * fails with an `ErroCopiaAnotada` in Portuguese.
- * @param {object} PDFLib
- * @param {Uint8Array|ArrayBuffer} bytes
- * @param {object[]} lista the marks
- * @param {{viewport: (n: number) => any, paginasMostradas?: number}} opcoes
+ * The annotations of the marks in PDF terms, page by page: [[page number,
+ * [annotation…]]…]. `viewport(n)` answers (or promises) page n's rendering
+ * viewport at scale 1 ({convertToPdfPoint}). Plain data, so it can be handed
+ * to the writer in a worker.
  */
-export async function montarCopiaAnotada(PDFLib, bytes, lista, { viewport, paginasMostradas = 0 }) {
+export async function anotacoesPorPagina(lista, viewport) {
+  const saida = [];
+  for (const [numero, marcas] of porPagina(lista)) {
+    const vp = await viewport(numero);
+    const paraPdf = (x, y) => vp.convertToPdfPoint(x, y);
+    saida.push([numero, marcas.flatMap((marca) => anotacoesPdf(marca, paraPdf))]);
+  }
+  return saida;
+}
+
+/**
+ * Writes the annotations (as `anotacoesPorPagina` gives them) into a copy
+ * of `bytes` with pdf-lib; `paginasMostradas` is the page count of the
+ * document on screen. Every failure is an `ErroCopiaAnotada` in Portuguese,
+ * pdf-lib's text kept apart as its `detalhe`.
+ */
+export async function gravarCopiaAnotada(PDFLib, bytes, paginasAnotadas, paginasMostradas = 0) {
   let doc;
   try {
     doc = await PDFLib.PDFDocument.load(bytes, {
@@ -236,25 +251,92 @@ export async function montarCopiaAnotada(PDFLib, bytes, lista, { viewport, pagin
     });
   } catch (e) {
     if (ehCriptografia(PDFLib, e)) throw new ErroCopiaAnotada(MENSAGENS_COPIA.criptografado);
-    throw new ErroCopiaAnotada(comDetalhe(MENSAGENS_COPIA.leitura, e));
+    throw new ErroCopiaAnotada(MENSAGENS_COPIA.leitura, detalheDe(e));
   }
   if (doc.isEncrypted) throw new ErroCopiaAnotada(MENSAGENS_COPIA.criptografado);
-  const total = doc.getPageCount();
-  if (total < paginasMostradas) throw new ErroCopiaAnotada(MENSAGENS_COPIA.incompleta);
+  let paginas;
   try {
-    const paginas = doc.getPages();
-    for (const [numero, marcas] of porPagina(lista)) {
+    repararComprimentos(PDFLib, doc, bytes);
+    paginas = doc.getPages();
+  } catch (e) {
+    throw new ErroCopiaAnotada(MENSAGENS_COPIA.leitura, detalheDe(e));
+  }
+  if (paginas.length < paginasMostradas) throw new ErroCopiaAnotada(MENSAGENS_COPIA.incompleta);
+  try {
+    for (const [numero, anotacoes] of paginasAnotadas) {
       const pagina = paginas[numero - 1];
       if (!pagina) throw new ErroCopiaAnotada(MENSAGENS_COPIA.incompleta);
-      const vp = await viewport(numero);
-      const paraPdf = (x, y) => vp.convertToPdfPoint(x, y);
-      for (const marca of marcas) {
-        for (const anot of anotacoesPdf(marca, paraPdf)) escrever(PDFLib, doc, pagina, anot);
-      }
+      for (const anot of anotacoes) escrever(PDFLib, doc, pagina, anot);
     }
     return await doc.save({ objectsPerTick: OBJETOS_POR_VOLTA, updateFieldAppearances: false, addDefaultPage: false });
   } catch (e) {
     if (e instanceof ErroCopiaAnotada) throw e;
-    throw new ErroCopiaAnotada(comDetalhe(MENSAGENS_COPIA.gravacao, e));
+    throw new ErroCopiaAnotada(MENSAGENS_COPIA.gravacao, detalheDe(e));
   }
+}
+
+/**
+ * Builds the annotated copy in this thread. `viewport(n)` answers (or
+ * promises) page n's rendering viewport at scale 1 ({convertToPdfPoint});
+ * `paginasMostradas` is the page count of the document on screen. Answers
+ * the new file's bytes; fails with an `ErroCopiaAnotada` in Portuguese.
+ * @param {object} PDFLib
+ * @param {Uint8Array|ArrayBuffer} bytes
+ * @param {object[]} lista the marks
+ * @param {{viewport: (n: number) => any, paginasMostradas?: number}} opcoes
+ */
+export async function montarCopiaAnotada(PDFLib, bytes, lista, { viewport, paginasMostradas = 0 }) {
+  return gravarCopiaAnotada(PDFLib, bytes, await anotacoesPorPagina(lista, viewport), paginasMostradas);
+}
+
+/** Where the page finds the worker that writes annotated copies. */
+export const ENDERECO_TRABALHADOR = 'js/copia-anotada.js';
+
+/** How long the writer may take before the copy is refused: a minute, and a second more per MB. */
+export const limiteCopiaMs = (tamanho) => 60000 + Math.ceil(tamanho / 1048576) * 1000;
+
+/**
+ * Builds the annotated copy in a worker that is ended when it runs past
+ * `limiteMs` (pdf-lib can work for minutes on some damaged files, out of
+ * reach of any pause of its own). Same answer and failures as
+ * `montarCopiaAnotada`, plus the refusal `MENSAGENS_COPIA.demorou`.
+ */
+export async function montarCopiaEmTrabalhador(bytes, lista, {
+  viewport, paginasMostradas = 0, limiteMs = limiteCopiaMs(bytes.byteLength ?? bytes.length), janela = globalThis,
+}) {
+  const anotacoes = await anotacoesPorPagina(lista, viewport);
+  const base = janela.document?.baseURI ?? janela.location?.href;
+  // A web view that cannot start the worker writes the copy in the page, without the bound.
+  const naPagina = async () => gravarCopiaAnotada(await carregarPdfLib(janela.document), bytes, anotacoes, paginasMostradas);
+  let trabalhador;
+  try {
+    trabalhador = new janela.Worker(new URL(ENDERECO_TRABALHADOR, base).href);
+  } catch {
+    return naPagina();
+  }
+  const copia = new Uint8Array(bytes).slice();
+  return new Promise((ok, falhar) => {
+    const relogio = janela.setTimeout(() => {
+      trabalhador.terminate();
+      falhar(new ErroCopiaAnotada(MENSAGENS_COPIA.demorou));
+    }, limiteMs);
+    const fim = () => {
+      janela.clearTimeout(relogio);
+      trabalhador.terminate();
+    };
+    trabalhador.onmessage = ({ data }) => {
+      fim();
+      if (data?.bytes) ok(data.bytes);
+      else falhar(new ErroCopiaAnotada(data?.mensagem || MENSAGENS_COPIA.gravacao, data?.detalhe ?? ''));
+    };
+    // The worker answers every failure of its own: an error here is its script not loading.
+    trabalhador.onerror = (ev) => {
+      ev.preventDefault?.();
+      fim();
+      naPagina().then(ok, falhar);
+    };
+    trabalhador.postMessage({
+      pdfLib: new URL(ENDERECO_PDF_LIB, base).href, bytes: copia, anotacoes, paginasMostradas,
+    }, [copia.buffer]);
+  });
 }

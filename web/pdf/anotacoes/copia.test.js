@@ -251,8 +251,13 @@ test('uma cópia com menos páginas que o documento mostrado não é entregue; o
   await js.destroy();
   await assert.rejects(copiar(danificado, [{ ...MARCAS[2], pagina: 3 }]),
     (e) => e instanceof ErroCopiaAnotada && e.message === MENSAGENS_COPIA.incompleta);
-  await assert.rejects(montarCopiaAnotada(PDFLib, Buffer.from('nada disso é PDF'), [MARCAS[2]], { viewport: () => null }),
-    (e) => e.message.startsWith(`${MENSAGENS_COPIA.leitura} Detalhe: `) && e.message.length > MENSAGENS_COPIA.leitura.length + 10);
+  // pdf-lib's own text only as the detail, never in the sentence: a file that is
+  // no PDF, and one whose page tree pdf-lib reads but cannot walk.
+  const semArvore = new Montador().obj(1, '<</Type/Catalog/Pages 9 0 R>>').obj(2, '<</Type/Page>>').tabela('<</Size 3/Root 1 0 R>>').bytes();
+  for (const [rotulo, bytes] of [['não é PDF', Buffer.from('nada disso é PDF')], ['árvore de páginas ausente', semArvore]]) {
+    await assert.rejects(montarCopiaAnotada(PDFLib, bytes, [MARCAS[2]], { viewport: () => ({ convertToPdfPoint: (x, y) => [x, y] }) }),
+      (e) => e instanceof ErroCopiaAnotada && e.message === MENSAGENS_COPIA.leitura && e.detalhe.length > 10, rotulo);
+  }
   await assert.rejects(copiar(documento(), [{ ...MARCAS[2], x: Number.NaN }]),
     (e) => e instanceof ErroCopiaAnotada && e.message === MENSAGENS_COPIA.coordenada);
 });

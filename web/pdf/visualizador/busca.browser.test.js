@@ -34,14 +34,14 @@ window.busca = new BuscaPdf(v, document.getElementById('center'));
 window.marc = new PainelMarcadores(v, document.getElementById('marcpane'), { espera: 3000 });
 window.teste = {
   // Opens a document; the pages in falhaTexto can't give their text; with adiar every text reading waits for window.liberar().
-  async abrir(d, { falhaTexto = [], adiar = false, semOutline = false } = {}) {
+  async abrir(d, { falhaTexto = [], adiar = false, adiarDesde = 1, semOutline = false } = {}) {
     await v.abrir(de64(d));
     const doc = v.doc;
     const original = doc.getPage.bind(doc);
     const adiado = adiar ? new Promise((ok) => { window.liberar = ok; }) : null;
     doc.getPage = (n) => original(n).then((p) => {
       if (falhaTexto.includes(n)) p.getTextContent = () => Promise.reject(new Error('leitura falhou'));
-      else if (adiado && !p.adiada) {
+      else if (adiado && !p.adiada && n >= adiarDesde) {
         const ler = p.getTextContent.bind(p);
         p.adiada = true;
         p.getTextContent = async (...a) => { await adiado; return ler(...a); };
@@ -110,7 +110,7 @@ const campo = () => pagina.getByRole('textbox', { name: 'Buscar no PDF' });
 async function buscar(consulta) {
   await pagina.evaluate(() => window.busca.abrir());
   await campo().fill(consulta);
-  await pagina.waitForFunction(() => !/^Lendo|^$/.test(document.querySelector('.busca-cont').textContent));
+  await pagina.waitForFunction(() => !/^Lendo|…$|^$/.test(document.querySelector('.busca-cont').textContent));
 }
 
 test('realces nas caixas das palavras do poppler, dois pedaços numa palavra partida, e seguem o zoom', async () => {
@@ -188,7 +188,7 @@ test('novo documento mantém a barra e a consulta e descarta os achados; Sem tex
   assert.equal(await pagina.locator('.achados').count(), 0);
   assert.equal(await contador(), '');
   await pagina.evaluate(() => window.busca.buscar());
-  await pagina.waitForFunction(() => !/^Lendo|^$/.test(document.querySelector('.busca-cont').textContent));
+  await pagina.waitForFunction(() => !/^Lendo|…$|^$/.test(document.querySelector('.busca-cont').textContent));
   assert.equal(await contador(), TEXTOS_BUSCA.nada);
   assert.equal(await pagina.locator('.busca-cont').getAttribute('title'), null);
 
@@ -291,4 +291,106 @@ test('marcadores: PDF sem marcadores e outline que falha mostram o aviso', async
     await pagina.waitForSelector('#marcpane .marc-aviso');
     assert.equal(await pagina.locator('#marcpane').innerText(), 'Este PDF não tem marcadores. Para criar, use Ferramentas > Marcadores e índice.');
   }
+});
+
+test('páginas com /Rotate 90, 180 e 270: a camada de texto gira com a página e cada palavra fica na caixa do poppler', async () => {
+  const pdf = await PDFDocument.create();
+  const f = await pdf.embedFont(StandardFonts.Helvetica);
+  const palavras = [[90, 'Noventa'], [180, 'Cento'], [270, 'Duzentos']];
+  for (const [giro, palavra] of palavras) {
+    const p = pdf.addPage([500, 300]);
+    p.drawText(`antes ${palavra} depois`, { x: 60, y: 200, size: 28, font: f });
+    p.setRotation({ type: 'degrees', angle: giro });
+  }
+  const bytes = await pdf.save();
+  await abrir(bytes);
+  await pagina.evaluate(() => window.v.definirZoom(1));
+  for (const [n, [giro, palavra]] of palavras.entries()) {
+    const rects = await pagina.evaluate(async ([num, w]) => {
+      const pg = window.v.pg(num).el;
+      pg.scrollIntoView();
+      for (let i = 0; i < 300 && ![...pg.querySelectorAll('.textLayer span')].some((s) => s.textContent.includes(w)); i++) await new Promise((ok) => setTimeout(ok, 50));
+      const span = [...pg.querySelectorAll('.textLayer span')].find((s) => s.textContent.includes(w));
+      const faixa = document.createRange();
+      const i = span.textContent.indexOf(w);
+      faixa.setStart(span.firstChild, i);
+      faixa.setEnd(span.firstChild, i + w.length);
+      const caixa = pg.getBoundingClientRect();
+      return [...faixa.getClientRects()].map((r) => [r.left - caixa.left, r.top - caixa.top, r.right - caixa.left, r.bottom - caixa.top]);
+    }, [n + 1, palavra]);
+    const [poppler] = palavrasPoppler(bytes, n + 1).filter((p) => p.palavra === palavra);
+    assert.ok(rects.length > 0, `${giro}°`);
+    // The text layer's line boxes are a little taller than poppler's glyph boxes: a quarter of the 28-point size of slack.
+    for (const [x0, y0, x1, y1] of rects) {
+      assert.ok(x0 >= poppler.x0 - 7 && y0 >= poppler.y0 - 7 && x1 <= poppler.x1 + 7 && y1 <= poppler.y1 + 7,
+        `${giro}°: ${[x0, y0, x1, y1].map(Math.round)} fora de ${[poppler.x0, poppler.y0, poppler.x1, poppler.y1].map(Math.round)}`);
+    }
+  }
+});
+
+test('a barra de busca fica sobre o documento, abaixo das abas, também quando a faixa de abas cresce', async () => {
+  await abrir(TEXTO);
+  const posicoes = await pagina.evaluate(async () => {
+    const centro = document.getElementById('center');
+    centro.style.flexDirection = 'column';
+    const abas = document.createElement('div');
+    abas.id = 'abasTeste';
+    abas.style.cssText = 'height:35px;flex:0 0 auto;background:#ccc';
+    centro.prepend(abas);
+    const quadro = () => new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(ok)));
+    const medir = () => [abas.getBoundingClientRect().bottom, document.querySelector('.busca-pdf').getBoundingClientRect().top];
+    window.busca.abrir();
+    await quadro();
+    const antes = medir();
+    abas.style.height = '60px';
+    await quadro();
+    await quadro();
+    const depois = medir();
+    window.busca.fechar();
+    abas.remove();
+    centro.style.flexDirection = '';
+    return [antes, depois];
+  });
+  for (const [abas, barra] of posicoes) assert.ok(barra >= abas + 4, `barra em ${barra}, abas até ${abas}`);
+});
+
+test('diálogo das ferramentas nas cores e tamanhos do programa, claro e escuro, acima dos padrões do módulo', async () => {
+  await pagina.addStyleTag({ content: readFileSync(join(AQUI, '../../pdf-modulo/corvalindo-pdf.css'), 'utf8') });
+  await pagina.emulateMedia({ colorScheme: 'dark' });
+  const estilos = await pagina.evaluate(() => {
+    const app = document.getElementById('app');
+    app.classList.add('app-pdf');
+    const dlg = document.createElement('dialog');
+    dlg.className = 'crvl-dlg';
+    dlg.innerHTML = '<button class="crvl-btn">Juntar</button>';
+    document.body.append(dlg);
+    const ler = () => {
+      const d = getComputedStyle(dlg);
+      const b = getComputedStyle(dlg.querySelector('.crvl-btn'));
+      return [d.fontSize, d.backgroundColor, d.color, d.borderTopColor, d.borderTopLeftRadius, b.backgroundColor, b.color, b.fontSize];
+    };
+    const claro = ler();
+    document.body.classList.add('escuro');
+    const escuro = ler();
+    document.body.classList.remove('escuro');
+    dlg.remove();
+    app.classList.remove('app-pdf');
+    return { claro, escuro };
+  });
+  await pagina.emulateMedia({ colorScheme: 'light' });
+  const acento = 'rgb(14, 90, 66)';
+  assert.deepEqual(estilos.claro, ['13px', 'rgb(255, 255, 255)', 'rgb(31, 31, 31)', acento, '4px', acento, 'rgb(255, 255, 255)', '13px']);
+  assert.deepEqual(estilos.escuro, ['13px', 'rgb(43, 45, 48)', 'rgb(232, 234, 237)', acento, '4px', acento, 'rgb(255, 255, 255)', '13px']);
+});
+
+test('o primeiro achado aparece antes de ler o resto: contador com reticências até a última página', async () => {
+  await abrir(TEXTO, { adiar: true, adiarDesde: 2 });
+  await pagina.evaluate(() => window.busca.abrir());
+  await campo().fill('palavra');
+  await pagina.waitForFunction(() => /…$/.test(document.querySelector('.busca-cont').textContent));
+  assert.match(await contador(), /^1 de \d+…$/);
+  assert.ok(await pagina.evaluate(() => window.v.pg(1).el.querySelectorAll('.achados .a.ativo').length > 0), 'o primeiro achado já está marcado');
+  await pagina.evaluate(() => window.liberar());
+  await pagina.waitForFunction(() => /^\d+ de \d+$/.test(document.querySelector('.busca-cont').textContent));
+  assert.equal(await contador(), '1 de 2');
 });

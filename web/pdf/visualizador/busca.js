@@ -3,6 +3,9 @@
 // match on its page with empty boxes placed at scale 1 and scaled with the
 // viewer's zoom.
 
+/** Pages whose text is asked for ahead of the one being searched. */
+const PAGINAS_ADIANTE = 4;
+
 /** At most this many matches per page. */
 export const MAX_ACHADOS_PAGINA = 5000;
 
@@ -197,6 +200,14 @@ export class BuscaPdf {
       botao('✕', 'Fechar (Esc)', () => this.fechar()),
     );
     centro.append(this.barra);
+    // The bar sits over the document, below the document tabs: its top follows
+    // the document area's, which moves when the tab strip shows or grows.
+    const area = visualizador.rolagem;
+    this.acertarTopo = () => {
+      if (area?.offsetParent === centro) this.barra.style.top = `${area.offsetTop + 8}px`;
+    };
+    const Observador = doc.defaultView?.ResizeObserver;
+    if (Observador && area) new Observador(this.acertarTopo).observe(area);
     this.campo.addEventListener('input', () => { this.buscar(); });
     this.campo.addEventListener('keydown', (e) => {
       if (e.key === 'Enter') {
@@ -231,6 +242,7 @@ export class BuscaPdf {
 
   abrir() {
     if (!this.v.aberto) return;
+    this.acertarTopo();
     this.barra.classList.add('aberta');
     this.campo.focus();
     this.campo.select();
@@ -246,6 +258,8 @@ export class BuscaPdf {
     this.docTextos = null;
     this.textos = null;
     this.leitura = null;
+    this.lidas = null;
+    this.esperas = null;
     this.achados = [];
     this.ativo = -1;
     this.#contar('');
@@ -268,6 +282,8 @@ export class BuscaPdf {
     if (!doc) return Promise.resolve(null);
     if (this.textos) return Promise.resolve(this.textos);
     if (!this.leitura) {
+      this.lidas = [];
+      this.esperas = new Map();
       this.leitura = this.#lerTudo(doc).then((textos) => {
         if (this.docTextos === doc) {
           this.leitura = null;
@@ -279,31 +295,75 @@ export class BuscaPdf {
     return this.leitura;
   }
 
+  /** Page n's text once it is read (pages are read in order), or null when the document changed. */
+  #paginaLida(doc, n) {
+    if (this.docTextos !== doc || !this.esperas) return Promise.resolve(this.textos?.[n - 1] ?? null);
+    const pronta = this.textos?.[n - 1] ?? this.lidas?.[n - 1];
+    if (pronta) return Promise.resolve(pronta);
+    return new Promise((ok) => {
+      if (!this.esperas.has(n)) this.esperas.set(n, []);
+      this.esperas.get(n).push(ok);
+    });
+  }
+
   async #lerTudo(doc) {
     const total = this.v.total;
     const textos = new Array(total);
+    const lidas = this.lidas;
+    const esperas = this.esperas;
+    const avisar = (n, texto) => {
+      for (const ok of esperas.get(n) ?? []) ok(texto);
+      esperas.delete(n);
+    };
     const mudou = () => this.v.doc !== doc || this.docTextos !== doc;
-    // The next page is asked for while this one is taken apart.
-    const pedir = (n) => doc.getPage(n).then((pagina) => Promise.all([pagina.getTextContent(), pagina.getViewport({ scale: 1 })]));
-    let proxima = total >= 1 ? pedir(1) : null;
+    // A few pages are asked for ahead while one is taken apart: the library's worker is never idle.
+    const pedir = (n) => {
+      const p = doc.getPage(n).then((pagina) => Promise.all([pagina.getTextContent(), pagina.getViewport({ scale: 1 })]));
+      p.catch(() => {});
+      return p;
+    };
+    const pedidos = new Map();
+    for (let n = 1; n <= Math.min(total, PAGINAS_ADIANTE); n++) pedidos.set(n, pedir(n));
     for (let n = 1; n <= total; n++) {
-      this.#contar(`Lendo ${n}/${total}`);
-      const atual = proxima;
-      proxima = n < total ? pedir(n + 1) : null;
-      proxima?.catch(() => {});
+      // The counter is the search's once it shows a match.
+      if (!this.achados.length) this.#contar(`Lendo ${n}/${total}`);
+      const atual = pedidos.get(n);
+      pedidos.delete(n);
+      if (n + PAGINAS_ADIANTE <= total) pedidos.set(n + PAGINAS_ADIANTE, pedir(n + PAGINAS_ADIANTE));
       let lida = null;
       try {
         lida = await atual;
       } catch {
         // A page whose text can't be read counts as a page without text; the rest stays searchable.
       }
-      if (mudou()) return null;
+      if (mudou()) {
+        for (const k of [...esperas.keys()]) avisar(k, null);
+        return null;
+      }
       textos[n - 1] = lida ? textoDaPagina(lida[0], lida[1]) : PAGINA_VAZIA;
+      lidas[n - 1] = textos[n - 1];
+      avisar(n, textos[n - 1]);
     }
     return textos;
   }
 
-  /** Searches the field's query (run on every change of the field). */
+  /** The matches of the query on one page text (page number `n`). */
+  #achadosDaPagina(pagina, n, consulta, q) {
+    const achados = [];
+    for (const k of acharOcorrencias(pagina.norm, consulta)) {
+      const fimNorm = Math.min(k + q.length - 1, pagina.mapa.length - 1);
+      const rects = retangulosDoTrecho(pagina, pagina.mapa[k], pagina.mapa[fimNorm], this.medir);
+      if (rects.length) achados.push({ pagina: n, rects });
+    }
+    return achados;
+  }
+
+  /**
+   * Searches the field's query (run on every change of the field). Pages
+   * are searched in order as their text comes in: the first match is shown
+   * as soon as it is found, the others join the count while the rest is
+   * read ("1 de 4…" until the last page is searched).
+   */
   async buscar() {
     const consulta = this.campo.value;
     this.consultaAtual = consulta;
@@ -315,16 +375,26 @@ export class BuscaPdf {
       this.#contar('');
       return;
     }
-    const textos = await this.ler();
-    if (this.consultaAtual !== consulta || !textos) return;
+    const leitura = this.ler();
+    const doc = this.docTextos;
+    if (!doc) return;
+    const total = this.v.total;
     const achados = [];
-    textos.forEach((pagina, i) => {
-      for (const k of acharOcorrencias(pagina.norm, consulta)) {
-        const fimNorm = Math.min(k + q.length - 1, pagina.mapa.length - 1);
-        const rects = retangulosDoTrecho(pagina, pagina.mapa[k], pagina.mapa[fimNorm], this.medir);
-        if (rects.length) achados.push({ pagina: i + 1, rects });
-      }
-    });
+    let mostrados = 0;
+    const atual = () => this.consultaAtual === consulta && this.docTextos === doc;
+    for (let n = 1; n <= total; n++) {
+      const pagina = await this.#paginaLida(doc, n);
+      if (!atual() || !pagina) return;
+      achados.push(...this.#achadosDaPagina(pagina, n, consulta, q));
+      if (achados.length === mostrados || n === total) continue;
+      // The first match at once; later ones join the list shown (and its count) as they come.
+      this.achados = achados.slice();
+      if (!mostrados) this.ir(0);
+      this.#contar(`${this.ativo + 1} de ${this.achados.length}…`);
+      mostrados = achados.length;
+    }
+    const textos = await leitura;
+    if (!atual() || !textos) return;
     this.achados = achados;
     if (!achados.length) {
       if (textos.every((p) => p.texto.trim() === '')) this.#contar(TEXTOS_BUSCA.semTexto, TEXTOS_BUSCA.dicaSemTexto);
@@ -332,7 +402,12 @@ export class BuscaPdf {
       return;
     }
     this.#contar('');
-    this.ir(0);
+    if (this.ativo < 0) {
+      this.ir(0);
+    } else {
+      this.desenhar();
+      this.#contar(`${this.ativo + 1} de ${achados.length}`);
+    }
   }
 
   mover(sentido) {

@@ -7,16 +7,16 @@
 // run side by side: the waits of the heartbeats overlap.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync, mkdtempSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { mkdirSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { setTimeout as esperarMs } from 'node:timers/promises';
 import { iniciarPrograma, linhaDaPagina } from './programa.js';
+import { bancada } from './slidePrograma.js';
 import { digitar, janelaDe, teclas } from './xdotool.js';
 import { capturarTela } from './captura.js';
 
-const raiz = mkdtempSync(join(tmpdir(), 'corvalindo-queda-'));
-after(() => rmSync(raiz, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 }));
+const { perfil: perfilBase, limpar } = bancada('corvalindo-queda-');
+after(() => limpar());
 
 // How each editor is changed by a user, and the line that says its document
 // came back from the draft, changed.
@@ -29,20 +29,12 @@ const EDITORES = [
 
 const linha = (p, marca, ms = 90000) => linhaDaPagina(p, marca, { ms });
 
-/** Data folders that survive the program, as a user's do between starts; recovery copies every 5 s. */
+/** A profile that survives the program, with recovery copies every 5 s. */
 function perfil(codigo) {
-  const base = join(raiz, codigo);
-  const execucao = join(base, 'run');
-  mkdirSync(execucao, { recursive: true, mode: 0o700 });
-  mkdirSync(join(base, 'casa', '.corvalindo'), { recursive: true });
-  writeFileSync(join(base, 'casa', '.corvalindo', 'recuperacao.json'), '{"local":{"ativo":true,"segundos":5}}\n');
-  return {
-    HOME: join(base, 'casa'),
-    XDG_DATA_HOME: join(base, 'dados'),
-    XDG_CACHE_HOME: join(base, 'cache'),
-    XDG_CONFIG_HOME: join(base, 'config'),
-    XDG_RUNTIME_DIR: execucao,
-  };
+  const ambiente = perfilBase(codigo);
+  mkdirSync(join(ambiente.HOME, '.corvalindo'), { recursive: true });
+  writeFileSync(join(ambiente.HOME, '.corvalindo', 'recuperacao.json'), '{"local":{"ativo":true,"segundos":5}}\n');
+  return ambiente;
 }
 
 /** The recovery ids with both files in the product's folder. */

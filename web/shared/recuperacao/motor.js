@@ -474,9 +474,8 @@ export class ControladorRecuperacao {
    * whether the id was taken.
    */
   usarSessao(id) {
-    const feito = this.esperarSessao(id);
-    this.sessao = feito.catch(() => false);
-    return feito;
+    this.sessao = this.esperarSessao(id).catch(() => false);
+    return this.sessao;
   }
 
   async esperarSessao(id) {

@@ -12,7 +12,7 @@ import { join } from 'node:path';
 import { setTimeout as esperarMs } from 'node:timers/promises';
 import { iniciarPrograma, linhaDaPagina } from './programa.js';
 import { bancada } from './slidePrograma.js';
-import { digitar, janelaDe, teclas } from './xdotool.js';
+import { digitar, janelaDe, teclas, xdotool } from './xdotool.js';
 import { capturarTela } from './captura.js';
 
 const { perfil: perfilBase, limpar } = bancada('corvalindo-queda-');
@@ -22,7 +22,8 @@ after(() => limpar());
 // came back from the draft, changed.
 const EDITORES = [
   { codigo: 'zevud', editar: () => digitar('Prazo de quinze dias'), volta: (p) => linha(p, 'zevud: pronto ').then((e) => e.sujo && e.texto.includes('Prazo')) },
-  { codigo: 'vadevira', editar: () => digitar('Honorarios\n'), volta: (p) => linha(p, 'vadevira: pronto ').then((e) => e.sujo) },
+  // A click in the grid selects a cell and gives the grid the keyboard.
+  { codigo: 'vadevira', editar: async (janela) => { await xdotool('mousemove', '--window', janela, '400', '450', 'click', '1'); await digitar('Honorarios'); await teclas('Return'); }, volta: (p) => linha(p, 'vadevira: pronto ').then((e) => e.sujo) },
   // Ctrl+M adds a slide.
   { codigo: 'slide', editar: () => teclas('ctrl+m'), volta: (p) => linha(p, 'slide: rascunho ').then((e) => e.sujo) },
 ];
@@ -72,11 +73,8 @@ test('kill -9 durante a edição e nova partida na hora: uma cópia por document
     // Started together; changed one after the other, each with the keyboard.
     for (const c of casos) c.primeira = iniciar(c);
     for (const c of casos) await linha(c.primeira, `${c.codigo}: pronto `);
-    for (const c of casos) {
-      await janelaDe(c.primeira);
-      await c.editar();
-    }
-    for (const c of casos) c.antes = await esperarCopia(c.ambiente, c.codigo);
+    for (const c of casos) await c.editar(await janelaDe(c.primeira));
+    await Promise.all(casos.map(async (c) => { c.antes = await esperarCopia(c.ambiente, c.codigo); }));
     // The draft is written within 1.5 s of the change, before the copy, and
     // WebKit puts local storage on disk a few seconds after that.
     await esperarMs(5000);

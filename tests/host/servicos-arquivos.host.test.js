@@ -21,7 +21,7 @@ const DOCUMENTO_SECRETO = '/home/ana/.ssh/id_rsa';
 
 const ENTRADA = (c) => `
 import { abrirNoNavegador, readPath, saveFile } from './web/shared/io.js';
-import { invocar, opener } from './web/shared/hospedeiro.js';
+import { fs, invocar, opener } from './web/shared/hospedeiro.js';
 import { gravarCompartilhado, lerCompartilhado } from './web/shared/servicosPrograma.js';
 const C = ${JSON.stringify(c)};
 const diga = (marca, valor) => console.info('resultado ' + marca + ': ' + JSON.stringify(valor));
@@ -52,6 +52,17 @@ async function salvar() {
   const primeira = await saveFile(new Blob([bytes(300000, 7)]), 'Contestação.docx', FILTROS, { name: 'Contestação.docx', path: C.salvar });
   const segunda = await saveFile(new Blob([bytes(1000, 3)]), 'outro.docx', FILTROS, primeira);
   return { primeira, segunda };
+}
+
+// A writer's 50 MB, handed over as the bytes it holds, next to the plugin's own write.
+async function grande() {
+  const dados = bytes(50 * 1048576, 5);
+  let t = performance.now();
+  await fs.writeFile(C.grandeDireto, dados);
+  const direto = performance.now() - t;
+  t = performance.now();
+  const ref = await saveFile(dados, 'Processo.pdf', FILTROS, { name: 'Processo.pdf', path: C.grande });
+  return { ref, direto, estrada: performance.now() - t };
 }
 
 async function foraDoEscopo() {
@@ -85,7 +96,7 @@ async function enderecos() {
   return r;
 }
 
-for (const [marca, passo] of [['pendente', pendente], ['ausente', ausente], ['salvar', salvar],
+for (const [marca, passo] of [['pendente', pendente], ['ausente', ausente], ['salvar', salvar], ['grande', grande],
   ['fora', foraDoEscopo], ['compartilhado', compartilhado], ['enderecos', enderecos]]) {
   try {
     diga(marca, await passo());
@@ -113,7 +124,7 @@ before(async () => {
   const execucao = join(raiz, 'run');
   const dados = join(raiz, 'dados');
   const config = join(raiz, 'config');
-  for (const p of [casa, paginas, docs, dados, config]) mkdirSync(p);
+  for (const p of [casa, paginas, docs, dados, config, join(raiz, 'grandes')]) mkdirSync(p);
   mkdirSync(execucao, { mode: 0o700 });
 
   const documento = join(docs, 'Petição inicial.docx');
@@ -122,6 +133,8 @@ before(async () => {
     documento,
     ausente: join(docs, 'Recurso apagado.docx'),
     salvar: join(docs, 'Contestação.docx'),
+    grande: join(raiz, 'grandes', 'Processo.pdf'),
+    grandeDireto: join(raiz, 'grandes', 'direto.pdf'),
     fora: join(fora, 'x.docx'),
     casaNome: 'casa',
     // A link can ask the mail program to attach any local file: only the
@@ -224,6 +237,17 @@ test('saveFile grava no caminho conhecido sem diálogo e a segunda gravação su
   assert.ok(readFileSync(c.salvar).equals(esperado), 'o arquivo não tem os bytes da segunda gravação');
   // Replaced whole: no temporary left beside it.
   assert.deepEqual(readdirSync(join(raiz, 'Meus documentos')).sort(), ['Contestação.docx', 'Petição inicial.docx']);
+});
+
+test('saveFile dos bytes de 50 MB que o escritor tem: o arquivo tem os mesmos bytes', (t) => {
+  const { ref, direto, estrada } = resultado('grande');
+  assert.deepEqual(ref, { name: 'Processo.pdf', path: c.grande });
+  const esperado = Buffer.alloc(50 * 1048576);
+  for (let i = 0; i < esperado.length; i++) esperado[i] = (i * 31 + 5) & 255;
+  assert.ok(readFileSync(c.grande).equals(esperado), 'o arquivo salvo não tem os bytes dados');
+  assert.ok(readFileSync(c.grandeDireto).equals(esperado));
+  // The figures only; bench/fs/ler-gravar.js measures the road at 50 and 200 MB.
+  t.diagnostic(`saveFile ${estrada.toFixed(0)} ms, fs.writeFile ${direto.toFixed(0)} ms`);
 });
 
 test('um caminho fora do escopo de fs da configuração é recusado e nada é gravado', () => {

@@ -12,3 +12,20 @@ export function juntarBytes(pedacos) {
   }
   return saida;
 }
+
+/**
+ * A writer's result {bytes, blob, warnings}: the bytes are what a save hands
+ * to the file system; `blob` (of type `tipo`) is made from them only when
+ * asked for, since a Blob copies them into the web view's blob store.
+ */
+export function comBlob(bytes, tipo, warnings) {
+  let blob = null;
+  return {
+    bytes,
+    warnings,
+    get blob() {
+      blob ??= new Blob([bytes], { type: tipo });
+      return blob;
+    },
+  };
+}

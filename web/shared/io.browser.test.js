@@ -1,5 +1,6 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
 import { abrirPaginaTeste } from '../../tests/apoio/paginaTeste.js';
 
 // Each page load picks its setting from the address: ?desktop (scripted
@@ -96,8 +97,12 @@ test('saveFile no programa instalado: caminho anterior sem diálogo, diálogo se
     } catch (e) {
       out.erro = e.message;
     }
+    // The bytes a writer holds go as they are: a view into a larger buffer, a buffer.
+    const maior = new TextEncoder().encode('[vista]');
+    await io.saveFile(maior.subarray(1, 6), 'v.pdf', filtros, { name: 'v.pdf', path: '/docs/v.pdf' });
+    await io.saveFile(new TextEncoder().encode('buffer').buffer, 'b.pdf', filtros, { name: 'b.pdf', path: '/docs/b.pdf' });
     const texto = (c) => new TextDecoder().decode(disco.get(c));
-    out.disco = { a: texto('C:\\Docs\\a.docx'), novo: texto('/home/ana/Novo.docx') };
+    out.disco = { a: texto('C:\\Docs\\a.docx'), novo: texto('/home/ana/Novo.docx'), vista: texto('/docs/v.pdf'), buffer: texto('/docs/b.pdf') };
     return out;
   }, FILTROS);
   assert.deepEqual(r.mesmoCaminho, { name: 'a.docx', path: 'C:\\Docs\\a.docx' });
@@ -108,7 +113,7 @@ test('saveFile no programa instalado: caminho anterior sem diálogo, diálogo se
   assert.deepEqual(r.argsDialogo.filters[0], { name: 'Documento do Word', extensions: ['docx', 'dotx'] });
   assert.deepEqual(r.novo, { name: 'Novo.docx', path: '/home/ana/Novo.docx' });
   assert.equal(r.erro, 'Permissão negada');
-  assert.deepEqual(r.disco, { a: 'v2', novo: 'novo' });
+  assert.deepEqual(r.disco, { a: 'v2', novo: 'novo', vista: 'vista', buffer: 'buffer' });
 });
 
 test('navegador com seletores: tipos do seletor, referência por handle, handle que falha pede de novo', async () => {
@@ -130,6 +135,9 @@ test('navegador com seletores: tipos do seletor, referência por handle, handle 
     const novo = await io.saveFile(new Blob(['v3']), 'Sugestão.docx', filtros, quebrado);
     out.novo = { chaves: Object.keys(novo).sort(), name: novo.name, gravado: novo.handle.gravado };
     out.opcoesSalvar = chamadasPicker.at(-1).opcoes;
+    // Bytes reach a handle as a Blob of their own.
+    out.bytesNoHandle = (await io.saveFile(new TextEncoder().encode('[v4]').subarray(1, 3), 'x.docx', filtros, ref)) === ref
+      && ref.handle.gravado;
     pickers.salvar = { erro: 'cancelado' };
     out.salvarCancelado = await io.saveFile(new Blob(['x']), 'x.docx', filtros, null);
     return out;
@@ -144,6 +152,7 @@ test('navegador com seletores: tipos do seletor, referência por handle, handle 
   assert.equal(r.gravadoNoHandle, 'v2');
   assert.deepEqual(r.novo, { chaves: ['handle', 'name'], name: 'escolhido.docx', gravado: 'v3' });
   assert.equal(r.opcoesSalvar.suggestedName, 'Sugestão.docx');
+  assert.equal(r.bytesNoHandle, 'v4');
   assert.equal(r.salvarCancelado, null);
 });
 
@@ -165,13 +174,16 @@ test('navegador sem seletores: entrada de arquivo com as extensões e download c
   for (let vez = 0; vez < 2; vez++) {
     const [download, ref] = await Promise.all([
       p.waitForEvent('download'),
-      p.evaluate(async () => {
-        window.refAnterior = await io.saveFile(new Blob(['conteúdo']), 'Parecer.docx', [], window.refAnterior ?? null);
+      // A Blob the first time, the bytes themselves the second.
+      p.evaluate(async (comBytes) => {
+        const dados = new TextEncoder().encode('conteúdo');
+        window.refAnterior = await io.saveFile(comBytes ? dados : new Blob([dados]), 'Parecer.docx', [], window.refAnterior ?? null);
         return window.refAnterior;
-      }),
+      }, vez === 1),
     ]);
     assert.deepEqual(ref, { name: 'Parecer.docx' });
     assert.equal(download.suggestedFilename(), 'Parecer.docx');
+    assert.equal(readFileSync(await download.path(), 'utf8'), 'conteúdo');
   }
   assert.equal(await p.evaluate(() => document.querySelectorAll('a[download]').length), 0);
 });

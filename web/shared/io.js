@@ -176,17 +176,20 @@ export async function readPath(caminho, onError) {
 }
 
 /**
- * Saves `blob`. Desktop: to the previous reference's path without asking,
- * else where the save dialog says; answers {name, path}; a failed write
- * rejects. Browser: through the previous handle, else the save picker
- * ({name, handle}), else as a download ({name}).
- * @param {Blob} blob
+ * Saves `dados`: the bytes a writer holds (Uint8Array, ArrayBuffer or
+ * another view) or a Blob. Desktop: to the previous reference's path
+ * without asking, else where the save dialog says; the bytes go to the
+ * file-system plugin as they are (a Blob is read once); answers {name,
+ * path}; a failed write rejects. Browser: through the previous handle, else
+ * the save picker ({name, handle}), else as a download ({name}); bytes are
+ * wrapped in a Blob there.
+ * @param {Blob|ArrayBuffer|ArrayBufferView} dados
  * @param {string} nomeSugerido
  * @param {FiltroArquivo[]} filtros
  * @param {RefArquivo|null} [anterior]
  * @returns {Promise<RefArquivo|null>}
  */
-export async function saveFile(blob, nomeSugerido, filtros, anterior) {
+export async function saveFile(dados, nomeSugerido, filtros, anterior) {
   if (isDesktop) {
     const { dialogo, fs } = await hospedeiro();
     let alvo = anterior?.path || null;
@@ -194,9 +197,10 @@ export async function saveFile(blob, nomeSugerido, filtros, anterior) {
       alvo = await dialogo.salvar({ caminhoPadrao: nomeSugerido, filtros: filtrosShell(filtros) });
       if (alvo == null || alvo === '') return null;
     }
-    await fs.writeFile(alvo, new Uint8Array(await blob.arrayBuffer()));
+    await fs.writeFile(alvo, dados);
     return { name: nomeBase(alvo), path: alvo };
   }
+  const blob = comoBlob(dados);
   if (anterior?.handle) {
     try {
       await gravarNoHandle(anterior.handle, blob);
@@ -217,6 +221,8 @@ export async function saveFile(blob, nomeSugerido, filtros, anterior) {
   baixar(blob, nomeSugerido);
   return { name: nomeSugerido };
 }
+
+const comoBlob = (dados) => (dados instanceof Blob ? dados : new Blob([dados]));
 
 async function gravarNoHandle(handle, blob) {
   const escrita = await handle.createWritable();

@@ -330,9 +330,9 @@ async function salvar(saveAs) {
     const versao = ciclo.versao
     const t0 = performance.now()
     const { buildPptx } = await import('./salvarPptx.js')
-    const { blob, warnings } = await buildPptx({ title: DocFile.title })
+    const { bytes, warnings } = await buildPptx({ title: DocFile.title })
     const t1 = performance.now()
-    const r = await saveFile(blob, `${DocFile.title}.pptx`, FILE_TYPES, alvo)
+    const r = await saveFile(bytes, `${DocFile.title}.pptx`, FILE_TYPES, alvo)
     const gravacao = { escritaMs: Math.round(t1 - t0), gravacaoMs: Math.round(performance.now() - t1) }
     if (!r) {
       fileHooks.saveState(S.dirty ? 'Não salvo' : estadoDoArquivo())

@@ -1,10 +1,11 @@
 // The page's side of saving a presentation as .pptx: the package of the open
-// presentation as a blob, and the rasteriser the writer calls for SVG
+// presentation as bytes, and the rasteriser the writer calls for SVG
 // pictures (a package carries raster pictures only). The save itself, with
 // its dialogs and save states, calls these.
 
 import { S, pruneMedia } from './documento.js'
 import { writePptx, ErroEscritaPptx } from './pptx/escritor.js'
+import { comBlob } from '../shared/bytes.js'
 
 export const PPTX_MIME = 'application/vnd.openxmlformats-officedocument.presentationml.presentation'
 
@@ -44,12 +45,13 @@ export function rasterizeSvg(url) {
 }
 
 /**
- * {blob, warnings}: the open presentation as a .pptx package, after the
+ * {bytes, blob, warnings}: the open presentation as a .pptx package (the
+ * bytes, and a Blob of them made on first use), after the
  * media no slide uses any more are dropped. `title` goes to the document
  * properties.
  */
 export async function buildPptx({ title } = {}) {
   pruneMedia()
   const { data, warnings } = await writePptx(S.pres, { title, rasterize: rasterizeSvg })
-  return { blob: new Blob([data], { type: PPTX_MIME }), warnings }
+  return comBlob(data, PPTX_MIME, warnings)
 }

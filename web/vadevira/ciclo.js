@@ -14,7 +14,6 @@ import {
 export { CSV_FILTER, OPEN_FILTER, XLSX_FILTER };
 
 const ESPERA_RASCUNHO_MS = 1500;
-const MIME_XLSX = 'application/vnd.openxmlformats-officedocument.spreadsheetml.sheet';
 
 /** The title-bar state texts. */
 export const ESTADO = Object.freeze({
@@ -217,15 +216,15 @@ export function criarBookFiles(app) {
       // The file is built in slices and the page answers meanwhile: what is
       // typed after this point may not be in it.
       const versao = wb().version;
-      let blob;
+      let bytes;
       if (csv) {
         const { writeCsv } = await import('./arquivos/csv.js');
-        blob = new Blob([await writeCsv(wb(), app.grid.sheet, fmt === 'csv,' ? ',' : ';')], { type: 'text/csv;charset=utf-8' });
+        bytes = await writeCsv(wb(), app.grid.sheet, fmt === 'csv,' ? ',' : ';');
       } else {
         const { writeXlsx } = await import('./arquivos/gravarXlsx.js');
-        blob = new Blob([await writeXlsx(wb())], { type: MIME_XLSX });
+        bytes = await writeXlsx(wb());
       }
-      const r = await app.io.saveFile(blob, `${app.file.name}.${csv ? 'csv' : 'xlsx'}`, csv ? CSV_FILTER : XLSX_FILTER, alvo);
+      const r = await app.io.saveFile(bytes, `${app.file.name}.${csv ? 'csv' : 'xlsx'}`, csv ? CSV_FILTER : XLSX_FILTER, alvo);
       if (!r) return false;
       if (!alvo || r.name !== alvo.name) st.imported = false;
       st.fileRef = r;

@@ -482,8 +482,8 @@ export function criarCiclo(app) {
     try {
       const salvo = editor().state.doc;
       const { exportDocx } = await carregarEscritor();
-      const { blob, warnings } = await exportDocx(snapshot(), estado.documentTitle);
-      const r = await app.io.saveFile(blob, `${estado.documentTitle}.docx`, FILTRO_SALVAR, alvo);
+      const { bytes, warnings } = await exportDocx(snapshot(), estado.documentTitle);
+      const r = await app.io.saveFile(bytes, `${estado.documentTitle}.docx`, FILTRO_SALVAR, alvo);
       if (!r) {
         indicador(estado.dirty ? INDICADOR.naoSalvo : INDICADOR.salvo);
         return false;

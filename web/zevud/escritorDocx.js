@@ -6,6 +6,7 @@ import { estilosDeParagrafo, padroesDoDocumento, definicoesDeNumeracao } from '.
 import { escreverBlocos } from './escritaDocx/blocos.js';
 import { escreverCabecalhos, temPrimeiraPagina } from './escritaDocx/cabecalhos.js';
 import { prepararImagem, converterComCanvas } from './escritaDocx/imagens.js';
+import { comBlob } from '../shared/bytes.js';
 import {
   TWIPS_POR_PX, TWIPS_POR_CM, TWIPS_MAXIMO, ErroEscritaDocx, MENSAGEM_FALHA, numeroFinito, inteiroEntre, textoXml,
 } from './escritaDocx/valores.js';
@@ -14,6 +15,7 @@ export { AVISOS as AVISOS_DOCX, ErroEscritaDocx } from './escritaDocx/valores.js
 export { converterComCanvas } from './escritaDocx/imagens.js';
 
 const CRIADOR = 'Corvalindo Zevud';
+const MIME_DOCX = 'application/vnd.openxmlformats-officedocument.wordprocessingml.document';
 const IMAGEM_NO_CORPO = 160;
 
 /** The page record over the defaults; margins that are not finite non-negative numbers take the default. */
@@ -71,7 +73,9 @@ async function prepararImagens(doc, hf, paginaPx, converter) {
 
 /**
  * Writes a document snapshot {doc, page, hf} as a .docx package.
- * Returns {blob, warnings}: warnings are the distinct sentences about
+ * Returns {bytes, blob, warnings}: the package's bytes (what a save hands
+ * to the file system), the same as a Blob made on first use, and the
+ * warnings, the distinct sentences about
  * content that could not be written, in first-seen order. Content that
  * cannot be written never throws; a failure of the docx library rejects
  * with an ErroEscritaDocx whose `cause` is the library's error.
@@ -139,6 +143,6 @@ async function empacotar(doc, page, hf, paginaPx, ctx, titulo) {
     numbering: { config: definicoesDeNumeracao(ctx.listasComInicio) },
     sections: [secao],
   });
-  const blob = await Packer.toBlob(documento);
-  return { blob, warnings: [...avisos] };
+  const bytes = new Uint8Array(await Packer.toArrayBuffer(documento));
+  return comBlob(bytes, MIME_DOCX, [...avisos]);
 }

@@ -894,7 +894,7 @@ const avisoCaracteres = (trocados) => {
 };
 
 /** Opens the saved file in the desktop's PDF program, else its folder, else a browser window. */
-async function abrirArquivo(salvo, blob) {
+async function abrirArquivo(salvo, bytes) {
   if (isDesktop && salvo?.path) {
     const { opener } = await import('../shared/hospedeiro.js');
     try {
@@ -912,7 +912,7 @@ async function abrirArquivo(salvo, blob) {
       }
     }
   }
-  const url = URL.createObjectURL(blob);
+  const url = URL.createObjectURL(new Blob([bytes], { type: 'application/pdf' }));
   diag('pdf-aberto', { como: 'janela' });
   window.open(url, '_blank');
   setTimeout(() => URL.revokeObjectURL(url), 60000);
@@ -963,7 +963,6 @@ export async function exportarPdf({ editor, titulo, antes, toast, assinarDepois 
   }
 
   const nome = `${String(titulo ?? '').trim() || 'Documento'}.pdf`;
-  const blob = new Blob([r.bytes], { type: 'application/pdf' });
   const tamanho = tamanhoArquivo(r.bytes.length);
   if (!isDesktop) {
     const escolha = await choose('PDF pronto',
@@ -973,7 +972,7 @@ export async function exportarPdf({ editor, titulo, antes, toast, assinarDepois 
   }
   let salvo;
   try {
-    salvo = await saveFile(blob, nome, [{ name: 'Documento PDF', ext: ['pdf'] }], null);
+    salvo = await saveFile(r.bytes, nome, [{ name: 'Documento PDF', ext: ['pdf'] }], null);
   } catch (e) {
     await choose('Não foi possível salvar o PDF', `<p>${esc(detalheErro(e))}</p>`, BOTAO_OK);
     return null;
@@ -996,7 +995,7 @@ export async function exportarPdf({ editor, titulo, antes, toast, assinarDepois 
     + `${acima}${avisoCaracteres(r.trocados)}`, botoes);
   diag('pdf-mensagem', { botoes: botoes.map((b) => b.label) });
   const escolha = await resposta;
-  if (escolha === 'abrir') await abrirArquivo(salvo, blob);
+  if (escolha === 'abrir') await abrirArquivo(salvo, r.bytes);
   else if (escolha === 'assinar') await assinar(salvo.path);
   return salvo;
 }

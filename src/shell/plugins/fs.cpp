@@ -214,10 +214,16 @@ constexpr std::string_view NAO_COMUM = "não é um arquivo comum (uma pasta espe
 
 // What a write may find at its path: nothing yet, or a regular file. A
 // FIFO, a socket or a device is refused, never opened (an open for writing
-// waits on a FIFO until someone reads it).
+// waits on a FIFO until someone reads it). A path the system cannot resolve
+// (links in a loop) is refused too: a replace would put a plain file where
+// the link was.
 Resultado<void> conferir_existente(const std::string& caminho, const std::string& pedido) {
     struct stat st {};
-    if (::stat(caminho.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return {};
+    if (::stat(caminho.c_str(), &st) != 0) {
+        if (errno == ELOOP) return falha(erro_arquivo("gravar", pedido, ELOOP));
+        return {};
+    }
+    if (S_ISREG(st.st_mode)) return {};
     if (S_ISDIR(st.st_mode)) return falha(erro_arquivo("gravar", pedido, EISDIR));
     return falha(erro_arquivo("gravar", pedido, NAO_COMUM));
 }

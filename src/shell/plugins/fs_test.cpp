@@ -116,6 +116,8 @@ TEST_F(Fs, PastasListagemRenomearExcluirEStat) {
 TEST_F(Fs, ErrosEmPortugues) {
     std::ofstream(raiz / "arquivo") << "x";
     std::ofstream(raiz / "latin1.txt") << "ol\xe1";
+    stdfs::create_symlink(raiz / "laco.docx", raiz / "laco.docx");
+    const std::string laco = "não foi possível gravar “" + em("laco.docx") + "”: atalhos em círculo no caminho";
     struct Caso {
         const char* op;
         json argumentos;
@@ -128,6 +130,9 @@ TEST_F(Fs, ErrosEmPortugues) {
         {"write_text_file", {{"path", em("falta/pai.txt")}, {"contents", "x"}}, "não foi possível gravar “" + em("falta/pai.txt") + "”: arquivo ou pasta não encontrado"},
         {"write_file", {{"path", em("falta/pai.bin")}}, "não foi possível gravar “" + em("falta/pai.bin") + "”: arquivo ou pasta não encontrado"},
         {"write_file", {{"path", raiz.string()}}, "não foi possível gravar “" + raiz.string() + "”: é uma pasta"},
+        {"write_file", {{"path", em("laco.docx")}}, laco},
+        {"write_text_file", {{"path", em("laco.docx")}, {"contents", "x"}}, laco},
+        {"write_text_file", {{"path", em("laco.docx")}, {"contents", "x"}, {"options", {{"append", true}}}}, laco},
         {"mkdir", {{"path", em("falta/sub")}}, "não foi possível criar a pasta “" + em("falta/sub") + "”: arquivo ou pasta não encontrado"},
         {"mkdir", {{"path", em("arquivo/sub")}, {"options", {{"recursive", true}}}}, "não foi possível criar a pasta “" + em("arquivo/sub") + "”: parte do caminho não é uma pasta"},
         {"remove", {{"path", em("nao-existe")}, {"options", {{"recursive", true}}}}, "não foi possível excluir “" + em("nao-existe") + "”: arquivo ou pasta não encontrado"},
@@ -137,6 +142,9 @@ TEST_F(Fs, ErrosEmPortugues) {
         {"write_text_file", {{"path", em("n.txt")}, {"contents", 5}}, "argumento inválido: contents (esperado texto)"},
     };
     for (const auto& c : casos) EXPECT_EQ(erro(c.op, c.argumentos), c.erro) << c.op << " " << c.argumentos.dump();
+    // The open of a transfer answers the same, and the link is still there.
+    for (bool anexar : {false, true}) EXPECT_EQ(cs::gravar_arquivo(em("laco.docx"), "x", anexar).error(), laco);
+    EXPECT_TRUE(stdfs::is_symlink(raiz / "laco.docx"));
 }
 
 TEST_F(Fs, SoArquivosComunsDentroDoLimite) {

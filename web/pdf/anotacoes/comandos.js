@@ -118,7 +118,7 @@ export function comandosAnotacao({ anotacoes, documentos, shell, choose, saveFil
     const sugerido = nomeAnotado(atual.nome);
     let ref;
     try {
-      ref = await saveFile(new Blob([copia], { type: 'application/pdf' }), sugerido, FILTRO_PDF, null);
+      ref = await saveFile(copia, sugerido, FILTRO_PDF, null);
     } catch (e) {
       await choose(TEXTOS_ANOTAR.falha, `<p>${esc(`Não foi possível salvar a cópia anotada: ${e?.message ?? e}`)}</p>`, BOTAO_OK);
       return;

@@ -273,7 +273,7 @@ export function abrirAssinar(opcoes = {}) {
       if (alvo.path) ref.path = juntarCaminho(alvo.path, livre);
       return ref;
     }
-    return s.saveFile(new Blob([bytes], { type: mime }), nome, filtro, null);
+    return s.saveFile(bytes, nome, filtro, null);
   }
 
   async function assinar() {

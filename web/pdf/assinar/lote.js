@@ -808,10 +808,10 @@ export async function abrirLote(opcoes = {}) {
     };
     botao(T.salvarCsv, 'sg-salvar-csv', () => s.saveFile(new Blob([relatorioCsv(resultado, { revelarDocumento: revelar.checked })], { type: 'text/csv' }),
       nomeRelatorioLote(resultado.fim, 'csv'), FILTRO_CSV, null));
-    botao(T.salvarPdf, 'sg-salvar-pdf', () => s.saveFile(new Blob([relatorioPdfLote(resultado, { revelarDocumento: revelar.checked })], { type: 'application/pdf' }),
+    botao(T.salvarPdf, 'sg-salvar-pdf', () => s.saveFile(relatorioPdfLote(resultado, { revelarDocumento: revelar.checked }),
       nomeRelatorioLote(resultado.fim, 'pdf'), FILTRO_PDF, null));
     if (zip) {
-      botao(T.baixarZip, 'sg-baixar-zip', () => s.saveFile(new Blob([zip], { type: 'application/zip' }), alvo.nomeZip || 'Assinados.zip', FILTRO_ZIP, null));
+      botao(T.baixarZip, 'sg-baixar-zip', () => s.saveFile(zip, alvo.nomeZip || 'Assinados.zip', FILTRO_ZIP, null));
     }
     if (alvo.path) botao(T.abrirPasta, 'sg-abrir-pasta', () => abrirPastaDeSaida(alvo.path, s.ambiente));
     botao(T.outroLote, 'sg-outro-lote', () => {

@@ -434,7 +434,7 @@ export class DocumentosPdf {
     }
     const { nome, bytes } = this.atual;
     try {
-      const ref = await this.io.saveFile(new Blob([bytes], { type: 'application/pdf' }), nomeCopia(nome), FILTRO_COPIA, null);
+      const ref = await this.io.saveFile(bytes, nomeCopia(nome), FILTRO_COPIA, null);
       if (ref) this.toast(TEXTOS.copiaSalva);
     } catch (e) {
       this.choose(TEXTOS.falhaCopia, `<p>${esc(detalhe(e))}</p>`, BOTAO_OK);

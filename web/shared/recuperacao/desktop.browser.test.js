@@ -262,3 +262,32 @@ test('partida logo depois de uma queda: a cópia da janela morta é oferecida qu
   assert.deepEqual(await p.$$eval('.rec-janela .rec-nome', (e) => e.map((x) => x.textContent)), ['Da janela que caiu']);
   await p.click('.rec-janela [data-rec-fechar]');
 });
+
+test('partida logo depois de uma queda, com o rascunho da janela que caiu: o id dele é tomado quando a batida vence, uma cópia e nenhuma oferta', async () => {
+  const agora = Date.now();
+  const morto = 'bbbbbbbb-00000004';
+  await iniciar({
+    config: { local: { segundos: 5 } },
+    arquivosIniciais: {
+      ...copia(LOCAL, morto, 'Documento1', agora - 25000),
+      [`${LOCAL}/vivos/${morto}.txt`]: String(agora - 20000),
+    },
+  });
+  await p.waitForFunction(() => demo.servico.contexto.cfg.local.segundos === 5);
+  // The editor restores its draft and asks for the draft's id, then goes on typing.
+  const proprio = await p.evaluate((id) => {
+    const ctl = demo.servico.contexto.controlador;
+    window.tomou = ctl.usarSessao(id);
+    return ctl.id;
+  }, morto);
+  await p.fill('#doc', 'Texto do rascunho, revisto');
+  // While the dead window's heartbeat is live the copy goes under the window's own id.
+  await p.waitForFunction((c) => arquivos.has(c), `${LOCAL}/${proprio}.meta.json`, { timeout: 15000 });
+  assert.equal(await p.evaluate(() => window.tomou), true);
+  await p.evaluate(() => demo.servico.iniciado);
+  assert.equal(await p.$('#recBar'), null, 'a barra ofereceu o documento que está na tela');
+  const copias = await p.evaluate((pasta) => [...arquivos.keys()].filter((c) => c.startsWith(`${pasta}/`) && c.endsWith('.json'))
+    .map((c) => c.slice(pasta.length + 1)).sort(), LOCAL);
+  assert.deepEqual(copias, [`${morto}.json`, `${morto}.meta.json`]);
+  assert.deepEqual(JSON.parse(await p.evaluate((c) => arquivos.get(c).texto, `${LOCAL}/${morto}.json`)), { texto: 'Texto do rascunho, revisto' });
+});

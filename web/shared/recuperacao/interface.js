@@ -431,7 +431,8 @@ async function listarOferta(ctx) {
   const ofertas = [];
   for (const i of itens) {
     const id = i.meta.id;
-    if (id === ctl.id) continue;
+    // This window's own copies, the one it took over from a restored draft too.
+    if (id === ctl.id || ctl.proprios.has(id)) continue;
     if (id in vivas) retidos.push(vivas[id] + BATIDA_VIVA + 1000);
     else if (!(i.origem === 'nuvem' && agora - i.meta.gravadoEm < NUVEM_RECENTE_MS)) ofertas.push(i);
   }
@@ -442,20 +443,24 @@ async function listarOferta(ctx) {
  * Offers the copies of an earlier session in the bar "recBar" below the
  * ribbon. A copy whose window beat lately is held back. When nothing else is
  * offered, the offer looks again as such heartbeats lapse (for at most the
- * 30 s a heartbeat stays live): a window killed and started again at once
- * still offers its copy, while one that is really open keeps beating and
- * stays out.
+ * 30 s a heartbeat stays live), once the editor's restored draft has taken
+ * its id back or given it up: a window killed and started again at once
+ * offers the copy of a document not on screen, never the one its draft
+ * brought back, while one that is really open keeps beating and stays out.
  */
 export async function avisarNaPartida(ctx) {
-  const { relogio } = ctx;
+  const { relogio, controlador: ctl } = ctx;
   const limite = relogio.agora() + BATIDA_VIVA + 1000;
   let { ofertas, retidos } = await listarOferta(ctx);
   while (ofertas.length === 0 && retidos.length > 0 && relogio.agora() < limite) {
     const proximo = Math.min(limite, ...retidos);
     await esperar(relogio, Math.max(0, proximo - relogio.agora()));
+    await ctl.sessao;
     ({ ofertas, retidos } = await listarOferta(ctx));
   }
   document.getElementById('recBar')?.remove();
+  // The host prints it in its diagnostic mode only.
+  if (ctx.desktop) console.info(`recuperacao: oferta ${JSON.stringify({ produto: ctx.descritor.produto, ids: ofertas.map((i) => i.meta.id) })}`);
   if (ofertas.length === 0) return null;
   const barra = h(`<div class="msgbar warn" id="recBar" role="status">
     <span class="mi-ic" aria-hidden="true">⚠</span>

@@ -20,6 +20,8 @@ const DIA = 86400000;
 export const RETENCAO_MS = 90 * DIA;
 const BATIDA_INTERVALO = 10000;
 export const BATIDA_VIVA = 30000;
+/** How long after a heartbeat has lapsed its id is looked at again. */
+export const BATIDA_FOLGA = 1000;
 const BATIDA_DESCARTE = 300000;
 const TURNO_MS = 8;
 
@@ -272,6 +274,17 @@ export class ControladorRecuperacao {
     this.diaria = null;
     // Heartbeat record changes run one after another, apart from the store queue.
     this.cadeiaBatidas = Promise.resolve();
+    // Every id this window has held, and those it has written a copy under.
+    this.proprios = new Set([this.id]);
+    this.gravados = new Set();
+    // The last `usarSessao`, settled once its id is taken (and its copy
+    // rewritten) or given up.
+    this.sessao = Promise.resolve(false);
+  }
+
+  trocarId(id) {
+    this.id = id;
+    this.proprios.add(id);
   }
 
   cfg() {
@@ -385,6 +398,7 @@ export class ControladorRecuperacao {
         try {
           await local.gravar(meta, texto);
           this.avisouLocal = false;
+          this.gravados.add(id);
         } catch {
           if (!this.avisouLocal) {
             this.avisouLocal = true;
@@ -397,6 +411,7 @@ export class ControladorRecuperacao {
       if (nuvem) {
         try {
           await nuvem.gravar(meta, texto);
+          this.gravados.add(id);
           this.ultimaNuvem = this.relogio.agora();
           this.nuvemComProblema = false;
           this.avisouNuvem = false;
@@ -420,15 +435,22 @@ export class ControladorRecuperacao {
     this.sujo = false;
     this.pendenteDesde = 0;
     this.geracaoSalva++;
-    const id = this.id;
-    return this.enfileirar(async () => {
-      const cfg = this.cfg();
-      try { await this.op.local?.()?.remover(id); } catch { /* cleaned later */ }
-      if (cfg.nuvem.ativo) {
-        await this.juntarPendente(id);
-        await this.tentarPendentes();
-      }
-    });
+    return this.apagarCopia(this.id);
+  }
+
+  /** Queues the removal of the copy `id`. */
+  apagarCopia(id) {
+    return this.enfileirar(() => this.removerCopia(id));
+  }
+
+  // From the local store now, from the cloud as a pending deletion.
+  async removerCopia(id) {
+    const cfg = this.cfg();
+    try { await this.op.local?.()?.remover(id); } catch { /* cleaned later */ }
+    if (cfg.nuvem.ativo) {
+      await this.juntarPendente(id);
+      await this.tentarPendentes();
+    }
   }
 
   substituido() {
@@ -437,26 +459,68 @@ export class ControladorRecuperacao {
     this.pendenteDesde = 0;
     const velho = this.id;
     const agora = this.relogio.agora();
-    this.id = novoIdRecuperacao(agora);
+    this.trocarId(novoIdRecuperacao(agora));
     this.criadoEm = agora;
     this.encerrarBatida(velho);
     return this.batidaAgora();
   }
 
-  /** Continue under an earlier id (a restored draft), unless a live window uses it. */
+  /**
+   * Continue under an earlier id (a restored draft). An id whose heartbeat
+   * is live is waited for, up to the 30 s a heartbeat lives: the window of
+   * a program killed a moment ago beats no more and its id is taken once
+   * the beat lapses; a window really open keeps beating and keeps its id.
+   * A document replaced or restored meanwhile ends the wait. Answers
+   * whether the id was taken.
+   */
   usarSessao(id) {
-    return this.mudarBatidas(async () => {
-      if (!idValido(id) || id === this.id) return id === this.id;
-      const vivos = await this.lerVivos();
-      if (vivos.includes(id)) return false;
-      const velho = this.id;
-      this.id = id;
-      const rec = await this.lerBatidas();
-      delete rec[velho];
-      rec[id] = this.relogio.agora();
-      await this.gravarBatidas(rec);
-      return true;
-    });
+    this.sessao = this.esperarSessao(id).catch(() => false);
+    return this.sessao;
+  }
+
+  async esperarSessao(id) {
+    if (!idValido(id) || id === this.id) return id === this.id;
+    const velho = this.id;
+    const geracao = this.geracaoSalva;
+    const limite = this.relogio.agora() + BATIDA_VIVA + BATIDA_FOLGA;
+    for (;;) {
+      const passo = await this.mudarBatidas(async () => {
+        if (this.id !== velho) return { tomou: false };
+        const agora = this.relogio.agora();
+        const rec = await this.lerBatidas();
+        const batida = rec[id];
+        if (batida !== undefined && Math.abs(agora - batida) <= BATIDA_VIVA) {
+          if (agora >= limite) return { tomou: false };
+          return { ate: Math.min(limite, batida + BATIDA_VIVA + BATIDA_FOLGA) };
+        }
+        this.trocarId(id);
+        delete rec[velho];
+        rec[id] = agora;
+        await this.gravarBatidas(rec);
+        return { tomou: true };
+      });
+      if (passo.ate === undefined) {
+        if (passo.tomou) await this.depoisDeTomar(id, velho, geracao);
+        return passo.tomou;
+      }
+      await new Promise((ok) => this.relogio.definir(ok, Math.max(0, passo.ate - this.relogio.agora())));
+    }
+  }
+
+  // The copies after a wait: one saved to a file meanwhile leaves nothing
+  // to recover, so the taken id's older copy goes; a copy written under the
+  // window's own id meanwhile is written again under the taken id, then
+  // removed. One copy per document either way.
+  async depoisDeTomar(id, velho, geracao) {
+    if (geracao !== this.geracaoSalva) this.apagarCopia(id);
+    if (this.gravados.has(velho)) {
+      this.cancelarTimer();
+      this.gravarAgora(false);
+      this.enfileirar(async () => {
+        if (this.gravados.has(id)) await this.removerCopia(velho);
+      });
+    }
+    await this.ocioso();
   }
 
   /** Continue under the id of a copy that was just restored. */
@@ -464,7 +528,7 @@ export class ControladorRecuperacao {
     this.cancelarTimer();
     this.sujo = true;
     const velho = this.id;
-    this.id = meta.id;
+    this.trocarId(meta.id);
     this.criadoEm = finito(meta.criadoEm) ? meta.criadoEm : this.relogio.agora();
     this.pendenteDesde = 0;
     if (velho !== this.id) this.encerrarBatida(velho);

@@ -376,19 +376,94 @@ test('limpar apaga cópias de mais de 90 dias, menos a própria', async () => {
   assert.deepEqual([...local.copias.keys()].sort(), ['cccccccc-00000002', ctl.id].sort());
 });
 
-test('batidas: ids vivos, usarSessao, substituido e encerrarBatida', async () => {
+const pausa = () => new Promise((ok) => setImmediate(ok));
+
+test('usarSessao: uma batida viva é esperada até vencer; a janela que segue batendo fica com o id', async () => {
+  const outro = 'dddddddd-00000010';
+  const casos = [
+    // [name, age of the other's heartbeat (s), what happens meanwhile, seconds advanced, outcome]
+    ['batida de 40 s: toma na hora', 40, null, 0, true],
+    ['batida de 10 s: aos 20 s ainda espera', 10, null, 20, 'esperando'],
+    ['batida de 10 s de uma janela morta: toma quando vence', 10, null, 21, true],
+    ['batida 5 s no futuro: ainda viva no limite', -5, null, 31, false],
+    ['janela viva que segue batendo: desiste no limite', 10, 'batendo', 31, false],
+    ['documento substituído durante a espera', 10, 'substituido', 31, false],
+    ['id inválido', 40, null, 0, false],
+  ];
+  for (const [nome, idade, enquanto, segundos, esperado] of casos) {
+    const { ctl, relogio, batidas } = montar();
+    const id = nome === 'id inválido' ? '../x' : outro;
+    batidas.gravar({ [outro]: relogio.agora() - idade * S });
+    if (enquanto === 'batendo') relogio.repetir(() => batidas.gravar({ ...batidas.valor, [outro]: relogio.agora() }), 10 * S);
+    const proprio = ctl.id;
+    let resposta;
+    const feito = ctl.usarSessao(id).then((r) => { resposta = r; });
+    await pausa();
+    if (enquanto === 'substituido') {
+      await relogio.avancar(5 * S);
+      await ctl.substituido();
+      await relogio.avancar((segundos - 5) * S);
+    } else {
+      await relogio.avancar(segundos * S);
+    }
+    await pausa();
+    if (esperado === 'esperando') {
+      assert.equal(resposta, undefined, nome);
+      assert.equal(ctl.id, proprio, nome);
+      continue;
+    }
+    await feito;
+    assert.equal(resposta, esperado, nome);
+    if (esperado) {
+      assert.equal(ctl.id, id, nome);
+      assert.equal(proprio in batidas.valor, false, `${nome}: a batida do id próprio sai`);
+      assert.equal(batidas.valor[id], relogio.agora(), nome);
+    } else {
+      assert.notEqual(ctl.id, id, nome);
+    }
+  }
+});
+
+test('usarSessao depois de esperar: uma cópia por documento', async () => {
+  const outro = 'dddddddd-00000010';
+  const casos = [
+    // A copy written under the window's own id while waiting goes under the taken id.
+    ['gravada durante a espera', null, [outro], 'Petição inicial, revista'],
+    // Saved to a file while waiting: the older copy of the taken id goes too.
+    ['salvo durante a espera', 'salvou', [], null],
+  ];
+  for (const [nome, enquanto, ficam, texto] of casos) {
+    const { ctl, relogio, local, batidas, editor } = montar({ segundos: 5 });
+    batidas.gravar({ [outro]: relogio.agora() - 10 * S });
+    await local.gravar({ v: 1, id: outro, produto: 'zevud', gravadoEm: relogio.agora() - 12 * S }, '{"texto":"Petição inicial"}');
+    const proprio = ctl.id;
+    const feito = ctl.usarSessao(outro);
+    await pausa();
+    editor.doc = { texto: 'Petição inicial, revista' };
+    ctl.alterou();
+    await relogio.avancar(6 * S);
+    await ctl.ocioso();
+    assert.ok(local.copias.has(proprio), `${nome}: a cópia do id próprio foi gravada`);
+    if (enquanto === 'salvou') {
+      editor.alterado = false;
+      ctl.salvou();
+    }
+    await relogio.avancar(15 * S);
+    assert.equal(await feito, true, nome);
+    await ctl.ocioso();
+    assert.deepEqual([...local.copias.keys()], ficam, nome);
+    if (texto) assert.deepEqual(JSON.parse(local.copias.get(outro).texto), { texto }, nome);
+  }
+});
+
+test('batidas: ids vivos, substituido e encerrarBatida', async () => {
   const { ctl, relogio, batidas } = montar();
   const agora = relogio.agora();
-  const outro10 = 'dddddddd-00000010';
   const outro40 = 'dddddddd-00000040';
-  batidas.gravar({ [outro10]: agora - 10 * S, [outro40]: agora - 40 * S, 'dddddddd-00000900': agora - 400 * S, '../x': agora });
-  assert.equal(await ctl.usarSessao(outro10), false);
-  assert.notEqual(ctl.id, outro10);
+  batidas.gravar({ [outro40]: agora - 40 * S, 'dddddddd-00000900': agora - 400 * S, '../x': agora });
   assert.equal(await ctl.usarSessao(outro40), true);
-  assert.equal(ctl.id, outro40);
-  assert.equal(await ctl.usarSessao('não é id'), false);
   await ctl.batidaAgora();
-  assert.deepEqual(Object.keys(batidas.valor).sort(), [outro10, outro40].sort(), 'velhas e inválidas descartadas');
+  assert.deepEqual(Object.keys(batidas.valor), [outro40], 'velhas e inválidas descartadas');
   await ctl.substituido();
   assert.notEqual(ctl.id, outro40);
   assert.equal(outro40 in batidas.valor, false);

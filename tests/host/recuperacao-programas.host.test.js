@@ -1,0 +1,99 @@
+// A crash in the three editors, in the real programs under Xvfb: each is
+// edited until its recovery copy is on disk, killed (kill -9) and started
+// again at once on the same profile. The draft brings the document back
+// while the dead window's heartbeat is still live; once that heartbeat
+// lapses the new window takes the draft's recovery id, so the folder keeps
+// one copy of the document and the start-up bar offers nothing. The three
+// run side by side: the waits of the heartbeats overlap.
+import { test, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdirSync, readdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { setTimeout as esperarMs } from 'node:timers/promises';
+import { iniciarPrograma, linhaDaPagina } from './programa.js';
+import { bancada } from './slidePrograma.js';
+import { digitar, janelaDe, teclas, xdotool } from './xdotool.js';
+import { capturarTela } from './captura.js';
+
+const { perfil: perfilBase, limpar } = bancada('corvalindo-queda-');
+after(() => limpar());
+
+// How each editor is changed by a user, and the line that says its document
+// came back from the draft, changed.
+const EDITORES = [
+  { codigo: 'zevud', editar: () => digitar('Prazo de quinze dias'), volta: (p) => linha(p, 'zevud: pronto ').then((e) => e.sujo && e.texto.includes('Prazo')) },
+  // A click in the grid selects a cell and gives the grid the keyboard.
+  { codigo: 'vadevira', editar: async (janela) => { await xdotool('mousemove', '--window', janela, '400', '450', 'click', '1'); await digitar('Honorarios'); await teclas('Return'); }, volta: (p) => linha(p, 'vadevira: pronto ').then((e) => e.sujo) },
+  // Ctrl+M adds a slide.
+  { codigo: 'slide', editar: () => teclas('ctrl+m'), volta: (p) => linha(p, 'slide: rascunho ').then((e) => e.sujo) },
+];
+
+const linha = (p, marca, ms = 90000) => linhaDaPagina(p, marca, { ms });
+
+/** A profile that survives the program, with recovery copies every 5 s. */
+function perfil(codigo) {
+  const ambiente = perfilBase(codigo);
+  mkdirSync(join(ambiente.HOME, '.corvalindo'), { recursive: true });
+  writeFileSync(join(ambiente.HOME, '.corvalindo', 'recuperacao.json'), '{"local":{"ativo":true,"segundos":5}}\n');
+  return ambiente;
+}
+
+/** The recovery ids with both files in the product's folder. */
+function copias(ambiente, codigo) {
+  let nomes;
+  try {
+    nomes = readdirSync(join(ambiente.HOME, '.corvalindo', 'recuperacao', codigo));
+  } catch {
+    return [];
+  }
+  return nomes.filter((n) => n.endsWith('.meta.json')).map((n) => n.slice(0, -'.meta.json'.length))
+    .filter((id) => nomes.includes(`${id}.json`)).sort();
+}
+
+async function esperarCopia(ambiente, codigo, ms = 60000) {
+  const limite = Date.now() + ms;
+  for (;;) {
+    const ids = copias(ambiente, codigo);
+    if (ids.length > 0) return ids;
+    assert.ok(Date.now() < limite, `${codigo}: nenhuma cópia de recuperação em ${ms} ms`);
+    await esperarMs(250);
+  }
+}
+
+test('kill -9 durante a edição e nova partida na hora: uma cópia por documento e nenhuma oferta, nos três editores', { timeout: 300000 }, async () => {
+  const casos = EDITORES.map((e) => ({ ...e, ambiente: perfil(e.codigo) }));
+  const ativos = new Set();
+  const iniciar = (c) => {
+    const p = iniciarPrograma(c.codigo, { ambiente: c.ambiente });
+    ativos.add(p);
+    p.fim.then(() => ativos.delete(p));
+    return p;
+  };
+  try {
+    // Started together; changed one after the other, each with the keyboard.
+    for (const c of casos) c.primeira = iniciar(c);
+    for (const c of casos) await linha(c.primeira, `${c.codigo}: pronto `);
+    for (const c of casos) await c.editar(await janelaDe(c.primeira));
+    await Promise.all(casos.map(async (c) => { c.antes = await esperarCopia(c.ambiente, c.codigo); }));
+    // The draft is written within 1.5 s of the change, before the copy, and
+    // WebKit puts local storage on disk a few seconds after that.
+    await esperarMs(5000);
+    for (const c of casos) {
+      assert.equal(c.antes.length, 1, `${c.codigo}: ${c.antes}`);
+      c.primeira.encerrar('SIGKILL');
+    }
+    for (const c of casos) assert.equal((await c.primeira.fim).sinal, 'SIGKILL');
+
+    for (const c of casos) c.segunda = iniciar(c);
+    await Promise.all(casos.map(async (c) => {
+      assert.ok(await c.volta(c.segunda), `${c.codigo}: o rascunho não voltou alterado`);
+      const oferta = await linha(c.segunda, 'recuperacao: oferta ', 120000);
+      assert.deepEqual(oferta, { produto: c.codigo, ids: [] }, `${c.codigo}: a barra ofereceu cópias`);
+      assert.deepEqual(copias(c.ambiente, c.codigo), c.antes, `${c.codigo}: a pasta deve ter só a cópia do documento`);
+    }));
+    await esperarMs(500);
+    capturarTela('recuperacao-programas-sem-oferta.png');
+  } finally {
+    for (const p of ativos) p.encerrar('SIGKILL');
+  }
+});

@@ -1,9 +1,16 @@
-// Runs the logic tests (*.test.js) with node's test runner. Browser tests
-// (*.browser.test.js) and host tests (*.host.test.js) have runners of their own.
+// Runs the test files of one kind with node's test runner: the logic tests
+// (*.test.js) by default, or the files ending in the suffix given
+// (.browser.test.js, .host.test.js).
+//
+// Logic tests go to node's own runner. Browser and host files go through a
+// pool of our own: each file is a `node --test` process, the longest files
+// (by the times in scripts/duracoes-testes.json) start first so that none is
+// left running alone at the end, and each host file gets an Xvfb display of
+// its own, so keys pressed with xdotool reach the window of that file.
 import { spawn, spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { availableParallelism, tmpdir } from 'node:os';
-import { dirname, join } from 'node:path';
+import { dirname, join, relative } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { acharTestes } from './find-tests.js';
 
@@ -16,6 +23,10 @@ if (arquivos.length === 0) {
   process.exit(0);
 }
 const extra = process.env.CORVALINDO_TEST_ARGS ? process.env.CORVALINDO_TEST_ARGS.split(' ') : [];
+// The cores this process may run on: availableParallelism follows the
+// affinity mask (taskset, a cgroup's cpuset), not the machine's count.
+const nucleos = availableParallelism();
+
 // Besides the usual report, each run writes its failures to a file of their
 // own, printed together once every run has ended.
 const pasta = mkdtempSync(join(tmpdir(), 'corvalindo-falhas-'));
@@ -28,11 +39,6 @@ const novoRelatorio = () => {
   const destino = join(pasta, `${relatorios.length}.txt`);
   relatorios.push(destino);
   return destino;
-};
-const rodar = (lista, opcoes = []) => {
-  if (lista.length === 0) return 0;
-  const argumentos = ['--test', ...saidaPara(novoRelatorio()), ...opcoes, ...extra, ...lista];
-  return spawnSync(process.execPath, argumentos, { stdio: 'inherit', cwd: raiz }).status ?? 1;
 };
 
 /** Starts an Xvfb of its own on a free display: its number and the process. */
@@ -49,57 +55,96 @@ function abrirTela() {
   });
 }
 
+/** Seconds each file took in an earlier run on two cores, by path from the root. */
+function duracoesConhecidas() {
+  try {
+    return JSON.parse(readFileSync(join(raiz, 'scripts', 'duracoes-testes.json'), 'utf8'));
+  } catch {
+    return {};
+  }
+}
+
 /**
- * Runs each file under a display of its own, `vagas` files at a time; the
- * output of a file is printed whole when it ends.
+ * Runs each file as a process of its own, `vagas` at a time, longest first
+ * (a file with no known time counts as long: it may be a new slow one).
+ * With `telas`, each file runs under an Xvfb display of its own. The output
+ * of a file is printed whole when it ends.
  */
-async function rodarEmTelas(lista, opcoes, vagas) {
-  const fila = [...lista];
+async function rodarEmPiscina(lista, opcoes, { vagas, telas }) {
+  const conhecidas = duracoesConhecidas();
+  const maior = Math.max(0, ...Object.values(conhecidas));
+  const duracao = (arquivo) => conhecidas[relative(raiz, arquivo)] ?? maior;
+  const fila = [...lista].sort((a, b) => duracao(b) - duracao(a));
+  const medidas = [];
   let status = 0;
   const trabalhador = async () => {
     for (let arquivo = fila.shift(); arquivo; arquivo = fila.shift()) {
       const destino = novoRelatorio();
+      const nome = relative(raiz, arquivo);
       let tela, x;
-      try {
-        ({ tela, x } = await abrirTela());
-      } catch (erro) {
-        const motivo = `${arquivo}: não foi possível abrir uma tela para o teste (${erro.message})`;
-        console.log(`not ok - ${motivo}`);
-        writeFileSync(destino, `${motivo}\n`);
-        status = 1;
-        continue;
+      if (telas) {
+        try {
+          ({ tela, x } = await abrirTela());
+        } catch (erro) {
+          const motivo = `${nome}: não foi possível abrir uma tela para o teste (${erro.message})`;
+          console.log(`not ok - ${motivo}`);
+          writeFileSync(destino, `${motivo}\n`);
+          status = 1;
+          continue;
+        }
       }
+      const inicio = Date.now();
       const saida = [];
+      const ambiente = tela ? { ...process.env, DISPLAY: tela } : process.env;
       const codigo = await new Promise((resolve) => {
         const p = spawn(process.execPath, ['--test', ...saidaPara(destino), ...opcoes, ...extra, arquivo],
-          { cwd: raiz, env: { ...process.env, DISPLAY: tela }, stdio: ['ignore', 'pipe', 'pipe'] });
+          { cwd: raiz, env: ambiente, stdio: ['ignore', 'pipe', 'pipe'] });
         p.stdout.on('data', (parte) => saida.push(parte));
         p.stderr.on('data', (parte) => saida.push(parte));
         p.on('close', (c) => resolve(c ?? 1));
       });
-      x.removeAllListeners('exit');
-      x.kill();
-      process.stdout.write(`# ${arquivo} (tela ${tela})\n${Buffer.concat(saida)}`);
+      if (x) {
+        x.removeAllListeners('exit');
+        x.kill();
+      }
+      const segundos = (Date.now() - inicio) / 1000;
+      medidas.push([nome, segundos]);
+      process.stdout.write(`# ${nome}${tela ? ` (tela ${tela})` : ''}: ${segundos.toFixed(1)} s\n${Buffer.concat(saida)}`);
       if (codigo !== 0) status = codigo;
     }
   };
   await Promise.all(Array.from({ length: Math.min(vagas, lista.length) }, trabalhador));
+  medidas.sort((a, b) => b[1] - a[1]);
+  console.log(`# os mais longos: ${medidas.slice(0, 6).map(([n, s]) => `${n} ${s.toFixed(0)} s`).join(', ')}`);
+  // CORVALINDO_DURACOES=<pasta> keeps this run's times there, to refresh the table above.
+  if (process.env.CORVALINDO_DURACOES) {
+    const tabela = Object.fromEntries(medidas.map(([n, s]) => [n, Math.round(s)]));
+    writeFileSync(join(process.env.CORVALINDO_DURACOES, `duracoes${sufixo.replace('.test.js', '')}.json`), `${JSON.stringify(tabela, null, 1)}\n`);
+  }
   return status;
 }
 
-// Host tests that press keys with xdotool must not share a display: the keys
-// go to whichever window has the focus. They run after the others, one at a
-// time on the run's display or each on a display of its own.
-const doTeclado = sufixo.endsWith('.host.test.js') ? arquivos.filter((a) => /xdotool/.test(readFileSync(a, 'utf8'))) : [];
-// A page or program that never answers fails its file after half an hour
-// instead of holding the whole run (node 20 counts the timeout per file).
-const prazo = sufixo === '.test.js' ? [] : ['--test-timeout=1800000'];
-// Where there are cores to spare, the keyboard files run side by side, each
-// with a display (and so a focus) of its own.
-const telas = Math.min(3, Math.floor(availableParallelism() / 3));
-const status = [rodar(arquivos.filter((a) => !doTeclado.includes(a)), prazo)];
-status.push(telas > 1 ? await rodarEmTelas(doTeclado, prazo, telas) : rodar(doTeclado, ['--test-concurrency=1', ...prazo]));
+let status;
+if (sufixo === '.test.js') {
+  // Logic tests mostly compute, but some wait on openssl, qpdf or a server
+  // of their own: a file per core, and two on a single core.
+  const concorrencia = Math.max(2, nucleos);
+  console.log(`# ${arquivos.length} arquivos, ${concorrencia} de cada vez (${nucleos} núcleos)`);
+  const argumentos = ['--test', ...saidaPara(novoRelatorio()), `--test-concurrency=${concorrencia}`, ...extra, ...arquivos];
+  status = spawnSync(process.execPath, argumentos, { stdio: 'inherit', cwd: raiz }).status ?? 1;
+} else {
+  // A browser file spends much of its time waiting for pages to load and
+  // answer: half again as many files as cores keep the cores busy. A program
+  // file starts WebKitGTK processes of its own, heavier than a page: a file
+  // per core.
+  const host = sufixo.endsWith('.host.test.js');
+  const vagas = Math.max(2, host ? nucleos : Math.round(nucleos * 1.5));
+  console.log(`# ${arquivos.length} arquivos, ${vagas} de cada vez (${nucleos} núcleos)`);
+  // A page or program that never answers fails its file after half an hour
+  // instead of holding the whole run (node 20 counts the timeout per file).
+  status = await rodarEmPiscina(arquivos, ['--test-timeout=1800000'], { vagas, telas: host });
+}
 const falhas = relatorios.map((arquivo) => { try { return readFileSync(arquivo, 'utf8'); } catch { return ''; } }).join('');
 rmSync(pasta, { recursive: true, force: true });
 if (falhas) console.log(`\n== testes que falharam (${sufixo}):\n${falhas}`);
-process.exit(status.find((s) => s !== 0) ?? 0);
+process.exit(status);

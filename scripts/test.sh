@@ -4,6 +4,9 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
+echo "== núcleos: $(nproc) em uso, de $(nproc --all) da máquina"
+inicio_geral=$SECONDS
+
 bash scripts/setup.sh || exit 1
 
 falhas=()
@@ -16,14 +19,37 @@ etapa() {
 }
 
 etapa "build web" npm run -s build:web
+
+# The native build needs only dist/web: it compiles beside the logic and page
+# tests, at a lower priority, filling the time they spend waiting on pages.
+nativo=""
+if [ -f CMakeLists.txt ]; then
+  nativo=$(mktemp -d)
+  ( inicio=$SECONDS
+    nice -n 10 bash scripts/build-native.sh > "$nativo/log" 2>&1
+    echo $? > "$nativo/status"
+    echo $((SECONDS - inicio)) > "$nativo/segundos" ) &
+  echo "== build nativo: começou ao lado dos testes (registro em $nativo/log)"
+fi
+
 etapa "testes de lógica (node)" node scripts/run-node-tests.js
 etapa "testes de página (chromium)" node scripts/run-node-tests.js .browser.test.js
-if [ -f CMakeLists.txt ]; then
-  etapa "build nativo" bash scripts/build-native.sh
+
+if [ -n "$nativo" ]; then
+  echo "== build nativo: esperando"
+  espera=$SECONDS
+  wait
+  echo "== build nativo: $(cat "$nativo/segundos") s ($((SECONDS - espera)) s de espera depois dos testes)"
+  if [ "$(cat "$nativo/status")" != 0 ]; then
+    tail -n 80 "$nativo/log"
+    falhas+=("build nativo")
+  fi
+  rm -rf "$nativo"
   etapa "testes nativos (ctest)" ctest --test-dir build --output-on-failure -j "$(nproc)"
   etapa "testes do programa (Xvfb)" xvfb-run -a -s '-screen 0 1600x1000x24' node scripts/run-node-tests.js .host.test.js
 fi
 
+echo "== tudo: $((SECONDS - inicio_geral)) s"
 if [ ${#falhas[@]} -gt 0 ]; then
   echo "falharam: ${falhas[*]}"
   exit 1

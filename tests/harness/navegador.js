@@ -69,6 +69,19 @@ export async function servirWeb({ pasta = WEB, extras = {} } = {}) {
 
 export const CHROMIUM = process.env.CORVALINDO_CHROMIUM ?? '/usr/bin/chromium';
 
+// Headless chromium still builds a window's address bar for every page, and
+// its two web-based suggestion popups keep a renderer busy at about half a
+// core for as long as the page is open, more than the page itself costs. The
+// browser keeps only the last --disable-features it is given, so the list
+// playwright-core passes is repeated here with those two added.
+const RECURSOS_DESLIGADOS = [
+  'AvoidUnnecessaryBeforeUnloadCheckSync', 'DestroyProfileOnBrowserClose', 'HttpsUpgrades',
+  'HttpsFirstBalancedModeAutoEnable', 'LensOverlay', 'MediaRouter', 'PaintHolding',
+  'SuppressFullscreenFromUnfocusedView', 'ThirdPartyStoragePartitioning', 'AvoidCorsURLLoaderRestartOnRedirect',
+  'OptimizationHints', 'NetworkTimeServiceQuerying', 'AimEnabled', 'PreconnectToSearch',
+  'WebUIOmniboxPopup', 'WebUIOmniboxAimPopup',
+];
+
 /** Starts headless chromium with the flags this machine needs. */
 export function abrirNavegador() {
   return chromium.launch({
@@ -76,6 +89,7 @@ export function abrirNavegador() {
     args: [
       '--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking',
       '--disable-component-update', '--disable-sync', '--no-first-run', '--disable-quic',
+      `--disable-features=${RECURSOS_DESLIGADOS.join(',')}`,
     ],
   });
 }

@@ -57,7 +57,12 @@ test('runs: links, breaks, empty runs, bullets, numbering, fields', () => {
   const marcadores = [
     ['c:', '<a:buFont typeface="Arial"/><a:buChar char="•"/>'],
     ['c:→', '<a:buChar char="→"/>'],
-    ['square', '<a:buFont typeface="Wingdings"/><a:buChar char="§"/>'],
+    ['square', '<a:buFont typeface="Arial"/><a:buChar char="▪"/>'],
+    ['check', '<a:buFont typeface="Segoe UI Symbol"/><a:buChar char="✓"/>'],
+    // A private-use character kept by an older draft is written as the shape it stands for.
+    ['c:\uf0d8', '<a:buFont typeface="Segoe UI Symbol"/><a:buChar char="➢"/>'],
+    ['c:\ue000', '<a:buFont typeface="Arial"/><a:buChar char="•"/>'],
+    ['c:§', '<a:buFont typeface="Arial"/><a:buChar char="§"/>'],
     ['desconhecido', '<a:buFont typeface="Arial"/><a:buChar char="•"/>'],
     ['n:(1)', '<a:buAutoNum type="arabicPeriod"/>'],
     ['n:I.', '<a:buAutoNum type="romanUcPeriod"/>'],

@@ -295,3 +295,18 @@ test('a picture background keeps the generator\'s element; one whose media is mi
   assert.equal(lida.slides[0].bg.k, 'img')
   assert.equal(lida.media[lida.slides[0].bg.id], PNG)
 })
+
+test('every XML part of a written package has its content type, with or without slides', async () => {
+  const comSlide = newPres()
+  comSlide.media = { m1: PNG }
+  comSlide.slides.push({ ...slideFromLayout('titleContent', comSlide), notes: 'Notas' })
+  comSlide.slides[0].els.push(newImage('m1', 10, 10, 40, 30))
+  for (const [nome, pres] of [['sem slides', newPres()], ['com um slide', comSlide]]) {
+    const { zip, ler } = await partes(pres)
+    const tipos = await ler('[Content_Types].xml')
+    const declaradas = new Set([...tipos.matchAll(/<Override PartName="\/([^"]+)"/g)].map((m) => m[1]))
+    const xml = Object.keys(zip.files).filter((c) => c.endsWith('.xml') && c !== '[Content_Types].xml')
+    assert.deepEqual(xml.filter((c) => !declaradas.has(c)), [], nome)
+    assert.ok(declaradas.has('ppt/slideMasters/slideMaster1.xml'), nome)
+  }
+})

@@ -27,6 +27,8 @@ export const thumbCache = new Map()
 const painel = {
   thumbs: null, sorter: null,
   ajustes: new Set(), relogioAjuste: null,
+  /** Frames drawn while the pane was hidden: fitted when it shows again. */
+  ocultos: new Set(),
   fila: [], relogioFila: null, esperando: [],
   /** Longest deferred task so far, in ms (the start-up benchmark prints it). */
   maiorTarefa: 0,
@@ -58,6 +60,13 @@ export function renderThumb(frame, pres, slide, index, width, idPrefix) {
   if (sl && pres.theme?.colors?.hlink) sl.style.setProperty('--hl', pres.theme.colors.hlink)
 }
 
+// Fits a frame's text, or keeps the frame for later when it is not rendered.
+function ajustar(frame) {
+  if (!frame.isConnected) return
+  if (frame.getClientRects().length === 0) painel.ocultos.add(frame)
+  else shrinkToFit(frame)
+}
+
 function ajustarDepois(frame) {
   painel.ajustes.add(frame)
   if (painel.relogioAjuste) return
@@ -65,7 +74,7 @@ function ajustarDepois(frame) {
     painel.relogioAjuste = null
     const frames = [...painel.ajustes]
     painel.ajustes.clear()
-    for (const f of frames) if (f.isConnected) shrinkToFit(f)
+    for (const f of frames) ajustar(f)
   }), ESPERA_AJUSTE_MS)
 }
 
@@ -86,7 +95,8 @@ function desenharItem(item, ajustarJa = false) {
   if (thumbCache.get(slide.id) === chave) return false
   renderThumb(item.querySelector('.tf'), S.pres, slide, i, LARGURA_PAINEL, 't')
   thumbCache.set(slide.id, chave)
-  if (ajustarJa) shrinkToFit(item.querySelector('.tf'))
+  painel.ocultos.delete(item.querySelector('.tf'))
+  if (ajustarJa) ajustar(item.querySelector('.tf'))
   else ajustarDepois(item.querySelector('.tf'))
   return true
 }
@@ -119,6 +129,10 @@ function visivel(item, area) {
 export function refreshThumbs() {
   const pane = painel.thumbs
   if (!pane) return
+  if (painel.ocultos.size > 0 && pane.getClientRects().length > 0) {
+    for (const f of painel.ocultos) ajustarDepois(f)
+    painel.ocultos.clear()
+  }
   const existentes = new Map([...pane.querySelectorAll(':scope > .ti')].map((it) => [it.dataset.id, it]))
   const sel = new Set(S.slideSel)
   const itens = S.pres.slides.map((slide, i) => {
@@ -308,6 +322,7 @@ export function slideContextMenu(x, y) {
     { label: 'Duplicar Slide', run: () => duplicateSlides(sel) },
     { label: 'Excluir Slide', run: () => deleteSlides(sel) },
     { sep: true },
+    { label: 'Layout…', run: () => canvasHooks.cmd('layoutMenu') },
     { label: 'Redefinir Slide', run: () => resetSlide() },
     { label: 'Formatar Plano de Fundo…', run: () => canvasHooks.cmd('bgFormat') },
     { label: ocultos ? 'Reexibir Slide' : 'Ocultar Slide', run: () => hideSlides(sel) },

@@ -205,6 +205,10 @@ export function shrinkToFit(raiz) {
   if (!raiz?.querySelectorAll) return
   const caixas = []
   for (const caixa of raiz.querySelectorAll('.tb[data-auto="1"]')) {
+    // A box that is not rendered (inside a hidden pane) has no height to fit
+    // into: measured, its text would fall to the smallest scale. Its caller
+    // fits it when it is shown.
+    if (caixa.getClientRects().length === 0) continue
     const bloco = caixa.firstElementChild
     if (bloco?.classList.contains('pm')) caixas.push({ caixa, bloco, s: escalaAtual(caixa) })
   }

@@ -60,11 +60,16 @@ export function renderThumb(frame, pres, slide, index, width, idPrefix) {
   if (sl && pres.theme?.colors?.hlink) sl.style.setProperty('--hl', pres.theme.colors.hlink)
 }
 
-// Fits a frame's text, or keeps the frame for later when it is not rendered.
-function ajustar(frame) {
-  if (!frame.isConnected) return
-  if (frame.getClientRects().length === 0) painel.ocultos.add(frame)
-  else shrinkToFit(frame)
+// Fits the frames' text in one pass (one layout for all of them); a frame
+// that is not rendered is kept for when its pane shows again.
+function ajustar(frames) {
+  const visiveis = []
+  for (const f of frames) {
+    if (!f.isConnected) continue
+    if (f.getClientRects().length === 0) painel.ocultos.add(f)
+    else visiveis.push(f)
+  }
+  if (visiveis.length > 0) shrinkToFit(visiveis)
 }
 
 function ajustarDepois(frame) {
@@ -74,7 +79,7 @@ function ajustarDepois(frame) {
     painel.relogioAjuste = null
     const frames = [...painel.ajustes]
     painel.ajustes.clear()
-    for (const f of frames) ajustar(f)
+    ajustar(frames)
   }), ESPERA_AJUSTE_MS)
 }
 
@@ -84,10 +89,10 @@ const agendarOcioso = (fn) => (typeof requestIdleCallback === 'function'
 
 /**
  * Draws the item's thumbnail when its key changed; true when it drew. Its
- * text is fitted by the batch timer, or at once (`ajustarJa`) inside an
- * idle slice, which keeps each slice's work bounded.
+ * text is fitted by the batch timer, or, inside an idle slice, with the
+ * slice's other frames (`lote`) when the slice ends.
  */
-function desenharItem(item, ajustarJa = false) {
+function desenharItem(item, lote) {
   const i = Number(item.dataset.i)
   const slide = S.pres.slides[i]
   if (!item.isConnected || !slide || slide.id !== item.dataset.id) return false
@@ -96,19 +101,21 @@ function desenharItem(item, ajustarJa = false) {
   renderThumb(item.querySelector('.tf'), S.pres, slide, i, LARGURA_PAINEL, 't')
   thumbCache.set(slide.id, chave)
   painel.ocultos.delete(item.querySelector('.tf'))
-  if (ajustarJa) ajustar(item.querySelector('.tf'))
+  if (lote) lote.push(item.querySelector('.tf'))
   else ajustarDepois(item.querySelector('.tf'))
   return true
 }
 
-const processarFila = medida((prazo) => {
+// One idle slice: the markup of as many thumbnails as the slice allows, then
+// their text fitted together. The slice is the page's own, not the idle
+// deadline: a callback run by its time-out has no idle time left, and would
+// draw one thumbnail per frame.
+const processarFila = medida(() => {
   painel.relogioFila = null
   const inicio = performance.now()
-  while (painel.fila.length > 0) {
-    desenharItem(painel.fila.shift(), true)
-    const restante = Math.min(prazo?.timeRemaining?.() ?? FATIA_MS, FATIA_MS - (performance.now() - inicio))
-    if (restante <= 0) break
-  }
+  const lote = []
+  while (painel.fila.length > 0 && performance.now() - inicio < FATIA_MS) desenharItem(painel.fila.shift(), lote)
+  ajustar(lote)
   if (painel.fila.length > 0) painel.relogioFila = agendarOcioso(processarFila)
   else for (const ok of painel.esperando.splice(0)) ok()
 })

@@ -6,6 +6,7 @@
 // stay in the box they were typed in.
 import { test, after } from 'node:test'
 import assert from 'node:assert/strict'
+import { execFileSync } from 'node:child_process'
 import { copyFileSync, mkdirSync } from 'node:fs'
 import { join } from 'node:path'
 import { setTimeout as esperarMs } from 'node:timers/promises'
@@ -99,9 +100,9 @@ test('digitar no título e clicar no corpo logo em seguida: o texto fica onde fo
     await xdotool('mousemove', '--window', janela, String(x), String(y), 'click', '1')
     await p.estado((e) => e.editando)
     await teclas('ctrl+t')
-    // One xdotool run: the press on the body follows the last key by a few milliseconds.
+    // One shell run: the press on the body follows the last key by a few milliseconds.
     const [l, t, w, h] = inicio.caixas[1]
-    await xdotool('type', '--delay', '12', 'Titulo rapido', 'mousemove', '--window', janela, String(l + Math.round(w / 2)), String(t + Math.round(h / 2)), 'click', '1')
+    execFileSync('sh', ['-c', `xdotool type --delay 12 'Titulo rapido' && xdotool mousemove --window ${janela} ${l + Math.round(w / 2)} ${t + Math.round(h / 2)} click 1`])
     await digitar('corpo')
     await teclas('Escape')
     const fim = await p.estado((e) => !e.editando && e.noSlide[1]?.includes('corpo'), 60000)

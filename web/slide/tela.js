@@ -38,7 +38,7 @@ const tela = {
   pressao: null, saida: null,
 }
 
-/** How far apart a key typed before a press and the press may be, by their time stamps and by when the page saw them. */
+/** How long before a press a key may have been typed to go into the text that press left. */
 const JANELA_DE_ATRASO_MS = 2000
 
 /** Typing reaches the model this long after the last change. */
@@ -445,7 +445,7 @@ export function exitEdit() {
   try { tela.editor.view.domObserver?.flush?.() } catch { /* nothing pending */ }
   const paras = readEditor(tela.editor)
   tela.saida = tela.pressao !== null && el
-    ? { id: el.id, cell: S.editing?.cell ?? null, ...posicaoDoCursor(tela.editor), t: tela.pressao, vista: performance.now() }
+    ? { id: el.id, cell: S.editing?.cell ?? null, ...posicaoDoCursor(tela.editor), t: tela.pressao }
     : null
   const geometria = el?.type === 'shape' && corpo?.auto === 'grow' ? medirCrescimento(el, corpo) : null
   destruirEditor()
@@ -487,8 +487,9 @@ function posicaoDoCursor(editor) {
 function teclaAnterior(e) {
   const saida = tela.saida
   if (!saida) return
-  // Only keys of the moments before the press, handed over soon after it.
-  if (!(e.timeStamp < saida.t && saida.t - e.timeStamp < JANELA_DE_ATRASO_MS) || performance.now() - saida.vista > JANELA_DE_ATRASO_MS) {
+  // Only keys of the moments before the press; the first key typed after
+  // it ends the wait. A busy page may take seconds to be handed them all.
+  if (!(e.timeStamp < saida.t && saida.t - e.timeStamp < JANELA_DE_ATRASO_MS)) {
     tela.saida = null
     return
   }

@@ -2,15 +2,17 @@
 // clicks and keys (xdotool): a press in the title of the opened .pptx edits
 // it in place, the typed text reaches the canvas and the thumbnail, Escape
 // ends the edit; after kill -9 the next start brings the text back from the
-// draft, shown as not saved.
+// draft, shown as not saved; keys typed just before a press on another box
+// stay in the box they were typed in.
 import { test, after } from 'node:test'
 import assert from 'node:assert/strict'
+import { execFileSync } from 'node:child_process'
 import { copyFileSync, mkdirSync } from 'node:fs'
 import { join } from 'node:path'
 import { setTimeout as esperarMs } from 'node:timers/promises'
 import { digitar, janelaDe, pedirFechamento, teclas, terminar, xdotool } from './xdotool.js'
 import { capturarTela } from './captura.js'
-import { FIXTURES_PPTX as FIXTURES, bancada, iniciarSlide as iniciar } from './slidePrograma.js'
+import { FIXTURES_PPTX as FIXTURES, abrirSlide, bancada, iniciarSlide as iniciar } from './slidePrograma.js'
 
 const { raiz, perfil, comGerente, semGerente, limpar } = bancada('corvalindo-slide-edicao-')
 after(() => limpar())
@@ -82,4 +84,33 @@ test('digitar no título, Escape, miniatura; depois de kill -9 o texto volta do 
     setTimeout(() => q.encerrar('SIGKILL'), 30000).unref()
   }
   await terminar(q)
+})
+
+test('digitar no título e clicar no corpo logo em seguida: o texto fica onde foi digitado', { timeout: 300000 }, async () => {
+  await comGerente()
+  const pasta = join(raiz, 'clique')
+  mkdirSync(pasta, { recursive: true })
+  copyFileSync(join(FIXTURES, 'pg-apresentacao.pptx'), join(pasta, 'pg-apresentacao.pptx'))
+  const p = iniciar(perfil('clique'), ['pg-apresentacao.pptx'], pasta)
+  try {
+    const janela = await abrirSlide(p)
+    const inicio = await p.estado((e) => e.atual === 0 && e.alvos.titulo && e.titulo === 'Petição inicial' && e.caixas[1] && !e.editando)
+    const corpoAntes = inicio.noSlide[1]
+    const [x, y] = inicio.alvos.titulo
+    await xdotool('mousemove', '--window', janela, String(x), String(y), 'click', '1')
+    await p.estado((e) => e.editando)
+    await teclas('ctrl+t')
+    // One shell run: the press on the body follows the last key by a few milliseconds.
+    const [l, t, w, h] = inicio.caixas[1]
+    execFileSync('sh', ['-c', `xdotool type --delay 12 'Titulo rapido' && xdotool mousemove --window ${janela} ${l + Math.round(w / 2)} ${t + Math.round(h / 2)} click 1`])
+    await digitar('corpo')
+    await teclas('Escape')
+    const fim = await p.estado((e) => !e.editando && e.noSlide[1]?.includes('corpo'), 60000)
+    capturarTela('slide-digitar-e-clicar.png')
+    assert.equal(fim.titulo, 'Titulo rapido')
+    assert.equal(fim.noSlide[1].replace('corpo', ''), corpoAntes)
+  } finally {
+    p.encerrar('SIGKILL')
+  }
+  await terminar(p)
 })

@@ -244,3 +244,34 @@ test('the view buttons switch normal, sorter (a double click returns) and readin
   assert.equal(await p.evaluate(() => window.__slide.store.S.cur), 1)
   assert.deepEqual(p.erros, [])
 })
+
+test('thumbnails drawn while the sorter hides the pane are fitted when it shows again, not at the smallest scale', async () => {
+  const p = await pagina()
+  const pres = apresentacao(3)
+  // Six long paragraphs: the body placeholder shrinks its text to fit.
+  for (const s of pres.slides) s.els[1].tx.paras = Array.from({ length: 6 }, (_, k) => ({ runs: [{ t: `Cláusula ${k + 1}: o locatário pagará o aluguel até o quinto dia útil de cada mês` }] }))
+  await carregar(p, pres)
+  const escala = () => p.evaluate(() => getComputedStyle(document.querySelector('#thumbs .ti[data-id="s3"] .tb[data-auto="1"]')).getPropertyValue('--fs').trim())
+  await p.waitForFunction(() => getComputedStyle(document.querySelector('#thumbs .ti[data-id="s3"] .tb[data-auto="1"]')).getPropertyValue('--fs').trim() !== '1')
+  const ajustada = await escala()
+  assert.ok(Number(ajustada) > 0.3 && Number(ajustada) < 1, ajustada)
+  await p.click('[data-view="sorter"]')
+  await marcar(p)
+  // Deleting the first slide renumbers the others: their pane thumbnails are drawn again, hidden.
+  await p.evaluate(() => window.__slide.acoes.deleteSlides([0]))
+  assert.deepEqual(await redesenhados(p), [0, 1])
+  await p.click('[data-view="normal"]')
+  await p.waitForFunction((v) => getComputedStyle(document.querySelector('#thumbs .ti[data-id="s3"] .tb[data-auto="1"]')).getPropertyValue('--fs').trim() === v, ajustada, { timeout: 5000 })
+  assert.deepEqual(p.erros, [])
+})
+
+test('the slide context menu holds its rows in order; "Layout…" opens the layout gallery at the pane', async () => {
+  const p = await pagina()
+  await carregar(p, apresentacao(2))
+  await p.click('#thumbs .ti[data-i="1"] .tf', { button: 'right' })
+  assert.deepEqual(await p.evaluate(() => [...document.querySelectorAll('.menu .mi .tx')].map((x) => x.textContent)),
+    ['Recortar', 'Copiar', 'Colar', 'Novo Slide', 'Duplicar Slide', 'Excluir Slide', 'Layout…', 'Redefinir Slide', 'Formatar Plano de Fundo…', 'Ocultar Slide'])
+  await p.locator('.menu .mi .tx').getByText('Layout…', { exact: true }).click()
+  await p.waitForSelector('.popup.layout-pop')
+  assert.deepEqual(p.erros, [])
+})

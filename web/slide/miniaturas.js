@@ -27,6 +27,8 @@ export const thumbCache = new Map()
 const painel = {
   thumbs: null, sorter: null,
   ajustes: new Set(), relogioAjuste: null,
+  /** Frames drawn while the pane was hidden: fitted when it shows again. */
+  ocultos: new Set(),
   fila: [], relogioFila: null, esperando: [],
   /** Longest deferred task so far, in ms (the start-up benchmark prints it). */
   maiorTarefa: 0,
@@ -58,6 +60,18 @@ export function renderThumb(frame, pres, slide, index, width, idPrefix) {
   if (sl && pres.theme?.colors?.hlink) sl.style.setProperty('--hl', pres.theme.colors.hlink)
 }
 
+// Fits the frames' text in one pass (one layout for all of them); a frame
+// that is not rendered is kept for when its pane shows again.
+function ajustar(frames) {
+  const visiveis = []
+  for (const f of frames) {
+    if (!f.isConnected) continue
+    if (f.getClientRects().length === 0) painel.ocultos.add(f)
+    else visiveis.push(f)
+  }
+  if (visiveis.length > 0) shrinkToFit(visiveis)
+}
+
 function ajustarDepois(frame) {
   painel.ajustes.add(frame)
   if (painel.relogioAjuste) return
@@ -65,7 +79,7 @@ function ajustarDepois(frame) {
     painel.relogioAjuste = null
     const frames = [...painel.ajustes]
     painel.ajustes.clear()
-    for (const f of frames) if (f.isConnected) shrinkToFit(f)
+    ajustar(frames)
   }), ESPERA_AJUSTE_MS)
 }
 
@@ -75,10 +89,10 @@ const agendarOcioso = (fn) => (typeof requestIdleCallback === 'function'
 
 /**
  * Draws the item's thumbnail when its key changed; true when it drew. Its
- * text is fitted by the batch timer, or at once (`ajustarJa`) inside an
- * idle slice, which keeps each slice's work bounded.
+ * text is fitted by the batch timer, or, inside an idle slice, with the
+ * slice's other frames (`lote`) when the slice ends.
  */
-function desenharItem(item, ajustarJa = false) {
+function desenharItem(item, lote) {
   const i = Number(item.dataset.i)
   const slide = S.pres.slides[i]
   if (!item.isConnected || !slide || slide.id !== item.dataset.id) return false
@@ -86,19 +100,22 @@ function desenharItem(item, ajustarJa = false) {
   if (thumbCache.get(slide.id) === chave) return false
   renderThumb(item.querySelector('.tf'), S.pres, slide, i, LARGURA_PAINEL, 't')
   thumbCache.set(slide.id, chave)
-  if (ajustarJa) shrinkToFit(item.querySelector('.tf'))
+  painel.ocultos.delete(item.querySelector('.tf'))
+  if (lote) lote.push(item.querySelector('.tf'))
   else ajustarDepois(item.querySelector('.tf'))
   return true
 }
 
-const processarFila = medida((prazo) => {
+// One idle slice: the markup of as many thumbnails as the slice allows, then
+// their text fitted together. The slice is the page's own, not the idle
+// deadline: a callback run by its time-out has no idle time left, and would
+// draw one thumbnail per frame.
+const processarFila = medida(() => {
   painel.relogioFila = null
   const inicio = performance.now()
-  while (painel.fila.length > 0) {
-    desenharItem(painel.fila.shift(), true)
-    const restante = Math.min(prazo?.timeRemaining?.() ?? FATIA_MS, FATIA_MS - (performance.now() - inicio))
-    if (restante <= 0) break
-  }
+  const lote = []
+  while (painel.fila.length > 0 && performance.now() - inicio < FATIA_MS) desenharItem(painel.fila.shift(), lote)
+  ajustar(lote)
   if (painel.fila.length > 0) painel.relogioFila = agendarOcioso(processarFila)
   else for (const ok of painel.esperando.splice(0)) ok()
 })
@@ -119,6 +136,10 @@ function visivel(item, area) {
 export function refreshThumbs() {
   const pane = painel.thumbs
   if (!pane) return
+  if (painel.ocultos.size > 0 && pane.getClientRects().length > 0) {
+    for (const f of painel.ocultos) ajustarDepois(f)
+    painel.ocultos.clear()
+  }
   const existentes = new Map([...pane.querySelectorAll(':scope > .ti')].map((it) => [it.dataset.id, it]))
   const sel = new Set(S.slideSel)
   const itens = S.pres.slides.map((slide, i) => {
@@ -308,6 +329,7 @@ export function slideContextMenu(x, y) {
     { label: 'Duplicar Slide', run: () => duplicateSlides(sel) },
     { label: 'Excluir Slide', run: () => deleteSlides(sel) },
     { sep: true },
+    { label: 'Layout…', run: () => canvasHooks.cmd('layoutMenu') },
     { label: 'Redefinir Slide', run: () => resetSlide() },
     { label: 'Formatar Plano de Fundo…', run: () => canvasHooks.cmd('bgFormat') },
     { label: ocultos ? 'Reexibir Slide' : 'Ocultar Slide', run: () => hideSlides(sel) },

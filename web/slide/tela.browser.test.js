@@ -424,3 +424,32 @@ test('typing 300 characters quickly: the 250 ms sync leaves the same text in the
   assert.equal((await estado()).passo, 'Digitar Texto')
   assert.deepEqual(p.erros, [])
 })
+
+test('keys typed before the press that ended an edit, handed over after it, stay in the text they were typed in', async () => {
+  await carregar()
+  const cdp = await p.context().newCDPSession(p)
+  const tit = await caixaDe('tit')
+  await p.mouse.click(tit.cx, tit.cy)
+  await p.keyboard.press('End')
+  await p.keyboard.type(' r')
+  const corpo = await caixaDe('corpo')
+  // The press carries its own time; the keys after it carry older and newer ones, as a busy web view hands them over.
+  const t = Date.now() / 1000
+  for (const type of ['mousePressed', 'mouseReleased']) {
+    await cdp.send('Input.dispatchMouseEvent', { type, x: corpo.cx, y: corpo.cy, button: 'left', clickCount: 1, timestamp: t })
+  }
+  const tecla = async (ch, quando) => {
+    await cdp.send('Input.dispatchKeyEvent', { type: 'keyDown', key: ch, text: ch, unmodifiedText: ch, timestamp: quando })
+    await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', key: ch, timestamp: quando })
+  }
+  for (const [i, ch] of [...'apido'].entries()) await tecla(ch, t - 0.05 + i * 0.005)
+  await tecla('X', t + 0.05)
+  await p.keyboard.press('Escape')
+  assert.equal((await corpoDe('tit')).paras[0].runs.map((r) => r.t).join(''), 'Título do caso rapido')
+  assert.equal((await corpoDe('corpo')).paras.flatMap((q) => q.runs.map((r) => r.t)).join(''), 'X')
+  // The late keys joined the title's undo step.
+  await p.keyboard.press('Control+z')
+  await p.keyboard.press('Control+z')
+  assert.equal((await corpoDe('tit')).paras[0].runs.map((r) => r.t).join(''), 'Título do caso')
+  assert.deepEqual(p.erros, [])
+})

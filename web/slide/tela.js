@@ -13,7 +13,7 @@ import { DEFAULT_INSETS, tableCellLook } from './modelo.js'
 import { renderSlide } from './renderizador.js'
 import { isBodyEmpty } from './texto.js'
 import { shrinkToFit } from './textoHtml.js'
-import { ActiveText, createTextEditor, readEditor } from './editorTexto.js'
+import { ActiveText, createTextEditor, docToParas, readEditor } from './editorTexto.js'
 import {
   gesto, startDrawing, startGrip, startLineEnd, startMarquee, startMove, startResize, startRotate,
 } from './gestos.js'
@@ -33,7 +33,13 @@ const tela = {
   host: null, wrap: null, camada: null, ov: null, renderizado: null, ferramenta: null,
   // The live text editor, the document as it was when the edit began, the pending sync.
   editor: null, entrada: null, relogio: null,
+  // The time stamp of the press being handled, and the edit such a press
+  // ended: {id, cell, pi (paragraph), off (text before the caret), t}.
+  pressao: null, saida: null,
 }
+
+/** How long before a press a key may have been typed to go into the text that press left. */
+const JANELA_DE_ATRASO_MS = 2000
 
 /** Typing reaches the model this long after the last change. */
 const ESPERA_SINCRONIA_MS = 250
@@ -434,7 +440,13 @@ export function exitEdit() {
     return
   }
   const { el, corpo } = corpoEditado()
+  // Text the web view has put into the editable element but the editor has
+  // not read yet is read now, so the edit keeps every key it received.
+  try { tela.editor.view.domObserver?.flush?.() } catch { /* nothing pending */ }
   const paras = readEditor(tela.editor)
+  tela.saida = tela.pressao !== null && el
+    ? { id: el.id, cell: S.editing?.cell ?? null, ...posicaoDoCursor(tela.editor), t: tela.pressao }
+    : null
   const geometria = el?.type === 'shape' && corpo?.auto === 'grow' ? medirCrescimento(el, corpo) : null
   destruirEditor()
   S.editing = null
@@ -465,6 +477,61 @@ export function comandoDeTabela(id) {
   if (S.editing) exitEdit()
   if (id === 'tblDelete') tableDelete()
   else tableCmd(id)
+}
+
+// The caret of an editor as the model counts it: the paragraph and the
+// length of the text before the caret in it.
+function posicaoDoCursor(editor) {
+  const { state } = editor
+  const antes = docToParas(state.doc.cut(0, state.selection.head))
+  const ultimo = antes.at(-1)
+  return { pi: Math.max(0, antes.length - 1), off: (ultimo?.runs ?? []).reduce((n, r) => n + (typeof r.t === 'string' ? r.t.length : 0), 0) }
+}
+
+/**
+ * A key the web view hands over after the press that ended an edit, but that
+ * was typed before it (its time stamp is older: the keyboard and the mouse
+ * reach the page through separate queues, and a busy page reads the press
+ * first). A character goes where it was typed, into the text that edit left,
+ * and joins its undo step; it never reaches the element the press chose.
+ */
+function teclaAnterior(e) {
+  const saida = tela.saida
+  if (!saida) return
+  // Only keys of the moments before the press; the first key typed after
+  // it ends the wait. A busy page may take seconds to be handed them all.
+  if (!(e.timeStamp < saida.t && saida.t - e.timeStamp < JANELA_DE_ATRASO_MS)) {
+    tela.saida = null
+    return
+  }
+  if (e.ctrlKey || e.metaKey || e.altKey || e.isComposing || [...e.key].length !== 1) return
+  e.preventDefault()
+  e.stopImmediatePropagation()
+  const el = findEl(saida.id)
+  const corpo = el?.type === 'table' ? el.cells?.[saida.cell?.[0]]?.[saida.cell?.[1]]?.tx : el?.tx
+  const para = corpo?.paras?.[saida.pi]
+  if (!para || !Array.isArray(para.runs)) return
+  commit('Digitar Texto', () => {
+    let resto = saida.off
+    const alvo = para.runs.find((r) => {
+      const n = typeof r.t === 'string' ? r.t.length : 0
+      if (resto <= n && !r.fld) return true
+      resto -= n
+      return false
+    })
+    if (alvo) alvo.t = (alvo.t ?? '').slice(0, resto) + e.key + (alvo.t ?? '').slice(resto)
+    else {
+      const { fld: _campo, ...formato } = para.runs.filter((r) => !r.fld).at(-1) ?? {}
+      para.runs.push({ ...formato, t: e.key })
+    }
+  }, { coalesce: true })
+  saida.off += e.key.length
+}
+
+// Runs a press handler of the canvas with its time stamp known to exitEdit.
+const comPressao = (fn) => (e) => {
+  tela.pressao = e.timeStamp
+  try { fn(e) } finally { tela.pressao = null }
 }
 
 const ehCaixaDeTextoSimples = (el) => el.type === 'shape' && el.ph == null && !el.fill && !el.ln && el.tx?.auto === 'grow'
@@ -838,10 +905,11 @@ export function initCanvas(host) {
   tela.wrap = host.firstElementChild
   tela.camada = tela.wrap.querySelector('.scale')
   tela.ov = tela.wrap.querySelector('.ov')
-  tela.wrap.addEventListener('mousedown', aoPressionar)
+  tela.wrap.addEventListener('mousedown', comPressao(aoPressionar))
   tela.wrap.addEventListener('contextmenu', aoMenuDeContexto)
   tela.wrap.addEventListener('dblclick', aoClicarDuasVezes)
-  host.addEventListener('mousedown', aoPressionarPalco)
+  host.addEventListener('mousedown', comPressao(aoPressionarPalco))
+  document.addEventListener('keydown', teclaAnterior, true)
   host.addEventListener('wheel', aoRolar, { passive: false })
   new ResizeObserver(() => {
     if (S.zoom !== 0) return

@@ -193,7 +193,8 @@ function proximoPasso(c) {
 }
 
 /**
- * Scales down the text of every shrinking text box under `raiz` (`.tb` with
+ * Scales down the text of every shrinking text box under `raiz` (an element,
+ * or a list of them fitted together in one pass) (`.tb` with
  * data-auto "1" whose first child is the `.pm` block) until it fits the box:
  * the largest of the scales s - 0.05, s - 0.1, ... (at most 14 steps from the
  * box's current scale s, never below 0.3) at which the text fits, or the last
@@ -202,9 +203,13 @@ function proximoPasso(c) {
  * upright one at 100 %.
  */
 export function shrinkToFit(raiz) {
-  if (!raiz?.querySelectorAll) return
+  const raizes = (Array.isArray(raiz) ? raiz : [raiz]).filter((r) => r?.querySelectorAll)
   const caixas = []
-  for (const caixa of raiz.querySelectorAll('.tb[data-auto="1"]')) {
+  for (const caixa of raizes.flatMap((r) => [...r.querySelectorAll('.tb[data-auto="1"]')])) {
+    // A box that is not rendered (inside a hidden pane) has no height to fit
+    // into: measured, its text would fall to the smallest scale. Its caller
+    // fits it when it is shown.
+    if (caixa.getClientRects().length === 0) continue
     const bloco = caixa.firstElementChild
     if (bloco?.classList.contains('pm')) caixas.push({ caixa, bloco, s: escalaAtual(caixa) })
   }

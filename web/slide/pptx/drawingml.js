@@ -8,19 +8,25 @@
 import { EMU_PER_PX, DEFAULT_INSETS, resolveColor, tableCellLook } from '../modelo.js'
 import { presetById } from '../formas.js'
 import { resolveFont, resolveParagraph, nivelDe } from '../texto.js'
+import { bulletOfChar } from './texto.js'
+import { ehPrivado } from './marcadores.js'
 
 /** Outer shadow of every shadowed shape or picture. */
 export const SHADOW_XML = '<a:effectLst><a:outerShdw blurRad="50800" dist="38100" dir="2700000" algn="tl" rotWithShape="0">' +
   '<a:prstClr val="black"><a:alpha val="40000"/></a:prstClr></a:outerShdw></a:effectLst>'
 
-/** The named bullets: font and character. */
+/**
+ * The named bullets: font and character. Every one is a Unicode character
+ * in a font that has its glyph: a reader without Wingdings (or one that turns
+ * its bytes into private-use codes) still shows and copies the bullet.
+ */
 export const PPTX_BULLET_FONTS = Object.freeze({
   disc: { font: 'Arial', char: '\u2022' },
   circle: { font: 'Courier New', char: 'o' },
-  square: { font: 'Wingdings', char: '\u00a7' },
+  square: { font: 'Arial', char: '\u25aa' },
   dash: { font: 'Arial', char: '\u2013' },
-  arrow: { font: 'Wingdings', char: '\u00d8' },
-  check: { font: 'Wingdings', char: '\u00fc' },
+  arrow: { font: 'Segoe UI Symbol', char: '\u27a2' },
+  check: { font: 'Segoe UI Symbol', char: '\u2713' },
 })
 
 /** Numbering formats of "n:" bullets and their autonumber types. */
@@ -252,7 +258,10 @@ function bulletXml(bu) {
   if (bu === 'none') return '<a:buNone/>'
   if (bu.startsWith('n:')) return ''
   if (bu.startsWith('c:')) {
+    // A private-use character (kept by an older draft) has no glyph in any
+    // font a reader is sure to have: it is written as the shape it stands for.
     const c = bu.length > 2 ? String.fromCodePoint(bu.codePointAt(2)) : '\u2022'
+    if (ehPrivado(c.codePointAt(0))) return bulletXml(bulletOfChar(c))
     return `<a:buFont typeface="Arial"/><a:buChar char="${xmlText(c) || '\u2022'}"/>`
   }
   const linha = PPTX_BULLET_FONTS[bu] ?? PPTX_BULLET_FONTS.disc

@@ -312,8 +312,36 @@ export async function writePptx(presentation, { title, author, rasterize } = {})
   }
   const tema = await ler('ppt/theme/theme1.xml')
   if (tema) zip.file('ppt/theme/theme1.xml', tema.replace(/<a:clrScheme\b[\s\S]*?<\/a:clrScheme>/, esquemaDeCores(pres.theme)))
+  const tipos = await ler('[Content_Types].xml')
+  if (!tipos) throw new ErroEscritaPptx('pacote')
+  zip.file('[Content_Types].xml', completarTipos(tipos, Object.keys(zip.files)))
   const data = await daBiblioteca('pacote', () => zip.generateAsync({ type: 'uint8array', compression: 'DEFLATE' }))
   return { data, warnings }
+}
+
+// Content types of the presentation parts by folder. The generator declares
+// the slide master only while it writes slides, so a presentation without
+// slides gave a package whose master had no type.
+const TIPOS_DE_PARTE = [
+  [/^ppt\/slideMasters\/[^/]+\.xml$/, 'presentationml.slideMaster+xml'],
+  [/^ppt\/slideLayouts\/[^/]+\.xml$/, 'presentationml.slideLayout+xml'],
+  [/^ppt\/slides\/[^/]+\.xml$/, 'presentationml.slide+xml'],
+  [/^ppt\/notesMasters\/[^/]+\.xml$/, 'presentationml.notesMaster+xml'],
+  [/^ppt\/notesSlides\/[^/]+\.xml$/, 'presentationml.notesSlide+xml'],
+  [/^ppt\/theme\/[^/]+\.xml$/, 'theme+xml'],
+]
+
+/** The content types with an override added for every presentation part that has none. */
+export function completarTipos(tipos, partes) {
+  const declaradas = new Set([...tipos.matchAll(/<Override\b[^>]*\bPartName="([^"]*)"/g)].map((m) => m[1].toLowerCase()))
+  const novas = []
+  for (const parte of partes) {
+    const tipo = TIPOS_DE_PARTE.find(([padrao]) => padrao.test(parte))?.[1]
+    if (tipo && !declaradas.has(`/${parte}`.toLowerCase())) {
+      novas.push(`<Override PartName="/${xmlText(parte)}" ContentType="application/vnd.openxmlformats-officedocument.${tipo}"/>`)
+    }
+  }
+  return novas.length === 0 ? tipos : tipos.replace('</Types>', `${novas.join('')}</Types>`)
 }
 
 function reescreverSlide(xml, rels, plano, pres, N) {

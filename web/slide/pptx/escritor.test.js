@@ -57,7 +57,12 @@ test('runs: links, breaks, empty runs, bullets, numbering, fields', () => {
   const marcadores = [
     ['c:', '<a:buFont typeface="Arial"/><a:buChar char="•"/>'],
     ['c:→', '<a:buChar char="→"/>'],
-    ['square', '<a:buFont typeface="Wingdings"/><a:buChar char="§"/>'],
+    ['square', '<a:buFont typeface="Arial"/><a:buChar char="▪"/>'],
+    ['check', '<a:buFont typeface="Segoe UI Symbol"/><a:buChar char="✓"/>'],
+    // A private-use character kept by an older draft is written as the shape it stands for.
+    ['c:\uf0d8', '<a:buFont typeface="Segoe UI Symbol"/><a:buChar char="➢"/>'],
+    ['c:\ue000', '<a:buFont typeface="Arial"/><a:buChar char="•"/>'],
+    ['c:§', '<a:buFont typeface="Arial"/><a:buChar char="§"/>'],
     ['desconhecido', '<a:buFont typeface="Arial"/><a:buChar char="•"/>'],
     ['n:(1)', '<a:buAutoNum type="arabicPeriod"/>'],
     ['n:I.', '<a:buAutoNum type="romanUcPeriod"/>'],
@@ -289,4 +294,19 @@ test('a picture background keeps the generator\'s element; one whose media is mi
   const { pres: lida } = await readPptx(data)
   assert.equal(lida.slides[0].bg.k, 'img')
   assert.equal(lida.media[lida.slides[0].bg.id], PNG)
+})
+
+test('every XML part of a written package has its content type, with or without slides', async () => {
+  const comSlide = newPres()
+  comSlide.media = { m1: PNG }
+  comSlide.slides.push({ ...slideFromLayout('titleContent', comSlide), notes: 'Notas' })
+  comSlide.slides[0].els.push(newImage('m1', 10, 10, 40, 30))
+  for (const [nome, pres] of [['sem slides', newPres()], ['com um slide', comSlide]]) {
+    const { zip, ler } = await partes(pres)
+    const tipos = await ler('[Content_Types].xml')
+    const declaradas = new Set([...tipos.matchAll(/<Override PartName="\/([^"]+)"/g)].map((m) => m[1]))
+    const xml = Object.keys(zip.files).filter((c) => c.endsWith('.xml') && c !== '[Content_Types].xml')
+    assert.deepEqual(xml.filter((c) => !declaradas.has(c)), [], nome)
+    assert.ok(declaradas.has('ppt/slideMasters/slideMaster1.xml'), nome)
+  }
 })

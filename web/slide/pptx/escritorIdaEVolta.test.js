@@ -12,6 +12,7 @@ import { newPres, newShape, newTextBox } from '../modelo.js'
 import { newSlideAnimation, buildClickGroups } from '../animacoes.js'
 import { slideCompleto } from '../fixtures/slidesDeTeste.js'
 import { vistaDaApresentacao } from '../fixtures/vista.js'
+import { pptx, slideXml, sp } from '../fixtures/pptx/pacotes.js'
 
 const PNG = 'data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg=='
 const rasterize = async () => PNG
@@ -103,4 +104,21 @@ test('the reader takes a with-effect\'s delay after the step before it in its su
   // As another program plays them: 0.5, 0.8, 0.8 (the late one starts with the step before), then 1.7 twice.
   const slide = { els: [...porSpid.values()], anims }
   assert.deepEqual(buildClickGroups(slide)[0].steps.map((p) => Math.round(p.at * 1000) / 1000), [0.5, 0.8, 0.8, 1.7, 1.7])
+})
+
+test('connector presets come back as lines, the flowchart connectors as closed shapes, through a save', async () => {
+  const casos = [
+    // [preset in the file, geometry read, geometry after a save]
+    ['line', 'line', 'line'],
+    ['straightConnector1', 'line', 'line'],
+    ...[2, 3, 4, 5].flatMap((n) => [[`bentConnector${n}`, 'line', 'line'], [`curvedConnector${n}`, 'line', 'line']]),
+    ['flowChartConnector', 'flowChartConnector', 'flowChartConnector'],
+    // Outside the shape library: kept while open, drawn and written as a rectangle.
+    ['flowChartOffpageConnector', 'flowChartOffpageConnector', 'rect'],
+  ]
+  const formas = casos.map(([prst], i) => sp({ id: i + 2, spPr: `<a:prstGeom prst="${prst}"/><a:solidFill><a:srgbClr val="00FF00"/></a:solidFill><a:ln w="12700"><a:solidFill><a:srgbClr val="000000"/></a:solidFill></a:ln>` }))
+  const lida = (await readPptx(pptx({ slides: [{ xml: slideXml(formas.join('')) }] }))).pres
+  const geometrias = (pres) => pres.slides[0].els.map((e) => e.geom)
+  assert.deepEqual(geometrias(lida), casos.map((c) => c[1]))
+  assert.deepEqual(geometrias((await idaEVolta(lida)).pres), casos.map((c) => c[2]))
 })

@@ -19,6 +19,7 @@ const committed = (nome) => readFileSync(new URL(nome, PASTA))
 // slides are not exported) and at least this many pictures.
 const ESPERADO = {
   'lo-apresentacao': { textos: ['Contrato de Locação', 'Locatário', 'Mescladas'], imagens: 1, paginas: 2 },
+  'lo-marcadores': { textos: ['▪ Quadrado em Wingdings', '➢ Seta em Wingdings', '✓ Visto em Wingdings', '• Ponto em Symbol', '❖ Losango em OpenSymbol', '§ Parágrafo'], imagens: 0, paginas: 1 },
   'pg-apresentacao': { textos: ['Petição inicial', 'Contrato assinado', 'Pedidos', 'Sem fundo'], imagens: 1, paginas: 3 },
   'slides-de-teste': { textos: ['Caixa de', 'Prazo', 'Honorário', 'Tribunal de Justiça', 'Linha 1'], imagens: 1, paginas: 1 },
 }
@@ -66,6 +67,8 @@ test('LibreOffice Impress rendered the committed packages, which are what the wr
     const pdf = new URL(`${base}.pdf`, PASTA).pathname
     const texto = execFileSync('pdftotext', ['-layout', pdf, '-'], { encoding: 'utf8' })
     for (const t of ESPERADO[base].textos) assert.ok(texto.includes(t), `${base}: ${t}`)
+    // A private-use character is a bullet no font without Wingdings or Symbol draws.
+    assert.doesNotMatch(texto, /[\uf000-\uf0ff]/u, base)
     const paginas = Number(/Pages:\s+(\d+)/.exec(execFileSync('pdfinfo', [pdf], { encoding: 'utf8' }))[1])
     const imagens = execFileSync('pdfimages', ['-list', pdf], { encoding: 'utf8' }).split('\n').slice(2).filter((l) => l.trim()).length
     assert.equal(paginas, ESPERADO[base].paginas, base)

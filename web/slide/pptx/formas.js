@@ -115,12 +115,17 @@ export function readCustomGeometry(cust) {
   return d ? { d, w: W, h: H } : undefined
 }
 
+// The presets that join two shapes and are drawn as lines. The flowchart
+// connector and its off-page sibling are closed shapes and keep their preset.
+const CONECTORES = /^(?:line|straightConnector1|bentConnector[2-5]|curvedConnector[2-5])$/
+const ehConector = (nome) => CONECTORES.test(nome)
+
 function geometria(spPr, rec) {
   const prst = childByName(spPr, 'prstGeom')
   const cust = childByName(spPr, 'custGeom')
   if (prst) {
     const nome = attrValue(prst, 'prst') || 'rect'
-    rec.geom = nome === 'straightConnector1' || nome === 'line' || nome.includes('Connector') ? 'line' : nome
+    rec.geom = ehConector(nome) ? 'line' : nome
     const adj = readAdjust(prst)
     if (adj) rec.adj = adj
   } else if (cust) {

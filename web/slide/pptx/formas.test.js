@@ -75,7 +75,7 @@ test('graphic frames, alternate content and failing children', async () => {
 
 test('text: spacing in points, bullets by character, fields, empty runs, links, theme fonts', () => {
   const corpo = readTextBody(parseXmlText(`<p:txBody ${NS}><a:bodyPr anchor="ctr" vert="vert270"><a:normAutofit fontScale="85000"/></a:bodyPr>` +
-    '<a:p><a:pPr><a:lnSpc><a:spcPts val="2400"/></a:lnSpc><a:spcBef><a:spcPct val="150000"/></a:spcBef><a:buChar char="ü"/></a:pPr><a:r><a:rPr sz="2000" b="1"><a:latin typeface="+mj-lt"/></a:rPr><a:t>  um  </a:t></a:r><a:r><a:t></a:t></a:r></a:p>' +
+    '<a:p><a:pPr><a:lnSpc><a:spcPts val="2400"/></a:lnSpc><a:spcBef><a:spcPct val="150000"/></a:spcBef><a:buFont typeface="Wingdings"/><a:buChar char="ü"/></a:pPr><a:r><a:rPr sz="2000" b="1"><a:latin typeface="+mj-lt"/></a:rPr><a:t>  um  </a:t></a:r><a:r><a:t></a:t></a:r></a:p>' +
     '<a:p><a:pPr><a:buChar char="§"/></a:pPr><a:fld type="slidenum"><a:t></a:t></a:fld><a:br/><a:r><a:rPr><a:hlinkClick r:id="rL"/></a:rPr><a:t>site</a:t></a:r></a:p>' +
     '<a:p><a:pPr><a:buChar char="o"/></a:pPr></a:p><a:p><a:pPr><a:buChar char="✱"/></a:pPr></a:p></p:txBody>'),
   { chain: [parseXmlText(`<a:lstStyle ${NS}><a:lvl1pPr><a:defRPr sz="2000"/></a:lvl1pPr></a:lstStyle>`)], rels: contexto().rels, ctx, bodyPrs: [parseXmlText(`<p:txBody ${NS}><a:bodyPr anchor="ctr" vert="vert270"><a:normAutofit fontScale="85000"/></a:bodyPr></p:txBody>`).c[0]] })
@@ -84,5 +84,6 @@ test('text: spacing in points, bullets by character, fields, empty runs, links, 
   assert.deepEqual([p1.sb, p1.lh, p1.bu], [36, 1, 'check'])
   assert.deepEqual(p1.runs, [{ t: '  um  ', sz: 20, b: true, f: 'Georgia' }])
   assert.deepEqual(p2.runs.map((r) => [r.t, r.fld, r.href]), [['', 'slidenum', undefined], ['\n', undefined, undefined], ['site', undefined, 'https://exemplo.com.br/']])
-  assert.deepEqual([p2.bu, p3.bu, p4.bu], ['square', 'circle', 'c:✱'])
+  // "§" names the Wingdings square only in Wingdings: elsewhere it is the section sign.
+  assert.deepEqual([p2.bu, p3.bu, p4.bu], ['c:§', 'circle', 'c:✱'])
 })

@@ -36,10 +36,10 @@ test('the slides read are drawn: master band, table, picture and chart placehold
     tabelas: document.querySelectorAll('#palco table').length,
     texto: document.getElementById('palco').textContent,
   }))
-  assert.equal(contagem.slides, 1 + 1 + 3 + 4)
+  assert.equal(contagem.slides, 1 + 1 + 3 + 4 + 1)
   assert.ok(contagem.imagens >= 2)
   assert.ok(contagem.tabelas >= 2)
-  for (const t of ['Contrato de Locação', 'Petição inicial', '[Gráfico — não suportado]', 'Mescladas']) assert.ok(contagem.texto.includes(t), t)
+  for (const t of ['Contrato de Locação', 'Petição inicial', '[Gráfico — não suportado]', 'Mescladas', 'Quadrado em Wingdings']) assert.ok(contagem.texto.includes(t), t)
   await mkdir(join(RAIZ, 'test-results'), { recursive: true })
   await p.screenshot({ path: join(RAIZ, 'test-results', 'leitor-pptx-chromium.png'), fullPage: true })
 })

@@ -5,6 +5,7 @@ import { DEFAULT_INSETS } from '../modelo.js'
 import { familiaSegura } from '../filtros.js'
 import { childByName, attrValue, numAttr, localName } from './xml.js'
 import { readColor } from './cores.js'
+import { formaDoMarcador, ehWingdings } from './marcadores.js'
 
 export const BULLET_CHAR_NAMES = Object.freeze({
   '•': 'disc', '●': 'disc', '·': 'disc',
@@ -89,6 +90,25 @@ export function readRunProps(rPr, ctx) {
   return p
 }
 
+// The letters that name Wingdings glyphs: in any other font they are letters.
+const LETRAS_WINGDINGS = new Set(['§', 'Ø', 'ü'])
+
+/**
+ * The bullet of a character in a bullet font: the named bullet of its
+ * Unicode shape, else "c:" and that shape; a private-use code no table knows
+ * is a disc.
+ */
+export function bulletOfChar(c, fonte) {
+  const primeiro = String.fromCodePoint(c.codePointAt(0))
+  if (LETRAS_WINGDINGS.has(primeiro)) return ehWingdings(fonte) ? BULLET_CHAR_NAMES[primeiro] : `c:${primeiro}`
+  const forma = formaDoMarcador(primeiro, fonte)
+  if (forma === undefined) return 'disc'
+  return Object.hasOwn(BULLET_CHAR_NAMES, forma) && !LETRAS_WINGDINGS.has(forma) ? BULLET_CHAR_NAMES[forma] : `c:${forma}`
+}
+
+// A merged bullet: a character waits for the font of its level.
+const marcador = (pr) => (pr.bu && typeof pr.bu === 'object' ? bulletOfChar(pr.bu.char, pr.buFont) : pr.bu)
+
 /** Paragraph properties of a level element or a pPr. */
 export function readParaProps(pPr, ctx) {
   const p = {}
@@ -105,10 +125,10 @@ export function readParaProps(pPr, ctx) {
   for (const f of pPr.c) {
     const nome = localName(f.n)
     if (nome === 'buNone') p.bu = 'none'
-    else if (nome === 'buChar') {
-      const c = attrValue(f, 'char') ?? '•'
-      p.bu = Object.hasOwn(BULLET_CHAR_NAMES, c) ? BULLET_CHAR_NAMES[c] : `c:${c}`
-    } else if (nome === 'buAutoNum') {
+    else if (nome === 'buChar') p.bu = { char: attrValue(f, 'char') || '•' }
+    else if (nome === 'buFont') p.buFont = attrValue(f, 'typeface') ?? ''
+    else if (nome === 'buFontTx') p.buFont = ''
+    else if (nome === 'buAutoNum') {
       const t = attrValue(f, 'type')
       p.bu = Object.hasOwn(NUMBERING_FORMATS, t) ? NUMBERING_FORMATS[t] : 'n:1.'
       if (attrValue(f, 'startAt') !== undefined) p.startAt = numAttr(f, 'startAt')
@@ -165,7 +185,7 @@ export function readTextBody(txBody, { chain = [], rels = new Map(), ctx, bodyPr
   if (d.run.b) base.b = true
   if (d.run.i) base.i = true
   base.al = d.algn === 'dist' ? 'l' : ALINHAMENTO[d.algn] ?? 'l'
-  base.bu = d.bu ?? 'none'
+  base.bu = marcador(d) ?? 'none'
   if (d.marL !== undefined) base.ml = d.marL
   if (d.indent !== undefined) base.ind = -d.indent
   if (d.lnSpc?.pct !== undefined) base.lh = d.lnSpc.pct
@@ -182,7 +202,7 @@ export function readTextBody(txBody, { chain = [], rels = new Map(), ctx, bodyPr
     const para = { runs: [] }
     if (lvl) para.lvl = lvl
     para.al = ALINHAMENTO[pr.algn] ?? 'l'
-    para.bu = pr.bu ?? 'none'
+    para.bu = marcador(pr) ?? 'none'
     if (pr.startAt) para.sn = pr.startAt
     para.ml = pr.marL ?? 0
     para.ind = pr.indent !== undefined ? -pr.indent : 0

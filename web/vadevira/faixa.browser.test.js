@@ -387,7 +387,7 @@ test('Arquivo: páginas Novo, Abrir, Informações e Salvar como; Ctrl+A abre "A
   await p.click('#backstage [data-bs="as-csv1"]');
   await p.waitForFunction(() => window.pedidos.salvar.length === 1);
   assert.deepEqual(await p.evaluate(() => [window.pedidos.salvar[0], document.getElementById('docTitle').textContent,
-    document.getElementById('backstage').classList.contains('open')]), ['Pasta1.csv', 'Pasta1', false]);
+    document.getElementById('backstage').classList.contains('open')]), ['Pasta1.csv', 'Pasta1.csv', false]);
   // The recent list now has the file, with its time.
   await p.click('#tabs [data-tab="file"]');
   assert.match(await p.textContent('#backstage .bs-main'), /Pasta1.*Neste computador/s);

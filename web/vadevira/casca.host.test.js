@@ -14,6 +14,7 @@ import { setTimeout as esperarMs } from 'node:timers/promises';
 import { RAIZ, iniciarPrograma, linhaDaPagina } from '../../tests/host/programa.js';
 import { digitar, janelaDe, pedirFechamento, teclas, terminar, xdotool } from '../../tests/host/xdotool.js';
 import { capturarTela } from '../../tests/host/captura.js';
+import { comoPadrao } from './testes/programaPadrao.js';
 
 const FIXTURE = join(RAIZ, 'web', 'vadevira', 'testes', 'fixtures', 'honorarios.xlsx');
 const raiz = mkdtempSync(join(tmpdir(), 'corvalindo-vadevira-casca-'));
@@ -36,7 +37,8 @@ test('barra de fórmulas e menu da aba no programa: Renomear pelo botão direito
   mkdirSync(pasta);
   const arquivo = join(pasta, 'honorarios.xlsx');
   copyFileSync(FIXTURE, arquivo);
-  const p = iniciarPrograma('vadevira', { argumentos: ['honorarios.xlsx'], pasta, ambiente: { HOME: join(raiz, 'casa') } });
+  // As the default program for .xlsx: no bar comes in above the grid after the boxes were measured.
+  const p = iniciarPrograma('vadevira', { argumentos: ['honorarios.xlsx'], pasta, ambiente: { HOME: join(raiz, 'casa'), ...comoPadrao(raiz) } });
   const vistas = new Set();
   const linha = (marca) => linhaDaPagina(p, `vadevira: ${marca} `, { vistas, ms: 60000 });
   try {

@@ -1,6 +1,6 @@
 // Start-up of the spreadsheet: time from exec to an editable empty
-// workbook, and to an editable grid with a 20,000-row XLSX named on the
-// command line (the page reports both on its console once the workbook is
+// workbook, and to an editable grid with a 20,000-row XLSX made as real
+// ones are (bench/vadevira-arquivos/livroReal.py) named on the command line (the page reports both on its console once the workbook is
 // in the grid). 5 and 3 runs, min and median in milliseconds. Where
 // LibreOffice is installed, Calc is timed on the same XLSX in alternation
 // with ours, and the ratio printed: exec to its window with the file
@@ -13,8 +13,8 @@
 //   node bench/startup/vadevira.js
 import { spawn, spawnSync } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
-import { basename, join } from 'node:path';
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { basename, dirname, join } from 'node:path';
+import { copyFileSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import '../../web/vadevira/funcoes/index.js';
 import { writeXlsx } from '../../web/vadevira/arquivos/gravarXlsx.js';
@@ -22,12 +22,29 @@ import { livroGrande } from '../vadevira-arquivos/livroGrande.js';
 import { garantirTela, localizarWriter, mediana, medirPartida } from './comum.js';
 
 garantirTela(fileURLToPath(import.meta.url));
+const RAIZ_BENCH = join(dirname(fileURLToPath(import.meta.url)), '..');
 
 const pasta = mkdtempSync(join(tmpdir(), 'corvalindo-bench-vadevira-'));
 const XLSX = join(pasta, 'lancamentos.xlsx');
-writeFileSync(XLSX, await writeXlsx(livroGrande(20000)));
 
-const temCalc = spawnSync('sh', ['-c', 'command -v soffice']).status === 0;
+// Calc only where LibreOffice has its spreadsheet part (some installs carry Writer alone).
+const temCalc = spawnSync('sh', ['-c', 'command -v soffice']).status === 0 && existsSync('/usr/lib/libreoffice/share/registry/calc.xcd');
+
+// The workbook as real ones are made (livroReal.py: openpyxl, shared
+// strings, two formulas a row, styles), re-saved by Calc where it exists;
+// without openpyxl, our own writer's workbook of the same size.
+const real = spawnSync('/usr/bin/python3', [join(RAIZ_BENCH, 'vadevira-arquivos', 'livroReal.py'), join(pasta, 'openpyxl.xlsx'), '20000'], { stdio: 'ignore', timeout: 600000 });
+let origemDoLivro = 'openpyxl';
+if (real.status !== 0) {
+  writeFileSync(XLSX, await writeXlsx(livroGrande(20000)));
+  origemDoLivro = 'o nosso gravador (sem openpyxl)';
+} else if (temCalc) {
+  const conv = spawnSync('soffice', ['--headless', '--norestore', `-env:UserInstallation=file://${join(pasta, 'perfil-conversao')}`, '--convert-to', 'xlsx', '--outdir', join(pasta, 'calc'), join(pasta, 'openpyxl.xlsx')], { stdio: 'ignore', timeout: 600000 });
+  if (conv.status === 0 && existsSync(join(pasta, 'calc', 'openpyxl.xlsx'))) {
+    copyFileSync(join(pasta, 'calc', 'openpyxl.xlsx'), XLSX);
+    origemDoLivro = 'openpyxl, salvo de novo pelo Calc';
+  } else copyFileSync(join(pasta, 'openpyxl.xlsx'), XLSX);
+} else copyFileSync(join(pasta, 'openpyxl.xlsx'), XLSX);
 // Calc with a window: CORVALINDO_SOFFICE (bench/startup/writer-com-janela.sh
 // unpacks one beside Debian's "-nogui" packages) or soffice on the PATH.
 const janela = localizarWriter();
@@ -69,6 +86,7 @@ async function medir(argumentos, marca) {
 
 try {
   console.log(`corvalindo-vadevira: início até a grade editável (carga da máquina: ${readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ')})`);
+  console.log(`XLSX de 20.000 linhas feito por ${origemDoLivro}`);
   console.log('caso                         execuções   mín (ms)   mediana (ms)   razão');
   // A first start of Calc makes its profile; it is not timed.
   if (temCalc) await calc(XLSX);

@@ -5,6 +5,7 @@ import { editTextOf } from './entrada.js';
 import { extractRefs, a1 } from './formula.js';
 import { esc } from '../shared/marcacao.js';
 import { defineName, gotoRef, MSG_NOME_INVALIDO } from './dialogos.js';
+import { selecionarAoFocar } from './selecionarAoFocar.js';
 
 /** The markup of a formula with each reference in its colour (the grid's colour for its index). */
 export function formulaColorida(texto, corDe) {
@@ -95,7 +96,7 @@ export function montarBarraFormulas(app, raiz) {
   botoes[1].addEventListener('click', () => grid().commitEdit());
   raiz.querySelector('#fExpand').addEventListener('click', () => caixa.classList.toggle('tall'));
 
-  nomeBox.addEventListener('focus', () => nomeBox.select());
+  selecionarAoFocar(nomeBox);
   nomeBox.addEventListener('blur', () => refreshFormulaBar());
   nomeBox.addEventListener('keydown', async (e) => {
     e.stopPropagation();

@@ -86,7 +86,7 @@ test('barra de fórmulas: modo, Cancelar e Inserir, cores das referências, Alt+
   await p.fill('.overlay input[data-campo="nome"]', ' Ação: Silva/Souza ');
   await p.click('.overlay button.ok');
   assert.deepEqual(await p.evaluate(() => [document.title, document.getElementById('docTitle').textContent]),
-    ['Ação SilvaSouza - Corvalindo Vadevira', 'Ação SilvaSouza']);
+    ['Ação SilvaSouza - Corvalindo Vadevira', 'Ação SilvaSouza.xlsx']);
   assert.deepEqual(p.erros, []);
   await ctx.close();
 });
@@ -147,6 +147,8 @@ test('menu da aba: excluir, mover ou copiar, cor, ocultar e reexibir; arrastar a
   // Move B before E: it lands right before E; copy D to the end: the copy is current.
   await menuDaAba(p, 'B');
   await itemDoMenu(p, 'Mover ou Copiar…');
+  // The list shows its rows (130 pixels), not one squashed line.
+  assert.equal(await p.$eval('.overlay select', (s) => s.getBoundingClientRect().height), 130);
   await p.selectOption('.overlay select', { label: 'E' });
   await p.click('.overlay button.ok');
   assert.equal(await abas(p), 'Planilha1 D [B] E');
@@ -237,5 +239,25 @@ test('comandos na tela: largura arrastada e autoajuste com desfazer, pergunta da
   await p.keyboard.press('Enter');
   assert.equal(await celula(p, 4, 0), 'NÃO');
   assert.deepEqual(p.erros, []);
+  await ctx.close();
+});
+
+test('caixas de fonte, de tamanho e de nome: clicar e digitar substitui o texto', async () => {
+  const { p, ctx } = await novaPagina();
+  const ativa = () => p.evaluate(() => { const g = window.__app.grid; return [g.sel.active.r, g.sel.active.c]; });
+  const estiloA1 = () => p.evaluate(() => window.__app.wb.styleAt(window.__app.grid.sheet, 0, 0));
+  for (const [caixaId, digitado, conferir] of [
+    ['#fontName', 'Arial', async () => assert.equal((await estiloA1()).fn, 'Arial')],
+    ['#fontSize', '14', async () => assert.equal((await estiloA1()).fs, 14)],
+    ['#nameBox', 'C5', async () => assert.deepEqual(await ativa(), [4, 2])],
+  ]) {
+    await selecionar(p, 0, 0);
+    await p.click(caixaId);
+    await p.keyboard.type(digitado);
+    assert.equal(await p.inputValue(caixaId), digitado, caixaId);
+    await p.keyboard.press('Enter');
+    await conferir();
+  }
+  assert.deepEqual(await p.evaluate(() => window.__app.wb.hf.listNamedExpressions()), [], 'no name defined from the name box');
   await ctx.close();
 });

@@ -2,7 +2,8 @@
 // the cell shows in the formula bar with the mode "Digitar"; the right
 // button on a sheet tab opens the program's tab menu (not the web view's
 // own), whose "Renomear" renames the sheet, and the saved file (read by
-// openpyxl) has the new name.
+// openpyxl) has the new name. A click on the font, size or name box selects
+// its text, so that what is typed replaces it.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -13,6 +14,7 @@ import { setTimeout as esperarMs } from 'node:timers/promises';
 import { RAIZ, iniciarPrograma, linhaDaPagina } from '../../tests/host/programa.js';
 import { digitar, janelaDe, pedirFechamento, teclas, terminar, xdotool } from '../../tests/host/xdotool.js';
 import { capturarTela } from '../../tests/host/captura.js';
+import { comoPadrao } from './testes/programaPadrao.js';
 
 const FIXTURE = join(RAIZ, 'web', 'vadevira', 'testes', 'fixtures', 'honorarios.xlsx');
 const raiz = mkdtempSync(join(tmpdir(), 'corvalindo-vadevira-casca-'));
@@ -35,11 +37,13 @@ test('barra de fórmulas e menu da aba no programa: Renomear pelo botão direito
   mkdirSync(pasta);
   const arquivo = join(pasta, 'honorarios.xlsx');
   copyFileSync(FIXTURE, arquivo);
-  const p = iniciarPrograma('vadevira', { argumentos: ['honorarios.xlsx'], pasta, ambiente: { HOME: join(raiz, 'casa') } });
+  // As the default program for .xlsx: no bar comes in above the grid after the boxes were measured.
+  const p = iniciarPrograma('vadevira', { argumentos: ['honorarios.xlsx'], pasta, ambiente: { HOME: join(raiz, 'casa'), ...comoPadrao(raiz) } });
   const vistas = new Set();
   const linha = (marca) => linhaDaPagina(p, `vadevira: ${marca} `, { vistas, ms: 60000 });
   try {
-    assert.deepEqual((await linha('aberto')).folhas, ['Planilha1']);
+    const aberto = await linha('aberto');
+    assert.deepEqual(aberto.folhas, ['Planilha1']);
     const janela = await janelaDe(p);
     const altura = await alturaDaJanela(janela);
 
@@ -49,6 +53,19 @@ test('barra de fórmulas e menu da aba no programa: Renomear pelo botão direito
     capturarTela('vadevira-barra-formulas.png');
     await teclas('Escape');
     await esperarMs(800);
+
+    // On A4: the font and the size typed over the boxes' texts; then C5 by the name box.
+    for (const [caixa, texto] of [['fontName', 'Arial'], ['fontSize', '14'], ['nameBox', 'C5']]) {
+      await xdotool('mousemove', '--window', janela, ...aberto.caixas[caixa].map(String), 'click', '1');
+      await esperarMs(400);
+      await digitar(texto);
+      if (caixa === 'fontName') capturarTela('vadevira-caixa-fonte.png');
+      await teclas('Return');
+      await esperarMs(400);
+    }
+    await digitar('fim');
+    await teclas('Return');
+    await esperarMs(400);
 
     const y = altura - PRIMEIRA_ABA.deBaixo;
     await xdotool('mousemove', '--window', janela, String(PRIMEIRA_ABA.x), String(y), 'click', '3');
@@ -71,6 +88,8 @@ test('barra de fórmulas e menu da aba no programa: Renomear pelo botão direito
     setTimeout(() => p.encerrar('SIGKILL'), 30000).unref();
   }
   assert.deepEqual(await terminar(p), { codigo: 0, sinal: null });
-  const nomes = execFileSync('/usr/bin/python3', ['-c', 'import sys, openpyxl; print(openpyxl.load_workbook(sys.argv[1]).sheetnames)', arquivo], { encoding: 'utf8' }).trim();
-  assert.equal(nomes, "['Custas']");
+  const lido = execFileSync('/usr/bin/python3', ['-c', `import sys, json, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).active
+print(json.dumps([ws.title, ws['A4'].font.name, ws['A4'].font.sz, ws['C5'].value]))`, arquivo], { encoding: 'utf8' });
+  assert.deepEqual(JSON.parse(lido), ['Custas', 'Arial', 14, 'fim']);
 });

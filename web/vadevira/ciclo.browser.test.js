@@ -86,7 +86,7 @@ test('começa vazia em Planilha1; digitar, inserir linha, salvar com Ctrl+B e re
   await p.keyboard.press('Control+b');
   await p.waitForFunction(() => window.salvos.length === 1);
   e = await estado(p);
-  assert.equal(e.titulo, 'Pasta1');
+  assert.equal(e.titulo, 'Pasta1.xlsx');
   assert.equal(e.sujo, false);
   const salvo = await p.evaluate(() => window.salvos[0]);
   assert.equal(salvo.name, 'Pasta1.xlsx');
@@ -149,9 +149,19 @@ test('arquivos recusados e CSV com ";" em Latin-1: a planilha da tela só muda n
   await escolher(p, 'Continuar');
   await p.waitForFunction(() => document.title === 'clientes - Corvalindo Vadevira');
   const e = await estado(p);
+  assert.equal(e.titulo, 'clientes.csv');
   assert.equal(e.sujo, false);
   assert.ok(Object.values(e.celulas).some(([v]) => typeof v === 'string' && /[çãéó]/.test(v)), JSON.stringify(e.celulas));
   assert.equal(await p.evaluate(() => window.__app.app.file.sep), ';');
+  // The title bar names the format the file is read and saved in; the window, the name alone.
+  for (const [nome, arquivo, titulo, janela] of [
+    ['Livro.XLSX', 'py-completo.xlsx', 'Livro.xlsx', 'Livro - Corvalindo Vadevira'],
+    ['dados.txt', 'lo-virgula-utf8.csv', 'dados.csv', 'dados - Corvalindo Vadevira'],
+  ]) {
+    await abrir(p, nome, readFileSync(join(FIXTURES, arquivo)));
+    await p.waitForFunction((t) => document.title === t, janela);
+    assert.equal((await estado(p)).titulo, titulo, nome);
+  }
   await ctx.close();
 });
 

@@ -363,7 +363,7 @@ test('regras condicionais: rótulo, campo vazio mantém aberto, É Maior do Que 
   await ctx.close();
 });
 
-test('teclado: a lista de categorias tem o foco e anda com as setas; Ctrl+Page Down troca de página', async () => {
+test('teclado: a lista de categorias tem o foco e anda com as setas; Ctrl+Page Down troca de página; Escape no campo da fonte', async () => {
   const { p, ctx } = await novaPagina();
   await selecionar(p, [7, 1, 7, 1]);
   await p.keyboard.press('Control+1');
@@ -390,10 +390,23 @@ test('teclado: a lista de categorias tem o foco e anda com as setas; Ctrl+Page D
   await voltarPelaCor(p);
   await p.keyboard.press('Control+PageDown');
   assert.equal(await pagina(p), 'fil');
+  // Typed in the font field, Escape closes its suggestions and keeps the text and the dialog; untouched, Escape cancels.
+  await aba(p, 'Fonte');
+  await p.click('.overlay [data-campo=fn]');
+  await p.keyboard.press('Control+a');
+  await p.keyboard.type('Cambria');
+  await p.keyboard.press('Escape');
+  assert.deepEqual([await p.inputValue('.overlay [data-campo=fn]'), await p.evaluate(() => Boolean(document.querySelector('.overlay .vd-fc')))], ['Cambria', true]);
   await p.click('.overlay button.ok');
   await fechado(p);
   const st = await estilo(p, 7, 1);
   assert.equal(st.nf, '00"."000"."000"/"0000"-"00');
-  assert.deepEqual([st.bt, st.bb, st.bl], [{ s: 'thin', c: '#000000' }, { s: 'thin', c: '#000000' }, undefined]);
+  assert.deepEqual([st.bt, st.bb, st.bl, st.fn], [{ s: 'thin', c: '#000000' }, { s: 'thin', c: '#000000' }, undefined, 'Cambria']);
+  await p.keyboard.press('Control+1');
+  await aberto(p);
+  await aba(p, 'Fonte');
+  await p.click('.overlay [data-campo=fn]');
+  await p.keyboard.press('Escape');
+  await fechado(p);
   await ctx.close();
 });

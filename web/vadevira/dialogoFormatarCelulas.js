@@ -489,6 +489,20 @@ export function criarFormatarCelulas(app, A, modal) {
       }
     });
 
+    // The font field's text when it was last settled: typing there opens its
+    // list of suggestions, and the first Escape after typing closes that list
+    // and keeps the text; the next one cancels the dialog.
+    corpo.addEventListener('focusin', (ev) => { if (ev.target.dataset?.campo === 'fn') ev.target.dataset.assente = ev.target.value; });
+    const escaparDaFonte = () => {
+      const campo = document.activeElement;
+      if (campo?.dataset?.campo !== 'fn' || !corpo.contains(campo) || campo.value === campo.dataset.assente) return true;
+      campo.dataset.assente = campo.value;
+      const lista = campo.getAttribute('list');
+      campo.removeAttribute('list');
+      requestAnimationFrame(() => campo.setAttribute('list', lista));
+      return false;
+    };
+
     desenhar();
     const aberto = modal({
       title: 'Formatar Células',
@@ -496,6 +510,7 @@ export function criarFormatarCelulas(app, A, modal) {
       width: 560,
       cls: 'dlg-wide',
       depois: () => closePopup(),
+      escapar: escaparDaFonte,
     });
     focarPagina();
     const ok = await aberto;

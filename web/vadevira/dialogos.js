@@ -44,7 +44,7 @@ const semEnter = (alvo) => Boolean(alvo.closest?.('button, textarea, [role=listb
  * `depois()` (after it closes, whichever way). Resolves to true on OK and
  * false on cancel, ✕ or Escape.
  */
-export function modal({ title = '', body = '', width = null, cls = '', ok = 'OK', cancel = 'Cancelar', onOk = null, preparar = null, depois = null } = {}) {
+export function modal({ title = '', body = '', width = null, cls = '', ok = 'OK', cancel = 'Cancelar', onOk = null, preparar = null, depois = null, escapar = null } = {}) {
   const c = camadaModal({ titulo: title, classeCamada: cls });
   if (width) {
     c.caixa.style.minWidth = `${width}px`;
@@ -81,7 +81,8 @@ export function modal({ title = '', body = '', width = null, cls = '', ok = 'OK'
     botaoOk.addEventListener('click', aceitar);
     botaoCancelar?.addEventListener('click', () => fechar(false));
     c.fechar.addEventListener('click', () => fechar(false));
-    c.aoEscapar = () => fechar(false);
+    // `escapar` may keep the dialog open (false) when Escape has something smaller to close.
+    c.aoEscapar = () => { if (escapar?.() !== false) fechar(false); };
     // Keys and presses stop at the overlay: nothing behind it sees them.
     c.el.addEventListener('keydown', (e) => {
       e.stopPropagation();

@@ -254,7 +254,12 @@ test('menus: congelar, limpar, inserir; menu de contexto das linhas; galeria de 
   assert.deepEqual(await sheet(() => window.__app.grid.sheet.freeze), { rows: 0, cols: 0 });
   await p.click('#ribbon [data-menu="freezeMenu"]:visible');
   assert.equal(await p.evaluate(() => document.querySelector('.popup .mi:last-child').classList.contains('disabled')), true, 'nada congelado');
+  // While the menu is open no control above the grid carries a title (the program shows it above the menu); closed, they come back.
+  const titulos = () => p.evaluate(() => document.querySelectorAll('.titlebar [title], #tabs [title], #ribbon [title], #fbar [title]').length);
+  assert.equal(await titulos(), 0, 'menu aberto');
   await p.keyboard.press('Escape');
+  assert.ok(await titulos() > 50, 'menu fechado');
+  assert.equal(await p.getAttribute('#ribbon [data-menu="freezeMenu"]', 'title'), 'Congelar Painéis');
 
   // Page layout: orientation, breaks (not on the first row, never twice).
   await p.click('#tabs [data-tab="layout"]');
@@ -387,7 +392,7 @@ test('Arquivo: páginas Novo, Abrir, Informações e Salvar como; Ctrl+A abre "A
   await p.click('#backstage [data-bs="as-csv1"]');
   await p.waitForFunction(() => window.pedidos.salvar.length === 1);
   assert.deepEqual(await p.evaluate(() => [window.pedidos.salvar[0], document.getElementById('docTitle').textContent,
-    document.getElementById('backstage').classList.contains('open')]), ['Pasta1.csv', 'Pasta1', false]);
+    document.getElementById('backstage').classList.contains('open')]), ['Pasta1.csv', 'Pasta1.csv', false]);
   // The recent list now has the file, with its time.
   await p.click('#tabs [data-tab="file"]');
   assert.match(await p.textContent('#backstage .bs-main'), /Pasta1.*Neste computador/s);

@@ -12,6 +12,7 @@ import { criarBackstage, ENTRADAS_BACKSTAGE, ligarArquivosSoltos } from './backs
 import { criarTeclado } from './teclado.js';
 import { ocultarSemAcao, paineisPlanilha, qatPlanilha } from './faixaPaineis.js';
 import { adicionarIcones } from './icones.js';
+import { selecionarAoFocar } from './selecionarAoFocar.js';
 
 /** Below this window width the ribbon drops its optional labels. */
 export const LARGURA_COMPACTA = 1480;
@@ -129,7 +130,7 @@ export function criarFaixa(app, A, plataforma) {
     const campo = (id, aplicar) => {
       const el = raiz.querySelector(`#${id}`);
       if (!el) return;
-      el.addEventListener('focus', () => el.select());
+      selecionarAoFocar(el);
       el.addEventListener('keydown', (e) => {
         e.stopPropagation();
         if (e.key === 'Enter') {
@@ -153,6 +154,26 @@ export function criarFaixa(app, A, plataforma) {
       const n = lerTamanho(v);
       if (n) A.applyStyle({ fs: n === 11 ? null : n });
     });
+  }
+
+  // The program shows a control's title as a window of its own above the
+  // page: while a menu, gallery or palette is open, the bars above the
+  // grid keep their titles back, so that none covers it.
+  function calarDicasComMenuAberto(raiz) {
+    const guardadas = new Map();
+    const acompanhar = () => {
+      const aberto = document.querySelector('body > .popup');
+      if (aberto && guardadas.size === 0) {
+        for (const el of raiz.querySelectorAll('.titlebar [title], #tabs [title], #ribbon [title], #fbar [title]')) {
+          guardadas.set(el, el.getAttribute('title'));
+          el.removeAttribute('title');
+        }
+      } else if (!aberto && guardadas.size) {
+        for (const [el, titulo] of guardadas) if (!el.hasAttribute('title')) el.setAttribute('title', titulo);
+        guardadas.clear();
+      }
+    };
+    new MutationObserver(acompanhar).observe(document.body, { childList: true });
   }
 
   function compactar() {
@@ -195,6 +216,7 @@ export function criarFaixa(app, A, plataforma) {
       const galeria = raiz.querySelector('#styleItems');
       if (galeria) galeria.innerHTML = itensGaleria();
       ligarCampos(raiz);
+      calarDicasComMenuAberto(raiz);
       compactar();
       window.addEventListener('resize', compactar);
       ligarArquivosSoltos(app);

@@ -224,7 +224,7 @@ test('printSheets até a chamada da impressão: páginas no lugar, raiz vazia de
 
 test('página Imprimir: Ctrl+P mostra as configurações e a prévia; cada mudança guarda, marca alterado e redesenha; Imprimir e Exportar imprimem', async () => {
   const { p, ctx } = await novaPagina();
-  await preencher(p, { linhas: 40, colunas: 20, largura: 90 });
+  await preencher(p, { linhas: 40, colunas: 20, largura: 90, print: { header: 'Relação de processos', footer: 'Página 1' } });
   await p.evaluate(() => { window.__app.wb.dirty = false; });
   await p.evaluate(() => window.__app.grid.focus());
   await p.keyboard.press('Control+p');
@@ -236,6 +236,13 @@ test('página Imprimir: Ctrl+P mostra as configurações e a prévia; cada mudan
   });
   const inicio = await previa();
   assert.ok(inicio.h > inicio.w, 'retrato');
+  // Header and footer centred on the printable width, as on paper.
+  const centros = await p.$eval('#vdPrevia .vd-area', (area) => [area, area.querySelector('.phdr'), area.querySelector('.pftr')].map((e) => {
+    const r = e.getBoundingClientRect();
+    return Math.round(r.left + r.width / 2);
+  }));
+  const linhasCentradas = await p.$$eval('#vdPrevia .phdr, #vdPrevia .pftr', (es) => es.map((e) => getComputedStyle(e).textAlign));
+  assert.deepEqual([centros[1] - centros[0], centros[2] - centros[0], linhasCentradas], [0, 0, ['center', 'center']]);
   await p.screenshot({ path: join(RESULTADOS, 'vadevira-pagina-imprimir-retrato.png') });
   const passos = [
     ['#vdImpOrientacao', 'paisagem', (s) => s.landscape === true, (a, d) => d.w > d.h && a.h > a.w],

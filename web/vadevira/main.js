@@ -52,7 +52,12 @@ const app = {
   alert: (texto, titulo) => app.alertBox(texto, titulo),
   confirm: (texto, titulo, ok) => app.dialogos.confirmBox(texto, titulo, ok),
   estado: (texto) => { document.getElementById('saveState').textContent = texto; },
-  atualizarTitulo: () => app.moldura.definirTitulo(app.file.name),
+  // The title bar names the file with its format ("Livro.xlsx", "dados.csv"); the window, the name alone.
+  atualizarTitulo: () => {
+    app.moldura.definirTitulo(app.file.name);
+    const titulo = document.getElementById('docTitle');
+    if (titulo) titulo.textContent = `${app.file.name}.${app.file.ext}`;
+  },
   activeIndex: () => Math.max(0, app.wb.sheets.indexOf(app.grid?.sheet)),
   setBusy(texto) {
     document.getElementById('vdOcupado')?.remove();
@@ -94,7 +99,13 @@ const app = {
   diag(evento) {
     const s = app.grid.sheet;
     const celulas = app.wb.hf.getSheetCells(s.id, 40).map(([r, c, bruto]) => [r, c, bruto, app.wb.value(s, r, c)]);
-    console.info(`vadevira: ${evento} ${JSON.stringify({ titulo: app.file.name, janela: document.title, sujo: app.wb.dirty, folhas: app.wb.sheets.map((f) => f.name), celulas })}`);
+    // Where the boxes of the ribbon and the formula bar stand, for clicks from outside.
+    const centro = (id) => {
+      const r = document.getElementById(id)?.getBoundingClientRect();
+      return r ? [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)] : null;
+    };
+    const caixas = Object.fromEntries(['fontName', 'fontSize', 'nameBox'].map((id) => [id, centro(id)]));
+    console.info(`vadevira: ${evento} ${JSON.stringify({ titulo: app.file.name, janela: document.title, sujo: app.wb.dirty, folhas: app.wb.sheets.map((f) => f.name), celulas, caixas })}`);
   },
 };
 

@@ -55,7 +55,7 @@ test('the page runs under a policy that forbids generated code, and ExcelJS neve
 });
 
 test('files by openpyxl and LibreOffice read, and our file reads back, as they do in Node', () => {
-  for (const nome of ['py-completo.xlsx', 'lo-completo.xlsx', 'py-grafico.xlsx', 'py-tabela-totais.xlsx', 'xml-formula-compartilhada.xlsx', 'outro-fontes-desligadas.xlsx', 'outro-tabela-totais.xlsx', 'outro-vinculo-interno.xlsx']) {
+  for (const nome of ['py-completo.xlsx', 'lo-completo.xlsx', 'py-grafico.xlsx', 'py-tabela-totais.xlsx', 'xml-formula-compartilhada.xlsx', 'outro-fontes-desligadas.xlsx', 'outro-tabela-totais.xlsx', 'outro-vinculo-interno.xlsx', 'py-indice-danificado.xlsx']) {
     assert.ok(janela.casos[nome].ok, `${nome}: ${JSON.stringify(janela.casos[nome].erro)}`);
   }
   assert.ok(janela.casos['escrito e lido de volta'].ok);

@@ -16,6 +16,10 @@ import { desescaparXml } from './xmlSimples.js';
 export const TIPOS = Object.freeze({ Null: 0, Merge: 1, Number: 2, String: 3, Date: 4, Hyperlink: 5, Formula: 6, SharedString: 7, RichText: 8, Boolean: 9, Error: 10 });
 const T = TIPOS;
 
+/** What a cell's `danificada` flags: a shared string or a style the file does not have. */
+export const DANO_TEXTO = 1;
+export const DANO_ESTILO = 2;
+
 // Elements inside one another: a cell's rich text goes five deep; this
 // many is no workbook, and keeps a crafted part from a list of millions.
 const MAX_ANINHAMENTO = 256;
@@ -341,10 +345,17 @@ function varrer(s, contexto, visitante) {
       else if (t === 'b') { tipo = T.Boolean; m.value = parseInt(v, 10) !== 0; } else if (t === 'e') { tipo = T.Error; m.value = { error: v }; } else { tipo = T.Number; m.value = parseFloat(v); }
     } else tipo = m.styleId ? T.Null : T.Merge;
     const estilo = m.styleId ? contexto.estilo(m.styleId) : null;
+    // A style number past the file's styles: the cell keeps its value
+    // without a style, and the reader names it.
+    if (m.styleId && !estilo) m.danificada |= DANO_ESTILO;
     if (tipo === T.String) {
-      if (typeof m.value === 'number' && contexto.sharedStrings) m.value = contexto.sharedStrings.getString(m.value);
-      if (m.value === undefined || m.value === null) falhar(); // a shared string the part does not have
-      if (m.value.richText) tipo = T.RichText;
+      if (t === 's') m.value = contexto.sharedStrings && Number.isInteger(m.value) && m.value >= 0 ? contexto.sharedStrings.getString(m.value) : undefined;
+      if (m.value === undefined || m.value === null) {
+        // A shared string the file does not have: the cell is read empty.
+        m.danificada |= DANO_TEXTO;
+        m.value = undefined;
+        tipo = T.Null;
+      } else if (m.value.richText) tipo = T.RichText;
     } else if (tipo === T.Number) {
       if (estilo && ehFormatoData(estilo.numFmt)) { tipo = T.Date; m.value = serialParaData(m.value, contexto.data1904); }
     } else if (tipo === T.Formula) {
@@ -465,13 +476,13 @@ function varrer(s, contexto, visitante) {
 function novaCelula() {
   return {
     address: undefined, ri: -1, rf: -1, t: undefined, styleId: undefined, formula: undefined, value: undefined,
-    si: undefined, shareType: undefined, ref: undefined, result: undefined, mestre: undefined, type: 0, col: 0, row: 0, style: null,
+    si: undefined, shareType: undefined, ref: undefined, result: undefined, mestre: undefined, type: 0, col: 0, row: 0, style: null, danificada: 0,
   };
 }
 
 function limparCelula(m) {
   m.address = undefined; m.ri = -1; m.rf = -1; m.t = undefined; m.styleId = undefined; m.formula = undefined; m.value = undefined;
-  m.si = undefined; m.shareType = undefined; m.ref = undefined; m.result = undefined; m.mestre = undefined; m.type = 0; m.col = 0; m.row = 0; m.style = null;
+  m.si = undefined; m.shareType = undefined; m.ref = undefined; m.result = undefined; m.mestre = undefined; m.type = 0; m.col = 0; m.row = 0; m.style = null; m.danificada = 0;
   return m;
 }
 

@@ -105,7 +105,6 @@ test('cell data that does not read fails in Portuguese and leaves the book as it
   for (const [caso, dados] of [
     ['elements that do not nest', '<row r="1"><c r="A1"><v>1</c></v></row>'],
     ['an element left open', '<row r="1"><c r="A1"><v>1</v></c>'],
-    ['a shared string the part does not have', '<row r="1"><c r="A1" t="s"><v>7</v></c></row>'],
     ['a first cell without an address', '<row r="1"><c><v>1</v></c></row>'],
     ['an attribute without quotes', '<row r="1"><c r=A1><v>1</v></c></row>'],
     ['elements nested past any real cell', `<row r="1"><c r="A1"><is>${'<x>'.repeat(100000)}${'</x>'.repeat(100000)}</is></c></row>`],
@@ -114,6 +113,32 @@ test('cell data that does not read fails in Portuguese and leaves the book as it
     book.addSheet('Antes');
     await assert.rejects(readXlsx(book, await pacote({ folha: `<sheetData>${dados}</sheetData>`, partes: PARTES })), (e) => e instanceof ErroArquivo && e.code === 'conteudo', caso);
     assert.deepEqual(book.sheets.map((s) => s.name), ['Antes'], caso);
+  }
+});
+
+test('a shared string or a style the file does not have leaves that cell empty or unstyled, named in one warning', async () => {
+  const semTabela = { ...PARTES, 'xl/sharedStrings.xml': null };
+  for (const [caso, linhas, partes, conteudos, estilos, aviso] of [
+    ['a string index past the table, beside good cells', '<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>7</v></c><c r="C1"><v>5</v></c></row>', PARTES,
+      { '0,0': 'Comarca', '0,2': 5 }, {}, 'células que apontam para textos que o arquivo não tem foram abertas vazias (planilha “Plan”: B1)'],
+    ['a negative and a non-numeric index, in a part out of order', '<row r="2"><c r="A2" t="s"><v>-1</v></c></row><row r="1"><c r="A1" t="s"><v>x</v></c><c r="B1" t="s"><v>1</v></c></row>', PARTES,
+      { '0,1': 'a & b <c>' }, {}, '(planilha “Plan”: A1, A2)'],
+    ['a string index with no table at all', '<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1"><v>2</v></c></row>', semTabela,
+      { '0,1': 2 }, {}, 'foram abertas vazias (planilha “Plan”: A1)'],
+    ['a style past the styles keeps the value', '<row r="1"><c r="A1" s="2"><v>1</v></c><c r="B1" s="40"><v>2</v></c><c r="C1" s="40" t="s"><v>9</v></c></row>', PARTES,
+      { '0,0': 1, '0,1': 2 }, { '0,0': { b: true } }, 'foram abertas vazias (planilha “Plan”: C1); e células que apontam para formatos que o arquivo não tem ficaram sem formatação, com o valor mantido (planilha “Plan”: B1, C1)'],
+    ['past the first few cells, the rest are counted', [...Array(12)].map((_, i) => `<row r="${i + 1}"><c r="A${i + 1}" t="s"><v>${50 + i}</v></c></row>`).join(''), PARTES,
+      {}, {}, '(planilha “Plan”: A1, A2, A3, A4, A5, A6, A7, A8 e mais 4)'],
+  ]) {
+    const bytes = await pacote({ folha: `<sheetData>${linhas}</sheetData>`, partes });
+    const book = new BookModel();
+    const { avisos } = await readXlsx(book, bytes);
+    const s = book.sheets[0];
+    assert.deepEqual(Object.fromEntries(book.hf.getSheetCells(s.id).map(([r, c, v]) => [`${r},${c}`, v])), conteudos, caso);
+    assert.deepEqual(Object.fromEntries([...s.cells].map(([k, id]) => [`${Math.floor(k / 16384)},${k % 16384}`, book.style(id)])), estilos, caso);
+    assert.equal(avisos.length, 1, caso);
+    assert.match(avisos[0], /^A pasta de trabalho tem partes danificadas: /, caso);
+    assert.ok(avisos[0].includes(aviso), `${caso}: ${avisos[0]}`);
   }
 });
 

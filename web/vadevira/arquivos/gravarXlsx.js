@@ -6,6 +6,7 @@ import { cellKey, keyRow } from '../folha.js';
 import { CellError } from '../valores.js';
 import { parseLocaleNumber } from '../formatos.js';
 import { toXlsxFormula } from '../traducao.js';
+import { quoteSheetName } from '../formula.js';
 import { ErroArquivo, MENSAGENS } from './erros.js';
 import { loadExcelJs } from './exceljs.js';
 import { styleToXlsx, toArgb } from './estiloXlsx.js';
@@ -400,7 +401,9 @@ async function completarPacote(bytes, book, folhas, vez) {
 
 // The engine's names as <definedName> elements of xl/workbook.xml, beside
 // the print areas ExcelJS wrote: the workbook's names, then each sheet's
-// with the sheet's position as localSheetId.
+// with the sheet's position as localSheetId, and the hidden filter range
+// of each sheet with an auto filter, which other programs need to show its
+// buttons.
 async function acrescentarNomes(zip, book) {
   const hf = book.hf;
   const elemento = (nome, escopo, local) => {
@@ -410,6 +413,10 @@ async function acrescentarNomes(zip, book) {
   const lista = hf.listNamedExpressions().map((nome) => elemento(nome, undefined, ''));
   book.sheets.forEach((sheet, i) => {
     for (const nome of hf.listNamedExpressions(sheet.id)) lista.push(elemento(nome, sheet.id, ` localSheetId="${i}"`));
+    if (sheet.filter) {
+      const intervalo = quoteSheetName(sheet.name) + absoluteRangeText(sheet.filter);
+      lista.push(`<definedName name="_xlnm._FilterDatabase" localSheetId="${i}" hidden="1">${escaparXml(intervalo)}</definedName>`);
+    }
   });
   if (lista.length === 0) return;
   const elementos = lista.join('');

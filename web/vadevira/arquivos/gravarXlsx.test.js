@@ -1,6 +1,9 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
+import { execFileSync, spawnSync } from 'node:child_process';
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import JSZip from 'jszip';
 import '../funcoes/index.js';
 import { BookModel } from '../livro.js';
@@ -64,6 +67,47 @@ test('rows hidden by the filter are written as hidden rows, without the criteria
   const [f] = lido.sheets;
   assert.deepEqual([0, 1, 2, 3].map((r) => f.rowH.isHidden(r)), [false, false, true, false]);
   assert.deepEqual(f.filter, { r1: 0, c1: 0, r2: 3, c2: 0, crit: {} });
+});
+
+// What openpyxl reads of a file: each sheet's auto filter, and the defined
+// names of the workbook part as its parser gives them (its loaded workbook
+// keeps no _xlnm._FilterDatabase).
+const LER_FILTROS = `import sys, json, zipfile, openpyxl
+from openpyxl.packaging.workbook import WorkbookPackage
+from openpyxl.xml.functions import fromstring
+wb = openpyxl.load_workbook(sys.argv[1])
+parte = WorkbookPackage.from_tree(fromstring(zipfile.ZipFile(sys.argv[1]).read('xl/workbook.xml')))
+nomes = [[d.name, d.localSheetId, bool(d.hidden), d.attr_text] for d in parte.definedNames.definedName]
+print(json.dumps({'filtros': [ws.auto_filter.ref for ws in wb.worksheets], 'nomes': nomes}))`;
+const lerComOpenpyxl = (arquivo) => JSON.parse(execFileSync('/usr/bin/python3', ['-c', LER_FILTROS, arquivo], { encoding: 'utf8' }));
+// Only LibreOffice with its spreadsheet part (Calc) reads an XLSX file.
+const calcPresente = spawnSync('sh', ['-c', 'command -v soffice']).status === 0 && existsSync('/usr/lib/libreoffice/share/registry/calc.xcd');
+
+test('a sheet with an auto filter carries its hidden filter range: openpyxl finds both, our reader shows no name, LibreOffice keeps the filter', async (t) => {
+  const book = new BookModel();
+  const [sem, com] = [book.addSheet('Resumo'), book.addSheet('Situação das partes')];
+  book.hf.setSheetCells(sem.id, [[0, 0, 1]]);
+  book.hf.setSheetCells(com.id, [[0, 0, 'Parte'], [0, 1, 'Situação'], [1, 0, 'Ana'], [1, 1, 'ativo'], [2, 0, 'Bruno'], [2, 1, 'baixado']]);
+  book.hf.addNamedExpression('Taxa', '=0.1');
+  com.filter = { r1: 0, c1: 0, r2: 2, c2: 1, crit: { 1: { values: ['ativo'] } } };
+  com.rowH.setFiltered(2, true);
+  const pasta = mkdtempSync(join(tmpdir(), 'vadevira-filtro-'));
+  t.after(() => rmSync(pasta, { recursive: true, force: true }));
+  const arquivo = join(pasta, 'filtro.xlsx');
+  writeFileSync(arquivo, await writeXlsx(book));
+  const esperado = {
+    filtros: [null, 'A1:B3'],
+    nomes: [['Taxa', null, false, '0.1'], ['_xlnm._FilterDatabase', 1, true, "'Situação das partes'!$A$1:$B$3"]],
+  };
+  assert.deepEqual(lerComOpenpyxl(arquivo), esperado);
+  const lido = new BookModel();
+  await readXlsx(lido, readFileSync(arquivo));
+  assert.deepEqual(lido.hf.listNamedExpressions(), ['Taxa']);
+  assert.deepEqual(lido.sheets.map((s) => lido.hf.listNamedExpressions(s.id)), [[], []]);
+  assert.deepEqual(lido.sheets[1].filter, { r1: 0, c1: 0, r2: 2, c2: 1, crit: {} });
+  if (!calcPresente) return t.skip('LibreOffice Calc ausente');
+  execFileSync('soffice', [`-env:UserInstallation=file://${pasta}/perfil`, '--headless', '--convert-to', 'xlsx', '--outdir', join(pasta, 'lo'), arquivo], { stdio: 'ignore', timeout: 120000 });
+  assert.deepEqual(lerComOpenpyxl(join(pasta, 'lo', 'filtro.xlsx')).filtros, esperado.filtros);
 });
 
 test('our file as openpyxl reads it: formulas in file form, rules with their own commas, names, hidden lines', () => {

@@ -13,7 +13,7 @@ import { loadExcelJs } from './exceljs.js';
 import { styleFromXlsx, xlsxColor } from './estiloXlsx.js';
 import { parseRangeRef, columnLetters } from './intervalos.js';
 import { PONTOS_DA_LINHA, FORMULAS_MATRICIAIS } from './extrasFolha.js';
-import { lerDadosDaFolha, percorrerDadosDaFolha, TIPOS } from './celulasXlsx.js';
+import { lerDadosDaFolha, percorrerDadosDaFolha, TIPOS, DANO_TEXTO, DANO_ESTILO } from './celulasXlsx.js';
 import { lerTabela, trocarReferenciasEstruturadas } from './tabelasXlsx.js';
 
 /** Error value in a file → the formula that makes the engine give it again. */
@@ -162,6 +162,8 @@ export async function readXlsx(book, dados, { limites = LIMITES, carregar = load
     lerFolha(book, sheet, ws, pacote.extrasDe(caminhoPorId.get(ws.id)), celulasPorFolha[i], tabelas);
   });
   if (celulasPorFolha.some((c) => c.matrizesGrandes)) avisos.push(AVISOS.matrizes);
+  const danos = avisoDeDanos(workbook.worksheets.map((ws, i) => [ws.name, celulasPorFolha[i]]));
+  if (danos) avisos.push(danos);
   if (book.sheets.length === 0) book.addSheet(NOME_PADRAO);
   lerNomes(book, pacote, folhas, tabelas);
   for (const s of book.sheets) { s.colW.dirty = true; s.rowH.dirty = true; }
@@ -290,11 +292,18 @@ function coletorDeCelulas(nomeFolha, merges, tabelas) {
     if (x === undefined) { x = textContent(v) ?? null; textos.set(v, x); }
     return x;
   };
+  // Cells whose shared string or style the file does not have, by kind:
+  // how many, and the addresses of the first few.
+  const danificadas = { textos: { n: 0, enderecos: [] }, estilos: { n: 0, enderecos: [] } };
+  const danificada = (tipo, r, c) => {
+    if (tipo.n++ < CELULAS_NOMEADAS) tipo.enderecos.push(columnLetters(c) + (r + 1));
+  };
   return {
     celulas,
     estilos,
     linhas,
     matrizes,
+    danificadas,
     get matrizesGrandes() { return matrizesGrandes; },
     linha(numero, altura, oculta) {
       if (!(numero >= 1 && numero <= ULTIMA_LINHA)) return;
@@ -310,6 +319,8 @@ function coletorDeCelulas(nomeFolha, merges, tabelas) {
       const col = celula.col;
       if (!(col >= 1 && col <= ULTIMA_COLUNA)) return;
       const c = col - 1;
+      if (celula.danificada & DANO_TEXTO) danificada(danificadas.textos, r, c);
+      if (celula.danificada & DANO_ESTILO) danificada(danificadas.estilos, r, c);
       const estilo = celula.style;
       if (estilo && typeof estilo === 'object') estilos.push(cellKey(r, c), estilo);
       if (ativas.length && dentroDeMescla(r, c)) return;
@@ -327,6 +338,26 @@ function coletorDeCelulas(nomeFolha, merges, tabelas) {
       }
     },
   };
+}
+
+// The one warning of a workbook some of whose cells point at shared
+// strings or styles the file does not have, naming sheets and cells (the
+// first few of each sheet); null when there are none.
+const CELULAS_NOMEADAS = 8;
+function avisoDeDanos(folhas) {
+  const lista = (chave) => folhas.filter(([, c]) => c.danificadas[chave].n).map(([nome, c]) => {
+    const { n, enderecos } = c.danificadas[chave];
+    const resto = n - enderecos.length;
+    return `planilha “${nome}”: ${enderecos.join(', ')}${resto > 0 ? ` e mais ${resto.toLocaleString('pt-BR')}` : ''}`;
+  }).join('; ');
+  const textos = lista('textos');
+  const estilos = lista('estilos');
+  if (!textos && !estilos) return null;
+  const partes = [];
+  if (textos) partes.push(`células que apontam para textos que o arquivo não tem foram abertas vazias (${textos})`);
+  if (estilos) partes.push(`células que apontam para formatos que o arquivo não tem ficaram sem formatação, com o valor mantido (${estilos})`);
+  const frase = partes.join('; e ');
+  return `A pasta de trabalho tem partes danificadas: ${frase}.`;
 }
 
 // An array formula is computed here as any formula in its first cell (the

@@ -121,6 +121,17 @@ test('shared formulas are read cell by cell with their references moved', async 
   assert.deepEqual([0, 1, 2, 3].map((r) => valor(book, s, r, 1)), [3, 5, 7, 9]);
 });
 
+test('a workbook with one damaged string index and one damaged style opens whole, with one warning', async () => {
+  const { book, avisos } = await ler(fixture('py-indice-danificado.xlsx'));
+  const [dados, resumo] = book.sheets;
+  assert.deepEqual(conteudos(book, dados), { '0,0': 'Cliente', '0,1': 'Valor', '1,0': 'Ana', '1,1': 10, '2,1': 20, '3,0': 'Carla', '3,1': 30 });
+  assert.deepEqual(estilo(book, dados, 1, 1), {}, 'the style the file does not have');
+  assert.deepEqual(estilo(book, dados, 3, 0), { i: true });
+  assert.equal(valor(book, resumo, 0, 1), 60);
+  assert.deepEqual(avisos, ['A pasta de trabalho tem partes danificadas: células que apontam para textos que o arquivo não tem foram abertas vazias (planilha “Dados”: A3); '
+    + 'e células que apontam para formatos que o arquivo não tem ficaram sem formatação, com o valor mantido (planilha “Dados”: B2).']);
+});
+
 test('parts ExcelJS cannot load are left out with a warning that names them', async () => {
   const casos = [
     ['py-tabela-totais.xlsx', [AVISOS.tabelas], [6, 1, '=SUBTOTAL(109,Tabela1[Valor])']],

@@ -214,13 +214,21 @@ function acumulado(juros) {
 
 /**
  * Depreciation of one period by the declining balance: starting from the
- * cost, each period 1..ceil(period) takes min(value × factor / life,
+ * cost, each period 1..period takes min(value × factor / life,
  * max(0, value - salvage)) from the value; the last one is the result.
+ * A fractional period is the share of the value the balance holds after
+ * period - 1 periods, cost × (1 - rate)^(period - 1), down to the salvage.
  */
 export function ddbOf(custo, residual, vida, periodo, fator) {
   if (custo < 0 || residual < 0 || vida <= 0 || periodo < 1 || periodo > vida || fator <= 0) throw errNum('Argumentos fora do domínio');
-  const ultimo = Math.ceil(periodo);
   const taxa = fator / vida;
+  if (!Number.isInteger(periodo)) {
+    if (taxa >= 1) return 0; // the first period took all there was to take
+    const antes = custo * (1 - taxa) ** (periodo - 1);
+    const depois = antes * (1 - taxa);
+    return Math.max(0, depois < residual ? antes - residual : antes - depois);
+  }
+  const ultimo = periodo;
   if (ultimo <= MAX_PERIODOS_PASSO_A_PASSO) {
     let valor = custo;
     let dep = 0;

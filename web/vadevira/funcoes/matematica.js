@@ -187,7 +187,10 @@ registerFunction('FLOOR', ([a, b], ctx) => {
   if (s === 0) throw errDivZero();
   if (x > 0 && s < 0) throw errNum();
   const m = Math.abs(s);
-  return x >= 0 ? abaixo(x, m) : longeDoZero(x, m);
+  // A negative value goes away from zero with a positive step, toward zero
+  // with a negative one, as every spreadsheet rounds it.
+  if (x >= 0) return abaixo(x, m);
+  return s < 0 ? rumoAoZero(x, m) : longeDoZero(x, m);
 }, { min: 2, max: 2 });
 
 registerFunction('FLOOR.MATH', ([a, b, c], ctx) => {

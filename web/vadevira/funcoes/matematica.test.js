@@ -67,7 +67,7 @@ test('múltiplos: CEILING, FLOOR e suas formas, MROUND, EVEN e ODD', () => {
     ['=CEILING(2.5,1)', 3], ['=CEILING(-2.5,1)', -2], ['=CEILING(-2.5,-1)', -2], ['=CEILING(2.5,-1)', '#NUM!'],
     ['=CEILING(0,-1)', 0], ['=CEILING(5,0)', 0], ['=CEILING(0.3,0.1)', 3 * 0.1], ['=CEILING(4.2,0.5)', 4.5],
     ['=FLOOR(-2.5,1)', -3], ['=FLOOR(2.5,0)', '#DIV/0!'], ['=FLOOR(2.5,-1)', '#NUM!'], ['=FLOOR(2.5,1)', 2],
-    ['=FLOOR(-2.5,-1)', -3], ['=FLOOR(0.3,0.1)', 3 * 0.1],
+    ['=FLOOR(-2.5,-1)', -2], ['=FLOOR(-2.5,-2)', -2], ['=FLOOR(-5,-2)', -4], ['=FLOOR(-2.5,2)', -4], ['=FLOOR(0.3,0.1)', 3 * 0.1],
     ['=CEILING.MATH(-2.5,1,1)', -3], ['=CEILING.MATH(-2.5)', -2], ['=CEILING.MATH(2.1)', 3], ['=CEILING.MATH(5,0)', 0],
     ['=CEILING.MATH(6.7,-2)', 8], ['=FLOOR.MATH(-2.5,1,1)', -2], ['=FLOOR.MATH(-2.5)', -3], ['=FLOOR.MATH(2.9)', 2],
     ['=CEILING.PRECISE(-4.1,-2)', -4], ['=CEILING.PRECISE(4.1)', 5], ['=FLOOR.PRECISE(-4.1,2)', -6], ['=FLOOR.PRECISE(4.1,0)', 0],

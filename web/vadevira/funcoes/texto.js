@@ -85,7 +85,9 @@ function substituir([v, antigo, novo, instancia], ctx) {
 
 function inicioDaBusca(dentro, inicio, ctx) {
   const i = Math.floor(optNumber(inicio, ctx, 1));
-  if (i < 1 || i > dentro.length + 1) throw errValue('Posição inicial inválida');
+  // A start past the text is no position in it, even for an empty search
+  // text; an empty text still has position 1.
+  if (i < 1 || i > Math.max(1, dentro.length)) throw errValue('Posição inicial inválida');
   return i;
 }
 

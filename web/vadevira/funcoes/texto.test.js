@@ -46,7 +46,7 @@ test('SUBSTITUTE, FIND e SEARCH', () => {
     ['=SUBSTITUTE("a-b-c","-","+",3)', 'a-b-c'], ['=SUBSTITUTE("a-b","","+")', 'a-b'],
     ['=SUBSTITUTE("a-b","-","+",0)', ['#VALUE!', 'Instância inválida']],
     ['=SUBSTITUTE(REPT("a",20000),"a","bb")', ['#VALUE!', 'Resultado maior que 32767 caracteres']],
-    ['=FIND("","abc")', 1], ['=FIND("","abc",4)', 4], ['=FIND("b","abcb",3)', 4], ['=FIND("B","abc")', ['#VALUE!', 'Texto não encontrado']],
+    ['=FIND("","abc")', 1], ['=FIND("","abc",4)', '#VALUE!'], ['=FIND("c","abc",3)', 3], ['=SEARCH("","abc",4)', '#VALUE!'], ['=FIND("b","abcb",3)', 4], ['=FIND("B","abc")', ['#VALUE!', 'Texto não encontrado']],
     ['=FIND("a","abc",0)', '#VALUE!'], ['=FIND("a","abc",5)', '#VALUE!'], ['=FIND(5,12345)', 5],
     ['=SEARCH("B","abc")', 2], ['=SEARCH("b?d","abcbxd")', 4], ['=SEARCH("c*e","abcdeffe")', 3],
     ['=SEARCH("~*","a*b")', 2], ['=SEARCH("ç","AÇÃO")', 2], ['=SEARCH("a","banana",3)', 4],

@@ -14,7 +14,7 @@ import { pacote, mentirTamanho } from './pacotes.js';
 /** Fixture files the cases read (from web/vadevira/arquivos/fixtures). */
 export const ARQUIVOS_JANELA = Object.freeze([
   'py-completo.xlsx', 'lo-completo.xlsx', 'py-grafico.xlsx', 'py-tabela-totais.xlsx', 'xml-formula-compartilhada.xlsx', 'bomba-zip.xlsx',
-  'outro-fontes-desligadas.xlsx', 'outro-tabela-totais.xlsx', 'outro-vinculo-interno.xlsx',
+  'outro-fontes-desligadas.xlsx', 'outro-tabela-totais.xlsx', 'outro-vinculo-interno.xlsx', 'py-indice-danificado.xlsx',
 ]);
 
 const valorJson = (v) => (v instanceof CellError ? { erro: v.value } : v);

@@ -26,7 +26,7 @@ nativo=""
 if [ -f CMakeLists.txt ]; then
   nativo=$(mktemp -d)
   ( inicio=$SECONDS
-    nice -n 10 bash scripts/build-native.sh > "$nativo/log" 2>&1
+    CORVALINDO_SEM_DEPURACAO=1 nice -n 10 bash scripts/build-native.sh > "$nativo/log" 2>&1
     echo $? > "$nativo/status"
     echo $((SECONDS - inicio)) > "$nativo/segundos" ) &
   echo "== build nativo: começou ao lado dos testes (registro em $nativo/log)"

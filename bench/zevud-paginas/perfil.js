@@ -172,7 +172,8 @@ try {
   await quadro();
   const esquerda = dom.getBoundingClientRect().left + parseFloat(getComputedStyle(dom).paddingLeft) + 2;
   const alvo = vista.editor.view.posAtCoords({ left: esquerda, top: breakers[n - 2].getBoundingClientRect().bottom + 30 });
-  vista.editor.view.dispatch(vista.editor.state.tr.setSelection(TextSelection.create(vista.editor.state.doc, alvo.pos)));
+  // The nearest place for text (a point in a table may fall on a cell's edge).
+  vista.editor.view.dispatch(vista.editor.state.tr.setSelection(TextSelection.near(vista.editor.state.doc.resolve(alvo.pos))));
   await zevud.esperarLayout();
   if (${PIXELS}) {
     // Keys typed for real: the page tells when each key event came (ms

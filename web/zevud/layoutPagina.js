@@ -703,10 +703,28 @@ export const revelacaoEmFatias = Extension.create({
       },
       props: {
         decorations: (state) => chaveRevelacao.getState(state).decos,
+        nodeViews: {
+          // A row waiting for its slice is drawn as an empty row: its cells
+          // are made when its slice comes, so the first screen of a long
+          // table does not wait for the elements of every row.
+          tableRow: (_no, _view, _pos, decos) => (linhaAdiada(decos) ? vistaDeLinhaAdiada() : null),
+        },
       },
     })];
   },
 });
+
+/** Whether the decorations of a table row leave it out of the layout. */
+const linhaAdiada = (decos) => decos.some((d) => d.type.attrs?.class === 'hf-adiado');
+
+/** The view of a row waiting for its slice: no cells; made again with them once its slice comes. */
+function vistaDeLinhaAdiada() {
+  return {
+    dom: document.createElement('tr'),
+    update: (_no, decos) => linhaAdiada(decos),
+    ignoreMutation: () => true,
+  };
+}
 
 /** Parts (see `partesDoBloco`) laid out so far and in all. */
 export function progressoRevelacao(state) {

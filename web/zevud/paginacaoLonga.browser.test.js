@@ -284,7 +284,8 @@ test('documento que é uma tabela longa: primeira tela antes do resto, linhas in
     const dom = zevud.vista().editor.view.dom;
     // The editor's first layout: only the rows of the first screen have boxes.
     const linhas = [...dom.querySelectorAll('tr')];
-    const primeiraTela = { comCaixa: linhas.filter((el) => el.getClientRects().length > 0).length, total: linhas.length };
+    // Rows waiting for their slice are drawn without their cells.
+    const primeiraTela = { comCaixa: linhas.filter((el) => el.getClientRects().length > 0).length, total: linhas.length, celulas: dom.querySelectorAll('td').length };
     await montagem;
     const contagens = [zevud.vista().pageCount()];
     zevud.vista().editor.on('transaction', () => {
@@ -296,6 +297,7 @@ test('documento que é uma tabela longa: primeira tela antes do resto, linhas in
   }, { doc: { type: 'doc', content: [tabela(LINHAS, 'L')] } });
   assert.equal(montado.primeiraTela.total, LINHAS);
   assert.ok(montado.primeiraTela.comCaixa < 150, `${montado.primeiraTela.comCaixa} linhas no primeiro layout`);
+  assert.ok(montado.primeiraTela.celulas < 300, `${montado.primeiraTela.celulas} células feitas antes da sua fatia`);
   assert.deepEqual(montado.contagens.filter((n, i) => i > 0 && n < montado.contagens[i - 1]), [], `contagens: ${montado.contagens.join(', ')}`);
   assert.ok(montado.paginas >= 10, `${montado.paginas} páginas`);
   assert.equal(montado.em.L400, montado.paginas);

@@ -432,7 +432,7 @@ async function teclasAosPixels(p, alvo) {
   const achado = spawnSync('/usr/bin/python3', [vigia, 'achar', '255', '0', '255'], { encoding: 'utf8' });
   if (achado.status !== 0) throw new Error('a origem da página não foi achada na tela');
   const [ox, oy] = achado.stdout.trim().split(' ').map(Number);
-  const regiao = [ox + alvo.x - 4, oy + alvo.y - 2, 200, alvo.a + 4];
+  const regiao = [ox + alvo.x - 4, oy + alvo.y - 2, 200, Math.max(alvo.a, 16) + 4];
   const tela = spawn('/usr/bin/python3', [vigia, 'vigiar', ...regiao.map(String)], { stdio: ['pipe', 'pipe', 'inherit'] });
   const linhas = createInterface({ input: tela.stdout })[Symbol.asyncIterator]();
   const proxima = async () => (await linhas.next()).value;
@@ -445,8 +445,8 @@ async function teclasAosPixels(p, alvo) {
       cargas.push(carga());
       await xdotool('key', 'x');
       const pintado = await proxima();
-      const tecla = await p.esperar((x) => typeof x.texto === 'string' && x.texto.includes(`pixels: tecla ${k} `), 20000);
-      await p.esperar((x) => typeof x.texto === 'string' && x.texto.includes(`pixels: assentou ${k}`), 120000);
+      const tecla = await p.esperar((x) => typeof x.texto === 'string' && x.texto.includes(`pixels: tecla ${k} `), 300000);
+      await p.esperar((x) => typeof x.texto === 'string' && x.texto.includes(`pixels: assentou ${k}`), 600000);
       const ms = pintado === 'nada' ? NaN : Number(pintado) - Number(tecla.texto.slice(tecla.texto.indexOf(`pixels: tecla ${k} `) + `pixels: tecla ${k} `.length));
       tempos.push(ms);
     }

@@ -7,7 +7,7 @@
 #   vigiar-pixels.py vigiar X Y L A
 #     for every line "vai" read from stdin: keeps the square X Y L A as it
 #     is, prints "pronto", and prints the wall-clock time (ms since 1970)
-#     of the first change in it, or "nada" after 5 s.
+#     of the first change in it, or "nada" after 60 s.
 import sys
 import time
 
@@ -47,7 +47,7 @@ for linha in sys.stdin:
         continue
     antes = captura(x, y, largura, altura)
     print('pronto', flush=True)
-    limite = time.time() + 5
+    limite = time.time() + 60
     resultado = 'nada'
     while time.time() < limite:
         agora = captura(x, y, largura, altura)

@@ -198,7 +198,13 @@ try {
         console.info('pixels: tecla ' + n + ' ' + (performance.timeOrigin + e.timeStamp));
         zevud.esperarLayout().then(() => { console.info('pixels: assentou ' + n); if (n >= ${TECLAS}) ok(); });
       }, true);
-      console.info('pixels: pronto ' + JSON.stringify({ x: Math.round(c.left), y: Math.round(c.top), a: Math.round(c.bottom - c.top) }));
+      // The caret's line and the next across the text column: a word
+      // made longer at a line's end goes to the next line.
+      const caixa = dom.getBoundingClientRect();
+      const estilo = getComputedStyle(dom);
+      const x = Math.round(caixa.left + parseFloat(estilo.paddingLeft));
+      const largura = Math.round(caixa.width - parseFloat(estilo.paddingLeft) - parseFloat(estilo.paddingRight));
+      console.info('pixels: pronto ' + JSON.stringify({ x, y: Math.round(c.top), largura, a: Math.round(c.bottom - c.top) }));
     });
     dom.style.caretColor = '';
   }
@@ -432,7 +438,7 @@ async function teclasAosPixels(p, alvo) {
   const achado = spawnSync('/usr/bin/python3', [vigia, 'achar', '255', '0', '255'], { encoding: 'utf8' });
   if (achado.status !== 0) throw new Error('a origem da página não foi achada na tela');
   const [ox, oy] = achado.stdout.trim().split(' ').map(Number);
-  const regiao = [ox + alvo.x - 4, oy + alvo.y - 2, 200, Math.max(alvo.a, 16) + 4];
+  const regiao = [ox + alvo.x, oy + alvo.y - 2, alvo.largura, 2 * Math.max(alvo.a, 16) + 4];
   const tela = spawn('/usr/bin/python3', [vigia, 'vigiar', ...regiao.map(String)], { stdio: ['pipe', 'pipe', 'inherit'] });
   const linhas = createInterface({ input: tela.stdout })[Symbol.asyncIterator]();
   const proxima = async () => (await linhas.next()).value;

@@ -547,13 +547,30 @@ const contagensDeBloco = new WeakMap();
 function contarBloco(bloco) {
   const guardada = contagensDeBloco.get(bloco);
   if (guardada) return guardada;
-  const texto = bloco.textBetween(0, bloco.content.size, '\n', '\n');
-  const c = {
-    words: (texto.match(/\S+/g) ?? []).length,
-    chars: texto.replace(/\n/g, '').length,
-    noSpaces: (texto.match(/\S/g) ?? []).length,
-    paragraphs: bloco.textContent.trim() === '' ? 0 : (bloco.isTextblock ? 1 : bloco.childCount),
-  };
+  let c;
+  if (bloco.type.name === 'table') {
+    // A table's rows are counted apart and kept: a key typed in a long
+    // table counts its own row again. Rows are apart by a line break in
+    // the text, so no word spans two of them.
+    c = { words: 0, chars: 0, noSpaces: 0, paragraphs: 0 };
+    let comTexto = false;
+    bloco.forEach((linha) => {
+      const l = contarBloco(linha);
+      c.words += l.words;
+      c.chars += l.chars;
+      c.noSpaces += l.noSpaces;
+      if (l.noSpaces > 0) comTexto = true;
+    });
+    c.paragraphs = comTexto ? bloco.childCount : 0;
+  } else {
+    const texto = bloco.textBetween(0, bloco.content.size, '\n', '\n');
+    c = {
+      words: (texto.match(/\S+/g) ?? []).length,
+      chars: texto.replace(/\n/g, '').length,
+      noSpaces: (texto.match(/\S/g) ?? []).length,
+      paragraphs: bloco.textContent.trim() === '' ? 0 : (bloco.isTextblock ? 1 : bloco.childCount),
+    };
+  }
   contagensDeBloco.set(bloco, c);
   return c;
 }

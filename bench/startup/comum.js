@@ -1,7 +1,8 @@
 // What the start-up benchmarks share: running under Xvfb when there is no
 // display, one timed start of a program, and the median.
 import { spawn, spawnSync } from 'node:child_process';
-import { existsSync, readdirSync, realpathSync } from 'node:fs';
+import { existsSync, readFileSync, readdirSync, realpathSync } from 'node:fs';
+import { loadavg } from 'node:os';
 import { basename, dirname, join } from 'node:path';
 import { iniciarPrograma } from '../../tests/host/programa.js';
 
@@ -79,6 +80,74 @@ export async function partidaDoWriter(soffice, perfil, arquivo = null, limite = 
     return null;
   } finally {
     // soffice starts soffice.bin in its own process group.
+    try { process.kill(-filho.pid, 'SIGKILL'); } catch { /* gone */ }
+    await new Promise((ok) => setTimeout(ok, 1000));
+  }
+}
+
+/** The machine's load over the last minute, with one decimal. */
+export const carga = () => Math.round(loadavg()[0] * 10) / 10;
+
+/** CPU time (clock ticks) used so far by every process of the process group `grupo`. */
+function cpuDoGrupo(grupo) {
+  let total = 0;
+  for (const nome of readdirSync('/proc')) {
+    if (!/^\d+$/.test(nome)) continue;
+    try {
+      // The fields after the command's closing parenthesis: pgrp is the 3rd, utime and stime the 12th and 13th.
+      const stat = readFileSync(`/proc/${nome}/stat`, 'utf8');
+      const campos = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      if (Number(campos[2]) === grupo) total += Number(campos[11]) + Number(campos[12]);
+    } catch { /* gone */ }
+  }
+  return total;
+}
+
+/**
+ * Waits until the process group `grupo` uses no CPU for `calma` ms and
+ * returns the moment (process.hrtime in ms) it last did: LibreOffice lays
+ * out the rest of a document after its window shows the first page.
+ */
+export async function esperarOcioso(grupo, { calma = 600, limite = 120000 } = {}) {
+  const agora = () => Number(process.hrtime.bigint()) / 1e6;
+  const inicio = agora();
+  let antes = cpuDoGrupo(grupo);
+  let ultimo = agora();
+  while (agora() - ultimo < calma && agora() - inicio < limite) {
+    await new Promise((ok) => setTimeout(ok, 40));
+    const cpu = cpuDoGrupo(grupo);
+    if (cpu !== antes) {
+      antes = cpu;
+      ultimo = agora();
+    }
+  }
+  return ultimo;
+}
+
+/**
+ * One start of LibreOffice Writer on `arquivo` that is not measured: it
+ * opens the document, waits for its CPU to rest and quits as a user does
+ * (Ctrl+Q), so the profile `perfil` is written whole, as every user's is,
+ * before the measured starts. True when its window came.
+ */
+export async function prepararWriter(soffice, perfil, arquivo) {
+  const filho = spawn(soffice, ['--norestore', '--nologo', `-env:UserInstallation=file://${perfil}`, arquivo],
+    { stdio: 'ignore', detached: true });
+  const fim = new Promise((ok) => filho.on('exit', ok));
+  const nome = basename(arquivo).replace(/\.[^.]+$/, '');
+  let janela = null;
+  try {
+    for (const limite = Date.now() + 180000; !janela && Date.now() < limite;) {
+      const r = spawnSync('xdotool', ['search', '--onlyvisible', '--name', nome], { encoding: 'utf8' });
+      janela = r.status === 0 ? r.stdout.trim().split('\n')[0] : null;
+      if (!janela) await new Promise((ok) => setTimeout(ok, 100));
+    }
+    if (!janela) return false;
+    await esperarOcioso(filho.pid);
+    spawnSync('xdotool', ['key', '--window', janela, 'ctrl+q']);
+    await Promise.race([fim, new Promise((ok) => setTimeout(ok, 30000))]);
+    return true;
+  } finally {
     try { process.kill(-filho.pid, 'SIGKILL'); } catch { /* gone */ }
     await new Promise((ok) => setTimeout(ok, 1000));
   }

@@ -9,26 +9,38 @@
 // no float pairs at all or only their bands (their share of the layout:
 // the pages are wrong then).
 //
-//   node bench/zevud-paginas/perfil.js [cem|trezentas] [sem-extensoes] [so-teclas]
+// Before those, keys typed for real (xdotool) on page 150 (90 of 100) are
+// timed from the key event in the page to the first changed pixels on the
+// X screen (vigiar-pixels.py): median, p95 and maximum, with the
+// machine's load beside them.
 //
+//   node bench/zevud-paginas/perfil.js [cem|trezentas|figuras|tabela] [sem-extensoes] [so-teclas] [sem-pixels]
+//
+// trezentas is the 300-page petition, figuras the same with a picture on
+// every page, tabela one table of 4,000 rows (about 300 pages).
 // sem-extensoes leaves out the extensions added one at a time (minutes on
 // a loaded machine), so-teclas the layouts probed after the typed keys:
-// together, the typing figures alone.
-import { spawnSync } from 'node:child_process';
+// together, the typing figures alone; sem-pixels the keys to the pixels.
+import { spawn, spawnSync } from 'node:child_process';
+import { createInterface } from 'node:readline';
 import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { loadavg, tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { iniciarPrograma } from '../../tests/host/programa.js';
 import { montarPaginaHost } from '../../tests/host/paginaHost.js';
-import { docxLongo } from '../../web/zevud/testes/docxLongo.js';
+import { docxLongo, docxTabela } from '../../web/zevud/testes/docxLongo.js';
+import { janelaDe, xdotool } from '../../tests/host/xdotool.js';
 
 const AQUI = dirname(fileURLToPath(import.meta.url));
-const TREZENTAS = process.argv[2] !== 'cem';
+const DOCUMENTO = ['cem', 'trezentas', 'figuras', 'tabela'].includes(process.argv[2]) ? process.argv[2] : 'trezentas';
+const TREZENTAS = DOCUMENTO !== 'cem';
 const EXTENSOES = !process.argv.includes('sem-extensoes');
 const SONDAS = !process.argv.includes('so-teclas');
+const PIXELS = !process.argv.includes('sem-pixels');
 /** Keys typed one at a time with their parts timed. */
 const TECLAS = 21;
+const carga = () => Math.round(loadavg()[0] * 10) / 10;
 
 if (!process.env.DISPLAY) {
   const r = spawnSync('xvfb-run', ['-a', '-s', '-screen 0 1600x1000x24', process.execPath, fileURLToPath(import.meta.url), ...process.argv.slice(2)],
@@ -39,9 +51,13 @@ if (!process.env.DISPLAY) {
 const PASTA = mkdtempSync(join(tmpdir(), 'corvalindo-perfil-'));
 process.on('exit', () => rmSync(PASTA, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 }));
 const DOCX = join(PASTA, 'documento.docx');
-writeFileSync(DOCX, TREZENTAS
-  ? await docxLongo(readFileSync(join(AQUI, '..', '..', 'web', 'zevud', 'testes', 'fixtures', 'tres-paginas.docx')), 300)
-  : readFileSync(join(AQUI, 'cem-paginas.docx')));
+const MODELO = readFileSync(join(AQUI, '..', '..', 'web', 'zevud', 'testes', 'fixtures', 'tres-paginas.docx'));
+writeFileSync(DOCX, await {
+  cem: () => readFileSync(join(AQUI, 'cem-paginas.docx')),
+  trezentas: () => docxLongo(MODELO, 300),
+  figuras: () => docxLongo(MODELO, 300, { figuras: true }),
+  tabela: () => docxTabela(MODELO, 4000),
+}[DOCUMENTO]());
 
 const ENTRADA = `
 import './web/zevud/testes/paginaTeste.js';
@@ -156,8 +172,42 @@ try {
   await quadro();
   const esquerda = dom.getBoundingClientRect().left + parseFloat(getComputedStyle(dom).paddingLeft) + 2;
   const alvo = vista.editor.view.posAtCoords({ left: esquerda, top: breakers[n - 2].getBoundingClientRect().bottom + 30 });
-  vista.editor.view.dispatch(vista.editor.state.tr.setSelection(TextSelection.create(vista.editor.state.doc, alvo.pos)));
+  // The nearest place for text (a point in a table may fall on a cell's edge).
+  vista.editor.view.dispatch(vista.editor.state.tr.setSelection(TextSelection.near(vista.editor.state.doc.resolve(alvo.pos))));
   await zevud.esperarLayout();
+  if (${PIXELS}) {
+    // Keys typed for real: the page tells when each key event came (ms
+    // since 1970) and when the pages settled after it; the screen side
+    // watches the pixels of the caret's line. The caret does not blink
+    // meanwhile, and a square of one colour at the page's origin tells
+    // where the page lies on the screen.
+    const v = vista.editor.view;
+    v.focus();
+    dom.style.caretColor = 'transparent';
+    const marca = document.createElement('div');
+    marca.style.cssText = 'position:fixed;left:0;top:0;width:24px;height:24px;background:#ff00ff;z-index:2147483647';
+    document.body.append(marca);
+    await quadro(); await quadro();
+    const c = v.coordsAtPos(v.state.selection.head);
+    let k = 0;
+    await new Promise((ok) => {
+      dom.addEventListener('keydown', (e) => {
+        if (e.key !== 'x') return;
+        const n = ++k;
+        marca.remove();
+        console.info('pixels: tecla ' + n + ' ' + (performance.timeOrigin + e.timeStamp));
+        zevud.esperarLayout().then(() => { console.info('pixels: assentou ' + n); if (n >= ${TECLAS}) ok(); });
+      }, true);
+      // The caret's line and the next across the text column: a word
+      // made longer at a line's end goes to the next line.
+      const caixa = dom.getBoundingClientRect();
+      const estilo = getComputedStyle(dom);
+      const x = Math.round(caixa.left + parseFloat(estilo.paddingLeft));
+      const largura = Math.round(caixa.width - parseFloat(estilo.paddingLeft) - parseFloat(estilo.paddingRight));
+      console.info('pixels: pronto ' + JSON.stringify({ x, y: Math.round(c.top), largura, a: Math.round(c.bottom - c.top) }));
+    });
+    dom.style.caretColor = '';
+  }
   // A typed character: the new state (plugins' apply, which reads the
   // layout of before), then the view drawing it (plugin views, which lay
   // the pages out again), then a layout of what is left.
@@ -377,6 +427,46 @@ try {
 }
 `;
 
+/**
+ * Types the keys for real into the program's window and prints, from each
+ * key event in the page to the first changed pixels of the caret's line
+ * (page coordinates `alvo`), the median, p95 and maximum.
+ */
+async function teclasAosPixels(p, alvo) {
+  const vigia = join(AQUI, 'vigiar-pixels.py');
+  await janelaDe(p);
+  const achado = spawnSync('/usr/bin/python3', [vigia, 'achar', '255', '0', '255'], { encoding: 'utf8' });
+  if (achado.status !== 0) throw new Error('a origem da página não foi achada na tela');
+  const [ox, oy] = achado.stdout.trim().split(' ').map(Number);
+  const regiao = [ox + alvo.x, oy + alvo.y - 2, alvo.largura, 2 * Math.max(alvo.a, 16) + 4];
+  const tela = spawn('/usr/bin/python3', [vigia, 'vigiar', ...regiao.map(String)], { stdio: ['pipe', 'pipe', 'inherit'] });
+  const linhas = createInterface({ input: tela.stdout })[Symbol.asyncIterator]();
+  const proxima = async () => (await linhas.next()).value;
+  const tempos = [];
+  const cargas = [];
+  try {
+    for (let k = 1; k <= TECLAS; k++) {
+      tela.stdin.write('vai\n');
+      await proxima();
+      cargas.push(carga());
+      await xdotool('key', 'x');
+      const pintado = await proxima();
+      const tecla = await p.esperar((x) => typeof x.texto === 'string' && x.texto.includes(`pixels: tecla ${k} `), 300000);
+      await p.esperar((x) => typeof x.texto === 'string' && x.texto.includes(`pixels: assentou ${k}`), 600000);
+      const ms = pintado === 'nada' ? NaN : Number(pintado) - Number(tecla.texto.slice(tecla.texto.indexOf(`pixels: tecla ${k} `) + `pixels: tecla ${k} `.length));
+      tempos.push(ms);
+    }
+  } finally {
+    tela.stdin.end();
+    tela.kill();
+  }
+  const validos = tempos.filter(Number.isFinite).sort((a, b) => a - b);
+  const q = (f) => validos[Math.min(validos.length - 1, Math.ceil(f * validos.length) - 1)]?.toFixed(1) ?? '—';
+  console.log(`  tecla na página ${TREZENTAS ? 150 : 90}, do evento aos pixels (${validos.length} de ${TECLAS} vistas): `
+    + `mediana ${q(0.5)} ms, p95 ${q(0.95)} ms, máx ${validos.length ? validos[validos.length - 1].toFixed(1) : '—'} ms; `
+    + `carga ${Math.min(...cargas)}–${Math.max(...cargas)}`);
+}
+
 const raiz = mkdtempSync(join(tmpdir(), 'corvalindo-perfil-host-'));
 try {
   const paginas = join(raiz, 'paginas');
@@ -392,6 +482,10 @@ try {
   });
   try {
     const inicio = Date.now();
+    console.log(`carga da máquina no início: ${carga()}`);
+    const pixels = PIXELS ? p.esperar((x) => typeof x.texto === 'string' && x.texto.includes('pixels: pronto '), 900000)
+      .then((e) => teclasAosPixels(p, JSON.parse(e.texto.slice(e.texto.indexOf('pixels: pronto ') + 15))))
+      .catch((erro) => console.log(`  teclas aos pixels: ${erro.message}`)) : null;
     p.esperar((x) => {
       if (x.tipo === 'stderr' && !x.texto.includes('etapa: ')) console.log(`  (programa) ${x.texto}`);
       if (typeof x.texto === 'string' && x.texto.includes('etapa: ')) console.log(`  ${((Date.now() - inicio) / 1000).toFixed(1)} s  ${x.texto.slice(x.texto.indexOf('etapa: ') + 7)}`);
@@ -401,7 +495,9 @@ try {
       p.esperar((x) => typeof x.texto === 'string' && x.texto.includes('resultado: '), 900000),
       p.fim.then(({ codigo, sinal }) => { throw new Error(`o programa terminou antes do resultado (${codigo ?? sinal})`); }),
     ]);
+    await pixels;
     console.log(JSON.parse(e.texto.slice(e.texto.indexOf('resultado: ') + 'resultado: '.length)));
+    console.log(`carga da máquina no fim: ${carga()}`);
   } finally {
     p.encerrar();
     await p.fim;

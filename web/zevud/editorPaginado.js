@@ -271,7 +271,7 @@ export function criarEditorPaginado(elemento, { snapshot = null, ganchos = {} } 
 
   /** Lays out at once the blocks still waiting for their slice (printing needs every page). */
   function revelarTudo() {
-    if (!revelado()) revelar(editor.view, editor.state.doc.childCount);
+    if (!revelado()) revelar(editor.view, Infinity);
   }
 
   /** Makes the pagination compare its settings with the applied ones and redraw. */

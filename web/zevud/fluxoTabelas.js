@@ -183,22 +183,38 @@ function mesmaLista(a, b) {
   return a.length === b.length && a.every((x, i) => x === b[i]);
 }
 
-/** Document positions of the rows of every flowing table, with their DOM elements. */
+/**
+ * The rows of every flowing table: {pos, no, dom, desc}. Their elements are read
+ * from each table's drawn rows, in one walk: looked up one by one from the
+ * document's top, a long table's rows took a walk each.
+ */
 function linhasDasTabelas(view) {
   const linhas = [];
   cadaTabela(view.state.doc, (tabela, pos) => {
-    tabela.forEach((linha, deslocamento) => {
-      const p = pos + 1 + deslocamento;
-      const dom = view.nodeDOM(p);
-      if (dom) linhas.push({ pos: p, dom });
-    });
+    const desc = view.nodeDOM(pos)?.pmViewDesc;
+    if (!desc || desc.node !== tabela) return;
+    let deslocamento = 0;
+    for (const filho of desc.children) {
+      if (filho.node?.type !== tabela.child(0).type) continue;
+      if (filho.dom) linhas.push({ pos: pos + 1 + deslocamento, no: filho.node, dom: filho.dom, desc: filho });
+      deslocamento += filho.node.nodeSize;
+    }
   });
   return linhas;
 }
 
 /**
+ * Natural heights measured before: per row node, whether it was taller
+ * than the limit at a given limit and width (`chave`). A row that did not
+ * change is not measured again.
+ */
+const alturasNaturais = new WeakMap();
+
+/**
  * Finds the rows taller than a page's body and, when the list changed,
- * dispatches it. Rows are measured in their natural (unstacked) form.
+ * dispatches it. Rows are measured in their natural (unstacked) form, and
+ * only those new or changed since they were measured: a key typed in a
+ * long table measures its own row.
  */
 export function measureTallRows(view) {
   const limite = parseFloat(view.dom.style.getPropertyValue('--rm-page-content-general')) - FOLGA_LINHA_ALTA;
@@ -206,12 +222,28 @@ export function measureTallRows(view) {
   const atual = chaveTableFlow.getState(view.state)?.tall ?? [];
   const linhas = linhasDasTabelas(view);
   const zoom = fatorZoom(view.dom);
-  // The class goes on the editor element, whose attribute changes the
-  // editor view does not read back as document changes.
-  const empilhadas = atual.length > 0;
-  if (empilhadas) view.dom.classList.add(CLASSE_MEDINDO);
-  const novas = linhas.filter((l) => l.dom.getBoundingClientRect().height / zoom > limite).map((l) => l.pos);
-  if (empilhadas) view.dom.classList.remove(CLASSE_MEDINDO);
+  const base = `${limite}|${view.dom.offsetWidth}|${zoom}`;
+  // The widths of a row's boxes come from the whole table: the styles its
+  // cells and fillers are drawn with are part of what was measured.
+  for (const l of linhas) {
+    let estilos = '';
+    for (const d of l.desc.children) estilos += d.widget ? `${d.widget.spec.key};` : `${d.outerDeco?.map((o) => o.type.attrs?.style).join(',')};`;
+    l.chave = `${base}|${estilos}`;
+  }
+  const aMedir = linhas.filter((l) => alturasNaturais.get(l.no)?.chave !== l.chave && l.dom.getClientRects().length > 0);
+  if (aMedir.length > 0) {
+    // The class goes on the editor element, whose attribute changes the
+    // editor view does not read back as document changes; needed only
+    // while a row to measure is stacked.
+    const altas = new Set(atual);
+    const empilhadas = aMedir.some((l) => altas.has(l.pos));
+    if (empilhadas) view.dom.classList.add(CLASSE_MEDINDO);
+    const alturas = aMedir.map((l) => l.dom.getBoundingClientRect().height / zoom);
+    if (empilhadas) view.dom.classList.remove(CLASSE_MEDINDO);
+    aMedir.forEach((l, k) => alturasNaturais.set(l.no, { chave: l.chave, alta: alturas[k] > limite }));
+  }
+  // Rows not laid out yet (waiting for their slice) are not stacked.
+  const novas = linhas.filter((l) => alturasNaturais.get(l.no)?.chave === l.chave && alturasNaturais.get(l.no).alta).map((l) => l.pos);
   if (!mesmaLista(novas, atual)) view.dispatch(view.state.tr.setMeta(chaveTableFlow, { tall: novas }).setMeta('addToHistory', false));
 }
 

@@ -79,6 +79,8 @@ test('documentCounts: palavras, caracteres e parágrafos', () => {
   const casos = [
     ['documento vazio', [p()], { words: 0, chars: 0, noSpaces: 0, paragraphs: 0, pages: 1 }],
     ['tabela de 5 linhas', [{ type: 'table', content: ['1', '2', '3', '4', '5'].map((t) => linha(celula(t))) }], { words: 5, chars: 5, noSpaces: 5, paragraphs: 5, pages: 1 }],
+    ['tabela com uma linha de espaços e uma vazia', [{ type: 'table', content: ['Ação de', '   ', ''].map((t) => linha(celula(t))) }], { words: 2, chars: 10, noSpaces: 6, paragraphs: 3, pages: 1 }],
+    ['tabela em branco', [{ type: 'table', content: [' ', ''].map((t) => linha(celula(t))) }], { words: 0, chars: 1, noSpaces: 0, paragraphs: 0, pages: 1 }],
     ['lista de 3 itens', [{ type: 'bulletList', content: ['um', 'dois', 'três'].map((t) => ({ type: 'listItem', content: [p(t)] })) }], { words: 3, chars: 10, noSpaces: 10, paragraphs: 3, pages: 1 }],
     ['parágrafos e um em branco', [p('Ação de  cobrança'), p('   '), p('fim')], { words: 4, chars: 23, noSpaces: 17, paragraphs: 2, pages: 1 }],
   ];

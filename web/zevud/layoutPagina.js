@@ -230,6 +230,21 @@ function blocosDispostos(dom, paginas) {
   return [...dom.children].filter((el) => blocoDisposto(el, paginas));
 }
 
+/** The rows of a top-level table's element laid out now, in order (none for any other block). */
+function linhasDispostas(el) {
+  if (!el.classList.contains('tableWrapper')) return [];
+  const corpo = el.querySelector(':scope > table > tbody');
+  return corpo ? [...corpo.children].filter((tr) => tr.tagName === 'TR' && tr.getClientRects().length > 0) : [];
+}
+
+/** Top-level blocks laid out now, in order, with each table given as its rows (the pages break between them). */
+function partesDispostas(dom, paginas) {
+  return blocosDispostos(dom, paginas).flatMap((el) => {
+    const linhas = linhasDispostas(el);
+    return linhas.length ? linhas : [el];
+  });
+}
+
 /** The last top-level block laid out now, found from the end (a key typed needs no other). */
 function ultimoBlocoDisposto(dom, paginas) {
   for (let el = dom.lastElementChild; el; el = el.previousElementSibling) if (blocoDisposto(el, paginas)) return el;
@@ -251,7 +266,7 @@ export function estimarPaginas(dom, passo) {
   const corpo = parseFloat(dom.style.getPropertyValue('--hf-corpo-geral'));
   // Until the pagination marks the editor its pages are not drawn apart from the text.
   if (!pag || !dom.classList.contains('rm-with-pagination') || !Number.isFinite(corpo) || corpo <= 0) return null;
-  const pares = dom.querySelectorAll(':scope > .hf-grade');
+  const pares = dom.querySelectorAll(SELETOR_PARES);
   let ultimo = null;
   for (let k = pares.length - 1; k >= 0 && !ultimo; k--) if (pares[k].style.display !== 'none') ultimo = pares[k];
   if (!ultimo) return null;
@@ -291,7 +306,7 @@ export function estimarPaginas(dom, passo) {
     }
     return { paginas: 1 + acima, fins };
   }
-  const blocos = blocosDispostos(dom, pag);
+  const blocos = partesDispostas(dom, pag);
   // The body of the page after the last pair starts one page step after
   // the last pair's, or after the first page's band and gap.
   const L = numero(ultimo);
@@ -315,10 +330,17 @@ export function estimarPaginas(dom, passo) {
       fins.set(el, topoDa(pagina) + corpo - 2);
       continue;
     }
-    const proximo = blocos[i + 1] ? y(blocos[i + 1].getBoundingClientRect().top) : fim;
-    const altura = Math.max(0, Math.max(proximo, fim) - Math.max(topo, limite));
+    const linha = el.tagName === 'TR';
+    const seguinte = blocos[i + 1];
+    // Rows of a table overlap by their border: a row ends where the next starts.
+    const proximo = seguinte ? y(seguinte.getBoundingClientRect().top) : fim;
+    const altura = Math.max(0, (linha && seguinte?.tagName === 'TR' ? proximo : Math.max(proximo, fim)) - Math.max(topo, limite));
     if (usado + altura <= corpo + 0.5) {
       usado += altura;
+    } else if (linha && altura <= corpo && topo >= limite && !el.classList.contains('tbl-tall')) {
+      // A row is not split: it goes whole to the next page.
+      pagina++;
+      usado = altura;
     } else {
       const resto = usado + altura - corpo;
       const mais = Math.ceil(resto / corpo);
@@ -525,13 +547,30 @@ const contagensDeBloco = new WeakMap();
 function contarBloco(bloco) {
   const guardada = contagensDeBloco.get(bloco);
   if (guardada) return guardada;
-  const texto = bloco.textBetween(0, bloco.content.size, '\n', '\n');
-  const c = {
-    words: (texto.match(/\S+/g) ?? []).length,
-    chars: texto.replace(/\n/g, '').length,
-    noSpaces: (texto.match(/\S/g) ?? []).length,
-    paragraphs: bloco.textContent.trim() === '' ? 0 : (bloco.isTextblock ? 1 : bloco.childCount),
-  };
+  let c;
+  if (bloco.type.name === 'table') {
+    // A table's rows are counted apart and kept: a key typed in a long
+    // table counts its own row again. Rows are apart by a line break in
+    // the text, so no word spans two of them.
+    c = { words: 0, chars: 0, noSpaces: 0, paragraphs: 0 };
+    let comTexto = false;
+    bloco.forEach((linha) => {
+      const l = contarBloco(linha);
+      c.words += l.words;
+      c.chars += l.chars;
+      c.noSpaces += l.noSpaces;
+      if (l.noSpaces > 0) comTexto = true;
+    });
+    c.paragraphs = comTexto ? bloco.childCount : 0;
+  } else {
+    const texto = bloco.textBetween(0, bloco.content.size, '\n', '\n');
+    c = {
+      words: (texto.match(/\S+/g) ?? []).length,
+      chars: texto.replace(/\n/g, '').length,
+      noSpaces: (texto.match(/\S/g) ?? []).length,
+      paragraphs: bloco.textContent.trim() === '' ? 0 : (bloco.isTextblock ? 1 : bloco.childCount),
+    };
+  }
   contagensDeBloco.set(bloco, c);
   return c;
 }
@@ -572,33 +611,89 @@ export function currentPage(view, estado) {
 const BLOCOS_SEM_FATIAS = 60;
 const chaveRevelacao = new PluginKey('hfRevelacao');
 
-/** Rough height of a block not laid out yet: its lines of text (or table rows) at about 90 characters a line. */
-function alturaEstimada(bloco) {
-  if (bloco.type.name === 'table') return bloco.childCount * 28 + 8;
-  return Math.max(1, Math.ceil(bloco.textContent.length / 90)) * 21 + 10;
+/**
+ * The parts a document is laid out by, slice after slice: each top-level
+ * block, but the rows of a table, each apart (a document that is one long
+ * table shows its first rows first, like any long text).
+ */
+function partesDoBloco(bloco) {
+  return bloco.type.name === 'table' ? Math.max(1, bloco.childCount) : 1;
+}
+
+/** The parts of `doc` laid out one by one (see `partesDoBloco`). */
+export function totalDePartes(doc) {
+  let n = 0;
+  doc.forEach((bloco) => { n += partesDoBloco(bloco); });
+  return n;
+}
+
+/** Rough height of a part not laid out yet: its lines of text at about 90 characters a line, or a table row. */
+function alturaEstimada(no) {
+  if (no.type.name === 'tableRow') {
+    let linhas = 1;
+    no.forEach((celula) => { linhas = Math.max(linhas, Math.ceil(celula.textContent.length / 40)); });
+    return linhas * 21 + 8;
+  }
+  return Math.max(1, Math.ceil(no.textContent.length / 90)) * 21 + 10;
 }
 
 /**
- * How many top-level blocks of `doc` the first screen shows: all of a
- * short document, else those that fill about two pages of `pageH`.
+ * How many parts of `doc` (see `partesDoBloco`) the first screen shows:
+ * all of a short document, else those that fill about two pages of `pageH`.
  */
 export function blocosDaPrimeiraTela(doc, pageH = 1123) {
-  if (doc.childCount <= BLOCOS_SEM_FATIAS) return doc.childCount;
+  const total = totalDePartes(doc);
+  if (total <= BLOCOS_SEM_FATIAS) return total;
   let altura = 0;
   let n = 0;
-  while (n < doc.childCount && altura < 2 * pageH) {
-    const bloco = doc.child(n++);
-    altura += bloco.type.name === 'pageBreak' ? pageH : alturaEstimada(bloco);
+  for (let i = 0; i < doc.childCount && altura < 2 * pageH; i++) {
+    const bloco = doc.child(i);
+    if (bloco.type.name === 'table') {
+      for (let k = 0; k < bloco.childCount && altura < 2 * pageH; k++, n++) altura += alturaEstimada(bloco.child(k));
+      if (bloco.childCount === 0) n++;
+    } else {
+      n++;
+      altura += bloco.type.name === 'pageBreak' ? pageH : alturaEstimada(bloco);
+    }
   }
   return Math.max(n, 1);
 }
 
 /**
- * The slices in which a long document is laid out: the top-level blocks
- * from the `revelados`-th on, but the last, are left out of the layout
- * (`hf-adiado`, paginas.css), so the pages cover only what is laid out;
- * `revelar(view, n)` lays out the first `n`. A document put in the editor
- * starts with its first screen.
+ * The decorations that leave out of the layout every part of `doc` from
+ * the `revelados`-th on (`hf-adiado`, paginas.css): whole blocks, or the
+ * rows of a table laid out in part. The last block stays (the pagination
+ * counts its pages up to it), without its rows when it is a table not
+ * reached yet. Null when everything is laid out.
+ */
+function decoracoesAdiadas(doc, revelados) {
+  if (revelados >= totalDePartes(doc)) return null;
+  const lista = [];
+  let parte = 0;
+  doc.forEach((bloco, pos, i) => {
+    const partes = partesDoBloco(bloco);
+    const inicio = parte;
+    parte += partes;
+    if (parte <= revelados) return;
+    const ultimo = i === doc.childCount - 1;
+    if (bloco.type.name === 'table' && (inicio < revelados || ultimo)) {
+      bloco.forEach((linha, deslocamento, k) => {
+        if (inicio + k < revelados) return;
+        const p = pos + 1 + deslocamento;
+        lista.push(Decoration.node(p, p + linha.nodeSize, { class: 'hf-adiado' }));
+      });
+      return;
+    }
+    if (!ultimo) lista.push(Decoration.node(pos, pos + bloco.nodeSize, { class: 'hf-adiado' }));
+  });
+  return DecorationSet.create(doc, lista);
+}
+
+/**
+ * The slices in which a long document is laid out: its parts (see
+ * `partesDoBloco`) from the `revelados`-th on are left out of the layout,
+ * so the pages cover only what is laid out; `revelar(view, n)` lays out
+ * the first `n`. A document put in the editor starts with its first screen.
  */
 export const revelacaoEmFatias = Extension.create({
   name: 'hfRevelacao',
@@ -607,47 +702,55 @@ export const revelacaoEmFatias = Extension.create({
   },
   addProseMirrorPlugins() {
     const { alturaPagina } = this.options;
+    const criar = (doc, revelados) => ({ revelados, total: totalDePartes(doc), decos: decoracoesAdiadas(doc, revelados) });
     return [new Plugin({
       key: chaveRevelacao,
       state: {
-        init: (_, state) => blocosDaPrimeiraTela(state.doc, alturaPagina()),
-        apply: (tr, revelados, _velho, novo) => {
+        init: (_, state) => criar(state.doc, blocosDaPrimeiraTela(state.doc, alturaPagina())),
+        apply: (tr, anterior) => {
           const pedido = tr.getMeta(chaveRevelacao);
-          if (pedido !== undefined) return Math.min(pedido, novo.doc.childCount);
-          if (!tr.docChanged) return revelados;
-          // A document laid out whole stays so; blocks added or removed
-          // before the limit move it with them.
-          if (revelados >= tr.before.childCount) return novo.doc.childCount;
-          return Math.max(0, revelados + novo.doc.childCount - tr.before.childCount);
+          if (pedido !== undefined) return criar(tr.doc, Math.min(pedido, totalDePartes(tr.doc)));
+          if (!tr.docChanged) return anterior;
+          // A document laid out whole stays so (and needs no decorations);
+          // parts added or removed before the limit move it with them.
+          const total = totalDePartes(tr.doc);
+          if (anterior.revelados >= anterior.total) return { revelados: total, total, decos: null };
+          return criar(tr.doc, Math.max(0, anterior.revelados + total - anterior.total));
         },
       },
       props: {
-        decorations(state) {
-          const revelados = chaveRevelacao.getState(state);
-          const { doc } = state;
-          if (revelados >= doc.childCount) return null;
-          const lista = [];
-          let pos = 0;
-          // The last block stays: the pagination counts its pages up to it.
-          doc.forEach((bloco, inicio, i) => {
-            pos = inicio;
-            if (i < revelados || i === doc.childCount - 1) return;
-            lista.push(Decoration.node(pos, pos + bloco.nodeSize, { class: 'hf-adiado' }));
-          });
-          return DecorationSet.create(doc, lista);
+        decorations: (state) => chaveRevelacao.getState(state).decos,
+        nodeViews: {
+          // A row waiting for its slice is drawn as an empty row: its cells
+          // are made when its slice comes, so the first screen of a long
+          // table does not wait for the elements of every row.
+          tableRow: (_no, _view, _pos, decos) => (linhaAdiada(decos) ? vistaDeLinhaAdiada() : null),
         },
       },
     })];
   },
 });
 
-/** Top-level blocks laid out so far and in all. */
-export function progressoRevelacao(state) {
-  const revelados = chaveRevelacao.getState(state) ?? state.doc.childCount;
-  return { revelados: Math.min(revelados, state.doc.childCount), total: state.doc.childCount };
+/** Whether the decorations of a table row leave it out of the layout. */
+const linhaAdiada = (decos) => decos.some((d) => d.type.attrs?.class === 'hf-adiado');
+
+/** The view of a row waiting for its slice: no cells; made again with them once its slice comes. */
+function vistaDeLinhaAdiada() {
+  return {
+    dom: document.createElement('tr'),
+    update: (_no, decos) => linhaAdiada(decos),
+    ignoreMutation: () => true,
+  };
 }
 
-/** Lays out the first `n` top-level blocks (a transaction outside the history). */
+/** Parts (see `partesDoBloco`) laid out so far and in all. */
+export function progressoRevelacao(state) {
+  const s = chaveRevelacao.getState(state);
+  if (!s) return { revelados: 1, total: 1 };
+  return { revelados: Math.min(s.revelados, s.total), total: s.total };
+}
+
+/** Lays out the first `n` parts (a transaction outside the history); all of them when `n` is Infinity. */
 export function revelar(view, n) {
   view.dispatch(view.state.tr.setMeta(chaveRevelacao, n).setMeta('addToHistory', false));
 }
@@ -724,6 +827,25 @@ export const gradePaginas = Extension.create({
 });
 
 /**
+ * The float pairs of the page grid in page order: beside the top-level
+ * blocks, or between the rows of a top-level table.
+ */
+const SELETOR_PARES = ':scope > .hf-grade, :scope > .tableWrapper > table > tbody > .hf-grade';
+const SELETOR_FAIXAS = ':scope > .hf-grade > .hf-faixa, :scope > .tableWrapper > table > tbody > .hf-grade > .hf-faixa';
+
+/** The rows of a top-level table laid out now, {pos, dom}, from its view's parts; `pos` is the table's. */
+function linhasComPosicao(desc, pos) {
+  const linhas = [];
+  let p = pos + 1;
+  for (const filho of desc.children) {
+    if (!filho.node) continue;
+    if (filho.dom instanceof Element && filho.dom.tagName === 'TR' && filho.dom.getClientRects().length > 0) linhas.push({ pos: p, dom: filho.dom });
+    p += filho.node.nodeSize;
+  }
+  return linhas;
+}
+
+/**
  * Where a float pair stands in the text: the top of the next block (the
  * pair draws no box of its own), or the bottom of the one before it.
  */
@@ -762,7 +884,7 @@ export function posicionarGrade(view, passo) {
   const corpo = [0];
   for (let i = 1; i < n; i++) corpo.push(y(quebras[i - 1].getBoundingClientRect().bottom));
 
-  const atuais = dom.querySelectorAll(':scope > .hf-grade');
+  const atuais = dom.querySelectorAll(SELETOR_PARES);
   let certa = atuais.length === n;
   for (let k = 0; certa && k < n; k++) {
     const el = atuais[k];
@@ -783,7 +905,14 @@ export function posicionarGrade(view, passo) {
   for (const el of dom.children) {
     const desc = el.pmViewDesc;
     if (!desc?.node || desc.parent !== view.docView) continue;
-    if (!el.classList.contains('hf-adiado')) blocos.push({ pos, fim: previstos.get(el) ?? y(el.getBoundingClientRect().bottom) });
+    if (!el.classList.contains('hf-adiado')) {
+      // A table's rows are places of their own: a pair stands before the
+      // row near its page, and a long table's rows lie beside the floats
+      // of a few pages, not of all.
+      const linhas = desc.node.type.name === 'table' ? linhasComPosicao(desc, pos) : [];
+      for (const l of linhas) blocos.push({ pos: l.pos, fim: previstos.get(l.dom) ?? y(l.dom.getBoundingClientRect().bottom) });
+      if (linhas.length === 0) blocos.push({ pos, fim: previstos.get(el) ?? y(el.getBoundingClientRect().bottom) });
+    }
     pos += desc.node.nodeSize;
   }
   if (pos !== view.state.doc.content.size || blocos.length === 0) return null;
@@ -811,7 +940,7 @@ export function aplicarGrade(view, passo) {
   // old grid, a document that lost pages would get them back, and the
   // grid and the page count would take turns undoing each other.
   const n = lista.length;
-  for (const el of view.dom.querySelectorAll(':scope > .hf-grade')) {
+  for (const el of view.dom.querySelectorAll(SELETOR_PARES)) {
     const i = Number(el.dataset.pagina);
     if (i > n) el.style.display = 'none';
     else if (!el.classList.contains(`hf-grade-${tipoDaGrade(i, n)}`)) el.className = `hf-grade hf-grade-${tipoDaGrade(i, n)}`;
@@ -940,7 +1069,7 @@ export const raizesDeFluxo = Extension.create({
 /** The page grid's bands as laid out now, top to bottom: [top, bottom] in px from `base`. */
 function faixasDaGrade(dom, base, zoom) {
   const faixas = [];
-  for (const el of dom.querySelectorAll(':scope > .hf-grade > .hf-faixa')) {
+  for (const el of dom.querySelectorAll(SELETOR_FAIXAS)) {
     const c = el.getBoundingClientRect();
     if (c.height > 0) faixas.push([(c.top - base) / zoom, (c.bottom - base) / zoom]);
   }

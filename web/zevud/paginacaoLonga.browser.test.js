@@ -266,3 +266,70 @@ test('DOCX de 300 páginas com 299 quebras, tabelas e timbrado: 300 páginas, ca
   capitulosNoTopo(await pagina.evaluate(() => zevud.salvarEReabrir()), 300);
   assert.deepEqual(pagina.erros, []);
 });
+
+/** Asserts that every page starts with the next row of a one-table document, each later page holding as many rows as the one before. */
+function linhasPorPagina(r, prefixo) {
+  const primeiras = r.inicios.map((t) => Number(new RegExp(`^${prefixo}(\\d+)`).exec(t ?? '')?.[1]));
+  assert.ok(primeiras.every(Number.isFinite), `páginas que não começam por uma linha: ${r.inicios.join(' | ')}`);
+  const porPagina = primeiras.slice(1).map((n, i) => n - primeiras[i]);
+  // The last page may hold fewer: it is not counted.
+  assert.equal(new Set(porPagina.slice(1)).size, 1, `linhas por página: ${porPagina.join(', ')}`);
+  assert.deepEqual(r.partidas, []);
+}
+
+test('documento que é uma tabela longa: primeira tela antes do resto, linhas inteiras em cada página, também depois de digitar e de partir uma célula', async () => {
+  const LINHAS = 400;
+  const montado = await pagina.evaluate(async (s) => {
+    const montagem = zevud.montar(s);
+    const dom = zevud.vista().editor.view.dom;
+    // The editor's first layout: only the rows of the first screen have boxes.
+    const linhas = [...dom.querySelectorAll('tr')];
+    // Rows waiting for their slice are drawn without their cells.
+    const primeiraTela = { comCaixa: linhas.filter((el) => el.getClientRects().length > 0).length, total: linhas.length, celulas: dom.querySelectorAll('td').length };
+    await montagem;
+    const contagens = [zevud.vista().pageCount()];
+    zevud.vista().editor.on('transaction', () => {
+      const n = zevud.vista().pageCount();
+      if (contagens[contagens.length - 1] !== n) contagens.push(n);
+    });
+    await zevud.esperarLayout();
+    return { ...zevud.relatorio(), primeiraTela, contagens, em: zevud.paginasDe(['L400']), entreLinhas: dom.querySelectorAll('tbody > .hf-grade').length };
+  }, { doc: { type: 'doc', content: [tabela(LINHAS, 'L')] } });
+  assert.equal(montado.primeiraTela.total, LINHAS);
+  assert.ok(montado.primeiraTela.comCaixa < 150, `${montado.primeiraTela.comCaixa} linhas no primeiro layout`);
+  assert.ok(montado.primeiraTela.celulas < 300, `${montado.primeiraTela.celulas} células feitas antes da sua fatia`);
+  assert.deepEqual(montado.contagens.filter((n, i) => i > 0 && n < montado.contagens[i - 1]), [], `contagens: ${montado.contagens.join(', ')}`);
+  assert.ok(montado.paginas >= 10, `${montado.paginas} páginas`);
+  assert.equal(montado.em.L400, montado.paginas);
+  // The pages past the first have their float pairs between the rows, near them.
+  assert.equal(montado.entreLinhas, montado.paginas - 1);
+  linhasPorPagina(montado, 'L');
+  await gradeJuntoDasPaginas(montado.paginas);
+
+  // Typing in a row of the middle, then splitting a cell's paragraph there
+  // (its row grows, every row after it moves).
+  const editado = await pagina.evaluate(async () => {
+    const v = zevud.vista();
+    let pos = null;
+    v.editor.state.doc.descendants((n, p) => {
+      if (pos === null && n.isTextblock && n.textContent === 'L200') pos = p + n.nodeSize - 1;
+      return pos === null;
+    });
+    v.editor.commands.setTextSelection(pos);
+    for (let i = 0; i < 30; i++) v.editor.view.dispatch(v.editor.state.tr.insertText('a'));
+    await zevud.esperarLayout();
+    const digitado = { ...zevud.relatorio(), em: zevud.paginasDe(['L200' + 'a'.repeat(30)]) };
+    v.editor.commands.splitBlock();
+    v.editor.view.dispatch(v.editor.state.tr.insertText('segunda linha da célula'));
+    await zevud.esperarLayout();
+    return { digitado, partido: { ...zevud.relatorio(), em: zevud.paginasDe(['segunda linha da célula', 'L400']) } };
+  });
+  linhasPorPagina(editado.digitado, 'L');
+  assert.equal(editado.digitado.paginas, montado.paginas);
+  assert.ok(editado.digitado.em[`L200${'a'.repeat(30)}`] > 1);
+  assert.deepEqual(editado.partido.partidas, []);
+  assert.equal(editado.partido.em.L400, editado.partido.paginas);
+  assert.ok(editado.partido.em['segunda linha da célula'] >= editado.digitado.em[`L200${'a'.repeat(30)}`]);
+  await gradeJuntoDasPaginas(editado.partido.paginas);
+  assert.deepEqual(pagina.erros, []);
+});

@@ -228,7 +228,7 @@ function criarTeste(raiz) {
     const { estado } = atual.vista;
     const base = dom.querySelector('[data-rm-pagination]').getBoundingClientRect().top;
     const corpos = [0, ...[...dom.querySelectorAll('[data-rm-pagination] .breaker')].slice(0, -1).map((b) => b.getBoundingClientRect().bottom - base)];
-    return [...dom.querySelectorAll(':scope > .hf-grade')].map((el, k) => ({
+    return [...dom.querySelectorAll(':scope > .hf-grade, :scope > .tableWrapper > table > tbody > .hf-grade')].map((el, k) => ({
       pagina: Number(el.dataset.pagina),
       desvio: Math.abs(el.firstElementChild.getBoundingClientRect().top - base - corpos[k]),
       // The pair draws no box: it stands where the next block starts.

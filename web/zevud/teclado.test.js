@@ -38,6 +38,24 @@ test('Tab: na tabela e na lista fica com o editor; fora insere tabulação; Shif
   assert.equal(acaoTab(tecla('a')), null);
 });
 
+test('Shift+Tab com o nome do GTK (ISO_Left_Tab) ou só pelo código da tecla nunca sai do editor', () => {
+  const shiftTab = [tecla('ISO_Left_Tab', { shiftKey: true }), tecla('Unidentified', { shiftKey: true, keyCode: 9 }), tecla('Unidentified', { shiftKey: true, code: 'Tab' })];
+  const casos = [
+    // [where, Shift+Tab's action, Tab's action under the same other name]
+    [{}, 'nada', 'tab'],
+    [{ emLista: true }, 'subirItem', 'afundarItem'],
+    [{ emTabela: true }, 'celulaAnterior', 'proximaCelula'],
+    [{ emLista: true, emTabela: true }, 'subirItem', 'afundarItem'],
+  ];
+  for (const [onde, volta, frente] of casos) {
+    for (const evento of shiftTab) {
+      assert.equal(acaoTab(evento, onde), volta, `${evento.key} ${JSON.stringify(onde)}`);
+      assert.equal(acaoTab({ ...evento, shiftKey: false }, onde), frente, `${evento.key} sem Shift ${JSON.stringify(onde)}`);
+    }
+  }
+  assert.equal(acaoTab(tecla('ISO_Left_Tab', { shiftKey: true, ctrlKey: true })), null);
+});
+
 test('aumentar e reduzir fonte seguem a lista de tamanhos', () => {
   const casos = [[72, 82, 48], [8, 9, 7], [1, 8, 1], [10.5, 11, 10], [10, 10.5, 9], [11, 12, 10.5], [100, 110, 72], [7.5, 8, 6.5]];
   for (const [atual, maior, menor] of casos) {

@@ -468,3 +468,43 @@ test('imagem, link, logomarca e timbrado sobrevivem a Ctrl+B e à leitura do arq
   assert.deepEqual(lido.hf.bg.map((c) => [c.fit, c.x, c.y, c.w, c.h, c.pages]), [['rect', 0, 363, 794, 397, 'all']]);
   assert.match(lido.hf.bg[0].src, /^data:image\/png;base64,/);
 });
+
+test('Ctrl+E, Ctrl+G e Ctrl+Q na imagem selecionada: a caixa desenhada segue o alinhamento e mantém o tamanho', async () => {
+  const { p, ctx } = await novaPagina();
+  await aba(p, 'insert');
+  await proximoArquivo(p, 'logo-300x600.png');
+  await p.click('#ribbon [data-cmd="image"]');
+  await p.waitForSelector(`${CORPO} img`);
+  // The drawn box against the text column: [offset of its centre from the column's, left gap, right gap, width, height].
+  const caixaDaImagem = () => p.evaluate((c) => {
+    const el = document.querySelector(`${c} img`);
+    const img = el.getBoundingClientRect();
+    // The picture's own block spans the text column.
+    const linha = el.closest('[data-resize-container]').getBoundingClientRect();
+    return {
+      centro: Math.round((img.left + img.right) / 2 - (linha.left + linha.right) / 2),
+      esquerda: Math.round(img.left - linha.left),
+      direita: Math.round(linha.right - img.right),
+      w: Math.round(img.width),
+      h: Math.round(img.height),
+    };
+  }, CORPO);
+  const casos = [
+    // [keys, where the box stands]
+    [[], (b) => b.esquerda <= 1],
+    [['Control+e'], (b) => Math.abs(b.centro) <= 1],
+    [['Control+g'], (b) => b.direita <= 1],
+    [['Control+e'], (b) => Math.abs(b.centro) <= 1],
+    [['Control+q'], (b) => b.esquerda <= 1],
+  ];
+  await p.click(`${CORPO} img`);
+  for (const [teclas, lugar] of casos) {
+    for (const t of teclas) await p.keyboard.press(t);
+    await p.evaluate(() => new Promise((ok) => { requestAnimationFrame(() => requestAnimationFrame(ok)); }));
+    const b = await caixaDaImagem();
+    assert.ok(lugar(b), `${teclas}: ${JSON.stringify(b)}`);
+    assert.deepEqual([b.w, b.h], [300, 600], `${teclas}: tamanho`);
+  }
+  assert.deepEqual(p.erros, []);
+  await ctx.close();
+});

@@ -10,6 +10,7 @@ import {
   campoDoConjunto, conteudoCampo, headerTable, pageNumberParagraph, removePageNumbers,
 } from './edicaoCabecalho.js';
 import { acertarTamanhosDesenhados } from './imagens.js';
+import { textoSpin } from './faixa.js';
 
 const ESPERA_DEVOLUCAO = 140;
 const ALTURA_BARRA = 34;
@@ -363,6 +364,10 @@ export function tabelasCabecalho(app) {
     const variante = app.hf.current()?.variant;
     for (const [cmd, v] of [['hfVarFirst', 'first'], ['hfVarRest', 'rest']]) {
       for (const b of raiz.querySelectorAll(`[data-cmd="${cmd}"]`)) b.classList.toggle('active', variante === v);
+    }
+    for (const [id, campo] of [['hfDistH', 'headerDist'], ['hfDistF', 'footerDist']]) {
+      const el = raiz.getElementById(id);
+      if (el && raiz.activeElement !== el) el.value = textoSpin(hf[campo], 'cm');
     }
   }
   const noCursor = (conteudo) => app.ativo().chain().focus().insertContent(conteudo).run();

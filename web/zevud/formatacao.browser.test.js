@@ -508,3 +508,39 @@ test('Ctrl+E, Ctrl+G e Ctrl+Q na imagem selecionada: a caixa desenhada segue o a
   assert.deepEqual(p.erros, []);
   await ctx.close();
 });
+
+test('"Posição": a distância do cabeçalho fica entre 0 e 8 cm, move o cabeçalho das páginas e o editor junto', async () => {
+  const { p, ctx } = await novaPagina();
+  await p.keyboard.type('Corpo');
+  await p.dblclick('.rm-first-page-header');
+  await p.waitForSelector('.hf-ed');
+  await p.keyboard.type('Silva & Souza Advogados');
+  // The header's and the floating editor's top, in px from the page's top at 100 %.
+  const topos = () => p.evaluate(() => {
+    const pagina = document.querySelector('#editor').getBoundingClientRect().top;
+    const cab = document.querySelector('.rm-first-page-header .hf-root').getBoundingClientRect().top;
+    return { cabecalho: Math.round(cab - pagina), editor: Math.round(document.querySelector('.hf-ed').getBoundingClientRect().top - pagina) };
+  });
+  const casos = [
+    // [typed, shown, header top in cm]
+    ['12', '8 cm', 8],
+    ['0,5', '0,5 cm', 0.5],
+    ['texto', '0 cm', 0],
+    ['2', '2 cm', 2],
+  ];
+  for (const [digitado, mostrado, cm] of casos) {
+    await p.fill('#hfDistH', digitado);
+    await p.press('#hfDistH', 'Enter');
+    assert.equal(await p.inputValue('#hfDistH'), mostrado, digitado);
+    await p.waitForFunction((px) => Math.abs(document.querySelector('.rm-first-page-header .hf-root').getBoundingClientRect().top
+      - document.querySelector('#editor').getBoundingClientRect().top - px) <= 1, Math.round(cm * 37.795), { timeout: 5000 });
+    await p.waitForFunction(() => {
+      const a = document.querySelector('.rm-first-page-header .hf-root').getBoundingClientRect().top;
+      return Math.abs(document.querySelector('.hf-ed').getBoundingClientRect().top - a) <= 1;
+    }, null, { timeout: 5000 });
+    const t = await topos();
+    assert.ok(Math.abs(t.editor - t.cabecalho) <= 1, `${digitado}: ${JSON.stringify(t)}`);
+  }
+  assert.deepEqual(p.erros, []);
+  await ctx.close();
+});

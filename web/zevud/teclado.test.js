@@ -2,7 +2,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { acaoDaTecla, acaoTab } from './teclado.js';
 import { tamanhoMaior, tamanhoMenor } from './comandos.js';
-import { lerSpin, lerTamanho, textoSpin } from './faixa.js';
+import { MAX_DISTANCIA_CM, lerSpin, lerTamanho, textoSpin, valorSpin } from './faixa.js';
 
 const tecla = (key, mods = {}) => ({ key, ctrlKey: false, metaKey: false, altKey: false, shiftKey: false, ...mods });
 
@@ -74,4 +74,9 @@ test('campos do tamanho da fonte e de recuo leem vírgula ou ponto', () => {
   assert.equal(lerSpin('1,5 cm'), 1.5);
   assert.equal(lerSpin('2.25cm'), 2.25);
   assert.equal(lerSpin('cm'), 0);
+});
+
+test('distâncias do cabeçalho e do rodapé ("Posição") ficam entre 0 e 8 cm', () => {
+  const casos = [['12', 8], ['12 cm', 8], ['0,5', 0.5], ['0.5 cm', 0.5], ['1,25 cm', 1.25], ['8', 8], ['texto', 0], ['', 0], ['-3', 0]];
+  for (const [texto, cm] of casos) assert.equal(valorSpin(texto, MAX_DISTANCIA_CM), cm, texto);
 });

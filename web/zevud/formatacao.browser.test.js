@@ -544,3 +544,59 @@ test('"Posição": a distância do cabeçalho fica entre 0 e 8 cm, move o cabeç
   assert.deepEqual(p.erros, []);
   await ctx.close();
 });
+
+test('duplo clique no cabeçalho ou rodapé de qualquer página, rolado no meio: abre o editor daquela página; a rolagem e o texto não mudam', async () => {
+  const { p, ctx } = await novaPagina();
+  await p.keyboard.type('Primeira página 1.1');
+  for (const texto of ['Segunda página 2.1', 'Terceira página 3.1']) {
+    await p.keyboard.press('Control+Enter');
+    await p.keyboard.type(texto);
+  }
+  for (const [alvo, texto] of [['.rm-first-page-header', 'Timbre'], ['[data-rm-pagination] > .rm-page-break .rm-page-footer', 'Rodapé']]) {
+    await p.dblclick(alvo);
+    await p.waitForSelector('.hf-ed');
+    await p.keyboard.type(texto);
+    await p.keyboard.press('Escape');
+    await p.waitForFunction(() => !document.querySelector('.hf-ed'));
+  }
+  await p.waitForFunction(() => document.querySelectorAll('[data-rm-pagination] > .rm-page-break').length >= 3);
+  const corpoAntes = await p.evaluate(() => document.querySelector('#editor').innerText.split('\n').filter((l) => /página \d\.1$/.test(l)));
+  const casos = [
+    // [band, kind, page index among that kind's bands]
+    ['footer', 0], ['header', 1], ['footer', 2],
+  ];
+  for (const [kind, indice] of casos) {
+    const banda = await p.evaluateHandle(([k, i]) => (k === 'header'
+      ? [...document.querySelectorAll('.rm-first-page-header, .rm-page-break .rm-page-header')][i]
+      : [...document.querySelectorAll('[data-rm-pagination] > .rm-page-break')].map((q) => q.querySelector('.rm-page-footer'))[i]), [kind, indice]);
+    // The view scrolled so the band stands mid-screen.
+    await banda.evaluate((el) => el.scrollIntoView({ block: 'center' }));
+    const rolagem = await p.evaluate(() => document.getElementById('scroll').scrollTop);
+    const selecao = await p.evaluate(() => window.getSelection().toString() + window.getSelection().anchorOffset);
+    const caixa = await banda.boundingBox();
+    await p.mouse.move(caixa.x + caixa.width / 2, caixa.y + Math.min(caixa.height / 2, 10));
+    await p.mouse.down();
+    await p.mouse.up();
+    assert.equal(await p.evaluate(() => document.getElementById('scroll').scrollTop), rolagem, `${kind} ${indice}: rolagem após o clique`);
+    assert.equal(await p.evaluate(() => window.getSelection().toString() + window.getSelection().anchorOffset), selecao, `${kind} ${indice}: seleção`);
+    await p.mouse.dblclick(caixa.x + caixa.width / 2, caixa.y + Math.min(caixa.height / 2, 10));
+    await p.waitForSelector('.hf-ed');
+    const r = await p.evaluate(() => ({
+      label: document.querySelector('.hf-bar .hf-label').textContent,
+      rolagem: document.getElementById('scroll').scrollTop,
+      topo: document.querySelector('.hf-ed').getBoundingClientRect().top,
+    }));
+    assert.equal(r.label, kind === 'header' ? 'Cabeçalho' : 'Rodapé');
+    const raiz = await banda.evaluate((el) => [...el.querySelectorAll('.hf-root')].find((x) => x.getClientRects().length).getBoundingClientRect().top);
+    assert.ok(Math.abs(r.topo - raiz) <= 2, `${kind} ${indice}: o editor cobre a faixa clicada (${r.topo} ${raiz})`);
+    assert.equal(r.rolagem, rolagem, `${kind} ${indice}: rolagem após o duplo clique`);
+    await p.keyboard.type(' X');
+    await p.keyboard.press('Escape');
+    await p.waitForFunction(() => !document.querySelector('.hf-ed'));
+  }
+  const corpoDepois = await p.evaluate(() => document.querySelector('#editor').innerText.split('\n').filter((l) => /página \d\.1$/.test(l)));
+  assert.deepEqual(corpoDepois, corpoAntes);
+  assert.deepEqual(corpoAntes, ['Primeira página 1.1', 'Segunda página 2.1', 'Terceira página 3.1']);
+  assert.deepEqual(p.erros, []);
+  await ctx.close();
+});

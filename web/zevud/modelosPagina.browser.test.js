@@ -199,6 +199,7 @@ test('Salvar como › Modelo pelo teclado: o foco fica no nome depois que o menu
   await pg.keyboard.type('Procuração ad judicia');
   await pg.keyboard.press('Enter');
   await pg.waitForFunction(() => !document.querySelector('.overlay'));
+  await pg.waitForFunction(() => document.querySelector('.toast')?.textContent.includes('salvo em Meus modelos'));
   assert.equal(await texto(pg), 'Minuta de procuração');
   await abrirNovo(pg);
   assert.ok((await tiles(pg)).some((t) => t.nome === 'Procuração ad judicia'), JSON.stringify(await tiles(pg)));

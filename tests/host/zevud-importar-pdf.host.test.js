@@ -9,7 +9,7 @@
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { setTimeout as esperarMs } from 'node:timers/promises';
@@ -258,4 +258,26 @@ test('PDFs cortados e estragados no PDF.js do WebKitGTK: frase em português, a 
   } finally {
     rmSync(pasta, { recursive: true, force: true });
   }
+});
+
+test('PDF cuja imagem prende o leitor do WebKitGTK: a leitura termina na recusa em português e a janela fecha', { timeout: 180000 }, async () => {
+  const { pdfsDanificados } = await import('../../web/zevud/testes/pdfsDanificados.js');
+  const [, bytes] = pdfsDanificados().find(([nome]) => nome.includes('bits por componente'));
+  const arquivo = join(raiz, 'Imagem estragada.pdf');
+  writeFileSync(arquivo, bytes);
+  const p = iniciar(perfil('estragado'), [arquivo]);
+  try {
+    // One step's wait and the worker's start, on a loaded machine.
+    const { caixa } = await p.linha('pdf', 60000);
+    assert.equal(caixa, 'Não foi possível abrir o PDF');
+    await janelaDe(p);
+    await depoisDaBarra(p);
+    await esperarMs(500);
+    capturarTela('zevud-pdf-estragado.png');
+    await teclas('Return');
+    pedirFechamento(p);
+  } finally {
+    setTimeout(() => p.encerrar('SIGKILL'), 30000).unref();
+  }
+  assert.deepEqual(await terminar(p), { codigo: 0, sinal: null });
 });

@@ -216,3 +216,33 @@ test('segunda partida com outro arquivo é outro processo, com o seu documento',
   await terminar(a);
   if (b) await terminar(b);
 });
+
+test('Shift+Tab num parágrafo comum fica no documento: o que se digita depois é salvo', { timeout: 240000 }, async () => {
+  const ambiente = perfil('shift-tab');
+  const arquivo = join(raiz, 'Tabulação.docx');
+  await docxDeParagrafos(arquivo, ['Parágrafo de abertura']);
+  const p = iniciar(ambiente, [arquivo]);
+  try {
+    await p.linha('aberto');
+    await janelaDe(p);
+    await esperarMs(500);
+    await teclas('ctrl+End', 'Return');
+    await digitar('abc');
+    // GTK names Shift+Tab ISO_Left_Tab.
+    await teclas('shift+Tab');
+    await digitar('def');
+    await teclas('shift+ISO_Left_Tab');
+    await digitar('ghi');
+    await esperarMs(300);
+    await teclas('ctrl+b');
+    await esperarMs(800);
+    await teclas('Tab', 'Return');
+    const salvo = await p.linha('salvo');
+    assert.match(salvo.fim, /abcdefghi\n*$/);
+    pedirFechamento(p);
+  } finally {
+    setTimeout(() => p.encerrar('SIGKILL'), 30000).unref();
+  }
+  assert.deepEqual(await terminar(p), { codigo: 0, sinal: null });
+  assert.deepEqual(paragrafosDoXml(await textoDoDocx(arquivo)).filter(Boolean), ['Parágrafo de abertura', 'abcdefghi']);
+});

@@ -141,10 +141,20 @@ function instalarGuarda(doc) {
     }
   }, true);
   // Focus that lands behind the top layer (a script, a click through) goes back into it.
+  // Focus that leaves the top box (an editor taking it back on its next
+  // frame, say) returns to the control that last held it there, so what is
+  // typed next still goes to that field and never to the page below.
   doc.addEventListener('focusin', (e) => {
     const topo = camadaDoTopo(doc);
     const registro = topo && abertas.get(topo);
-    if (registro && !topo.contains(e.target)) focarDentro(registro);
+    if (!registro) return;
+    if (topo.contains(e.target)) {
+      registro.ultimoFoco = e.target;
+      return;
+    }
+    const ultimo = registro.ultimoFoco;
+    if (ultimo?.isConnected && registro.caixa.contains(ultimo) && visivel(ultimo)) ultimo.focus({ preventScroll: true });
+    else focarDentro(registro);
   }, true);
 }
 

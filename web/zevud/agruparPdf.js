@@ -435,9 +435,26 @@ export function grupoQueVaria(variantes) {
   return -1;
 }
 
-function paragrafoDeZona(l, zona, variantes, m, pagina) {
+/**
+ * Which digit group after the page number `alvo` is the page count: the
+ * first that reads `total` in every variant of the line ("Página 3 de 12"
+ * on each of 12 pages); -1 when none does or no group varies.
+ */
+export function grupoDoTotal(variantes, alvo, total) {
+  if (alvo < 0) return -1;
+  const grupos = [...(variantes ?? [])].map((t) => t.match(/\d+/g) ?? []);
+  const n = grupos[0]?.length ?? 0;
+  for (let i = alvo + 1; i < n; i++) {
+    if (grupos.every((g) => Number(g[i]) === total)) return i;
+  }
+  return -1;
+}
+
+function paragrafoDeZona(l, zona, variantes, m, pagina, total) {
   const { centrada, aDireita } = testesDeLinha(m);
-  const alvo = grupoQueVaria(variantes.get(`${zona}|${normalizar(l.text)}`));
+  const daLinha = variantes.get(`${zona}|${normalizar(l.text)}`);
+  const alvo = grupoQueVaria(daLinha);
+  const alvoTotal = grupoDoTotal(daLinha, alvo, total);
   const content = [];
   let grupo = 0;
   for (const tr of l.trechos) {
@@ -445,10 +462,11 @@ function paragrafoDeZona(l, zona, variantes, m, pagina) {
     const partes = tr.text.split(/(\d+)/);
     let texto = '';
     for (let i = 0; i < partes.length; i++) {
-      if (i % 2 === 1 && grupo++ === alvo) {
+      const k = i % 2 === 1 ? grupo++ : -1;
+      if (k >= 0 && (k === alvo || k === alvoTotal)) {
         if (texto) content.push({ type: 'text', text: texto, marks: mk });
         texto = '';
-        content.push({ type: 'pageField', attrs: { kind: 'page' }, marks: mk });
+        content.push({ type: 'pageField', attrs: { kind: k === alvo ? 'page' : 'total' }, marks: mk });
       } else {
         texto += partes[i];
       }
@@ -477,11 +495,11 @@ function configurarPagina(corpoLinhas, m, pagina) {
   };
 }
 
-function cabecalhoRodape(zonas, m, pagina) {
+function cabecalhoRodape(zonas, m, pagina, total) {
   const hf = defaultHeaderFooter();
   const { cabecalho, rodape, variantes } = zonas;
-  hf.header = cabecalho.map((l) => paragrafoDeZona(l, 't', variantes, m, pagina));
-  hf.footer = rodape.map((l) => paragrafoDeZona(l, 'b', variantes, m, pagina));
+  hf.header = cabecalho.map((l) => paragrafoDeZona(l, 't', variantes, m, pagina, total));
+  hf.footer = rodape.map((l) => paragrafoDeZona(l, 'b', variantes, m, pagina, total));
   if (cabecalho.length) hf.headerDist = arred(limitar((cabecalho[0].y - cabecalho[0].size) * PT_CM, 0.4, 2.5), 2);
   if (rodape.length) hf.footerDist = arred(limitar((pagina.h - rodape[rodape.length - 1].y) * PT_CM, 0.4, 2.5), 2);
   return hf;
@@ -538,7 +556,7 @@ export function montarDocumento(paginas) {
     file: {
       doc: { type: 'doc', content },
       page: configurarPagina(corpoLinhas, m, pagina),
-      hf: cabecalhoRodape(zonas, m, pagina),
+      hf: cabecalhoRodape(zonas, m, pagina, n),
     },
     avisos: avisosDe(paginas, corpoLinhas),
     paginas: n,

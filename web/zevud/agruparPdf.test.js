@@ -94,7 +94,10 @@ test('cabeçalho e rodapé repetidos: números de página viram campo, números 
   const casos = [
     // [rodapés por página, rodapé esperado]
     [['Página 1', 'Página 2'], 'Página [pageField]'],
+    // A second number that is some other count stays text; the page count on every page is the total field.
     [['Página 1 de 12', 'Página 2 de 12', 'Página 3 de 12'], 'Página [pageField] de 12'],
+    [['Página 1 de 2', 'Página 2 de 2'], 'Página [pageField] de [pageField]'],
+    [['Fls. 1/3', 'Fls. 2/3', 'Fls. 3/3'], 'Fls. [pageField]/[pageField]'],
     [['Processo 1012345-67.2024.8.26.0100 — fl. 1', 'Processo 1012345-67.2024.8.26.0100 — fl. 2'],
       'Processo 1012345-67.2024.8.26.0100 — fl. [pageField]'],
     // The same number on every page: nothing varies, the line stays text.
@@ -117,6 +120,10 @@ test('cabeçalho e rodapé repetidos: números de página viram campo, números 
   const uma = doc(['Página 1']);
   assert.deepEqual(uma.file.hf.footer, []);
   assert.ok(textos(uma).includes('Página 1'));
+
+  const campos = (rodapes) => doc(rodapes).file.hf.footer[0].content.filter((c) => c.type === 'pageField').map((c) => c.attrs.kind);
+  assert.deepEqual(campos(['Página 1 de 2', 'Página 2 de 2']), ['page', 'total']);
+  assert.deepEqual(campos(['Página 1 de 12', 'Página 2 de 12']), ['page']);
 
   assert.equal(grupoQueVaria(new Set(['fl. 1 de 3', 'fl. 2 de 3'])), 0);
   assert.equal(grupoQueVaria(new Set(['fl. 9', 'fl. 10 de 3'])), -1); // different group counts

@@ -52,6 +52,8 @@ export function rotaDeAbertura(nome, dados) {
   if (['doc', 'docm', 'dot', 'dotm'].includes(ext) && pacote) return { rota: 'pacoteNovo' };
   if (ext === 'dotx') return { rota: 'pacoteNovo' };
   if (ext === 'docx') return { rota: 'docx' };
+  // An empty file is told as empty, not as another format.
+  if (bytes.length === 0 && ['doc', 'docm', 'dot', 'dotm'].includes(ext)) return { rota: 'vazio' };
   return { rota: 'recusado', tipo: ext === 'doc' || ext === 'dot' ? 'doc' : 'outro' };
 }
 

@@ -23,7 +23,11 @@ test('a rota de um arquivo vem do nome e dos primeiros bytes', () => {
     ['disfarcado.docx', COMPOSTO, { rota: 'legado' }],
     // A .doc that is HTML or RTF inside, and names nobody reads.
     ['pagina.doc', HTML, { rota: 'recusado', tipo: 'doc' }],
-    ['vazio.dot', [], { rota: 'recusado', tipo: 'doc' }],
+    // An empty file under a Word name is told as empty.
+    ['vazio.dot', [], { rota: 'vazio' }],
+    ['vazio.doc', [], { rota: 'vazio' }],
+    ['vazio.docm', [], { rota: 'vazio' }],
+    ['vazio.docx', [], { rota: 'docx' }],
     ['macro.docm', HTML, { rota: 'recusado', tipo: 'outro' }],
     ['foto.png', ZIP, { rota: 'recusado', tipo: 'outro' }],
     ['sem-extensao', ZIP, { rota: 'recusado', tipo: 'outro' }],

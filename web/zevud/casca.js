@@ -211,6 +211,12 @@ export function montarCasca(b, { temComando, temMenu, plataforma } = {}) {
     ]),
     grupo('Navegação', ['<div class="col hf-nav">', pequeno('hfVarFirst', 'header', 'Primeira Página'), pequeno('hfVarRest', 'header', 'Demais Páginas'), '</div>']),
     grupo('Opções', ['<div class="col">', b.ribbonCheck('hfFirst', 'Primeira Página Diferente'), '</div>']),
+    grupo('Posição', [
+      '<div class="col spins hf-dist">',
+      `<label class="spin-l"><span>Cabeçalho da parte superior:</span>${b.ribbonSpin('hfDistH', '1,25 cm', 'cm', 0.25)}</label>`,
+      `<label class="spin-l"><span>Rodapé da parte inferior:</span>${b.ribbonSpin('hfDistF', '1,25 cm', 'cm', 0.25)}</label>`,
+      '</div>',
+    ]),
     grupo('Fechar', [grande('hfClose', 'closeHF', 'Fechar Cabeçalho<br>e Rodapé')]),
   ];
 

@@ -127,6 +127,7 @@ test('arquivos que não abrem deixam o documento como estava, com a razão em po
     // A PDF is read only after the question about the unsaved text.
     ['processo.pdf', Buffer.from('%PDF-1.7\n'), 'Não foi possível abrir o PDF', /O arquivo não parece ser um PDF válido \(ou está danificado\)\./, 'Abrir mesmo assim'],
     ['pagina.doc', Buffer.from('<html><body>x</body></html>'), 'Este arquivo não foi aberto', /por dentro é outro formato/],
+    ['vazio.doc', Buffer.alloc(0), 'Este arquivo não foi aberto', /^[^]*vazio\.doc está vazio \(0 bytes\): não há nenhum documento dentro dele\. O arquivo não foi alterado\.\s*(OK)?$/],
     // A damaged Word 97 file: the converter's own sentence after the name.
     ['antigo.doc', Buffer.from([0xd0, 0xcf, 0x11, 0xe0, 0xa1, 0xb1, 0x1a, 0xe1, 0, 0]), 'Este arquivo não foi aberto',
       /antigo\.doc: O arquivo parece estar danificado ou não é um documento do Word\.\s*O arquivo não foi alterado\./, 'Abrir mesmo assim'],

@@ -402,6 +402,10 @@ export function criarCiclo(app) {
         await abrirTexto(ref);
         return;
       }
+      if (rota === 'vazio') {
+        await naoAberto(`<p><b>${nome}</b> está vazio (0 bytes): não há nenhum documento dentro dele. O arquivo não foi alterado.</p>`);
+        return;
+      }
       if (rota === 'recusado') {
         await naoAberto(tipo === 'doc'
           ? `<p><b>${nome}</b> tem o nome de documento do Word, mas por dentro é outro formato (por exemplo, uma página da internet ou um RTF salvo com a extensão .doc). <b>O arquivo não está vazio e não foi alterado.</b></p>`

@@ -10,6 +10,7 @@ import {
   campoDoConjunto, conteudoCampo, headerTable, pageNumberParagraph, removePageNumbers,
 } from './edicaoCabecalho.js';
 import { acertarTamanhosDesenhados } from './imagens.js';
+import { textoSpin } from './faixa.js';
 
 const ESPERA_DEVOLUCAO = 140;
 const ALTURA_BARRA = 34;
@@ -63,8 +64,32 @@ export function criarEditorCabecalho(ctx) {
     return isEmptyBlocks(lista) ? [] : lista;
   };
 
-  /** The page element the edit covers, or null. */
-  function alvo(kind, variant) {
+  /** The header or footer bands of the page view, in page order. */
+  function bandas(kind) {
+    if (kind === 'header') return [...dom.querySelectorAll('.rm-first-page-header, .rm-page-break .rm-page-header')];
+    return [...dom.querySelectorAll('[data-rm-pagination] > .rm-page-break')]
+      .map((quebra) => quebra.querySelector('.rm-page-footer')).filter(Boolean);
+  }
+
+  /** The displayed header or footer of band `indice` of `kind`, preferring the variant's; null when there is none. */
+  function naBanda(kind, variant, indice) {
+    const banda = bandas(kind)[indice];
+    if (!banda) return null;
+    const visiveis = [...banda.querySelectorAll('.hf-root')].filter((el) => el.getClientRects().length > 0);
+    const classe = variant === 'first' ? 'hf-v-first' : 'hf-v-rest';
+    return visiveis.find((el) => el.classList.contains(classe)) ?? visiveis[0] ?? null;
+  }
+
+  /**
+   * The page element the edit covers, or null: the band it was opened on
+   * (`indice`, a double click on a later page) while it is shown, else the
+   * first page showing that variant.
+   */
+  function alvo(kind, variant, indice = null) {
+    if (indice !== null) {
+      const el = naBanda(kind, variant, indice);
+      if (el) return el;
+    }
     const primeira = variant === 'first' || !ctx.hf.diffFirst;
     let candidatos;
     if (kind === 'header') {
@@ -99,7 +124,7 @@ export function criarEditorCabecalho(ctx) {
     if (!a) return;
     const z = ctx.zoom() / 100;
     const page = ctx.page();
-    const el = alvo(a.kind, a.variant);
+    const el = alvo(a.kind, a.variant, a.indice);
     if (el) {
       const r = el.getBoundingClientRect();
       const base = dom.getBoundingClientRect();
@@ -128,10 +153,15 @@ export function criarEditorCabecalho(ctx) {
     duasVezes();
   }
 
-  function open(kind, variant = 'rest') {
+  /** Opens an edit of `kind` on `variant`; `indice`, the band of a double click, is the page it covers. */
+  function open(kind, variant = 'rest', indice = null) {
     const v = ctx.hf.diffFirst ? variant : 'rest';
     if (s.aberto) {
       if (s.aberto.kind === kind && s.aberto.variant === v) {
+        if (indice !== null && indice !== s.aberto.indice) {
+          s.aberto.indice = indice;
+          reposition();
+        }
         s.aberto.ed.view.focus();
         return;
       }
@@ -173,7 +203,7 @@ export function criarEditorCabecalho(ctx) {
         handleDrop: (_view, evento) => imagem(evento.dataTransfer),
       },
     });
-    const aberto = { kind, variant: v, ed, host, box, bar, editado: false };
+    const aberto = { kind, variant: v, indice, ed, host, box, bar, editado: false };
     s.aberto = aberto;
     ed.on('update', () => {
       aberto.editado = true;
@@ -225,16 +255,29 @@ export function criarEditorCabecalho(ctx) {
     open(kind, variant);
   }
 
-  // A double click on a page's header or footer opens it, before the editor sees the click.
+  const BANDA = '.rm-first-page-header, .rm-page-header, .rm-page-footer';
+  const bandaDe = (e) => {
+    const area = e.target instanceof Element ? e.target.closest(BANDA) : null;
+    return area && dom.contains(area) ? area : null;
+  };
+  // A mouse-down on a page's header or footer belongs to the double click:
+  // the editor would read it as a click into the body beside the band and
+  // move the caret (and the view) there, and the next key would replace text.
+  ctx.wrap.addEventListener('mousedown', (e) => {
+    if (!bandaDe(e)) return;
+    e.preventDefault();
+    e.stopPropagation();
+  }, true);
+  // A double click on a page's header or footer opens it over that page, before the editor sees the click.
   ctx.wrap.addEventListener('dblclick', (e) => {
-    const area = e.target.closest?.('.rm-first-page-header, .rm-page-header, .rm-page-footer');
-    if (!area || !dom.contains(area)) return;
+    const area = bandaDe(e);
+    if (!area) return;
     e.preventDefault();
     e.stopPropagation();
     const kind = area.classList.contains('rm-page-footer') ? 'footer' : 'header';
-    const primeiraQuebra = dom.querySelector('[data-rm-pagination] > .rm-page-break');
-    const primeira = area.classList.contains('rm-first-page-header') || (kind === 'footer' && primeiraQuebra?.contains(area));
-    open(kind, ctx.hf.diffFirst && primeira ? 'first' : 'rest');
+    const indice = bandas(kind).indexOf(area);
+    const primeira = indice === 0;
+    open(kind, ctx.hf.diffFirst && primeira ? 'first' : 'rest', indice < 0 ? null : indice);
   }, true);
   // A mouse-down in the document, away from the edit, closes it.
   doc.addEventListener('mousedown', (e) => {
@@ -321,6 +364,10 @@ export function tabelasCabecalho(app) {
     const variante = app.hf.current()?.variant;
     for (const [cmd, v] of [['hfVarFirst', 'first'], ['hfVarRest', 'rest']]) {
       for (const b of raiz.querySelectorAll(`[data-cmd="${cmd}"]`)) b.classList.toggle('active', variante === v);
+    }
+    for (const [id, campo] of [['hfDistH', 'headerDist'], ['hfDistF', 'footerDist']]) {
+      const el = raiz.getElementById(id);
+      if (el && raiz.activeElement !== el) el.value = textoSpin(hf[campo], 'cm');
     }
   }
   const noCursor = (conteudo) => app.ativo().chain().focus().insertContent(conteudo).run();

@@ -192,6 +192,48 @@ const ATRIBUTO_ALINHAMENTO_IMAGEM = {
   },
 };
 
+/**
+ * Draws a picture's node view as its attributes say: the alignment on the
+ * view's flex container (the picture itself sits in a shrink-wrapped
+ * frame, where its own margins align nothing) and the width and height on
+ * the picture. The library's view draws the size only when it is made, and
+ * every later change of the attributes rewrites the picture's style
+ * attribute, which took the size away (a picture aligned with Ctrl+E went
+ * back to its natural size on screen while the file kept the right one).
+ */
+function desenharImagem(vista, node) {
+  const { dom } = vista;
+  const img = dom?.querySelector?.('img');
+  if (!img) return;
+  const { align } = node.attrs;
+  dom.style.justifyContent = align === 'center' ? 'center' : align === 'right' ? 'flex-end' : '';
+  for (const lado of ['width', 'height']) {
+    const valor = Number(node.attrs[lado]);
+    if (valor > 0 && img.style[lado] !== `${valor}px`) img.style[lado] = `${valor}px`;
+  }
+}
+
+/** The picture node with its view drawn by `desenharImagem` when made and after every update. */
+const ImagemAlinhada = Image.extend({
+  addNodeView() {
+    const fabrica = this.parent?.();
+    if (!fabrica) return null;
+    return (props) => {
+      const vista = fabrica(props);
+      desenharImagem(vista, props.node);
+      const atualizar = vista.update?.bind(vista);
+      if (atualizar) {
+        vista.update = (node, ...resto) => {
+          const ok = atualizar(node, ...resto);
+          if (ok) desenharImagem(vista, node);
+          return ok;
+        };
+      }
+      return vista;
+    };
+  },
+});
+
 /** Runs `mudar(attrs)` on every paragraph and heading the selection touches; true when any changed. */
 function mudarBlocos(mudar) {
   return ({ state, tr, dispatch }) => {
@@ -434,7 +476,7 @@ export function editorExtensions({ extras = [] } = {}) {
       alignments: ['left', 'center', 'right', 'justify'],
     }),
     Highlight.configure({ multicolor: true }),
-    Image.configure({
+    ImagemAlinhada.configure({
       inline: false,
       allowBase64: true,
       resize: {

@@ -468,3 +468,135 @@ test('imagem, link, logomarca e timbrado sobrevivem a Ctrl+B e à leitura do arq
   assert.deepEqual(lido.hf.bg.map((c) => [c.fit, c.x, c.y, c.w, c.h, c.pages]), [['rect', 0, 363, 794, 397, 'all']]);
   assert.match(lido.hf.bg[0].src, /^data:image\/png;base64,/);
 });
+
+test('Ctrl+E, Ctrl+G e Ctrl+Q na imagem selecionada: a caixa desenhada segue o alinhamento e mantém o tamanho', async () => {
+  const { p, ctx } = await novaPagina();
+  await aba(p, 'insert');
+  await proximoArquivo(p, 'logo-300x600.png');
+  await p.click('#ribbon [data-cmd="image"]');
+  await p.waitForSelector(`${CORPO} img`);
+  // The drawn box against the text column: [offset of its centre from the column's, left gap, right gap, width, height].
+  const caixaDaImagem = () => p.evaluate((c) => {
+    const el = document.querySelector(`${c} img`);
+    const img = el.getBoundingClientRect();
+    // The picture's own block spans the text column.
+    const linha = el.closest('[data-resize-container]').getBoundingClientRect();
+    return {
+      centro: Math.round((img.left + img.right) / 2 - (linha.left + linha.right) / 2),
+      esquerda: Math.round(img.left - linha.left),
+      direita: Math.round(linha.right - img.right),
+      w: Math.round(img.width),
+      h: Math.round(img.height),
+    };
+  }, CORPO);
+  const casos = [
+    // [keys, where the box stands]
+    [[], (b) => b.esquerda <= 1],
+    [['Control+e'], (b) => Math.abs(b.centro) <= 1],
+    [['Control+g'], (b) => b.direita <= 1],
+    [['Control+e'], (b) => Math.abs(b.centro) <= 1],
+    [['Control+q'], (b) => b.esquerda <= 1],
+  ];
+  await p.click(`${CORPO} img`);
+  for (const [teclas, lugar] of casos) {
+    for (const t of teclas) await p.keyboard.press(t);
+    await p.evaluate(() => new Promise((ok) => { requestAnimationFrame(() => requestAnimationFrame(ok)); }));
+    const b = await caixaDaImagem();
+    assert.ok(lugar(b), `${teclas}: ${JSON.stringify(b)}`);
+    assert.deepEqual([b.w, b.h], [300, 600], `${teclas}: tamanho`);
+  }
+  assert.deepEqual(p.erros, []);
+  await ctx.close();
+});
+
+test('"Posição": a distância do cabeçalho fica entre 0 e 8 cm, move o cabeçalho das páginas e o editor junto', async () => {
+  const { p, ctx } = await novaPagina();
+  await p.keyboard.type('Corpo');
+  await p.dblclick('.rm-first-page-header');
+  await p.waitForSelector('.hf-ed');
+  await p.keyboard.type('Silva & Souza Advogados');
+  // The header's and the floating editor's top, in px from the page's top at 100 %.
+  const topos = () => p.evaluate(() => {
+    const pagina = document.querySelector('#editor').getBoundingClientRect().top;
+    const cab = document.querySelector('.rm-first-page-header .hf-root').getBoundingClientRect().top;
+    return { cabecalho: Math.round(cab - pagina), editor: Math.round(document.querySelector('.hf-ed').getBoundingClientRect().top - pagina) };
+  });
+  const casos = [
+    // [typed, shown, header top in cm]
+    ['12', '8 cm', 8],
+    ['0,5', '0,5 cm', 0.5],
+    ['texto', '0 cm', 0],
+    ['2', '2 cm', 2],
+  ];
+  for (const [digitado, mostrado, cm] of casos) {
+    await p.fill('#hfDistH', digitado);
+    await p.press('#hfDistH', 'Enter');
+    assert.equal(await p.inputValue('#hfDistH'), mostrado, digitado);
+    await p.waitForFunction((px) => Math.abs(document.querySelector('.rm-first-page-header .hf-root').getBoundingClientRect().top
+      - document.querySelector('#editor').getBoundingClientRect().top - px) <= 1, Math.round(cm * 37.795), { timeout: 5000 });
+    await p.waitForFunction(() => {
+      const a = document.querySelector('.rm-first-page-header .hf-root').getBoundingClientRect().top;
+      return Math.abs(document.querySelector('.hf-ed').getBoundingClientRect().top - a) <= 1;
+    }, null, { timeout: 5000 });
+    const t = await topos();
+    assert.ok(Math.abs(t.editor - t.cabecalho) <= 1, `${digitado}: ${JSON.stringify(t)}`);
+  }
+  assert.deepEqual(p.erros, []);
+  await ctx.close();
+});
+
+test('duplo clique no cabeçalho ou rodapé de qualquer página, rolado no meio: abre o editor daquela página; a rolagem e o texto não mudam', async () => {
+  const { p, ctx } = await novaPagina();
+  await p.keyboard.type('Primeira página 1.1');
+  for (const texto of ['Segunda página 2.1', 'Terceira página 3.1']) {
+    await p.keyboard.press('Control+Enter');
+    await p.keyboard.type(texto);
+  }
+  for (const [alvo, texto] of [['.rm-first-page-header', 'Timbre'], ['[data-rm-pagination] > .rm-page-break .rm-page-footer', 'Rodapé']]) {
+    await p.dblclick(alvo);
+    await p.waitForSelector('.hf-ed');
+    await p.keyboard.type(texto);
+    await p.keyboard.press('Escape');
+    await p.waitForFunction(() => !document.querySelector('.hf-ed'));
+  }
+  await p.waitForFunction(() => document.querySelectorAll('[data-rm-pagination] > .rm-page-break').length >= 3);
+  const corpoAntes = await p.evaluate(() => document.querySelector('#editor').innerText.split('\n').filter((l) => /página \d\.1$/.test(l)));
+  const casos = [
+    // [band, kind, page index among that kind's bands]
+    ['footer', 0], ['header', 1], ['footer', 2],
+  ];
+  for (const [kind, indice] of casos) {
+    const banda = await p.evaluateHandle(([k, i]) => (k === 'header'
+      ? [...document.querySelectorAll('.rm-first-page-header, .rm-page-break .rm-page-header')][i]
+      : [...document.querySelectorAll('[data-rm-pagination] > .rm-page-break')].map((q) => q.querySelector('.rm-page-footer'))[i]), [kind, indice]);
+    // The view scrolled so the band stands mid-screen.
+    await banda.evaluate((el) => el.scrollIntoView({ block: 'center' }));
+    const rolagem = await p.evaluate(() => document.getElementById('scroll').scrollTop);
+    const selecao = await p.evaluate(() => window.getSelection().toString() + window.getSelection().anchorOffset);
+    const caixa = await banda.boundingBox();
+    await p.mouse.move(caixa.x + caixa.width / 2, caixa.y + Math.min(caixa.height / 2, 10));
+    await p.mouse.down();
+    await p.mouse.up();
+    assert.equal(await p.evaluate(() => document.getElementById('scroll').scrollTop), rolagem, `${kind} ${indice}: rolagem após o clique`);
+    assert.equal(await p.evaluate(() => window.getSelection().toString() + window.getSelection().anchorOffset), selecao, `${kind} ${indice}: seleção`);
+    await p.mouse.dblclick(caixa.x + caixa.width / 2, caixa.y + Math.min(caixa.height / 2, 10));
+    await p.waitForSelector('.hf-ed');
+    const r = await p.evaluate(() => ({
+      label: document.querySelector('.hf-bar .hf-label').textContent,
+      rolagem: document.getElementById('scroll').scrollTop,
+      topo: document.querySelector('.hf-ed').getBoundingClientRect().top,
+    }));
+    assert.equal(r.label, kind === 'header' ? 'Cabeçalho' : 'Rodapé');
+    const raiz = await banda.evaluate((el) => [...el.querySelectorAll('.hf-root')].find((x) => x.getClientRects().length).getBoundingClientRect().top);
+    assert.ok(Math.abs(r.topo - raiz) <= 2, `${kind} ${indice}: o editor cobre a faixa clicada (${r.topo} ${raiz})`);
+    assert.equal(r.rolagem, rolagem, `${kind} ${indice}: rolagem após o duplo clique`);
+    await p.keyboard.type(' X');
+    await p.keyboard.press('Escape');
+    await p.waitForFunction(() => !document.querySelector('.hf-ed'));
+  }
+  const corpoDepois = await p.evaluate(() => document.querySelector('#editor').innerText.split('\n').filter((l) => /página \d\.1$/.test(l)));
+  assert.deepEqual(corpoDepois, corpoAntes);
+  assert.deepEqual(corpoAntes, ['Primeira página 1.1', 'Segunda página 2.1', 'Terceira página 3.1']);
+  assert.deepEqual(p.erros, []);
+  await ctx.close();
+});

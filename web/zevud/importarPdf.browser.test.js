@@ -8,6 +8,7 @@ import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { caixaAberta as caixa, escolherNaCaixa as escolher, servirWeb, abrirNavegador, RAIZ } from '../../tests/harness/navegador.js';
 import { abrirZevud } from './testes/janelaZevud.js';
+import { pdfsDanificados } from './testes/pdfsDanificados.js';
 
 const PDF = join(RAIZ, 'web', 'zevud', 'fixtures', 'pdf');
 const b64 = (nome) => readFileSync(join(PDF, nome)).toString('base64');
@@ -176,6 +177,43 @@ test('Arquivo › Abrir oferece o PDF e abre o escolhido', async () => {
   assert.equal(e.titulo, 'duas-paginas');
   assert.match(e.texto, /^PETIÇÃO INICIAL/);
   assert.ok(!e.texto.includes('Página 1'));
+  assert.deepEqual(p.erros, []);
+  await ctx.close();
+});
+
+test('PDFs danificados terminam numa recusa em português que diz a causa; Esc para a leitura na hora', async () => {
+  const { p, ctx } = await novaPagina();
+  const causas = [
+    'Não foi encontrado nenhum texto nem imagem que possa ser lido neste PDF: o arquivo parece estar danificado. Nada foi aberto e o arquivo não foi alterado.',
+    'A página 1 deste PDF não pôde ser lida: a leitura não terminou, o arquivo parece estar danificado.',
+    'Este PDF não pôde ser lido: a leitura não terminou, o arquivo parece estar danificado.',
+    'O arquivo não parece ser um PDF válido (ou está danificado).',
+  ];
+  for (const [nome, bytes] of pdfsDanificados()) {
+    await soltar(p, `${nome}.pdf`, { dados: bytes.toString('base64') });
+    // The slowest road is the worker's start and the wait for one step (8 s): a loaded machine doubles it.
+    await p.waitForSelector('.overlay .dialog', { timeout: 30000 });
+    const q = await aberta(p);
+    if (q.titulo === 'PDF aberto para edição') {
+      // Text around the damage is a document: the cross-reference loop is read through.
+      assert.equal(nome, 'cadeia de /Prev circular');
+      assert.match((await estado(p)).texto, /^Contrato de prestacao de servicos advocaticios/);
+    } else {
+      assert.ok(causas.includes(q.corpo), `${nome}: ${q.titulo}: ${q.corpo}`);
+    }
+    await escolher(p, 'OK');
+    await semCaixa(p);
+  }
+
+  // Escape while a picture keeps the reader busy ends the reading at once, quietly.
+  await p.evaluate(() => { window.indicadores = []; });
+  const [, lento] = pdfsDanificados()[0];
+  const antes = (await estado(p)).indicador;
+  await soltar(p, 'lento.pdf', { dados: lento.toString('base64') });
+  await p.waitForFunction(() => document.getElementById('saveState').textContent === 'Lendo o PDF… página 1 de 1');
+  await p.keyboard.press('Escape');
+  await p.waitForFunction((t) => document.getElementById('saveState').textContent === t, antes, { timeout: 5000 });
+  assert.equal(await p.evaluate(() => document.querySelector('.overlay')), null);
   assert.deepEqual(p.erros, []);
   await ctx.close();
 });

@@ -14,10 +14,23 @@ export const LIMITE_PAGINAS_PDF = 300;
 // A page of dense text has a few thousand items; beyond these the PDF is no document to edit.
 const LIMITE_ITENS_PAGINA = 100000;
 const LIMITE_CARACTERES = 20000000;
+// Pictures are only counted, never shown: larger ones are left undecoded.
+const MAX_PIXELS_IMAGEM = 40000000;
 // Pages asked of the worker ahead of the one being taken in.
 const PAGINAS_ADIANTE = 3;
 // PasswordResponses.INCORRECT_PASSWORD, for a library that does not name it.
 const SENHA_INCORRETA = 2;
+/**
+ * Longest wait for one step of the reading (the document's opening, one
+ * page) before the file is taken as damaged: a dense page takes well under
+ * a second, while a picture declaring an impossible bit depth keeps the
+ * library's worker decoding for minutes.
+ */
+export const PRAZO_PASSO_MS = 8000;
+// How often the caller's `cancelado` is asked while a step runs.
+const INTERVALO_CANCELAR_MS = 50;
+// A library worker busy in a decode never answers the request to end: it is stopped after this wait.
+const ESPERA_FIM_MS = 250;
 
 /** The user ended the import (the password prompt closed, or `cancelado` said so). */
 export class ImportacaoCancelada extends Error {
@@ -115,38 +128,69 @@ async function lerPagina(lib, pagina, numero, conta) {
  * The page records of a PDF's bytes (copied: the caller's stay usable),
  * read with PDF.js as `carregarPdfJs` gives it. Options: `fabricaFontes`
  * (standard-font data factory), `progresso(pagina, total)`,
- * `senha(erradaAntes)` → password or null, `cancelado()` → true to stop.
+ * `senha(erradaAntes)` → password or null, `cancelado()` → true to stop
+ * (asked between pages and every 50 ms while a step runs, so the reading
+ * ends at once), `prazoMs` (the wait for one step, `PRAZO_PASSO_MS`).
  * Throws ImportacaoCancelada, ErroImportarPdf (more than 300 pages, too
- * much text) and the library's own errors. The library's document is
- * destroyed at the end, also after a failure.
+ * much text, a step that does not end: a damaged file) and the library's
+ * own errors. The reading runs in a worker of its own, stopped at the end,
+ * also after a failure and also when it is stuck in a decode.
  */
-export async function lerPaginasPdf(bytes, lib, { fabricaFontes, progresso, senha, cancelado } = {}) {
+export async function lerPaginasPdf(bytes, lib, { fabricaFontes, progresso, senha, cancelado, prazoMs = PRAZO_PASSO_MS } = {}) {
   const copia = ArrayBuffer.isView(bytes)
     ? new Uint8Array(bytes.buffer, bytes.byteOffset, bytes.byteLength).slice()
     : new Uint8Array(bytes).slice();
-  const tarefa = lib.getDocument({
-    data: copia,
-    isEvalSupported: false,
-    enableXfa: false,
-    disableFontFace: true,
-    verbosity: 0,
-    ...(fabricaFontes ? { StandardFontDataFactory: fabricaFontes } : {}),
-  });
-  const cancelamento = {};
-  const cancelada = new Promise((_, falhar) => { cancelamento.falhar = falhar; });
-  cancelada.catch(() => {});
-  const incorreta = lib.PasswordResponses?.INCORRECT_PASSWORD ?? SENHA_INCORRETA;
-  tarefa.onPassword = (responder, motivo) => {
-    Promise.resolve()
-      .then(() => senha?.(motivo === incorreta) ?? null)
-      .catch(() => null)
-      .then((texto) => {
-        if (texto == null) cancelamento.falhar(new ImportacaoCancelada());
-        else responder(String(texto));
-      });
+  const trabalhador = typeof lib.PDFWorker === 'function' ? new lib.PDFWorker({ verbosity: 0 }) : null;
+  const parada = {};
+  const parou = new Promise((_, falhar) => { parada.falhar = falhar; });
+  parou.catch(() => {});
+  const relogios = { prazo: 0, cancelar: 0 };
+  const parar = (erro) => {
+    clearTimeout(relogios.prazo);
+    clearInterval(relogios.cancelar);
+    parada.falhar(erro);
   };
+  if (cancelado) {
+    relogios.cancelar = setInterval(() => {
+      if (cancelado()) parar(new ImportacaoCancelada());
+    }, INTERVALO_CANCELAR_MS);
+  }
+  /** `promessa`, or the failure that ends the reading first: a cancellation, or `recusa` after the step's wait. */
+  const passo = (promessa, recusa) => {
+    clearTimeout(relogios.prazo);
+    if (recusa) relogios.prazo = setTimeout(() => parar(new ErroImportarPdf(recusa)), prazoMs);
+    return Promise.race([promessa, parou]).finally(() => clearTimeout(relogios.prazo));
+  };
+  let tarefa = null;
   try {
-    const doc = await Promise.race([tarefa.promise, cancelada]);
+    // The worker's own start (loading its code) is no part of reading the file.
+    if (trabalhador) await passo(trabalhador.promise);
+    tarefa = lib.getDocument({
+      data: copia,
+      isEvalSupported: false,
+      enableXfa: false,
+      disableFontFace: true,
+      verbosity: 0,
+      maxImageSize: MAX_PIXELS_IMAGEM,
+      ...(trabalhador ? { worker: trabalhador } : {}),
+      ...(fabricaFontes ? { StandardFontDataFactory: fabricaFontes } : {}),
+    });
+    const incorreta = lib.PasswordResponses?.INCORRECT_PASSWORD ?? SENHA_INCORRETA;
+    tarefa.onPassword = (responder, motivo) => {
+      // No step's wait runs while the user types.
+      clearTimeout(relogios.prazo);
+      Promise.resolve()
+        .then(() => senha?.(motivo === incorreta) ?? null)
+        .catch(() => null)
+        .then((texto) => {
+          if (texto == null) parar(new ImportacaoCancelada());
+          else {
+            relogios.prazo = setTimeout(() => parar(new ErroImportarPdf(ABERTURA_DANIFICADA)), prazoMs);
+            responder(String(texto));
+          }
+        });
+    };
+    const doc = await passo(tarefa.promise, ABERTURA_DANIFICADA);
     const total = doc.numPages;
     if (total > LIMITE_PAGINAS_PDF) {
       throw new ErroImportarPdf(`Este PDF tem ${total} páginas. Para abrir aqui o limite é de ${LIMITE_PAGINAS_PDF} páginas.`);
@@ -174,24 +218,38 @@ export async function lerPaginasPdf(bytes, lib, { fabricaFontes, progresso, senh
       if (cancelado?.()) throw new ImportacaoCancelada();
       progresso?.(i, total);
       for (let j = i; j <= i + PAGINAS_ADIANTE; j++) pedir(j);
-      paginas.push(await pedidos.get(i));
+      paginas.push(await passo(pedidos.get(i), paginaDanificada(i)));
       pedidos.delete(i);
     }
     if (cancelado?.()) throw new ImportacaoCancelada();
     return paginas;
   } finally {
-    await tarefa.destroy().catch(() => {});
+    clearTimeout(relogios.prazo);
+    clearInterval(relogios.cancelar);
+    const fim = tarefa ? tarefa.destroy().catch(() => {}) : Promise.resolve();
+    await Promise.race([fim, new Promise((ok) => { setTimeout(ok, ESPERA_FIM_MS); })]);
+    trabalhador?.destroy();
   }
 }
+
+const ABERTURA_DANIFICADA = 'Este PDF não pôde ser lido: a leitura não terminou, o arquivo parece estar danificado.';
+const paginaDanificada = (i) => `A página ${i} deste PDF não pôde ser lida: a leitura não terminou, o arquivo parece estar danificado.`;
 
 /**
  * Rebuilds an editable document from a PDF's bytes: the pages as
  * `lerPaginasPdf` reads them (same options and failures), grouped by
- * `montarDocumento`. Answers {file, avisos, paginas, semTexto}.
+ * `montarDocumento`. Answers {file, avisos, paginas, semTexto}, and with
+ * `semTexto` also `semImagens`: no page painted a picture either.
  */
 export async function importPdf(bytes, lib, opcoes = {}) {
-  return montarDocumento(await lerPaginasPdf(bytes, lib, opcoes));
+  const paginas = await lerPaginasPdf(bytes, lib, opcoes);
+  const r = montarDocumento(paginas);
+  // Neither text nor a picture on any page: nothing could be read, which is a damaged file, not a scan.
+  return r.semTexto ? { ...r, semImagens: paginas.every((p) => !p.imagens) } : r;
 }
+
+/** An import that found neither text nor pictures. */
+export const DANIFICADO_SEM_CONTEUDO = 'Não foi encontrado nenhum texto nem imagem que possa ser lido neste PDF: o arquivo parece estar danificado. Nada foi aberto e o arquivo não foi alterado.';
 
 const INVALIDO = 'O arquivo não parece ser um PDF válido (ou está danificado).';
 
@@ -274,6 +332,11 @@ export async function abrirPdf(ref, ciclo) {
     return false;
   } finally {
     document.removeEventListener('keydown', aoTeclar, true);
+  }
+  if (resultado.semTexto && resultado.semImagens) {
+    ciclo.indicador(antes);
+    await mensagem('Abrir PDF', `<p>${DANIFICADO_SEM_CONTEUDO}</p>`);
+    return false;
   }
   if (resultado.semTexto) {
     ciclo.indicador(antes);

@@ -9,6 +9,7 @@ import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { ErroImportarPdf, ImportacaoCancelada, importPdf, mensagemDeFalha } from './importarPdf.js';
 import { FabricaFontesNode, pdfjsNode } from './testes/pdfjsNode.js';
+import { pdfsDanificados } from './testes/pdfsDanificados.js';
 
 const PASTA = join(import.meta.dirname, 'fixtures', 'pdf');
 const ler = (nome) => readFileSync(join(PASTA, nome));
@@ -97,10 +98,15 @@ test('PDF do nosso escritor: rodapé Página com campo, título centrado, data �
   assert.match(texto(colunas.file.doc.content[0]), /^O autor vem [^\u00a0]+\u00a0{4}O AUTOR VEM/);
 });
 
-test('digitalização só de imagem: sem texto, nada a editar', async () => {
+test('digitalização só de imagem: sem texto, nada a editar; sem texto nem imagem legível é arquivo danificado', async () => {
   const r = await importar(ler('digitalizado.pdf'));
   assert.equal(r.semTexto, true);
+  assert.equal(r.semImagens, false);
   assert.deepEqual(r.avisos, []);
+  // A picture declaring 200,000 x 200,000 pixels is left undecoded: nothing on the page could be read.
+  const [nome, bytes] = pdfsDanificados().find(([n]) => n.includes('200.000'));
+  const d = await importar(bytes);
+  assert.deepEqual([d.semTexto, d.semImagens], [true, true], nome);
 });
 
 test('mais de 300 páginas: recusado com a contagem, antes de ler as páginas', async () => {

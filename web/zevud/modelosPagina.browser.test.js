@@ -183,3 +183,25 @@ test('um padrão que não se lê dá página em branco; arquivo de outro tipo é
   assert.deepEqual(pg.erros, []);
   await ctx.close();
 });
+
+test('Salvar como › Modelo pelo teclado: o foco fica no nome depois que o menu Arquivo fecha; Enter salva e o documento não muda', async () => {
+  const { p: pg, ctx } = await novaPagina();
+  await pg.keyboard.type('Minuta de procuração');
+  await pg.click('#tabs .tab.file');
+  await pg.click('#backstage .bs-nav [data-bs="saveas"]');
+  await pg.click('#backstage [data-bs="saveas-tpl"]');
+  await pg.waitForSelector('.overlay [data-campo="nome"]');
+  // The editor takes the focus back on a later frame, after the box is open.
+  await pg.evaluate(() => new Promise((ok) => { requestAnimationFrame(() => requestAnimationFrame(ok)); }));
+  assert.equal(await pg.evaluate(() => document.activeElement?.dataset.campo), 'nome');
+  await pg.keyboard.press('Control+a');
+  // A space on the close button would close the box and send the rest of the name to the document.
+  await pg.keyboard.type('Procuração ad judicia');
+  await pg.keyboard.press('Enter');
+  await pg.waitForFunction(() => !document.querySelector('.overlay'));
+  await pg.waitForFunction(() => document.querySelector('.toast')?.textContent.includes('salvo em Meus modelos'));
+  assert.equal(await texto(pg), 'Minuta de procuração');
+  await abrirNovo(pg);
+  assert.ok((await tiles(pg)).some((t) => t.nome === 'Procuração ad judicia'), JSON.stringify(await tiles(pg)));
+  await ctx.close();
+});

@@ -74,12 +74,16 @@ const centesimos = (v) => Math.round(v * 100) / 100;
  */
 export function arrastarMarcador(marcador, x, antes, W) {
   const r = { ...antes };
-  if (marcador === 'left') r.left = limitar(x, 0, W - 1);
+  // The markers stop at each other: the text keeps at least 1 cm between
+  // the left (and the first line) and the right indent, and the first line
+  // never starts left of the margin.
+  const ateDireita = W - 1 - antes.right;
+  if (marcador === 'left') r.left = limitar(x, Math.max(0, -antes.first), ateDireita);
   else if (marcador === 'hanging') {
-    r.left = limitar(x, 0, W - 1);
+    r.left = limitar(x, 0, ateDireita);
     r.first = centesimos(antes.left + antes.first - r.left);
-  } else if (marcador === 'first') r.first = centesimos(limitar(x, -antes.left, W - 1) - antes.left);
-  else if (marcador === 'right') r.right = centesimos(limitar(W - x, 0, W - 1));
+  } else if (marcador === 'first') r.first = centesimos(limitar(x, 0, ateDireita) - antes.left);
+  else if (marcador === 'right') r.right = centesimos(limitar(W - x, 0, W - 1 - Math.max(antes.left, antes.left + antes.first)));
   return r;
 }
 

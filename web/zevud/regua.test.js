@@ -17,6 +17,14 @@ test('arrastar marcadores: deslocamento mantém a primeira linha, limites da lar
     ['direita conta da margem direita', 'right', 14, { left: 0, first: 0, right: 0 }, { left: 0, first: 0, right: 2 }],
     ['direita não deixa o texto com menos de 1 cm', 'right', -5, { left: 0, first: 0, right: 0 }, { left: 0, first: 0, right: 15 }],
     ['direita não passa da margem', 'right', 17, { left: 0, first: 0, right: 3 }, { left: 0, first: 0, right: 0 }],
+    // The markers against each other: 1 cm of text between the indents, the first line from the margin on.
+    ['direita para 1 cm depois do recuo à esquerda', 'right', 1, { left: 10, first: 0, right: 0 }, { left: 10, first: 0, right: 5 }],
+    ['direita para 1 cm depois da primeira linha', 'right', 1, { left: 8, first: 2, right: 0 }, { left: 8, first: 2, right: 5 }],
+    ['esquerda para 1 cm antes do recuo à direita', 'left', 14, { left: 0, first: 0, right: 10 }, { left: 5, first: 0, right: 10 }],
+    ['deslocamento para 1 cm antes do recuo à direita', 'hanging', 14, { left: 2, first: 0, right: 10 }, { left: 5, first: -3, right: 10 }],
+    ['primeira linha para 1 cm antes do recuo à direita', 'first', 14, { left: 2, first: 0, right: 10 }, { left: 2, first: 3, right: 10 }],
+    ['esquerda não deixa a primeira linha antes da margem', 'left', 0.5, { left: 3, first: -2, right: 0 }, { left: 2, first: -2, right: 0 }],
+    ['primeira linha não vai antes da margem', 'first', -3, { left: 2, first: 0, right: 0 }, { left: 2, first: -2, right: 0 }],
   ];
   for (const [nome, marcador, x, antes, depois] of casos) assert.deepEqual(arrastarMarcador(marcador, x, antes, W), depois, nome);
 });

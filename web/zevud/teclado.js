@@ -52,15 +52,30 @@ export function acaoDaTecla(evento, { mac = false } = {}) {
 }
 
 /**
+ * Whether a key event is Tab, with or without Shift. GTK names Shift+Tab
+ * ISO_Left_Tab, and the web view may hand that name on: the key code and
+ * the physical key tell it too.
+ */
+export const ehTab = (evento) => evento.key === 'Tab' || evento.key === 'ISO_Left_Tab' || evento.code === 'Tab' || evento.keyCode === 9;
+
+/**
  * What Tab without Ctrl, ⌘ or Alt does: null when it is not such a Tab or
  * when the library takes it (inside a table or a list item: next cell,
  * deeper level); else 'tab' (insert a tab character) or 'nada' (Shift+Tab,
- * consumed).
+ * consumed). The library knows the key by the name "Tab" only: under any
+ * other name, inside a list item or a table, its command is named here
+ * ('afundarItem', 'subirItem', 'proximaCelula', 'celulaAnterior'), so the
+ * key never leaves the editor.
  */
 export function acaoTab(evento, { emTabela = false, emLista = false } = {}) {
-  if (evento.key !== 'Tab' || evento.ctrlKey || evento.metaKey || evento.altKey) return null;
-  if (emTabela || emLista) return null;
-  return evento.shiftKey ? 'nada' : 'tab';
+  if (!ehTab(evento) || evento.ctrlKey || evento.metaKey || evento.altKey) return null;
+  const volta = evento.shiftKey;
+  if (emTabela || emLista) {
+    if (evento.key === 'Tab') return null;
+    if (emLista) return volta ? 'subirItem' : 'afundarItem';
+    return volta ? 'celulaAnterior' : 'proximaCelula';
+  }
+  return volta ? 'nada' : 'tab';
 }
 
 /**
@@ -109,11 +124,16 @@ export function criarTeclado(app, comandos) {
     }
     const e = app.ativo();
     const tab = acaoTab(evento, { emTabela: e.isActive('table'), emLista: e.isActive('listItem') });
-    if (tab === 'tab') {
-      e.chain().focus().insertContent('\t').run();
+    if (tab) {
+      evento.preventDefault();
+      const emTabela = () => e.isActive('table');
+      if (tab === 'tab') e.chain().focus().insertContent('\t').run();
+      else if (tab === 'afundarItem') e.commands.sinkListItem('listItem') || (emTabela() && e.commands.goToNextCell());
+      else if (tab === 'subirItem') e.commands.liftListItem('listItem') || (emTabela() && e.commands.goToPreviousCell());
+      else if (tab === 'proximaCelula') e.commands.goToNextCell() || e.chain().addRowAfter().goToNextCell().run();
+      else if (tab === 'celulaAnterior') e.commands.goToPreviousCell();
       return true;
     }
-    if (tab === 'nada') return true;
     const acao = acaoDaTecla(evento, { mac: app.mac });
     if (!acao) return false;
     evento.preventDefault();

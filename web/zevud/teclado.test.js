@@ -2,7 +2,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { acaoDaTecla, acaoTab } from './teclado.js';
 import { tamanhoMaior, tamanhoMenor } from './comandos.js';
-import { lerSpin, lerTamanho, textoSpin } from './faixa.js';
+import { MAX_DISTANCIA_CM, lerSpin, lerTamanho, textoSpin, valorSpin } from './faixa.js';
 
 const tecla = (key, mods = {}) => ({ key, ctrlKey: false, metaKey: false, altKey: false, shiftKey: false, ...mods });
 
@@ -38,6 +38,24 @@ test('Tab: na tabela e na lista fica com o editor; fora insere tabulação; Shif
   assert.equal(acaoTab(tecla('a')), null);
 });
 
+test('Shift+Tab com o nome do GTK (ISO_Left_Tab) ou só pelo código da tecla nunca sai do editor', () => {
+  const shiftTab = [tecla('ISO_Left_Tab', { shiftKey: true }), tecla('Unidentified', { shiftKey: true, keyCode: 9 }), tecla('Unidentified', { shiftKey: true, code: 'Tab' })];
+  const casos = [
+    // [where, Shift+Tab's action, Tab's action under the same other name]
+    [{}, 'nada', 'tab'],
+    [{ emLista: true }, 'subirItem', 'afundarItem'],
+    [{ emTabela: true }, 'celulaAnterior', 'proximaCelula'],
+    [{ emLista: true, emTabela: true }, 'subirItem', 'afundarItem'],
+  ];
+  for (const [onde, volta, frente] of casos) {
+    for (const evento of shiftTab) {
+      assert.equal(acaoTab(evento, onde), volta, `${evento.key} ${JSON.stringify(onde)}`);
+      assert.equal(acaoTab({ ...evento, shiftKey: false }, onde), frente, `${evento.key} sem Shift ${JSON.stringify(onde)}`);
+    }
+  }
+  assert.equal(acaoTab(tecla('ISO_Left_Tab', { shiftKey: true, ctrlKey: true })), null);
+});
+
 test('aumentar e reduzir fonte seguem a lista de tamanhos', () => {
   const casos = [[72, 82, 48], [8, 9, 7], [1, 8, 1], [10.5, 11, 10], [10, 10.5, 9], [11, 12, 10.5], [100, 110, 72], [7.5, 8, 6.5]];
   for (const [atual, maior, menor] of casos) {
@@ -56,4 +74,9 @@ test('campos do tamanho da fonte e de recuo leem vírgula ou ponto', () => {
   assert.equal(lerSpin('1,5 cm'), 1.5);
   assert.equal(lerSpin('2.25cm'), 2.25);
   assert.equal(lerSpin('cm'), 0);
+});
+
+test('distâncias do cabeçalho e do rodapé ("Posição") ficam entre 0 e 8 cm', () => {
+  const casos = [['12', 8], ['12 cm', 8], ['0,5', 0.5], ['0.5 cm', 0.5], ['1,25 cm', 1.25], ['8', 8], ['texto', 0], ['', 0], ['-3', 0]];
+  for (const [texto, cm] of casos) assert.equal(valorSpin(texto, MAX_DISTANCIA_CM), cm, texto);
 });

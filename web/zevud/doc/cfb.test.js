@@ -60,6 +60,12 @@ test('cada recusa tem a sua frase, exata', async () => {
     new DataView(b.buffer).setUint16(pos, valor, true);
     return b;
   };
+  // A piece table of `n` pieces of `passo` characters each at the same bytes of the text (compressed, at 1024).
+  const pecasRepetidas = (n, passo, cps = Array.from({ length: n + 1 }, (_, i) => i * passo)) => {
+    const pcds = Array.from({ length: n }, () => [0, 0, ...le32(0x40000000 | 2048), 0, 0]);
+    const plc = u8(cps.flatMap(le32), pcds.flat());
+    return construirDoc({ clx: u8(2, le32(plc.length), [...plc]), wd: { ccpText: cps[n] } });
+  };
   const semRaiz = () => {
     const { bytes, info } = construirCfb({ fluxos: [{ nome: 'WordDocument', dados: dados(600, 1) }] });
     bytes[posSetor(info, info.diretorio) + 66] = 0;
@@ -82,6 +88,8 @@ test('cada recusa tem a sua frase, exata', async () => {
     ['sem Pcdt depois de um Prc', construirDoc({ clx: u8(1, le16(2), 0x11, 0x22) }), M.danificado],
     ['sem tabela de peças', construirDoc({ sem: ['clx'] }), M.danificado],
     ['peça além do fluxo', construirDoc({ clx: u8(2, le32(16), le32(0), le32(5), 0, 0, le32(0x00ffff00), 0, 0) }), M.danificado],
+    ['5.000 peças sobre o mesmo trecho do texto', pecasRepetidas(5000, 4), M.danificado],
+    ['peças cujos CPs voltam para trás', pecasRepetidas(3, 2, [0, 4, 2, 6]), M.danificado],
     ['texto principal vazio', construirDoc({ wd: { ccpText: 0 } }), M.semTexto],
   ];
   for (const [nome, bytes, mensagem] of casos) {

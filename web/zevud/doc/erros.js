@@ -7,6 +7,7 @@ export const MENSAGENS_DOC = Object.freeze({
   naoWord: 'Este arquivo é de um formato antigo do Office, mas não é um documento do Word (pode ser uma planilha ou apresentação com o nome trocado).',
   anterior97: 'Este documento foi feito em uma versão do Word anterior ao Word 97, que não é lida aqui.',
   semTexto: 'Não foi encontrado texto neste documento.',
+  grande: 'Este documento tem texto demais para ser aberto aqui.',
   pacote: 'O conteúdo do documento foi lido, mas não foi possível montar a cópia em .docx: a memória pode ter acabado. Feche outros documentos e tente de novo.',
 });
 

@@ -3,6 +3,7 @@
 // sheet, the font table and the lists. Each reader stops at the end of its
 // data with what it has read.
 import { ErroDoc } from './erros.js';
+import { LIMITES } from '../docx/pacote.js';
 import { lerSprms, aplicarCaractere, aplicarParagrafo, estiloDeCaractere } from './sprm.js';
 
 export const u16 = (b, i) => (i + 2 <= b.length ? (b[i] | (b[i + 1] << 8)) >>> 0 : 0);
@@ -57,13 +58,19 @@ export function estrutura(fib, tabela, indice) {
   return tabela.subarray(fc, fc + lcb);
 }
 
+/** Most characters of text taken: the DOCX reader reads no larger part. */
+const MAX_CARACTERES = LIMITES.bytesXml;
+
 // windows-1252 of the bytes 0x80..0x9F; the rest of the byte range is Latin-1.
 const CP1252 = '€\u0081‚ƒ„…†‡ˆ‰Š‹Œ\u008dŽ\u008f\u0090‘’“”•–—˜™š›œ\u009džŸ';
 
 /**
- * The pieces of the text: [{cp, fim, fc, comprimido}], from the piece
- * table in the Clx. A missing table or a piece past the end of
- * "WordDocument" is the damaged-file refusal.
+ * The pieces of the text: [{cp, fim, fc, comprimido}] in CP order, from
+ * the piece table in the Clx. A missing table, a piece past the end of
+ * "WordDocument", pieces whose CPs run backwards or overlap, or more text
+ * bytes than the stream holds (pieces naming the same bytes over and over)
+ * are the damaged-file refusal; more characters than the DOCX reader takes
+ * in one part is the size refusal. All is checked before any text is built.
  */
 export function lerPecas(clx, wd) {
   if (!clx) throw new ErroDoc('danificado');
@@ -75,6 +82,9 @@ export function lerPecas(clx, wd) {
   const n = Math.floor((Math.min(tam, plc.length) - 4) / 12);
   if (n < 1) throw new ErroDoc('danificado');
   const pecas = [];
+  let bytesTexto = 0;
+  let caracteres = 0;
+  let ultimoFim = 0;
   for (let i = 0; i < n; i++) {
     const cp = u32(plc, i * 4);
     const fim = u32(plc, (i + 1) * 4);
@@ -82,8 +92,14 @@ export function lerPecas(clx, wd) {
     const comprimido = (bruto & 0x40000000) !== 0;
     const fc = comprimido ? (bruto & 0x3fffffff) / 2 : bruto;
     if (fim <= cp) continue;
+    if (cp < ultimoFim) throw new ErroDoc('danificado');
+    ultimoFim = fim;
     const bytes = (fim - cp) * (comprimido ? 1 : 2);
     if (fc + bytes > wd.length) throw new ErroDoc('danificado');
+    bytesTexto += bytes;
+    if (bytesTexto > wd.length) throw new ErroDoc('danificado');
+    caracteres += fim - cp;
+    if (caracteres > MAX_CARACTERES) throw new ErroDoc('grande');
     pecas.push({ cp, fim, fc, comprimido });
   }
   return pecas;

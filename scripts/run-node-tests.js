@@ -55,7 +55,7 @@ function abrirTela() {
   });
 }
 
-/** Seconds each file took in an earlier run on two cores, by path from the root. */
+/** Seconds each file took in an earlier run, by path from the root. */
 function duracoesConhecidas() {
   try {
     return JSON.parse(readFileSync(join(raiz, 'scripts', 'duracoes-testes.json'), 'utf8'));

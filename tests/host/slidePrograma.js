@@ -53,7 +53,11 @@ export function bancada(prefixo) {
     gerente?.kill()
     gerente = null
     for (const f of extras) f()
-    rmSync(raiz, { recursive: true, force: true })
+    // WebKit's helper processes of a program just ended may still be writing
+    // into the profile: retry, and leave a stubborn folder rather than fail.
+    try {
+      rmSync(raiz, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 })
+    } catch { /* a leftover temporary folder is harmless */ }
   }
 
   return { raiz, perfil, comGerente, semGerente, limpar }

@@ -43,6 +43,56 @@ export async function digitar(texto) {
     await xdotool('type', '--delay', /^[\x00-\x7f]/.test(parte) ? '20' : '300', parte);
   }
 }
+/** Area in px of an X window, 0 when it went away. */
+async function area(janela) {
+  const g = await xdotool('getwindowgeometry', janela).catch(() => '');
+  const m = /Geometry: (\d+)x(\d+)/.exec(g);
+  return m ? Number(m[1]) * Number(m[2]) : 0;
+}
+
+const visiveis = async (p) => (await xdotool('search', '--onlyvisible', '--pid', String(p.processo.pid)).catch(() => '')).split('\n').filter(Boolean);
+
+/**
+ * Answers the system's file dialog of `p` with `caminho`: the dialog is the
+ * largest visible window besides `janela` (its tooltips are windows too);
+ * Ctrl+L gives its location field and Delete drops the field's inline
+ * completion before Return. On a loaded machine the first keys can reach
+ * the dialog before its field is there: while the dialog stays open, the
+ * path is typed again. `tela` names the screenshot of the typed path.
+ */
+export async function responderDialogoArquivo(p, janela, caminho, { tela = null, ms = 60000 } = {}) {
+  // Away from the dialog's side bar, whose tooltips take windows of their own.
+  await xdotool('mousemove', '--window', janela, '1270', '810');
+  const limite = Date.now() + ms;
+  let dialogo = null;
+  while (!dialogo && Date.now() < limite) {
+    let maior = 0;
+    for (const j of await visiveis(p)) {
+      if (j === janela) continue;
+      const a = await area(j);
+      if (a > Math.max(maior, 200 * 200)) [dialogo, maior] = [j, a];
+    }
+    if (!dialogo) await esperarMs(200);
+  }
+  assert.ok(dialogo, 'o diálogo de arquivos do sistema não apareceu');
+  await esperarMs(800);
+  for (let tentativa = 1; ; tentativa++) {
+    await xdotool('windowfocus', '--sync', dialogo);
+    await teclas('ctrl+l');
+    await esperarMs(400);
+    await teclas('ctrl+a');
+    await digitar(caminho);
+    await esperarMs(400);
+    if (tela) capturarTela(tela);
+    await teclas('Delete', 'Return');
+    const fim = Date.now() + 20000;
+    while (Date.now() < fim && (await visiveis(p)).includes(dialogo)) await esperarMs(300);
+    if (!(await visiveis(p)).includes(dialogo)) return;
+    capturarTela(`dialogo-arquivo-tentativa-${tentativa}.png`);
+    assert.ok(tentativa < 3, `o diálogo de arquivos do sistema não aceitou "${caminho}"`);
+  }
+}
+
 export const pedirFechamento = (p) => execFileSync(join(BUILD, 'corvalindo-pedir-fechamento'), [String(p.processo.pid)]);
 
 /** The process's end ({codigo, sinal}), killed after `ms`. */

@@ -14,7 +14,7 @@ import { join } from 'node:path';
 import { setTimeout as esperarMs } from 'node:timers/promises';
 import JSZip from 'jszip';
 import { RAIZ, iniciarPrograma, linhaDaPagina } from './programa.js';
-import { digitar, janelaDe, pedirFechamento, teclas, terminar, xdotool } from './xdotool.js';
+import { digitar, janelaDe, pedirFechamento, responderDialogoArquivo, teclas, terminar, xdotool } from './xdotool.js';
 import { capturarTela } from './captura.js';
 import { converterNaJanela } from './docNaJanela.js';
 import { construirCfb, definirFat } from '../apoio/cfb.js';
@@ -112,14 +112,7 @@ test('Arquivo › Abrir › Procurar…: o diálogo do sistema abre um .doc como
     await xdotool('mousemove', '--window', janela, '250', '78', 'click', '1');
     await esperarMs(2500);
     capturarTela('zevud-doc-dialogo-abrir.png');
-    // Without a window manager the keyboard stays where it was: give it to the dialog.
-    const janelas = (await xdotool('search', '--onlyvisible', '--pid', String(p.processo.pid))).split('\n').filter((j) => j && j !== janela);
-    if (janelas.length) await xdotool('windowfocus', '--sync', janelas[janelas.length - 1]);
-    await teclas('ctrl+l');
-    await digitar(arquivo);
-    await esperarMs(500);
-    capturarTela('zevud-doc-dialogo-caminho.png');
-    await teclas('Return');
+    await responderDialogoArquivo(p, janela, arquivo, { tela: 'zevud-doc-dialogo-caminho.png' });
     const aberto = await linha('aberto');
     assert.equal(aberto.titulo, 'parecer');
     assert.equal(aberto.sujo, false);

@@ -17,7 +17,7 @@ import { join } from 'node:path';
 import { setTimeout as esperarMs } from 'node:timers/promises';
 import JSZip from 'jszip';
 import { RAIZ, iniciarZevudEm } from './programa.js';
-import { digitar, janelaDe, pedirFechamento, teclas, terminar, xdotool } from './xdotool.js';
+import { digitar, janelaDe, pedirFechamento, responderDialogoArquivo, teclas, terminar, xdotool } from './xdotool.js';
 import { capturarTela } from './captura.js';
 import { pastaImagens } from '../../web/zevud/testes/imagensTeste.js';
 
@@ -61,42 +61,6 @@ async function abrirDialogo(p, janela, ponto, titulo, { aba = null } = {}) {
       if (tentativa === 3 || e instanceof assert.AssertionError) throw e;
     }
   }
-}
-
-/** Area in px of an X window, 0 when it went away. */
-async function area(janela) {
-  const g = await xdotool('getwindowgeometry', janela).catch(() => '');
-  const m = /Geometry: (\d+)x(\d+)/.exec(g);
-  return m ? Number(m[1]) * Number(m[2]) : 0;
-}
-
-/**
- * Gives the keyboard to the system's file dialog (the largest window of the
- * program besides the main one: its tooltips are windows too), types
- * `caminho` in its location field and confirms.
- */
-async function escolherArquivo(p, janela, caminho) {
-  // Away from the dialog's side bar, whose tooltips take windows of their own.
-  await xdotool('mousemove', '--window', janela, '1270', '810');
-  const limite = Date.now() + 60000;
-  let dialogo = null;
-  while (!dialogo && Date.now() < limite) {
-    const outras = (await xdotool('search', '--onlyvisible', '--pid', String(p.processo.pid)).catch(() => '')).split('\n').filter((j) => j && j !== janela);
-    let maior = 0;
-    for (const j of outras) {
-      const a = await area(j);
-      if (a > Math.max(maior, 200 * 200)) [dialogo, maior] = [j, a];
-    }
-    if (!dialogo) await esperarMs(200);
-  }
-  assert.ok(dialogo, 'o diálogo de arquivos do sistema não apareceu');
-  await esperarMs(800);
-  await xdotool('windowfocus', '--sync', dialogo);
-  await teclas('ctrl+l');
-  await digitar(caminho);
-  await esperarMs(400);
-  capturarTela('zevud-imagens-programa-dialogo-arquivo.png');
-  await teclas('Return');
 }
 
 async function abrirCabecalho(p, janela) {
@@ -181,7 +145,7 @@ test('programa: Ctrl+K, Fonte, Parágrafo, Configurar Página, timbrado, logomar
     await esperarMs(1000);
     capturarTela('zevud-imagens-programa-menu-timbrado.png');
     await clicar(janela, PONTO.escolherTimbrado);
-    await escolherArquivo(p, janela, timbre);
+    await responderDialogoArquivo(p, janela, timbre, { tela: 'zevud-imagens-programa-dialogo-arquivo.png' });
     // The chosen picture fills every page, before the picture the file placed itself.
     assert.deepEqual((await p.linha('timbrado', 120000))[0], { fit: 'fill', pages: 'all' });
 
@@ -189,7 +153,7 @@ test('programa: Ctrl+K, Fonte, Parágrafo, Configurar Página, timbrado, logomar
     await abrirCabecalho(p, janela);
     await esperarMs(1000);
     await clicar(janela, PONTO.hfImagem);
-    await escolherArquivo(p, janela, logo);
+    await responderDialogoArquivo(p, janela, logo);
     assert.deepEqual(await p.linha('imagem', 120000), { feito: true, w: 260, h: 130, cabecalho: true, tipo: 'image/png' });
     await esperarMs(500);
     await teclas('Escape');
@@ -202,7 +166,7 @@ test('programa: Ctrl+K, Fonte, Parágrafo, Configurar Página, timbrado, logomar
     await clicar(janela, PONTO.inserir);
     await esperarMs(800);
     await clicar(janela, PONTO.imagens);
-    await escolherArquivo(p, janela, foto);
+    await responderDialogoArquivo(p, janela, foto);
     const inserida = await p.linha('imagem', 120000);
     assert.equal(inserida.feito, true);
     assert.equal(inserida.cabecalho, false);

@@ -148,6 +148,9 @@ test('digitar num parágrafo novo e no início (Ctrl+Home) e salvar grava só os
   const p = iniciar(ambiente, [arquivo]);
   try {
     assert.equal((await p.linha('aberto')).blocos, 2);
+    // End is the web view's own move along the laid-out line: on a busy
+    // machine it can come before the page's layout and go nowhere.
+    await p.linha('paginado');
     await janelaDe(p);
     await teclas('End');
     await digitar(' de Direito');

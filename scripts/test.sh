@@ -46,7 +46,8 @@ if [ -n "$nativo" ]; then
   fi
   rm -rf "$nativo"
   etapa "testes nativos (ctest)" ctest --test-dir build --output-on-failure -j "$(nproc)"
-  etapa "testes do programa (Xvfb)" xvfb-run -a -s '-screen 0 1600x1000x24' node scripts/run-node-tests.js .host.test.js
+  # Each host file gets an Xvfb display of its own from the runner.
+  etapa "testes do programa (Xvfb)" node scripts/run-node-tests.js .host.test.js
 fi
 
 echo "== tudo: $((SECONDS - inicio_geral)) s"

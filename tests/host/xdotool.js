@@ -40,7 +40,10 @@ export const teclas = async (...t) => { for (const k of t) await xdotool('key', 
 // at a time with a long delay; the rest at typing speed.
 export async function digitar(texto) {
   for (const parte of texto.match(/[\x00-\x7f]+|[^\x00-\x7f]/gu) ?? []) {
-    await xdotool('type', '--delay', /^[\x00-\x7f]/.test(parte) ? '20' : '300', parte);
+    const ascii = /^[\x00-\x7f]/.test(parte);
+    await xdotool('type', '--delay', ascii ? '20' : '300', parte);
+    // The keys after it wait for the program to take the map back too.
+    if (!ascii) await esperarMs(300);
   }
 }
 /** Area in px of an X window, 0 when it went away. */
@@ -54,9 +57,10 @@ const visiveis = async (p) => (await xdotool('search', '--onlyvisible', '--pid',
 
 /**
  * Answers the system's file dialog of `p` with `caminho`: the dialog is the
- * largest visible window besides `janela` (its tooltips are windows too);
- * Ctrl+L gives its location field and Delete drops the field's inline
- * completion before Return. On a loaded machine the first keys can reach
+ * largest visible window besides `janela` (its tooltips are windows too).
+ * It may start in "Recent", where a typed path is not taken: Alt+Home
+ * leaves it first; Ctrl+L gives its location field and Delete drops the
+ * field's inline completion before Return. On a loaded machine the first keys can reach
  * the dialog before its field is there: while the dialog stays open, the
  * path is typed again. `tela` names the screenshot of the typed path.
  */
@@ -78,6 +82,8 @@ export async function responderDialogoArquivo(p, janela, caminho, { tela = null,
   await esperarMs(800);
   for (let tentativa = 1; ; tentativa++) {
     await xdotool('windowfocus', '--sync', dialogo);
+    await teclas('alt+Home');
+    await esperarMs(300);
     await teclas('ctrl+l');
     await esperarMs(400);
     await teclas('ctrl+a');

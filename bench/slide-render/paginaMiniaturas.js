@@ -66,13 +66,24 @@ window.desenhar = () => {
   painel.innerHTML = marcacoes.map((m) =>
     '<div class="tf" style="width:' + LARGURA_DA_MINIATURA + 'px;height:' + pres.h * escala + 'px;overflow:hidden">' +
     '<div class="tfs" style="transform:scale(' + escala + ');transform-origin:0 0;--hl:' + pres.theme.colors.hlink + '">' + m + '</div></div>').join('');
+  const ta = performance.now();
+  // The style of the last frame needs the style of the whole panel, not its layout.
+  void getComputedStyle(painel.lastElementChild).color;
+  const te = performance.now();
   void painel.offsetHeight;
   const t2 = performance.now();
   shrinkToFit(painel);
   void painel.offsetHeight;
   const t3 = performance.now();
   const encolhidas = painel.querySelectorAll('.tb[style*="--fs: 0"], .tb[style*="--fs:0"]').length;
-  return { marcacao: t1 - t0, insercao: t2 - t1, encolher: t3 - t2, total: t3 - t0, encolhidas };
+  return { marcacao: t1 - t0, insercao: t2 - t1, analise: ta - t1, estilo: te - ta, layout: t2 - te, encolher: t3 - t2, total: t3 - t0, encolhidas };
+};
+// The time until the page runs its next task after a drawing: the engine's
+// own work that follows a change of the page (drawing the screen among it).
+window.depois = async () => {
+  const t0 = performance.now();
+  await new Promise((ok) => setTimeout(ok, 0));
+  return performance.now() - t0;
 };
 // The pane's own road: the store loads the deck, the pane draws what is in
 // sight at once and the rest in idle slices; the figure ends when the last

@@ -32,10 +32,11 @@ export async function montarPaginaHost(pasta, { nome, entrada, titulo = nome, ar
  * under `pasta`, opens it in the test build of the host as the program
  * `identificador` (the PDF program unless told), and gives the JSON value
  * that the page prints to the console after "resultado: ". esbuild `plugins`
- * go to montarPaginaHost. `aoResultado`, when given, runs while the window
- * is still open (a screenshot).
+ * go to montarPaginaHost. `aoIniciar`, when given, gets the started program
+ * (to follow its lines meanwhile); `aoResultado` runs while the window is
+ * still open (a screenshot).
  */
-export async function resultadoDePagina(pasta, entrada, { ms = 60000, identificador = 'quorvane.pdf', corpo = '', arquivos = [], plugins, aoResultado } = {}) {
+export async function resultadoDePagina(pasta, entrada, { ms = 60000, identificador = 'quorvane.pdf', corpo = '', arquivos = [], plugins, aoIniciar, aoResultado } = {}) {
   const paginas = join(pasta, 'paginas');
   const execucao = join(pasta, 'run');
   mkdirSync(paginas);
@@ -51,6 +52,7 @@ export async function resultadoDePagina(pasta, entrada, { ms = 60000, identifica
       CORVALINDO_TESTE_PERMISSOES: join(RAIZ, 'config', 'comum.json'),
     },
   });
+  aoIniciar?.(p);
   try {
     const e = await p.esperar((x) => typeof x.texto === 'string' && x.texto.includes('resultado: '), ms);
     const resultado = JSON.parse(e.texto.slice(e.texto.indexOf('resultado: ') + 'resultado: '.length));

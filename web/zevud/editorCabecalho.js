@@ -7,7 +7,7 @@ import { Selection } from '@tiptap/pm/state';
 import { esc, icon, openMenu } from '../shared/uiComum.js';
 import { PX_PER_CM, cloneJson, contentWidthPx, isEmptyBlocks } from './modelo.js';
 import {
-  campoDoConjunto, conteudoCampo, headerTable, pageNumberParagraph, removePageNumbers,
+  PassoConjunto, campoDoConjunto, conteudoCampo, headerTable, pageNumberParagraph, passosDoConjunto, removePageNumbers,
 } from './edicaoCabecalho.js';
 import { acertarTamanhosDesenhados } from './imagens.js';
 import { textoSpin } from './faixa.js';
@@ -370,6 +370,22 @@ export function tabelasCabecalho(app) {
       if (el && raiz.activeElement !== el) el.value = textoSpin(hf[campo], 'cm');
     }
   }
+  /** Sets the header's (`headerDist`) or footer's (`footerDist`) distance from the page edge, in cm, as one undo step of the active editor. */
+  function setDistance(campo, cm) {
+    const de = conjunto()[campo];
+    if (de === cm) return;
+    const e = app.ativo();
+    e.view.dispatch(e.state.tr.step(new PassoConjunto(campo, de, cm)));
+  }
+  /** Applies the distance steps of an editor's transaction, made, undone or redone: the pages laid out again, the open editor moved with them. */
+  function seguirPassos(tr) {
+    const passos = passosDoConjunto(tr);
+    if (!passos.length) return;
+    for (const passo of passos) conjunto()[passo.campo] = passo.para;
+    aplicar();
+    app.hf.reposition();
+    refreshHeaderFooterControls();
+  }
   const noCursor = (conteudo) => app.ativo().chain().focus().insertContent(conteudo).run();
 
   const comandos = {
@@ -414,5 +430,7 @@ export function tabelasCabecalho(app) {
       { label: 'Três colunas (esquerda | centro | direita)', run: () => noCursor(headerTable(3, contentWidthPx(app.vista.page))) },
     ]),
   };
-  return { comandos, menus, setDiffFirst, refreshHeaderFooterControls, caretVariant, removeHeaderFooter, addPageNumbers };
+  return {
+    comandos, menus, setDiffFirst, setDistance, seguirPassos, refreshHeaderFooterControls, caretVariant, removeHeaderFooter, addPageNumbers,
+  };
 }

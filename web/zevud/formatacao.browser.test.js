@@ -509,7 +509,7 @@ test('Ctrl+E, Ctrl+G e Ctrl+Q na imagem selecionada: a caixa desenhada segue o a
   await ctx.close();
 });
 
-test('"Posição": a distância do cabeçalho fica entre 0 e 8 cm, move o cabeçalho das páginas e o editor junto', async () => {
+test('"Posição": a distância do cabeçalho fica entre 0 e 8 cm, move o cabeçalho das páginas e o editor junto, e Ctrl+Z e Ctrl+R a desfazem e refazem', async () => {
   const { p, ctx } = await novaPagina();
   await p.keyboard.type('Corpo');
   await p.dblclick('.rm-first-page-header');
@@ -522,15 +522,24 @@ test('"Posição": a distância do cabeçalho fica entre 0 e 8 cm, move o cabeç
     return { cabecalho: Math.round(cab - pagina), editor: Math.round(document.querySelector('.hf-ed').getBoundingClientRect().top - pagina) };
   });
   const casos = [
-    // [typed, shown, header top in cm]
+    // [typed, or a key pressed in the header editor; shown; header top in cm]
     ['12', '8 cm', 8],
     ['0,5', '0,5 cm', 0.5],
     ['texto', '0 cm', 0],
     ['2', '2 cm', 2],
+    // Each change is one undo step of its own, apart from the typing before it.
+    ['Control+z', '0 cm', 0],
+    ['Control+z', '0,5 cm', 0.5],
+    ['Control+r', '0 cm', 0],
   ];
   for (const [digitado, mostrado, cm] of casos) {
-    await p.fill('#hfDistH', digitado);
-    await p.press('#hfDistH', 'Enter');
+    if (digitado.startsWith('Control+')) {
+      await p.keyboard.press(digitado);
+      await p.waitForFunction((t) => document.getElementById('hfDistH').value === t, mostrado, { timeout: 5000 });
+    } else {
+      await p.fill('#hfDistH', digitado);
+      await p.press('#hfDistH', 'Enter');
+    }
     assert.equal(await p.inputValue('#hfDistH'), mostrado, digitado);
     await p.waitForFunction((px) => Math.abs(document.querySelector('.rm-first-page-header .hf-root').getBoundingClientRect().top
       - document.querySelector('#editor').getBoundingClientRect().top - px) <= 1, Math.round(cm * 37.795), { timeout: 5000 });
@@ -541,6 +550,7 @@ test('"Posição": a distância do cabeçalho fica entre 0 e 8 cm, move o cabeç
     const t = await topos();
     assert.ok(Math.abs(t.editor - t.cabecalho) <= 1, `${digitado}: ${JSON.stringify(t)}`);
   }
+  assert.equal(await p.$eval('.hf-ed .ProseMirror', (el) => el.textContent), 'Silva & Souza Advogados');
   assert.deepEqual(p.erros, []);
   await ctx.close();
 });

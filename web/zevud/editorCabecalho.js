@@ -5,6 +5,7 @@
 import { Editor } from '@tiptap/core';
 import { Selection } from '@tiptap/pm/state';
 import { esc, icon, openMenu } from '../shared/uiComum.js';
+import { isDesktop } from '../shared/io.js';
 import { PX_PER_CM, cloneJson, contentWidthPx, isEmptyBlocks } from './modelo.js';
 import {
   PassoConjunto, campoDoConjunto, conteudoCampo, headerTable, pageNumberParagraph, passosDoConjunto, removePageNumbers,
@@ -13,6 +14,8 @@ import { acertarTamanhosDesenhados } from './imagens.js';
 import { textoSpin } from './faixa.js';
 
 const ESPERA_DEVOLUCAO = 140;
+// Quiet after the last scroll event before the bands on screen are told.
+const ESPERA_FAIXAS = 200;
 const ALTURA_BARRA = 34;
 const LARGURA_BARRA = 500;
 
@@ -20,6 +23,9 @@ const LARGURA_BARRA = 500;
 const FORA_DO_FECHAMENTO = '.hf-ed, .hf-bar, .menu, .popup, .overlay, .rm-first-page-header, .rm-page-header, .rm-page-footer';
 
 const SEP = '<span class="hf-sep"></span>';
+
+/** A box on screen as [left, top, width, height] in whole px. */
+const caixaNaTela = (r) => [r.left, r.top, r.width, r.height].map(Math.round);
 
 function barraHtml(temImagem) {
   const b = (cmd, conteudo, dica, ativo) => `<button type="button" data-cmd="${cmd}"${ativo ? ` data-active="${ativo}"` : ''} title="${esc(dica)}">${conteudo}</button>`;
@@ -226,8 +232,13 @@ export function criarEditorCabecalho(ctx) {
     ed.view.dispatch(ed.state.tr.setSelection(Selection.atEnd(ed.state.doc)));
     ed.view.focus();
     ctx.state();
-    // A console line the host prints in its diagnostic mode only.
-    console.info(`zevud: cabecalho ${JSON.stringify({ parte: kind, variante: v, texto: ed.getText() })}`);
+    // A console line the host prints in its diagnostic mode only: the band
+    // covered (its index among that kind's, when opened on one), the view's
+    // scroll and the frame's box on screen.
+    const quadro = host.getBoundingClientRect();
+    console.info(`zevud: cabecalho ${JSON.stringify({
+      parte: kind, variante: v, texto: ed.getText(), indice, rolagem: Math.round(ctx.scroll.scrollTop), caixa: caixaNaTela(quadro),
+    })}`);
   }
 
   function close() {
@@ -287,6 +298,27 @@ export function criarEditorCabecalho(ctx) {
   }, true);
   doc.defaultView.addEventListener('resize', reposition);
   ctx.scroll.addEventListener('scroll', posicionarBarra, { passive: true });
+  // In the desktop program, once a scroll stops: a console line the host
+  // prints in its diagnostic mode only, with the scroll and the header and
+  // footer bands then on screen.
+  if (isDesktop) {
+    let espera = 0;
+    ctx.scroll.addEventListener('scroll', () => {
+      clearTimeout(espera);
+      espera = setTimeout(linhaDasFaixas, ESPERA_FAIXAS);
+    }, { passive: true });
+  }
+  function linhaDasFaixas() {
+    const area = ctx.scroll.getBoundingClientRect();
+    const faixas = [];
+    for (const kind of ['header', 'footer']) {
+      bandas(kind).forEach((banda, indice) => {
+        const r = naBanda(kind, 'rest', indice)?.getBoundingClientRect();
+        if (r && r.height > 0 && r.top >= area.top && r.bottom <= area.bottom) faixas.push({ parte: kind, indice, caixa: caixaNaTela(r) });
+      });
+    }
+    console.info(`zevud: faixas ${JSON.stringify({ rolagem: Math.round(ctx.scroll.scrollTop), faixas })}`);
+  }
 
   return {
     open,

@@ -70,9 +70,13 @@ export function criarEditorCabecalho(ctx) {
     return isEmptyBlocks(lista) ? [] : lista;
   };
 
-  /** The header or footer bands of the page view, in page order. */
+  /**
+   * The header or footer bands of the page view, in page order. The first
+   * page's header comes after the page breaks in the document's order: it
+   * is taken first.
+   */
   function bandas(kind) {
-    if (kind === 'header') return [...dom.querySelectorAll('.rm-first-page-header, .rm-page-break .rm-page-header')];
+    if (kind === 'header') return [...dom.querySelectorAll('.rm-first-page-header'), ...dom.querySelectorAll('.rm-page-break .rm-page-header')];
     return [...dom.querySelectorAll('[data-rm-pagination] > .rm-page-break')]
       .map((quebra) => quebra.querySelector('.rm-page-footer')).filter(Boolean);
   }

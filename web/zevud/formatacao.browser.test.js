@@ -555,7 +555,7 @@ test('"Posição": a distância do cabeçalho fica entre 0 e 8 cm, move o cabeç
   await ctx.close();
 });
 
-test('duplo clique no cabeçalho ou rodapé de qualquer página, rolado no meio: abre o editor daquela página; a rolagem e o texto não mudam', async () => {
+test('duplo clique no cabeçalho ou rodapé de qualquer página, rolado no meio: abre o editor daquela página e da sua variante; a rolagem e o texto não mudam', async () => {
   const { p, ctx } = await novaPagina();
   await p.keyboard.type('Primeira página 1.1');
   for (const texto of ['Segunda página 2.1', 'Terceira página 3.1']) {
@@ -577,7 +577,7 @@ test('duplo clique no cabeçalho ou rodapé de qualquer página, rolado no meio:
   ];
   for (const [kind, indice] of casos) {
     const banda = await p.evaluateHandle(([k, i]) => (k === 'header'
-      ? [...document.querySelectorAll('.rm-first-page-header, .rm-page-break .rm-page-header')][i]
+      ? [...document.querySelectorAll('.rm-first-page-header'), ...document.querySelectorAll('.rm-page-break .rm-page-header')][i]
       : [...document.querySelectorAll('[data-rm-pagination] > .rm-page-break')].map((q) => q.querySelector('.rm-page-footer'))[i]), [kind, indice]);
     // The view scrolled so the band stands mid-screen.
     await banda.evaluate((el) => el.scrollIntoView({ block: 'center' }));
@@ -601,6 +601,23 @@ test('duplo clique no cabeçalho ou rodapé de qualquer página, rolado no meio:
     assert.ok(Math.abs(r.topo - raiz) <= 2, `${kind} ${indice}: o editor cobre a faixa clicada (${r.topo} ${raiz})`);
     assert.equal(r.rolagem, rolagem, `${kind} ${indice}: rolagem após o duplo clique`);
     await p.keyboard.type(' X');
+    await p.keyboard.press('Escape');
+    await p.waitForFunction(() => !document.querySelector('.hf-ed'));
+  }
+  // With a different first page: page 2's header opens the other pages' variant, page 1's the first page's.
+  await p.dblclick('.rm-first-page-header');
+  await p.waitForSelector('.hf-ed');
+  await p.check('[data-chk="hfFirst"]');
+  await p.click('.hf-bar .hf-fechar');
+  await p.waitForFunction(() => !document.querySelector('.hf-ed'));
+  const variantes = [
+    ['.rm-page-break .rm-page-header', 'Cabeçalho — Demais Páginas'],
+    ['.rm-first-page-header', 'Cabeçalho — Primeira Página'],
+  ];
+  for (const [banda, rotulo] of variantes) {
+    await p.locator(banda).first().dblclick();
+    await p.waitForSelector('.hf-ed');
+    assert.equal(await p.textContent('.hf-bar .hf-label'), rotulo);
     await p.keyboard.press('Escape');
     await p.waitForFunction(() => !document.querySelector('.hf-ed'));
   }

@@ -259,7 +259,13 @@ export function criarEditorCabecalho(ctx) {
     doc.body.classList.remove('hf-editing');
     if (a.editado) ctx.changed();
     ctx.state();
+    // WebKitGTK brings the body's caret into view when the body takes the
+    // focus back: the view stays where the edit was.
+    const rolagem = ctx.scroll.scrollTop;
     ctx.principal.view.focus();
+    const manter = () => { if (!s.aberto) ctx.scroll.scrollTop = rolagem; };
+    manter();
+    requestAnimationFrame(manter);
   }
 
   function setVariant(variant) {

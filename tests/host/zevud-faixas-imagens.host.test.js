@@ -21,7 +21,9 @@ import { join } from 'node:path';
 import { setTimeout as esperarMs } from 'node:timers/promises';
 import JSZip from 'jszip';
 import { iniciarZevudEm } from './programa.js';
-import { digitar, janelaDe, pedirFechamento, responderDialogoArquivo, teclas, terminar, xdotool } from './xdotool.js';
+import {
+  bastidoresZevud, digitar, janelaDe, pedirFechamento, responderDialogoArquivo, teclas, terminar, xdotool,
+} from './xdotool.js';
 import { capturarTela } from './captura.js';
 import { exportDocx } from '../../web/zevud/escritorDocx.js';
 import { PX_PER_CM, defaultHeaderFooter, defaultPageSetup, pageSizePx } from '../../web/zevud/modelo.js';
@@ -31,7 +33,6 @@ import { pdfsDanificados } from '../../web/zevud/testes/pdfsDanificados.js';
 const raiz = mkdtempSync(join(tmpdir(), 'corvalindo-zevud-faixas-'));
 after(() => rmSync(raiz, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 }));
 
-const ARQUIVO = [35, 47];
 const clicar = (janela, [x, y]) => xdotool('mousemove', '--window', janela, String(x), String(y), 'click', '1');
 const par = (texto, attrs) => ({ type: 'paragraph', ...(attrs ? { attrs } : {}), content: [{ type: 'text', text: texto }] });
 
@@ -55,17 +56,6 @@ async function peticao() {
   const caminho = join(docs, 'Diligências.docx');
   writeFileSync(caminho, Buffer.from(await blob.arrayBuffer()));
   return { caminho, docs };
-}
-
-/** Opens Arquivo and the backstage page `id`; answers the page's line with where its rows are. */
-async function bastidores(p, janela, id) {
-  await clicar(janela, ARQUIVO);
-  const inicio = await p.linha('bastidores');
-  await clicar(janela, inicio.alvos[`nav:${id}`]);
-  for (;;) {
-    const l = await p.linha('bastidores');
-    if (l.pagina === id) return l;
-  }
 }
 
 /** Whether the bands told on screen hold both the footer of page 1 and the header of page 2. */
@@ -96,7 +86,7 @@ test('programa: Esc encerra a leitura lenta de um PDF; duplo clique em rodapé e
     await esperarMs(800);
 
     // Escape while a picture keeps PDF.js decoding: the reading ends, quietly, the petition stays.
-    const abrir = await bastidores(p, janela, 'open');
+    const abrir = await bastidoresZevud(p, janela, 'open');
     await clicar(janela, abrir.alvos.browse);
     await responderDialogoArquivo(p, janela, lento);
     assert.deepEqual(await p.linha('pdf-leitura'), { estado: 'lendo' });
@@ -147,13 +137,14 @@ test('programa: Esc encerra a leitura lenta de um PDF; duplo clique em rodapé e
     await teclas('ctrl+Home', 'Down', 'ctrl+e', 'ctrl+g');
     await esperarMs(500);
     capturarTela('zevud-faixas-imagens.png');
-    const salvarComo = await bastidores(p, janela, 'saveas');
+    const salvarComo = await bastidoresZevud(p, janela, 'saveas');
     await clicar(janela, salvarComo.alvos.pdf);
     await p.linha('pdf-opcoes');
     await esperarMs(800);
     await teclas('Return');
     await p.linha('pdf-progresso');
-    const pdf = join(docs, 'Diligências.pdf');
+    // Paths and names typed through xdotool are plain ASCII: a loaded machine can drop a bound accented key.
+    const pdf = join(docs, 'Diligencias.pdf');
     await responderDialogoArquivo(p, janela, pdf);
     assert.equal((await p.linha('pdf-salvo', 120000)).caminho, pdf);
     await p.linha('pdf-mensagem');
@@ -178,18 +169,18 @@ test('programa: Esc encerra a leitura lenta de um PDF; duplo clique em rodapé e
     for (const linha of PAGINAS) assert.match(texto, new RegExp(linha));
 
     // Salvar como › Modelo: the name typed over the proposed one, Enter.
-    const modelo = await bastidores(p, janela, 'saveas');
+    const modelo = await bastidoresZevud(p, janela, 'saveas');
     await clicar(janela, modelo.alvos['saveas-tpl']);
     await p.linha('modelo-dialogo');
     await esperarMs(500);
     capturarTela('zevud-faixas-modelo-dialogo.png');
     await teclas('ctrl+a');
-    await digitar('Relatório de diligências');
+    await digitar('Relatorio de diligencias 2');
     await teclas('Return');
-    assert.deepEqual(await p.linha('modelo-salvo'), { nome: 'Relatório de diligências', miniatura: true });
+    assert.deepEqual(await p.linha('modelo-salvo'), { nome: 'Relatorio de diligencias 2', miniatura: true });
     const pasta = join(raiz, 'casa', '.corvalindo', 'modelos');
-    assert.ok(readdirSync(pasta).includes('Relatório de diligências.docx'));
-    const corpoModelo = await (await JSZip.loadAsync(readFileSync(join(pasta, 'Relatório de diligências.docx')))).file('word/document.xml').async('string');
+    assert.ok(readdirSync(pasta).includes('Relatorio de diligencias 2.docx'));
+    const corpoModelo = await (await JSZip.loadAsync(readFileSync(join(pasta, 'Relatorio de diligencias 2.docx')))).file('word/document.xml').async('string');
     const textos = [...corpoModelo.matchAll(/<w:t(?: [^>]*)?>([^<]*)<\/w:t>/g)].map(([, t]) => t);
     assert.deepEqual(textos, ['Relatório de diligências', ...PAGINAS]);
 

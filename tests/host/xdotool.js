@@ -99,6 +99,21 @@ export async function responderDialogoArquivo(p, janela, caminho, { tela = null,
   }
 }
 
+/**
+ * Opens the word processor's Arquivo tab and its backstage page `id`
+ * (`p` from iniciarZevudEm); answers the page's line, with where its rows are.
+ */
+export async function bastidoresZevud(p, janela, id) {
+  const clicar = ([x, y]) => xdotool('mousemove', '--window', janela, String(x), String(y), 'click', '1');
+  await clicar([35, 47]);
+  const inicio = await p.linha('bastidores');
+  await clicar(inicio.alvos[`nav:${id}`]);
+  for (;;) {
+    const l = await p.linha('bastidores');
+    if (l.pagina === id) return l;
+  }
+}
+
 export const pedirFechamento = (p) => execFileSync(join(BUILD, 'corvalindo-pedir-fechamento'), [String(p.processo.pid)]);
 
 /** The process's end ({codigo, sinal}), killed after `ms`. */

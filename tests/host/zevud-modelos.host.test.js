@@ -12,7 +12,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { setTimeout as esperarMs } from 'node:timers/promises';
 import { RAIZ, iniciarZevudEm } from './programa.js';
-import { digitar, janelaDe, teclas, xdotool } from './xdotool.js';
+import { bastidoresZevud, digitar, janelaDe, teclas, xdotool } from './xdotool.js';
 import { capturarTela } from './captura.js';
 import { exportDocx } from '../../web/zevud/escritorDocx.js';
 import { defaultHeaderFooter, defaultPageSetup } from '../../web/zevud/modelo.js';
@@ -20,7 +20,6 @@ import { defaultHeaderFooter, defaultPageSetup } from '../../web/zevud/modelo.js
 const raiz = mkdtempSync(join(tmpdir(), 'corvalindo-zevud-modelos-'));
 after(() => rmSync(raiz, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 }));
 
-const ARQUIVO = [35, 47];
 const clicar = (janela, [x, y]) => xdotool('mousemove', '--window', janela, String(x), String(y), 'click', '1');
 const p = (texto) => ({ type: 'paragraph', content: [{ type: 'text', text: texto }] });
 
@@ -36,19 +35,8 @@ async function timbrado() {
   return caminho;
 }
 
-/** Opens Arquivo and the backstage page `id`; answers the page's line. */
-async function bastidores(pr, janela, id) {
-  await clicar(janela, ARQUIVO);
-  const inicio = await pr.linha('bastidores');
-  await clicar(janela, inicio.alvos[`nav:${id}`]);
-  for (;;) {
-    const l = await pr.linha('bastidores');
-    if (l.pagina === id) return l;
-  }
-}
-
 async function salvarComoModelo(pr, janela, nome) {
-  const pagina = await bastidores(pr, janela, 'saveas');
+  const pagina = await bastidoresZevud(pr, janela, 'saveas');
   await clicar(janela, pagina.alvos['saveas-tpl']);
   const dialogo = await pr.linha('modelo-dialogo');
   await esperarMs(500);
@@ -96,7 +84,7 @@ test('programa: salvar o timbrado como modelo, usá-lo como padrão do Ctrl+O, r
     assert.deepEqual(await pr.linha('modelo-salvo'), { nome: 'Contrato de honorários', miniatura: true });
     assert.deepEqual(readdirSync(pasta).sort(), ['Contrato de honorários.docx', 'Contrato de honorários.png', 'Papel timbrado.docx', 'Papel timbrado.png']);
 
-    await bastidores(pr, janela, 'new');
+    await bastidoresZevud(pr, janela, 'new');
     let modelos = await pr.linha('modelos');
     assert.deepEqual(modelos.lista, [
       { nome: 'Contrato de honorários', padrao: false, miniatura: true },
@@ -132,7 +120,7 @@ test('programa: salvar o timbrado como modelo, usá-lo como padrão do Ctrl+O, r
   pr = iniciarZevudEm(raiz, dotx);
   try {
     const janela = await pronto(pr);
-    await bastidores(pr, janela, 'new');
+    await bastidoresZevud(pr, janela, 'new');
     let modelos = await pr.linha('modelos');
     assert.deepEqual(modelos.lista, [
       { nome: 'Contrato de honorários', padrao: false, miniatura: true },

@@ -1,6 +1,8 @@
 // Header and footer operations on the block lists of the header/footer
 // set: page-number paragraphs and their removal, page fields at the caret
-// and the borderless layout tables of letterheads.
+// and the borderless layout tables of letterheads; the step that makes a
+// change of the header's or footer's distance an undo step.
+import { Step, StepMap, StepResult } from '@tiptap/pm/transform';
 
 /** Field of the set for a kind ("header"/"footer") and variant ("first"/"rest"). */
 export function campoDoConjunto(kind, variant) {
@@ -112,3 +114,35 @@ export function headerTable(colunas, w) {
     }],
   };
 }
+
+/**
+ * An editor step that changes a field of the header/footer set kept beside
+ * the document (`headerDist`, `footerDist`) from `de` to `para`. It leaves
+ * the document as it is, so the editor's history keeps it as a step of its
+ * own: undo hands back the inverse, redo the step again. Whoever holds the
+ * set applies the steps of each transaction (`passosDoConjunto`).
+ */
+export class PassoConjunto extends Step {
+  constructor(campo, de, para) {
+    super();
+    this.campo = campo;
+    this.de = de;
+    this.para = para;
+  }
+
+  apply(doc) { return StepResult.ok(doc); }
+
+  getMap() { return StepMap.empty; }
+
+  invert() { return new PassoConjunto(this.campo, this.para, this.de); }
+
+  map() { return this; }
+
+  toJSON() { return { stepType: 'conjuntoCabecalho', campo: this.campo, de: this.de, para: this.para }; }
+
+  static fromJSON(_schema, json) { return new PassoConjunto(json.campo, json.de, json.para); }
+}
+Step.jsonID('conjuntoCabecalho', PassoConjunto);
+
+/** The set's steps of a transaction, in order. */
+export const passosDoConjunto = (tr) => tr.steps.filter((passo) => passo instanceof PassoConjunto);

@@ -5,14 +5,17 @@
 import { Editor } from '@tiptap/core';
 import { Selection } from '@tiptap/pm/state';
 import { esc, icon, openMenu } from '../shared/uiComum.js';
+import { isDesktop } from '../shared/io.js';
 import { PX_PER_CM, cloneJson, contentWidthPx, isEmptyBlocks } from './modelo.js';
 import {
-  campoDoConjunto, conteudoCampo, headerTable, pageNumberParagraph, removePageNumbers,
+  PassoConjunto, campoDoConjunto, conteudoCampo, headerTable, pageNumberParagraph, passosDoConjunto, removePageNumbers,
 } from './edicaoCabecalho.js';
 import { acertarTamanhosDesenhados } from './imagens.js';
 import { textoSpin } from './faixa.js';
 
 const ESPERA_DEVOLUCAO = 140;
+// Quiet after the last scroll event before the bands on screen are told.
+const ESPERA_FAIXAS = 200;
 const ALTURA_BARRA = 34;
 const LARGURA_BARRA = 500;
 
@@ -20,6 +23,9 @@ const LARGURA_BARRA = 500;
 const FORA_DO_FECHAMENTO = '.hf-ed, .hf-bar, .menu, .popup, .overlay, .rm-first-page-header, .rm-page-header, .rm-page-footer';
 
 const SEP = '<span class="hf-sep"></span>';
+
+/** A box on screen as [left, top, width, height] in whole px. */
+const caixaNaTela = (r) => [r.left, r.top, r.width, r.height].map(Math.round);
 
 function barraHtml(temImagem) {
   const b = (cmd, conteudo, dica, ativo) => `<button type="button" data-cmd="${cmd}"${ativo ? ` data-active="${ativo}"` : ''} title="${esc(dica)}">${conteudo}</button>`;
@@ -64,9 +70,13 @@ export function criarEditorCabecalho(ctx) {
     return isEmptyBlocks(lista) ? [] : lista;
   };
 
-  /** The header or footer bands of the page view, in page order. */
+  /**
+   * The header or footer bands of the page view, in page order. The first
+   * page's header comes after the page breaks in the document's order: it
+   * is taken first.
+   */
   function bandas(kind) {
-    if (kind === 'header') return [...dom.querySelectorAll('.rm-first-page-header, .rm-page-break .rm-page-header')];
+    if (kind === 'header') return [...dom.querySelectorAll('.rm-first-page-header'), ...dom.querySelectorAll('.rm-page-break .rm-page-header')];
     return [...dom.querySelectorAll('[data-rm-pagination] > .rm-page-break')]
       .map((quebra) => quebra.querySelector('.rm-page-footer')).filter(Boolean);
   }
@@ -226,8 +236,13 @@ export function criarEditorCabecalho(ctx) {
     ed.view.dispatch(ed.state.tr.setSelection(Selection.atEnd(ed.state.doc)));
     ed.view.focus();
     ctx.state();
-    // A console line the host prints in its diagnostic mode only.
-    console.info(`zevud: cabecalho ${JSON.stringify({ parte: kind, variante: v, texto: ed.getText() })}`);
+    // A console line the host prints in its diagnostic mode only: the band
+    // covered (its index among that kind's, when opened on one), the view's
+    // scroll and the frame's box on screen.
+    const quadro = host.getBoundingClientRect();
+    console.info(`zevud: cabecalho ${JSON.stringify({
+      parte: kind, variante: v, texto: ed.getText(), indice, rolagem: Math.round(ctx.scroll.scrollTop), caixa: caixaNaTela(quadro),
+    })}`);
   }
 
   function close() {
@@ -244,7 +259,13 @@ export function criarEditorCabecalho(ctx) {
     doc.body.classList.remove('hf-editing');
     if (a.editado) ctx.changed();
     ctx.state();
+    // WebKitGTK brings the body's caret into view when the body takes the
+    // focus back: the view stays where the edit was.
+    const rolagem = ctx.scroll.scrollTop;
     ctx.principal.view.focus();
+    const manter = () => { if (!s.aberto) ctx.scroll.scrollTop = rolagem; };
+    manter();
+    requestAnimationFrame(manter);
   }
 
   function setVariant(variant) {
@@ -287,6 +308,27 @@ export function criarEditorCabecalho(ctx) {
   }, true);
   doc.defaultView.addEventListener('resize', reposition);
   ctx.scroll.addEventListener('scroll', posicionarBarra, { passive: true });
+  // In the desktop program, once a scroll stops: a console line the host
+  // prints in its diagnostic mode only, with the scroll and the header and
+  // footer bands then on screen.
+  if (isDesktop) {
+    let espera = 0;
+    ctx.scroll.addEventListener('scroll', () => {
+      clearTimeout(espera);
+      espera = setTimeout(linhaDasFaixas, ESPERA_FAIXAS);
+    }, { passive: true });
+  }
+  function linhaDasFaixas() {
+    const area = ctx.scroll.getBoundingClientRect();
+    const faixas = [];
+    for (const kind of ['header', 'footer']) {
+      bandas(kind).forEach((banda, indice) => {
+        const r = naBanda(kind, 'rest', indice)?.getBoundingClientRect();
+        if (r && r.height > 0 && r.top >= area.top && r.bottom <= area.bottom) faixas.push({ parte: kind, indice, caixa: caixaNaTela(r) });
+      });
+    }
+    console.info(`zevud: faixas ${JSON.stringify({ rolagem: Math.round(ctx.scroll.scrollTop), faixas })}`);
+  }
 
   return {
     open,
@@ -370,6 +412,22 @@ export function tabelasCabecalho(app) {
       if (el && raiz.activeElement !== el) el.value = textoSpin(hf[campo], 'cm');
     }
   }
+  /** Sets the header's (`headerDist`) or footer's (`footerDist`) distance from the page edge, in cm, as one undo step of the active editor. */
+  function setDistance(campo, cm) {
+    const de = conjunto()[campo];
+    if (de === cm) return;
+    const e = app.ativo();
+    e.view.dispatch(e.state.tr.step(new PassoConjunto(campo, de, cm)));
+  }
+  /** Applies the distance steps of an editor's transaction, made, undone or redone: the pages laid out again, the open editor moved with them. */
+  function seguirPassos(tr) {
+    const passos = passosDoConjunto(tr);
+    if (!passos.length) return;
+    for (const passo of passos) conjunto()[passo.campo] = passo.para;
+    aplicar();
+    app.hf.reposition();
+    refreshHeaderFooterControls();
+  }
   const noCursor = (conteudo) => app.ativo().chain().focus().insertContent(conteudo).run();
 
   const comandos = {
@@ -414,5 +472,7 @@ export function tabelasCabecalho(app) {
       { label: 'Três colunas (esquerda | centro | direita)', run: () => noCursor(headerTable(3, contentWidthPx(app.vista.page))) },
     ]),
   };
-  return { comandos, menus, setDiffFirst, refreshHeaderFooterControls, caretVariant, removeHeaderFooter, addPageNumbers };
+  return {
+    comandos, menus, setDiffFirst, setDistance, seguirPassos, refreshHeaderFooterControls, caretVariant, removeHeaderFooter, addPageNumbers,
+  };
 }

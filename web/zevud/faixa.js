@@ -36,21 +36,13 @@ export const contarPalavras = (texto) => (String(texto).match(/\S+/g) ?? []).len
 /** Largest header or footer distance from the page edge, in cm. */
 export const MAX_DISTANCIA_CM = 8;
 
-/** Sets the header's or footer's distance from the page edge (`campo` headerDist or footerDist) and lays the pages out again. */
-function aplicarDistancia(app, campo, v) {
-  app.vista.hf[campo] = v;
-  app.vista.applyHeaderFooter();
-  app.ciclo.markChanged();
-  app.hf?.reposition();
-}
-
 const SPINS = Object.freeze({
   indLeft: { unidade: 'cm', aplicar: (e, v) => e.chain().focus().setIndentCm('left', v).run() },
   indRight: { unidade: 'cm', aplicar: (e, v) => e.chain().focus().setIndentCm('right', v).run() },
   spBefore: { unidade: 'pt', aplicar: (e, v) => e.chain().focus().setSpaceBefore(v).run() },
   spAfter: { unidade: 'pt', aplicar: (e, v) => e.chain().focus().setSpaceAfter(v).run() },
-  hfDistH: { unidade: 'cm', max: MAX_DISTANCIA_CM, aplicar: (_e, v, app) => aplicarDistancia(app, 'headerDist', v) },
-  hfDistF: { unidade: 'cm', max: MAX_DISTANCIA_CM, aplicar: (_e, v, app) => aplicarDistancia(app, 'footerDist', v) },
+  hfDistH: { unidade: 'cm', max: MAX_DISTANCIA_CM, aplicar: (_e, v, app) => app.cabecalho.setDistance('headerDist', v) },
+  hfDistF: { unidade: 'cm', max: MAX_DISTANCIA_CM, aplicar: (_e, v, app) => app.cabecalho.setDistance('footerDist', v) },
 });
 
 /** A spin field's value from its text: 0 when unreadable, never below 0 nor above the field's `max`. */

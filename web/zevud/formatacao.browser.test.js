@@ -509,7 +509,7 @@ test('Ctrl+E, Ctrl+G e Ctrl+Q na imagem selecionada: a caixa desenhada segue o a
   await ctx.close();
 });
 
-test('"Posição": a distância do cabeçalho fica entre 0 e 8 cm, move o cabeçalho das páginas e o editor junto', async () => {
+test('"Posição": a distância do cabeçalho fica entre 0 e 8 cm, move o cabeçalho das páginas e o editor junto, e Ctrl+Z e Ctrl+R a desfazem e refazem', async () => {
   const { p, ctx } = await novaPagina();
   await p.keyboard.type('Corpo');
   await p.dblclick('.rm-first-page-header');
@@ -522,15 +522,24 @@ test('"Posição": a distância do cabeçalho fica entre 0 e 8 cm, move o cabeç
     return { cabecalho: Math.round(cab - pagina), editor: Math.round(document.querySelector('.hf-ed').getBoundingClientRect().top - pagina) };
   });
   const casos = [
-    // [typed, shown, header top in cm]
+    // [typed, or a key pressed in the header editor; shown; header top in cm]
     ['12', '8 cm', 8],
     ['0,5', '0,5 cm', 0.5],
     ['texto', '0 cm', 0],
     ['2', '2 cm', 2],
+    // Each change is one undo step of its own, apart from the typing before it.
+    ['Control+z', '0 cm', 0],
+    ['Control+z', '0,5 cm', 0.5],
+    ['Control+r', '0 cm', 0],
   ];
   for (const [digitado, mostrado, cm] of casos) {
-    await p.fill('#hfDistH', digitado);
-    await p.press('#hfDistH', 'Enter');
+    if (digitado.startsWith('Control+')) {
+      await p.keyboard.press(digitado);
+      await p.waitForFunction((t) => document.getElementById('hfDistH').value === t, mostrado, { timeout: 5000 });
+    } else {
+      await p.fill('#hfDistH', digitado);
+      await p.press('#hfDistH', 'Enter');
+    }
     assert.equal(await p.inputValue('#hfDistH'), mostrado, digitado);
     await p.waitForFunction((px) => Math.abs(document.querySelector('.rm-first-page-header .hf-root').getBoundingClientRect().top
       - document.querySelector('#editor').getBoundingClientRect().top - px) <= 1, Math.round(cm * 37.795), { timeout: 5000 });
@@ -541,11 +550,12 @@ test('"Posição": a distância do cabeçalho fica entre 0 e 8 cm, move o cabeç
     const t = await topos();
     assert.ok(Math.abs(t.editor - t.cabecalho) <= 1, `${digitado}: ${JSON.stringify(t)}`);
   }
+  assert.equal(await p.$eval('.hf-ed .ProseMirror', (el) => el.textContent), 'Silva & Souza Advogados');
   assert.deepEqual(p.erros, []);
   await ctx.close();
 });
 
-test('duplo clique no cabeçalho ou rodapé de qualquer página, rolado no meio: abre o editor daquela página; a rolagem e o texto não mudam', async () => {
+test('duplo clique no cabeçalho ou rodapé de qualquer página, rolado no meio: abre o editor daquela página e da sua variante; a rolagem e o texto não mudam', async () => {
   const { p, ctx } = await novaPagina();
   await p.keyboard.type('Primeira página 1.1');
   for (const texto of ['Segunda página 2.1', 'Terceira página 3.1']) {
@@ -567,7 +577,7 @@ test('duplo clique no cabeçalho ou rodapé de qualquer página, rolado no meio:
   ];
   for (const [kind, indice] of casos) {
     const banda = await p.evaluateHandle(([k, i]) => (k === 'header'
-      ? [...document.querySelectorAll('.rm-first-page-header, .rm-page-break .rm-page-header')][i]
+      ? [...document.querySelectorAll('.rm-first-page-header'), ...document.querySelectorAll('.rm-page-break .rm-page-header')][i]
       : [...document.querySelectorAll('[data-rm-pagination] > .rm-page-break')].map((q) => q.querySelector('.rm-page-footer'))[i]), [kind, indice]);
     // The view scrolled so the band stands mid-screen.
     await banda.evaluate((el) => el.scrollIntoView({ block: 'center' }));
@@ -591,6 +601,23 @@ test('duplo clique no cabeçalho ou rodapé de qualquer página, rolado no meio:
     assert.ok(Math.abs(r.topo - raiz) <= 2, `${kind} ${indice}: o editor cobre a faixa clicada (${r.topo} ${raiz})`);
     assert.equal(r.rolagem, rolagem, `${kind} ${indice}: rolagem após o duplo clique`);
     await p.keyboard.type(' X');
+    await p.keyboard.press('Escape');
+    await p.waitForFunction(() => !document.querySelector('.hf-ed'));
+  }
+  // With a different first page: page 2's header opens the other pages' variant, page 1's the first page's.
+  await p.dblclick('.rm-first-page-header');
+  await p.waitForSelector('.hf-ed');
+  await p.check('[data-chk="hfFirst"]');
+  await p.click('.hf-bar .hf-fechar');
+  await p.waitForFunction(() => !document.querySelector('.hf-ed'));
+  const variantes = [
+    ['.rm-page-break .rm-page-header', 'Cabeçalho — Demais Páginas'],
+    ['.rm-first-page-header', 'Cabeçalho — Primeira Página'],
+  ];
+  for (const [banda, rotulo] of variantes) {
+    await p.locator(banda).first().dblclick();
+    await p.waitForSelector('.hf-ed');
+    assert.equal(await p.textContent('.hf-bar .hf-label'), rotulo);
     await p.keyboard.press('Escape');
     await p.waitForFunction(() => !document.querySelector('.hf-ed'));
   }

@@ -290,6 +290,8 @@ async function pedirSenha(erradaAntes) {
 const OK = [{ id: 'ok', label: 'OK', primary: true }];
 // One console line per box the flow shows: the host prints it in its diagnostic mode only.
 const diag = (caixa) => console.info(`zevud: pdf ${JSON.stringify({ caixa })}`);
+// And one when the reading of the pages starts and when the user ends it.
+const diagLeitura = (estado) => console.info(`zevud: pdf-leitura ${JSON.stringify({ estado })}`);
 const mensagem = (titulo, html) => {
   const r = choose(titulo, html, OK);
   diag(titulo);
@@ -311,6 +313,7 @@ export async function abrirPdf(ref, ciclo) {
   if (!(await ciclo.confirmOpenOther())) return false;
   const antes = ciclo.textoIndicador();
   ciclo.indicador('Lendo o PDF…');
+  diagLeitura('lendo');
   const estado = { cancelado: false };
   const aoTeclar = (e) => {
     if (e.key === 'Escape' && !document.querySelector('.overlay')) estado.cancelado = true;
@@ -327,7 +330,10 @@ export async function abrirPdf(ref, ciclo) {
     });
   } catch (e) {
     ciclo.indicador(antes);
-    if (e instanceof ImportacaoCancelada) return false;
+    if (e instanceof ImportacaoCancelada) {
+      diagLeitura('cancelada');
+      return false;
+    }
     await mensagem('Não foi possível abrir o PDF', `<p>${esc(mensagemDeFalha(e))}</p>`);
     return false;
   } finally {

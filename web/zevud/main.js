@@ -158,7 +158,10 @@ app.hf = criarEditorCabecalho({
     app.moldura.mostrarContextual('hf', Boolean(ed));
     if (ed) {
       app.moldura.selecionarAba('hf');
-      ed.on('transaction', () => app.faixa.agendar());
+      ed.on('transaction', ({ transaction }) => {
+        app.cabecalho.seguirPassos(transaction);
+        app.faixa.agendar();
+      });
     }
     app.faixa.agendar();
   },
@@ -194,7 +197,10 @@ app.exportPdfDoc = async (assinarDepois = false) => {
 app.teclado = criarTeclado(app, comandosAtivos);
 renderGallery(raiz.querySelector('#galleryItems'));
 app.faixa.ligarCampos();
-app.vista.editor.on('transaction', () => app.faixa.agendar());
+app.vista.editor.on('transaction', ({ transaction }) => {
+  app.cabecalho.seguirPassos(transaction);
+  app.faixa.agendar();
+});
 app.vista.aoPaginar(() => app.faixa.agendar());
 
 const { ciclo } = app;

@@ -966,9 +966,10 @@ export function decoracoesDeVazios(doc) {
 }
 
 /**
- * The marks of `anteriores` carried over a transaction: only the top-level
- * blocks the transaction touched are looked at again (a key typed on a
- * long document reads one block, not the whole text).
+ * The marks of `anteriores` carried over a transaction: only the smallest
+ * block holding each touched range is looked at again (a key typed on a
+ * long document, or in a cell of a long table, reads its own paragraph,
+ * not the whole text or the whole table).
  */
 export function vaziosAposTransacao(anteriores, tr) {
   const { doc } = tr;
@@ -980,13 +981,23 @@ export function vaziosAposTransacao(anteriores, tr) {
   });
   let decos = anteriores.map(tr.mapping, doc);
   for (const [inicio, fim] of faixas) {
-    // Widened to whole top-level blocks: a block emptied or filled, or
-    // joined with its neighbour, is among them.
+    // Widened to the whole block holding both ends, or to whole top-level
+    // blocks: a block emptied or filled, or joined with its neighbour, is
+    // among them.
     const a = Math.max(0, Math.min(inicio, doc.content.size));
     const b = Math.max(a, Math.min(fim, doc.content.size));
-    const de = a > 0 ? doc.resolve(a).posAtIndex(doc.resolve(a).index(0), 0) : 0;
-    const ib = doc.resolve(b).index(0);
-    const ate = ib < doc.childCount ? doc.resolve(b).posAtIndex(ib, 0) + doc.child(ib).nodeSize : doc.content.size;
+    const $a = doc.resolve(a);
+    const comum = $a.sharedDepth(b);
+    let de;
+    let ate;
+    if (comum >= 1) {
+      de = $a.before(comum);
+      ate = $a.after(comum);
+    } else {
+      de = a > 0 ? $a.posAtIndex($a.index(0), 0) : 0;
+      const ib = doc.resolve(b).index(0);
+      ate = ib < doc.childCount ? doc.resolve(b).posAtIndex(ib, 0) + doc.child(ib).nodeSize : doc.content.size;
+    }
     decos = decos.remove(decos.find(de, ate, () => true).filter((d) => d.from >= de && d.to <= ate));
     decos = decos.add(doc, vaziosEntre(doc, de, ate));
   }

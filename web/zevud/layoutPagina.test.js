@@ -26,6 +26,28 @@ function dentroDoBloco(doc, n) {
   return achada;
 }
 
+/** Position of the first text `t` of the document. */
+function posDoTexto(doc, t) {
+  let achada = null;
+  doc.descendants((no, pos) => {
+    if (achada === null && no.isText && no.text.includes(t)) achada = pos + no.text.indexOf(t);
+    return achada === null;
+  });
+  return achada;
+}
+
+/** Position just after the first table row of the document. */
+function depoisDaLinha(doc) {
+  let achada = null;
+  doc.descendants((no, pos) => {
+    if (achada === null && no.type.name === 'tableRow') achada = pos + no.nodeSize;
+    return achada === null;
+  });
+  return achada;
+}
+
+const linhaVazia = () => schema.nodeFromJSON({ type: 'tableRow', content: [celula(''), celula('')] });
+
 test('vaziosAposTransacao: as marcas dos blocos vazios após cada edição são as de uma contagem nova', () => {
   const inicial = schema.nodeFromJSON({
     type: 'doc',
@@ -49,6 +71,11 @@ test('vaziosAposTransacao: as marcas dos blocos vazios após cada edição são 
       const a = dentroDoBloco(tr.doc, 9);
       return tr.delete(a, a + 3).insertText('w', dentroDoBloco(tr.doc, 0));
     }],
+    ['esvaziar uma célula', (tr) => { const a = posDoTexto(tr.doc, 'x'); return tr.delete(a, a + 1); }],
+    ['dividir o parágrafo de uma célula (parágrafo vazio novo nela)', (tr) => tr.split(posDoTexto(tr.doc, 'y') + 1)],
+    ['inserir uma linha de células vazias', (tr) => tr.insert(depoisDaLinha(tr.doc), linhaVazia())],
+    ['preencher uma célula da linha nova', (tr) => tr.insertText('n', depoisDaLinha(tr.doc) + 3)],
+    ['apagar a primeira linha', (tr) => tr.delete(depoisDaLinha(tr.doc) - tr.doc.resolve(depoisDaLinha(tr.doc) - 1).node(2).nodeSize, depoisDaLinha(tr.doc))],
     ['trocar o documento inteiro', (tr) => tr.replaceWith(0, tr.doc.content.size, [schema.nodeFromJSON(p()), schema.nodeFromJSON(p('só'))])],
   ];
   // Each case edits the document the case before left, so the marks are

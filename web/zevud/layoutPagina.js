@@ -266,7 +266,7 @@ export function estimarPaginas(dom, passo) {
   const corpo = parseFloat(dom.style.getPropertyValue('--hf-corpo-geral'));
   // Until the pagination marks the editor its pages are not drawn apart from the text.
   if (!pag || !dom.classList.contains('rm-with-pagination') || !Number.isFinite(corpo) || corpo <= 0) return null;
-  const pares = dom.querySelectorAll(SELETOR_PARES);
+  const pares = paresDaGrade(dom);
   let ultimo = null;
   for (let k = pares.length - 1; k >= 0 && !ultimo; k--) if (pares[k].style.display !== 'none') ultimo = pares[k];
   if (!ultimo) return null;
@@ -828,10 +828,24 @@ export const gradePaginas = Extension.create({
 
 /**
  * The float pairs of the page grid in page order: beside the top-level
- * blocks, or between the rows of a top-level table.
+ * blocks, or between the rows of a top-level table. Read from the
+ * children of the editor and of its tables' bodies: a query of the whole
+ * editor walked every cell of a long table at each key.
  */
-const SELETOR_PARES = ':scope > .hf-grade, :scope > .tableWrapper > table > tbody > .hf-grade';
-const SELETOR_FAIXAS = ':scope > .hf-grade > .hf-faixa, :scope > .tableWrapper > table > tbody > .hf-grade > .hf-faixa';
+function paresDaGrade(dom) {
+  const pares = [];
+  for (const el of dom.children) {
+    if (el.classList.contains('hf-grade')) {
+      pares.push(el);
+    } else if (el.classList.contains('tableWrapper')) {
+      let tabela = el.firstElementChild;
+      while (tabela && tabela.tagName !== 'TABLE') tabela = tabela.nextElementSibling;
+      const corpo = tabela?.tBodies[0];
+      if (corpo) for (const filho of corpo.children) if (filho.classList.contains('hf-grade')) pares.push(filho);
+    }
+  }
+  return pares;
+}
 
 /** The rows of a top-level table laid out now, {pos, dom}, from its view's parts; `pos` is the table's. */
 function linhasComPosicao(desc, pos) {
@@ -884,7 +898,7 @@ export function posicionarGrade(view, passo) {
   const corpo = [0];
   for (let i = 1; i < n; i++) corpo.push(y(quebras[i - 1].getBoundingClientRect().bottom));
 
-  const atuais = dom.querySelectorAll(SELETOR_PARES);
+  const atuais = paresDaGrade(dom);
   let certa = atuais.length === n;
   for (let k = 0; certa && k < n; k++) {
     const el = atuais[k];
@@ -940,7 +954,7 @@ export function aplicarGrade(view, passo) {
   // old grid, a document that lost pages would get them back, and the
   // grid and the page count would take turns undoing each other.
   const n = lista.length;
-  for (const el of view.dom.querySelectorAll(SELETOR_PARES)) {
+  for (const el of paresDaGrade(view.dom)) {
     const i = Number(el.dataset.pagina);
     if (i > n) el.style.display = 'none';
     else if (!el.classList.contains(`hf-grade-${tipoDaGrade(i, n)}`)) el.className = `hf-grade hf-grade-${tipoDaGrade(i, n)}`;
@@ -966,12 +980,13 @@ export function decoracoesDeVazios(doc) {
 }
 
 /**
- * The marks of `anteriores` carried over a transaction: only the smallest
- * block holding each touched range is looked at again (a key typed on a
- * long document, or in a cell of a long table, reads its own paragraph,
- * not the whole text or the whole table).
+ * The decorations of `anteriores` carried over a transaction, those of
+ * the touched blocks made again by `marcasEntre(doc, de, ate)`: only the
+ * smallest block holding each touched range is looked at again (a key
+ * typed on a long document, or in a cell of a long table, reads its own
+ * paragraph, not the whole text or the whole table).
  */
-export function vaziosAposTransacao(anteriores, tr) {
+export function marcasAposTransacao(anteriores, tr, marcasEntre) {
   const { doc } = tr;
   // The touched ranges, in the new document's positions.
   const faixas = [];
@@ -999,7 +1014,7 @@ export function vaziosAposTransacao(anteriores, tr) {
       ate = ib < doc.childCount ? doc.resolve(b).posAtIndex(ib, 0) + doc.child(ib).nodeSize : doc.content.size;
     }
     decos = decos.remove(decos.find(de, ate, () => true).filter((d) => d.from >= de && d.to <= ate));
-    decos = decos.add(doc, vaziosEntre(doc, de, ate));
+    decos = decos.add(doc, marcasEntre(doc, de, ate));
   }
   return decos;
 }
@@ -1018,6 +1033,44 @@ export function tirarRegraDeVazios(documento) {
       if (folha.cssRules[k].selectorText?.includes(':has(')) folha.deleteRule(k);
     }
   }
+}
+
+/** The marks of the empty text blocks carried over a transaction (see `marcasAposTransacao`). */
+export const vaziosAposTransacao = (anteriores, tr) => marcasAposTransacao(anteriores, tr, vaziosEntre);
+
+/** The pagination's marks after each line break between `de` and `ate` of `doc`. */
+function quebrasEntre(doc, de, ate) {
+  const lista = [];
+  doc.nodesBetween(de, ate, (no, pos) => {
+    if (no.type.name === 'hardBreak') {
+      lista.push(Decoration.widget(pos + 1, () => {
+        const el = document.createElement('span');
+        el.classList.add('rm-br-decoration');
+        return el;
+      }));
+    }
+    return !no.isLeaf;
+  });
+  return lista;
+}
+
+/**
+ * The pagination's plugins with its marks after line breaks carried over
+ * each edit (see `marcasAposTransacao`): its own plugin made them again
+ * from the whole document at every key.
+ */
+export function quebrasIncrementais(plugins) {
+  return plugins.map((plugin) => {
+    if (!plugin.spec.key?.key?.startsWith('brDecoration$')) return plugin;
+    return new Plugin({
+      key: plugin.spec.key,
+      state: {
+        init: (_, state) => DecorationSet.create(state.doc, quebrasEntre(state.doc, 0, state.doc.content.size)),
+        apply: (tr, anterior) => (tr.docChanged ? marcasAposTransacao(anterior, tr, quebrasEntre) : anterior),
+      },
+      props: plugin.spec.props,
+    });
+  });
 }
 
 /** The extension that marks the empty text blocks (drawn as flow roots, paginas.css). */
@@ -1080,8 +1133,8 @@ export const raizesDeFluxo = Extension.create({
 /** The page grid's bands as laid out now, top to bottom: [top, bottom] in px from `base`. */
 function faixasDaGrade(dom, base, zoom) {
   const faixas = [];
-  for (const el of dom.querySelectorAll(SELETOR_FAIXAS)) {
-    const c = el.getBoundingClientRect();
+  for (const par of paresDaGrade(dom)) {
+    const c = par.lastElementChild.getBoundingClientRect();
     if (c.height > 0) faixas.push([(c.top - base) / zoom, (c.bottom - base) / zoom]);
   }
   return faixas.sort((a, b) => a[0] - b[0]);

@@ -9,6 +9,7 @@ import { Extension } from '@tiptap/core';
 import { Plugin, PluginKey } from '@tiptap/pm/state';
 import { Decoration, DecorationSet } from '@tiptap/pm/view';
 import { backgroundCss } from './modelo.js';
+import { isInlineEdit } from './fluxoTabelas.js';
 
 const ALTURA_MINIMA_CONTEUDO = 80;
 const ESPERA_RELAYOUT_MS = 60;
@@ -266,9 +267,7 @@ export function estimarPaginas(dom, passo) {
   const corpo = parseFloat(dom.style.getPropertyValue('--hf-corpo-geral'));
   // Until the pagination marks the editor its pages are not drawn apart from the text.
   if (!pag || !dom.classList.contains('rm-with-pagination') || !Number.isFinite(corpo) || corpo <= 0) return null;
-  const pares = paresDaGrade(dom);
-  let ultimo = null;
-  for (let k = pares.length - 1; k >= 0 && !ultimo; k--) if (pares[k].style.display !== 'none') ultimo = pares[k];
+  const ultimo = ultimoParDaGrade(dom);
   if (!ultimo) return null;
   const zoom = fatorZoom(dom);
   const base = pag.getBoundingClientRect().top;
@@ -715,6 +714,11 @@ export const revelacaoEmFatias = Extension.create({
           // parts added or removed before the limit move it with them.
           const total = totalDePartes(tr.doc);
           if (anterior.revelados >= anterior.total) return { revelados: total, total, decos: null };
+          // Text typed in a laid-out block leaves the same parts waiting:
+          // their marks are carried, not made again for every waiting row.
+          if (total === anterior.total && tr.steps.every((passo, i) => isInlineEdit(passo, tr.docs[i]))) {
+            return { ...anterior, decos: anterior.decos?.map(tr.mapping, tr.doc) ?? null };
+          }
           return criar(tr.doc, Math.max(0, anterior.revelados + total - anterior.total));
         },
       },
@@ -826,6 +830,13 @@ export const gradePaginas = Extension.create({
   },
 });
 
+/** The body of the table a table wrapper draws, or null. */
+function corpoDaTabela(wrapper) {
+  let tabela = wrapper.firstElementChild;
+  while (tabela && tabela.tagName !== 'TABLE') tabela = tabela.nextElementSibling;
+  return tabela?.tBodies[0] ?? null;
+}
+
 /**
  * The float pairs of the page grid in page order: beside the top-level
  * blocks, or between the rows of a top-level table. Read from the
@@ -838,13 +849,22 @@ function paresDaGrade(dom) {
     if (el.classList.contains('hf-grade')) {
       pares.push(el);
     } else if (el.classList.contains('tableWrapper')) {
-      let tabela = el.firstElementChild;
-      while (tabela && tabela.tagName !== 'TABLE') tabela = tabela.nextElementSibling;
-      const corpo = tabela?.tBodies[0];
+      const corpo = corpoDaTabela(el);
       if (corpo) for (const filho of corpo.children) if (filho.classList.contains('hf-grade')) pares.push(filho);
     }
   }
   return pares;
+}
+
+/** The last float pair of the page grid that is shown, found from the end (a key typed needs no other). */
+function ultimoParDaGrade(dom) {
+  const mostrado = (el) => el.classList.contains('hf-grade') && el.style.display !== 'none';
+  for (let el = dom.lastElementChild; el; el = el.previousElementSibling) {
+    if (mostrado(el)) return el;
+    if (!el.classList.contains('tableWrapper')) continue;
+    for (let filho = corpoDaTabela(el)?.lastElementChild; filho; filho = filho.previousElementSibling) if (mostrado(filho)) return filho;
+  }
+  return null;
 }
 
 /** The rows of a top-level table laid out now, {pos, dom}, from its view's parts; `pos` is the table's. */

@@ -1,7 +1,7 @@
 // What the start-up benchmarks share: running under Xvfb when there is no
 // display, one timed start of a program, and the median.
 import { spawn, spawnSync } from 'node:child_process';
-import { existsSync, readFileSync, readdirSync, realpathSync } from 'node:fs';
+import { existsSync, readFileSync, readdirSync, realpathSync, rmSync } from 'node:fs';
 import { loadavg } from 'node:os';
 import { basename, dirname, join } from 'node:path';
 import { iniciarPrograma } from '../../tests/host/programa.js';
@@ -124,31 +124,66 @@ export async function esperarOcioso(grupo, { calma = 600, limite = 120000 } = {}
   return ultimo;
 }
 
-/**
- * One start of LibreOffice Writer on `arquivo` that is not measured: it
- * opens the document, waits for its CPU to rest and quits as a user does
- * (Ctrl+Q), so the profile `perfil` is written whole, as every user's is,
- * before the measured starts. True when its window came.
- */
-export async function prepararWriter(soffice, perfil, arquivo) {
-  const filho = spawn(soffice, ['--norestore', '--nologo', `-env:UserInstallation=file://${perfil}`, arquivo],
-    { stdio: 'ignore', detached: true });
-  const fim = new Promise((ok) => filho.on('exit', ok));
-  const nome = basename(arquivo).replace(/\.[^.]+$/, '');
-  let janela = null;
+/** Whether the process `pid` still runs (a zombie counts as ended). */
+function vivo(pid) {
   try {
-    for (const limite = Date.now() + 180000; !janela && Date.now() < limite;) {
-      const r = spawnSync('xdotool', ['search', '--onlyvisible', '--name', nome], { encoding: 'utf8' });
-      janela = r.status === 0 ? r.stdout.trim().split('\n')[0] : null;
-      if (!janela) await new Promise((ok) => setTimeout(ok, 100));
-    }
-    if (!janela) return false;
-    await esperarOcioso(filho.pid);
-    spawnSync('xdotool', ['key', '--window', janela, 'ctrl+q']);
-    await Promise.race([fim, new Promise((ok) => setTimeout(ok, 30000))]);
-    return true;
-  } finally {
-    try { process.kill(-filho.pid, 'SIGKILL'); } catch { /* gone */ }
-    await new Promise((ok) => setTimeout(ok, 1000));
+    return !/^\S+ \(.*\) Z/.test(readFileSync(`/proc/${pid}/stat`, 'utf8'));
+  } catch {
+    return false;
   }
+}
+
+/**
+ * The first visible window of `busca` (xdotool search terms), polled while
+ * the process `pid` lives: at most `limite` ms, and while its process group
+ * kept using the CPU within the last `parado` ms (a first start on a loaded
+ * machine takes minutes, one that hangs is given up). Null when none came.
+ */
+async function esperarJanela(pid, busca, { limite = 600000, parado = 60000 } = {}) {
+  const inicio = Date.now();
+  let cpu = cpuDoGrupo(pid);
+  let ativo = Date.now();
+  while (Date.now() - inicio < limite && Date.now() - ativo < parado && vivo(pid)) {
+    const r = spawnSync('xdotool', ['search', '--onlyvisible', ...busca], { encoding: 'utf8' });
+    const janela = r.status === 0 ? r.stdout.trim().split('\n')[0] : '';
+    if (janela) return janela;
+    await new Promise((ok) => setTimeout(ok, 200));
+    const agora = cpuDoGrupo(pid);
+    if (agora !== cpu) {
+      cpu = agora;
+      ativo = Date.now();
+    }
+  }
+  return null;
+}
+
+/**
+ * One start of LibreOffice Writer on `arquivo` (an empty document when
+ * null) that is not measured: it opens the document, waits for its CPU to rest and quits as a user does
+ * (Ctrl+Q), so the profile `perfil` is written whole, as every user's is,
+ * before the measured starts. A first start writes the profile before its
+ * window shows: it is waited for as long as it works (minutes under load),
+ * and tried again once, on a profile made anew, when no window came. True
+ * when its window came.
+ */
+export async function prepararWriter(soffice, perfil, arquivo = null) {
+  const busca = arquivo ? ['--name', basename(arquivo).replace(/\.[^.]+$/, '')] : ['--class', 'libreoffice-writer'];
+  for (let tentativa = 0; tentativa < 2; tentativa++) {
+    if (tentativa > 0) rmSync(perfil, { recursive: true, force: true });
+    const filho = spawn(soffice, ['--norestore', '--nologo', `-env:UserInstallation=file://${perfil}`, arquivo ?? 'private:factory/swriter'],
+      { stdio: 'ignore', detached: true });
+    const fim = new Promise((ok) => filho.on('exit', ok));
+    try {
+      const janela = await esperarJanela(filho.pid, busca);
+      if (!janela) continue;
+      await esperarOcioso(filho.pid);
+      spawnSync('xdotool', ['key', '--window', janela, 'ctrl+q']);
+      await Promise.race([fim, new Promise((ok) => setTimeout(ok, 30000))]);
+      return true;
+    } finally {
+      try { process.kill(-filho.pid, 'SIGKILL'); } catch { /* gone */ }
+      await new Promise((ok) => setTimeout(ok, 1000));
+    }
+  }
+  return false;
 }

@@ -94,7 +94,7 @@ async function nossa(arquivo) {
 async function doWriter(arquivo) {
   const t0 = Number(process.hrtime.bigint()) / 1e6;
   let ocioso = null;
-  const janela = await partidaDoWriter(soffice, perfil, arquivo, 180000, arquivo ? async (pid) => {
+  const janela = await partidaDoWriter(soffice, perfil, arquivo, 600000, arquivo ? async (pid) => {
     ocioso = (await esperarOcioso(pid)) - t0;
   } : null);
   return janela === null ? null : { aberto: janela, paginado: ocioso ?? janela };
@@ -105,11 +105,9 @@ console.log('corvalindo-zevud: início até o documento editável e até todas a
 console.log(`carga da máquina no início: ${carga()} (compare em máquina calma, carga abaixo de 2)`);
 if (temWriter) {
   // The unmeasured start that leaves Writer's profile as a user's is.
-  const primeiro = casos.find((c) => c.arquivo)?.arquivo;
-  const ok = primeiro ? await prepararWriter(soffice, perfil, primeiro) : (await partidaDoWriter(soffice, perfil, null)) !== null;
-  if (!ok) {
+  if (!(await prepararWriter(soffice, perfil, casos.find((c) => c.arquivo)?.arquivo))) {
     temWriter = false;
-    console.log('a janela do LibreOffice Writer não apareceu: sem a coluna do Writer');
+    console.log(`a janela do LibreOffice Writer não apareceu em duas partidas (carga ${carga()}): sem a coluna do Writer`);
   }
 }
 const resultados = casos.map(() => ({ nossos: [], deles: [], cargas: [], paginas: '—' }));

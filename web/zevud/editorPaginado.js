@@ -15,12 +15,19 @@ import { ImageUrlCache, criarMedidor, headerFooterHtml, headerFooterMetrics, mea
 import {
   aplicarGrade, blocoEditado, blocosVazios, createPageLayoutState, criarAgendador, currentPage, documentCounts, estimarPaginas, gradePaginas, hfLayout,
   marcarFim, marcarRaizes, pageCount,
-  progressoRevelacao, raizesDeFluxo, soltarRaizes, refreshPageLayout, revelacaoEmFatias, revelar, tirarRegraDeVazios, updateLayoutState,
+  progressoRevelacao, quebrasIncrementais, raizesDeFluxo, soltarRaizes, refreshPageLayout, revelacaoEmFatias, revelar, tirarRegraDeVazios, updateLayoutState,
 } from './layoutPagina.js';
 import { insertTable, tableFlow } from './fluxoTabelas.js';
 import { beginPrint, printDoc } from './impressao.js';
 import './documento.css';
 import './paginas.css';
+
+/** The pagination, its marks after line breaks kept over each edit. */
+const Paginacao = PaginationPlus.extend({
+  addProseMirrorPlugins() {
+    return quebrasIncrementais(this.parent());
+  },
+});
 
 /** Placements of the page grid in a row, at most, before the next frame. */
 const GRADE_PASSOS = 8;
@@ -203,7 +210,7 @@ export function criarEditorPaginado(elemento, { snapshot = null, ganchos = {} } 
     paddingRight: `${inicial.opcoes.marginRight}px`,
   });
   extras.push(
-    PaginationPlus.configure({ ...PAGINACAO_INICIAL, ...inicial.opcoes }),
+    Paginacao.configure({ ...PAGINACAO_INICIAL, ...inicial.opcoes }),
     hfLayout.configure({ atualizar }),
     revelacaoEmFatias.configure({ alturaPagina: () => estado.pageH }),
   );

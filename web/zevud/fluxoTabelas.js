@@ -210,6 +210,24 @@ function linhasDasTabelas(view) {
  */
 const alturasNaturais = new WeakMap();
 
+/** Per row view: the decorations its boxes were drawn with and the styles read from them. */
+const estilosLidos = new WeakMap();
+
+/**
+ * The styles and widget keys a row's cells and fillers are drawn with.
+ * Read again only when a box of the row has other decorations than when
+ * it was read: a key typed in a long table reads its own row's.
+ */
+function estilosDaLinha(desc) {
+  const marcas = desc.children.map((d) => d.widget?.spec.key ?? d.outerDeco);
+  const lido = estilosLidos.get(desc);
+  if (lido && lido.marcas.length === marcas.length && lido.marcas.every((m, i) => m === marcas[i])) return lido.estilos;
+  let estilos = '';
+  for (const m of marcas) estilos += typeof m === 'string' ? `${m};` : `${m?.map((o) => o.type.attrs?.style).join(',')};`;
+  estilosLidos.set(desc, { marcas, estilos });
+  return estilos;
+}
+
 /**
  * Finds the rows taller than a page's body and, when the list changed,
  * dispatches it. Rows are measured in their natural (unstacked) form, and
@@ -225,11 +243,7 @@ export function measureTallRows(view) {
   const base = `${limite}|${view.dom.offsetWidth}|${zoom}`;
   // The widths of a row's boxes come from the whole table: the styles its
   // cells and fillers are drawn with are part of what was measured.
-  for (const l of linhas) {
-    let estilos = '';
-    for (const d of l.desc.children) estilos += d.widget ? `${d.widget.spec.key};` : `${d.outerDeco?.map((o) => o.type.attrs?.style).join(',')};`;
-    l.chave = `${base}|${estilos}`;
-  }
+  for (const l of linhas) l.chave = `${base}|${estilosDaLinha(l.desc)}`;
   const aMedir = linhas.filter((l) => alturasNaturais.get(l.no)?.chave !== l.chave && l.dom.getClientRects().length > 0);
   if (aMedir.length > 0) {
     // The class goes on the editor element, whose attribute changes the

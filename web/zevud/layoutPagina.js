@@ -9,6 +9,7 @@ import { Extension } from '@tiptap/core';
 import { Plugin, PluginKey } from '@tiptap/pm/state';
 import { Decoration, DecorationSet } from '@tiptap/pm/view';
 import { backgroundCss } from './modelo.js';
+import { isInlineEdit } from './fluxoTabelas.js';
 
 const ALTURA_MINIMA_CONTEUDO = 80;
 const ESPERA_RELAYOUT_MS = 60;
@@ -266,9 +267,7 @@ export function estimarPaginas(dom, passo) {
   const corpo = parseFloat(dom.style.getPropertyValue('--hf-corpo-geral'));
   // Until the pagination marks the editor its pages are not drawn apart from the text.
   if (!pag || !dom.classList.contains('rm-with-pagination') || !Number.isFinite(corpo) || corpo <= 0) return null;
-  const pares = dom.querySelectorAll(SELETOR_PARES);
-  let ultimo = null;
-  for (let k = pares.length - 1; k >= 0 && !ultimo; k--) if (pares[k].style.display !== 'none') ultimo = pares[k];
+  const ultimo = ultimoParDaGrade(dom);
   if (!ultimo) return null;
   const zoom = fatorZoom(dom);
   const base = pag.getBoundingClientRect().top;
@@ -715,6 +714,11 @@ export const revelacaoEmFatias = Extension.create({
           // parts added or removed before the limit move it with them.
           const total = totalDePartes(tr.doc);
           if (anterior.revelados >= anterior.total) return { revelados: total, total, decos: null };
+          // Text typed in a laid-out block leaves the same parts waiting:
+          // their marks are carried, not made again for every waiting row.
+          if (total === anterior.total && tr.steps.every((passo, i) => isInlineEdit(passo, tr.docs[i]))) {
+            return { ...anterior, decos: anterior.decos?.map(tr.mapping, tr.doc) ?? null };
+          }
           return criar(tr.doc, Math.max(0, anterior.revelados + total - anterior.total));
         },
       },
@@ -826,12 +830,42 @@ export const gradePaginas = Extension.create({
   },
 });
 
+/** The body of the table a table wrapper draws, or null. */
+function corpoDaTabela(wrapper) {
+  let tabela = wrapper.firstElementChild;
+  while (tabela && tabela.tagName !== 'TABLE') tabela = tabela.nextElementSibling;
+  return tabela?.tBodies[0] ?? null;
+}
+
 /**
  * The float pairs of the page grid in page order: beside the top-level
- * blocks, or between the rows of a top-level table.
+ * blocks, or between the rows of a top-level table. Read from the
+ * children of the editor and of its tables' bodies: a query of the whole
+ * editor walked every cell of a long table at each key.
  */
-const SELETOR_PARES = ':scope > .hf-grade, :scope > .tableWrapper > table > tbody > .hf-grade';
-const SELETOR_FAIXAS = ':scope > .hf-grade > .hf-faixa, :scope > .tableWrapper > table > tbody > .hf-grade > .hf-faixa';
+function paresDaGrade(dom) {
+  const pares = [];
+  for (const el of dom.children) {
+    if (el.classList.contains('hf-grade')) {
+      pares.push(el);
+    } else if (el.classList.contains('tableWrapper')) {
+      const corpo = corpoDaTabela(el);
+      if (corpo) for (const filho of corpo.children) if (filho.classList.contains('hf-grade')) pares.push(filho);
+    }
+  }
+  return pares;
+}
+
+/** The last float pair of the page grid that is shown, found from the end (a key typed needs no other). */
+function ultimoParDaGrade(dom) {
+  const mostrado = (el) => el.classList.contains('hf-grade') && el.style.display !== 'none';
+  for (let el = dom.lastElementChild; el; el = el.previousElementSibling) {
+    if (mostrado(el)) return el;
+    if (!el.classList.contains('tableWrapper')) continue;
+    for (let filho = corpoDaTabela(el)?.lastElementChild; filho; filho = filho.previousElementSibling) if (mostrado(filho)) return filho;
+  }
+  return null;
+}
 
 /** The rows of a top-level table laid out now, {pos, dom}, from its view's parts; `pos` is the table's. */
 function linhasComPosicao(desc, pos) {
@@ -884,7 +918,7 @@ export function posicionarGrade(view, passo) {
   const corpo = [0];
   for (let i = 1; i < n; i++) corpo.push(y(quebras[i - 1].getBoundingClientRect().bottom));
 
-  const atuais = dom.querySelectorAll(SELETOR_PARES);
+  const atuais = paresDaGrade(dom);
   let certa = atuais.length === n;
   for (let k = 0; certa && k < n; k++) {
     const el = atuais[k];
@@ -940,7 +974,7 @@ export function aplicarGrade(view, passo) {
   // old grid, a document that lost pages would get them back, and the
   // grid and the page count would take turns undoing each other.
   const n = lista.length;
-  for (const el of view.dom.querySelectorAll(SELETOR_PARES)) {
+  for (const el of paresDaGrade(view.dom)) {
     const i = Number(el.dataset.pagina);
     if (i > n) el.style.display = 'none';
     else if (!el.classList.contains(`hf-grade-${tipoDaGrade(i, n)}`)) el.className = `hf-grade hf-grade-${tipoDaGrade(i, n)}`;
@@ -966,11 +1000,13 @@ export function decoracoesDeVazios(doc) {
 }
 
 /**
- * The marks of `anteriores` carried over a transaction: only the top-level
- * blocks the transaction touched are looked at again (a key typed on a
- * long document reads one block, not the whole text).
+ * The decorations of `anteriores` carried over a transaction, those of
+ * the touched blocks made again by `marcasEntre(doc, de, ate)`: only the
+ * smallest block holding each touched range is looked at again (a key
+ * typed on a long document, or in a cell of a long table, reads its own
+ * paragraph, not the whole text or the whole table).
  */
-export function vaziosAposTransacao(anteriores, tr) {
+export function marcasAposTransacao(anteriores, tr, marcasEntre) {
   const { doc } = tr;
   // The touched ranges, in the new document's positions.
   const faixas = [];
@@ -980,15 +1016,25 @@ export function vaziosAposTransacao(anteriores, tr) {
   });
   let decos = anteriores.map(tr.mapping, doc);
   for (const [inicio, fim] of faixas) {
-    // Widened to whole top-level blocks: a block emptied or filled, or
-    // joined with its neighbour, is among them.
+    // Widened to the whole block holding both ends, or to whole top-level
+    // blocks: a block emptied or filled, or joined with its neighbour, is
+    // among them.
     const a = Math.max(0, Math.min(inicio, doc.content.size));
     const b = Math.max(a, Math.min(fim, doc.content.size));
-    const de = a > 0 ? doc.resolve(a).posAtIndex(doc.resolve(a).index(0), 0) : 0;
-    const ib = doc.resolve(b).index(0);
-    const ate = ib < doc.childCount ? doc.resolve(b).posAtIndex(ib, 0) + doc.child(ib).nodeSize : doc.content.size;
+    const $a = doc.resolve(a);
+    const comum = $a.sharedDepth(b);
+    let de;
+    let ate;
+    if (comum >= 1) {
+      de = $a.before(comum);
+      ate = $a.after(comum);
+    } else {
+      de = a > 0 ? $a.posAtIndex($a.index(0), 0) : 0;
+      const ib = doc.resolve(b).index(0);
+      ate = ib < doc.childCount ? doc.resolve(b).posAtIndex(ib, 0) + doc.child(ib).nodeSize : doc.content.size;
+    }
     decos = decos.remove(decos.find(de, ate, () => true).filter((d) => d.from >= de && d.to <= ate));
-    decos = decos.add(doc, vaziosEntre(doc, de, ate));
+    decos = decos.add(doc, marcasEntre(doc, de, ate));
   }
   return decos;
 }
@@ -1007,6 +1053,44 @@ export function tirarRegraDeVazios(documento) {
       if (folha.cssRules[k].selectorText?.includes(':has(')) folha.deleteRule(k);
     }
   }
+}
+
+/** The marks of the empty text blocks carried over a transaction (see `marcasAposTransacao`). */
+export const vaziosAposTransacao = (anteriores, tr) => marcasAposTransacao(anteriores, tr, vaziosEntre);
+
+/** The pagination's marks after each line break between `de` and `ate` of `doc`. */
+function quebrasEntre(doc, de, ate) {
+  const lista = [];
+  doc.nodesBetween(de, ate, (no, pos) => {
+    if (no.type.name === 'hardBreak') {
+      lista.push(Decoration.widget(pos + 1, () => {
+        const el = document.createElement('span');
+        el.classList.add('rm-br-decoration');
+        return el;
+      }));
+    }
+    return !no.isLeaf;
+  });
+  return lista;
+}
+
+/**
+ * The pagination's plugins with its marks after line breaks carried over
+ * each edit (see `marcasAposTransacao`): its own plugin made them again
+ * from the whole document at every key.
+ */
+export function quebrasIncrementais(plugins) {
+  return plugins.map((plugin) => {
+    if (!plugin.spec.key?.key?.startsWith('brDecoration$')) return plugin;
+    return new Plugin({
+      key: plugin.spec.key,
+      state: {
+        init: (_, state) => DecorationSet.create(state.doc, quebrasEntre(state.doc, 0, state.doc.content.size)),
+        apply: (tr, anterior) => (tr.docChanged ? marcasAposTransacao(anterior, tr, quebrasEntre) : anterior),
+      },
+      props: plugin.spec.props,
+    });
+  });
 }
 
 /** The extension that marks the empty text blocks (drawn as flow roots, paginas.css). */
@@ -1069,8 +1153,8 @@ export const raizesDeFluxo = Extension.create({
 /** The page grid's bands as laid out now, top to bottom: [top, bottom] in px from `base`. */
 function faixasDaGrade(dom, base, zoom) {
   const faixas = [];
-  for (const el of dom.querySelectorAll(SELETOR_FAIXAS)) {
-    const c = el.getBoundingClientRect();
+  for (const par of paresDaGrade(dom)) {
+    const c = par.lastElementChild.getBoundingClientRect();
     if (c.height > 0) faixas.push([(c.top - base) / zoom, (c.bottom - base) / zoom]);
   }
   return faixas.sort((a, b) => a[0] - b[0]);

@@ -1,9 +1,9 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { getSchema } from '@tiptap/core';
-import { EditorState, TextSelection } from '@tiptap/pm/state';
+import { EditorState, Plugin, PluginKey, TextSelection } from '@tiptap/pm/state';
 import { editorExtensions, pageBreak } from './esquema.js';
-import { decoracoesDeVazios, vaziosAposTransacao } from './layoutPagina.js';
+import { decoracoesDeVazios, quebrasIncrementais, vaziosAposTransacao } from './layoutPagina.js';
 
 const schema = getSchema(editorExtensions({ extras: [pageBreak] }));
 const p = (texto) => ({ type: 'paragraph', content: texto ? [{ type: 'text', text: texto }] : undefined });
@@ -26,14 +26,51 @@ function dentroDoBloco(doc, n) {
   return achada;
 }
 
-test('vaziosAposTransacao: as marcas dos blocos vazios após cada edição são as de uma contagem nova', () => {
+/** Position of the first text `t` of the document. */
+function posDoTexto(doc, t) {
+  let achada = null;
+  doc.descendants((no, pos) => {
+    if (achada === null && no.isText && no.text.includes(t)) achada = pos + no.text.indexOf(t);
+    return achada === null;
+  });
+  return achada;
+}
+
+/** Position just after the first table row of the document. */
+function depoisDaLinha(doc) {
+  let achada = null;
+  doc.descendants((no, pos) => {
+    if (achada === null && no.type.name === 'tableRow') achada = pos + no.nodeSize;
+    return achada === null;
+  });
+  return achada;
+}
+
+/** Position of the first line break of the document, or null. */
+function posDaQuebra(doc) {
+  let achada = null;
+  doc.descendants((no, pos) => {
+    if (achada === null && no.type.name === 'hardBreak') achada = pos;
+    return achada === null;
+  });
+  return achada;
+}
+
+// The pagination's plugin of the marks after line breaks, as the page view
+// makes it again: its decorations carried over each edit.
+const chaveQuebras = new PluginKey('brDecoration');
+const [pluginQuebras] = quebrasIncrementais([new Plugin({ key: chaveQuebras, props: { decorations: (st) => chaveQuebras.getState(st) } })]);
+
+const linhaVazia = () => schema.nodeFromJSON({ type: 'tableRow', content: [celula(''), celula('')] });
+
+test('vaziosAposTransacao e quebrasIncrementais: as marcas dos blocos vazios e das quebras de linha após cada edição são as de uma contagem nova', () => {
   const inicial = schema.nodeFromJSON({
     type: 'doc',
     content: [
       p('um'), p(), p('dois'), { type: 'pageBreak' }, p(),
       { type: 'bulletList', content: [item('a'), item(), item('c')] },
       { type: 'table', content: [{ type: 'tableRow', content: [celula(''), celula('x')] }] },
-      p('fim'),
+      { type: 'paragraph', content: [{ type: 'text', text: 'f' }, { type: 'hardBreak' }, { type: 'text', text: 'im' }] },
     ],
   });
   const casos = [
@@ -49,17 +86,27 @@ test('vaziosAposTransacao: as marcas dos blocos vazios após cada edição são 
       const a = dentroDoBloco(tr.doc, 9);
       return tr.delete(a, a + 3).insertText('w', dentroDoBloco(tr.doc, 0));
     }],
+    ['esvaziar uma célula', (tr) => { const a = posDoTexto(tr.doc, 'x'); return tr.delete(a, a + 1); }],
+    ['dividir o parágrafo de uma célula (parágrafo vazio novo nela)', (tr) => tr.split(posDoTexto(tr.doc, 'y') + 1)],
+    ['inserir uma linha de células vazias', (tr) => tr.insert(depoisDaLinha(tr.doc), linhaVazia())],
+    ['preencher uma célula da linha nova', (tr) => tr.insertText('n', depoisDaLinha(tr.doc) + 3)],
+    ['apagar a primeira linha', (tr) => tr.delete(depoisDaLinha(tr.doc) - tr.doc.resolve(depoisDaLinha(tr.doc) - 1).node(2).nodeSize, depoisDaLinha(tr.doc))],
+    ['quebra de linha numa célula', (tr) => tr.insert(posDoTexto(tr.doc, 'n') + 1, schema.nodes.hardBreak.create())],
+    ['apagar uma quebra de linha', (tr) => tr.delete(posDaQuebra(tr.doc), posDaQuebra(tr.doc) + 1)],
     ['trocar o documento inteiro', (tr) => tr.replaceWith(0, tr.doc.content.size, [schema.nodeFromJSON(p()), schema.nodeFromJSON(p('só'))])],
   ];
   // Each case edits the document the case before left, so the marks are
   // carried over a chain of transactions as in the editor.
-  let estado = EditorState.create({ doc: inicial, schema });
+  let estado = EditorState.create({ doc: inicial, schema, plugins: [pluginQuebras] });
   let decos = decoracoesDeVazios(inicial);
+  const quebras = (st) => marcas(chaveQuebras.getState(st), st.doc);
+  assert.equal(quebras(estado).length, 1);
   for (const [nome, editar] of casos) {
     const tr = editar(estado.tr);
     assert.ok(tr.docChanged, nome);
     decos = vaziosAposTransacao(decos, tr);
     estado = estado.apply(tr);
     assert.deepEqual(marcas(decos, estado.doc), marcas(decoracoesDeVazios(estado.doc), estado.doc), nome);
+    assert.deepEqual(quebras(estado), quebras(EditorState.create({ doc: estado.doc, plugins: [pluginQuebras] })), nome);
   }
 });

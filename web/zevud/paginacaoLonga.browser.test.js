@@ -292,9 +292,23 @@ test('documento que é uma tabela longa: primeira tela antes do resto, linhas in
       const n = zevud.vista().pageCount();
       if (contagens[contagens.length - 1] !== n) contagens.push(n);
     });
+    // Typed in the first row while the last rows wait for their slice:
+    // they stay waiting, without cells, until it comes.
+    const { editor } = zevud.vista();
+    const semCelulas = () => [...dom.querySelectorAll('tbody > tr')].filter((tr) => !tr.querySelector('td')).length;
+    const esperando = semCelulas();
+    editor.commands.setTextSelection(4 + 'L1'.length);
+    for (let i = 0; i < 5; i++) editor.view.dispatch(editor.state.tr.insertText('b'));
+    const digitando = { antes: esperando, depois: semCelulas() };
     await zevud.esperarLayout();
-    return { ...zevud.relatorio(), primeiraTela, contagens, em: zevud.paginasDe(['L400']), entreLinhas: dom.querySelectorAll('tbody > .hf-grade').length };
+    return {
+      ...zevud.relatorio(), primeiraTela, contagens, digitando, semCelulas: semCelulas(),
+      em: zevud.paginasDe(['L1bbbbb', 'L400']), entreLinhas: dom.querySelectorAll('tbody > .hf-grade').length,
+    };
   }, { doc: { type: 'doc', content: [tabela(LINHAS, 'L')] } });
+  assert.ok(montado.digitando.antes > 100 && montado.digitando.depois === montado.digitando.antes, JSON.stringify(montado.digitando));
+  assert.equal(montado.semCelulas, 0);
+  assert.equal(montado.em.L1bbbbb, 1);
   assert.equal(montado.primeiraTela.total, LINHAS);
   assert.ok(montado.primeiraTela.comCaixa < 150, `${montado.primeiraTela.comCaixa} linhas no primeiro layout`);
   assert.ok(montado.primeiraTela.celulas < 300, `${montado.primeiraTela.celulas} células feitas antes da sua fatia`);

@@ -43,6 +43,20 @@ function colarParagrafos(p, n, { longos = false } = {}) {
   }, [n, longos]);
 }
 
+/**
+ * Pastes a table of `n` rows at the caret, each row's first cell running
+ * over a few lines, so rows cross page ends.
+ */
+function colarTabela(p, n) {
+  return p.evaluate((total) => {
+    const dt = new DataTransfer();
+    dt.setData('text/html', `<table>${Array.from({ length: total }, (_, i) => (
+      `<tr><td><p>Linha ${i + 1} ${'com o texto da planilha '.repeat(4 + (i % 5) * 3)}</p></td><td><p>R$ ${i + 1},00</p></td></tr>`
+    )).join('')}</table>`);
+    document.querySelector('.ProseMirror').dispatchEvent(new ClipboardEvent('paste', { clipboardData: dt, bubbles: true, cancelable: true }));
+  }, n);
+}
+
 const vistaZoom = (p) => p.evaluate(() => ({
   pct: document.getElementById('zPct').textContent,
   faixa: document.getElementById('zRange').value,
@@ -198,7 +212,8 @@ const retratos = (p) => p.evaluate(() => {
   const z = editor.getBoundingClientRect().height / editor.offsetHeight;
   const pageH = parseFloat(document.querySelector('.mv-page').style.height);
   const quebras = editor.querySelectorAll('[data-rm-pagination] > .rm-page-break');
-  const originais = new Map([...editor.querySelectorAll(':scope > p')].map((el) => [el.textContent, el]));
+  // Paragraphs and table rows, found again in the pictures by their text.
+  const originais = new Map([...editor.querySelectorAll(':scope > p, :scope > .tableWrapper tbody > tr')].map((el) => [el.textContent, el]));
   const linhas = (el) => {
     const r = document.createRange();
     r.selectNodeContents(el);
@@ -213,7 +228,7 @@ const retratos = (p) => p.evaluate(() => {
     const naImagem = (c) => (c.top - caixa.top) / r + k * (pageH + 14);
     const naPagina = (c) => (c.top - editor.getBoundingClientRect().top) / z;
     const pares = [];
-    for (const el of ph.querySelectorAll('.ProseMirror > p')) {
+    for (const el of ph.querySelectorAll('.ProseMirror > p, .ProseMirror > .tableWrapper tbody > tr')) {
       const original = linhas(originais.get(el.textContent));
       linhas(el).forEach((c, i) => { if (dentro(c)) pares.push([naImagem(c), naPagina(original[i])]); });
     }
@@ -229,55 +244,66 @@ const retratos = (p) => p.evaluate(() => {
   });
 });
 
+// [name, what fills the document, where a click puts the caret on page 1]:
+// long paragraphs, and one long table whose rows hold the float pairs of
+// the page grid between them.
+const DOCUMENTOS_VARIAS = [
+  ['parágrafos', (p) => colarParagrafos(p, 400, { longos: true }), '#editor > p >> nth=0'],
+  ['tabela longa', (p) => colarTabela(p, 120), '#editor td >> nth=0'],
+];
+
 test('várias páginas: cada imagem põe as linhas e o número da página onde a página os tem, com o mesmo tanto de elementos da primeira à última; fora da faixa esvazia e volta cheia', async () => {
-  const { p, ctx } = await novaPagina();
-  await colarParagrafos(p, 400, { longos: true });
-  await p.waitForFunction(() => document.querySelector('[data-rm-pagination]')?.children.length >= 12);
-  await p.click('[data-tab="insert"]');
-  await p.click('#ribbon [data-menu="pageNumMenu"]');
-  await p.click('.menu .mi:has-text("Rodapé — à direita (Página 1)")');
-  await p.waitForFunction(() => document.querySelector('.rm-page-footer .hf-pn'));
-  // The caret on the first page: the view opens at its row.
-  await p.click('#editor > p >> nth=0');
-  await p.click('#tabs [data-tab="view"]');
-  await p.click('#ribbon [data-cmd="zoomDlg"]');
-  await responderDialogo(p, '80');
-  await p.click('#ribbon [data-cmd="zoomMulti"]');
-  await responderDialogo(p, '3');
-  const cheias = (primeira, ultima) => p.waitForFunction(([a, b]) => {
-    const phs = document.querySelectorAll('.mv-page');
-    return Boolean(phs[0].firstChild) === a && Boolean(phs[phs.length - 1].firstChild) === b;
-  }, [primeira, ultima]);
-  const conferir = (imagens, onde) => {
-    assert.ok(imagens.length >= 3, onde);
-    for (const im of imagens) {
-      assert.ok(im.linhas > 5, `${onde}: página ${im.k + 1} com ${im.linhas} linhas`);
-      assert.ok(im.desvio < 0.5, `${onde}: página ${im.k + 1} com linhas a ${im.desvio} px do lugar`);
-      assert.equal(im.numero, im.numeroNaPagina, `${onde}: número da página ${im.k + 1}`);
-    }
-  };
-  // Opened at the first row: the last pages lie outside the band and stay empty.
-  await cheias(true, false);
-  const inicio = await retratos(p);
-  conferir(inicio, 'no início');
-  // At the end: the first row is emptied; pages 10 and on show two-digit numbers.
-  await p.evaluate(() => { const s = document.getElementById('scroll'); s.scrollTop = s.scrollHeight; });
-  await cheias(false, true);
-  const fim = await retratos(p);
-  conferir(fim, 'no fim');
-  assert.ok(fim.some((im) => im.k >= 9 && im.numero > inicio[0].numero), JSON.stringify(fim));
-  // What lies above a page costs its picture nothing: the last page holds
-  // no more elements than twice the second.
-  const segunda = inicio.find((im) => im.k === 1).elementos;
-  for (const im of fim) assert.ok(im.elementos < 2 * segunda, `página ${im.k + 1}: ${im.elementos} elementos, a segunda ${segunda}`);
-  // Back at the top the first row is filled again, as it was.
-  await p.evaluate(() => { document.getElementById('scroll').scrollTop = 0; });
-  await cheias(true, false);
-  const deVolta = await retratos(p);
-  conferir(deVolta, 'de volta ao início');
-  assert.deepEqual(deVolta.map((im) => im.k), inicio.map((im) => im.k));
-  assert.deepEqual(p.erros, []);
-  await ctx.close();
+  for (const [documento, preencher, primeiraPagina] of DOCUMENTOS_VARIAS) {
+    const { p, ctx } = await novaPagina();
+    await preencher(p);
+    await p.waitForFunction(() => document.querySelector('[data-rm-pagination]')?.children.length >= 12);
+    await p.click('[data-tab="insert"]');
+    await p.click('#ribbon [data-menu="pageNumMenu"]');
+    await p.click('.menu .mi:has-text("Rodapé — à direita (Página 1)")');
+    await p.waitForFunction(() => document.querySelector('.rm-page-footer .hf-pn'));
+    // The caret on the first page: the view opens at its row.
+    await p.click(primeiraPagina);
+    await p.click('#tabs [data-tab="view"]');
+    await p.click('#ribbon [data-cmd="zoomDlg"]');
+    await responderDialogo(p, '80');
+    await p.click('#ribbon [data-cmd="zoomMulti"]');
+    await responderDialogo(p, '3');
+    const cheias = (primeira, ultima) => p.waitForFunction(([a, b]) => {
+      const phs = document.querySelectorAll('.mv-page');
+      return Boolean(phs[0].firstChild) === a && Boolean(phs[phs.length - 1].firstChild) === b;
+    }, [primeira, ultima]);
+    const conferir = (imagens, quando) => {
+      const onde = `${documento}, ${quando}`;
+      assert.ok(imagens.length >= 3, onde);
+      for (const im of imagens) {
+        assert.ok(im.linhas > 5, `${onde}: página ${im.k + 1} com ${im.linhas} linhas`);
+        assert.ok(im.desvio < 0.5, `${onde}: página ${im.k + 1} com linhas a ${im.desvio} px do lugar`);
+        assert.equal(im.numero, im.numeroNaPagina, `${onde}: número da página ${im.k + 1}`);
+      }
+    };
+    // Opened at the first row: the last pages lie outside the band and stay empty.
+    await cheias(true, false);
+    const inicio = await retratos(p);
+    conferir(inicio, 'no início');
+    // At the end: the first row is emptied; pages 10 and on show two-digit numbers.
+    await p.evaluate(() => { const s = document.getElementById('scroll'); s.scrollTop = s.scrollHeight; });
+    await cheias(false, true);
+    const fim = await retratos(p);
+    conferir(fim, 'no fim');
+    assert.ok(fim.some((im) => im.k >= 9 && im.numero > inicio[0].numero), JSON.stringify(fim));
+    // What lies above a page costs its picture nothing: the last page holds
+    // no more elements than twice the second.
+    const segunda = inicio.find((im) => im.k === 1).elementos;
+    for (const im of fim) assert.ok(im.elementos < 2 * segunda, `${documento}, página ${im.k + 1}: ${im.elementos} elementos, a segunda ${segunda}`);
+    // Back at the top the first row is filled again, as it was.
+    await p.evaluate(() => { document.getElementById('scroll').scrollTop = 0; });
+    await cheias(true, false);
+    const deVolta = await retratos(p);
+    conferir(deVolta, 'de volta ao início');
+    assert.deepEqual(deVolta.map((im) => im.k), inicio.map((im) => im.k));
+    assert.deepEqual(p.erros, []);
+    await ctx.close();
+  }
 });
 
 /** Drags the ruler's marker `qual` by `dx` screen px. */

@@ -111,43 +111,76 @@ export function copiarPagina(wrap, editorDom, k, pageH) {
   };
   const janela = editorDom.ownerDocument.defaultView;
   const margemAcima = (el) => parseFloat(janela.getComputedStyle(el).marginTop) || 0;
-  // Where the first block above the page starts (its top margin included).
-  let inicioAcima = null;
+  /** An empty block `altura` px tall standing for the blocks above the page. */
+  const blocoVazio = (altura) => {
+    const espaco = editorDom.ownerDocument.createElement('div');
+    espaco.style.cssText = `display: block; height: ${px64(altura)}; margin: 0; padding: 0; border: 0;`;
+    return espaco;
+  };
   // The float pairs of the page grid that reach into the page: copied at
   // the top, after one empty float that puts the first where it stands.
   const grades = [];
   let topoGrade = null;
-  for (const filho of editorDom.children) {
-    if (filho.classList.contains('hf-grade')) {
-      const { cima } = faixa(filho.firstElementChild);
-      const { baixo } = faixa(filho.lastElementChild);
-      if (baixo >= topo && cima <= fundo) {
-        topoGrade ??= cima;
-        grades.push(filho.cloneNode(true));
+  /**
+   * Copies into `destino` the children of `origem` (the editor, or the
+   * body of a table whose rows hold float pairs) that reach into the
+   * page. The ones above become one empty block as tall as they are; a
+   * table that holds pairs of the page grid between its rows is copied by
+   * its rows the same way, its pairs going with the others to the top.
+   */
+  const copiarFilhos = (origem, destino) => {
+    // Where the first block above the page starts (its top margin included).
+    let inicioAcima = null;
+    let fimAcima = null;
+    for (const filho of origem.children) {
+      if (filho.classList.contains('hf-grade')) {
+        const { cima } = faixa(filho.firstElementChild);
+        const { baixo } = faixa(filho.lastElementChild);
+        if (baixo >= topo && cima <= fundo) {
+          topoGrade ??= cima;
+          grades.push(filho.cloneNode(true));
+        }
+        continue;
       }
-      continue;
+      if (filho.hasAttribute('data-rm-pagination')) {
+        destino.append(copiarQuebras(filho, faixa, topo, fundo));
+        continue;
+      }
+      const { cima, baixo } = faixa(filho);
+      // What lies below the page is cut off by the picture's frame anyway.
+      if (cima > fundo) continue;
+      if (baixo < topo) {
+        inicioAcima ??= cima - margemAcima(filho);
+        fimAcima = baixo;
+        continue;
+      }
+      const corpo = filho.matches('.tableWrapper') && filho.querySelector(':scope > table > tbody > .hf-grade')?.parentElement;
+      let copiado;
+      if (corpo) {
+        copiado = filho.cloneNode(false);
+        const tabela = corpo.parentElement.cloneNode(false);
+        for (const parte of corpo.parentElement.children) tabela.append(parte === corpo ? corpo.cloneNode(false) : parte.cloneNode(true));
+        copiado.append(tabela);
+        copiarFilhos(corpo, tabela.querySelector(':scope > tbody'));
+      } else {
+        copiado = filho.cloneNode(true);
+      }
+      if (inicioAcima !== null) {
+        // The block's top margin follows the empty block whole, as it
+        // follows a block without a bottom margin; a row keeps the margin
+        // it had after the row before it.
+        if (filho.tagName === 'TR') copiado.style.marginTop = janela.getComputedStyle(filho).marginTop;
+        destino.append(blocoVazio(cima - margemAcima(filho) - inicioAcima));
+        inicioAcima = null;
+      }
+      destino.append(copiado);
     }
-    if (filho.hasAttribute('data-rm-pagination')) {
-      pai.append(copiarQuebras(filho, faixa, topo, fundo));
-      continue;
+    // Rows that all end above the page still hold their table's height.
+    if (inicioAcima !== null && origem !== editorDom) {
+      destino.append(blocoVazio(fimAcima - inicioAcima));
     }
-    const { cima, baixo } = faixa(filho);
-    // What lies below the page is cut off by the picture's frame anyway.
-    if (cima > fundo) continue;
-    if (baixo < topo) {
-      inicioAcima ??= cima - margemAcima(filho);
-      continue;
-    }
-    if (inicioAcima !== null) {
-      // The block's top margin follows the empty block whole, as it
-      // follows a block without a bottom margin.
-      const espaco = editorDom.ownerDocument.createElement('div');
-      espaco.style.cssText = `display: block; height: ${px64(cima - margemAcima(filho) - inicioAcima)}; margin: 0; padding: 0; border: 0;`;
-      pai.append(espaco);
-      inicioAcima = null;
-    }
-    pai.append(filho.cloneNode(true));
-  }
+  };
+  copiarFilhos(editorDom, pai);
   if (grades.length) {
     const origem = editorDom.querySelector(':scope > [data-rm-pagination]');
     const espaco = editorDom.ownerDocument.createElement('div');

@@ -140,20 +140,24 @@ async function carregarLivro(ExcelJS, pacote) {
  * Replaces the book's content with the workbook in the bytes. Resolves
  * with {avisos}: Portuguese sentences naming what was left out, each once.
  * Throws ErroArquivo when the package cannot be read; the book is then
- * unchanged.
+ * unchanged. `marcar(fase)`, when given, is called as each phase ends.
  */
-export async function readXlsx(book, dados, { limites = LIMITES, carregar = loadExcelJs } = {}) {
+export async function readXlsx(book, dados, { limites = LIMITES, carregar = loadExcelJs, marcar = () => {} } = {}) {
   // The library loads while the package is opened.
   const modulo = carregar();
   modulo.catch(() => {});
   const pacote = await abrirPacoteXlsx(dados, limites);
+  marcar('pacote');
   const ExcelJS = await modulo;
+  marcar('biblioteca');
   const { workbook, partilhado, avisos } = await carregarLivro(ExcelJS, pacote);
+  marcar('livro');
   const caminhoPorId = new Map(pacote.folhas.map((f) => [f.id, f.caminho]));
   const tabelas = tabelasDoLivro(pacote);
   // Every sheet's cells before the book changes: a sheetData that does not
   // read leaves the book as it was.
   const celulasPorFolha = workbook.worksheets.map((ws) => celulasDaFolha(ws.name, pacote.extrasDe(caminhoPorId.get(ws.id)), partilhado, tabelas));
+  marcar('celulas');
   book.reset();
   const folhas = [];
   workbook.worksheets.forEach((ws, i) => {
@@ -161,6 +165,7 @@ export async function readXlsx(book, dados, { limites = LIMITES, carregar = load
     folhas.push(sheet);
     lerFolha(book, sheet, ws, pacote.extrasDe(caminhoPorId.get(ws.id)), celulasPorFolha[i], tabelas);
   });
+  marcar('folhas');
   if (celulasPorFolha.some((c) => c.matrizesGrandes)) avisos.push(AVISOS.matrizes);
   const danos = avisoDeDanos(workbook.worksheets.map((ws, i) => [ws.name, celulasPorFolha[i]]));
   if (danos) avisos.push(danos);

@@ -33,9 +33,10 @@ export async function montarPaginaHost(pasta, { nome, entrada, titulo = nome, ar
  * `identificador` (the PDF program unless told), and gives the JSON value
  * that the page prints to the console after "resultado: ". esbuild `plugins`
  * go to montarPaginaHost. `aoResultado`, when given, runs while the window
- * is still open (a screenshot).
+ * is still open (a screenshot). `aoPronto(p)`, when given, is awaited once
+ * the page printed "pronto: " (keys sent from outside), before the result.
  */
-export async function resultadoDePagina(pasta, entrada, { ms = 60000, identificador = 'quorvane.pdf', corpo = '', arquivos = [], plugins, aoResultado } = {}) {
+export async function resultadoDePagina(pasta, entrada, { ms = 60000, identificador = 'quorvane.pdf', corpo = '', arquivos = [], plugins, aoResultado, aoPronto } = {}) {
   const paginas = join(pasta, 'paginas');
   const execucao = join(pasta, 'run');
   mkdirSync(paginas);
@@ -52,6 +53,10 @@ export async function resultadoDePagina(pasta, entrada, { ms = 60000, identifica
     },
   });
   try {
+    if (aoPronto) {
+      await p.esperar((x) => typeof x.texto === 'string' && x.texto.includes('pronto: '), ms);
+      await aoPronto(p);
+    }
     const e = await p.esperar((x) => typeof x.texto === 'string' && x.texto.includes('resultado: '), ms);
     const resultado = JSON.parse(e.texto.slice(e.texto.indexOf('resultado: ') + 'resultado: '.length));
     aoResultado?.(p);

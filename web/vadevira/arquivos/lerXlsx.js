@@ -15,6 +15,7 @@ import { parseRangeRef, columnLetters } from './intervalos.js';
 import { PONTOS_DA_LINHA, FORMULAS_MATRICIAIS } from './extrasFolha.js';
 import { lerDadosDaFolha, percorrerDadosDaFolha, TIPOS, DANO_TEXTO, DANO_ESTILO } from './celulasXlsx.js';
 import { lerTabela, trocarReferenciasEstruturadas } from './tabelasXlsx.js';
+import { lerTextosPartilhados } from './textosPartilhados.js';
 
 /** Error value in a file → the formula that makes the engine give it again. */
 export const ERROR_FORMULAS = Object.freeze({
@@ -110,9 +111,9 @@ function intervalosDe(sqref) {
 // after another, the parts that ExcelJS 4.4.0 throws on (a table with a
 // totals row, a drawing holding only a chart).
 // The cells themselves are not in what ExcelJS reads (celulasXlsx.js reads
-// them): from its load the reader keeps, besides the workbook, the shared
-// strings, cell styles and date system it read, which it hands to its
-// own reconciling step and drops afterwards.
+// them), nor the shared strings (textosPartilhados.js): from its load the
+// reader keeps, besides the workbook, the cell styles and date system it
+// read, which it hands to its own reconciling step and drops afterwards.
 async function carregarLivro(ExcelJS, pacote) {
   const presentes = OMISSOES_EM_ORDEM.filter((k) => pacote.tem(k));
   const tentativas = [[], ...presentes.map((_, i) => presentes.slice(0, i + 1))];
@@ -151,6 +152,8 @@ export async function readXlsx(book, dados, { limites = LIMITES, carregar = load
   const ExcelJS = await modulo;
   marcar('biblioteca');
   const { workbook, partilhado, avisos } = await carregarLivro(ExcelJS, pacote);
+  const textos = pacote.textosPartilhados();
+  partilhado.sharedStrings = textos === null ? undefined : lerTextosPartilhados(textos);
   marcar('livro');
   const caminhoPorId = new Map(pacote.folhas.map((f) => [f.id, f.caminho]));
   const tabelas = tabelasDoLivro(pacote);

@@ -4,15 +4,14 @@
 // counts the presses it received. Once the keys stop, the selection must be
 // as many pages down as there were presses, and the last picture painted
 // must show that page: no scroll still pending behind the key.
-import { test, before, after } from 'node:test';
+import { test, before } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
 import { promisify } from 'node:util';
-import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { RAIZ, iniciarPrograma, linhaDaPagina } from '../../../tests/host/programa.js';
-import { montarPaginaHost } from '../../../tests/host/paginaHost.js';
+import { resultadoDePagina } from '../../../tests/host/paginaHost.js';
 
 const executar = promisify(execFile);
 
@@ -53,11 +52,13 @@ try {
   grid.selectCell(0, 0);
   grid.flush();
   grid.focus();
-  diga('pronto', { foco: document.activeElement === grid.proxy, linhasPorPagina: grid.visibleRows() });
+  const foco = document.activeElement === grid.proxy;
+  diga('pronto', { foco });
   while (!teclas || performance.now() - ultimaTecla < 600) await new Promise((ok) => setTimeout(ok, 50));
   await quadro();
   await quadro();
   diga('resultado', {
+    foco,
     teclas,
     linhasPorPagina: grid.visibleRows(),
     ativa: grid.sel.active,
@@ -70,49 +71,33 @@ try {
 }
 `;
 
-let raiz;
-let programa;
-let pronto;
 let relatorio;
+
+before(async () => {
+  const raiz = mkdtempSync(join(tmpdir(), 'corvalindo-pagina-abaixo-'));
+  try {
+    relatorio = await resultadoDePagina(raiz, ENTRADA, {
+      ms: 120000,
+      identificador: 'quorvane.vadevira',
+      // Held as a user holds it: one press, the server's repeats for a
+      // second and a half, the release. The page counts what arrived.
+      aoPronto: async (p) => {
+        const janela = (await xdotool('search', '--sync', '--onlyvisible', '--pid', String(p.processo.pid))).split('\n')[0];
+        await xdotool('windowfocus', '--sync', janela, 'keydown', 'Next', 'sleep', '1.5', 'keyup', 'Next');
+      },
+    });
+  } finally {
+    rmSync(raiz, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+  }
+});
 
 async function xdotool(...argumentos) {
   const { stdout } = await executar('xdotool', argumentos, { encoding: 'utf8', timeout: 30000 });
   return stdout.trim();
 }
 
-before(async () => {
-  raiz = mkdtempSync(join(tmpdir(), 'corvalindo-pagina-abaixo-'));
-  const paginas = join(raiz, 'paginas');
-  const execucao = join(raiz, 'run');
-  mkdirSync(paginas);
-  mkdirSync(execucao, { mode: 0o700 });
-  await montarPaginaHost(paginas, { nome: 'pagina', titulo: 'Página abaixo', entrada: ENTRADA });
-  programa = iniciarPrograma('teste-host', {
-    ambiente: {
-      HOME: join(raiz, 'casa'),
-      XDG_RUNTIME_DIR: execucao,
-      CORVALINDO_TESTE_ID: 'quorvane.vadevira',
-      CORVALINDO_TESTE_PAGINAS: paginas,
-      CORVALINDO_TESTE_PAGINA: 'pagina.html',
-      CORVALINDO_TESTE_PERMISSOES: join(RAIZ, 'config', 'comum.json'),
-    },
-  });
-  pronto = await linhaDaPagina(programa, 'CONSOLE INFO pronto: ', { ms: 120000 });
-  const janela = (await xdotool('search', '--sync', '--onlyvisible', '--pid', String(programa.processo.pid))).split('\n')[0];
-  // Held as a user holds it: one press, the server's repeats for a second
-  // and a half, the release. The page counts what arrived.
-  await xdotool('windowfocus', '--sync', janela, 'keydown', 'Next', 'sleep', '1.5', 'keyup', 'Next');
-  relatorio = await linhaDaPagina(programa, 'CONSOLE INFO resultado: ', { ms: 120000 });
-});
-
-after(async () => {
-  programa?.encerrar();
-  await programa?.fim;
-  if (raiz) rmSync(raiz, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
-});
-
 test('Page Down segurada: a seleção desce uma página por repetição e a última pintura mostra onde ela parou', (t) => {
-  assert.equal(pronto.foco, true, 'a área de texto da grade não tem o foco');
+  assert.equal(relatorio.foco, true, 'a área de texto da grade não tem o foco');
   assert.equal(relatorio.falha, undefined, relatorio.falha);
   const { teclas, linhasPorPagina, ativa, topo, pintura, ultimaTecla } = relatorio;
   t.diagnostic(`${teclas} teclas; última pintura ${(pintura.t - ultimaTecla).toFixed(0)} ms depois da última tecla`);

@@ -54,8 +54,9 @@ export async function resultadoDePagina(pasta, entrada, { ms = 60000, identifica
   });
   try {
     if (aoPronto) {
-      await p.esperar((x) => typeof x.texto === 'string' && x.texto.includes('pronto: '), ms);
-      await aoPronto(p);
+      // A page that fails before it is ready says so in its result at once.
+      const e = await p.esperar((x) => typeof x.texto === 'string' && /(?:pronto|resultado): /.test(x.texto), ms);
+      if (e.texto.includes('pronto: ')) await aoPronto(p);
     }
     const e = await p.esperar((x) => typeof x.texto === 'string' && x.texto.includes('resultado: '), ms);
     const resultado = JSON.parse(e.texto.slice(e.texto.indexOf('resultado: ') + 'resultado: '.length));

@@ -1,7 +1,6 @@
 // Page Down held down in the real window (the test build of the host,
 // WebKitGTK under Xvfb) over a 20,000-row sheet: xdotool presses the key
-// and releases it later, the X server repeats it meanwhile, and the page
-// counts the presses it received. Once the keys stop, the selection must be
+// at a keyboard's repeat rate and the page counts the presses it received. Once the keys stop, the selection must be
 // as many pages down as there were presses, and the last picture painted
 // must show that page: no scroll still pending behind the key.
 import { test, before } from 'node:test';
@@ -79,11 +78,14 @@ before(async () => {
     relatorio = await resultadoDePagina(raiz, ENTRADA, {
       ms: 120000,
       identificador: 'quorvane.vadevira',
-      // Held as a user holds it: one press, the server's repeats for a
-      // second and a half, the release. The page counts what arrived.
+      corpo: '<div id="app"></div>',
+      // As a held key reaches the page: 40 presses 28 ms apart, a
+      // keyboard's repeat rate. (Under Xvfb the web view takes a held
+      // key, xdotool keydown … keyup, as one press: the server's own
+      // repeats do not reach it.) The page counts what arrived.
       aoPronto: async (p) => {
         const janela = (await xdotool('search', '--sync', '--onlyvisible', '--pid', String(p.processo.pid))).split('\n')[0];
-        await xdotool('windowfocus', '--sync', janela, 'keydown', 'Next', 'sleep', '1.5', 'keyup', 'Next');
+        await xdotool('windowfocus', '--sync', janela, 'key', '--delay', '28', '--repeat', '40', '--repeat-delay', '0', 'Next');
       },
     });
   } finally {
@@ -101,7 +103,7 @@ test('Page Down segurada: a seleção desce uma página por repetição e a últ
   assert.equal(relatorio.falha, undefined, relatorio.falha);
   const { teclas, linhasPorPagina, ativa, topo, pintura, ultimaTecla } = relatorio;
   t.diagnostic(`${teclas} teclas; última pintura ${(pintura.t - ultimaTecla).toFixed(0)} ms depois da última tecla`);
-  assert.ok(teclas > 1, `o servidor X não repetiu a tecla (${teclas} recebida)`);
+  assert.ok(teclas > 1, `só ${teclas} tecla chegou à página`);
   assert.deepEqual(ativa, { r: teclas * linhasPorPagina, c: 0 }, `${teclas} teclas de ${linhasPorPagina} linhas`);
   assert.equal(topo, ativa.r, 'a primeira linha visível acompanha a seleção');
   assert.equal(pintura.topo, topo, 'a última pintura mostra a página da última tecla');

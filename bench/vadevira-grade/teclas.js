@@ -4,10 +4,7 @@
 // grid paint. Prints the pages a second painted against the keys a second
 // sent, the paint times, and how far behind the last key the grid ended.
 // The grid keeps up when it ends on the key's row a frame or two after it.
-// With "segurar" the key is held instead (xdotool keydown, the X server's
-// own repeats for the seconds given, keyup), as a user holds it.
 //   xvfb-run -a -s '-screen 0 1600x1000x24' node bench/vadevira-grade/teclas.js [teclas] [intervalo-ms]
-//   xvfb-run -a -s '-screen 0 1600x1000x24' node bench/vadevira-grade/teclas.js segurar [segundos]
 import { execFile } from 'node:child_process';
 import { promisify } from 'node:util';
 import { mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
@@ -16,9 +13,7 @@ import { join } from 'node:path';
 import { RAIZ, iniciarPrograma, linhaDaPagina } from '../../tests/host/programa.js';
 import { montarPaginaHost } from '../../tests/host/paginaHost.js';
 
-const SEGURAR = process.argv[2] === 'segurar';
-const SEGUNDOS = SEGURAR ? Number(process.argv[3] ?? 2) : 0;
-const TECLAS = SEGURAR ? 0 : Number(process.argv[2] ?? 60);
+const TECLAS = Number(process.argv[2] ?? 60);
 const INTERVALO = Number(process.argv[3] ?? 27);
 const executar = promisify(execFile);
 const xdotool = async (...a) => (await executar('xdotool', a, { encoding: 'utf8', timeout: 60000 })).stdout.trim();
@@ -83,8 +78,7 @@ try {
   const janela = (await xdotool('search', '--sync', '--onlyvisible', '--pid', String(programa.processo.pid))).split('\n')[0];
   await xdotool('windowfocus', '--sync', janela);
   const t0 = Date.now();
-  if (SEGURAR) await xdotool('keydown', 'Next', 'sleep', String(SEGUNDOS), 'keyup', 'Next');
-  else await xdotool('key', '--delay', String(INTERVALO), '--repeat', String(TECLAS), '--repeat-delay', '0', 'Next');
+  await xdotool('key', '--delay', String(INTERVALO), '--repeat', String(TECLAS), '--repeat-delay', '0', 'Next');
   const fimEnvio = Date.now();
   const enviar = fimEnvio - t0;
   const r = await linhaDaPagina(programa, 'CONSOLE INFO resultado: ', { ms: 180000 });
@@ -100,11 +94,10 @@ try {
   const ms = pinturas.map((p) => p[1]);
   const duracaoPaginas = (paginas.at(-1)[0] - inicio) / 1000;
   console.log(`WebKitGTK, grade ${pronto.largura} × ${pronto.altura}, ${pronto.linhasPorPagina} linhas por página, 20.000 linhas; carga ${readFileSync('/proc/loadavg', 'utf8').trim()}`);
-  if (SEGURAR) console.log(`Page Down segurada             ${SEGUNDOS} s; recebidas ${teclas.length} em ${((fimTeclas - inicio) / 1000).toFixed(1)} s`);
-  else console.log(`teclas Page Down enviadas      ${TECLAS} em ${(enviar / 1000).toFixed(1)} s (${(TECLAS / (enviar / 1000)).toFixed(1)} por segundo); recebidas ${teclas.length} em ${((fimTeclas - inicio) / 1000).toFixed(1)} s`);
+  console.log(`teclas Page Down enviadas      ${TECLAS} em ${(enviar / 1000).toFixed(1)} s (${(TECLAS / (enviar / 1000)).toFixed(1)} por segundo); recebidas ${teclas.length} em ${((fimTeclas - inicio) / 1000).toFixed(1)} s`);
   console.log(`páginas pintadas               ${paginas.length} (${(paginas.length / Math.max(duracaoPaginas, 1e-3)).toFixed(1)} por segundo), pinturas ${pinturas.length}`);
   console.log(`pintura                        mediana ${q(ms, 0.5).toFixed(1)} ms   p95 ${q(ms, 0.95).toFixed(1)} ms   máx ${ordenar(ms).at(-1).toFixed(1)} ms`);
-  console.log(`fim da última pintura          ${(r.origem + ultima[0] + ultima[1] - fimEnvio).toFixed(0)} ms depois da última tecla enviada (${(ultima[0] + ultima[1] - fimTeclas).toFixed(0)} ms depois da recebida); linha ativa ${r.ativa + 1}, topo ${r.topo + 1} (esperada ${1 + teclas.length * pronto.linhasPorPagina})`);
+  console.log(`fim da última pintura          ${(r.origem + ultima[0] + ultima[1] - fimEnvio).toFixed(0)} ms depois da última tecla enviada (${(ultima[0] + ultima[1] - fimTeclas).toFixed(0)} ms depois da recebida); linha ativa ${r.ativa + 1}, topo ${r.topo + 1} (esperada ${Math.min(20000, 1 + TECLAS * pronto.linhasPorPagina)})`);
 } finally {
   programa?.encerrar();
   await programa?.fim;

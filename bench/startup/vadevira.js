@@ -10,7 +10,7 @@
 // Needs the native build (bash scripts/build-native.sh); starts Xvfb when
 // there is no display.
 //
-//   node bench/startup/vadevira.js
+//   node bench/startup/vadevira.js [livro.xlsx]
 import { spawn, spawnSync } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
 import { basename, dirname, join } from 'node:path';
@@ -19,9 +19,9 @@ import { tmpdir } from 'node:os';
 import '../../web/vadevira/funcoes/index.js';
 import { writeXlsx } from '../../web/vadevira/arquivos/gravarXlsx.js';
 import { livroGrande } from '../vadevira-arquivos/livroGrande.js';
-import { garantirTela, localizarWriter, mediana, medirPartida } from './comum.js';
+import { garantirTela, localizarWriter, mediana, medirPartida, prepararWriter } from './comum.js';
 
-garantirTela(fileURLToPath(import.meta.url));
+garantirTela(fileURLToPath(import.meta.url), process.argv.slice(2));
 const RAIZ_BENCH = join(dirname(fileURLToPath(import.meta.url)), '..');
 
 const pasta = mkdtempSync(join(tmpdir(), 'corvalindo-bench-vadevira-'));
@@ -33,9 +33,15 @@ const temCalc = spawnSync('sh', ['-c', 'command -v soffice']).status === 0 && ex
 // The workbook as real ones are made (livroReal.py: openpyxl, shared
 // strings, two formulas a row, styles), re-saved by Calc where it exists;
 // without openpyxl, our own writer's workbook of the same size.
-const real = spawnSync('/usr/bin/python3', [join(RAIZ_BENCH, 'vadevira-arquivos', 'livroReal.py'), join(pasta, 'openpyxl.xlsx'), '20000'], { stdio: 'ignore', timeout: 600000 });
+// A workbook named on the command line is timed as it is (made once, the
+// re-save by Calc takes minutes on a busy machine).
+const dado = process.argv[2];
+const real = dado ? { status: 0 } : spawnSync('/usr/bin/python3', [join(RAIZ_BENCH, 'vadevira-arquivos', 'livroReal.py'), join(pasta, 'openpyxl.xlsx'), '20000'], { stdio: 'ignore', timeout: 600000 });
 let origemDoLivro = 'openpyxl';
-if (real.status !== 0) {
+if (dado) {
+  copyFileSync(dado, XLSX);
+  origemDoLivro = dado;
+} else if (real.status !== 0) {
   writeFileSync(XLSX, await writeXlsx(livroGrande(20000)));
   origemDoLivro = 'o nosso gravador (sem openpyxl)';
 } else if (temCalc) {
@@ -81,23 +87,43 @@ async function calc(arquivo) {
 
 async function medir(argumentos, marca) {
   const { ms, estado } = await medirPartida('vadevira', argumentos, marca);
-  return { ms, celulas: estado.celulas.length };
+  return { ms, celulas: estado.celulas.length, tempos: estado.tempos };
+}
+
+// The phases of the page's open, each the milliseconds since the one before
+// (the first since the page started): the file from the host, the reader's
+// module, the package unpacked, the library, its pass, the cells scanned,
+// the sheets and the engine, the grid. Medians of the runs.
+const FASES = ['inicio', 'arquivo', 'leitor', 'pacote', 'biblioteca', 'livro', 'celulas', 'folhas', 'grade'];
+function fasesMedianas(lista) {
+  const validas = lista.filter(Boolean);
+  if (!validas.length) return '';
+  return FASES.map((f, i) => {
+    const v = validas.map((t) => (i === 0 ? t[f] : t[f] - t[FASES[i - 1]])).filter(Number.isFinite);
+    return v.length ? `${f} ${mediana(v).toFixed(0)}` : null;
+  }).filter(Boolean).join(' · ');
 }
 
 try {
   console.log(`corvalindo-vadevira: início até a grade editável (carga da máquina: ${readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ')})`);
   console.log(`XLSX de 20.000 linhas feito por ${origemDoLivro}`);
   console.log('caso                         execuções   mín (ms)   mediana (ms)   razão');
-  // A first start of Calc makes its profile; it is not timed.
-  if (temCalc) await calc(XLSX);
+  // A first start of Calc makes its profile; it is not timed. With a window
+  // it opens the file, rests and quits as a user does, so that the profile
+  // is written whole.
+  if (comJanela) await prepararWriter(janela.soffice, perfil, XLSX);
+  else if (temCalc) await calc(XLSX);
   for (const [nome, argumentos, marca, vezes] of [
     ['pasta vazia', [], 'pronto', 5],
     ['XLSX de 20.000 linhas', [XLSX], 'aberto', 3],
   ]) {
     const tempos = [];
+    const fases = [];
     const tCalc = [];
     for (let i = 0; i < vezes; i++) {
-      tempos.push((await medir(argumentos, marca)).ms);
+      const m = await medir(argumentos, marca);
+      tempos.push(m.ms);
+      fases.push(m.tempos);
       if (temCalc && argumentos.length) {
         const t = await calc(XLSX);
         if (t !== null) tCalc.push(t);
@@ -106,6 +132,8 @@ try {
     const razao = tCalc.length ? `${(mediana(tempos) / mediana(tCalc)).toFixed(2)}×` : '';
     console.log(`${nome.padEnd(28)} ${String(vezes).padStart(9)}   ${Math.min(...tempos).toFixed(0).padStart(8)}   ${mediana(tempos).toFixed(0).padStart(12)}   ${razao}`);
     console.log(`  carga: ${readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ')}`);
+    const porFase = fasesMedianas(fases);
+    if (porFase) console.log(`  fases na página (ms): ${porFase}`);
     if (tCalc.length) console.log(`${(comJanela ? '  LibreOffice Calc, janela' : '  Calc sem janela, até o CSV').padEnd(28)} ${String(tCalc.length).padStart(9)}   ${Math.min(...tCalc).toFixed(0).padStart(8)}   ${mediana(tCalc).toFixed(0).padStart(12)}`);
   }
   if (!temCalc) console.log('(LibreOffice ausente: sem a coluna do Calc)');

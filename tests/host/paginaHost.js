@@ -34,9 +34,10 @@ export async function montarPaginaHost(pasta, { nome, entrada, titulo = nome, ar
  * that the page prints to the console after "resultado: ". esbuild `plugins`
  * go to montarPaginaHost. `aoIniciar`, when given, gets the started program
  * (to follow its lines meanwhile); `aoResultado` runs while the window is
- * still open (a screenshot).
+ * still open (a screenshot). `aoPronto(p)`, when given, is awaited once
+ * the page printed "pronto: " (keys sent from outside), before the result.
  */
-export async function resultadoDePagina(pasta, entrada, { ms = 60000, identificador = 'quorvane.pdf', corpo = '', arquivos = [], plugins, aoIniciar, aoResultado } = {}) {
+export async function resultadoDePagina(pasta, entrada, { ms = 60000, identificador = 'quorvane.pdf', corpo = '', arquivos = [], plugins, aoIniciar, aoResultado, aoPronto } = {}) {
   const paginas = join(pasta, 'paginas');
   const execucao = join(pasta, 'run');
   mkdirSync(paginas);
@@ -54,6 +55,11 @@ export async function resultadoDePagina(pasta, entrada, { ms = 60000, identifica
   });
   aoIniciar?.(p);
   try {
+    if (aoPronto) {
+      // A page that fails before it is ready says so in its result at once.
+      const e = await p.esperar((x) => typeof x.texto === 'string' && /(?:pronto|resultado): /.test(x.texto), ms);
+      if (e.texto.includes('pronto: ')) await aoPronto(p);
+    }
     const e = await p.esperar((x) => typeof x.texto === 'string' && x.texto.includes('resultado: '), ms);
     const resultado = JSON.parse(e.texto.slice(e.texto.indexOf('resultado: ') + 'resultado: '.length));
     aoResultado?.(p);

@@ -56,6 +56,10 @@ export function criarBookFiles(app) {
   const st = { fileRef: null, imported: false, substituir: false };
   const interno = { relogio: null, ocupado: false };
   const wb = () => app.wb;
+  // Milliseconds since the page's start at which each phase of opening the
+  // file named at start ended, for the diagnostic line; null otherwise.
+  let tempos = null;
+  const marcar = (fase) => { if (tempos) tempos[fase] = Math.round(performance.now()); };
 
   const fileState = () => ({ fileRef: st.fileRef, imported: st.imported });
   function limparReferencia() {
@@ -136,6 +140,7 @@ export function criarBookFiles(app) {
   }
 
   async function openPath(caminho) {
+    tempos = { inicio: Math.round(performance.now()) };
     // An .xlsx reader and its library load while the file comes from the
     // host; a failure here is met again, and reported, by the open itself.
     if (/\.xlsx$/i.test(caminho)) {
@@ -143,6 +148,7 @@ export function criarBookFiles(app) {
       import('./arquivos/exceljs.js').then((m) => m.loadExcelJs()).catch(() => {});
     }
     const ref = await readPath(caminho, (texto) => app.alertBox(texto));
+    marcar('arquivo');
     if (ref) await openOpened(ref);
   }
 
@@ -166,7 +172,8 @@ export function criarBookFiles(app) {
         file = { name: nome, ext: 'csv', sep: sep === ',' ? ',' : ';' };
       } else {
         const { readXlsx } = await import('./arquivos/lerXlsx.js');
-        const { avisos } = await readXlsx(wb(), ref.data);
+        marcar('leitor');
+        const { avisos } = await readXlsx(wb(), ref.data, { marcar });
         file = { name: nome, ext: 'xlsx' };
         if (avisos?.length) setTimeout(() => app.toast(avisos.join(' ')), 2500);
       }
@@ -179,8 +186,10 @@ export function criarBookFiles(app) {
       wb().dirty = false;
       addRecent();
       app.afterLoad();
+      marcar('grade');
       app.toast(`Aberto: ${ref.name}`);
-      app.diag?.('aberto');
+      app.diag?.('aberto', tempos);
+      tempos = null;
     } catch (e) {
       // The busy layer goes first: the message above it must take the click.
       app.setBusy(null);

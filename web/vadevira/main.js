@@ -96,7 +96,8 @@ const app = {
   },
   refreshRibbon: () => faixa.scheduleRibbonState(),
   // One console line per finished open or save: the host prints it in its diagnostic mode only.
-  diag(evento) {
+  // `tempos`, when given, are the phases of an open (page milliseconds).
+  diag(evento, tempos) {
     const s = app.grid.sheet;
     const celulas = app.wb.hf.getSheetCells(s.id, 40).map(([r, c, bruto]) => [r, c, bruto, app.wb.value(s, r, c)]);
     // Where the boxes of the ribbon and the formula bar stand, for clicks from outside.
@@ -105,7 +106,7 @@ const app = {
       return r ? [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)] : null;
     };
     const caixas = Object.fromEntries(['fontName', 'fontSize', 'nameBox'].map((id) => [id, centro(id)]));
-    console.info(`vadevira: ${evento} ${JSON.stringify({ titulo: app.file.name, janela: document.title, sujo: app.wb.dirty, folhas: app.wb.sheets.map((f) => f.name), celulas, caixas })}`);
+    console.info(`vadevira: ${evento} ${JSON.stringify({ titulo: app.file.name, janela: document.title, sujo: app.wb.dirty, folhas: app.wb.sheets.map((f) => f.name), celulas, caixas, ...(tempos ? { tempos } : {}) })}`);
   },
 };
 

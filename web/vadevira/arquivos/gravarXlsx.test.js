@@ -106,7 +106,7 @@ test('a sheet with an auto filter carries its hidden filter range: openpyxl find
   assert.deepEqual(lido.sheets.map((s) => lido.hf.listNamedExpressions(s.id)), [[], []]);
   assert.deepEqual(lido.sheets[1].filter, { r1: 0, c1: 0, r2: 2, c2: 1, crit: {} });
   if (!calcPresente) return t.skip('LibreOffice Calc ausente');
-  execFileSync('soffice', [`-env:UserInstallation=file://${pasta}/perfil`, '--headless', '--convert-to', 'xlsx', '--outdir', join(pasta, 'lo'), arquivo], { stdio: 'ignore', timeout: 120000 });
+  execFileSync('soffice', [`-env:UserInstallation=file://${pasta}/perfil`, '--headless', '--convert-to', 'xlsx', '--outdir', join(pasta, 'lo'), arquivo], { stdio: 'ignore', timeout: 600000 });
   assert.deepEqual(lerComOpenpyxl(join(pasta, 'lo', 'filtro.xlsx')).filtros, esperado.filtros);
 });
 

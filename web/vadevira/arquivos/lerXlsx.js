@@ -15,6 +15,7 @@ import { parseRangeRef, columnLetters } from './intervalos.js';
 import { PONTOS_DA_LINHA, FORMULAS_MATRICIAIS } from './extrasFolha.js';
 import { lerDadosDaFolha, percorrerDadosDaFolha, TIPOS, DANO_TEXTO, DANO_ESTILO } from './celulasXlsx.js';
 import { lerTabela, trocarReferenciasEstruturadas } from './tabelasXlsx.js';
+import { lerTextosPartilhados } from './textosPartilhados.js';
 
 /** Error value in a file → the formula that makes the engine give it again. */
 export const ERROR_FORMULAS = Object.freeze({
@@ -110,9 +111,9 @@ function intervalosDe(sqref) {
 // after another, the parts that ExcelJS 4.4.0 throws on (a table with a
 // totals row, a drawing holding only a chart).
 // The cells themselves are not in what ExcelJS reads (celulasXlsx.js reads
-// them): from its load the reader keeps, besides the workbook, the shared
-// strings, cell styles and date system it read, which it hands to its
-// own reconciling step and drops afterwards.
+// them), nor the shared strings (textosPartilhados.js): from its load the
+// reader keeps, besides the workbook, the cell styles and date system it
+// read, which it hands to its own reconciling step and drops afterwards.
 async function carregarLivro(ExcelJS, pacote) {
   const presentes = OMISSOES_EM_ORDEM.filter((k) => pacote.tem(k));
   const tentativas = [[], ...presentes.map((_, i) => presentes.slice(0, i + 1))];
@@ -140,20 +141,26 @@ async function carregarLivro(ExcelJS, pacote) {
  * Replaces the book's content with the workbook in the bytes. Resolves
  * with {avisos}: Portuguese sentences naming what was left out, each once.
  * Throws ErroArquivo when the package cannot be read; the book is then
- * unchanged.
+ * unchanged. `marcar(fase)`, when given, is called as each phase ends.
  */
-export async function readXlsx(book, dados, { limites = LIMITES, carregar = loadExcelJs } = {}) {
+export async function readXlsx(book, dados, { limites = LIMITES, carregar = loadExcelJs, marcar = () => {} } = {}) {
   // The library loads while the package is opened.
   const modulo = carregar();
   modulo.catch(() => {});
   const pacote = await abrirPacoteXlsx(dados, limites);
+  marcar('pacote');
   const ExcelJS = await modulo;
+  marcar('biblioteca');
   const { workbook, partilhado, avisos } = await carregarLivro(ExcelJS, pacote);
+  const textos = pacote.textosPartilhados();
+  partilhado.sharedStrings = textos === null ? undefined : lerTextosPartilhados(textos);
+  marcar('livro');
   const caminhoPorId = new Map(pacote.folhas.map((f) => [f.id, f.caminho]));
   const tabelas = tabelasDoLivro(pacote);
   // Every sheet's cells before the book changes: a sheetData that does not
   // read leaves the book as it was.
   const celulasPorFolha = workbook.worksheets.map((ws) => celulasDaFolha(ws.name, pacote.extrasDe(caminhoPorId.get(ws.id)), partilhado, tabelas));
+  marcar('celulas');
   book.reset();
   const folhas = [];
   workbook.worksheets.forEach((ws, i) => {
@@ -161,6 +168,7 @@ export async function readXlsx(book, dados, { limites = LIMITES, carregar = load
     folhas.push(sheet);
     lerFolha(book, sheet, ws, pacote.extrasDe(caminhoPorId.get(ws.id)), celulasPorFolha[i], tabelas);
   });
+  marcar('folhas');
   if (celulasPorFolha.some((c) => c.matrizesGrandes)) avisos.push(AVISOS.matrizes);
   const danos = avisoDeDanos(workbook.worksheets.map((ws, i) => [ws.name, celulasPorFolha[i]]));
   if (danos) avisos.push(danos);

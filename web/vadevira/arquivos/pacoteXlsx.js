@@ -22,6 +22,8 @@ const CFB = Object.freeze([0xd0, 0xcf, 0x11, 0xe0, 0xa1, 0xb1, 0x1a, 0xe1]);
 const PARTE_LIVRO = 'xl/workbook.xml';
 const RELS_LIVRO = 'xl/_rels/workbook.xml.rels';
 const PARTE_ESTILOS = 'xl/styles.xml';
+// The shared string table, by the name ExcelJS reads it under.
+const PARTE_TEXTOS = 'xl/sharedStrings.xml';
 // The worksheet parts ExcelJS reads (it finds parts by these names).
 const RE_FOLHA = /^xl\/worksheets\/sheet\d+\.xml$/;
 const MAX_COLUNA = 16384;
@@ -570,6 +572,15 @@ export class PacoteXlsx {
     }
   }
 
+  /**
+   * The text of the shared string table, null without one. The reader
+   * takes it from here: ExcelJS does not get the part.
+   */
+  textosPartilhados() {
+    const dados = this.#partes.get(PARTE_TEXTOS);
+    return dados ? decodificar(dados) : null;
+  }
+
   /** What a sheet part holds for this reader; empty lists for an unknown part. */
   extrasDe(caminho) {
     return this.extras.get(caminho) ?? { merges: [], validacoes: [], colunas: [], dados: null, vinculos: new Map(), tabelas: [] };
@@ -585,14 +596,15 @@ export class PacoteXlsx {
   /**
    * The bytes to hand to ExcelJS: the file itself when nothing was taken
    * out, else a stored (uncompressed) package of the edited parts,
-   * without the parts and references of the given omissions.
+   * without the shared string table (see textosPartilhados) and the parts
+   * and references of the given omissions.
    */
   async bytesParaExcelJs(omitir = []) {
-    if (this.#editadas.size === 0 && omitir.length === 0) return this.#original;
+    if (this.#editadas.size === 0 && omitir.length === 0 && !this.#partes.has(PARTE_TEXTOS)) return this.#original;
     const regras = omitir.map((k) => OMISSOES[k]);
     const zip = new JSZip();
     for (const [nome, dados] of this.#partes) {
-      if (regras.some((o) => o.partes.test(nome))) continue;
+      if (nome === PARTE_TEXTOS || regras.some((o) => o.partes.test(nome))) continue;
       let texto = this.#editadas.get(nome);
       if (regras.length && (RE_FOLHA.test(nome) || /^xl\/worksheets\/_rels\/.*\.rels$/.test(nome))) {
         texto ??= decodificar(dados);

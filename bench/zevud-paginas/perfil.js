@@ -465,6 +465,9 @@ async function teclasAosPixels(p, alvo) {
   console.log(`  tecla na página ${TREZENTAS ? 150 : 90}, do evento aos pixels (${validos.length} de ${TECLAS} vistas): `
     + `mediana ${q(0.5)} ms, p95 ${q(0.95)} ms, máx ${validos.length ? validos[validos.length - 1].toFixed(1) : '—'} ms; `
     + `carga ${Math.min(...cargas)}–${Math.max(...cargas)}`);
+  // The first key after the pages settled apart: work left for the first
+  // edit shows there, and the median hides it.
+  console.log(`  primeira tecla ${Number.isFinite(tempos[0]) ? tempos[0].toFixed(1) : '—'} ms; todas: ${tempos.map((t) => (Number.isFinite(t) ? Math.round(t) : '—')).join(' ')}`);
 }
 
 const raiz = mkdtempSync(join(tmpdir(), 'corvalindo-perfil-host-'));

@@ -5,7 +5,7 @@
 // keys, pictures, zoom, ribbon, header/footer editor, multi-page view)
 // arrive in `ganchos` and do nothing until given.
 import { Editor, createDocument, getSchema } from '@tiptap/core';
-import { EditorState } from '@tiptap/pm/state';
+import { EditorState, TextSelection } from '@tiptap/pm/state';
 import { PaginationPlus } from 'tiptap-pagination-plus';
 import { editorExtensions, pageBreak } from './esquema.js';
 import {
@@ -28,6 +28,28 @@ const Paginacao = PaginationPlus.extend({
     return quebrasIncrementais(this.parent());
   },
 });
+
+/**
+ * A character typed with the caret (or a selection) in one block of text
+ * is put in by the editor itself, the way the editor puts one in over a
+ * selection of cells: WebKit's own typing lays the page out and walks it
+ * around the caret before and after the character goes in (half a second
+ * in a table of thousands of rows, the first key after the pages settle
+ * longer still), and the editor then reads the change back from the page.
+ * The transaction is the one the editor makes from WebKit's change, the
+ * text input handlers (autocorrect) asked first. Compositions (accents
+ * made with dead keys, input methods) and keys with Ctrl are left to WebKit.
+ */
+export function digitarNoEditor(view, evento) {
+  if (view.composing || evento.isComposing || !evento.charCode || (evento.ctrlKey && !evento.altKey) || evento.metaKey) return false;
+  const texto = String.fromCodePoint(evento.charCode);
+  const sel = view.state.selection;
+  if (/[\r\n]/.test(texto) || !(sel instanceof TextSelection) || !sel.$from.sameParent(sel.$to) || !sel.$from.parent.inlineContent) return false;
+  const { from, to } = sel;
+  const padrao = () => view.state.tr.insertText(texto).scrollIntoView();
+  if (!view.someProp('handleTextInput', (f) => f(view, from, to, texto, padrao))) view.dispatch(padrao());
+  return true;
+}
 
 /** Placements of the page grid in a row, at most, before the next frame. */
 const GRADE_PASSOS = 8;
@@ -235,6 +257,7 @@ export function criarEditorPaginado(elemento, { snapshot = null, ganchos = {} } 
     editorProps: {
       attributes: { spellcheck: 'true', lang: 'pt-BR' },
       handleKeyDown: (view, evento) => g.teclado(view, evento),
+      handleKeyPress: digitarNoEditor,
       handlePaste: (_view, evento) => aceitarImagem(evento.clipboardData),
       handleDrop: (_view, evento) => aceitarImagem(evento.dataTransfer),
     },

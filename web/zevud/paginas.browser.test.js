@@ -271,6 +271,47 @@ test('digitar no fim de uma página refaz as quebras', async () => {
   assert.match(r.inicios[2], /^Linha 7[0-6]$/);
 });
 
+test('teclas de texto entram pelo editor, não pela digitação do navegador: na célula, após o negrito, sobre a seleção, com o negrito ligado; Ctrl+Z desfaz', async () => {
+  // WebKit's own typing lays out and walks the page around the caret
+  // before and after each character (seconds in a long table): the
+  // editor puts the character in itself, so the page gets no input event.
+  const negrito = (texto) => ({ type: 'text', text: texto, marks: [{ type: 'bold' }] });
+  const casos = [
+    { nome: 'fim de uma célula', bloco: 'B2', de: 2, ate: 2, teclas: 'xy', texto: 'B2xy', forte: '' },
+    { nome: 'logo após o negrito', bloco: 'Forte e fraco', de: 5, ate: 5, teclas: 'Z', texto: 'ForteZ e fraco', forte: 'ForteZ' },
+    { nome: 'sobre uma seleção', bloco: 'Forte e fraco', de: 8, ate: 13, teclas: 'leve', texto: 'Forte e leve', forte: 'Forte' },
+    { nome: 'com Ctrl+B antes', bloco: 'A1', de: 2, ate: 2, antes: 'Control+b', teclas: 'n', texto: 'A1n', forte: 'n' },
+  ];
+  for (const caso of casos) {
+    await montar({ doc: doc(
+      { type: 'paragraph', attrs: LINHA, content: [negrito('Forte'), { type: 'text', text: ' e fraco' }] },
+      { type: 'table', content: [linha(celula(p('A1')), celula(p('B1'))), linha(celula(p('A2')), celula(p('B2')))] },
+    ) });
+    await pagina.evaluate(({ bloco, de, ate }) => {
+      const v = zevud.vista().editor.view;
+      let pos = null;
+      v.state.doc.descendants((n, q) => { if (pos === null && n.isTextblock && n.textContent === bloco) pos = q + 1; });
+      v.focus();
+      v.dispatch(v.state.tr.setSelection(v.state.selection.constructor.create(v.state.doc, pos + de, pos + ate)));
+      window.entradas = 0;
+      v.dom.addEventListener('input', () => { window.entradas++; });
+    }, caso);
+    if (caso.antes) await pagina.keyboard.press(caso.antes);
+    await pagina.keyboard.type(caso.teclas);
+    const ler = () => pagina.evaluate((texto) => {
+      const v = zevud.vista().editor.view;
+      let achado = null;
+      v.state.doc.descendants((n) => { if (achado === null && n.isTextblock && n.textContent.startsWith(texto.slice(0, 2))) achado = n; });
+      let forte = '';
+      achado.forEach((t) => { if (t.marks.some((m) => m.type.name === 'bold')) forte += t.text; });
+      return { texto: achado.textContent, forte, entradas: window.entradas };
+    }, caso.texto);
+    assert.deepEqual(await ler(), { texto: caso.texto, forte: caso.forte, entradas: 0 }, caso.nome);
+    await pagina.keyboard.press('Control+z');
+    assert.equal((await ler()).texto, caso.bloco, `${caso.nome}: Ctrl+Z`);
+  }
+});
+
 test('edições que movem o bloco junto ao fim de cada página: as páginas e as faixas ficam no lugar', async () => {
   await montar({ doc: doc(linhas(100)) });
   // Each edit follows the one before, on the same document. [name, code, first line of each page]

@@ -38,11 +38,14 @@ const Paginacao = PaginationPlus.extend({
  * longer still), and the editor then reads the change back from the page.
  * The transaction is the one the editor makes from WebKit's change, the
  * text input handlers (autocorrect) asked first. Compositions (accents
- * made with dead keys, input methods) and keys with Ctrl are left to WebKit.
+ * made with dead keys, input methods), control codes and keys with Ctrl or
+ * Alt alone are left to WebKit.
  */
 export function digitarNoEditor(view, evento) {
-  if (view.composing || evento.isComposing || !evento.charCode || (evento.ctrlKey && !evento.altKey) || evento.metaKey) return false;
-  const texto = String.fromCodePoint(evento.charCode);
+  const codigo = evento.charCode;
+  // WebKitGTK also sends a key press for Escape, Backspace and the like, with their control codes.
+  if (view.composing || evento.isComposing || !codigo || codigo < 32 || codigo === 127 || evento.ctrlKey !== evento.altKey || evento.metaKey) return false;
+  const texto = String.fromCodePoint(codigo);
   const sel = view.state.selection;
   if (/[\r\n]/.test(texto) || !(sel instanceof TextSelection) || !sel.$from.sameParent(sel.$to) || !sel.$from.parent.inlineContent) return false;
   const { from, to } = sel;

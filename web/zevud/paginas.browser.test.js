@@ -312,6 +312,22 @@ test('teclas de texto entram pelo editor, não pela digitação do navegador: na
   }
 });
 
+test('teclas de controle e com Alt não entram no texto: Escape, Backspace, Delete, Alt+x', async () => {
+  // WebKitGTK sends a key press with the key's control code for Escape and
+  // the like; the editor's own typing must not put that code in the text.
+  await montar({ doc: doc(p('Texto')) });
+  const texto = await pagina.evaluate(() => {
+    const v = zevud.vista().editor.view;
+    v.focus();
+    v.dispatch(v.state.tr.setSelection(v.state.selection.constructor.create(v.state.doc, 3)));
+    for (const [key, charCode, altKey] of [['Escape', 27, false], ['Backspace', 8, false], ['Delete', 127, false], ['x', 120, true]]) {
+      v.dom.dispatchEvent(new KeyboardEvent('keypress', { key, charCode, altKey, bubbles: true, cancelable: true }));
+    }
+    return v.state.doc.textContent;
+  });
+  assert.equal(texto, 'Texto');
+});
+
 test('edições que movem o bloco junto ao fim de cada página: as páginas e as faixas ficam no lugar', async () => {
   await montar({ doc: doc(linhas(100)) });
   // Each edit follows the one before, on the same document. [name, code, first line of each page]

@@ -276,6 +276,23 @@ test('layouts in themes and templates as thumbnails', async () => {
   assert.deepEqual(p.erros, [])
 })
 
+test('a shrinking body that does not wrap keeps its lines whole after the shrink pass', async () => {
+  const r = await p.evaluate(() => {
+    const pres = newPres()
+    const el = newTextBox(10, 10, 200, 40, ['linha longa que não quebra na caixa estreita', 'b', 'c', 'd'].join('\n'))
+    Object.assign(el.tx, { wrap: false, auto: 'shrink' })
+    const palco = montar(renderSlide(pres, { id: 's', els: [el] }, { mode: 'show' }))
+    const pm = palco.querySelector('.pm')
+    const linhas = () => Math.round(pm.getBoundingClientRect().height / parseFloat(getComputedStyle(pm.firstElementChild).lineHeight))
+    const antes = linhas()
+    shrinkToFit(palco)
+    return { antes, depois: linhas(), quebra: getComputedStyle(pm).whiteSpace, escala: palco.querySelector('.tb').style.getPropertyValue('--fs') }
+  })
+  assert.equal(r.quebra, 'pre')
+  assert.ok(Number(r.escala) < 1, `scale ${r.escala}`)
+  assert.deepEqual([r.antes, r.depois], [4, 4], 'four lines, none broken')
+})
+
 test('malformed crops, colours, ids and paths render without breaking', async () => {
   pedidos.length = 0
   const r = await p.evaluate(async () => {

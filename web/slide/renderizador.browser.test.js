@@ -293,6 +293,24 @@ test('a shrinking body that does not wrap keeps its lines whole after the shrink
   assert.deepEqual([r.antes, r.depois], [4, 4], 'four lines, none broken')
 })
 
+test('a bullet keeps its gap when the page writes the paragraph style again (as "--bw: auto;")', async () => {
+  const r = await p.evaluate(() => {
+    const palco = document.createElement('div')
+    palco.className = 'sl'
+    palco.innerHTML = '<div class="pm"><p data-bl="•" style="--bw:auto;">a</p><p data-bl="•" style="--bw:auto;">b</p></div>'
+    document.body.append(palco)
+    const [escrito, reescrito] = palco.querySelectorAll('p')
+    reescrito.style.color = 'red'
+    const folga = (el) => getComputedStyle(el, '::before').marginRight
+    const r = { estilo: reescrito.getAttribute('style'), escrito: folga(escrito), reescrito: folga(reescrito) }
+    palco.remove()
+    return r
+  })
+  assert.match(r.estilo, /--bw: auto;/)
+  assert.notEqual(r.escrito, '0px')
+  assert.equal(r.reescrito, r.escrito)
+})
+
 test('malformed crops, colours, ids and paths render without breaking', async () => {
   pedidos.length = 0
   const r = await p.evaluate(async () => {

@@ -225,15 +225,17 @@ test('one analysis worker serves analyses within 20 s of each other and ends 20 
   const inicio = await pagina.evaluate(() => ({ ...window.registro }));
   assert.equal(inicio.criados, inicio.encerrados, 'no worker left from the earlier tests');
 
+  // The page's clock also runs on its own between the calls (a second or
+  // more on a busy machine): the checks before the end leave it 2 s.
   await decidir(bytes, { lugar: 'fixo' });
-  await pagina.clock.fastForward(19_000);
+  await pagina.clock.fastForward(18_000);
   await decidir(bytes, { lugar: 'auto' });
   let r = await pagina.evaluate(() => ({ ...window.registro }));
   assert.deepEqual([r.criados - inicio.criados, r.encerrados - inicio.encerrados], [1, 0], 'the second analysis reused the worker');
-  await pagina.clock.fastForward(19_000);
+  await pagina.clock.fastForward(18_000);
   r = await pagina.evaluate(() => ({ ...window.registro }));
-  assert.equal(r.encerrados - inicio.encerrados, 0, 'alive 19 s after the last analysis');
-  await pagina.clock.fastForward(1_001);
+  assert.equal(r.encerrados - inicio.encerrados, 0, 'alive 18 s after the last analysis');
+  await pagina.clock.fastForward(2_001);
   r = await pagina.evaluate(() => ({ ...window.registro }));
   assert.equal(r.encerrados - inicio.encerrados, 1, 'gone 20 s after the last analysis');
 

@@ -56,29 +56,34 @@ async function area(janela) {
 const visiveis = async (p) => (await xdotool('search', '--onlyvisible', '--pid', String(p.processo.pid)).catch(() => '')).split('\n').filter(Boolean);
 
 /**
- * Answers the system's file dialog of `p` with `caminho`: the dialog is the
- * largest visible window besides `janela` (its tooltips are windows too).
- * It may start in "Recent", where a typed path is not taken: Alt+Home
- * leaves it first; Ctrl+L gives its location field and Delete drops the
- * field's inline completion before Return. On a loaded machine the first keys can reach
- * the dialog before its field is there: while the dialog stays open, the
- * path is typed again. `tela` names the screenshot of the typed path.
+ * Answers the system's file dialog of `p` with `caminho`: the window titled
+ * `titulo`, or else the largest visible window besides `janela` (its
+ * tooltips are windows too). It may start in "Recent", where a typed path
+ * is not taken: Alt+Home leaves it first; Ctrl+L gives its location field
+ * and Delete drops the field's inline completion before Return. On a loaded
+ * machine the first keys can reach the dialog before its field is there:
+ * while the dialog stays open, the path is typed again. `tela` names the
+ * screenshot of the typed path.
  */
-export async function responderDialogoArquivo(p, janela, caminho, { tela = null, ms = 60000 } = {}) {
+export async function responderDialogoArquivo(p, janela, caminho, { titulo = null, tela = null, ms = 60000 } = {}) {
   // Away from the dialog's side bar, whose tooltips take windows of their own.
-  await xdotool('mousemove', '--window', janela, '1270', '810');
+  if (janela) await xdotool('mousemove', '--window', janela, '1270', '810');
   const limite = Date.now() + ms;
   let dialogo = null;
   while (!dialogo && Date.now() < limite) {
     let maior = 0;
     for (const j of await visiveis(p)) {
       if (j === janela) continue;
+      if (titulo) {
+        if ((await xdotool('getwindowname', j).catch(() => '')) === titulo) dialogo = j;
+        continue;
+      }
       const a = await area(j);
       if (a > Math.max(maior, 200 * 200)) [dialogo, maior] = [j, a];
     }
     if (!dialogo) await esperarMs(200);
   }
-  assert.ok(dialogo, 'o diálogo de arquivos do sistema não apareceu');
+  assert.ok(dialogo, `o diálogo de arquivos do sistema${titulo ? ` "${titulo}"` : ''} não apareceu`);
   await esperarMs(800);
   for (let tentativa = 1; ; tentativa++) {
     await xdotool('windowfocus', '--sync', dialogo);

@@ -5,6 +5,7 @@ import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { inflateSync } from 'node:zlib';
 import { capturarTela } from '../../../tests/host/captura.js';
+import { responderDialogoArquivo } from '../../../tests/host/xdotool.js';
 
 /** Decodes an 8-bit, non-interlaced RGB or RGBA PNG: {largura, altura, canais, pixels}. */
 export function lerPng(arquivo) {
@@ -121,18 +122,9 @@ export function teclar(pid, titulo, { antes = [], texto, teclas = [] }) {
   for (const tecla of teclas) xdotool('key', tecla);
 }
 
-/**
- * Answers the system's open or folder dialog titled `titulo` with
- * `caminho`. The dialog may start in "Recent", where a typed path is not
- * taken: Alt+Home leaves it first; Delete drops the location entry's inline
- * completion before Return.
- */
-export async function responderSeletor(pid, titulo, caminho, ms = 90000) {
-  await esperarTitulo(pid, titulo, ms);
-  teclar(pid, titulo, { antes: ['alt+Home', 'ctrl+l'], texto: caminho });
-  await pausa(1000);
-  teclar(pid, titulo, { teclas: ['Delete', 'Return'] });
-}
+/** Answers the system's open or folder dialog titled `titulo` with `caminho`. */
+export const responderSeletor = (pid, titulo, caminho, ms = 90000) =>
+  responderDialogoArquivo({ processo: { pid } }, null, caminho, { titulo, ms });
 
 /** Mouse wheel turns at a screen point (5 is down, 4 is up). */
 export function rolar(x, y, vezes, botao = 5) {

@@ -209,11 +209,13 @@ export function criarBookFiles(app) {
   function calcularPendentes() {
     const hf = wb().hf;
     const passo = () => {
-      if (wb().hf !== hf || !hf.temPendentes()) return;
-      if (!hf.concluirPendentes(performance.now() + FATIA_PENDENTES_MS)) { setTimeout(passo, 0); return; }
-      app.grid.dispCache.clear();
-      app.grid.invalidate();
-      app.refresh();
+      if (wb().hf !== hf) return;
+      if (hf.temPendentes()) {
+        if (!hf.concluirPendentes(performance.now() + FATIA_PENDENTES_MS)) { setTimeout(passo, 0); return; }
+        app.grid.dispCache.clear();
+        app.grid.invalidate();
+        app.refresh();
+      }
       app.diag?.('calculado');
     };
     setTimeout(passo, 0);

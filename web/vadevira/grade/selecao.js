@@ -75,16 +75,21 @@ export const metodosSelecao = {
    * once, when the burst ends: the page then has time for every press.
    */
   avisarSelecao() {
-    const win = this.host.ownerDocument.defaultView;
-    if (this.avisoAdiado) { win.clearTimeout(this.avisoAdiado); this.avisoAdiado = 0; }
-    if (this.rajada && performance.now() - this.ultimaTecla < RAJADA_AVISO_MS) {
-      this.avisoAdiado = win.setTimeout(() => {
-        this.avisoAdiado = 0;
-        this.hooks.onSelect();
-      }, RAJADA_AVISO_MS);
+    const adiar = this.rajada && performance.now() - this.ultimaTecla < RAJADA_AVISO_MS;
+    if (!adiar && !this.avisoAdiado) {
+      this.hooks.onSelect();
       return;
     }
-    this.hooks.onSelect();
+    const win = this.host.ownerDocument.defaultView;
+    if (this.avisoAdiado) { win.clearTimeout(this.avisoAdiado); this.avisoAdiado = 0; }
+    if (!adiar) {
+      this.hooks.onSelect();
+      return;
+    }
+    this.avisoAdiado = win.setTimeout(() => {
+      this.avisoAdiado = 0;
+      this.hooks.onSelect();
+    }, RAJADA_AVISO_MS);
   },
 
   /** Selects one cell (its whole merge, anchor active), clamped to the sheet. */

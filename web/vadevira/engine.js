@@ -401,7 +401,13 @@ export class FormulaEngine {
             cell.p = null;
             const r = Math.floor(k / COLS);
             const c = k - r * COLS;
-            const lida = this.makeCell(s.id, texto, lote.moldes, r, c);
+            let lida;
+            try {
+              lida = this.makeCell(s.id, texto, lote.moldes, r, c);
+            } catch (e) {
+              // The text stays the cell's, shown as an error, as one that does not parse.
+              lida = celula(errError(e && e.message ? e.message : String(e)), null, false, texto);
+            }
             if (!(lida instanceof Celula) || lida.f === null) {
               cell.v = lida instanceof Celula ? lida.v : lida;
               if (lida instanceof Celula) cell.bad = lida.bad;

@@ -1,7 +1,9 @@
 // Start-up of the spreadsheet: time from exec to an editable empty
 // workbook, and to an editable grid with a 20,000-row XLSX made as real
 // ones are (bench/vadevira-arquivos/livroReal.py) named on the command line (the page reports both on its console once the workbook is
-// in the grid). 5 and 3 runs, min and median in milliseconds. Where
+// in the grid), and to the workbook's formulas calculated (shown with the
+// file's results until the page, at rest, calculates them). 5 and 3 runs,
+// min and median in milliseconds. Where
 // LibreOffice is installed, Calc is timed on the same XLSX in alternation
 // with ours, and the ratio printed: exec to its window with the file
 // (xdotool), or, with a LibreOffice without windows (the -nogui
@@ -20,6 +22,7 @@ import '../../web/vadevira/funcoes/index.js';
 import { writeXlsx } from '../../web/vadevira/arquivos/gravarXlsx.js';
 import { livroGrande } from '../vadevira-arquivos/livroGrande.js';
 import { garantirTela, localizarWriter, mediana, medirPartida, prepararWriter } from './comum.js';
+import { iniciarPrograma } from '../../tests/host/programa.js';
 
 garantirTela(fileURLToPath(import.meta.url), process.argv.slice(2));
 const RAIZ_BENCH = join(dirname(fileURLToPath(import.meta.url)), '..');
@@ -86,8 +89,25 @@ async function calc(arquivo) {
 }
 
 async function medir(argumentos, marca) {
-  const { ms, estado } = await medirPartida('vadevira', argumentos, marca);
-  return { ms, celulas: estado.celulas.length, tempos: estado.tempos };
+  if (!argumentos.length) {
+    const { ms, estado } = await medirPartida('vadevira', argumentos, marca);
+    return { ms, tempos: estado.tempos };
+  }
+  // A workbook: editable at its "aberto" line; its formulas, shown with the
+  // file's results until then, calculated at its "calculado" line.
+  const p = iniciarPrograma('vadevira', { argumentos });
+  const linha = (prefixo) => p.esperar((x) => typeof x.texto === 'string' && x.texto.includes(prefixo), 120000);
+  try {
+    const calculado = linha('vadevira: calculado ');
+    calculado.catch(() => {});
+    const prefixo = `vadevira: ${marca} `;
+    const aberto = await linha(prefixo);
+    const estado = JSON.parse(aberto.texto.slice(aberto.texto.indexOf(prefixo) + prefixo.length));
+    return { ms: aberto.ms, calculado: (await calculado).ms, tempos: estado.tempos };
+  } finally {
+    p.encerrar();
+    await p.fim;
+  }
 }
 
 // The phases of the page's open, each the milliseconds since the one before
@@ -118,11 +138,13 @@ try {
     ['XLSX de 20.000 linhas', [XLSX], 'aberto', 3],
   ]) {
     const tempos = [];
+    const calculados = [];
     const fases = [];
     const tCalc = [];
     for (let i = 0; i < vezes; i++) {
       const m = await medir(argumentos, marca);
       tempos.push(m.ms);
+      if (m.calculado !== undefined) calculados.push(m.calculado);
       fases.push(m.tempos);
       if (temCalc && argumentos.length) {
         const t = await calc(XLSX);
@@ -132,6 +154,7 @@ try {
     const razao = tCalc.length ? `${(mediana(tempos) / mediana(tCalc)).toFixed(2)}×` : '';
     console.log(`${nome.padEnd(28)} ${String(vezes).padStart(9)}   ${Math.min(...tempos).toFixed(0).padStart(8)}   ${mediana(tempos).toFixed(0).padStart(12)}   ${razao}`);
     console.log(`  carga: ${readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ')}`);
+    if (calculados.length) console.log(`${'  fórmulas calculadas'.padEnd(28)} ${String(calculados.length).padStart(9)}   ${Math.min(...calculados).toFixed(0).padStart(8)}   ${mediana(calculados).toFixed(0).padStart(12)}`);
     const porFase = fasesMedianas(fases);
     if (porFase) console.log(`  fases na página (ms): ${porFase}`);
     if (tCalc.length) console.log(`${(comJanela ? '  LibreOffice Calc, janela' : '  Calc sem janela, até o CSV').padEnd(28)} ${String(tCalc.length).padStart(9)}   ${Math.min(...tCalc).toFixed(0).padStart(8)}   ${mediana(tCalc).toFixed(0).padStart(12)}`);

@@ -14,6 +14,8 @@ import {
 export { CSV_FILTER, OPEN_FILTER, XLSX_FILTER };
 
 const ESPERA_RASCUNHO_MS = 1500;
+// How long a slice of the formulas left by an open may hold the page.
+const FATIA_PENDENTES_MS = 12;
 
 /** The title-bar state texts. */
 export const ESTADO = Object.freeze({
@@ -173,7 +175,7 @@ export function criarBookFiles(app) {
       } else {
         const { readXlsx } = await import('./arquivos/lerXlsx.js');
         marcar('leitor');
-        const { avisos } = await readXlsx(wb(), ref.data, { marcar });
+        const { avisos } = await readXlsx(wb(), ref.data, { marcar, adiarFormulas: true });
         file = { name: nome, ext: 'xlsx' };
         if (avisos?.length) setTimeout(() => app.toast(avisos.join(' ')), 2500);
       }
@@ -190,6 +192,7 @@ export function criarBookFiles(app) {
       app.toast(`Aberto: ${ref.name}`);
       app.diag?.('aberto', tempos);
       tempos = null;
+      calcularPendentes();
     } catch (e) {
       // The busy layer goes first: the message above it must take the click.
       app.setBusy(null);
@@ -200,8 +203,27 @@ export function criarBookFiles(app) {
     }
   }
 
+  // The formulas an open left with the file's results are parsed and
+  // calculated in slices while the page rests, the grid drawn again at the
+  // end; a change of the workbook before then finishes them first.
+  function calcularPendentes() {
+    const hf = wb().hf;
+    const passo = () => {
+      if (wb().hf !== hf) return;
+      if (hf.temPendentes()) {
+        if (!hf.concluirPendentes(performance.now() + FATIA_PENDENTES_MS)) { setTimeout(passo, 0); return; }
+        app.grid.dispCache.clear();
+        app.grid.invalidate();
+        app.refresh();
+      }
+      app.diag?.('calculado');
+    };
+    setTimeout(passo, 0);
+  }
+
   async function saveBook(saveAs = false, formato) {
     if (interno.ocupado) return false;
+    wb().hf.concluirPendentes();
     let alvo = saveAs ? null : st.fileRef;
     const fmt = formato ?? (app.file.ext === 'csv' ? `csv${app.file.sep === ',' ? ',' : ';'}` : 'xlsx');
     if (alvo && st.imported && !st.substituir) {

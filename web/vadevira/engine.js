@@ -60,10 +60,30 @@ class Celula {
     this.bad = bad;
     this.g = 0;
     this.ix = 0;
+    // The text of a formula loaded with the file's result and not yet
+    // parsed (see concluirPendentes): `v` holds that result meanwhile.
+    this.p = null;
   }
 }
 
 const celula = (v, f, ap, bad) => new Celula(v, f, ap, bad);
+
+/**
+ * A formula of a file with the result the file keeps for it: loaded with
+ * setSheetCellList while the engine loads (iniciarCarga), the cell shows
+ * that result and the formula is parsed later, in slices
+ * (concluirPendentes), or before anything changes the workbook. Anywhere
+ * else it is its text.
+ */
+export class FormulaGuardada {
+  constructor(texto, valor) {
+    this.texto = texto;
+    this.valor = valor;
+  }
+}
+
+// How many pending formulas a slice parses between looks at the clock.
+const PENDENTES_POR_OLHADA = 256;
 
 // The visit index (ix) of a node once off Tarjan's component stack: above
 // any index, so that an edge to it lowers no low link (see recalc).
@@ -338,6 +358,81 @@ export class FormulaEngine {
     this.moldeRecente = null;
     this.nomeDe = (id) => this.getSheetName(id) ?? null;
     this.resolverNome = (nome) => this.sheetIdByName(nome);
+    // Formulas loaded with their file's results and not yet parsed: per
+    // sheet, its id, the shapes met, keys and cells two by two, and how far
+    // the parse went (see concluirPendentes). `carregando` while a file loads.
+    this.pendentes = [];
+    this.carregando = false;
+  }
+
+  // -------------------------------------------------------------------------
+  // Formulas parsed after the load.
+
+  /** From here to terminarCarga, setSheetCellList keeps formulas with the file's results unparsed. */
+  iniciarCarga() { this.carregando = true; }
+
+  terminarCarga() { this.carregando = false; }
+
+  /** Whether formulas of the load still wait for their parse. */
+  temPendentes() { return this.pendentes.length > 0; }
+
+  /**
+   * Parses the formulas a load left pending, each into its cell's place
+   * and registered, until `prazo` (a performance.now() time) passes; once
+   * the last is parsed, every one of them is calculated, so the values are
+   * those of a load that parsed them at once. True when none is left.
+   * Anything that changes the workbook calls it first with no limit: an
+   * edit then recalculates every formula that reads what it changed.
+   */
+  concluirPendentes(prazo = Infinity) {
+    while (this.pendentes.length) {
+      const lote = this.pendentes[0];
+      const s = this.sheets.get(lote.sheet);
+      const { celulas } = lote;
+      if (s !== undefined) {
+        const base = s.id * SHEET_SPAN;
+        while (lote.i < celulas.length) {
+          const fim = Math.min(celulas.length, lote.i + 2 * PENDENTES_POR_OLHADA);
+          for (; lote.i < fim; lote.i += 2) {
+            const k = celulas[lote.i];
+            const cell = celulas[lote.i + 1];
+            if (cell.p === null || s.cells.get(k) !== cell) continue;
+            const texto = cell.p;
+            cell.p = null;
+            const r = Math.floor(k / COLS);
+            const c = k - r * COLS;
+            let lida;
+            try {
+              lida = this.makeCell(s.id, texto, lote.moldes, r, c);
+            } catch (e) {
+              // The text stays the cell's, shown as an error, as one that does not parse.
+              lida = celula(errError(e && e.message ? e.message : String(e)), null, false, texto);
+            }
+            if (!(lida instanceof Celula) || lida.f === null) {
+              cell.v = lida instanceof Celula ? lida.v : lida;
+              if (lida instanceof Celula) cell.bad = lida.bad;
+              continue;
+            }
+            cell.f = lida.f;
+            this.register(base + k, cell.f);
+            this.dirty.add(base + k);
+          }
+          if (lote.i < celulas.length && performance.now() >= prazo) {
+            this.esquecerMoldeRecente();
+            return false;
+          }
+        }
+      }
+      this.pendentes.shift();
+      this.esquecerMoldeRecente();
+    }
+    this.recalc();
+    return true;
+  }
+
+  // concluirPendentes before a change, outside a load.
+  concluir() {
+    if (this.pendentes.length && !this.carregando) this.concluirPendentes();
   }
 
   static functionNames() { return functionNames(); }
@@ -346,6 +441,7 @@ export class FormulaEngine {
   // Sheets.
 
   addSheet(name) {
+    this.concluir();
     const id = this.nextId++;
     const nome = name ?? `Sheet${id + 1}`;
     this.moldesLote = null;
@@ -381,6 +477,7 @@ export class FormulaEngine {
   }
 
   renameSheet(id, name) {
+    this.concluir();
     const s = this.sheets.get(id);
     if (!s) throw new Error(MSG_SEM_PLANILHA);
     s.name = name;
@@ -392,6 +489,7 @@ export class FormulaEngine {
 
   removeSheet(id) {
     if (!this.sheets.has(id)) return;
+    this.concluir();
     this.moldesLote = null;
     const cortar = (ref) => (ref.sheet === id ? { t: 'err', v: errRef() } : ref);
     for (const s of this.sheets.values()) {
@@ -430,6 +528,7 @@ export class FormulaEngine {
     this.celulasSujas = [];
     this.undoStack = [];
     this.redoStack = [];
+    this.pendentes = [];
   }
 
   planilha(id) {
@@ -680,6 +779,7 @@ export class FormulaEngine {
   // take the old ones' place, so a failure leaves the sheet as it was.
   setSheetContent(sheetId, rows) {
     const s = this.planilha(sheetId);
+    this.concluir();
     const cells = new Map();
     const moldes = new Map();
     let maxR = -1;
@@ -718,9 +818,12 @@ export class FormulaEngine {
    */
   setSheetCellList(sheetId, lista) {
     const s = this.planilha(sheetId);
+    this.concluir();
     const mapa = new Map();
     const moldes = new Map();
     const formulas = [];
+    // Formulas given with a result, while a file loads: parsed later.
+    const pendentes = [];
     let maxR = -1;
     let maxC = -1;
     for (let i = 0; i + 2 < lista.length; i += 3) {
@@ -729,8 +832,21 @@ export class FormulaEngine {
       if (!(Number.isInteger(r) && Number.isInteger(c) && r >= 0 && c >= 0 && r <= LAST_ROW && c <= LAST_COL)) {
         throw new Error(`Célula fora dos limites da planilha: linha ${r + 1}, coluna ${c + 1}`);
       }
-      const cell = this.makeCell(sheetId, lista[i + 2], moldes, r, c);
+      let conteudo = lista[i + 2];
       const k = r * COLS + c;
+      if (conteudo instanceof FormulaGuardada) {
+        if (this.carregando) {
+          const cell = celula(conteudo.valor, null, false, null);
+          cell.p = conteudo.texto;
+          mapa.set(k, cell);
+          pendentes.push(k, cell);
+          if (r > maxR) maxR = r;
+          if (c > maxC) maxC = c;
+          continue;
+        }
+        conteudo = conteudo.texto;
+      }
+      const cell = this.makeCell(sheetId, conteudo, moldes, r, c);
       if (cell === null) { mapa.delete(k); continue; }
       mapa.set(k, cell);
       if (cell instanceof Celula && cell.f) formulas.push(k, cell);
@@ -738,7 +854,9 @@ export class FormulaEngine {
       if (c > maxC) maxC = c;
     }
     this.esquecerMoldeRecente();
+    this.pendentes = this.pendentes.filter((l) => l.sheet !== sheetId);
     this.trocarCelulas(s, mapa, maxR, maxC, formulas);
+    if (pendentes.length) this.pendentes.push({ sheet: sheetId, moldes, celulas: pendentes, i: 0 });
   }
 
   /**
@@ -840,6 +958,7 @@ export class FormulaEngine {
     const cell = this.sheets.get(sheet)?.cells.get(row * COLS + col);
     if (cell === undefined) return null;
     if (!(cell instanceof Celula)) return cell instanceof CellError ? cell.value : cell;
+    if (cell.p !== null) return cell.p;
     if (cell.f) return '=' + printFormula(cell.f.ast, sheet, this.nomeDe);
     if (cell.bad !== null) return cell.bad;
     if (cell.ap) return "'" + cell.v;
@@ -899,13 +1018,15 @@ export class FormulaEngine {
 
   isFormula(sheet, row, col) {
     const cell = this.sheets.get(sheet)?.cells.get(row * COLS + col);
-    return cell instanceof Celula && (cell.f !== null || cell.bad !== null);
+    return cell instanceof Celula && (cell.f !== null || cell.bad !== null || cell.p !== null);
   }
 
   /** True when the cell's formula calls SUBTOTAL (whose totals a SUBTOTAL over them leaves out). */
   callsSubtotal(sheet, row, col) {
     const cell = this.sheets.get(sheet)?.cells.get(row * COLS + col);
-    return cell instanceof Celula && cell.f !== null && cell.f.subtotal === true;
+    if (!(cell instanceof Celula)) return false;
+    if (cell.p !== null) return /SUBTOTAL\s*\(/i.test(cell.p);
+    return cell.f !== null && cell.f.subtotal === true;
   }
 
   each(range, visit) {
@@ -1393,6 +1514,7 @@ export class FormulaEngine {
   // cycle was closed earlier from another branch, and their values would then
   // depend on the order of the walk.
   recalc() {
+    this.concluir();
     if (this.dirty.size === 0 && this.sujas.length === 0 && this.volatile.size === 0) return;
     // A key met twice is walked once: the second finds the marks of the first.
     const seeds = this.sujas;
@@ -2053,6 +2175,7 @@ export class FormulaEngine {
   // Undo groups.
 
   begin(force = false) {
+    this.concluir();
     if (this.depth === 0) this.moldesLote = null;
     if (this.depth === 0 && !this.replaying) this.cur = { ops: [], force: false };
     if (force && this.cur) this.cur.force = true;
@@ -2120,6 +2243,7 @@ export class FormulaEngine {
   }
 
   undo() {
+    this.concluir();
     const g = this.undoStack.pop();
     if (!g) return;
     this.desfazerGrupo(g);
@@ -2127,6 +2251,7 @@ export class FormulaEngine {
   }
 
   redo() {
+    this.concluir();
     const g = this.redoStack.pop();
     if (!g) return;
     this.replaying = true;
@@ -2187,6 +2312,7 @@ export class FormulaEngine {
   // and COLUMN of a moved argument report the new position; re-evaluating
   // costs no more than the index rebuild that every structural change does.
   shiftAxis(sheetId, axis, at, delta) {
+    this.concluir();
     const s = this.planilha(sheetId);
     if (!(delta > 0 || delta < 0)) return; // a count of 0 or less does nothing
     const linhas = axis === 'rows';
@@ -2246,6 +2372,7 @@ export class FormulaEngine {
   }
 
   moveCells({ start, end }, target) {
+    this.concluir();
     const S = start.sheet;
     const src = this.planilha(S);
     const T = target.sheet;
@@ -2367,6 +2494,7 @@ export class FormulaEngine {
   // the change marks what it needs on its own side. Undo and redo replay a
   // group's steps one by one and pass here the same way.
   applyState(change, lado) {
+    this.concluir();
     if (this.dirty.size || this.sujas.length) this.recalc();
     const depois = lado === 'after';
     const mapas = depois ? change.mapsAfter : change.mapsBefore;
@@ -2390,6 +2518,7 @@ export class FormulaEngine {
   }
 
   structural(change) {
+    this.concluir();
     this.begin();
     try {
       this.applyState(change, 'after');

@@ -234,6 +234,28 @@ if (isDesktop) {
     dialogo: (paginas) => console.info(`vadevira: impressao ${JSON.stringify({ fase: 'dialogo', paginas })}`),
     limpa: () => console.info(`vadevira: impressao ${JSON.stringify({ fase: 'limpa', paginas: document.querySelectorAll('#printRoot .pg').length })}`),
   });
+  // Page Down or Page Up held: a second after the last press, one line
+  // with the presses, the times (milliseconds since the epoch) of the last
+  // press and the last paint of the cells after it, and where the grid stands.
+  const paginas = { teclas: 0, ultima: 0, relogio: 0 };
+  app.grid.proxy.addEventListener('keydown', (e) => {
+    if (e.key !== 'PageDown' && e.key !== 'PageUp') return;
+    paginas.teclas++;
+    paginas.ultima = performance.now();
+    clearTimeout(paginas.relogio);
+    paginas.relogio = setTimeout(() => {
+      const pintura = app.grid.pintadoEm ?? 0;
+      console.info(`vadevira: paginas ${JSON.stringify({
+        teclas: paginas.teclas,
+        ultimaTecla: performance.timeOrigin + paginas.ultima,
+        ultimaPintura: pintura >= paginas.ultima ? performance.timeOrigin + pintura : null,
+        ativa: app.grid.sel.active,
+        topo: app.grid.firstVisible().r,
+        linhasPorPagina: app.grid.visibleRows(),
+      })}`);
+      paginas.teclas = 0;
+    }, 1000);
+  }, true);
   // 4. The file named on the command line, then the close question.
   (async () => {
     try {

@@ -92,6 +92,9 @@ test('abrir pela linha de comando (caminho relativo), digitar =SOMA, Ctrl+B, rea
   try {
     const reaberto = await q.linha('aberto');
     assert.deepEqual(celula(reaberto, 3, 0), ['=SUM(A1:A3)', 1630.5]);
+    // The formula shows the result the file keeps until the page, at rest, calculates it.
+    const calculado = await q.linha('calculado');
+    assert.deepEqual(celula(calculado, 3, 0), ['=SUM(A1:A3)', 1630.5]);
     await janelaDe(q);
     await digitar('99');
     await teclas('Return');

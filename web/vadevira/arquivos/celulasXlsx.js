@@ -253,6 +253,13 @@ function varrer(s, contexto, visitante) {
   // One by one: the record every cell is read into, and the last row and
   // column handed out, which the next must pass.
   const registro = visitante ? novaCelula() : null;
+  // ehFormatoData once per number format of the part, not once per number.
+  const datas = new Map();
+  const formatoData = (fmt) => {
+    let x = datas.get(fmt);
+    if (x === undefined) { x = ehFormatoData(fmt); datas.set(fmt, x); }
+    return x;
+  };
   let ultimaLinha = 0;
   let ultimaColuna = 0;
 
@@ -357,9 +364,9 @@ function varrer(s, contexto, visitante) {
         tipo = T.Null;
       } else if (m.value.richText) tipo = T.RichText;
     } else if (tipo === T.Number) {
-      if (estilo && ehFormatoData(estilo.numFmt)) { tipo = T.Date; m.value = serialParaData(m.value, contexto.data1904); }
+      if (estilo && formatoData(estilo.numFmt)) { tipo = T.Date; m.value = serialParaData(m.value, contexto.data1904); }
     } else if (tipo === T.Formula) {
-      if (m.result !== undefined && estilo && ehFormatoData(estilo.numFmt)) m.result = serialParaData(m.result, contexto.data1904);
+      if (m.result !== undefined && estilo && formatoData(estilo.numFmt)) m.result = serialParaData(m.result, contexto.data1904);
       if (m.shareType === 'shared' && !visitante) {
         if (m.ref) mestres.set(m.si, m);
         else m.mestre = mestres.get(m.si);

@@ -16,6 +16,7 @@ import { PONTOS_DA_LINHA, FORMULAS_MATRICIAIS } from './extrasFolha.js';
 import { lerDadosDaFolha, percorrerDadosDaFolha, TIPOS, DANO_TEXTO, DANO_ESTILO } from './celulasXlsx.js';
 import { lerTabela, trocarReferenciasEstruturadas } from './tabelasXlsx.js';
 import { lerTextosPartilhados } from './textosPartilhados.js';
+import { FormulaGuardada } from '../engine.js';
 
 /** Error value in a file → the formula that makes the engine give it again. */
 export const ERROR_FORMULAS = Object.freeze({
@@ -87,6 +88,24 @@ function resultado(r) {
   return undefined;
 }
 
+// The result a file keeps for a formula as the cell shows it until the
+// formula is calculated: numbers, texts, booleans and dates; undefined for
+// anything else (the formula is then calculated with the load).
+function resultadoGuardado(r) {
+  if (finito(r) || typeof r === 'boolean' || typeof r === 'string') return r;
+  if (r instanceof Date && Number.isFinite(r.getTime())) return dateToSerialXlsx(r);
+  return undefined;
+}
+
+// A formula's content with the result the file keeps for it, which the
+// engine shows until it calculates the formula (see FormulaGuardada); any
+// other content as it is.
+function comResultado(celula, conteudo) {
+  if (celula.type !== T.Formula || celula.shareType === 'array' || typeof conteudo !== 'string' || conteudo.length < 2 || conteudo[0] !== '=') return conteudo;
+  const guardado = resultadoGuardado(celula.result);
+  return guardado === undefined ? conteudo : new FormulaGuardada(conteudo, guardado);
+}
+
 // A conditional-format operand of a file as the model keeps it: a number
 // in the Brazilian form, a quoted text as the text, any other formula as
 // "=" and its internal form.
@@ -142,8 +161,11 @@ async function carregarLivro(ExcelJS, pacote) {
  * with {avisos}: Portuguese sentences naming what was left out, each once.
  * Throws ErroArquivo when the package cannot be read; the book is then
  * unchanged. `marcar(fase)`, when given, is called as each phase ends.
+ * With `adiarFormulas`, formulas the file gives a result for show that
+ * result and are parsed later (book.hf.concluirPendentes), in slices or
+ * before the first change.
  */
-export async function readXlsx(book, dados, { limites = LIMITES, carregar = loadExcelJs, marcar = () => {} } = {}) {
+export async function readXlsx(book, dados, { limites = LIMITES, carregar = loadExcelJs, marcar = () => {}, adiarFormulas = false } = {}) {
   // The library loads while the package is opened.
   const modulo = carregar();
   modulo.catch(() => {});
@@ -163,17 +185,22 @@ export async function readXlsx(book, dados, { limites = LIMITES, carregar = load
   marcar('celulas');
   book.reset();
   const folhas = [];
-  workbook.worksheets.forEach((ws, i) => {
-    const sheet = book.addSheet(ws.name || undefined);
-    folhas.push(sheet);
-    lerFolha(book, sheet, ws, pacote.extrasDe(caminhoPorId.get(ws.id)), celulasPorFolha[i], tabelas);
-  });
-  marcar('folhas');
-  if (celulasPorFolha.some((c) => c.matrizesGrandes)) avisos.push(AVISOS.matrizes);
-  const danos = avisoDeDanos(workbook.worksheets.map((ws, i) => [ws.name, celulasPorFolha[i]]));
-  if (danos) avisos.push(danos);
-  if (book.sheets.length === 0) book.addSheet(NOME_PADRAO);
-  lerNomes(book, pacote, folhas, tabelas);
+  if (adiarFormulas) book.hf.iniciarCarga();
+  try {
+    workbook.worksheets.forEach((ws, i) => {
+      const sheet = book.addSheet(ws.name || undefined);
+      folhas.push(sheet);
+      lerFolha(book, sheet, ws, pacote.extrasDe(caminhoPorId.get(ws.id)), celulasPorFolha[i], tabelas);
+    });
+    marcar('folhas');
+    if (celulasPorFolha.some((c) => c.matrizesGrandes)) avisos.push(AVISOS.matrizes);
+    const danos = avisoDeDanos(workbook.worksheets.map((ws, i) => [ws.name, celulasPorFolha[i]]));
+    if (danos) avisos.push(danos);
+    if (book.sheets.length === 0) book.addSheet(NOME_PADRAO);
+    lerNomes(book, pacote, folhas, tabelas);
+  } finally {
+    book.hf.terminarCarga();
+  }
   for (const s of book.sheets) { s.colW.dirty = true; s.rowH.dirty = true; }
   book.clearHistory();
   book.dirty = false;
@@ -336,7 +363,7 @@ function coletorDeCelulas(nomeFolha, merges, tabelas) {
         celula.formula = trocarReferenciasEstruturadas(celula.formula, tabelas, { folha: nomeFolha, linha: r, coluna: c });
       }
       const conteudo = celula.type === T.String && typeof celula.value === 'string' ? textoLido(celula.value) : conteudoDaCelula(celula);
-      if (conteudo !== undefined && conteudo !== null) celulas.push(r, c, conteudo);
+      if (conteudo !== undefined && conteudo !== null) celulas.push(r, c, comResultado(celula, conteudo));
       if (celula.shareType === 'array' && typeof conteudo === 'string' && conteudo[0] === '=') {
         const g = celula.ref ? parseRangeRef(celula.ref) : { r1: r, c1: c, r2: r, c2: c };
         if (g && g.r1 === r && g.c1 === c) {

@@ -290,3 +290,55 @@ test('structured references in validation lists and conditional-format operands 
   assert.deepEqual(s.condFormats.map((r) => [r.type, r.a, r.b]), [['gt', '=AVERAGE($B$2:$B$4)', undefined], ['between', '=$B2', '=MAX($B$2:$B$4)']]);
   assert.deepEqual(s.validations.map((v) => v.list), ['=$A$2:$A$4']);
 });
+
+// A1 = 1, B1 = A1*2, C1 = B1+1, D1 = SUM(A1:C1), E1 = "n"&A1: the file's
+// results are stale (99, 5, 0, "velho"), as a writer that does not
+// calculate leaves them; A2 = 3 and B2 = A2*2 without a result.
+const LINHA_COM_RESULTADOS = '<sheetData><row r="1"><c r="A1"><v>1</v></c><c r="B1"><f>A1*2</f><v>99</v></c><c r="C1"><f>B1+1</f><v>5</v></c>'
+  + '<c r="D1"><f>SUM(A1:C1)</f><v>0</v></c><c r="E1" t="str"><f>"n"&amp;A1</f><v>velho</v></c></row>'
+  + '<row r="2"><c r="A2"><v>3</v></c><c r="B2"><f>A2*2</f></c></row></sheetData>';
+
+test('formulas left for later show the file results, and whatever changes the book first calculates them as an open that parsed them at once', async () => {
+  const bytes = await pacote({ folha: LINHA_COM_RESULTADOS });
+  const linha = (book, s, r) => [0, 1, 2, 3, 4].map((c) => valor(book, s, r, c));
+  const { book: inteiro } = await ler(bytes);
+  const [si] = inteiro.sheets;
+  assert.deepEqual(linha(inteiro, si, 0), [1, 2, 3, 6, 'n1'], 'an open without the option calculates at once');
+
+  const abrir = async () => {
+    const book = new BookModel();
+    await readXlsx(book, bytes, { adiarFormulas: true });
+    return { book, s: book.sheets[0] };
+  };
+  {
+    const { book, s } = await abrir();
+    assert.deepEqual(linha(book, s, 0), [1, 99, 5, 0, 'velho'], 'the file results until the parse');
+    assert.equal(valor(book, s, 1, 1), 6, 'a formula without a result is calculated with the open');
+    assert.deepEqual([0, 1, 2, 3, 4].map((c) => book.raw(s, 0, c)), [1, '=A1*2', '=B1+1', '=SUM(A1:C1)', '="n"&A1'], 'the formulas read as formulas meanwhile');
+    assert.equal(book.hf.isFormula(s.id, 0, 1), true);
+    let fatias = 0;
+    while (!book.hf.concluirPendentes(0)) fatias++;
+    assert.ok(fatias < 10);
+    assert.equal(book.hf.temPendentes(), false);
+    assert.deepEqual(linha(book, s, 0), [1, 2, 3, 6, 'n1'], 'parsed in slices, calculated at the end');
+  }
+  // Each change made before the parse, and the row it leaves.
+  for (const [nome, mudar, r, esperado] of [
+    ['A1 typed over', (book, s) => book.tx('t', () => book.setContents(s, 0, 0, [[10]])), 0, [10, 20, 21, 51, 'n10']],
+    ['B1 typed over', (book, s) => book.tx('t', () => book.setContents(s, 0, 1, [[7]])), 0, [1, 7, 8, 16, 'n1']],
+    ['a row put above', (book, s) => book.tx('t', () => book.insertLines(s, true, 0, 1)), 1, [1, 2, 3, 6, 'n1']],
+    ['a column put before', (book, s) => book.tx('t', () => book.insertLines(s, false, 0, 1)), 0, [null, 1, 2, 3, 6]],
+  ]) {
+    const { book, s } = await abrir();
+    mudar(book, s);
+    assert.deepEqual(linha(book, s, r), esperado, nome);
+    assert.equal(book.hf.temPendentes(), false, nome);
+  }
+  {
+    const { book, s } = await abrir();
+    book.tx('t', () => book.insertLines(s, true, 0, 1));
+    assert.deepEqual([1, 2, 3].map((c) => book.raw(s, 1, c)), ['=A2*2', '=B2+1', '=SUM(A2:C2)'], 'references moved with the row');
+    book.undo();
+    assert.deepEqual(linha(book, s, 0), [1, 2, 3, 6, 'n1'], 'undone');
+  }
+});

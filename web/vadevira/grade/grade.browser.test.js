@@ -575,6 +575,10 @@ test('tecla segurada: as páginas que chegam durante um quadro caro esperam junt
     // and the key before came just now, whatever the two frames above took on a busy machine.
     grid.ultimaTecla = performance.now();
     pinturas = 0;
+    // The application hears of the selection once, after the burst.
+    const avisos = [];
+    const avisar = grid.hooks.onSelect;
+    grid.hooks.onSelect = () => { avisos.push(grid.sel.active.r); avisar(); };
     const esperando = [];
     // The keys come one after another inside that wait: no timer of the
     // page runs between them, however slow the machine is.
@@ -584,11 +588,16 @@ test('tecla segurada: as páginas que chegam durante um quadro caro esperam junt
       await Promise.resolve();
     }
     const antes = pinturas;
+    const avisosNaRajada = avisos.length;
     while (grid.quadroAdiado || grid.raf) await quadro();
     await quadro();
     grid.paint = pintar;
-    return { esperando, antes, pinturas, topo: grid.firstVisible().r, ativa: grid.sel.active.r, porPagina, adiado: grid.quadroAdiado };
+    while (grid.avisoAdiado) await new Promise((ok) => setTimeout(ok, 20));
+    grid.hooks.onSelect = avisar;
+    return { esperando, antes, pinturas, topo: grid.firstVisible().r, ativa: grid.sel.active.r, porPagina, adiado: grid.quadroAdiado, avisosNaRajada, avisos };
   });
+  assert.equal(r.avisosNaRajada, 0, 'nothing told while the keys come');
+  assert.deepEqual(r.avisos, [5 * r.porPagina], 'told once, of the last cell');
   assert.deepEqual(r.esperando, [true, true, true, true]);
   assert.equal(r.antes, 0);
   assert.equal(r.pinturas, 1);

@@ -302,6 +302,7 @@ export class GridView {
     if (this.quadroAdiado) { win.clearTimeout(this.quadroAdiado); this.quadroAdiado = 0; }
     const inicio = performance.now();
     this.paint();
+    this.pintadoEm = performance.now();
     this.paintOver();
     this.updateScrollbars();
     this.positionEditor();

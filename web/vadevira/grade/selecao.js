@@ -6,6 +6,8 @@ import { LAST_ROW, LAST_COL } from '../valores.js';
 
 const MAX_RODADAS_MESCLA = 20;
 const MAX_INDICES = { col: 2000, row: 20000 };
+// Keys closer together than this are a burst (see avisarSelecao).
+const RAJADA_AVISO_MS = 150;
 
 const clamp = (v, lo, hi) => Math.max(lo, Math.min(hi, v));
 const intercepta = (a, b) => a.r1 <= b.r2 && b.r1 <= a.r2 && a.c1 <= b.c2 && b.c1 <= a.c2;
@@ -64,7 +66,30 @@ export const metodosSelecao = {
     this.sel = { ranges: lista, active: ativo, anchor: ancora };
     if (scroll) this.ensureVisible(ativo.r, ativo.c);
     this.invalidateOver();
-    this.hooks.onSelect();
+    this.avisarSelecao();
+  },
+
+  /**
+   * Tells the application the selection changed (formula bar, name box,
+   * ribbon, status bar). Inside a burst of keys (a key held down) that is
+   * once, when the burst ends: the page then has time for every press.
+   */
+  avisarSelecao() {
+    const adiar = this.rajada && performance.now() - this.ultimaTecla < RAJADA_AVISO_MS;
+    if (!adiar && !this.avisoAdiado) {
+      this.hooks.onSelect();
+      return;
+    }
+    const win = this.host.ownerDocument.defaultView;
+    if (this.avisoAdiado) { win.clearTimeout(this.avisoAdiado); this.avisoAdiado = 0; }
+    if (!adiar) {
+      this.hooks.onSelect();
+      return;
+    }
+    this.avisoAdiado = win.setTimeout(() => {
+      this.avisoAdiado = 0;
+      this.hooks.onSelect();
+    }, RAJADA_AVISO_MS);
   },
 
   /** Selects one cell (its whole merge, anchor active), clamped to the sheet. */

@@ -261,6 +261,171 @@ export function measureTallRows(view) {
   if (!mesmaLista(novas, atual)) view.dispatch(view.state.tr.setMeta(chaveTableFlow, { tall: novas }).setMeta('addToHistory', false));
 }
 
+/*
+ * The rows around the caret, each held at the height it was laid out at.
+ * WebKit lays a long table's body out again whole after any change in one
+ * of its rows (its thousands of rows stand beside the float pairs of the
+ * page grid): a row of fixed size whose content is laid out on its own
+ * (paginas.css) is where such a layout stops, so a key typed in it lays
+ * out that row alone. Rows are held only while their content stands as it
+ * was measured: a row whose content moved (a line more or less, another
+ * width) is let go before the frame is drawn and laid out with the rest,
+ * and held again afterwards.
+ */
+export const chaveLinhasFixas = new PluginKey('tblFixas');
+/** Rows held on each side of the caret's row. */
+const LINHAS_FIXAS_EM_VOLTA = 40;
+/** Class of a held row; its height in `--tbl-altura`. */
+export const CLASSE_FIXA = 'tbl-fixa';
+
+/** Position of the outermost table row holding the selection's head, or null. */
+function linhaDaSelecao(state) {
+  const $h = state.selection.$head;
+  for (let d = 1; d <= $h.depth; d++) if ($h.node(d).type.name === 'tableRow') return $h.before(d);
+  return null;
+}
+
+/**
+ * Where a row's content stands: per box of the row, the top and bottom of
+ * what it holds from the row's top, and the row's width. Read inside a held
+ * row, it lays out that row alone.
+ */
+export function firmaDaLinha(tr) {
+  const topo = tr.getBoundingClientRect().top;
+  const faixa = document.createRange();
+  let firma = `${tr.offsetWidth}`;
+  for (const caixa of tr.children) {
+    faixa.selectNodeContents(caixa);
+    const c = faixa.getBoundingClientRect();
+    firma += `|${(c.top - topo).toFixed(2)},${(c.bottom - topo).toFixed(2)}`;
+  }
+  return firma;
+}
+
+/** Whether a row's element may be held: drawn, in a flowing table, neither stacked nor waiting. */
+function linhaFixavel(el) {
+  return el instanceof HTMLElement && el.closest('.tbl-flow') !== null && !el.classList.contains('tbl-tall')
+    && !el.classList.contains('hf-adiado') && el.getClientRects().length > 0;
+}
+
+/**
+ * The rows to hold around the caret's row, {pos, no, altura, firma} each,
+ * read from the settled layout; null when the caret is in no flowing table
+ * or its row is already held.
+ */
+export function linhasAFixar(view) {
+  const { dom, state } = view;
+  if (!dom.classList.contains('rm-with-pagination') || dom.classList.contains(CLASSE_MEDINDO)) return null;
+  const pos = linhaDaSelecao(state);
+  if (pos === null) return null;
+  const fixas = chaveLinhasFixas.getState(state);
+  if (fixas.find(pos, pos + 1).some((d) => d.from === pos)) return null;
+  const $linha = state.doc.resolve(pos);
+  const posTabela = $linha.before($linha.depth);
+  const tabela = $linha.parent;
+  const desc = view.nodeDOM(posTabela)?.pmViewDesc;
+  if (!desc || desc.node !== tabela) return null;
+  const linhas = [];
+  let deslocamento = 0;
+  for (const filho of desc.children) {
+    if (filho.node?.type !== tabela.child(0).type) continue;
+    linhas.push({ pos: posTabela + 1 + deslocamento, no: filho.node, dom: filho.dom });
+    deslocamento += filho.node.nodeSize;
+  }
+  const k = linhas.findIndex((l) => l.pos === pos);
+  if (k < 0 || !linhaFixavel(linhas[k].dom)) return null;
+  const zoom = fatorZoom(dom);
+  return linhas.slice(Math.max(0, k - LINHAS_FIXAS_EM_VOLTA), k + LINHAS_FIXAS_EM_VOLTA + 1)
+    .filter((l) => linhaFixavel(l.dom))
+    .map((l) => ({ pos: l.pos, no: l.no, altura: l.dom.getBoundingClientRect().height / zoom, firma: firmaDaLinha(l.dom) }));
+}
+
+/**
+ * The held rows whose content no longer stands as it was measured (or
+ * that may no longer be held): their positions.
+ */
+export function linhasASoltar(view) {
+  const fixas = chaveLinhasFixas.getState(view.state).find();
+  const soltar = [];
+  for (const d of fixas) {
+    if (view.state.doc.nodeAt(d.from) === d.spec.no) continue;
+    const el = view.nodeDOM(d.from);
+    if (!linhaFixavel(el) || firmaDaLinha(el) !== d.spec.firma) soltar.push(d.from);
+  }
+  return soltar;
+}
+
+function decoracaoFixa(doc, { pos, no, altura, firma }) {
+  return Decoration.node(pos, pos + no.nodeSize, { class: CLASSE_FIXA, style: `--tbl-altura:${altura}px` }, { no, firma });
+}
+
+/** The extension that holds the rows around the caret in a flowing table (main editor only). */
+export const linhasFixas = Extension.create({
+  name: 'tblFixas',
+  addProseMirrorPlugins() {
+    return [new Plugin({
+      key: chaveLinhasFixas,
+      state: {
+        init: () => DecorationSet.empty,
+        apply: (tr, anterior) => {
+          const meta = tr.getMeta(chaveLinhasFixas);
+          if (meta?.fixar) return DecorationSet.create(tr.doc, meta.fixar.map((l) => decoracaoFixa(tr.doc, l)));
+          let decos = tr.docChanged ? anterior.map(tr.mapping, tr.doc) : anterior;
+          if (meta?.soltar) decos = decos.remove(decos.find().filter((d) => meta.soltar.includes(d.from)));
+          return decos;
+        },
+      },
+      props: {
+        decorations: (state) => chaveLinhasFixas.getState(state),
+      },
+      view: (view) => {
+        let quadro = 0;
+        let conferir = false;
+        // A new width of the text column lays out every held row's content again.
+        let largura = null;
+        const observador = new ResizeObserver((entradas) => {
+          const l = entradas[entradas.length - 1].contentRect.width;
+          if (view.isDestroyed) return;
+          if (largura !== null && l !== largura && chaveLinhasFixas.getState(view.state).find().length > 0) {
+            view.dispatch(view.state.tr.setMeta(chaveLinhasFixas, { fixar: [] }).setMeta('addToHistory', false));
+          }
+          largura = l;
+        });
+        observador.observe(view.dom);
+        const agendarFixar = () => {
+          if (quadro) return;
+          quadro = requestAnimationFrame(() => {
+            quadro = 0;
+            if (view.isDestroyed) return;
+            const fixar = linhasAFixar(view);
+            if (fixar) view.dispatch(view.state.tr.setMeta(chaveLinhasFixas, { fixar }).setMeta('addToHistory', false));
+          });
+        };
+        return {
+          update: (v, anterior) => {
+            // Before the frame is drawn and before the next reader of the
+            // layout: a held row whose content moved is let go.
+            if (!conferir && v.state.doc !== anterior.doc && chaveLinhasFixas.getState(v.state).find().length > 0) {
+              conferir = true;
+              queueMicrotask(() => {
+                conferir = false;
+                if (v.isDestroyed) return;
+                const soltar = linhasASoltar(v);
+                if (soltar.length > 0) v.dispatch(v.state.tr.setMeta(chaveLinhasFixas, { soltar }).setMeta('addToHistory', false));
+              });
+            }
+            if (linhaDaSelecao(v.state) !== null) agendarFixar();
+          },
+          destroy: () => {
+            cancelAnimationFrame(quadro);
+            observador.disconnect();
+          },
+        };
+      },
+    })];
+  },
+});
+
 /**
  * The table-flow extension (main editor only). `medir` may replace the
  * tall-row measurement.

@@ -275,6 +275,8 @@ export function measureTallRows(view) {
 export const chaveLinhasFixas = new PluginKey('tblFixas');
 /** Rows held on each side of the caret's row. */
 const LINHAS_FIXAS_EM_VOLTA = 40;
+/** ms without an update before the rows around the caret are held. */
+const PAUSA_FIXAR_MS = 250;
 /** Class of a held row; its height in `--tbl-altura`. */
 export const CLASSE_FIXA = 'tbl-fixa';
 
@@ -379,7 +381,7 @@ export const linhasFixas = Extension.create({
         decorations: (state) => chaveLinhasFixas.getState(state),
       },
       view: (view) => {
-        let quadro = 0;
+        let relogio = null;
         let conferir = false;
         // A new width of the text column lays out every held row's content again.
         let largura = null;
@@ -392,14 +394,15 @@ export const linhasFixas = Extension.create({
           largura = l;
         });
         observador.observe(view.dom);
+        // Holding rows lays the table out again: done once the keys pause,
+        // not between two of them.
         const agendarFixar = () => {
-          if (quadro) return;
-          quadro = requestAnimationFrame(() => {
-            quadro = 0;
+          clearTimeout(relogio);
+          relogio = setTimeout(() => {
             if (view.isDestroyed) return;
             const fixar = linhasAFixar(view);
             if (fixar) view.dispatch(view.state.tr.setMeta(chaveLinhasFixas, { fixar }).setMeta('addToHistory', false));
-          });
+          }, PAUSA_FIXAR_MS);
         };
         return {
           update: (v, anterior) => {
@@ -417,7 +420,7 @@ export const linhasFixas = Extension.create({
             if (linhaDaSelecao(v.state) !== null) agendarFixar();
           },
           destroy: () => {
-            cancelAnimationFrame(quadro);
+            clearTimeout(relogio);
             observador.disconnect();
           },
         };

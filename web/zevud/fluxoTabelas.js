@@ -229,16 +229,45 @@ function estilosDaLinha(desc) {
 }
 
 /**
+ * The position of the table row that holds the whole change from `velho`
+ * to `novo` (the outermost row, where it stands in both), or null.
+ */
+export function linhaDaMudanca(velho, novo) {
+  const inicio = velho.content.findDiffStart(novo.content);
+  const fim = inicio === null ? null : velho.content.findDiffEnd(novo.content);
+  if (!fim) return null;
+  const $novo = novo.resolve(inicio);
+  const $velho = velho.resolve(inicio);
+  for (let d = 1; d <= Math.min($novo.depth, $velho.depth); d++) {
+    if ($novo.node(d).type.name !== 'tableRow') continue;
+    const dentro = $velho.node(d).type.name === 'tableRow' && $velho.before(d) === $novo.before(d)
+      && Math.max(inicio, fim.a) <= $velho.end(d) && Math.max(inicio, fim.b) <= $novo.end(d)
+      && Math.min(inicio, fim.a) > $velho.before(d) && Math.min(inicio, fim.b) > $novo.before(d);
+    return dentro ? $novo.before(d) : null;
+  }
+  return null;
+}
+
+/** The row at `pos` as `linhasDasTabelas` gives it, or null. */
+function linhaEm(view, pos) {
+  const no = view.state.doc.nodeAt(pos);
+  const desc = view.nodeDOM(pos)?.pmViewDesc;
+  return no && desc?.node === no && desc.dom ? { pos, no, dom: desc.dom, desc } : null;
+}
+
+/**
  * Finds the rows taller than a page's body and, when the list changed,
  * dispatches it. Rows are measured in their natural (unstacked) form, and
  * only those new or changed since they were measured: a key typed in a
- * long table measures its own row.
+ * long table measures its own row. With `soLinha` (the position of the
+ * one row an edit changed) the other rows are not even looked at.
  */
-export function measureTallRows(view) {
+export function measureTallRows(view, soLinha = null) {
   const limite = parseFloat(view.dom.style.getPropertyValue('--rm-page-content-general')) - FOLGA_LINHA_ALTA;
   if (!(limite > LIMITE_MINIMO_LINHA_ALTA)) return;
   const atual = chaveTableFlow.getState(view.state)?.tall ?? [];
-  const linhas = linhasDasTabelas(view);
+  const uma = soLinha === null ? null : linhaEm(view, soLinha);
+  const linhas = uma ? [uma] : linhasDasTabelas(view);
   const zoom = fatorZoom(view.dom);
   const base = `${limite}|${view.dom.offsetWidth}|${zoom}`;
   // The widths of a row's boxes come from the whole table: the styles its
@@ -257,7 +286,10 @@ export function measureTallRows(view) {
     aMedir.forEach((l, k) => alturasNaturais.set(l.no, { chave: l.chave, alta: alturas[k] > limite }));
   }
   // Rows not laid out yet (waiting for their slice) are not stacked.
-  const novas = linhas.filter((l) => alturasNaturais.get(l.no)?.chave === l.chave && alturasNaturais.get(l.no).alta).map((l) => l.pos);
+  const alta = (l) => alturasNaturais.get(l.no)?.chave === l.chave && alturasNaturais.get(l.no).alta;
+  const novas = uma
+    ? atual.filter((p) => p !== uma.pos).concat(alta(uma) ? [uma.pos] : []).sort((a, b) => a - b)
+    : linhas.filter(alta).map((l) => l.pos);
   if (!mesmaLista(novas, atual)) view.dispatch(view.state.tr.setMeta(chaveTableFlow, { tall: novas }).setMeta('addToHistory', false));
 }
 
@@ -459,12 +491,19 @@ export const tableFlow = Extension.create({
       },
       view: () => {
         let quadro = 0;
+        // The one row every edit since the last measure changed (a key
+        // typed in a long table), null when anything else changed.
+        let soLinha;
         return {
-          update: (view) => {
+          update: (view, anterior) => {
+            const linha = view.state.doc === anterior.doc ? null : linhaDaMudanca(anterior.doc, view.state.doc);
+            soLinha = soLinha === undefined || soLinha === linha ? linha : null;
             if (quadro) return;
             quadro = requestAnimationFrame(() => {
               quadro = 0;
-              if (!view.isDestroyed) measureTallRows(view);
+              const uma = soLinha;
+              soLinha = undefined;
+              if (!view.isDestroyed) measureTallRows(view, uma ?? null);
             });
           },
           destroy: () => cancelAnimationFrame(quadro),

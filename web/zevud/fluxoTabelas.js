@@ -414,6 +414,8 @@ export const linhasFixas = Extension.create({
       },
       view: (view) => {
         let relogio = null;
+        let quadro = 0;
+        let logo = false;
         let conferir = false;
         // A new width of the text column lays out every held row's content again.
         let largura = null;
@@ -426,15 +428,29 @@ export const linhasFixas = Extension.create({
           largura = l;
         });
         observador.observe(view.dom);
+        const fixarAgora = () => {
+          logo = false;
+          if (view.isDestroyed) return;
+          const fixar = linhasAFixar(view);
+          if (fixar) view.dispatch(view.state.tr.setMeta(chaveLinhasFixas, { fixar }).setMeta('addToHistory', false));
+        };
         // Holding rows lays the table out again: done once the keys pause,
-        // not between two of them.
+        // not between two of them; a row let go as it grew or shrank is
+        // held again right after the frame that shows that key, or every
+        // key after it would lay the whole table out until a pause.
         const agendarFixar = () => {
+          if (logo) {
+            if (!quadro) {
+              quadro = requestAnimationFrame(() => {
+                quadro = 0;
+                clearTimeout(relogio);
+                relogio = setTimeout(fixarAgora, 0);
+              });
+            }
+            return;
+          }
           clearTimeout(relogio);
-          relogio = setTimeout(() => {
-            if (view.isDestroyed) return;
-            const fixar = linhasAFixar(view);
-            if (fixar) view.dispatch(view.state.tr.setMeta(chaveLinhasFixas, { fixar }).setMeta('addToHistory', false));
-          }, PAUSA_FIXAR_MS);
+          relogio = setTimeout(fixarAgora, PAUSA_FIXAR_MS);
         };
         return {
           update: (v, anterior) => {
@@ -446,13 +462,16 @@ export const linhasFixas = Extension.create({
                 conferir = false;
                 if (v.isDestroyed) return;
                 const soltar = linhasASoltar(v);
-                if (soltar.length > 0) v.dispatch(v.state.tr.setMeta(chaveLinhasFixas, { soltar }).setMeta('addToHistory', false));
+                if (soltar.length === 0) return;
+                logo = true;
+                v.dispatch(v.state.tr.setMeta(chaveLinhasFixas, { soltar }).setMeta('addToHistory', false));
               });
             }
             if (linhaDaSelecao(v.state) !== null) agendarFixar();
           },
           destroy: () => {
             clearTimeout(relogio);
+            cancelAnimationFrame(quadro);
             observador.disconnect();
           },
         };

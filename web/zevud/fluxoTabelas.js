@@ -190,16 +190,20 @@ function mesmaLista(a, b) {
  */
 function linhasDasTabelas(view) {
   const linhas = [];
-  cadaTabela(view.state.doc, (tabela, pos) => {
-    const desc = view.nodeDOM(pos)?.pmViewDesc;
-    if (!desc || desc.node !== tabela) return;
-    let deslocamento = 0;
-    for (const filho of desc.children) {
-      if (filho.node?.type !== tabela.child(0).type) continue;
-      if (filho.dom) linhas.push({ pos: pos + 1 + deslocamento, no: filho.node, dom: filho.dom, desc: filho });
-      deslocamento += filho.node.nodeSize;
-    }
-  });
+  cadaTabela(view.state.doc, (tabela, pos) => linhasDaTabela(view, tabela, pos, linhas));
+  return linhas;
+}
+
+/** The drawn rows of the table `tabela` at `pos`, {pos, no, dom, desc} each, added to `linhas`. */
+function linhasDaTabela(view, tabela, pos, linhas = []) {
+  const desc = view.nodeDOM(pos)?.pmViewDesc;
+  if (!desc || desc.node !== tabela) return linhas;
+  let deslocamento = 0;
+  for (const filho of desc.children) {
+    if (filho.node?.type !== tabela.child(0).type) continue;
+    if (filho.dom) linhas.push({ pos: pos + 1 + deslocamento, no: filho.node, dom: filho.dom, desc: filho });
+    deslocamento += filho.node.nodeSize;
+  }
   return linhas;
 }
 
@@ -355,17 +359,7 @@ export function linhasAFixar(view) {
   const fixas = chaveLinhasFixas.getState(state);
   if (fixas.find(pos, pos + 1).some((d) => d.from === pos)) return null;
   const $linha = state.doc.resolve(pos);
-  const posTabela = $linha.before($linha.depth);
-  const tabela = $linha.parent;
-  const desc = view.nodeDOM(posTabela)?.pmViewDesc;
-  if (!desc || desc.node !== tabela) return null;
-  const linhas = [];
-  let deslocamento = 0;
-  for (const filho of desc.children) {
-    if (filho.node?.type !== tabela.child(0).type) continue;
-    linhas.push({ pos: posTabela + 1 + deslocamento, no: filho.node, dom: filho.dom });
-    deslocamento += filho.node.nodeSize;
-  }
+  const linhas = linhasDaTabela(view, $linha.parent, $linha.before($linha.depth));
   const k = linhas.findIndex((l) => l.pos === pos);
   if (k < 0 || !linhaFixavel(linhas[k].dom)) return null;
   const zoom = fatorZoom(dom);

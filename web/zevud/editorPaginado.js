@@ -17,7 +17,7 @@ import {
   marcarFim, marcarRaizes, pageCount,
   progressoRevelacao, quebrasIncrementais, raizesDeFluxo, soltarRaizes, refreshPageLayout, revelacaoEmFatias, revelar, tirarRegraDeVazios, updateLayoutState,
 } from './layoutPagina.js';
-import { insertTable, tableFlow } from './fluxoTabelas.js';
+import { insertTable, linhasFixas, tableFlow } from './fluxoTabelas.js';
 import { beginPrint, printDoc } from './impressao.js';
 import './documento.css';
 import './paginas.css';
@@ -220,7 +220,7 @@ export function criarEditorPaginado(elemento, { snapshot = null, ganchos = {} } 
     marcarFim(dom, estado, paginasDaGrade());
     agendarGrade(blocoEditado(view, anterior));
   };
-  const extras = [pageBreak, tableFlow, gradePaginas, blocosVazios, raizesDeFluxo];
+  const extras = [pageBreak, tableFlow, linhasFixas, gradePaginas, blocosVazios, raizesDeFluxo];
   if (g.extensaoBusca) extras.push(g.extensaoBusca);
   // The pagination starts with the live records' settings, and the element
   // already has the page's width: the first page count is then close to the

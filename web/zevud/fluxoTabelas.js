@@ -190,16 +190,20 @@ function mesmaLista(a, b) {
  */
 function linhasDasTabelas(view) {
   const linhas = [];
-  cadaTabela(view.state.doc, (tabela, pos) => {
-    const desc = view.nodeDOM(pos)?.pmViewDesc;
-    if (!desc || desc.node !== tabela) return;
-    let deslocamento = 0;
-    for (const filho of desc.children) {
-      if (filho.node?.type !== tabela.child(0).type) continue;
-      if (filho.dom) linhas.push({ pos: pos + 1 + deslocamento, no: filho.node, dom: filho.dom, desc: filho });
-      deslocamento += filho.node.nodeSize;
-    }
-  });
+  cadaTabela(view.state.doc, (tabela, pos) => linhasDaTabela(view, tabela, pos, linhas));
+  return linhas;
+}
+
+/** The drawn rows of the table `tabela` at `pos`, {pos, no, dom, desc} each, added to `linhas`. */
+function linhasDaTabela(view, tabela, pos, linhas = []) {
+  const desc = view.nodeDOM(pos)?.pmViewDesc;
+  if (!desc || desc.node !== tabela) return linhas;
+  let deslocamento = 0;
+  for (const filho of desc.children) {
+    if (filho.node?.type !== tabela.child(0).type) continue;
+    if (filho.dom) linhas.push({ pos: pos + 1 + deslocamento, no: filho.node, dom: filho.dom, desc: filho });
+    deslocamento += filho.node.nodeSize;
+  }
   return linhas;
 }
 
@@ -229,16 +233,45 @@ function estilosDaLinha(desc) {
 }
 
 /**
+ * The position of the table row that holds the whole change from `velho`
+ * to `novo` (the outermost row, where it stands in both), or null.
+ */
+export function linhaDaMudanca(velho, novo) {
+  const inicio = velho.content.findDiffStart(novo.content);
+  const fim = inicio === null ? null : velho.content.findDiffEnd(novo.content);
+  if (!fim) return null;
+  const $novo = novo.resolve(inicio);
+  const $velho = velho.resolve(inicio);
+  for (let d = 1; d <= Math.min($novo.depth, $velho.depth); d++) {
+    if ($novo.node(d).type.name !== 'tableRow') continue;
+    const dentro = $velho.node(d).type.name === 'tableRow' && $velho.before(d) === $novo.before(d)
+      && Math.max(inicio, fim.a) <= $velho.end(d) && Math.max(inicio, fim.b) <= $novo.end(d)
+      && Math.min(inicio, fim.a) > $velho.before(d) && Math.min(inicio, fim.b) > $novo.before(d);
+    return dentro ? $novo.before(d) : null;
+  }
+  return null;
+}
+
+/** The row at `pos` as `linhasDasTabelas` gives it, or null. */
+function linhaEm(view, pos) {
+  const no = view.state.doc.nodeAt(pos);
+  const desc = view.nodeDOM(pos)?.pmViewDesc;
+  return no && desc?.node === no && desc.dom ? { pos, no, dom: desc.dom, desc } : null;
+}
+
+/**
  * Finds the rows taller than a page's body and, when the list changed,
  * dispatches it. Rows are measured in their natural (unstacked) form, and
  * only those new or changed since they were measured: a key typed in a
- * long table measures its own row.
+ * long table measures its own row. With `soLinha` (the position of the
+ * one row an edit changed) the other rows are not even looked at.
  */
-export function measureTallRows(view) {
+export function measureTallRows(view, soLinha = null) {
   const limite = parseFloat(view.dom.style.getPropertyValue('--rm-page-content-general')) - FOLGA_LINHA_ALTA;
   if (!(limite > LIMITE_MINIMO_LINHA_ALTA)) return;
   const atual = chaveTableFlow.getState(view.state)?.tall ?? [];
-  const linhas = linhasDasTabelas(view);
+  const uma = soLinha === null ? null : linhaEm(view, soLinha);
+  const linhas = uma ? [uma] : linhasDasTabelas(view);
   const zoom = fatorZoom(view.dom);
   const base = `${limite}|${view.dom.offsetWidth}|${zoom}`;
   // The widths of a row's boxes come from the whole table: the styles its
@@ -257,9 +290,189 @@ export function measureTallRows(view) {
     aMedir.forEach((l, k) => alturasNaturais.set(l.no, { chave: l.chave, alta: alturas[k] > limite }));
   }
   // Rows not laid out yet (waiting for their slice) are not stacked.
-  const novas = linhas.filter((l) => alturasNaturais.get(l.no)?.chave === l.chave && alturasNaturais.get(l.no).alta).map((l) => l.pos);
+  const alta = (l) => alturasNaturais.get(l.no)?.chave === l.chave && alturasNaturais.get(l.no).alta;
+  const novas = uma
+    ? atual.filter((p) => p !== uma.pos).concat(alta(uma) ? [uma.pos] : []).sort((a, b) => a - b)
+    : linhas.filter(alta).map((l) => l.pos);
   if (!mesmaLista(novas, atual)) view.dispatch(view.state.tr.setMeta(chaveTableFlow, { tall: novas }).setMeta('addToHistory', false));
 }
+
+/*
+ * The rows around the caret, each held at the height it was laid out at.
+ * WebKit lays a long table's body out again whole after any change in one
+ * of its rows (its thousands of rows stand beside the float pairs of the
+ * page grid): a row of fixed size whose content is laid out on its own
+ * (paginas.css) is where such a layout stops, so a key typed in it lays
+ * out that row alone. Rows are held only while their content stands as it
+ * was measured: a row whose content moved (a line more or less, another
+ * width) is let go before the frame is drawn and laid out with the rest,
+ * and held again afterwards.
+ */
+export const chaveLinhasFixas = new PluginKey('tblFixas');
+/** Rows held on each side of the caret's row. */
+const LINHAS_FIXAS_EM_VOLTA = 40;
+/** ms without an update before the rows around the caret are held. */
+const PAUSA_FIXAR_MS = 250;
+/** Class of a held row; its height in `--tbl-altura`. */
+export const CLASSE_FIXA = 'tbl-fixa';
+
+/** Position of the outermost table row holding the selection's head, or null. */
+function linhaDaSelecao(state) {
+  const $h = state.selection.$head;
+  for (let d = 1; d <= $h.depth; d++) if ($h.node(d).type.name === 'tableRow') return $h.before(d);
+  return null;
+}
+
+/**
+ * Where a row's content stands: per box of the row, the top and bottom of
+ * what it holds from the row's top, and the row's width. Read inside a held
+ * row, it lays out that row alone.
+ */
+export function firmaDaLinha(tr) {
+  const topo = tr.getBoundingClientRect().top;
+  const faixa = document.createRange();
+  let firma = `${tr.offsetWidth}`;
+  for (const caixa of tr.children) {
+    faixa.selectNodeContents(caixa);
+    const c = faixa.getBoundingClientRect();
+    firma += `|${(c.top - topo).toFixed(2)},${(c.bottom - topo).toFixed(2)}`;
+  }
+  return firma;
+}
+
+/** Whether a row's element may be held: drawn, in a flowing table, neither stacked nor waiting. */
+function linhaFixavel(el) {
+  return el instanceof HTMLElement && el.closest('.tbl-flow') !== null && !el.classList.contains('tbl-tall')
+    && !el.classList.contains('hf-adiado') && el.getClientRects().length > 0;
+}
+
+/**
+ * The rows to hold around the caret's row, {pos, no, altura, firma} each,
+ * read from the settled layout; null when the caret is in no flowing table
+ * or its row is already held.
+ */
+export function linhasAFixar(view) {
+  const { dom, state } = view;
+  if (!dom.classList.contains('rm-with-pagination') || dom.classList.contains(CLASSE_MEDINDO)) return null;
+  const pos = linhaDaSelecao(state);
+  if (pos === null) return null;
+  const fixas = chaveLinhasFixas.getState(state);
+  if (fixas.find(pos, pos + 1).some((d) => d.from === pos)) return null;
+  const $linha = state.doc.resolve(pos);
+  const linhas = linhasDaTabela(view, $linha.parent, $linha.before($linha.depth));
+  const k = linhas.findIndex((l) => l.pos === pos);
+  if (k < 0 || !linhaFixavel(linhas[k].dom)) return null;
+  const zoom = fatorZoom(dom);
+  return linhas.slice(Math.max(0, k - LINHAS_FIXAS_EM_VOLTA), k + LINHAS_FIXAS_EM_VOLTA + 1)
+    .filter((l) => linhaFixavel(l.dom))
+    .map((l) => ({ pos: l.pos, no: l.no, altura: l.dom.getBoundingClientRect().height / zoom, firma: firmaDaLinha(l.dom) }));
+}
+
+/**
+ * The held rows whose content no longer stands as it was measured (or
+ * that may no longer be held): their positions.
+ */
+export function linhasASoltar(view) {
+  const fixas = chaveLinhasFixas.getState(view.state).find();
+  const soltar = [];
+  for (const d of fixas) {
+    if (view.state.doc.nodeAt(d.from) === d.spec.no) continue;
+    const el = view.nodeDOM(d.from);
+    if (!linhaFixavel(el) || firmaDaLinha(el) !== d.spec.firma) soltar.push(d.from);
+  }
+  return soltar;
+}
+
+function decoracaoFixa(doc, { pos, no, altura, firma }) {
+  return Decoration.node(pos, pos + no.nodeSize, { class: CLASSE_FIXA, style: `--tbl-altura:${altura}px` }, { no, firma });
+}
+
+/** The extension that holds the rows around the caret in a flowing table (main editor only). */
+export const linhasFixas = Extension.create({
+  name: 'tblFixas',
+  addProseMirrorPlugins() {
+    return [new Plugin({
+      key: chaveLinhasFixas,
+      state: {
+        init: () => DecorationSet.empty,
+        apply: (tr, anterior) => {
+          const meta = tr.getMeta(chaveLinhasFixas);
+          if (meta?.fixar) return DecorationSet.create(tr.doc, meta.fixar.map((l) => decoracaoFixa(tr.doc, l)));
+          let decos = tr.docChanged ? anterior.map(tr.mapping, tr.doc) : anterior;
+          if (meta?.soltar) decos = decos.remove(decos.find().filter((d) => meta.soltar.includes(d.from)));
+          return decos;
+        },
+      },
+      props: {
+        decorations: (state) => chaveLinhasFixas.getState(state),
+      },
+      view: (view) => {
+        let relogio = null;
+        let quadro = 0;
+        let logo = false;
+        let conferir = false;
+        // A new width of the text column lays out every held row's content again.
+        let largura = null;
+        const observador = new ResizeObserver((entradas) => {
+          const l = entradas[entradas.length - 1].contentRect.width;
+          if (view.isDestroyed) return;
+          if (largura !== null && l !== largura && chaveLinhasFixas.getState(view.state).find().length > 0) {
+            view.dispatch(view.state.tr.setMeta(chaveLinhasFixas, { fixar: [] }).setMeta('addToHistory', false));
+          }
+          largura = l;
+        });
+        observador.observe(view.dom);
+        const fixarAgora = () => {
+          logo = false;
+          if (view.isDestroyed) return;
+          const fixar = linhasAFixar(view);
+          if (fixar) view.dispatch(view.state.tr.setMeta(chaveLinhasFixas, { fixar }).setMeta('addToHistory', false));
+        };
+        // Holding rows lays the table out again: done once the keys pause,
+        // not between two of them; a row let go as it grew or shrank is
+        // held again right after the frame that shows that key, or every
+        // key after it would lay the whole table out until a pause.
+        const agendarFixar = () => {
+          if (logo) {
+            if (!quadro) {
+              quadro = requestAnimationFrame(() => {
+                quadro = 0;
+                clearTimeout(relogio);
+                relogio = setTimeout(fixarAgora, 0);
+              });
+            }
+            return;
+          }
+          clearTimeout(relogio);
+          relogio = setTimeout(fixarAgora, PAUSA_FIXAR_MS);
+        };
+        return {
+          update: (v, anterior) => {
+            // Before the frame is drawn and before the next reader of the
+            // layout: a held row whose content moved is let go.
+            if (!conferir && v.state.doc !== anterior.doc && chaveLinhasFixas.getState(v.state).find().length > 0) {
+              conferir = true;
+              queueMicrotask(() => {
+                conferir = false;
+                if (v.isDestroyed) return;
+                const soltar = linhasASoltar(v);
+                if (soltar.length === 0) return;
+                logo = true;
+                v.dispatch(v.state.tr.setMeta(chaveLinhasFixas, { soltar }).setMeta('addToHistory', false));
+              });
+            }
+            if (linhaDaSelecao(v.state) !== null) agendarFixar();
+          },
+          destroy: () => {
+            clearTimeout(relogio);
+            cancelAnimationFrame(quadro);
+            observador.disconnect();
+          },
+        };
+      },
+    })];
+  },
+});
 
 /**
  * The table-flow extension (main editor only). `medir` may replace the
@@ -291,12 +504,19 @@ export const tableFlow = Extension.create({
       },
       view: () => {
         let quadro = 0;
+        // The one row every edit since the last measure changed (a key
+        // typed in a long table), null when anything else changed.
+        let soLinha;
         return {
-          update: (view) => {
+          update: (view, anterior) => {
+            const linha = view.state.doc === anterior.doc ? null : linhaDaMudanca(anterior.doc, view.state.doc);
+            soLinha = soLinha === undefined || soLinha === linha ? linha : null;
             if (quadro) return;
             quadro = requestAnimationFrame(() => {
               quadro = 0;
-              if (!view.isDestroyed) measureTallRows(view);
+              const uma = soLinha;
+              soLinha = undefined;
+              if (!view.isDestroyed) measureTallRows(view, uma ?? null);
             });
           },
           destroy: () => cancelAnimationFrame(quadro),

@@ -2,9 +2,9 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { getSchema } from '@tiptap/core';
 import { Slice, Fragment } from '@tiptap/pm/model';
-import { ReplaceStep } from '@tiptap/pm/transform';
+import { ReplaceStep, Transform } from '@tiptap/pm/transform';
 import { editorExtensions, pageBreak } from './esquema.js';
-import { flexWidthCss, tableRowLayout, isInlineEdit } from './fluxoTabelas.js';
+import { flexWidthCss, tableRowLayout, isInlineEdit, linhaDaMudanca } from './fluxoTabelas.js';
 import { documentCounts } from './layoutPagina.js';
 
 const schema = getSchema(editorExtensions({ extras: [pageBreak] }));
@@ -97,4 +97,40 @@ test('documentCounts: depois de editar um bloco, a contagem é a do documento no
   assert.equal(depois.child(0), antes.child(0));
   assert.equal(depois.textBetween(0, depois.content.size, '|'), 'um dois|três seis|');
   assert.deepEqual(documentCounts(depois, 2), { words: 4, chars: 16, noSpaces: 14, paragraphs: 2, pages: 2 });
+});
+
+test('linhaDaMudanca: a linha que guarda a mudança inteira, nas duas versões do documento', () => {
+  const doc = schema.nodeFromJSON({
+    type: 'doc',
+    content: [
+      p('Antes'),
+      { type: 'table', content: [
+        linha(celula('A1'), celula('B1')),
+        linha(celula('A2'), { type: 'tableCell', content: [p('B2'), { type: 'table', content: [linha(celula('interna'))] }] }),
+        linha(celula('A3'), celula('B3')),
+      ] },
+      p('Depois'),
+    ],
+  });
+  const posDe = (texto) => {
+    let pos = null;
+    doc.descendants((n, q) => { if (pos === null && n.isText && n.text === texto) pos = q; return pos === null; });
+    return pos;
+  };
+  const linhaDe = (texto) => doc.resolve(posDe(texto)).before(2);
+  const casos = [
+    // [name, change, row holding it]
+    ['letra numa célula', (tr) => tr.insert(posDe('B1') + 2, schema.text('x')), linhaDe('B1')],
+    ['letras repetidas ao lado de iguais', (tr) => tr.insert(posDe('B1') + 2, schema.text('11')), linhaDe('B1')],
+    ['texto apagado de duas células da mesma linha', (tr) => tr.delete(posDe('A3') + 1, posDe('A3') + 2).delete(posDe('B3') - 1, posDe('B3')), linhaDe('A3')],
+    ['tabela dentro de uma célula: a linha de fora', (tr) => tr.insert(posDe('interna') + 3, schema.text('x')), linhaDe('A2')],
+    ['duas linhas', (tr) => tr.insert(posDe('A1') + 1, schema.text('x')).insert(posDe('A3') + 2, schema.text('y')), null],
+    ['linha nova', (tr) => tr.insert(doc.resolve(posDe('A3')).before(2), schema.nodeFromJSON(linha(celula('N1'), celula('N2')))), null],
+    ['parágrafo fora da tabela', (tr) => tr.insert(posDe('Depois') + 1, schema.text('x')), null],
+    ['nada mudou', (tr) => tr, null],
+  ];
+  for (const [nome, mudar, esperada] of casos) {
+    const novo = mudar(new Transform(doc)).doc;
+    assert.equal(linhaDaMudanca(doc, novo), esperada, nome);
+  }
 });

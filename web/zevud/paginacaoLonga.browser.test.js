@@ -347,3 +347,84 @@ test('documento que é uma tabela longa: primeira tela antes do resto, linhas in
   await gradeJuntoDasPaginas(editado.partido.paginas);
   assert.deepEqual(pagina.erros, []);
 });
+
+test('tabela longa: as linhas em volta do cursor seguram a sua altura sem mudar nada de lugar, e uma linha que cresce, encolhe ou muda de largura é solta', async () => {
+  const r = await pagina.evaluate(async (s) => {
+    await zevud.montar(s);
+    await zevud.esperarLayout();
+    const { editor } = zevud.vista();
+    const dom = editor.view.dom;
+    const quadro = () => new Promise((ok) => requestAnimationFrame(() => ok()));
+    const esperar = async (condicao) => {
+      for (const limite = performance.now() + 20000; !condicao();) {
+        if (performance.now() > limite) return false;
+        await quadro();
+      }
+      return true;
+    };
+    const linhas = () => [...dom.querySelectorAll('tbody > tr')];
+    const linhaDe = (texto) => linhas().find((tr) => tr.firstElementChild.textContent.startsWith(texto));
+    // Where every row stands, and whether the content of any row reaches past its box.
+    const lugares = () => {
+      const topo = dom.getBoundingClientRect().top;
+      return linhas().map((tr) => { const c = tr.getBoundingClientRect(); return [c.top - topo, c.bottom - topo]; });
+    };
+    const transborda = () => linhas().filter((tr) => {
+      const c = tr.getBoundingClientRect();
+      return [...tr.children].some((td) => td.firstElementChild && td.lastElementChild.getBoundingClientRect().bottom > c.bottom + 0.5);
+    }).map((tr) => tr.firstElementChild.textContent.slice(0, 8));
+    const fixas = () => linhas().filter((tr) => tr.classList.contains('tbl-fixa')).map((tr) => tr.firstElementChild.textContent.split(' ')[0]);
+    const diferentes = (a, b) => a.filter((l, k) => Math.abs(l[0] - b[k][0]) > 0.01 || Math.abs(l[1] - b[k][1]) > 0.01).length;
+    let pos = null;
+    editor.state.doc.descendants((n, p) => {
+      if (pos === null && n.isTextblock && n.textContent === 'L100') pos = p + n.nodeSize - 1;
+      return pos === null;
+    });
+    const soltas = lugares();
+    editor.commands.setTextSelection(pos);
+    const seguradas = await esperar(() => fixas().includes('L100'));
+    const r = { seguradas, fixas: fixas(), movidasAoSegurar: diferentes(lugares(), soltas) };
+    const altura = linhaDe('L100').getBoundingClientRect().height;
+    // Two lines more in the caret's cell: the row is let go before the frame is drawn.
+    editor.view.dispatch(editor.state.tr.insertText(' palavra'.repeat(40)));
+    await quadro();
+    r.cresceu = { altura: linhaDe('L100').getBoundingClientRect().height - altura, transborda: transborda(), presa: linhaDe('L100').classList.contains('tbl-fixa') };
+    await zevud.esperarLayout();
+    r.seguradaDeNovo = await esperar(() => fixas().includes('L100'));
+    // Held again at its new height: laid out as without the holding.
+    const seguras = lugares();
+    dom.classList.add('sem-fixas');
+    const estilo = document.createElement('style');
+    estilo.textContent = '.sem-fixas .tbl-fixa { contain: none !important; height: auto !important; }';
+    document.head.append(estilo);
+    r.movidasAoSegurarDeNovo = diferentes(seguras, lugares());
+    estilo.remove();
+    dom.classList.remove('sem-fixas');
+    // The text taken out again: the row goes back to its height.
+    editor.commands.undo();
+    await quadro();
+    r.encolheu = { altura: linhaDe('L100').getBoundingClientRect().height - altura, presa: linhaDe('L100').classList.contains('tbl-fixa') };
+    await zevud.esperarLayout();
+    await esperar(() => fixas().includes('L100'));
+    // A narrower text column lays every row out again: none is held.
+    dom.style.paddingRight = `${parseFloat(getComputedStyle(dom).paddingRight) + 120}px`;
+    r.soltasNaLargura = await esperar(() => fixas().length === 0);
+    r.transbordaNaLargura = transborda();
+    return r;
+  }, { doc: { type: 'doc', content: [tabela(200, 'L')] } });
+  assert.ok(r.seguradas, 'a linha do cursor não foi segurada');
+  // The caret's row and 40 on each side.
+  assert.equal(r.fixas.length, 81);
+  assert.equal(r.fixas[0], 'L60');
+  assert.equal(r.movidasAoSegurar, 0);
+  assert.ok(r.cresceu.altura > 30, `a linha cresceu ${r.cresceu.altura} px`);
+  assert.deepEqual(r.cresceu.transborda, []);
+  assert.equal(r.cresceu.presa, false);
+  assert.ok(r.seguradaDeNovo, 'a linha que cresceu não foi segurada de novo');
+  assert.equal(r.movidasAoSegurarDeNovo, 0);
+  assert.ok(Math.abs(r.encolheu.altura) < 0.01, `a linha ficou ${r.encolheu.altura} px diferente`);
+  assert.equal(r.encolheu.presa, false);
+  assert.ok(r.soltasNaLargura, 'linhas seguradas depois de mudar a largura');
+  assert.deepEqual(r.transbordaNaLargura, []);
+  assert.deepEqual(pagina.erros, []);
+});

@@ -1,7 +1,8 @@
 // The thumbnail benchmark of miniaturas.js in WebKitGTK, the engine users
 // run: the same page in the test build of the host. Prints the median time
 // of one go over 200 slides (markup, insertion, fitting) and the time the
-// real thumbnails pane takes to draw and fit them all in its idle slices,
+// real thumbnails pane takes to draw them all in its idle slices (fitting
+// the text of those in sight; the others' waits until they come near),
 // beside the machine's load. On a busy machine the wall clock also counts
 // the time other processes held the processor, so each road also prints the
 // processor time WebKit's page process spent on it (read from /proc at marks

@@ -3,7 +3,8 @@
 // roads: \`desenhar()\`, every slide's markup built, inserted into its scaled
 // frame, laid out and fitted in one go (the engine's own cost); and
 // \`painel()\`, the real pane loading the presentation and drawing it in its
-// idle slices, until every thumbnail is drawn and fitted.
+// idle slices, until every thumbnail is drawn and those in sight fitted
+// (the pane fits the others' text when they come near sight).
 // \`web\` is the path of web/ as the bundler resolves it from the entry.
 export const paginaMiniaturas = (web) => `
 import '${web}slide/texto.css';
@@ -87,7 +88,7 @@ window.depois = async () => {
 };
 // The pane's own road: the store loads the deck, the pane draws what is in
 // sight at once and the rest in idle slices; the figure ends when the last
-// thumbnail is drawn and its text fitted.
+// thumbnail is drawn and the text of those in sight fitted.
 window.painel = async () => {
   const thumbs = document.getElementById('thumbs');
   thumbs.textContent = '';
@@ -96,7 +97,7 @@ window.painel = async () => {
   await thumbsReady();
   await new Promise((ok) => setTimeout(ok, 40));
   const t1 = performance.now() - 40;
-  const fitted = thumbs.querySelectorAll('.tb[data-auto="1"]').length;
+  const fitted = thumbs.querySelectorAll('.tb[data-auto="1"][style*="--fs"]').length;
   return { total: t1 - t0, maior: thumbsLongestTask(), miniaturas: thumbs.querySelectorAll('.tfs').length, caixas: fitted };
 };
 initThumbs(document.getElementById('thumbs'), document.getElementById('sorter'));

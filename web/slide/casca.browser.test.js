@@ -265,6 +265,34 @@ test('thumbnails drawn while the sorter hides the pane are fitted when it shows 
   assert.deepEqual(p.erros, [])
 })
 
+test('thumbnails far out of sight get their text fitted and their pictures loaded as scrolling brings them near', async () => {
+  const p = await pagina({ altura: 500 })
+  const pres = apresentacao(40)
+  pres.media = { m1: 'data:image/svg+xml;base64,' + Buffer.from('<svg xmlns="http://www.w3.org/2000/svg" width="40" height="30"><rect width="40" height="30" fill="#d00000"/></svg>').toString('base64') }
+  for (const s of pres.slides) {
+    s.els[1].tx.paras = Array.from({ length: 6 }, (_, k) => ({ runs: [{ t: `Cláusula ${k + 1}: o locatário pagará o aluguel até o quinto dia útil de cada mês` }] }))
+    s.els.push({ ...newImage('m1', 900, 500, 200, 150), id: `foto${s.id}` })
+  }
+  await carregar(p, pres)
+  const estado = (id) => p.evaluate((id) => {
+    const item = document.querySelector(`#thumbs .ti[data-id="${id}"]`)
+    return { escala: getComputedStyle(item.querySelector('.tb[data-auto="1"]')).getPropertyValue('--fs').trim(), foto: item.querySelector('img').naturalWidth }
+  }, id)
+  const ajustada = (id) => p.waitForFunction((id) => {
+    const v = Number(getComputedStyle(document.querySelector(`#thumbs .ti[data-id="${id}"] .tb[data-auto="1"]`)).getPropertyValue('--fs'))
+    return v > 0 && v < 1 && document.querySelector(`#thumbs .ti[data-id="${id}"] img`).naturalWidth > 0
+  }, id)
+  await ajustada('s1')
+  const primeira = await estado('s1')
+  assert.ok(Number(primeira.escala) > 0.3 && Number(primeira.escala) < 1 && primeira.foto === 40, JSON.stringify(primeira))
+  // Drawn in the idle slices, the last one waits out of sight with its text unfitted.
+  assert.equal((await estado('s40')).escala, '')
+  await p.evaluate(() => { const t = document.getElementById('thumbs'); t.scrollTop = t.scrollHeight })
+  await ajustada('s40')
+  assert.deepEqual(await estado('s40'), primeira)
+  assert.deepEqual(p.erros, [])
+})
+
 test('the slide context menu holds its rows in order; "Layout…" opens the layout gallery at the pane', async () => {
   const p = await pagina()
   await carregar(p, apresentacao(2))

@@ -8,7 +8,7 @@ import { S, emit, gotoSlide, on } from './documento.js'
 import { addSlide, deleteSlides, duplicateSlides, hideSlides, moveSlides, resetSlide } from './acoes.js'
 import { ctxMenu, hooks as canvasHooks } from './tela.js'
 import { renderSlide } from './renderizador.js'
-import { shrinkToFit } from './textoHtml.js'
+import { isRendered, shrinkToFit } from './textoHtml.js'
 
 const LARGURA_PAINEL = 166
 const LARGURA_CLASSIFICACAO = 220
@@ -29,6 +29,13 @@ const painel = {
   ajustes: new Set(), relogioAjuste: null,
   /** Frames drawn while the pane was hidden: fitted when it shows again. */
   ocultos: new Set(),
+  /**
+   * Frames drawn while their item was left out of the layout (out of sight,
+   * content-visibility): fitted once the item is laid out again.
+   */
+  foraDeVista: new Set(),
+  /** Item of the side pane → whether it is left out of the layout, as its last event told. */
+  saltados: new WeakMap(),
   fila: [], relogioFila: null, esperando: [],
   /** Longest deferred task so far, in ms (the start-up benchmark prints it). */
   maiorTarefa: 0,
@@ -60,17 +67,36 @@ export function renderThumb(frame, pres, slide, index, width, idPrefix) {
   if (sl && pres.theme?.colors?.hlink) sl.style.setProperty('--hl', pres.theme.colors.hlink)
 }
 
+// Whether the frame's item is left out of the layout while out of sight
+// (measured then, its text would fall to the smallest scale): as the item's
+// last event told, else asked of the page, which brings its style up to date.
+function foraDaLayout(f) {
+  const saltado = painel.saltados.get(f.parentElement)
+  if (saltado !== undefined) return saltado
+  return typeof f.checkVisibility === 'function' && !f.checkVisibility({ contentVisibilityAuto: true })
+}
+
 // Fits the frames' text in one pass (one layout for all of them); a frame
-// that is not rendered is kept for when its pane shows again.
+// whose item is out of sight is kept for when the item comes near, and one
+// that is not rendered for when its pane shows again.
 function ajustar(frames) {
   const visiveis = []
   for (const f of frames) {
     if (!f.isConnected) continue
-    if (f.getClientRects().length === 0) painel.ocultos.add(f)
+    if (foraDaLayout(f)) painel.foraDeVista.add(f)
+    else if (!isRendered(f)) painel.ocultos.add(f)
     else visiveis.push(f)
   }
   if (visiveis.length > 0) shrinkToFit(visiveis)
 }
+
+// An item of the side pane comes near sight and is laid out again: its frame
+// drawn meanwhile is fitted now.
+const aoVoltarAVista = medida((e) => {
+  painel.saltados.set(e.currentTarget, e.skipped)
+  const f = e.currentTarget.querySelector('.tf')
+  if (!e.skipped && painel.foraDeVista.delete(f)) ajustar([f])
+})
 
 function ajustarDepois(frame) {
   painel.ajustes.add(frame)
@@ -107,9 +133,10 @@ function desenharItem(item, lote) {
 }
 
 // One idle slice: the markup of as many thumbnails as the slice allows, then
-// their text fitted together. The slice is the page's own, not the idle
-// deadline: a callback run by its time-out has no idle time left, and would
-// draw one thumbnail per frame.
+// the text of those in sight fitted together (the others' when they come
+// near). The slice is the page's own, not the idle deadline: a callback run
+// by its time-out has no idle time left, and would draw one thumbnail per
+// frame.
 const processarFila = medida(() => {
   painel.relogioFila = null
   const inicio = performance.now()
@@ -149,6 +176,7 @@ export function refreshThumbs() {
       item = document.createElement('div')
       item.innerHTML = '<span class="num"></span><div class="tf"></div>'
       item.dataset.id = slide.id
+      item.addEventListener('contentvisibilityautostatechange', aoVoltarAVista)
     }
     item.dataset.i = String(i)
     item.className = ['ti', i === S.cur ? 'cur' : '', sel.has(i) ? 'sel' : '', slide.hidden ? 'hidden' : ''].filter(Boolean).join(' ')
@@ -157,6 +185,7 @@ export function refreshThumbs() {
   })
   for (const [id, item] of existentes) {
     item.remove()
+    painel.foraDeVista.delete(item.querySelector('.tf'))
     thumbCache.delete(id)
   }
   const filhos = [...pane.children]

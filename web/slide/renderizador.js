@@ -148,7 +148,10 @@ export function cropStyle(crop) {
   return `position:absolute;width:${tresCasas(largura)}%;height:${tresCasas(altura)}%;left:${tresCasas(esquerda)}%;top:${tresCasas(topo)}%;`
 }
 
-function renderImage(el, pres, isDecoration) {
+// A thumbnail's picture loads once the thumbnail comes near sight: a long
+// presentation's pane holds hundreds of pictures out of sight, and WebKit
+// loads and lays out each of them (an SVG picture as a document of its own).
+function renderImage(el, pres, o, isDecoration) {
   let estilo = caixa(el)
   const ln = ehRegistro(el.ln) ? el.ln : null
   if (ln) {
@@ -158,7 +161,7 @@ function renderImage(el, pres, isDecoration) {
   if (el.shadow === true) estilo += FILTRO_DE_SOMBRA
   const virada = el.fh === true || el.fv === true ? ` style="transform:scale(${el.fh === true ? -1 : 1},${el.fv === true ? -1 : 1});"` : ''
   return `<div class="el im${isDecoration ? ' deco' : ''}" data-id="${escAttr(el.id)}" data-t="i" style="${estilo}">` +
-    `<div class="imc"${virada}><img src="${dadosDaMidia(pres, el.src)}" alt="${escAttr(el.alt ?? '')}" draggable="false" style="${cropStyle(el.crop)}"></div></div>`
+    `<div class="imc"${virada}><img${o.mode === 'thumb' ? ' loading="lazy"' : ''} src="${dadosDaMidia(pres, el.src)}" alt="${escAttr(el.alt ?? '')}" draggable="false" style="${cropStyle(el.crop)}"></div></div>`
 }
 
 // A cell's body as drawn: the look's text colour, else the body's, else tx1; bold from either.
@@ -218,7 +221,7 @@ export function renderElement(element, pres, slide, options, isDecoration = fals
 function desenharElemento(el, pres, o, isDecoration) {
   if (!ehRegistro(el)) return ''
   if (el.type === 'shape') return renderShape(el, pres, o, isDecoration)
-  if (el.type === 'image') return renderImage(el, pres, isDecoration)
+  if (el.type === 'image') return renderImage(el, pres, o, isDecoration)
   return renderTable(el, pres, o)
 }
 

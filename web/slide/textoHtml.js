@@ -155,6 +155,13 @@ export function bodyHtml(body, theme, numeroDoSlide = 1, prompt) {
 
 const px = (valor) => parseFloat(valor) || 0
 
+/**
+ * Whether the element is rendered: not inside a hidden (display: none)
+ * ancestor. An element left out of the layout while out of sight
+ * (content-visibility: auto) is rendered, and measuring it lays it out.
+ */
+export const isRendered = (el) => (typeof el.checkVisibility === 'function' ? el.checkVisibility() : el.getClientRects().length > 0)
+
 // The height the text may take: the box's inner height less its padding,
 // which is the computed height of a content-box box.
 function espacoDoTexto(caixa) {
@@ -209,7 +216,7 @@ export function shrinkToFit(raiz) {
     // A box that is not rendered (inside a hidden pane) has no height to fit
     // into: measured, its text would fall to the smallest scale. Its caller
     // fits it when it is shown.
-    if (caixa.getClientRects().length === 0) continue
+    if (!isRendered(caixa)) continue
     const bloco = caixa.firstElementChild
     if (bloco?.classList.contains('pm')) caixas.push({ caixa, bloco, s: escalaAtual(caixa) })
   }

@@ -121,6 +121,8 @@ test('o papel timbrado vira modelo, aparece em Novo, vira padrão do Ctrl+O e, e
   await pg.waitForFunction(() => document.querySelector('#meusModelos')?.textContent.includes('Você ainda não tem modelos'));
   assert.equal(await pg.evaluate(() => localStorage.getItem('crvl.modelo.padrao')), null);
   await pg.keyboard.press('Escape');
+  // Ctrl+O reaches the document only once the backstage has closed.
+  await pg.waitForFunction(() => !document.getElementById('backstage').classList.contains('open'));
   await pg.keyboard.press('Control+o');
   // The letterhead's text on screen may count as a change to discard first.
   await pg.waitForFunction(() => document.querySelector('.ProseMirror').innerText.trim() === '' || document.querySelector('.overlay [data-escolha]'));

@@ -164,7 +164,47 @@ try {
   dom.classList.add('sonda-estilo');
   t('estiloComGrade', () => getComputedStyle(dom.lastElementChild).color);
   dom.classList.remove('sonda-estilo');
-  void dom.offsetHeight;
+  t('layoutDepoisDaClasse', () => dom.offsetHeight);
+  // What the editor's focus and the caret's colour (the pixel watch
+  // hides the caret) cost the settled document: each changes the
+  // editor itself, above every row.
+  for (const [nome, pôr, tirar] of [
+    ['foco', () => dom.classList.add('ProseMirror-focused'), () => dom.classList.remove('ProseMirror-focused')],
+    ['corDoCursor', () => { dom.style.caretColor = 'transparent'; }, () => { dom.style.caretColor = ''; }],
+  ]) {
+    pôr();
+    t(nome + 'Estilo', () => getComputedStyle(dom.lastElementChild).color);
+    t(nome + 'Layout', () => dom.offsetHeight);
+    tirar();
+    t(nome + 'Desfeito', () => dom.offsetHeight);
+  }
+  // What changes in the page between the settled document and each typed
+  // key (the editor, everything under it and its ancestors up to body):
+  // a change there leaves a layout pending that the key then pays.
+  const mudancas = [];
+  const inicioMudancas = performance.now();
+  const vigiaMudancas = new MutationObserver((lista) => { const ms = Math.round(performance.now() - inicioMudancas); for (const m of lista) mudancas.push([ms, m]); });
+  vigiaMudancas.observe(dom, { subtree: true, attributes: true, attributeOldValue: true, childList: true, characterData: true });
+  for (let a = dom.parentElement; a && a !== document.documentElement; a = a.parentElement) vigiaMudancas.observe(a, { attributes: true, attributeOldValue: true, childList: true });
+  const nomeNo = (no) => no.nodeType === 1 ? no.tagName.toLowerCase() + (no.className && typeof no.className === 'string' ? '.' + no.className.trim().split(/\\s+/).join('.') : '') : '#' + no.nodeName;
+  const contarMudancas = (rotulo) => {
+    for (const m of vigiaMudancas.takeRecords()) mudancas.push([Math.round(performance.now() - inicioMudancas), m]);
+    const grupos = new Map();
+    const linhas = new Set();
+    for (const [ms, m] of mudancas) {
+      const chave = m.type + ' ' + nomeNo(m.target) + (m.attributeName ? ' @' + m.attributeName : '')
+        + (m.type === 'childList' ? ' +' + [...m.addedNodes].map(nomeNo).slice(0, 3).join(',') + ' -' + [...m.removedNodes].map(nomeNo).slice(0, 3).join(',') : '');
+      const g = grupos.get(chave) ?? { n: 0, de: ms, ate: ms, exemplo: '' };
+      g.n++; g.ate = ms;
+      if (!g.exemplo && m.type === 'attributes') g.exemplo = String(m.oldValue).slice(0, 80) + ' → ' + String(m.target.getAttribute(m.attributeName)).slice(0, 80);
+      grupos.set(chave, g);
+      const tr = m.target.nodeType === 1 ? m.target.closest('tr') : m.target.parentElement?.closest('tr');
+      if (tr) linhas.add(tr);
+    }
+    console.info('etapa: mudanças ' + rotulo + ': ' + mudancas.length + ' em ' + linhas.size + ' linhas de tabela');
+    for (const [chave, g] of [...grupos].sort((a, b) => b[1].n - a[1].n).slice(0, 12)) console.info('etapa:   ' + g.n + '× ' + chave + ' (' + g.de + '–' + g.ate + ' ms) ' + g.exemplo);
+    mudancas.length = 0;
+  };
   // typing on page 150 (or 90)
   const n = ${TREZENTAS ? 150 : 90};
   const breakers = [...dom.querySelectorAll('[data-rm-pagination] .breaker')];
@@ -194,9 +234,10 @@ try {
       dom.addEventListener('keydown', (e) => {
         if (e.key !== 'x') return;
         const n = ++k;
+        contarMudancas('antes da tecla ' + n);
         marca.remove();
         console.info('pixels: tecla ' + n + ' ' + (performance.timeOrigin + e.timeStamp));
-        zevud.esperarLayout().then(() => { console.info('pixels: assentou ' + n); if (n >= ${TECLAS}) ok(); });
+        zevud.esperarLayout().then(() => { contarMudancas('da tecla ' + n + ' até assentar'); console.info('pixels: assentou ' + n); if (n >= ${TECLAS}) ok(); });
       }, true);
       // The caret's line and the next across the text column: a word
       // made longer at a line's end goes to the next line.
@@ -262,6 +303,7 @@ try {
     const TECLAS = ${TECLAS};
     for (let k = 0; k < TECLAS; k++) {
       for (const nome of Object.keys(partes)) delete partes[nome];
+      contarMudancas('antes da tecla roteirizada ' + (k + 1));
       const i0 = performance.now();
       const estado = v.state.apply(v.state.tr.insertText('z'));
       soma('(estado)', performance.now() - i0);
@@ -279,9 +321,11 @@ try {
       vista.currentPage();
       soma('(barra de estado)', performance.now() - i3);
       soma('(tecla inteira)', performance.now() - i0);
+      contarMudancas('da tecla roteirizada ' + (k + 1) + ' (' + Math.round(performance.now() - i0) + ' ms)');
       for (const [nome, ms] of Object.entries(partes)) (total[nome] ??= []).push(Math.round(ms * 10) / 10);
       await quadro();
     }
+    vigiaMudancas.disconnect();
     // The first key after the document is read fills the counts' cache.
     const inteiras = total['(tecla inteira)'].slice(1).sort((a, b) => a - b);
     const quantil = (q) => inteiras[Math.min(inteiras.length - 1, Math.ceil(q * inteiras.length) - 1)];

@@ -223,7 +223,12 @@ try {
     // where the page lies on the screen.
     const v = vista.editor.view;
     v.focus();
-    dom.style.caretColor = 'transparent';
+    // Hidden on the caret's own block: the caret colour is inherited, so
+    // on the editor it would restyle every row of a long table first (the
+    // editor is not told, or it would draw the block again without it).
+    const blocoDoCursor = (() => { const { node } = v.domAtPos(v.state.selection.head); return (node.nodeType === 1 ? node : node.parentElement).closest('p, h1, h2, h3, h4, h5, h6, li, td, th') ?? dom; })();
+    const semContar = (fn) => { v.domObserver.stop(); fn(); v.domObserver.start(); };
+    semContar(() => { blocoDoCursor.style.caretColor = 'transparent'; });
     const marca = document.createElement('div');
     marca.style.cssText = 'position:fixed;left:0;top:0;width:24px;height:24px;background:#ff00ff;z-index:2147483647';
     document.body.append(marca);
@@ -247,7 +252,7 @@ try {
       const largura = Math.round(caixa.width - parseFloat(estilo.paddingLeft) - parseFloat(estilo.paddingRight));
       console.info('pixels: pronto ' + JSON.stringify({ x, y: Math.round(c.top), largura, a: Math.round(c.bottom - c.top) }));
     });
-    dom.style.caretColor = '';
+    semContar(() => { blocoDoCursor.style.caretColor = ''; });
   }
   // A typed character: the new state (plugins' apply, which reads the
   // layout of before), then the view drawing it (plugin views, which lay

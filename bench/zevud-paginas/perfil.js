@@ -179,13 +179,17 @@ try {
     t(nome + 'Desfeito', () => dom.offsetHeight);
   }
   // What changes in the page between the settled document and each typed
-  // key (the editor, everything under it and its ancestors up to body):
+  // key, anywhere in the page:
   // a change there leaves a layout pending that the key then pays.
   const mudancas = [];
   const inicioMudancas = performance.now();
   const vigiaMudancas = new MutationObserver((lista) => { const ms = Math.round(performance.now() - inicioMudancas); for (const m of lista) mudancas.push([ms, m]); });
-  vigiaMudancas.observe(dom, { subtree: true, attributes: true, attributeOldValue: true, childList: true, characterData: true });
-  for (let a = dom.parentElement; a && a !== document.documentElement; a = a.parentElement) vigiaMudancas.observe(a, { attributes: true, attributeOldValue: true, childList: true });
+  vigiaMudancas.observe(document.documentElement, { subtree: true, attributes: true, attributeOldValue: true, childList: true, characterData: true });
+  // A font face that finishes loading lays out every text set in it again, with no change in the page.
+  for (const evento of ['loading', 'loadingdone', 'loadingerror']) {
+    document.fonts.addEventListener(evento, (e) => console.info('etapa: fontes ' + evento + ' ' + Math.round(performance.now() - inicioMudancas) + ' ms: ' + e.fontfaces.map((f) => f.family + ' ' + f.weight + ' ' + f.style + ' ' + f.unicodeRange.slice(0, 20)).join('; ')));
+  }
+  console.info('etapa: fontes carregadas ' + [...document.fonts].filter((f) => f.status === 'loaded').length + ' de ' + document.fonts.size);
   const nomeNo = (no) => no.nodeType === 1 ? no.tagName.toLowerCase() + (no.className && typeof no.className === 'string' ? '.' + no.className.trim().split(/\\s+/).join('.') : '') : '#' + no.nodeName;
   const contarMudancas = (rotulo) => {
     for (const m of vigiaMudancas.takeRecords()) mudancas.push([Math.round(performance.now() - inicioMudancas), m]);

@@ -244,6 +244,12 @@ try {
         if (e.key !== 'x') return;
         const n = ++k;
         contarMudancas('antes da tecla ' + n);
+        // What was left pending when the key came: the style, then the layout.
+        const p0 = performance.now();
+        void getComputedStyle(dom).color;
+        const p1 = performance.now();
+        void dom.offsetHeight;
+        console.info('etapa: pendente na tecla ' + n + ': estilo ' + Math.round(p1 - p0) + ' ms, layout ' + Math.round(performance.now() - p1) + ' ms');
         marca.remove();
         console.info('pixels: tecla ' + n + ' ' + (performance.timeOrigin + e.timeStamp));
         zevud.esperarLayout().then(() => { contarMudancas('da tecla ' + n + ' até assentar'); console.info('pixels: assentou ' + n); if (n >= ${TECLAS}) ok(); });

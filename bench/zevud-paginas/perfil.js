@@ -164,7 +164,51 @@ try {
   dom.classList.add('sonda-estilo');
   t('estiloComGrade', () => getComputedStyle(dom.lastElementChild).color);
   dom.classList.remove('sonda-estilo');
-  void dom.offsetHeight;
+  t('layoutDepoisDaClasse', () => dom.offsetHeight);
+  // What the editor's focus and the caret's colour (the pixel watch
+  // hides the caret) cost the settled document: each changes the
+  // editor itself, above every row.
+  for (const [nome, pôr, tirar] of [
+    ['foco', () => dom.classList.add('ProseMirror-focused'), () => dom.classList.remove('ProseMirror-focused')],
+    ['corDoCursor', () => { dom.style.caretColor = 'transparent'; }, () => { dom.style.caretColor = ''; }],
+  ]) {
+    pôr();
+    t(nome + 'Estilo', () => getComputedStyle(dom.lastElementChild).color);
+    t(nome + 'Layout', () => dom.offsetHeight);
+    tirar();
+    t(nome + 'Desfeito', () => dom.offsetHeight);
+  }
+  // What changes in the page between the settled document and each typed
+  // key, anywhere in the page:
+  // a change there leaves a layout pending that the key then pays.
+  const mudancas = [];
+  const inicioMudancas = performance.now();
+  const vigiaMudancas = new MutationObserver((lista) => { const ms = Math.round(performance.now() - inicioMudancas); for (const m of lista) mudancas.push([ms, m]); });
+  vigiaMudancas.observe(document.documentElement, { subtree: true, attributes: true, attributeOldValue: true, childList: true, characterData: true });
+  // A font face that finishes loading lays out every text set in it again, with no change in the page.
+  for (const evento of ['loading', 'loadingdone', 'loadingerror']) {
+    document.fonts.addEventListener(evento, (e) => console.info('etapa: fontes ' + evento + ' ' + Math.round(performance.now() - inicioMudancas) + ' ms: ' + e.fontfaces.map((f) => f.family + ' ' + f.weight + ' ' + f.style + ' ' + f.unicodeRange.slice(0, 20)).join('; ')));
+  }
+  console.info('etapa: fontes carregadas ' + [...document.fonts].filter((f) => f.status === 'loaded').length + ' de ' + document.fonts.size);
+  const nomeNo = (no) => no.nodeType === 1 ? no.tagName.toLowerCase() + (no.className && typeof no.className === 'string' ? '.' + no.className.trim().split(/\\s+/).join('.') : '') : '#' + no.nodeName;
+  const contarMudancas = (rotulo) => {
+    for (const m of vigiaMudancas.takeRecords()) mudancas.push([Math.round(performance.now() - inicioMudancas), m]);
+    const grupos = new Map();
+    const linhas = new Set();
+    for (const [ms, m] of mudancas) {
+      const chave = m.type + ' ' + nomeNo(m.target) + (m.attributeName ? ' @' + m.attributeName : '')
+        + (m.type === 'childList' ? ' +' + [...m.addedNodes].map(nomeNo).slice(0, 3).join(',') + ' -' + [...m.removedNodes].map(nomeNo).slice(0, 3).join(',') : '');
+      const g = grupos.get(chave) ?? { n: 0, de: ms, ate: ms, exemplo: '' };
+      g.n++; g.ate = ms;
+      if (!g.exemplo && m.type === 'attributes') g.exemplo = String(m.oldValue).slice(0, 80) + ' → ' + String(m.target.getAttribute(m.attributeName)).slice(0, 80);
+      grupos.set(chave, g);
+      const tr = m.target.nodeType === 1 ? m.target.closest('tr') : m.target.parentElement?.closest('tr');
+      if (tr) linhas.add(tr);
+    }
+    console.info('etapa: mudanças ' + rotulo + ': ' + mudancas.length + ' em ' + linhas.size + ' linhas de tabela');
+    for (const [chave, g] of [...grupos].sort((a, b) => b[1].n - a[1].n).slice(0, 12)) console.info('etapa:   ' + g.n + '× ' + chave + ' (' + g.de + '–' + g.ate + ' ms) ' + g.exemplo);
+    mudancas.length = 0;
+  };
   // typing on page 150 (or 90)
   const n = ${TREZENTAS ? 150 : 90};
   const breakers = [...dom.querySelectorAll('[data-rm-pagination] .breaker')];
@@ -183,7 +227,12 @@ try {
     // where the page lies on the screen.
     const v = vista.editor.view;
     v.focus();
-    dom.style.caretColor = 'transparent';
+    // Hidden on the caret's own block: the caret colour is inherited, so
+    // on the editor it would restyle every row of a long table first (the
+    // editor is not told, or it would draw the block again without it).
+    const blocoDoCursor = (() => { const { node } = v.domAtPos(v.state.selection.head); return (node.nodeType === 1 ? node : node.parentElement).closest('p, h1, h2, h3, h4, h5, h6, li, td, th') ?? dom; })();
+    const semContar = (fn) => { v.domObserver.stop(); fn(); v.domObserver.start(); };
+    semContar(() => { blocoDoCursor.style.caretColor = 'transparent'; });
     const marca = document.createElement('div');
     marca.style.cssText = 'position:fixed;left:0;top:0;width:24px;height:24px;background:#ff00ff;z-index:2147483647';
     document.body.append(marca);
@@ -194,9 +243,16 @@ try {
       dom.addEventListener('keydown', (e) => {
         if (e.key !== 'x') return;
         const n = ++k;
+        contarMudancas('antes da tecla ' + n);
+        // What was left pending when the key came: the style, then the layout.
+        const p0 = performance.now();
+        void getComputedStyle(dom).color;
+        const p1 = performance.now();
+        void dom.offsetHeight;
+        console.info('etapa: pendente na tecla ' + n + ': estilo ' + Math.round(p1 - p0) + ' ms, layout ' + Math.round(performance.now() - p1) + ' ms');
         marca.remove();
         console.info('pixels: tecla ' + n + ' ' + (performance.timeOrigin + e.timeStamp));
-        zevud.esperarLayout().then(() => { console.info('pixels: assentou ' + n); if (n >= ${TECLAS}) ok(); });
+        zevud.esperarLayout().then(() => { contarMudancas('da tecla ' + n + ' até assentar'); console.info('pixels: assentou ' + n); if (n >= ${TECLAS}) ok(); });
       }, true);
       // The caret's line and the next across the text column: a word
       // made longer at a line's end goes to the next line.
@@ -206,7 +262,7 @@ try {
       const largura = Math.round(caixa.width - parseFloat(estilo.paddingLeft) - parseFloat(estilo.paddingRight));
       console.info('pixels: pronto ' + JSON.stringify({ x, y: Math.round(c.top), largura, a: Math.round(c.bottom - c.top) }));
     });
-    dom.style.caretColor = '';
+    semContar(() => { blocoDoCursor.style.caretColor = ''; });
   }
   // A typed character: the new state (plugins' apply, which reads the
   // layout of before), then the view drawing it (plugin views, which lay
@@ -262,6 +318,7 @@ try {
     const TECLAS = ${TECLAS};
     for (let k = 0; k < TECLAS; k++) {
       for (const nome of Object.keys(partes)) delete partes[nome];
+      contarMudancas('antes da tecla roteirizada ' + (k + 1));
       const i0 = performance.now();
       const estado = v.state.apply(v.state.tr.insertText('z'));
       soma('(estado)', performance.now() - i0);
@@ -279,9 +336,11 @@ try {
       vista.currentPage();
       soma('(barra de estado)', performance.now() - i3);
       soma('(tecla inteira)', performance.now() - i0);
+      contarMudancas('da tecla roteirizada ' + (k + 1) + ' (' + Math.round(performance.now() - i0) + ' ms)');
       for (const [nome, ms] of Object.entries(partes)) (total[nome] ??= []).push(Math.round(ms * 10) / 10);
       await quadro();
     }
+    vigiaMudancas.disconnect();
     // The first key after the document is read fills the counts' cache.
     const inteiras = total['(tecla inteira)'].slice(1).sort((a, b) => a - b);
     const quantil = (q) => inteiras[Math.min(inteiras.length - 1, Math.ceil(q * inteiras.length) - 1)];

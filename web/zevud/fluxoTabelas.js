@@ -461,7 +461,13 @@ export const linhasFixas = Extension.create({
                 v.dispatch(v.state.tr.setMeta(chaveLinhasFixas, { soltar }).setMeta('addToHistory', false));
               });
             }
-            if (linhaDaSelecao(v.state) !== null) agendarFixar();
+            const linha = linhaDaSelecao(v.state);
+            if (linha === null) return;
+            // A key typed in a row not held lays the whole table out, and
+            // so does every key after it: its rows are held right after
+            // the frame that shows it, not once the keys pause.
+            if (v.state.doc !== anterior.doc && !chaveLinhasFixas.getState(v.state).find(linha, linha + 1).some((d) => d.from === linha)) logo = true;
+            agendarFixar();
           },
           destroy: () => {
             clearTimeout(relogio);

@@ -428,3 +428,31 @@ test('tabela longa: as linhas em volta do cursor seguram a sua altura sem mudar 
   assert.deepEqual(r.transbordaNaLargura, []);
   assert.deepEqual(pagina.erros, []);
 });
+
+test('tabela longa: teclas seguidas numa linha ainda não segurada seguram as linhas em volta logo depois do quadro da primeira, sem esperar uma pausa', async () => {
+  const r = await pagina.evaluate(async (s) => {
+    await zevud.montar(s);
+    await zevud.esperarLayout();
+    const { editor } = zevud.vista();
+    const dom = editor.view.dom;
+    const fixa = () => [...dom.querySelectorAll('tbody > tr.tbl-fixa')].some((tr) => tr.firstElementChild.textContent.startsWith('L150'));
+    let pos = null;
+    editor.state.doc.descendants((n, p) => {
+      if (pos === null && n.isTextblock && n.textContent === 'L150') pos = p + n.nodeSize - 1;
+      return pos === null;
+    });
+    // The caret put in the row and keys typed at once, a key every 40 ms:
+    // no pause between them long enough to hold the rows.
+    editor.commands.setTextSelection(pos);
+    const seguras = [];
+    for (let k = 0; k < 8; k++) {
+      editor.view.dispatch(editor.state.tr.insertText('x'));
+      await new Promise((ok) => setTimeout(ok, 40));
+      seguras.push(fixa());
+    }
+    return { seguras, texto: editor.state.doc.textBetween(pos - 4, pos + 8) };
+  }, { doc: { type: 'doc', content: [tabela(200, 'L')] } });
+  assert.ok(r.seguras.slice(2).every(Boolean), `linha segurada depois de cada tecla: ${r.seguras.join(' ')}`);
+  assert.equal(r.texto, 'L150xxxxxxxx');
+  assert.deepEqual(pagina.erros, []);
+});

@@ -510,7 +510,8 @@ export function initThumbs(thumbs, sorter) {
     thumbCache.clear()
     releaseThumbMedia(null)
   })
-  window.addEventListener('pagehide', () => releaseThumbMedia(null))
+  // A page kept for the back button shows its thumbnails again as they were.
+  window.addEventListener('pagehide', (e) => { if (!e.persisted) releaseThumbMedia(null) })
 }
 
 /** What a double click on a sorter item runs after going to the slide (the shell's "viewNormal"). */

@@ -7,8 +7,11 @@
 // the time other processes held the processor, so each road also prints the
 // processor time WebKit's page process spent on it (read from /proc at marks
 // the page prints, with a pause after each). Needs the native build (bash
-// scripts/build-native.sh); starts Xvfb when there is no display.
-//   node bench/slide-render/miniaturas-webkit.js [slides] [repetições]
+// scripts/build-native.sh); starts Xvfb when there is no display. With
+// "foto", the pictures are one 1600×1200 photo-like JPEG (noise, made by
+// ImageMagick) instead of the small test picture.
+//   node bench/slide-render/miniaturas-webkit.js [slides] [repetições] [foto]
+import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -21,6 +24,7 @@ import { paginaMiniaturas, CORPO_MINIATURAS } from './paginaMiniaturas.js';
 garantirTela(fileURLToPath(import.meta.url), process.argv.slice(2));
 const SLIDES = Number(process.argv[2] ?? 200);
 const REPETICOES = Number(process.argv[3] ?? 5);
+const FOTO = process.argv[4] === 'foto';
 
 const PAUSA_MS = 1500;
 const ENTRADA = `${paginaMiniaturas('./web/')}
@@ -28,7 +32,7 @@ const ENTRADA = `${paginaMiniaturas('./web/')}
 const marca = (nome) => { console.info('marca: ' + nome); return new Promise((ok) => setTimeout(ok, ${PAUSA_MS})); };
 (async () => {
   try {
-    const elementos = window.preparar(${SLIDES});
+    const elementos = window.preparar(${SLIDES}${FOTO ? ', ' + JSON.stringify(fotoDeTeste()) : ''});
     await document.fonts.ready;
     window.desenhar();
     const umaVez = [];
@@ -69,7 +73,7 @@ try {
   const porRepeticao = (de, ate) => (cpu[de] !== undefined && cpu[ate] !== undefined ? `${((cpu[ate] - cpu[de]) / REPETICOES).toFixed(0)} ms` : '?');
   const ms = (v) => `${v.toFixed(0).padStart(6)} ms`;
   const de = (lista, campo) => mediana(lista.map((m) => m[campo]));
-  console.log(`slide-render (WebKitGTK): ${SLIDES} miniaturas, ${r.elementos} elementos, ${REPETICOES} repetições (mediana); carga ${carga}`);
+  console.log(`slide-render (WebKitGTK): ${SLIDES} miniaturas, ${r.elementos} elementos${FOTO ? ', fotos JPEG 1600×1200' : ''}, ${REPETICOES} repetições (mediana); carga ${carga}`);
   console.log(`  de uma vez: marcação ${ms(de(r.umaVez, 'marcacao'))}, inserção ${ms(de(r.umaVez, 'insercao'))} `
     + `(análise ${ms(de(r.umaVez, 'analise'))}, estilo ${ms(de(r.umaVez, 'estilo'))}, layout ${ms(de(r.umaVez, 'layout'))}), `
     + `shrink-to-fit ${ms(de(r.umaVez, 'encolher'))}, total ${ms(de(r.umaVez, 'total'))}, até a tarefa seguinte ${ms(de(r.umaVez, 'depois'))}; `
@@ -79,6 +83,17 @@ try {
     + `processador da página ${porRepeticao('painel', 'fim')} por repetição`);
 } finally {
   rmSync(pasta, { recursive: true, force: true });
+}
+
+/** A 1600×1200 photo-like JPEG as a data URL: a plasma with noise, so it weighs what a real photo does. */
+function fotoDeTeste() {
+  const arquivo = join(mkdtempSync(join(tmpdir(), 'corvalindo-bench-foto-')), 'foto.jpg');
+  try {
+    execFileSync('convert', ['-size', '1600x1200', '-seed', '7', 'plasma:fractal', '-attenuate', '0.4', '+noise', 'Gaussian', '-quality', '85', arquivo]);
+    return `data:image/jpeg;base64,${readFileSync(arquivo).toString('base64')}`;
+  } finally {
+    rmSync(join(arquivo, '..'), { recursive: true, force: true });
+  }
 }
 
 /** User and system time of a process so far, in ms (0 once it is gone). */

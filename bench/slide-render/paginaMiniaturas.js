@@ -47,10 +47,10 @@ function slide(pres, n) {
   return s;
 }
 
-window.preparar = (quantas) => {
+window.preparar = (quantas, imagem = IMAGEM_DE_TESTE) => {
   const pres = newPres();
   pres.theme = buildTheme('sobriedade');
-  pres.media = { m1: IMAGEM_DE_TESTE };
+  pres.media = { m1: imagem };
   for (let n = 0; n < quantas; n++) pres.slides.push(slide(pres, n));
   window.pres = pres;
   return pres.slides.reduce((soma, s) => soma + s.els.length, 0);

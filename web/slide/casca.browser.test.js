@@ -293,6 +293,82 @@ test('thumbnails far out of sight get their text fitted and their pictures loade
   assert.deepEqual(p.erros, [])
 })
 
+test('the pane gives a raster picture one object URL with the same pixels, an SVG its data URL, and revokes the URL once the picture leaves the media', async () => {
+  const p = await pagina()
+  // A photo-like JPEG (noise, so it does not compress to nothing) made by the browser's own encoder.
+  const jpeg = await p.evaluate(() => {
+    const c = Object.assign(document.createElement('canvas'), { width: 320, height: 240 })
+    const g = c.getContext('2d')
+    const img = g.createImageData(320, 240)
+    for (let i = 0; i < img.data.length; i += 4) {
+      img.data[i] = (i * 7) % 251
+      img.data[i + 1] = (i * 13) % 241
+      img.data[i + 2] = Math.floor(Math.random() * 256)
+      img.data[i + 3] = 255
+    }
+    g.putImageData(img, 0, 0)
+    return c.toDataURL('image/jpeg', 0.9)
+  })
+  const svg = 'data:image/svg+xml;base64,' + Buffer.from('<svg xmlns="http://www.w3.org/2000/svg" width="40" height="30"><rect width="40" height="30" fill="#d00000"/></svg>').toString('base64')
+  const pres = apresentacao(3)
+  pres.media = { m1: jpeg, m2: svg }
+  for (const [i, id] of ['m1', 'm1', 'm2'].entries()) pres.slides[i].els.push({ ...newImage(id, 700, 200, 480, 360), id: `foto${i + 1}` })
+  await carregar(p, pres)
+  const enderecos = () => p.evaluate(() => [...document.querySelectorAll('#thumbs .ti img')].map((img) => img.getAttribute('src')))
+  const [a, b, c] = await enderecos()
+  assert.match(a, /^blob:/)
+  assert.equal(b, a, 'two slides with the same picture share its URL')
+  assert.equal(c, svg)
+  // The thumbnail's pixels, then the same thumbnail with the data URL. The
+  // engine scales a JPEG while decoding it from a blob, so a few pixels move
+  // by a shade; a missing or other picture moves a whole region.
+  const quadro = p.locator('#thumbs .ti[data-id="s1"] .tf')
+  const comEndereco = async (url) => {
+    await p.evaluate(async (url) => {
+      const img = document.querySelector('#thumbs .ti[data-id="s1"] img')
+      img.src = url
+      await img.decode()
+    }, url)
+    await quadros(p)
+    return (await quadro.screenshot()).toString('base64')
+  }
+  const [comObjeto, comDados, vazio] = [await comEndereco(a), await comEndereco(jpeg), await comEndereco(svg)]
+  const diferenca = (x, y) => p.evaluate(async ([x, y]) => {
+    const pixels = async (b64) => {
+      const img = new Image()
+      img.src = 'data:image/png;base64,' + b64
+      await img.decode()
+      const c = Object.assign(document.createElement('canvas'), { width: img.width, height: img.height })
+      c.getContext('2d').drawImage(img, 0, 0)
+      return c.getContext('2d').getImageData(0, 0, img.width, img.height).data
+    }
+    const [u, v] = [await pixels(x), await pixels(y)]
+    let soma = 0
+    for (let i = 0; i < u.length; i++) soma += Math.abs(u[i] - v[i])
+    return soma / u.length
+  }, [x, y])
+  const [mesma, outra] = [await diferenca(comObjeto, comDados), await diferenca(comObjeto, vazio)]
+  assert.ok(mesma < 1 && outra > 10, `mean difference ${mesma} from the data URL, ${outra} from another picture`)
+  const carrega = (url) => p.evaluate((url) => fetch(url).then(() => true, () => false), url)
+  assert.equal(await carrega(a), true)
+  // Deleted from every slide (its entry stays for undo), the picture's URL is
+  // released; undo brings the picture back with a new one.
+  await p.evaluate(() => {
+    const { store } = window.__slide
+    store.commit('Excluir', () => { for (const s of store.S.pres.slides.slice(0, 2)) s.els.pop() })
+    return window.__slide.thumbsReady()
+  })
+  assert.deepEqual(await enderecos(), [svg])
+  assert.equal(await carrega(a), false, 'revoked')
+  await p.evaluate(() => {
+    window.__slide.store.undo()
+    return window.__slide.thumbsReady()
+  })
+  const [novo, mesmo] = await enderecos()
+  assert.ok(novo.startsWith('blob:') && novo !== a && mesmo === novo && await carrega(novo), novo)
+  assert.deepEqual(p.erros, [])
+})
+
 test('the slide context menu holds its rows in order; "Layout…" opens the layout gallery at the pane', async () => {
   const p = await pagina()
   await carregar(p, apresentacao(2))

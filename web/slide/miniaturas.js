@@ -24,6 +24,57 @@ const PASSO_ROLAGEM = 14
 /** Slide id → key of the thumbnail drawn for it. */
 export const thumbCache = new Map()
 
+// Pictures the engine decodes from bytes; an SVG one stays a data URL (as an
+// object URL it drew slower).
+const RASTER = /^data:image\/(png|jpeg|gif|webp);base64,/i
+
+/**
+ * Media id → { dados, url }: the one object URL the thumbnails give a raster
+ * picture, made from the entry's bytes the first time a thumbnail draws it.
+ * A data URL repeated in each thumbnail is parsed again in each one (200
+ * thumbnails of one photo cost seconds); the object URL is a few characters.
+ */
+const urlsDeMidia = new Map()
+
+/** The object URL the thumbnails use for the media entry `id` holding `dados`, or null to keep the data URL. */
+export function thumbMediaUrl(id, dados) {
+  const tipo = RASTER.exec(dados)
+  if (!tipo || typeof URL.createObjectURL !== 'function') return null
+  const feito = urlsDeMidia.get(id)
+  if (feito?.dados === dados) return feito.url
+  if (feito) URL.revokeObjectURL(feito.url)
+  const binario = atob(dados.slice(tipo[0].length))
+  const bytes = new Uint8Array(binario.length)
+  for (let i = 0; i < binario.length; i++) bytes[i] = binario.charCodeAt(i)
+  const url = URL.createObjectURL(new Blob([bytes], { type: `image/${tipo[1].toLowerCase()}` }))
+  urlsDeMidia.set(id, { dados, url })
+  return url
+}
+
+/** Frame of the pane or the sorter → the media ids its drawing refers to. */
+const midiaDoQuadro = new WeakMap()
+
+/**
+ * Revokes the object URLs no thumbnail of the pane or the sorter refers to
+ * any more, or whose entry left `media` or holds other bytes now (all of them
+ * without `media`: a new document, the page closing). A picture brought back
+ * (undo) gets a new one from its bytes.
+ */
+export function releaseThumbMedia(media) {
+  if (urlsDeMidia.size === 0) return
+  const usados = new Set()
+  if (media) {
+    for (const lista of [painel.thumbs, painel.sorter]) {
+      for (const f of lista?.querySelectorAll('.tf') ?? []) for (const id of midiaDoQuadro.get(f) ?? []) usados.add(id)
+    }
+  }
+  for (const [id, { dados, url }] of urlsDeMidia) {
+    if (usados.has(id) && Object.hasOwn(media, id) && media[id] === dados) continue
+    URL.revokeObjectURL(url)
+    urlsDeMidia.delete(id)
+  }
+}
+
 const painel = {
   thumbs: null, sorter: null,
   ajustes: new Set(), relogioAjuste: null,
@@ -56,13 +107,20 @@ export function thumbKey(pres, slide, index, temaTexto = JSON.stringify(pres.the
   return `${pres.w}x${pres.h}|${temaTexto}|${index + 1}|${JSON.stringify(slide)}|${Object.keys(pres.media ?? {}).length}`
 }
 
-/** Draws one slide into `frame` at `width` px. */
-export function renderThumb(frame, pres, slide, index, width, idPrefix) {
+/**
+ * Draws one slide into `frame` at `width` px; `enderecoDeMidia` as the
+ * renderer takes it (the pane and the sorter give the open document's object
+ * URLs; galleries of other presentations keep data URLs).
+ */
+export function renderThumb(frame, pres, slide, index, width, idPrefix, enderecoDeMidia = null) {
   const s = width / pres.w
+  const ids = new Set()
+  const endereco = enderecoDeMidia && ((id, dados) => { ids.add(id); return enderecoDeMidia(id, dados) })
   frame.style.width = `${width}px`
   frame.style.height = `${Math.round(pres.h * s)}px`
   frame.innerHTML = `<div class="tfs" style="transform:scale(${s});width:${pres.w}px;height:${pres.h}px">`
-    + `${renderSlide(pres, slide, { mode: 'thumb', slideNum: index + 1, idp: idPrefix + slide.id })}</div>`
+    + `${renderSlide(pres, slide, { mode: 'thumb', slideNum: index + 1, idp: idPrefix + slide.id, enderecoDeMidia: endereco })}</div>`
+  if (enderecoDeMidia) midiaDoQuadro.set(frame, ids)
   const sl = frame.querySelector('.sl')
   if (sl && pres.theme?.colors?.hlink) sl.style.setProperty('--hl', pres.theme.colors.hlink)
 }
@@ -124,7 +182,7 @@ function desenharItem(item, lote) {
   if (!item.isConnected || !slide || slide.id !== item.dataset.id) return false
   const chave = thumbKey(S.pres, slide, i)
   if (thumbCache.get(slide.id) === chave) return false
-  renderThumb(item.querySelector('.tf'), S.pres, slide, i, LARGURA_PAINEL, 't')
+  renderThumb(item.querySelector('.tf'), S.pres, slide, i, LARGURA_PAINEL, 't', thumbMediaUrl)
   thumbCache.set(slide.id, chave)
   painel.ocultos.delete(item.querySelector('.tf'))
   if (lote) lote.push(item.querySelector('.tf'))
@@ -144,7 +202,10 @@ const processarFila = medida(() => {
   while (painel.fila.length > 0 && performance.now() - inicio < FATIA_MS) desenharItem(painel.fila.shift(), lote)
   ajustar(lote)
   if (painel.fila.length > 0) painel.relogioFila = agendarOcioso(processarFila)
-  else for (const ok of painel.esperando.splice(0)) ok()
+  else {
+    releaseThumbMedia(S.pres.media)
+    for (const ok of painel.esperando.splice(0)) ok()
+  }
 })
 
 /** Resolves once every thumbnail of the pane is drawn. */
@@ -228,7 +289,7 @@ export function renderSorter() {
     + `<div class="tf"></div><div class="no">${i + 1}</div></div>`).join('')
   for (const item of sorter.children) {
     const i = Number(item.dataset.i)
-    renderThumb(item.firstElementChild, S.pres, S.pres.slides[i], i, LARGURA_CLASSIFICACAO, 's')
+    renderThumb(item.firstElementChild, S.pres, S.pres.slides[i], i, LARGURA_CLASSIFICACAO, 's', thumbMediaUrl)
   }
   shrinkToFit(sorter)
 }
@@ -436,6 +497,7 @@ export function initThumbs(thumbs, sorter) {
   on('change', () => {
     if (S.mode === 'sorter') renderSorter()
     refreshThumbs()
+    releaseThumbMedia(S.pres.media)
   })
   on('select', () => {
     if (S.mode === 'sorter') {
@@ -444,7 +506,12 @@ export function initThumbs(thumbs, sorter) {
     }
     refreshThumbs()
   })
-  on('load', () => thumbCache.clear())
+  on('load', () => {
+    thumbCache.clear()
+    releaseThumbMedia(null)
+  })
+  // A page kept for the back button shows its thumbnails again as they were.
+  window.addEventListener('pagehide', (e) => { if (!e.persisted) releaseThumbMedia(null) })
 }
 
 /** What a double click on a sorter item runs after going to the slide (the shell's "viewNormal"). */

@@ -37,6 +37,7 @@ function opcoesValidas(options) {
     editingId: options.editingId ?? null,
     editingCell: Array.isArray(options.editingCell) ? options.editingCell : null,
     idp: options.idp ?? '',
+    enderecoDeMidia: typeof options.enderecoDeMidia === 'function' ? options.enderecoDeMidia : null,
   }
 }
 
@@ -47,20 +48,24 @@ const ehRegistro = (v) => v !== null && typeof v === 'object' && !Array.isArray(
  * theme's common one, else a solid bg1. A picture whose media is unknown or
  * not a Base64 image gives url() with nothing in it; an unknown kind gives "".
  */
-export function slideBgStyle(slide, pres) {
+export function slideBgStyle(slide, pres, o) {
   const theme = pres?.theme
   const bg = slide?.bg ?? theme?.bg ?? { k: 'solid', c: 'bg1' }
   if (bg.k === 'solid') return `background:${corCss(bg.c, theme)};`
   if (bg.k === 'grad') return `background:linear-gradient(${fmtNum(numero(bg.ang) + 90)}deg,${corCss(bg.c1, theme)},${corCss(bg.c2, theme)});`
-  if (bg.k === 'img') return `background:url(${dadosDaMidia(pres, bg.id)}) center/cover no-repeat;`
+  if (bg.k === 'img') return `background:url(${dadosDaMidia(pres, bg.id, o)}) center/cover no-repeat;`
   return ''
 }
 
-// The data URL of a media id when it is a Base64 image, else "".
-function dadosDaMidia(pres, id) {
+// The address of a media id's picture when it is a Base64 image, else "": its
+// data URL, or in a thumbnail what the caller's `enderecoDeMidia(id, dataUrl)`
+// gives for it (the pane's one object URL per picture, so hundreds of
+// thumbnails do not each carry, and the engine parse, the whole picture).
+function dadosDaMidia(pres, id, o) {
   const media = pres?.media
-  const dados = ehRegistro(media) && typeof id === 'string' && Object.hasOwn(media, id) ? media[id] : null
-  return enderecoDeImagem(dados) ?? ''
+  const dados = enderecoDeImagem(ehRegistro(media) && typeof id === 'string' && Object.hasOwn(media, id) ? media[id] : null)
+  if (!dados) return ''
+  return (o?.mode === 'thumb' && o.enderecoDeMidia?.(id, dados)) || dados
 }
 
 // The rotation declaration of an element, when it is turned.
@@ -161,7 +166,7 @@ function renderImage(el, pres, o, isDecoration) {
   if (el.shadow === true) estilo += FILTRO_DE_SOMBRA
   const virada = el.fh === true || el.fv === true ? ` style="transform:scale(${el.fh === true ? -1 : 1},${el.fv === true ? -1 : 1});"` : ''
   return `<div class="el im${isDecoration ? ' deco' : ''}" data-id="${escAttr(el.id)}" data-t="i" style="${estilo}">` +
-    `<div class="imc"${virada}><img${o.mode === 'thumb' ? ' loading="lazy"' : ''} src="${dadosDaMidia(pres, el.src)}" alt="${escAttr(el.alt ?? '')}" draggable="false" style="${cropStyle(el.crop)}"></div></div>`
+    `<div class="imc"${virada}><img${o.mode === 'thumb' ? ' loading="lazy"' : ''} src="${dadosDaMidia(pres, el.src, o)}" alt="${escAttr(el.alt ?? '')}" draggable="false" style="${cropStyle(el.crop)}"></div></div>`
 }
 
 // A cell's body as drawn: the look's text colour, else the body's, else tx1; bold from either.
@@ -229,13 +234,14 @@ function desenharElemento(el, pres, o, isDecoration) {
  * The slide's HTML: a `div` "sl sl-<mode>" of the presentation's size with
  * the background, holding the decorations and then the elements, back to
  * front. options: {mode "edit" | "show" | "thumb" | "print", slideNum,
- * editingId, editingCell [row, column], idp (prefix of the SVG ids)}.
+ * editingId, editingCell [row, column], idp (prefix of the SVG ids),
+ * enderecoDeMidia (a thumbnail's address for a picture, see dadosDaMidia)}.
  * Throws RangeError for an unknown mode.
  */
 export function renderSlide(pres, slide, options) {
   const o = opcoesValidas(options)
   const decoracoes = slideDecorations(pres, slide).map((d) => desenharElemento(d, pres, o, true)).join('')
   const elementos = (Array.isArray(slide?.els) ? slide.els : []).map((el) => desenharElemento(el, pres, o, false)).join('')
-  return `<div class="sl sl-${o.mode}" style="width:${fmtNum(numero(pres?.w, 1280))}px;height:${fmtNum(numero(pres?.h, 720))}px;${slideBgStyle(slide, pres)}">` +
+  return `<div class="sl sl-${o.mode}" style="width:${fmtNum(numero(pres?.w, 1280))}px;height:${fmtNum(numero(pres?.h, 720))}px;${slideBgStyle(slide, pres, o)}">` +
     decoracoes + elementos + '</div>'
 }

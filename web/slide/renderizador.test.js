@@ -181,6 +181,27 @@ test('pictures: source, crop, frame, shadow and flips', () => {
   assert.match(desenhar({ ...foto, ln: {} }), /outline:1px solid #000000;outline-offset:-0.5px;/)
 })
 
+test('a thumbnail takes a picture\'s address from enderecoDeMidia, given only images; other modes keep the data URL', () => {
+  const pres = apresentacao()
+  const slide = { els: [{ ...newImage('m1', 0, 0, 10, 10), id: 'e1' }, { ...newImage('m2', 0, 0, 10, 10), id: 'e2' }], bg: { k: 'img', id: 'm1' } }
+  const pedidos = []
+  const endereco = (id, dados) => { pedidos.push([id, dados]); return id === 'm1' ? 'blob:x/1' : null }
+  for (const [mode, funcao, esperado] of [
+    ['thumb', endereco, 'blob:x/1'],
+    ['thumb', () => null, PNG],
+    ['thumb', undefined, PNG],
+    ['edit', endereco, PNG],
+    ['show', endereco, PNG],
+    ['print', endereco, PNG],
+  ]) {
+    const html = renderSlide(pres, slide, { mode, enderecoDeMidia: funcao })
+    assert.equal(html.split(`src="${esperado}"`).length, 2, `${mode}: ${html}`)
+    assert.ok(html.includes(`background:url(${esperado}) center/cover`), mode)
+    assert.match(html, / src="" /, `${mode}: what is not an image is drawn empty`)
+  }
+  assert.deepEqual(pedidos, [['m1', PNG], ['m1', PNG]], 'asked only in thumbnails, only for images')
+})
+
 test('cropStyle: fractions cut from each side; an axis cut away entirely is drawn uncut', () => {
   const casos = [
     [undefined, 'width:100%;height:100%;'],

@@ -104,17 +104,23 @@ export async function construir({ destino = DESTINO, marcas = false } = {}) {
     plugins: [excelJs.plugin],
   });
 
-  // The worker of the PDF program's annotated copy, a classic script.
-  await build({
-    entryPoints: [join(raiz, 'web', 'pdf', 'anotacoes', 'trabalhador-copia.js')],
-    bundle: true,
-    format: 'iife',
-    target: ['chrome110', 'safari16'],
-    outfile: join(destino, 'js', 'copia-anotada.js'),
-    minify: process.env.CORVALINDO_WEB_DEBUG ? false : true,
-    legalComments: 'none',
-    logLevel: 'warning',
-  });
+  // The workers, classic scripts: the one that writes the PDF program's
+  // annotated copy and the one that opens the spreadsheet's XLSX packages.
+  for (const [entrada, saida] of [
+    [['pdf', 'anotacoes', 'trabalhador-copia.js'], 'copia-anotada.js'],
+    [['vadevira', 'arquivos', 'trabalhadorXlsx.js'], 'leitor-xlsx.js'],
+  ]) {
+    await build({
+      entryPoints: [join(raiz, 'web', ...entrada)],
+      bundle: true,
+      format: 'iife',
+      target: ['chrome110', 'safari16'],
+      outfile: join(destino, 'js', saida),
+      minify: process.env.CORVALINDO_WEB_DEBUG ? false : true,
+      legalComments: 'none',
+      logLevel: 'warning',
+    });
+  }
 
   for (const { pagina, pasta } of PAGINAS) {
     await writeFile(join(destino, pagina), await readFile(join(raiz, 'web', pasta, pagina)));

@@ -48,6 +48,38 @@ function textoDoErro(e, padrao) {
   return (e && typeof e.message === 'string' && e.message) || (e ? String(e) : padrao);
 }
 
+const ESPERA_TRABALHADOR_MS = 1000;
+
+/**
+ * The file named on the command line, read as the page starts: null
+ * without one; else {caminho, ref (null when it could not be read), erro
+ * (the text of that failure), leitura (an XLSX's package being opened in
+ * a worker meanwhile, see abrirPacoteEmTrabalhador; null otherwise)}.
+ * The page hands it to openPath once it is built.
+ */
+export async function lerArquivoDaPartida() {
+  const { invocar } = await import('../shared/hospedeiro.js');
+  const caminho = await invocar('take_pending_file').catch(() => null);
+  if (typeof caminho !== 'string' || !caminho) return null;
+  let erro = null;
+  const ref = await readPath(caminho, (texto) => { erro = texto; });
+  let leitura = null;
+  // The path is taken: from here on nothing may fail, or the file would not be opened.
+  try {
+    if (ref && rotaDeAbertura(ref.name, ref.data).rota === 'xlsx') {
+      const { abrirPacoteEmTrabalhador } = await import('./arquivos/leitorEmTrabalhador.js');
+      const trabalho = abrirPacoteEmTrabalhador(ref.data);
+      leitura = trabalho.pacote;
+      leitura.catch(() => {});
+      // The page builds itself once the worker has its script, for a second at most.
+      await Promise.race([trabalho.carregado, new Promise((ok) => { setTimeout(ok, ESPERA_TRABALHADOR_MS); })]);
+    }
+  } catch {
+    leitura = null;
+  }
+  return { caminho, ref, erro, leitura };
+}
+
 /**
  * The file operations of the page. `app` gives the workbook (`wb`), the
  * file descriptor (`file`), local storage (`armazenamento`), `desktop`,
@@ -141,7 +173,11 @@ export function criarBookFiles(app) {
     if (ref) await openOpened(ref);
   }
 
-  async function openPath(caminho) {
+  /**
+   * Opens the file at a path. `antecipado`: what lerArquivoDaPartida read
+   * of it before the page was ready ({ref, erro, leitura}).
+   */
+  async function openPath(caminho, antecipado = null) {
     tempos = { inicio: Math.round(performance.now()) };
     // An .xlsx reader and its library load while the file comes from the
     // host; a failure here is met again, and reported, by the open itself.
@@ -149,12 +185,17 @@ export function criarBookFiles(app) {
       import('./arquivos/lerXlsx.js').catch(() => {});
       import('./arquivos/exceljs.js').then((m) => m.loadExcelJs()).catch(() => {});
     }
-    const ref = await readPath(caminho, (texto) => app.alertBox(texto));
+    let ref;
+    if (antecipado) {
+      ref = antecipado.ref;
+      if (antecipado.erro) app.alertBox(antecipado.erro);
+    } else ref = await readPath(caminho, (texto) => app.alertBox(texto));
     marcar('arquivo');
-    if (ref) await openOpened(ref);
+    if (ref) await openOpened(ref, antecipado?.leitura);
   }
 
-  async function openOpened(ref) {
+  /** Opens a file read ({name, data, path?}); `leitura`, a worker's opening of its XLSX package (abrirPacoteEmTrabalhador). */
+  async function openOpened(ref, leitura = null) {
     if (interno.ocupado) return;
     ganchoRecuperacao.guardar();
     const rota = rotaDeAbertura(ref.name, ref.data);
@@ -175,7 +216,8 @@ export function criarBookFiles(app) {
       } else {
         const { readXlsx } = await import('./arquivos/lerXlsx.js');
         marcar('leitor');
-        const { avisos } = await readXlsx(wb(), ref.data, { marcar, adiarFormulas: true });
+        const pacote = leitura ? await leitura : null;
+        const { avisos } = await readXlsx(wb(), ref.data, { marcar, adiarFormulas: true, pacote });
         file = { name: nome, ext: 'xlsx' };
         if (avisos?.length) setTimeout(() => app.toast(avisos.join(' ')), 2500);
       }
@@ -196,7 +238,10 @@ export function criarBookFiles(app) {
     } catch (e) {
       // The busy layer goes first: the message above it must take the click.
       app.setBusy(null);
-      await app.alertBox(`Não foi possível abrir o arquivo.\n\n${textoDoErro(e, 'O arquivo não pôde ser lido.')}`);
+      const mensagem = `Não foi possível abrir o arquivo.\n\n${textoDoErro(e, 'O arquivo não pôde ser lido.')}`;
+      // The host prints it in its diagnostic mode only.
+      if (app.desktop) console.info(`vadevira: recusado ${JSON.stringify({ mensagem })}`);
+      await app.alertBox(mensagem);
     } finally {
       app.setBusy(null);
       interno.ocupado = false;

@@ -24,12 +24,16 @@ import { montarAbas } from './abasFolhas.js';
 import { montarBarraEstado } from './barraEstado.js';
 import { montarTituloPasta } from './tituloPasta.js';
 import { criarFaixa } from './faixa.js';
-import { criarBookFiles } from './ciclo.js';
+import { criarBookFiles, lerArquivoDaPartida } from './ciclo.js';
 import { criarComandos } from './comandos.js';
 import { PRIMEIRA_FOLHA, descritorNovo } from './arquivosLivro.js';
 import { destinoDoVinculo } from './vinculos.js';
 import { criarDialogos } from './dialogos.js';
 import './dialogos.css';
+
+// The file named on the command line is read first, and an XLSX's package
+// opened in a worker while the page builds itself (opened in step 4).
+const partida = isDesktop ? await lerArquivoDaPartida().catch(() => null) : null;
 
 function armazenamentoLocal() {
   try { return globalThis.localStorage ?? null; } catch { return null; }
@@ -260,12 +264,12 @@ if (isDesktop) {
   (async () => {
     try {
       const { invocar, aoPedirFechamento, janela } = await import('../shared/hospedeiro.js');
-      const caminho = await invocar('take_pending_file').catch(() => null);
+      const caminho = partida ? partida.caminho : await invocar('take_pending_file').catch(() => null);
       await aoPedirFechamento((pedido) => files.aoFechar(pedido, {
         destruir: () => janela.destruir(),
         guardarAgora: () => app.recuperacao.guardarAgora(),
       }));
-      if (typeof caminho === 'string' && caminho) await files.openPath(caminho);
+      if (typeof caminho === 'string' && caminho) await files.openPath(caminho, partida);
       else app.diag('pronto');
     } catch (e) {
       console.error(`partida: ${e}`);

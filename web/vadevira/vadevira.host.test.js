@@ -108,3 +108,25 @@ test('abrir pela linha de comando (caminho relativo), digitar =SOMA, Ctrl+B, rea
     'import sys, openpyxl; print(openpyxl.load_workbook(sys.argv[1]).active["A1"].value)', arquivo], { encoding: 'utf8' }).trim();
   assert.equal(depois, '1200');
 });
+
+// A refused file named on the command line (its package opened in a worker
+// while the page starts) ends in the sentence the page's own reading gives.
+test('um arquivo recusado pela linha de comando dá a frase de sempre', { timeout: 120000 }, async () => {
+  const { MENSAGENS } = await import('./arquivos/erros.js');
+  const { writeFileSync } = await import('node:fs');
+  const pasta = join(raiz, 'recusados');
+  mkdirSync(pasta);
+  // Its first bytes those of a ZIP, as the page checks before reading.
+  writeFileSync(join(pasta, 'texto.xlsx'), 'PK\x03\x04 isto não é um pacote');
+  copyFileSync(join(RAIZ, 'web', 'vadevira', 'arquivos', 'fixtures', 'bomba-zip.xlsx'), join(pasta, 'bomba.xlsx'));
+  for (const [nome, frase] of [['texto.xlsx', MENSAGENS.naoZip], ['bomba.xlsx', MENSAGENS.grandeDemais]]) {
+    const p = iniciar(pasta, [nome]);
+    try {
+      const recusado = await p.linha('recusado');
+      assert.equal(recusado.mensagem, `Não foi possível abrir o arquivo.\n\n${frase}`, nome);
+    } finally {
+      p.encerrar();
+      await p.fim;
+    }
+  }
+});

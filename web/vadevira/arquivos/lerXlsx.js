@@ -163,13 +163,14 @@ async function carregarLivro(ExcelJS, pacote) {
  * unchanged. `marcar(fase)`, when given, is called as each phase ends.
  * With `adiarFormulas`, formulas the file gives a result for show that
  * result and are parsed later (book.hf.concluirPendentes), in slices or
- * before the first change.
+ * before the first change. `pacote`, when given, is these bytes' package
+ * already opened (a worker's, see leitorEmTrabalhador.js).
  */
-export async function readXlsx(book, dados, { limites = LIMITES, carregar = loadExcelJs, marcar = () => {}, adiarFormulas = false } = {}) {
+export async function readXlsx(book, dados, { limites = LIMITES, carregar = loadExcelJs, marcar = () => {}, adiarFormulas = false, pacote: aberto = null } = {}) {
   // The library loads while the package is opened.
   const modulo = carregar();
   modulo.catch(() => {});
-  const pacote = await abrirPacoteXlsx(dados, limites);
+  const pacote = aberto ?? await abrirPacoteXlsx(dados, limites);
   marcar('pacote');
   const ExcelJS = await modulo;
   marcar('biblioteca');

@@ -342,3 +342,26 @@ test('formulas left for later show the file results, and whatever changes the bo
     assert.deepEqual(linha(book, s, 0), [1, 2, 3, 6, 'n1'], 'undone');
   }
 });
+
+// A package opened in a worker comes to the page as a structured clone of
+// its state (the parts' buffers transferred): the book read from it must
+// be the one the page's own opening gives.
+test('a package opened elsewhere and carried across a structured clone reads to the same book', async () => {
+  const { abrirPacoteXlsx, PacoteXlsx } = await import('./pacoteXlsx.js');
+  const { draftSnapshot } = await import('../arquivosLivro.js');
+  const retrato = (book) => {
+    const r = draftSnapshot(book);
+    delete r.at;
+    r.valores = book.sheets.map((s) => book.hf.getSheetCells(s.id).map(([lin, col]) => [lin, col, valor(book, s, lin, col)]));
+    return r;
+  };
+  for (const nome of ['py-completo.xlsx', 'lo-completo.xlsx', 'lo-aparencia.xlsx', 'py-indice-danificado.xlsx', 'py-tabela-totais.xlsx', 'lo-nomes-locais.xlsx', 'outro-vinculo-interno.xlsx', 'py-grafico.xlsx']) {
+    const dados = fixture(nome);
+    const direto = await ler(dados, { adiarFormulas: true });
+    const { estado, transferir } = (await abrirPacoteXlsx(new Uint8Array(dados).slice())).estado();
+    const pacote = PacoteXlsx.restaurar(structuredClone(estado, { transfer: transferir }), dados);
+    const viaClone = await ler(dados, { adiarFormulas: true, pacote });
+    assert.deepEqual(viaClone.avisos, direto.avisos, nome);
+    assert.deepEqual(retrato(viaClone.book), retrato(direto.book), nome);
+  }
+});

@@ -517,9 +517,17 @@ export class PacoteXlsx {
   #partes;
   #editadas = new Map();
 
-  constructor(original, partes, limites = LIMITES) {
+  constructor(original, partes, limites = LIMITES, lido = null) {
     this.#original = original;
     this.#partes = partes;
+    if (lido) {
+      // What another thread read of this package (estado()).
+      this.folhas = lido.folhas;
+      this.nomes = lido.nomes;
+      this.extras = lido.extras;
+      this.#editadas = lido.editadas;
+      return;
+    }
     let livro = decodificar(partes.get(PARTE_LIVRO));
     const estilosLidos = partes.has(PARTE_ESTILOS) ? decodificar(partes.get(PARTE_ESTILOS)) : null;
     recusarContagens(livro, estilosLidos, limites);
@@ -579,6 +587,22 @@ export class PacoteXlsx {
   textosPartilhados() {
     const dados = this.#partes.get(PARTE_TEXTOS);
     return dados ? decodificar(dados) : null;
+  }
+
+  /**
+   * The package as another thread takes it (a structured clone), without
+   * the file's bytes, which that thread has: its parts and what was read of
+   * them, and the buffers of the parts, to transfer. `PacoteXlsx.restaurar`
+   * makes it a package again.
+   */
+  estado() {
+    const estado = { partes: this.#partes, editadas: this.#editadas, folhas: this.folhas, nomes: this.nomes, extras: this.extras };
+    return { estado, transferir: [...new Set([...this.#partes.values()].map((b) => b.buffer))] };
+  }
+
+  /** The package of `estado()`, with the file's own bytes; nothing is read again. */
+  static restaurar({ partes, editadas, folhas, nomes, extras }, original) {
+    return new PacoteXlsx(paraBytes(original), partes, LIMITES, { editadas, folhas, nomes, extras });
   }
 
   /** What a sheet part holds for this reader; empty lists for an unknown part. */

@@ -316,6 +316,11 @@ const PAUSA_FIXAR_MS = 250;
 /** Class of a held row; its height in `--tbl-altura`. */
 export const CLASSE_FIXA = 'tbl-fixa';
 
+/** Whether the row at `pos` is held. */
+function linhaFixa(state, pos) {
+  return chaveLinhasFixas.getState(state).find(pos, pos + 1).some((d) => d.from === pos);
+}
+
 /** Position of the outermost table row holding the selection's head, or null. */
 function linhaDaSelecao(state) {
   const $h = state.selection.$head;
@@ -356,8 +361,7 @@ export function linhasAFixar(view) {
   if (!dom.classList.contains('rm-with-pagination') || dom.classList.contains(CLASSE_MEDINDO)) return null;
   const pos = linhaDaSelecao(state);
   if (pos === null) return null;
-  const fixas = chaveLinhasFixas.getState(state);
-  if (fixas.find(pos, pos + 1).some((d) => d.from === pos)) return null;
+  if (linhaFixa(state, pos)) return null;
   const $linha = state.doc.resolve(pos);
   const linhas = linhasDaTabela(view, $linha.parent, $linha.before($linha.depth));
   const k = linhas.findIndex((l) => l.pos === pos);
@@ -383,7 +387,7 @@ export function linhasASoltar(view) {
   return soltar;
 }
 
-function decoracaoFixa(doc, { pos, no, altura, firma }) {
+function decoracaoFixa({ pos, no, altura, firma }) {
   return Decoration.node(pos, pos + no.nodeSize, { class: CLASSE_FIXA, style: `--tbl-altura:${altura}px` }, { no, firma });
 }
 
@@ -397,7 +401,7 @@ export const linhasFixas = Extension.create({
         init: () => DecorationSet.empty,
         apply: (tr, anterior) => {
           const meta = tr.getMeta(chaveLinhasFixas);
-          if (meta?.fixar) return DecorationSet.create(tr.doc, meta.fixar.map((l) => decoracaoFixa(tr.doc, l)));
+          if (meta?.fixar) return DecorationSet.create(tr.doc, meta.fixar.map(decoracaoFixa));
           let decos = tr.docChanged ? anterior.map(tr.mapping, tr.doc) : anterior;
           if (meta?.soltar) decos = decos.remove(decos.find().filter((d) => meta.soltar.includes(d.from)));
           return decos;
@@ -466,7 +470,7 @@ export const linhasFixas = Extension.create({
             // A key typed in a row not held lays the whole table out, and
             // so does every key after it: its rows are held right after
             // the frame that shows it, not once the keys pause.
-            if (v.state.doc !== anterior.doc && !chaveLinhasFixas.getState(v.state).find(linha, linha + 1).some((d) => d.from === linha)) logo = true;
+            if (v.state.doc !== anterior.doc && !linhaFixa(v.state, linha)) logo = true;
             agendarFixar();
           },
           destroy: () => {

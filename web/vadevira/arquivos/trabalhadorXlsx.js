@@ -14,8 +14,9 @@ globalThis.onmessage = async ({ data }) => {
   let resposta;
   let transferir = [];
   try {
-    ({ estado: resposta, transferir } = (await abrirPacoteXlsx(data.bytes)).estado());
-    resposta = { pacote: resposta };
+    const { estado, transferir: buffers } = (await abrirPacoteXlsx(data.bytes)).estado();
+    resposta = { pacote: estado };
+    transferir = buffers;
   } catch (e) {
     resposta = e instanceof ErroArquivo ? { erro: { code: e.code, mensagem: e.message } } : { falhou: true };
   }

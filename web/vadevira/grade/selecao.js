@@ -75,18 +75,14 @@ export const metodosSelecao = {
    * once, when the burst ends: the page then has time for every press.
    */
   avisarSelecao() {
-    const adiar = this.rajada && performance.now() - this.ultimaTecla < RAJADA_AVISO_MS;
-    if (!adiar && !this.avisoAdiado) {
+    // The window is asked for only with a timer to set or clear: grids built without one tell at once.
+    const win = () => this.host.ownerDocument.defaultView;
+    if (this.avisoAdiado) { win().clearTimeout(this.avisoAdiado); this.avisoAdiado = 0; }
+    if (!(this.rajada && performance.now() - this.ultimaTecla < RAJADA_AVISO_MS)) {
       this.hooks.onSelect();
       return;
     }
-    const win = this.host.ownerDocument.defaultView;
-    if (this.avisoAdiado) { win.clearTimeout(this.avisoAdiado); this.avisoAdiado = 0; }
-    if (!adiar) {
-      this.hooks.onSelect();
-      return;
-    }
-    this.avisoAdiado = win.setTimeout(() => {
+    this.avisoAdiado = win().setTimeout(() => {
       this.avisoAdiado = 0;
       this.hooks.onSelect();
     }, RAJADA_AVISO_MS);

@@ -164,6 +164,19 @@ ambienteBastidores.recuperacao = recuperacao
 
 const restaurado = await restoreDraft()
 if (!restaurado) carregarEmBranco()
+// The close question is in place as soon as there is a document, before
+// the page says it is open: a draft brought back is a changed document,
+// and closing it must ask.
+if (isDesktop) {
+  try {
+    const { aoPedirFechamento, janela } = await import('../shared/hospedeiro.js')
+    await aoPedirFechamento((pedido) => aoFechar(pedido, {
+      destruir: () => janela.destruir(), guardarAgora: () => recuperacao.guardarAgora(),
+    }))
+  } catch (e) {
+    console.error(`partida: ${e}`)
+  }
+}
 fileHooks.setTitle(DocFile.title)
 tela.setZoom(0)
 tela.renderCanvas()
@@ -226,16 +239,13 @@ if (!isDesktop) {
 if (isDesktop) {
   (async () => {
     try {
-      const { invocar, ouvir, aoPedirFechamento, janela } = await import('../shared/hospedeiro.js')
+      const { invocar, ouvir } = await import('../shared/hospedeiro.js')
       const caminho = await invocar('take_pending_file').catch(() => null)
       if (typeof caminho === 'string' && caminho) await abrirCaminho(caminho)
       await ouvir('open-file', (e) => {
         const alvo = typeof e === 'string' ? e : e?.payload
         if (typeof alvo === 'string' && alvo) abrirCaminho(alvo)
       })
-      await aoPedirFechamento((pedido) => aoFechar(pedido, {
-        destruir: () => janela.destruir(), guardarAgora: () => recuperacao.guardarAgora(),
-      }))
     } catch (e) {
       console.error(`partida: ${e}`)
     }

@@ -425,9 +425,13 @@ export function enterEdit(id, cell, onde) {
       ed.commands.setTextSelection(lugar ? lugar.pos : ed.state.doc.content.size)
       ed.view.focus()
     } else {
-      ed.commands.focus(onde === 'all' ? 'all' : 'end')
-      // The command focuses a frame later; keys pressed before that would reach the canvas.
+      // Focused now, not a frame later as the editor's own focus command
+      // does: by then a panel opened meanwhile (Ctrl+L) would lose its
+      // field to the editor, and the next Enter would split the text.
+      const fim = ed.state.doc.content.size
+      ed.commands.setTextSelection(onde === 'all' ? { from: 0, to: fim } : fim)
       ed.view.focus()
+      ed.commands.scrollIntoView()
     }
   }
   emit('select')

@@ -105,10 +105,15 @@ wb.save(sys.argv[1])`, arquivo);
     // Fonte: Cambria, "Negrito", 12 and red from the palette.
     await teclas('ctrl+Next');
     await esperarMs(400);
+    // The font field offers its suggestions in a popup of its own: Tab
+    // waits until it is up, else on a loaded machine it comes up after the
+    // focus moved on and the next keys miss their fields.
     await teclas('ctrl+a');
     await digitar('Cambria');
+    await esperarMs(800);
     await teclas('Tab');
     await digitar('Neg');
+    await esperarMs(300);
     await teclas('Tab', 'ctrl+a');
     await digitar('12');
     await clicar(BOTAO_COR_FONTE, 600);
@@ -145,7 +150,7 @@ wb.save(sys.argv[1])`, arquivo);
 
     // The title: A1:D1, the "Alinhamento" launcher, "Centro" and "Mesclar células".
     await selecionar('A1:D1');
-    await clicar(LANCADOR_ALINHAMENTO, 800);
+    await clicar(LANCADOR_ALINHAMENTO, 1200);
     await digitar('Ce');
     await teclas('Tab', 'Tab', 'Tab', 'Tab', 'space');
     await esperarMs(300);

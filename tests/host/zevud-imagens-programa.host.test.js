@@ -105,8 +105,11 @@ test('programa: Ctrl+K, Fonte, Parágrafo, Configurar Página, timbrado, logomar
     await teclas('Return');
     assert.deepEqual(await p.linha('dialogo-fim'), { titulo: 'Inserir Hiperlink', feito: true });
 
-    // "Fonte" by its launcher: the size typed with a decimal comma.
+    // "Fonte" by its launcher: the size typed with a decimal comma. The
+    // heading is selected again once the link is in place.
+    await esperarMs(500);
     await teclas('Home', 'shift+End');
+    await esperarMs(300);
     const fonte = await abrirDialogo(p, janela, PONTO.lancadorFonte, 'Fonte');
     assert.ok(fonte.tamanho);
     await esperarMs(500);

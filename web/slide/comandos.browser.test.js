@@ -278,7 +278,9 @@ test('notes: stored on the slide typed on even after a quick move, consecutive s
   await p.evaluate(() => window.__slide.store.gotoSlide(0))
   await quadros(p)
   // Two stores close together (leaving the field stores at once) are one
-  // step, whatever the machine's speed.
+  // step: the page's clock stands still, so a loaded machine's slow keys
+  // do not part them.
+  await p.clock.setFixedTime(Date.now() + 5000)
   await p.click('#notesTa')
   await p.keyboard.type('a')
   await p.evaluate(() => {

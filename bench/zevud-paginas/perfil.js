@@ -14,13 +14,16 @@
 // X screen (vigiar-pixels.py): median, p95 and maximum, with the
 // machine's load beside them.
 //
-//   node bench/zevud-paginas/perfil.js [cem|trezentas|figuras|tabela] [sem-extensoes] [so-teclas] [sem-pixels]
+//   node bench/zevud-paginas/perfil.js [cem|trezentas|figuras|tabela] [sem-extensoes] [so-teclas] [sem-pixels] [pausas]
 //
 // trezentas is the 300-page petition, figuras the same with a picture on
 // every page, tabela one table of 4,000 rows (about 300 pages).
 // sem-extensoes leaves out the extensions added one at a time (minutes on
 // a loaded machine), so-teclas the layouts probed after the typed keys:
-// together, the typing figures alone; sem-pixels the keys to the pixels.
+// together, the typing figures alone; sem-pixels the keys to the pixels;
+// pausas types three keys more to the pixels, each after 35 s without
+// input: WebKit looks at the page's memory every 30 s and may release its
+// caches then, which the next key pays.
 import { spawn, spawnSync } from 'node:child_process';
 import { createInterface } from 'node:readline';
 import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
@@ -40,6 +43,9 @@ const SONDAS = !process.argv.includes('so-teclas');
 const PIXELS = !process.argv.includes('sem-pixels');
 /** Keys typed one at a time with their parts timed. */
 const TECLAS = 21;
+/** Keys typed to the pixels after a pause each (pausas), and the pause. */
+const TECLAS_APOS_PAUSA = process.argv.includes('pausas') ? 3 : 0;
+const PAUSA_MS = 35000;
 const carga = () => Math.round(loadavg()[0] * 10) / 10;
 
 if (!process.env.DISPLAY) {
@@ -252,7 +258,7 @@ try {
         console.info('etapa: pendente na tecla ' + n + ': estilo ' + Math.round(p1 - p0) + ' ms, layout ' + Math.round(performance.now() - p1) + ' ms');
         marca.remove();
         console.info('pixels: tecla ' + n + ' ' + (performance.timeOrigin + e.timeStamp));
-        zevud.esperarLayout().then(() => { contarMudancas('da tecla ' + n + ' até assentar'); console.info('pixels: assentou ' + n); if (n >= ${TECLAS}) ok(); });
+        zevud.esperarLayout().then(() => { contarMudancas('da tecla ' + n + ' até assentar'); console.info('pixels: assentou ' + n); if (n >= ${TECLAS + TECLAS_APOS_PAUSA}) ok(); });
       }, true);
       // The caret's line and the next across the text column: a word
       // made longer at a line's end goes to the next line.
@@ -504,7 +510,8 @@ async function teclasAosPixels(p, alvo) {
   const tempos = [];
   const cargas = [];
   try {
-    for (let k = 1; k <= TECLAS; k++) {
+    for (let k = 1; k <= TECLAS + TECLAS_APOS_PAUSA; k++) {
+      if (k > TECLAS) await new Promise((ok) => setTimeout(ok, PAUSA_MS));
       tela.stdin.write('vai\n');
       await proxima();
       cargas.push(carga());
@@ -519,6 +526,7 @@ async function teclasAosPixels(p, alvo) {
     tela.stdin.end();
     tela.kill();
   }
+  const aposPausa = tempos.splice(TECLAS);
   const validos = tempos.filter(Number.isFinite).sort((a, b) => a - b);
   const q = (f) => validos[Math.min(validos.length - 1, Math.ceil(f * validos.length) - 1)]?.toFixed(1) ?? '—';
   console.log(`  tecla na página ${TREZENTAS ? 150 : 90}, do evento aos pixels (${validos.length} de ${TECLAS} vistas): `
@@ -527,6 +535,10 @@ async function teclasAosPixels(p, alvo) {
   // The first key after the pages settled apart: work left for the first
   // edit shows there, and the median hides it.
   console.log(`  primeira tecla ${Number.isFinite(tempos[0]) ? tempos[0].toFixed(1) : '—'} ms; todas: ${tempos.map((t) => (Number.isFinite(t) ? Math.round(t) : '—')).join(' ')}`);
+  if (aposPausa.length > 0) {
+    console.log(`  cada tecla depois de ${PAUSA_MS / 1000} s sem teclas: ${aposPausa.map((t) => (Number.isFinite(t) ? `${Math.round(t)} ms` : '—')).join(', ')}; `
+      + `carga ${cargas.slice(TECLAS).join(', ')}`);
+  }
 }
 
 const raiz = mkdtempSync(join(tmpdir(), 'corvalindo-perfil-host-'));

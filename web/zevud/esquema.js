@@ -15,6 +15,7 @@ import { Plugin, PluginKey, TextSelection } from '@tiptap/pm/state';
 import { Decoration, DecorationSet } from '@tiptap/pm/view';
 import { borderCss, lineHeightFactor } from './modelo.js';
 import { autoCorrecao } from './autocorrecaoExtensao.js';
+import { semReparoAoDigitar } from './fluxoTabelas.js';
 import {
   corValida, fonteValida, comprimentoValido, alinhamentoVerticalValido, estiloListaValido,
 } from './valoresCss.js';
@@ -453,6 +454,13 @@ export const caretAoFocar = Extension.create({
   },
 });
 
+/** Tables whose editing plugin does not repair them after a key typed in a cell (see fluxoTabelas.js). */
+const TabelaDoTexto = Table.extend({
+  addProseMirrorPlugins() {
+    return this.parent().map(semReparoAoDigitar);
+  },
+});
+
 /**
  * The extension list shared by the main and the header/footer editor.
  * Both hold the autocorrect extension; `extras` are appended (in the main editor
@@ -487,7 +495,7 @@ export function editorExtensions({ extras = [] } = {}) {
         alwaysPreserveAspectRatio: true,
       },
     }),
-    Table.configure({ resizable: true }),
+    TabelaDoTexto.configure({ resizable: true }),
     TableRow,
     TableHeader,
     TableCell,

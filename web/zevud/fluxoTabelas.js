@@ -7,7 +7,7 @@ import { Extension } from '@tiptap/core';
 import { Plugin, PluginKey } from '@tiptap/pm/state';
 import { Decoration, DecorationSet } from '@tiptap/pm/view';
 import { ReplaceStep } from '@tiptap/pm/transform';
-import { TableMap } from '@tiptap/pm/tables';
+import { TableMap, tableEditingKey } from '@tiptap/pm/tables';
 import { contentWidthPx } from './modelo.js';
 import { fatorZoom } from './layoutPagina.js';
 
@@ -177,6 +177,28 @@ export function isInlineEdit(step, doc) {
   if (!inline) return false;
   const $de = doc.resolve(step.from);
   return $de.parent.isTextblock && $de.sameParent(doc.resolve(step.to));
+}
+
+/** Whether every step of the transactions only replaces inline content inside one text block. */
+function soEdicoesEmLinha(transacoes) {
+  return transacoes.every((tr) => tr.steps.every((s, i) => isInlineEdit(s, tr.docs[i])));
+}
+
+/**
+ * `plugin`, when it is the table-editing plugin, without its repair of the
+ * tables changed by transactions that only type or delete text inside
+ * paragraphs: such an edit cannot leave a cell missing or overlapping,
+ * and the repair maps every cell of each changed table (every cell of a
+ * long table at each key). Any other change is still repaired, and the
+ * selection is still kept clear of a cell's edges.
+ */
+export function semReparoAoDigitar(plugin) {
+  const reparar = plugin.spec.appendTransaction;
+  if (plugin.spec.key !== tableEditingKey || !reparar) return plugin;
+  return new Plugin({
+    ...plugin.spec,
+    appendTransaction: (transacoes, anterior, estado) => reparar(transacoes, soEdicoesEmLinha(transacoes) ? estado : anterior, estado),
+  });
 }
 
 function mesmaLista(a, b) {

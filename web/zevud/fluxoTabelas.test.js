@@ -4,7 +4,9 @@ import { getSchema } from '@tiptap/core';
 import { Slice, Fragment } from '@tiptap/pm/model';
 import { ReplaceStep, Transform } from '@tiptap/pm/transform';
 import { editorExtensions, pageBreak } from './esquema.js';
-import { flexWidthCss, tableRowLayout, isInlineEdit, linhaDaMudanca } from './fluxoTabelas.js';
+import { EditorState } from '@tiptap/pm/state';
+import { tableEditing } from '@tiptap/pm/tables';
+import { flexWidthCss, tableRowLayout, isInlineEdit, linhaDaMudanca, semReparoAoDigitar } from './fluxoTabelas.js';
 import { documentCounts } from './layoutPagina.js';
 
 const schema = getSchema(editorExtensions({ extras: [pageBreak] }));
@@ -132,5 +134,27 @@ test('linhaDaMudanca: a linha que guarda a mudança inteira, nas duas versões d
   for (const [nome, mudar, esperada] of casos) {
     const novo = mudar(new Transform(doc)).doc;
     assert.equal(linhaDaMudanca(doc, novo), esperada, nome);
+  }
+});
+
+test('semReparoAoDigitar: a tabela é reparada depois de toda mudança que não seja só texto dentro de parágrafos', () => {
+  // The second row lacks a cell: the table-editing plugin adds it to any table a transaction changed.
+  const doc = schema.nodeFromJSON({ type: 'doc', content: [{ type: 'table', content: [linha(celula('A1'), celula('B1')), linha(celula('A2'))] }] });
+  let a2 = null;
+  doc.descendants((n, pos) => { if (n.isText && n.text === 'A2') a2 = pos; });
+  const fimDaTabela = doc.child(0).nodeSize - 1;
+  const celulasPorLinha = (d) => { const t = d.child(0); return Array.from({ length: t.childCount }, (_, i) => t.child(i).childCount); };
+  const casos = [
+    // [change, the transaction, cells per row after it: with the plugin as it comes, and as the text editor uses it]
+    ['uma letra digitada', (st) => st.tr.insertText('x', a2 + 1), [2, 2], [2, 1]],
+    ['uma letra apagada', (st) => st.tr.delete(a2, a2 + 1), [2, 2], [2, 1]],
+    ['uma linha nova', (st) => st.tr.insert(fimDaTabela, schema.nodeFromJSON(linha(celula('A3'), celula('B3')))), [2, 2, 2], [2, 2, 2]],
+    ['um parágrafo a mais numa célula', (st) => st.tr.insert(a2 + 3, schema.nodeFromJSON(p('mais'))), [2, 2], [2, 2]],
+  ];
+  for (const [nome, mudar, comum, doTexto] of casos) {
+    for (const [plugin, esperado] of [[tableEditing(), comum], [semReparoAoDigitar(tableEditing()), doTexto]]) {
+      const estado = EditorState.create({ doc, plugins: [plugin] });
+      assert.deepEqual(celulasPorLinha(estado.apply(mudar(estado)).doc), esperado, nome);
+    }
   }
 });

@@ -301,10 +301,14 @@ private:
         g_mkdir_with_parents(cache, 0700);
         g_chmod(dados, 0700);
         g_chmod(cache, 0700);
-        // Memory settings of a document editor: caches are released early
-        // (from a third of 1 GiB on, urgently from half), a process is never
-        // killed for its size (it holds the user's document), and nothing is
-        // kept for going back and forth between pages.
+        // Memory settings of a document editor: caches are released from a
+        // third of 3 GiB on (urgently from half), a process is never killed
+        // for its size (it holds the user's document), and nothing is kept
+        // for going back and forth between pages. WebKit looks at the page's
+        // memory every 30 s and, past the first mark, drops the style and
+        // the line layout of the whole page: a long document holds 300 to
+        // 800 MB, and with a mark at 341 MB the first key after each such
+        // release laid every row and line out again (seconds in a long table).
         WebKitMemoryPressureSettings* pressao = webkit_memory_pressure_settings_new();
         webkit_memory_pressure_settings_set_memory_limit(pressao, LIMITE_MEMORIA_MB);
         webkit_memory_pressure_settings_set_kill_threshold(pressao, 0);
@@ -806,7 +810,7 @@ private:
     std::shared_ptr<OuvintesPagina> m_ouvintes = std::make_shared<OuvintesPagina>();
     GuardaFechamento m_guarda;
     static constexpr gint64 INTERVALO_MINIMO_RECARGA = 30 * G_USEC_PER_SEC;
-    static constexpr guint LIMITE_MEMORIA_MB = 1024;
+    static constexpr guint LIMITE_MEMORIA_MB = 3072;
     gint64 m_ultima_recarga = 0;
     WebKitWebContext* m_web = nullptr;
     WebKitWebView* m_view = nullptr;

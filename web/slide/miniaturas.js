@@ -21,8 +21,13 @@ const LARGURA_CLASSIFICACAO = 220
 const ESPERA_AJUSTE_MS = 30
 /** How far beyond the visible part of a list its items get their markup: one list height above and below. */
 const MARGEM_PERTO = '100% 0px'
-/** Longest stretch of one idle slice, so no task of the page grows long. */
-const FATIA_MS = 24
+/**
+ * Longest stretch of one idle slice. Each slice ends with one fitting pass
+ * and the engine lays out and paints between slices, so a few long slices
+ * finish sooner than many short ones; this one stays under a tenth of a
+ * second of a task.
+ */
+const FATIA_MS = 50
 /** A press must move this far (screen px) before it drags. */
 const LIMIAR_ARRASTO = 5
 /** Near the list's top or bottom edge a drag scrolls it this much per move. */
@@ -275,7 +280,8 @@ const aoAproximar = medida((entradas) => {
   for (const e of entradas) {
     painel.perto.set(e.target, e.isIntersecting)
     if (!e.isIntersecting || !e.target.isConnected || !desatualizado(e.target, tema)) continue
-    if (naFaixa(e.target.getBoundingClientRect(), area)) desenharItem(e.target)
+    // Where the observer saw it: asking the page would lay it out again after each drawing.
+    if (naFaixa(e.boundingClientRect, area)) desenharItem(e.target)
     else if (!painel.fila.includes(e.target)) painel.fila.push(e.target)
   }
   agendarFila()
@@ -332,17 +338,20 @@ export function refreshThumbs() {
     }
   }
   // In sight now (the current one always), those near it in idle slices;
-  // the others, never drawn or now stale, when the observer brings them near.
+  // the others, never drawn or now stale, when the observer brings them near
+  // (their keys are not even made now). Every place is read before the
+  // first drawing, so the pane is laid out once, not once per thumbnail.
   const area = pane.getBoundingClientRect()
-  const depois = []
+  const lugares = itens.map((item) => item.getBoundingClientRect())
+  const [agora, depois] = [[], []]
   // The theme's text once for all the keys of this pass.
   const tema = JSON.stringify(S.pres.theme)
   for (const [i, item] of itens.entries()) {
-    if (!desatualizado(item, tema)) continue
-    const r = item.getBoundingClientRect()
-    if (i === S.cur || naFaixa(r, area)) desenharItem(item)
-    else if (naFaixa(r, area, area.height)) depois.push(item)
+    const emVista = i === S.cur || naFaixa(lugares[i], area)
+    if (!emVista && !naFaixa(lugares[i], area, area.height)) continue
+    if (desatualizado(item, tema)) (emVista ? agora : depois).push(item)
   }
+  for (const item of agora) desenharItem(item)
   painel.fila = depois
   agendarFila()
   avisarSePronto()

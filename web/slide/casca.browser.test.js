@@ -349,6 +349,26 @@ test('a thumbnail far below sight holds no markup in a frame of its final size; 
   assert.deepEqual(p.erros, [])
 })
 
+test('the sorter draws the items near sight; one far below keeps an empty frame of its final size until scrolled to, then is drawn and fitted', async () => {
+  const p = await pagina({ altura: 500 })
+  const pres = apresentacao(60)
+  for (const s of pres.slides) s.els[1].tx.paras = Array.from({ length: 6 }, (_, k) => ({ runs: [{ t: `Cláusula ${k + 1}: o locatário pagará o aluguel até o quinto dia útil de cada mês` }] }))
+  await carregar(p, pres)
+  await p.click('[data-view="sorter"]')
+  const item = (i) => p.evaluate((i) => {
+    const quadro = document.querySelector(`#sorter .si[data-i="${i}"] .tf`)
+    const caixa = quadro.querySelector('.tb[data-auto="1"]')
+    return { altura: quadro.clientHeight, titulo: quadro.querySelector('.sl')?.textContent.startsWith(`Slide ${i + 1}`) ?? null, escala: caixa && getComputedStyle(caixa).getPropertyValue('--fs').trim() }
+  }, i)
+  const primeiro = await item(0)
+  assert.ok(primeiro.altura === 124 && primeiro.titulo && Number(primeiro.escala) > 0.3 && Number(primeiro.escala) < 1, JSON.stringify(primeiro))
+  assert.deepEqual(await item(59), { altura: 124, titulo: null, escala: null })
+  await p.evaluate(() => { const s = document.getElementById('sorter'); s.scrollTop = s.scrollHeight })
+  await p.waitForFunction(() => document.querySelector('#sorter .si[data-i="59"] .tb[data-auto="1"]')?.style.getPropertyValue('--fs'))
+  assert.deepEqual(await item(59), primeiro)
+  assert.deepEqual(p.erros, [])
+})
+
 test('the pane gives a raster picture one object URL with the same pixels, an SVG its data URL, and revokes the URL once the picture leaves the media', async () => {
   const p = await pagina()
   // A photo-like JPEG (noise, so it does not compress to nothing) made by the browser's own encoder.

@@ -174,11 +174,12 @@ function ajustar(frames) {
 }
 
 // An item of the side pane comes near sight and is laid out again: its frame
-// drawn meanwhile is fitted now.
+// drawn meanwhile is fitted with the others that came near with it (the
+// engine tells each item apart, in one go), in one pass.
 const aoVoltarAVista = medida((e) => {
   painel.saltados.set(e.currentTarget, e.skipped)
   const f = e.currentTarget.querySelector('.tf')
-  if (!e.skipped && painel.foraDeVista.delete(f)) ajustar([f])
+  if (!e.skipped && painel.foraDeVista.delete(f)) ajustarDepois(f)
 })
 
 function ajustarDepois(frame) {

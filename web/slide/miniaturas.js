@@ -392,12 +392,14 @@ export function renderSorter() {
   sorter.innerHTML = S.pres.slides.map((slide, i) =>
     `<div class="${['si', sel.has(i) ? 'sel' : '', slide.hidden ? 'hidden' : ''].filter(Boolean).join(' ')}" data-i="${i}">`
     + `<div class="tf" style="width:${LARGURA_CLASSIFICACAO}px;height:${altura}px"></div><div class="no">${i + 1}</div></div>`).join('')
+  // Every place read before the first drawing: the sorter is laid out once.
   const area = sorter.getBoundingClientRect()
+  const itens = [...sorter.children]
+  const perto = itens.map((item) => naFaixa(item.getBoundingClientRect(), area, area.height))
   const quadros = []
-  for (const item of sorter.children) {
-    if (naFaixa(item.getBoundingClientRect(), area, area.height)) {
-      if (desenharNaClassificacao(item)) quadros.push(item.firstElementChild)
-    } else painel.observadorClassificacao?.observe(item)
+  for (const [k, item] of itens.entries()) {
+    if (!perto[k]) painel.observadorClassificacao?.observe(item)
+    else if (desenharNaClassificacao(item)) quadros.push(item.firstElementChild)
   }
   shrinkToFit(quadros)
 }

@@ -1,9 +1,10 @@
 // The thumbnail benchmark of miniaturas.js in WebKitGTK, the engine users
 // run: the same page in the test build of the host. Prints the median time
-// of one go over 200 slides (markup, insertion, fitting) and the time the
-// real thumbnails pane takes to draw them all in its idle slices (fitting
-// the text of those in sight; the others' waits until they come near),
-// beside the machine's load. On a busy machine the wall clock also counts
+// of one go over 200 slides (markup, insertion, fitting), the time the real
+// thumbnails pane takes to draw and fit the thumbnails in sight and near it
+// (the others get their markup as scrolling brings them near), and the time
+// it takes to draw those at its end after a jump there, beside the
+// machine's load. On a busy machine the wall clock also counts
 // the time other processes held the processor, so each road also prints the
 // processor time WebKit's page process spent on it (read from /proc at marks
 // the page prints, with a pause after each). Needs the native build (bash
@@ -45,7 +46,7 @@ const marca = (nome) => { console.info('marca: ' + nome); return new Promise((ok
     document.getElementById('painel').textContent = '';
     await marca('painel');
     const painel = [];
-    for (let r = 0; r < ${REPETICOES}; r++) painel.push(await window.painel());
+    for (let r = 0; r < ${REPETICOES}; r++) painel.push({ ...await window.painel(), salto: await window.salto() });
     await marca('fim');
     console.info('resultado: ' + JSON.stringify({ elementos, umaVez, painel }));
   } catch (e) {
@@ -79,8 +80,10 @@ try {
     + `shrink-to-fit ${ms(de(r.umaVez, 'encolher'))}, total ${ms(de(r.umaVez, 'total'))}, até a tarefa seguinte ${ms(de(r.umaVez, 'depois'))}; `
     + `processador da página ${porRepeticao('uma-vez', 'painel')} por repetição`);
   console.log(`  painel de miniaturas, em fatias ociosas: ${ms(de(r.painel, 'total'))} (mín ${Math.min(...r.painel.map((m) => m.total)).toFixed(0)} ms; `
+    + `${r.painel[0].miniaturas} com marcação, as demais ao rolar; `
     + `maior tarefa ${Math.round(Math.max(...r.painel.map((m) => m.maior)))} ms; meta: abaixo de 2000 ms); `
-    + `processador da página ${porRepeticao('painel', 'fim')} por repetição`);
+    + `salto ao fim do painel ${ms(mediana(r.painel.map((m) => m.salto.total)))}; `
+    + `processador da página ${porRepeticao('painel', 'fim')} por repetição (com o salto)`);
 } finally {
   rmSync(pasta, { recursive: true, force: true });
 }

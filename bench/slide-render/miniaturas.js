@@ -3,7 +3,8 @@
 // its scaled frame, laid out, and the shrink pass run over them. Prints the
 // median time of the repetitions, its three parts, and the time the page's
 // main thread itself spent (script, style and layout); then the time the
-// real thumbnails pane takes to draw them all in its idle slices.
+// real thumbnails pane takes to draw and fit those in sight and near it
+// (the others get their markup as scrolling brings them near).
 //   node bench/slide-render/miniaturas.js [slides] [repetições]
 import { abrirPaginaTeste } from '../../tests/apoio/paginaTeste.js';
 import { paginaMiniaturas, CORPO_MINIATURAS } from './paginaMiniaturas.js';
@@ -50,7 +51,7 @@ try {
   console.log(`           total         ${ms(mediana('total'))}  (meta: abaixo de 2000 ms)`);
   console.log(`  processador da página: ${ms(mediana('cpu'))}  (script ${mediana('script').toFixed(0)}, estilo ${mediana('estilo').toFixed(0)}, layout ${mediana('layout').toFixed(0)} ms)`);
   const doPainel = painel.map((m) => m.total).sort((a, b) => a - b)[Math.floor(painel.length / 2)];
-  console.log(`  painel de miniaturas, em fatias ociosas: ${ms(doPainel)}  (mediana; maior tarefa ${Math.round(Math.max(...painel.map((m) => m.maior)))} ms; meta: abaixo de 2000 ms)`);
+  console.log(`  painel de miniaturas, em fatias ociosas: ${ms(doPainel)}  (mediana; ${painel[0].miniaturas} com marcação; maior tarefa ${Math.round(Math.max(...painel.map((m) => m.maior)))} ms; meta: abaixo de 2000 ms)`);
 } finally {
   await ctx.fechar();
 }

@@ -1,10 +1,12 @@
 // The page both thumbnail benchmarks run (chromium and WebKitGTK): 200
-// slides of 30 elements each, drawn as the thumbnails pane draws them. Two
+// slides of 30 elements each, drawn as the thumbnails pane draws them. Three
 // roads: \`desenhar()\`, every slide's markup built, inserted into its scaled
 // frame, laid out and fitted in one go (the engine's own cost); and
-// \`painel()\`, the real pane loading the presentation and drawing it in its
-// idle slices, until every thumbnail is drawn and those in sight fitted
-// (the pane fits the others' text when they come near sight).
+// \`painel()\`, the real pane loading the presentation until the thumbnails
+// in sight and within one pane height of it are drawn and fitted (the pane
+// gives the others their markup as scrolling brings them near); and
+// \`salto()\`, the pane then scrolled to its end, until the thumbnails there
+// are drawn and fitted.
 // \`web\` is the path of web/ as the bundler resolves it from the entry.
 export const paginaMiniaturas = (web) => `
 import '${web}slide/texto.css';
@@ -87,18 +89,28 @@ window.depois = async () => {
   return performance.now() - t0;
 };
 // The pane's own road: the store loads the deck, the pane draws what is in
-// sight at once and the rest in idle slices; the figure ends when the last
-// thumbnail is drawn and the text of those in sight fitted.
+// sight at once and what is near it in idle slices; the figure ends when
+// those are drawn and their text fitted.
 window.painel = async () => {
   const thumbs = document.getElementById('thumbs');
   thumbs.textContent = '';
+  thumbs.scrollTop = 0;
   const t0 = performance.now();
   loadPres(JSON.parse(JSON.stringify(window.pres)));
   await thumbsReady();
-  await new Promise((ok) => setTimeout(ok, 40));
-  const t1 = performance.now() - 40;
+  const t1 = performance.now();
   const fitted = thumbs.querySelectorAll('.tb[data-auto="1"][style*="--fs"]').length;
   return { total: t1 - t0, maior: thumbsLongestTask(), miniaturas: thumbs.querySelectorAll('.tfs').length, caixas: fitted };
+};
+// The pane scrolled to its end at once: the figure ends when the last
+// thumbnail has its markup and the pane has drawn and fitted all it waits for.
+window.salto = async () => {
+  const thumbs = document.getElementById('thumbs');
+  const t0 = performance.now();
+  thumbs.scrollTop = thumbs.scrollHeight;
+  while (!thumbs.lastElementChild.querySelector('.tfs')) await new Promise((ok) => requestAnimationFrame(ok));
+  await thumbsReady();
+  return { total: performance.now() - t0, miniaturas: thumbs.querySelectorAll('.tfs').length };
 };
 initThumbs(document.getElementById('thumbs'), document.getElementById('sorter'));
 window.pronto = true;

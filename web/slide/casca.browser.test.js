@@ -49,37 +49,67 @@ async function carregar(p, pres) {
   await quadros(p)
 }
 
+/** Mean difference per channel between two PNG screenshots (base64) of one size, measured in the page. */
+const diferencaDePixels = (p, x, y) => p.evaluate(async ([x, y]) => {
+  const pixels = async (b64) => {
+    const img = new Image()
+    img.src = 'data:image/png;base64,' + b64
+    await img.decode()
+    const c = Object.assign(document.createElement('canvas'), { width: img.width, height: img.height })
+    c.getContext('2d').drawImage(img, 0, 0)
+    return c.getContext('2d').getImageData(0, 0, img.width, img.height).data
+  }
+  const [u, v] = [await pixels(x), await pixels(y)]
+  let soma = 0
+  for (let i = 0; i < u.length; i++) soma += Math.abs(u[i] - v[i])
+  return soma / u.length
+}, [x, y])
+
 /** Marks every drawn pane thumbnail; after a change, the indices whose drawing is new. */
 const marcar = (p) => p.evaluate(() => { for (const t of document.querySelectorAll('#thumbs .tfs')) t.dataset.velho = '1' })
 const redesenhados = (p) => p.evaluate(async () => {
   await window.__slide.thumbsReady()
-  return [...document.querySelectorAll('#thumbs .ti')].filter((it) => !it.querySelector('.tfs[data-velho]')).map((it) => Number(it.dataset.i))
+  return [...document.querySelectorAll('#thumbs .ti')].filter((it) => it.querySelector('.tfs') && !it.querySelector('.tfs[data-velho]')).map((it) => Number(it.dataset.i))
 })
 
-test('a change redraws only the thumbnails whose look it changed, the ones out of sight included', async () => {
+/** Waits until every item of the pane in sight shows a drawing made after the last marking. */
+const emDia = (p) => p.waitForFunction(() => {
+  const pane = document.getElementById('thumbs')
+  const area = pane.getBoundingClientRect()
+  return [...pane.querySelectorAll('.ti')].every((it) => {
+    const r = it.getBoundingClientRect()
+    return r.bottom < area.top || r.top > area.bottom || (it.querySelector('.tfs .sl') && !it.querySelector('.tfs[data-velho]'))
+  })
+})
+
+test('a change redraws only the thumbnails near sight whose look it changed; the far ones are drawn, as they are then, when scrolled to', async () => {
   const p = await pagina({ altura: 500 })
-  // Loading draws the thumbnails in sight at once and the rest afterwards.
-  const desenhados = await p.evaluate(async (dados) => {
+  const n = 20
+  // Loading draws the thumbnails in sight at once and those near them afterwards; the far ones keep an empty frame of the same size.
+  const carga = await p.evaluate(async (dados) => {
     window.__slide.store.loadPres(dados)
     const logo = document.querySelectorAll('#thumbs .tfs').length
     await window.__slide.thumbsReady()
-    return [logo, document.querySelectorAll('#thumbs .tfs').length]
-  }, apresentacao(12))
-  assert.ok(desenhados[0] > 0 && desenhados[0] < 12, `drawn at once: ${desenhados[0]}`)
-  assert.equal(desenhados[1], 12)
-  const todos = (n) => Array.from({ length: n }, (_, i) => i)
+    const itens = [...document.querySelectorAll('#thumbs .ti')]
+    return { logo, perto: document.querySelectorAll('#thumbs .tfs').length, vazios: itens.filter((it) => !it.querySelector('.tf').firstChild).map((it) => Number(it.dataset.i)), alturas: [...new Set(itens.map((it) => it.querySelector('.tf').clientHeight))] }
+  }, apresentacao(n))
+  const { logo, perto } = carga
+  assert.ok(logo > 0 && logo < perto && perto < n, JSON.stringify(carga))
+  assert.deepEqual(carga.vazios, Array.from({ length: n - perto }, (_, i) => perto + i))
+  assert.deepEqual(carga.alturas, [93])
+  const de = (a, b) => Array.from({ length: b - a }, (_, i) => a + i)
   for (const [mudanca, esperado] of [
     ['one element edited on slide 4', [3]],
-    ['theme changed', todos(12)],
-    ['slide inserted at 9', [9, 10, 11, 12]],
-    ['picture added on slide 1', todos(13)],
+    ['theme changed', de(0, perto)],
+    ['slide inserted at 2', de(2, perto)],
+    ['picture added on slide 1', de(0, perto)],
   ]) {
     await marcar(p)
     await p.evaluate(([nome, tema, img]) => {
       const { commit, S } = window.__slide.store
       if (nome === 'one element edited on slide 4') commit('Mover', () => { S.pres.slides[3].els[1].x += 40 })
       if (nome === 'theme changed') commit('Tema', () => { S.pres.theme = tema })
-      if (nome === 'slide inserted at 9') commit('Novo Slide', () => { S.pres.slides.splice(9, 0, { ...structuredClone(S.pres.slides[0]), id: 'novo' }) })
+      if (nome === 'slide inserted at 2') commit('Novo Slide', () => { S.pres.slides.splice(2, 0, { ...structuredClone(S.pres.slides[0]), id: 'novo' }) })
       if (nome === 'picture added on slide 1') {
         commit('Imagem', () => {
           S.pres.media.m1 = 'data:image/png;base64,iVBORw0KGgo='
@@ -89,9 +119,15 @@ test('a change redraws only the thumbnails whose look it changed, the ones out o
     }, [mudanca, buildTheme('sobriedade', 2), newImage('m1', 10, 10, 100, 80)])
     assert.deepEqual(await redesenhados(p), esperado, mudanca)
   }
-  // The pane ends with one drawn thumbnail per slide, numbered in order.
-  const numeros = await p.evaluate(() => [...document.querySelectorAll('#thumbs .ti')].map((it) => [it.querySelector('.num').textContent, Boolean(it.querySelector('.tfs .sl'))]))
-  assert.deepEqual(numeros, Array.from({ length: 13 }, (_, i) => [String(i + 1), true]))
+  // Scrolled through, every thumbnail is drawn anew, the one left stale by the insertion included, numbered in order.
+  const [altura, total] = await p.evaluate(() => [document.getElementById('thumbs').clientHeight, document.getElementById('thumbs').scrollHeight])
+  for (let topo = altura; topo < total; topo += altura) {
+    await p.evaluate((topo) => { document.getElementById('thumbs').scrollTop = topo }, topo)
+    await emDia(p)
+  }
+  const numeros = await p.evaluate(() => [...document.querySelectorAll('#thumbs .ti')].map((it) => [it.querySelector('.num').textContent, Boolean(it.querySelector('.tfs .sl') && !it.querySelector('.tfs[data-velho]'))]))
+  assert.deepEqual(numeros, Array.from({ length: n + 1 }, (_, i) => [String(i + 1), true]))
+  assert.equal(await p.evaluate(() => document.getElementById('thumbs').scrollHeight), total, 'drawing changes no height')
   assert.deepEqual(p.erros, [])
 })
 
@@ -257,39 +293,79 @@ test('thumbnails drawn while the sorter hides the pane are fitted when it shows 
   assert.ok(Number(ajustada) > 0.3 && Number(ajustada) < 1, ajustada)
   await p.click('[data-view="sorter"]')
   await marcar(p)
-  // Deleting the first slide renumbers the others: their pane thumbnails are drawn again, hidden.
+  // Deleting the first slide renumbers the others: the current one is drawn
+  // again, hidden; the other, out of sight, is stale until the pane shows.
   await p.evaluate(() => window.__slide.acoes.deleteSlides([0]))
-  assert.deepEqual(await redesenhados(p), [0, 1])
+  assert.deepEqual(await redesenhados(p), [0])
   await p.click('[data-view="normal"]')
   await p.waitForFunction((v) => getComputedStyle(document.querySelector('#thumbs .ti[data-id="s3"] .tb[data-auto="1"]')).getPropertyValue('--fs').trim() === v, ajustada, { timeout: 5000 })
   assert.deepEqual(p.erros, [])
 })
 
-test('thumbnails far out of sight get their text fitted and their pictures loaded as scrolling brings them near', async () => {
+test('a thumbnail far below sight holds no markup in a frame of its final size; scrolled to, it is drawn, fitted and loaded like the first, with a change made while it was far', async () => {
   const p = await pagina({ altura: 500 })
   const pres = apresentacao(40)
   pres.media = { m1: 'data:image/svg+xml;base64,' + Buffer.from('<svg xmlns="http://www.w3.org/2000/svg" width="40" height="30"><rect width="40" height="30" fill="#d00000"/></svg>').toString('base64') }
+  // Every slide alike (4:3, so the frame is not the style sheet's 16:9 one): the same title, box and six long paragraphs, which shrink.
+  pres.h = pres.w * 3 / 4
   for (const s of pres.slides) {
+    s.els[0].tx.paras = [{ runs: [{ t: 'Contrato de locação' }] }]
     s.els[1].tx.paras = Array.from({ length: 6 }, (_, k) => ({ runs: [{ t: `Cláusula ${k + 1}: o locatário pagará o aluguel até o quinto dia útil de cada mês` }] }))
+    s.els.at(-1).tx.paras = [{ runs: [{ t: 'Caixa' }] }]
     s.els.push({ ...newImage('m1', 900, 500, 200, 150), id: `foto${s.id}` })
   }
   await carregar(p, pres)
   const estado = (id) => p.evaluate((id) => {
     const item = document.querySelector(`#thumbs .ti[data-id="${id}"]`)
-    return { escala: getComputedStyle(item.querySelector('.tb[data-auto="1"]')).getPropertyValue('--fs').trim(), foto: item.querySelector('img').naturalWidth }
+    const caixa = item.querySelector('.tb[data-auto="1"]')
+    return { escala: caixa && getComputedStyle(caixa).getPropertyValue('--fs').trim(), foto: item.querySelector('img')?.naturalWidth, altura: item.querySelector('.tf').clientHeight, texto: item.querySelector('.tf').textContent }
   }, id)
   const ajustada = (id) => p.waitForFunction((id) => {
-    const v = Number(getComputedStyle(document.querySelector(`#thumbs .ti[data-id="${id}"] .tb[data-auto="1"]`)).getPropertyValue('--fs'))
+    const caixa = document.querySelector(`#thumbs .ti[data-id="${id}"] .tb[data-auto="1"]`)
+    const v = caixa && Number(getComputedStyle(caixa).getPropertyValue('--fs'))
     return v > 0 && v < 1 && document.querySelector(`#thumbs .ti[data-id="${id}"] img`).naturalWidth > 0
   }, id)
-  await ajustada('s1')
-  const primeira = await estado('s1')
-  assert.ok(Number(primeira.escala) > 0.3 && Number(primeira.escala) < 1 && primeira.foto === 40, JSON.stringify(primeira))
-  // Drawn in the idle slices, the last one waits out of sight with its text unfitted.
-  assert.equal((await estado('s40')).escala, '')
+  await ajustada('s2')
+  const segunda = await estado('s2')
+  assert.ok(Number(segunda.escala) > 0.3 && Number(segunda.escala) < 1 && segunda.foto === 40 && segunda.altura === 125, JSON.stringify(segunda))
+  assert.deepEqual(await estado('s40'), { escala: null, foto: undefined, altura: 125, texto: '' })
+  const pixelsDe = async (id) => (await p.locator(`#thumbs .ti[data-id="${id}"] .tf`).screenshot()).toString('base64')
+  const pixelsDaSegunda = await pixelsDe('s2')
+  const rolagem = () => p.evaluate(() => document.getElementById('thumbs').scrollHeight)
+  const total = await rolagem()
+  // Slide 40 changed while far: its thumbnail is drawn as it is when it comes near.
+  await p.evaluate(() => {
+    const { commit, S } = window.__slide.store
+    commit('Texto', () => { S.pres.slides[39].els[0].tx.paras = [{ runs: [{ t: 'Contrato aditado' }] }] })
+  })
   await p.evaluate(() => { const t = document.getElementById('thumbs'); t.scrollTop = t.scrollHeight })
+  await ajustada('s39')
   await ajustada('s40')
-  assert.deepEqual(await estado('s40'), primeira)
+  assert.deepEqual(await estado('s39'), segunda)
+  assert.ok(await diferencaDePixels(p, await pixelsDe('s39'), pixelsDaSegunda) < 1, 'the same pixels as a thumbnail drawn at once')
+  const ultima = await estado('s40')
+  assert.deepEqual({ ...ultima, texto: ultima.texto.includes('Contrato aditado') }, { ...segunda, texto: true })
+  assert.equal(await rolagem(), total, 'the pane keeps its height')
+  assert.deepEqual(p.erros, [])
+})
+
+test('the sorter draws the items near sight; one far below keeps an empty frame of its final size until scrolled to, then is drawn and fitted', async () => {
+  const p = await pagina({ altura: 500 })
+  const pres = apresentacao(60)
+  for (const s of pres.slides) s.els[1].tx.paras = Array.from({ length: 6 }, (_, k) => ({ runs: [{ t: `Cláusula ${k + 1}: o locatário pagará o aluguel até o quinto dia útil de cada mês` }] }))
+  await carregar(p, pres)
+  await p.click('[data-view="sorter"]')
+  const item = (i) => p.evaluate((i) => {
+    const quadro = document.querySelector(`#sorter .si[data-i="${i}"] .tf`)
+    const caixa = quadro.querySelector('.tb[data-auto="1"]')
+    return { altura: quadro.clientHeight, titulo: quadro.querySelector('.sl')?.textContent.startsWith(`Slide ${i + 1}`) ?? null, escala: caixa && getComputedStyle(caixa).getPropertyValue('--fs').trim() }
+  }, i)
+  const primeiro = await item(0)
+  assert.ok(primeiro.altura === 124 && primeiro.titulo && Number(primeiro.escala) > 0.3 && Number(primeiro.escala) < 1, JSON.stringify(primeiro))
+  assert.deepEqual(await item(59), { altura: 124, titulo: null, escala: null })
+  await p.evaluate(() => { const s = document.getElementById('sorter'); s.scrollTop = s.scrollHeight })
+  await p.waitForFunction(() => document.querySelector('#sorter .si[data-i="59"] .tb[data-auto="1"]')?.style.getPropertyValue('--fs'))
+  assert.deepEqual(await item(59), primeiro)
   assert.deepEqual(p.erros, [])
 })
 
@@ -333,21 +409,7 @@ test('the pane gives a raster picture one object URL with the same pixels, an SV
     return (await quadro.screenshot()).toString('base64')
   }
   const [comObjeto, comDados, vazio] = [await comEndereco(a), await comEndereco(jpeg), await comEndereco(svg)]
-  const diferenca = (x, y) => p.evaluate(async ([x, y]) => {
-    const pixels = async (b64) => {
-      const img = new Image()
-      img.src = 'data:image/png;base64,' + b64
-      await img.decode()
-      const c = Object.assign(document.createElement('canvas'), { width: img.width, height: img.height })
-      c.getContext('2d').drawImage(img, 0, 0)
-      return c.getContext('2d').getImageData(0, 0, img.width, img.height).data
-    }
-    const [u, v] = [await pixels(x), await pixels(y)]
-    let soma = 0
-    for (let i = 0; i < u.length; i++) soma += Math.abs(u[i] - v[i])
-    return soma / u.length
-  }, [x, y])
-  const [mesma, outra] = [await diferenca(comObjeto, comDados), await diferenca(comObjeto, vazio)]
+  const [mesma, outra] = [await diferencaDePixels(p, comObjeto, comDados), await diferencaDePixels(p, comObjeto, vazio)]
   assert.ok(mesma < 1 && outra > 10, `mean difference ${mesma} from the data URL, ${outra} from another picture`)
   const carrega = (url) => p.evaluate((url) => fetch(url).then(() => true, () => false), url)
   assert.equal(await carrega(a), true)

@@ -1,9 +1,15 @@
 // The thumbnails pane of the normal view and the slide sorter. Both draw each
 // slide with the renderer in its thumbnail mode, scaled down. The pane keeps
 // one key per slide of what its thumbnail shows, so a refresh redraws only
-// the thumbnails whose slide, number, theme, size or media changed. The
-// thumbnails in sight are drawn at once; the rest follow in idle slices, so a
-// long presentation shows its first slide without waiting for all of them.
+// the thumbnails whose slide, number, theme, size or media changed. Only the
+// thumbnails in sight or within one pane height of it hold their slide's
+// markup: those in sight are drawn at once, those near follow in idle
+// slices, and the rest keep an empty frame of their final size (number,
+// selection, dragging and the context menu work on it) until scrolling
+// brings them near. A slide changed while its thumbnail is far is only
+// stale: drawn again when it comes near. Markup left out of the page costs
+// the engine no parsing and no style, which it spends even on content out
+// of sight; the sorter draws its items the same way.
 import { S, emit, gotoSlide, on } from './documento.js'
 import { addSlide, deleteSlides, duplicateSlides, hideSlides, moveSlides, resetSlide } from './acoes.js'
 import { ctxMenu, hooks as canvasHooks } from './tela.js'
@@ -13,8 +19,15 @@ import { isRendered, shrinkToFit } from './textoHtml.js'
 const LARGURA_PAINEL = 166
 const LARGURA_CLASSIFICACAO = 220
 const ESPERA_AJUSTE_MS = 30
-/** Longest stretch of one idle slice, so no task of the page grows long. */
-const FATIA_MS = 24
+/** How far beyond the visible part of a list its items get their markup: one list height above and below. */
+const MARGEM_PERTO = '100% 0px'
+/**
+ * Longest stretch of one idle slice. Each slice ends with one fitting pass
+ * and the engine lays out and paints between slices, so a few long slices
+ * finish sooner than many short ones; this one stays under a tenth of a
+ * second of a task.
+ */
+const FATIA_MS = 50
 /** A press must move this far (screen px) before it drags. */
 const LIMIAR_ARRASTO = 5
 /** Near the list's top or bottom edge a drag scrolls it this much per move. */
@@ -88,6 +101,10 @@ const painel = {
   /** Item of the side pane → whether it is left out of the layout, as its last event told. */
   saltados: new WeakMap(),
   fila: [], relogioFila: null, esperando: [],
+  /** Observes the items of the side pane and of the sorter coming near sight or leaving it. */
+  observador: null, observadorClassificacao: null,
+  /** Item of the side pane → whether it is near sight, as the observer last told. */
+  perto: new WeakMap(),
   /** Longest deferred task so far, in ms (the start-up benchmark prints it). */
   maiorTarefa: 0,
 }
@@ -116,14 +133,22 @@ export function renderThumb(frame, pres, slide, index, width, idPrefix, endereco
   const s = width / pres.w
   const ids = new Set()
   const endereco = enderecoDeMidia && ((id, dados) => { ids.add(id); return enderecoDeMidia(id, dados) })
-  frame.style.width = `${width}px`
-  frame.style.height = `${Math.round(pres.h * s)}px`
+  dimensionar(frame, pres, width)
   frame.innerHTML = `<div class="tfs" style="transform:scale(${s});width:${pres.w}px;height:${pres.h}px">`
     + `${renderSlide(pres, slide, { mode: 'thumb', slideNum: index + 1, idp: idPrefix + slide.id, enderecoDeMidia: endereco })}</div>`
   if (enderecoDeMidia) midiaDoQuadro.set(frame, ids)
   const sl = frame.querySelector('.sl')
   if (sl && pres.theme?.colors?.hlink) sl.style.setProperty('--hl', pres.theme.colors.hlink)
 }
+
+/** Gives `frame` the size of a slide of `pres` drawn `width` px wide (a frame drawn or yet empty). */
+function dimensionar(frame, pres, width) {
+  const [largura, altura] = [`${width}px`, `${alturaDoQuadro(pres, width)}px`]
+  if (frame.style.width !== largura) frame.style.width = largura
+  if (frame.style.height !== altura) frame.style.height = altura
+}
+
+const alturaDoQuadro = (pres, width) => Math.round((pres.h * width) / pres.w)
 
 // Whether the frame's item is left out of the layout while out of sight
 // (measured then, its text would fall to the smallest scale): as the item's
@@ -149,11 +174,12 @@ function ajustar(frames) {
 }
 
 // An item of the side pane comes near sight and is laid out again: its frame
-// drawn meanwhile is fitted now.
+// drawn meanwhile is fitted with the others that came near with it (the
+// engine tells each item apart, in one go), in one pass.
 const aoVoltarAVista = medida((e) => {
   painel.saltados.set(e.currentTarget, e.skipped)
   const f = e.currentTarget.querySelector('.tf')
-  if (!e.skipped && painel.foraDeVista.delete(f)) ajustar([f])
+  if (!e.skipped && painel.foraDeVista.delete(f)) ajustarDepois(f)
 })
 
 function ajustarDepois(frame) {
@@ -164,12 +190,20 @@ function ajustarDepois(frame) {
     const frames = [...painel.ajustes]
     painel.ajustes.clear()
     ajustar(frames)
+    avisarSePronto()
   }), ESPERA_AJUSTE_MS)
 }
 
 const agendarOcioso = (fn) => (typeof requestIdleCallback === 'function'
   ? requestIdleCallback(fn, { timeout: 200 })
   : setTimeout(() => fn({ timeRemaining: () => FATIA_MS }), 1))
+
+/** Whether the item's thumbnail does not show its slide as it is now (never drawn, or stale). */
+function desatualizado(item, tema) {
+  const i = Number(item.dataset.i)
+  const slide = S.pres.slides[i]
+  return Boolean(slide) && thumbCache.get(slide.id) !== thumbKey(S.pres, slide, i, tema)
+}
 
 /**
  * Draws the item's thumbnail when its key changed; true when it drew. Its
@@ -194,31 +228,65 @@ function desenharItem(item, lote) {
 // the text of those in sight fitted together (the others' when they come
 // near). The slice is the page's own, not the idle deadline: a callback run
 // by its time-out has no idle time left, and would draw one thumbnail per
-// frame.
+// frame. An item that left the margin before its turn waits until it comes
+// near again.
 const processarFila = medida(() => {
   painel.relogioFila = null
   const inicio = performance.now()
   const lote = []
-  while (painel.fila.length > 0 && performance.now() - inicio < FATIA_MS) desenharItem(painel.fila.shift(), lote)
+  while (painel.fila.length > 0 && performance.now() - inicio < FATIA_MS) {
+    const item = painel.fila.shift()
+    if (painel.perto.get(item) !== false) desenharItem(item, lote)
+  }
   ajustar(lote)
   if (painel.fila.length > 0) painel.relogioFila = agendarOcioso(processarFila)
-  else {
-    releaseThumbMedia(S.pres.media)
-    for (const ok of painel.esperando.splice(0)) ok()
-  }
+  else releaseThumbMedia(S.pres.media)
+  avisarSePronto()
 })
 
-/** Resolves once every thumbnail of the pane is drawn. */
-export function thumbsReady() {
-  if (painel.fila.length === 0) return Promise.resolve()
-  return new Promise((ok) => painel.esperando.push(ok))
+function agendarFila() {
+  if (painel.fila.length > 0 && !painel.relogioFila) painel.relogioFila = agendarOcioso(processarFila)
 }
 
-function visivel(item, area) {
-  if (!area || area.height === 0) return false
-  const r = item.getBoundingClientRect()
-  return r.bottom >= area.top && r.top <= area.bottom
+// Resolves the waiting thumbsReady() once no thumbnail near sight waits for its markup nor any drawn one for its fitting.
+function avisarSePronto() {
+  if (painel.fila.length > 0 || painel.relogioAjuste) return
+  for (const ok of painel.esperando.splice(0)) ok()
 }
+
+/**
+ * Resolves once every thumbnail in sight, and within one pane height of it,
+ * shows its slide as it is now with its text fitted. Thumbnails farther away
+ * are drawn as scrolling brings them near.
+ */
+export function thumbsReady() {
+  return new Promise((ok) => {
+    painel.esperando.push(ok)
+    avisarSePronto()
+  })
+}
+
+/** Whether the client rectangle `r` meets `area` grown by `margem` px above and below. */
+function naFaixa(r, area, margem = 0) {
+  if (!area || area.height === 0) return false
+  return r.bottom >= area.top - margem && r.top <= area.bottom + margem
+}
+
+// Items of the side pane coming near sight or leaving it: those in sight
+// whose thumbnail is not up to date are drawn at once, the others near it in
+// idle slices.
+const aoAproximar = medida((entradas) => {
+  const area = painel.thumbs.getBoundingClientRect()
+  const tema = JSON.stringify(S.pres.theme)
+  for (const e of entradas) {
+    painel.perto.set(e.target, e.isIntersecting)
+    if (!e.isIntersecting || !e.target.isConnected || !desatualizado(e.target, tema)) continue
+    // Where the observer saw it: asking the page would lay it out again after each drawing.
+    if (naFaixa(e.boundingClientRect, area)) desenharItem(e.target)
+    else if (!painel.fila.includes(e.target)) painel.fila.push(e.target)
+  }
+  agendarFila()
+})
 
 /** Brings the pane up to date with the presentation and the selection. */
 export function refreshThumbs() {
@@ -228,6 +296,10 @@ export function refreshThumbs() {
     for (const f of painel.ocultos) ajustarDepois(f)
     painel.ocultos.clear()
   }
+  // An item out of sight is laid out at this height: an empty frame, a drawn
+  // one and one left out of the layout take the same room.
+  const altura = `${alturaDoQuadro(S.pres, LARGURA_PAINEL)}px`
+  if (pane.style.getPropertyValue('--ti-h') !== altura) pane.style.setProperty('--ti-h', altura)
   const existentes = new Map([...pane.querySelectorAll(':scope > .ti')].map((it) => [it.dataset.id, it]))
   const sel = new Set(S.slideSel)
   const itens = S.pres.slides.map((slide, i) => {
@@ -238,14 +310,17 @@ export function refreshThumbs() {
       item.innerHTML = '<span class="num"></span><div class="tf"></div>'
       item.dataset.id = slide.id
       item.addEventListener('contentvisibilityautostatechange', aoVoltarAVista)
+      painel.observador?.observe(item)
     }
     item.dataset.i = String(i)
     item.className = ['ti', i === S.cur ? 'cur' : '', sel.has(i) ? 'sel' : '', slide.hidden ? 'hidden' : ''].filter(Boolean).join(' ')
     item.firstElementChild.textContent = String(i + 1)
+    dimensionar(item.lastElementChild, S.pres, LARGURA_PAINEL)
     return item
   })
   for (const [id, item] of existentes) {
     item.remove()
+    painel.observador?.unobserve(item)
     painel.foraDeVista.delete(item.querySelector('.tf'))
     thumbCache.delete(id)
   }
@@ -263,35 +338,70 @@ export function refreshThumbs() {
       pane.scrollTop = topoItem + atual.offsetHeight - pane.clientHeight + 8
     }
   }
-  // In sight now (the current one always), the others in idle slices.
+  // In sight now (the current one always), those near it in idle slices;
+  // the others, never drawn or now stale, when the observer brings them near
+  // (their keys are not even made now). Every place is read before the
+  // first drawing, so the pane is laid out once, not once per thumbnail.
   const area = pane.getBoundingClientRect()
-  const depois = []
+  const lugares = itens.map((item) => item.getBoundingClientRect())
+  const [agora, depois] = [[], []]
   // The theme's text once for all the keys of this pass.
   const tema = JSON.stringify(S.pres.theme)
   for (const [i, item] of itens.entries()) {
-    const chave = thumbKey(S.pres, S.pres.slides[i], i, tema)
-    if (thumbCache.get(item.dataset.id) === chave) continue
-    if (i === S.cur || visivel(item, area)) desenharItem(item)
-    else depois.push(item)
+    const emVista = i === S.cur || naFaixa(lugares[i], area)
+    if (!emVista && !naFaixa(lugares[i], area, area.height)) continue
+    if (desatualizado(item, tema)) (emVista ? agora : depois).push(item)
   }
+  for (const item of agora) desenharItem(item)
   painel.fila = depois
-  if (painel.fila.length > 0 && !painel.relogioFila) painel.relogioFila = agendarOcioso(processarFila)
-  else if (painel.fila.length === 0) for (const ok of painel.esperando.splice(0)) ok()
+  agendarFila()
+  avisarSePronto()
 }
 
-/** Rebuilds the sorter: one item per slide, all drawn, then fitted at once. */
+// Sorter items coming near sight get their slide drawn and fitted; the
+// sorter is built anew on every change, so an item once drawn is up to date.
+const aoAproximarNaClassificacao = medida((entradas) => {
+  const quadros = []
+  for (const e of entradas) {
+    if (!e.isIntersecting) continue
+    painel.observadorClassificacao.unobserve(e.target)
+    if (desenharNaClassificacao(e.target)) quadros.push(e.target.firstElementChild)
+  }
+  if (quadros.length > 0) shrinkToFit(quadros)
+})
+
+function desenharNaClassificacao(item) {
+  const i = Number(item.dataset.i)
+  const slide = S.pres.slides[i]
+  if (!item.isConnected || !slide || item.firstElementChild.firstElementChild) return false
+  renderThumb(item.firstElementChild, S.pres, slide, i, LARGURA_CLASSIFICACAO, 's', thumbMediaUrl)
+  return true
+}
+
+/**
+ * Rebuilds the sorter: one item per slide with a frame of its final size;
+ * those in sight or within one sorter height of it drawn and fitted at
+ * once, the others as scrolling brings them near.
+ */
 export function renderSorter() {
   const sorter = painel.sorter
   if (!sorter) return
+  painel.observadorClassificacao?.disconnect()
   const sel = new Set(S.slideSel)
+  const altura = alturaDoQuadro(S.pres, LARGURA_CLASSIFICACAO)
   sorter.innerHTML = S.pres.slides.map((slide, i) =>
     `<div class="${['si', sel.has(i) ? 'sel' : '', slide.hidden ? 'hidden' : ''].filter(Boolean).join(' ')}" data-i="${i}">`
-    + `<div class="tf"></div><div class="no">${i + 1}</div></div>`).join('')
-  for (const item of sorter.children) {
-    const i = Number(item.dataset.i)
-    renderThumb(item.firstElementChild, S.pres, S.pres.slides[i], i, LARGURA_CLASSIFICACAO, 's', thumbMediaUrl)
+    + `<div class="tf" style="width:${LARGURA_CLASSIFICACAO}px;height:${altura}px"></div><div class="no">${i + 1}</div></div>`).join('')
+  // Every place read before the first drawing: the sorter is laid out once.
+  const area = sorter.getBoundingClientRect()
+  const itens = [...sorter.children]
+  const perto = itens.map((item) => naFaixa(item.getBoundingClientRect(), area, area.height))
+  const quadros = []
+  for (const [k, item] of itens.entries()) {
+    if (!perto[k]) painel.observadorClassificacao?.observe(item)
+    else if (desenharNaClassificacao(item)) quadros.push(item.firstElementChild)
   }
-  shrinkToFit(sorter)
+  shrinkToFit(quadros)
 }
 
 /** Click selection: Shift makes a range from the anchor, Ctrl toggles, else goes to the slide. */
@@ -484,6 +594,8 @@ export function initThumbs(thumbs, sorter) {
   painel.thumbs = thumbs
   painel.sorter = sorter
   thumbs.tabIndex = 0
+  painel.observador = new IntersectionObserver(aoAproximar, { root: thumbs, rootMargin: MARGEM_PERTO })
+  painel.observadorClassificacao = new IntersectionObserver(aoAproximarNaClassificacao, { root: sorter, rootMargin: MARGEM_PERTO })
   thumbs.addEventListener('mousedown', aoPressionarPainel)
   thumbs.addEventListener('contextmenu', aoMenuDaLista)
   sorter.addEventListener('mousedown', aoPressionarClassificacao)

@@ -103,9 +103,17 @@ test('programa: Esc encerra a leitura lenta de um PDF; duplo clique em rodapé e
     // The view scrolled so that the end of page 1 and the top of page 2 stand mid-screen.
     await xdotool('mousemove', '--window', janela, '640', '500');
     let vista = null;
+    // A wheel step may scroll over several frames, each reported: the
+    // view is read once it has stopped.
+    const vistaParada = async () => {
+      let v = await p.linha('faixas', 5000);
+      for (;;) {
+        try { v = await p.linha('faixas', 400); } catch { return v; }
+      }
+    };
     for (let i = 0; i < 40 && !meioDoDocumento(vista); i++) {
       await xdotool('click', '5');
-      vista = await p.linha('faixas', 5000);
+      vista = await vistaParada();
     }
     assert.ok(meioDoDocumento(vista), JSON.stringify(vista));
     const casos = [

@@ -99,8 +99,8 @@ test('digitar no título e clicar no corpo logo em seguida: o texto fica onde fo
     const [x, y] = inicio.alvos.titulo
     await xdotool('mousemove', '--window', janela, String(x), String(y), 'click', '1')
     await p.estado((e) => e.editando)
-    // The press edits at once; its release comes through WebKit's mouse
-    // queue, which keys do not wait for: Ctrl+T waits for it.
+    // The press edits at once; on loaded cores its release was seen to
+    // come after the next key and put the caret back: Ctrl+T waits for it.
     await esperarMs(500)
     await teclas('ctrl+t')
     // One shell run: the press on the body follows the last key by a few milliseconds.

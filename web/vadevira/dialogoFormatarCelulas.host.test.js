@@ -106,8 +106,8 @@ wb.save(sys.argv[1])`, arquivo);
     await teclas('ctrl+Next');
     await esperarMs(400);
     // The font field offers its suggestions in a popup of its own: Tab
-    // waits until it is up, else on a loaded machine it comes up after the
-    // focus moved on and the next keys miss their fields.
+    // waits for it, since on a loaded machine the keys after a quick Tab
+    // were seen to miss their fields.
     await teclas('ctrl+a');
     await digitar('Cambria');
     await esperarMs(800);

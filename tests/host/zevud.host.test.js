@@ -149,9 +149,11 @@ test('digitar num parágrafo novo e no início (Ctrl+Home) e salvar grava só os
   try {
     assert.equal((await p.linha('aberto')).blocos, 2);
     // End is the web view's own move along the laid-out line: on a busy
-    // machine it can come before the page's layout and go nowhere.
+    // machine it can come before the page's layout, or before the page has
+    // taken the window's focus, and go nowhere.
     await p.linha('paginado');
     await janelaDe(p);
+    await esperarMs(500);
     await teclas('End');
     await digitar(' de Direito');
     await teclas('ctrl+End', 'Return');

@@ -18,6 +18,7 @@ import { digitar, janelaDe, pedirFechamento, teclas, terminar, xdotool } from '.
 import { capturarTela } from '../../tests/host/captura.js';
 import { comoPadrao, python } from './testes/programaPadrao.js';
 import { semFormaEscrita } from './testes/segundoJuiz.js';
+import { TIPOS_REGRA } from './regrasCondicionais.js';
 
 const raiz = mkdtempSync(join(tmpdir(), 'corvalindo-vadevira-formatar-'));
 after(() => rmSync(raiz, { recursive: true, force: true }));
@@ -76,6 +77,14 @@ wb.save(sys.argv[1])`, arquivo);
       await teclas('Return');
       await esperarMs(400);
     };
+    // A dialog opened by `acao`: its page line, not a fixed wait, since on a
+    // loaded machine the page may take seconds to get to the click.
+    const dialogo = async (acao, titulo) => {
+      for (const x of p.eventos) if (x.texto?.includes('vadevira: dialogo ')) vistas.add(x);
+      await acao();
+      assert.equal((await linha('dialogo')).titulo, titulo);
+      await esperarMs(300);
+    };
     const pagina = async (nome) => {
       await teclas('ctrl+Next');
       await esperarMs(400);
@@ -84,8 +93,7 @@ wb.save(sys.argv[1])`, arquivo);
 
     // B2:D20 with B2 (a CPF) active: Ctrl+1 opens on "Número", "Especial" and "CPF" marked.
     await selecionar('B2:D20');
-    await teclas('ctrl+1');
-    await esperarMs(800);
+    await dialogo(() => teclas('ctrl+1'), 'Formatar Células');
     capturarTela('vadevira-formatar-numero-cpf.png');
     // From "Especial" up to "Moeda"; the decimals typed.
     for (let i = 0; i < 8; i++) await teclas('Up');
@@ -150,7 +158,7 @@ wb.save(sys.argv[1])`, arquivo);
 
     // The title: A1:D1, the "Alinhamento" launcher, "Centro" and "Mesclar células".
     await selecionar('A1:D1');
-    await clicar(LANCADOR_ALINHAMENTO, 1200);
+    await dialogo(() => clicar(LANCADOR_ALINHAMENTO, 0), 'Formatar Células');
     await digitar('Ce');
     await teclas('Tab', 'Tab', 'Tab', 'Tab', 'space');
     await esperarMs(300);
@@ -162,7 +170,7 @@ wb.save(sys.argv[1])`, arquivo);
     const regra = async (tipo, faixa, ...valores) => {
       await selecionar(faixa);
       await clicar(MENU_CONDICIONAL, 600);
-      await clicar(['920', String(ITEM_REGRA[tipo])], 800);
+      await dialogo(() => clicar(['920', String(ITEM_REGRA[tipo])], 0), Object.fromEntries(TIPOS_REGRA)[tipo]);
       for (const [i, v] of valores.entries()) {
         if (i) await teclas('Tab');
         await digitar(v);

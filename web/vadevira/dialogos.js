@@ -11,6 +11,7 @@
 // Node; `criarDialogos(app, A)` binds the dialogs to the page's application
 // object and its editing commands.
 import { camadaModal, choose } from '../shared/caixas.js';
+import { isDesktop } from '../shared/io.js';
 import { esc, h } from '../shared/marcacao.js';
 import { closePopup, openPopup } from '../shared/popups.js';
 import { a1, colIndex, colLetters, extractRefs } from './formula.js';
@@ -97,6 +98,8 @@ export function modal({ title = '', body = '', width = null, cls = '', ok = 'OK'
       ?? campos.find((el) => el.tagName !== 'INPUT') ?? null;
     c.mostrar(primeiro ?? botaoOk);
     if (primeiro && typeof primeiro.select === 'function' && primeiro.tagName !== 'SELECT') primeiro.select();
+    // The host prints this line in its diagnostic mode only.
+    if (isDesktop) console.info(`vadevira: dialogo ${JSON.stringify({ titulo: title })}`);
   });
 }
 

@@ -1128,6 +1128,17 @@ export const blocosVazios = Extension.create({
 const chaveRaizes = new PluginKey('hfRaizes');
 /** How far from a band, in px, a paragraph is marked. */
 const DISTANCIA_RAIZ = 24;
+/** How near a band, in px, a marked paragraph loses its mark. */
+const DISTANCIA_SOLTAR = 1;
+/**
+ * How far from a band, in px, the paragraph that follows a page break is
+ * marked: it opens its page's body, a margin below the band before it, and
+ * stays there while the text before the break changes (the break takes the
+ * change), so it needs no room beyond the distance at which it loses the
+ * mark. In a document of chapters one page each, half the paragraphs laid
+ * out again by a key were these.
+ */
+const DISTANCIA_APOS_QUEBRA = DISTANCIA_SOLTAR + 1;
 
 /** The extension that keeps the marks of the paragraphs drawn as flow roots (see `escolherRaizes`). */
 export const raizesDeFluxo = Extension.create({
@@ -1192,6 +1203,7 @@ export function escolherRaizes(view) {
   // A short document is laid out again quickly whole: its paragraphs stay
   // ordinary blocks.
   if (faixas.length > 0 && view.state.doc.childCount > BLOCOS_SEM_FATIAS) {
+    let aposQuebra = false;
     for (const el of dom.children) {
       const desc = el.pmViewDesc;
       if (!desc?.node || desc.parent !== view.docView) continue;
@@ -1199,10 +1211,12 @@ export function escolherRaizes(view) {
       if (TAGS_RAIZ.has(el.tagName) && no.isTextblock && no.childCount > 0
         && !el.classList.contains('hf-adiado') && !el.classList.contains('hf-vazio') && !el.querySelector('img')) {
         const c = el.getBoundingClientRect();
-        if (c.height > 0 && !pertoDeFaixa((c.top - base) / zoom, (c.bottom - base) / zoom, faixas, DISTANCIA_RAIZ)) {
+        const distancia = aposQuebra ? DISTANCIA_APOS_QUEBRA : DISTANCIA_RAIZ;
+        if (c.height > 0 && !pertoDeFaixa((c.top - base) / zoom, (c.bottom - base) / zoom, faixas, distancia)) {
           lista.push({ de: pos, ate: pos + no.nodeSize });
         }
       }
+      aposQuebra = no.type.name === 'pageBreak';
       pos += no.nodeSize;
     }
     if (pos !== view.state.doc.content.size) return null;
@@ -1227,7 +1241,7 @@ export function soltarRaizes(view) {
   const fora = new Set();
   for (const el of marcadas) {
     const c = el.getBoundingClientRect();
-    if (pertoDeFaixa((c.top - base) / zoom, (c.bottom - base) / zoom, faixas, 1)) fora.add(el);
+    if (pertoDeFaixa((c.top - base) / zoom, (c.bottom - base) / zoom, faixas, DISTANCIA_SOLTAR)) fora.add(el);
   }
   if (fora.size === 0) return false;
   const lista = (chaveRaizes.getState(view.state)?.find() ?? [])

@@ -350,9 +350,18 @@ test('edições que movem o bloco junto ao fim de cada página: as páginas e as
   assert.deepEqual(pagina.erros, []);
 });
 
-test('parágrafos longe das faixas são raízes de fluxo: o texto fica onde ficaria sem elas, também logo após cada tecla', async () => {
-  // Paragraphs of one to six lines: some cross the end of their page.
-  await montar({ doc: doc(Array.from({ length: 70 }, (_, i) => p(`Parágrafo ${i + 1} ${'palavra '.repeat(8 + ((i * 37) % 70))}`))) });
+// Paragraphs of one to six lines: some cross the end of their page.
+const PARAGRAFOS_LONGOS = Array.from({ length: 70 }, (_, i) => p(`Parágrafo ${i + 1} ${'palavra '.repeat(8 + ((i * 37) % 70))}`));
+// Chapters of a page each: the paragraph after each break opens its page a
+// margin below the band.
+const CAPITULOS = Array.from({ length: 25 }, (_, i) => [
+  p(`Capítulo ${i + 1}`, { spaceBefore: 12 }),
+  p(`Texto ${i + 1} ${'palavra '.repeat(60 + ((i * 37) % 90))}`),
+  quebra,
+]).flat();
+
+for (const [nome, blocos] of [['parágrafos', PARAGRAFOS_LONGOS], ['capítulos entre quebras de página', CAPITULOS]]) test(`${nome} longe das faixas são raízes de fluxo: o texto fica onde ficaria sem elas, também logo após cada tecla`, async () => {
+  await montar({ doc: doc(blocos) });
   // In the page: the marked paragraphs, those near a band, and the
   // top-level blocks that stand elsewhere when the marks are overridden.
   const conferir = `
@@ -373,10 +382,13 @@ test('parágrafos longe das faixas são raízes de fluxo: o texto fica onde fica
     document.head.append(estilo);
     const sem = posicoes();
     estilo.remove();
-    return { marcadas: marcadas.length, perto, diferentes: blocos.filter((_, k) => com[k] !== sem[k]).map((el) => el.textContent.slice(0, 14)) };`;
+    // Paragraphs with text that open a page after a break, left unmarked.
+    const anterior = (el) => { let a = el.previousElementSibling; while (a?.classList.contains('hf-grade')) a = a.previousElementSibling; return a; };
+    const aposQuebra = blocos.filter((el) => el.tagName === 'P' && el.textContent && anterior(el)?.classList.contains('page-break') && !el.classList.contains('hf-raiz'));
+    return { marcadas: marcadas.length, perto, diferentes: blocos.filter((_, k) => com[k] !== sem[k]).map((el) => el.textContent.slice(0, 14)), aposQuebra: aposQuebra.map((el) => el.textContent.slice(0, 14)) };`;
   const verificar = (r, nome) => {
     assert.ok(r.marcadas > 20, `${nome}: só ${r.marcadas} parágrafos marcados`);
-    assert.deepEqual([r.perto, r.diferentes], [[], []], nome);
+    assert.deepEqual([r.perto, r.diferentes, r.aposQuebra], [[], [], []], nome);
   };
   verificar(await pagina.evaluate(new Function(conferir)), 'aberto');
   // Keys typed one at a time into the second paragraph (the paragraphs

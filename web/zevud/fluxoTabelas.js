@@ -10,6 +10,7 @@ import { ReplaceStep } from '@tiptap/pm/transform';
 import { TableMap, tableEditingKey } from '@tiptap/pm/tables';
 import { contentWidthPx } from './modelo.js';
 import { fatorZoom } from './layoutPagina.js';
+import { deBlocos } from './decoracoesDeBlocos.js';
 
 const LARGURA_MINIMA_FLEXIVEL = 40;
 const FOLGA_LINHA_ALTA = 6;
@@ -430,7 +431,7 @@ export const linhasFixas = Extension.create({
         },
       },
       props: {
-        decorations: (state) => chaveLinhasFixas.getState(state),
+        decorations: (state) => deBlocos(chaveLinhasFixas.getState(state)),
       },
       view: (view) => {
         let relogio = null;
@@ -532,7 +533,7 @@ export const tableFlow = Extension.create({
         },
       },
       props: {
-        decorations: (state) => chaveTableFlow.getState(state).decos,
+        decorations: (state) => deBlocos(chaveTableFlow.getState(state).decos),
       },
       view: () => {
         let quadro = 0;

@@ -10,6 +10,7 @@ import { Plugin, PluginKey } from '@tiptap/pm/state';
 import { Decoration, DecorationSet } from '@tiptap/pm/view';
 import { backgroundCss } from './modelo.js';
 import { isInlineEdit } from './fluxoTabelas.js';
+import { deBlocos } from './decoracoesDeBlocos.js';
 
 const ALTURA_MINIMA_CONTEUDO = 80;
 const ESPERA_RELAYOUT_MS = 60;
@@ -723,7 +724,7 @@ export const revelacaoEmFatias = Extension.create({
         },
       },
       props: {
-        decorations: (state) => chaveRevelacao.getState(state).decos,
+        decorations: (state) => deBlocos(chaveRevelacao.getState(state).decos),
         nodeViews: {
           // A row waiting for its slice is drawn as an empty row: its cells
           // are made when its slice comes, so the first screen of a long
@@ -824,7 +825,7 @@ export const gradePaginas = Extension.create({
         },
       },
       props: {
-        decorations: (state) => chaveGrade.getState(state).decos,
+        decorations: (state) => deBlocos(chaveGrade.getState(state).decos),
       },
     })];
   },
@@ -1105,7 +1106,7 @@ export const blocosVazios = Extension.create({
         apply: (tr, anterior) => (tr.docChanged ? vaziosAposTransacao(anterior, tr) : anterior),
       },
       props: {
-        decorations: (state) => chave.getState(state),
+        decorations: (state) => deBlocos(chave.getState(state)),
       },
     })];
   },
@@ -1155,7 +1156,7 @@ export const raizesDeFluxo = Extension.create({
         },
       },
       props: {
-        decorations: (state) => chaveRaizes.getState(state),
+        decorations: (state) => deBlocos(chaveRaizes.getState(state)),
       },
     })];
   },

@@ -1,0 +1,44 @@
+// Decoration sets of the page view that mark blocks, rows and cells (node
+// decorations and widgets, no inline ones), drawn without looking for
+// inline decorations where there are none.
+import { DecorationSet } from '@tiptap/pm/view';
+
+/**
+ * Drawing a node's children, ProseMirror asks the set for each child's
+ * decorations, and the set looks through every decoration of its own
+ * level for inline ones that reach into that child: a key typed in a
+ * document of 1,500 blocks with 900 marked paragraphs made over a million
+ * comparisons, and a table of 4,000 rows as many per row marked. Without
+ * an inline decoration at its level the set gives the child's own set
+ * alone, which is what it would give after looking; the child's set is
+ * drawn the same way.
+ */
+class ConjuntoDeBlocos extends DecorationSet {
+  forChild(offset, node) {
+    const { local } = this;
+    this.local = [];
+    try {
+      return deBlocos(super.forChild(offset, node));
+    } finally {
+      this.local = local;
+    }
+  }
+}
+
+const desenhados = new WeakMap();
+
+/**
+ * `conjunto` drawn without looking for inline decorations when it holds
+ * none at its level, the same object for the same set (ProseMirror
+ * compares the sets of one update with those of the last); any other set
+ * as it is.
+ */
+export function deBlocos(conjunto) {
+  if (!(conjunto instanceof DecorationSet) || conjunto instanceof ConjuntoDeBlocos || conjunto === DecorationSet.empty) return conjunto;
+  let c = desenhados.get(conjunto);
+  if (c === undefined) {
+    c = conjunto.local.some((d) => d.inline) ? conjunto : new ConjuntoDeBlocos(conjunto.local, conjunto.children);
+    desenhados.set(conjunto, c);
+  }
+  return c;
+}

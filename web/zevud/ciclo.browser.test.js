@@ -275,6 +275,21 @@ test('cada menu mostrado abre ancorado e o seu primeiro item roda', async () => 
   await ctx.close();
 });
 
+test('a barra de estado acompanha a digitação: palavras e página depois das teclas, e as palavras selecionadas', async () => {
+  const { p, ctx } = await novaPagina();
+  const palavras = (texto) => p.waitForFunction((t) => document.getElementById('stWords').textContent === t, texto);
+  await p.keyboard.type('Excelentíssimo Senhor Juiz');
+  await palavras('3 palavras');
+  await p.keyboard.press('Enter');
+  await p.keyboard.type('de Direito');
+  await palavras('5 palavras');
+  await p.keyboard.press('Shift+Home');
+  await palavras('2 de 5 palavras');
+  assert.match(await p.textContent('#stPage'), /^Página 1 de 1/);
+  assert.deepEqual(p.erros, []);
+  await ctx.close();
+});
+
 test('a faixa acompanha o cursor: fonte do corpo, tamanho, espaçamento e a aba da tabela', async () => {
   const { p, ctx } = await novaPagina();
   const campos = () => p.evaluate(() => Object.fromEntries(['fontName', 'fontSize', 'spAfter', 'indLeft']

@@ -76,9 +76,11 @@ export function criarCiclo(app) {
   const toast = (t) => app.moldura.mostrarToast(t);
   const aviso = (titulo, html) => choose(titulo, html, OK);
 
+  // Every key marks the document changed: the status bar is written only
+  // when its text changes.
   function indicador(texto) {
     const el = document.getElementById('saveState');
-    if (el) el.textContent = texto;
+    if (el && el.textContent !== texto) el.textContent = texto;
   }
 
   const snapshot = () => snapshotDe(editor(), app.vista.page, app.vista.hf);

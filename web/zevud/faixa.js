@@ -10,6 +10,8 @@ import {
 import { comVirgula, primeiraFamilia } from './comandos.js';
 
 const PASSO_GALERIA = 140;
+/** Keys closer together than this are a burst: the ribbon and status bar wait for its end (see `agendar`). */
+const RAJADA_FAIXA_MS = 150;
 const MAX_TAMANHO = 1639;
 
 /** A spin field's text: the value rounded to two decimals, a decimal comma, a blank and the unit. */
@@ -153,13 +155,36 @@ export function criarFaixa(app, raiz) {
     }
   }
 
-  const quadro = { pedido: 0 };
-  /** refreshRibbon on the next animation frame, once however often asked. */
-  function agendar() {
-    if (quadro.pedido) return;
+  const quadro = { pedido: 0, relogio: 0, rajada: 0 };
+  function refrescarAgora() {
+    cancelAnimationFrame(quadro.pedido);
+    clearTimeout(quadro.relogio);
+    clearTimeout(quadro.rajada);
+    quadro.pedido = 0;
+    quadro.relogio = 0;
+    quadro.rajada = 0;
+    refreshRibbon();
+  }
+  /**
+   * refreshRibbon once however often asked: after the next frame is drawn
+   * (the frame shows the edit first, the ribbon and status bar follow in
+   * the next); for `transacao` typing (the document changed, the caret
+   * alone), once the keys pause RAJADA_FAIXA_MS, as the spreadsheet tells
+   * its bars: a burst of keys does not read the caret's page and counts on
+   * every key. A notice without a transaction (the pages being laid out
+   * again after a key) waits for the burst's end as well.
+   */
+  function agendar(transacao = null) {
+    if (quadro.pedido || quadro.relogio) return;
+    if (transacao?.docChanged && transacao.selection.empty) {
+      clearTimeout(quadro.rajada);
+      quadro.rajada = setTimeout(refrescarAgora, RAJADA_FAIXA_MS);
+      return;
+    }
+    if (!transacao && quadro.rajada) return;
     quadro.pedido = requestAnimationFrame(() => {
       quadro.pedido = 0;
-      refreshRibbon();
+      quadro.relogio = setTimeout(refrescarAgora, 0);
     });
   }
 

@@ -160,7 +160,7 @@ app.hf = criarEditorCabecalho({
       app.moldura.selecionarAba('hf');
       ed.on('transaction', ({ transaction }) => {
         app.cabecalho.seguirPassos(transaction);
-        app.faixa.agendar();
+        app.faixa.agendar(transaction);
       });
     }
     app.faixa.agendar();
@@ -199,7 +199,7 @@ renderGallery(raiz.querySelector('#galleryItems'));
 app.faixa.ligarCampos();
 app.vista.editor.on('transaction', ({ transaction }) => {
   app.cabecalho.seguirPassos(transaction);
-  app.faixa.agendar();
+  app.faixa.agendar(transaction);
 });
 app.vista.aoPaginar(() => app.faixa.agendar());
 

@@ -2,8 +2,11 @@
 // build of the host under Xvfb: reading, drawing the document, the first
 // layout, the pagination until settled, and then single layouts of the
 // settled document with and without the page grid, a style recalc, and a
-// typed character, each forced and timed on its own; then each typed
-// character split into the plugins' state, decorations and view updates,
+// typed character, each forced and timed on its own; the top-level blocks
+// by kind (drawn as flow roots or not, over a band or not) and each
+// plugin's decorations; then each typed character split into the plugins'
+// state, decorations and view updates, the view's own steps (the nodes
+// drawn, the selection written, the hit tests that keep the scroll place),
 // the layout before them and what follows in microtasks; and a text change
 // laid out with the editor as a formatting context of its own and with
 // no float pairs at all or only their bands (their share of the layout:
@@ -12,7 +15,8 @@
 // Before those, keys typed for real (xdotool) on page 150 (90 of 100) are
 // timed from the key event in the page to the first changed pixels on the
 // X screen (vigiar-pixels.py): median, p95 and maximum, with the
-// machine's load beside them.
+// machine's load beside them; for each, the page's own script until the
+// next frame and that frame's drawing.
 //
 //   node bench/zevud-paginas/perfil.js [cem|trezentas|figuras|tabela] [sem-extensoes] [so-teclas] [sem-pixels] [pausas]
 //
@@ -215,6 +219,21 @@ try {
     for (const [chave, g] of [...grupos].sort((a, b) => b[1].n - a[1].n).slice(0, 12)) console.info('etapa:   ' + g.n + '× ' + chave + ' (' + g.de + '–' + g.ate + ' ms) ' + g.exemplo);
     mudancas.length = 0;
   };
+  // The top-level blocks by kind: those drawn as flow roots are not laid
+  // out again by a key elsewhere; the others near or across a band are.
+  {
+    const t0 = dom.getBoundingClientRect().top;
+    const faixas = [...dom.querySelectorAll(':scope > .hf-grade')].map((par) => par.lastElementChild.getBoundingClientRect()).filter((c) => c.height > 0).map((c) => [c.top - t0, c.bottom - t0]);
+    const cruza = (a, b) => faixas.some(([fa, fb]) => fa < b - 0.5 && fb > a + 0.5);
+    const tipos = new Map();
+    for (const el of dom.children) {
+      if (el.classList.contains('hf-grade') || el.hasAttribute('data-rm-pagination') || el.classList.contains('hf-reserva')) continue;
+      const c = el.getBoundingClientRect();
+      const chave = el.tagName.toLowerCase() + (el.classList.contains('hf-raiz') ? ' raiz' : '') + (el.classList.contains('hf-vazio') ? ' vazio' : '') + (cruza(c.top - t0, c.bottom - t0) ? ' sobre uma faixa' : '');
+      tipos.set(chave, (tipos.get(chave) ?? 0) + 1);
+    }
+    marca('blocos por tipo', [...tipos].map(([k, n]) => k + ' ' + n).join('; '));
+  }
   // typing on page 150 (or 90)
   const n = ${TREZENTAS ? 150 : 90};
   const breakers = [...dom.querySelectorAll('[data-rm-pagination] .breaker')];
@@ -258,6 +277,14 @@ try {
         console.info('etapa: pendente na tecla ' + n + ': estilo ' + Math.round(p1 - p0) + ' ms, layout ' + Math.round(performance.now() - p1) + ' ms');
         marca.remove();
         console.info('pixels: tecla ' + n + ' ' + (performance.timeOrigin + e.timeStamp));
+        // In the page: the key's own script (its key down and key press)
+        // until the next frame starts, and that frame's drawing (style,
+        // layout, paint) until the task after it.
+        const k0 = performance.now();
+        requestAnimationFrame(() => {
+          const q0 = performance.now();
+          setTimeout(() => console.info('etapa: quadro da tecla ' + n + ': script ' + Math.round(q0 - k0) + ' ms, desenho ' + Math.round(performance.now() - q0) + ' ms'), 0);
+        });
         zevud.esperarLayout().then(() => { contarMudancas('da tecla ' + n + ' até assentar'); console.info('pixels: assentou ' + n); if (n >= ${TECLAS + TECLAS_APOS_PAUSA}) ok(); });
       }, true);
       // The caret's line and the next across the text column: a word
@@ -307,6 +334,9 @@ try {
       const original = pv.update.bind(pv);
       const nome = 'view ' + k;
       pv.update = (...args) => {
+        const e0 = performance.now();
+        void getComputedStyle(dom).color;
+        soma('estilo antes de ' + nome, performance.now() - e0);
         const i0 = performance.now();
         void dom.offsetHeight;
         soma('layout antes de ' + nome, performance.now() - i0);
@@ -319,6 +349,32 @@ try {
         }
       };
     });
+    // Each plugin's decorations: how many in all, how many at the top
+    // level (decorations of top-level blocks and widgets between them),
+    // how many top-level blocks hold some inside.
+    for (const pl of [...v.directPlugins, ...v.state.plugins]) {
+      const d = pl.props.decorations?.call(pl, v.state);
+      if (!d || !d.find) continue;
+      console.info('etapa: decorações ' + pl.key + ': ' + d.find().length + ' ao todo, ' + (d.local?.length ?? '?') + ' no nível de cima, '
+        + (d.children ? d.children.length / 3 : '?') + ' blocos com decorações dentro');
+    }
+    // The view's own steps: drawing the changed nodes, the selection
+    // written to the page (after a forced layout of the drawn change,
+    // timed apart) and the hit tests that keep the scroll place.
+    const docView = v.docView;
+    docView.update = cronometrar('(vista) nós desenhados', docView.update);
+    const sel = Object.getPrototypeOf(getSelection());
+    for (const nomeM of ['collapse', 'extend', 'setBaseAndExtent', 'addRange', 'removeAllRanges']) {
+      const original = sel[nomeM];
+      sel[nomeM] = function (...args) {
+        const i0 = performance.now();
+        void dom.offsetHeight;
+        soma('(vista) layout antes da seleção', performance.now() - i0);
+        const i1 = performance.now();
+        try { return original.apply(this, args); } finally { soma('(vista) seleção ' + nomeM, performance.now() - i1); }
+      };
+    }
+    document.elementFromPoint = cronometrar('(vista) elementFromPoint', document.elementFromPoint);
     const microtarefa = () => new Promise((ok) => queueMicrotask(ok));
     const total = {};
     const TECLAS = ${TECLAS};

@@ -18,12 +18,20 @@ class ConjuntoDeBlocos extends DecorationSet {
     const { local } = this;
     this.local = [];
     try {
-      return deBlocos(super.forChild(offset, node));
+      const filho = super.forChild(offset, node);
+      return filho.local?.length >= MINIMO_DE_BLOCOS ? deBlocos(filho) : filho;
     } finally {
       this.local = local;
     }
   }
 }
+
+/**
+ * Decorations at a child's level from which its set is drawn apart as
+ * well: a row's set (its cells) is looked through as it is, and thousands
+ * of rows are not each kept apart.
+ */
+const MINIMO_DE_BLOCOS = 16;
 
 const desenhados = new WeakMap();
 

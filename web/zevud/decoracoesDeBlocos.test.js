@@ -16,8 +16,11 @@ const schema = new Schema({
 });
 const par = (t) => schema.node('paragraph', null, t ? [schema.text(t)] : []);
 const linha = (t) => schema.node('row', null, [schema.node('cell', null, [par(t)]), schema.node('cell', null, [par(`${t}b`)])]);
+const N = 20;
 const doc = schema.node('doc', null, [
-  par('um'), par('dois'), schema.node('table', null, [linha('a'), linha('b'), linha('c')]), par('três'), par(''),
+  ...Array.from({ length: N }, (_, i) => par(`bloco ${i}`)),
+  schema.node('table', null, Array.from({ length: N }, (_, i) => linha(`l${i}`))),
+  par(''),
 ]);
 
 /** [from, to, class or widget] of every decoration a set gives a node's children, child by child, down to the leaves. */
@@ -38,31 +41,32 @@ const posLinha = (k) => {
   return pos;
 };
 const linhaNo = (k) => doc.nodeAt(posLinha(k));
+const posBloco = (k) => { let pos = 0; for (let i = 0; i < k; i++) pos += doc.child(i).nodeSize; return pos; };
+const blocos = (classe) => Array.from({ length: N }, (_, k) => Decoration.node(posBloco(k), posBloco(k) + doc.child(k).nodeSize, { class: classe }));
+const linhas = (classe) => Array.from({ length: N }, (_, k) => Decoration.node(posLinha(k), posLinha(k) + linhaNo(k).nodeSize, { class: classe }));
 
-// [case, decorations]: every child gets what the set itself would give it.
+// [case, decorations, drawn apart]: every child gets what the set itself would give it.
 const CASOS = [
-  ['blocos marcados e um widget', () => [
-    Decoration.node(0, doc.child(0).nodeSize, { class: 'raiz' }),
-    Decoration.node(doc.child(0).nodeSize, doc.child(0).nodeSize + doc.child(1).nodeSize, { class: 'raiz' }),
-    Decoration.widget(doc.child(0).nodeSize, () => null, { marca: 'grade' }),
-  ]],
+  ['blocos marcados e widgets entre eles', () => [...blocos('raiz'), Decoration.widget(posBloco(3), () => null, { marca: 'grade' })], true],
   ['linhas de tabela marcadas e um widget dentro da tabela', () => [
-    Decoration.node(posLinha(0), posLinha(0) + linhaNo(0).nodeSize, { class: 'fixa' }),
-    Decoration.node(posLinha(2), posLinha(2) + linhaNo(2).nodeSize, { class: 'alta' }),
-    Decoration.widget(posLinha(1), () => null, { marca: 'grade' }),
-  ]],
-  ['com uma decoração de texto', () => [
-    Decoration.node(0, doc.child(0).nodeSize, { class: 'raiz' }),
+    ...linhas('fixa'), Decoration.widget(posLinha(1), () => null, { marca: 'grade' }), Decoration.node(posBloco(2), posBloco(3), { class: 'raiz' }),
+  ], true],
+  ['blocos e linhas marcados, com decorações de texto dentro deles', () => [
+    ...blocos('raiz'), ...linhas('alta'),
     Decoration.inline(2, 3, { class: 'realce' }),
     Decoration.inline(posLinha(1) + 3, posLinha(1) + 4, { class: 'realce' }),
-  ]],
+  ], true],
+  ['blocos marcados e uma decoração de texto de um bloco ao seguinte', () => [
+    ...blocos('raiz'), Decoration.inline(2, posBloco(1) + 3, { class: 'realce' }),
+  ], false],
 ];
 
 test('conjuntos de decorações de blocos dão a cada filho o mesmo que o conjunto daria', () => {
-  for (const [nome, decoracoes] of CASOS) {
+  for (const [nome, decoracoes, aparte] of CASOS) {
     const conjunto = DecorationSet.create(doc, decoracoes());
     const desenhado = deBlocos(conjunto);
     assert.deepEqual(porFilho(desenhado, doc), porFilho(conjunto, doc), nome);
+    assert.equal(desenhado !== conjunto, aparte, `${nome}: desenhado à parte`);
     assert.equal(deBlocos(conjunto), desenhado, `${nome}: o mesmo objeto a cada vez`);
     assert.equal(desenhado.eq(conjunto), true, nome);
   }

@@ -8,10 +8,10 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { createHash, randomFillSync } from 'node:crypto';
-import { createReadStream, mkdtempSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { createReadStream, mkdtempSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { RAIZ, iniciarPrograma, linhaEFim } from './programa.js';
+import { iniciarPrograma, linhaEFim, RAIZ, removerPasta } from './programa.js';
 
 async function sha256DoArquivo(caminho) {
   const h = createHash('sha256');
@@ -51,7 +51,7 @@ for (const [transporte, mb, ambiente, extensao] of [
         assert.equal(await sha256DoArquivo(join(pasta, nome)), parte, nome);
       }
     } finally {
-      rmSync(pasta, { recursive: true, force: true });
+      removerPasta(pasta);
     }
   });
 }

@@ -6,10 +6,10 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { BUILD, RAIZ, iniciarPrograma, linhaEFim } from './programa.js';
+import { BUILD, iniciarPrograma, linhaEFim, RAIZ, removerPasta } from './programa.js';
 
 test('os doze comandos respondem da página na janela real', { timeout: 180000 }, async () => {
   const pasta = mkdtempSync(join(tmpdir(), 'corvalindo-comandos-'));
@@ -109,6 +109,6 @@ test('os doze comandos respondem da página na janela real', { timeout: 180000 }
     assert.deepEqual(r.semArgumento, { erro: 'argumento ausente: algoritmo' });
     assert.deepEqual(r.desconhecido, { erro: 'comando desconhecido: Take_pending_file' });
   } finally {
-    rmSync(pasta, { recursive: true, force: true });
+    removerPasta(pasta);
   }
 });

@@ -5,7 +5,7 @@
 // file on disk is read again here.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { DOMParser } from '@xmldom/xmldom';
@@ -21,6 +21,7 @@ const ENTRADA = (destino) => `
 import { exportDocx } from './web/zevud/escritorDocx.js';
 import { importDocx } from './web/zevud/leitorDocx.js';
 import { saveFile } from './web/shared/io.js';
+import { removerPasta } from './programa.js';
 const diga = (valor) => console.info('resultado: ' + JSON.stringify(valor));
 try {
   const imagem = (src, attrs = {}) => ({ type: 'image', attrs: { src, ...attrs } });
@@ -57,7 +58,7 @@ before(async () => {
 });
 
 after(() => {
-  if (raiz) rmSync(raiz, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+  if (raiz) removerPasta(raiz);
 });
 
 test('no WebKit, SVG e WebP viram PNG e o documento volta pelo leitor da página', () => {

@@ -6,7 +6,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { resultadoDePagina } from './paginaHost.js';
@@ -20,6 +20,7 @@ const LINHAS = [
 const ENTRADA = (destino) => `
 import { EscritorPdf, paraWinAnsi } from './web/shared/escritorPdf.js';
 import { saveFile } from './web/shared/io.js';
+import { removerPasta } from './programa.js';
 const diga = (valor) => console.info('resultado: ' + JSON.stringify(valor));
 try {
   const escritor = new EscritorPdf({ titulo: 'Contestação', autor: 'Dra. Conceição Araújo' });
@@ -54,7 +55,7 @@ before(async () => {
 });
 
 after(() => {
-  if (raiz) rmSync(raiz, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+  if (raiz) removerPasta(raiz);
 });
 
 const executar = (programa, argumentos) => execFileSync(programa, argumentos, { encoding: 'utf8' });

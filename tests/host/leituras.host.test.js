@@ -8,10 +8,10 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, rmSync, statSync, symlinkSync, truncateSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, statSync, symlinkSync, truncateSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { RAIZ, iniciarPrograma, linhaEFim } from './programa.js';
+import { iniciarPrograma, linhaEFim, RAIZ, removerPasta } from './programa.js';
 
 test('FIFO (leitura e gravação), /dev/zero e arquivo grande respondem erros e a janela segue respondendo', { timeout: 120000 }, async () => {
   const pasta = mkdtempSync(join(tmpdir(), 'corvalindo-leituras-'));
@@ -53,6 +53,6 @@ test('FIFO (leitura e gravação), /dev/zero e arquivo grande respondem erros e 
     assert.equal(r.respondeuDuranteAsLeituras, true);
     assert.deepEqual(r.compartilhado, { erro: 'parte do caminho não é uma pasta' });
   } finally {
-    rmSync(pasta, { recursive: true, force: true });
+    removerPasta(pasta);
   }
 });

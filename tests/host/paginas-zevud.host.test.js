@@ -4,10 +4,10 @@
 // a screenshot of each page goes to test-results/.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { RAIZ, iniciarPrograma } from './programa.js';
+import { iniciarPrograma, RAIZ, removerPasta } from './programa.js';
 import { capturarTela } from './captura.js';
 import { montarPaginaHost } from './paginaHost.js';
 
@@ -89,7 +89,7 @@ before(async () => {
 });
 
 after(() => {
-  if (raiz) rmSync(raiz, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+  if (raiz) removerPasta(raiz);
 });
 
 test('o DOCX aparece nas mesmas páginas que no LibreOffice, com cabeçalho, timbrado e corpo abaixo do cabeçalho', () => {

@@ -75,14 +75,7 @@ export function iniciarPrograma(codigo, { argumentos = [], ambiente = {}, pasta:
       ok({ codigo: null, sinal: null, erro: e.message });
     });
   });
-  // WebKit's helper processes may still be writing their shader cache when
-  // the program has ended: retry, and leave a stubborn folder behind rather
-  // than fail the test.
-  fim.then(() => {
-    try {
-      rmSync(pasta, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
-    } catch { /* a leftover temporary folder is harmless */ }
-  });
+  fim.then(() => removerPasta(pasta));
 
   function esperar(pred, ms = 20000) {
     const ja = eventos.find(pred);
@@ -101,6 +94,17 @@ export function iniciarPrograma(codigo, { argumentos = [], ambiente = {}, pasta:
     });
   }
   return { processo: filho, eventos, esperar, fim, encerrar: (sinal = 'SIGTERM') => filho.kill(sinal) };
+}
+
+/**
+ * Removes a test's temporary folder. WebKit's helper processes may still
+ * be writing their caches there when the program has ended: retry, and
+ * leave a stubborn folder behind rather than fail the test.
+ */
+export function removerPasta(pasta) {
+  try {
+    rmSync(pasta, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+  } catch { /* a leftover temporary folder is harmless */ }
 }
 
 /** Pids of the WebKit page processes started by `pid`. */

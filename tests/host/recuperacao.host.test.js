@@ -5,11 +5,11 @@
 // recovery demo editor, with the programs' own permission list.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, readdirSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { build } from 'esbuild';
-import { RAIZ, iniciarPrograma } from './programa.js';
+import { iniciarPrograma, RAIZ, removerPasta } from './programa.js';
 
 const TEXTO = 'Termos em que pede deferimento. Brasília, 14 de dezembro de 2026.';
 
@@ -111,6 +111,6 @@ test('kill -9 com documento não salvo: a cópia fica na pasta privada e volta n
     }
     await segunda.fim;
   } finally {
-    rmSync(raiz, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+    removerPasta(raiz);
   }
 });

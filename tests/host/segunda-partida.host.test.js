@@ -6,10 +6,10 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { chmodSync, mkdirSync, mkdtempSync, rmSync, statSync } from 'node:fs';
+import { chmodSync, mkdirSync, mkdtempSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
-import { BUILD, iniciarPrograma } from './programa.js';
+import { BUILD, iniciarPrograma, removerPasta } from './programa.js';
 
 /** Waits for the page's next console line after `marca` not yet in `vistas`, as JSON. */
 function proximaLinha(p, marca, vistas, ms = 30000) {
@@ -85,7 +85,7 @@ test('segunda partida do PDF: fila, ação, evento e caminho relativo resolvido'
     }
     assert.deepEqual(await depois.fim, { codigo: 0, sinal: null });
   } finally {
-    rmSync(pasta, { recursive: true, force: true });
+    removerPasta(pasta);
   }
 });
 
@@ -101,7 +101,7 @@ test('os editores não encaminham: cada partida é um processo com sua janela', 
   } finally {
     primeira.encerrar();
     segunda.encerrar();
-    rmSync(pasta, { recursive: true, force: true });
+    removerPasta(pasta);
   }
   assert.deepEqual(await primeira.fim, { codigo: 0, sinal: null });
   assert.deepEqual(await segunda.fim, { codigo: 0, sinal: null });
@@ -142,7 +142,7 @@ test('documento relativo da primeira partida chega absoluto nos quatro programas
     }
     assert.equal(statSync(join(casa, '.corvalindo')).mode & 0o777, 0o700);
   } finally {
-    rmSync(pasta, { recursive: true, force: true });
+    removerPasta(pasta);
   }
 });
 
@@ -159,7 +159,7 @@ test('pasta de instâncias aberta a outros: o PDF segue sozinho e diz por quê',
     await proximaLinha(p, 'pronto: ', new Set());
   } finally {
     p.encerrar();
-    rmSync(pasta, { recursive: true, force: true });
+    removerPasta(pasta);
   }
   assert.deepEqual(await p.fim, { codigo: 0, sinal: null });
 });

@@ -5,11 +5,11 @@
 // once and reports each result on a console line; the tests below read them.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { build } from 'esbuild';
-import { RAIZ, iniciarPrograma } from './programa.js';
+import { iniciarPrograma, RAIZ, removerPasta } from './programa.js';
 
 // Every byte value, and a UTF-8 text with accents, so a lossy hop shows.
 const DOCUMENTO = Buffer.concat([
@@ -200,8 +200,8 @@ before(async () => {
 
 after(async () => {
   if (programa) await programa.fim;
-  if (fora) rmSync(fora, { recursive: true, force: true });
-  if (raiz) rmSync(raiz, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+  if (fora) removerPasta(fora);
+  if (raiz) removerPasta(raiz);
 });
 
 /** The result of one step of the page; a step that threw fails here with its stack. */

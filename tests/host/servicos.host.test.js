@@ -5,10 +5,10 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { mkdirSync, mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { BUILD, iniciarPrograma } from './programa.js';
+import { BUILD, iniciarPrograma, removerPasta } from './programa.js';
 
 test('no Linux a página pergunta o programa padrão aos 9 s e não procura atualizações', { timeout: 60000 }, async () => {
   const pasta = mkdtempSync(join(tmpdir(), 'corvalindo-servicos-'));
@@ -34,6 +34,6 @@ test('no Linux a página pergunta o programa padrão aos 9 s e não procura atua
     }
     assert.deepEqual(await p.fim, { codigo: 0, sinal: null });
   } finally {
-    rmSync(pasta, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+    removerPasta(pasta);
   }
 });

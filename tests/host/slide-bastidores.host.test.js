@@ -7,7 +7,7 @@
 // fed a synthetic drop inside the web view of the test host instead.
 import { test, after } from 'node:test'
 import assert from 'node:assert/strict'
-import { copyFileSync, existsSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs'
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync } from 'node:fs'
 import { execFileSync } from 'node:child_process'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
@@ -16,6 +16,7 @@ import { digitar, janelaDe, pedirFechamento, teclas, terminar, xdotool } from '.
 import { RESULTADOS, capturarTela } from './captura.js'
 import { resultadoDePagina } from './paginaHost.js'
 import { FIXTURES_PPTX, abrirSlide, bancada, dialogoDe, iniciarSlide, paginaDosBastidores } from './slidePrograma.js'
+import { removerPasta } from './programa.js'
 
 const { raiz, perfil, comGerente, semGerente, limpar } = bancada('corvalindo-slide-bastidores-')
 after(() => limpar())
@@ -217,6 +218,6 @@ test('no web view, soltar deck.PPTX abre a apresentação, um .ppsx não faz nad
     assert.deepEqual([Math.round(r.fora.cx), Math.round(r.fora.cy)], [Math.round(w / 2), Math.round(h / 2)])
     assert.ok(Math.abs(r.dentro.cx - 300) <= 1 && Math.abs(r.dentro.cy - 200) <= 1, JSON.stringify(r.dentro))
   } finally {
-    rmSync(pasta, { recursive: true, force: true })
+    removerPasta(pasta)
   }
 })

@@ -6,13 +6,14 @@
 import { test, after } from 'node:test'
 import assert from 'node:assert/strict'
 import { execFileSync } from 'node:child_process'
-import { existsSync, mkdirSync, renameSync, rmSync, writeFileSync } from 'node:fs'
+import { existsSync, mkdirSync, renameSync, writeFileSync } from 'node:fs'
 import { join } from 'node:path'
 import { setTimeout as esperarMs } from 'node:timers/promises'
 import { teclas, terminar, xdotool } from './xdotool.js'
 import { RESULTADOS } from './captura.js'
 import { abrirSlide, bancada, dialogoDe, iniciarSlide, paginaDosBastidores } from './slidePrograma.js'
 import { pptx, slideXml, sp } from '../../web/slide/fixtures/pptx/pacotes.js'
+import { removerPasta } from './programa.js'
 
 const { raiz, perfil, comGerente, semGerente, limpar } = bancada('corvalindo-slide-impressao-')
 after(() => limpar())
@@ -108,6 +109,6 @@ for (const [nome, cx, cy] of [['16x9', 12192000, 6858000], ['4x3', 9144000, 6858
     await terminar(p)
     const umaVez = Array(SLIDES).fill(1).join(' ')
     assert.deepEqual(resultados, CASOS.map(([linha, paginas]) => [linha, paginas, paginas, umaVez]))
-    rmSync(pasta, { recursive: true, force: true })
+    removerPasta(pasta)
   })
 }

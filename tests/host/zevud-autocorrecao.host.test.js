@@ -8,18 +8,18 @@
 // saves and the dialog's close on its console. Screenshots go to test-results/.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { copyFileSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { copyFileSync, mkdtempSync, readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { setTimeout as esperarMs } from 'node:timers/promises';
 import JSZip from 'jszip';
-import { RAIZ, iniciarZevudEm } from './programa.js';
+import { iniciarZevudEm, RAIZ, removerPasta } from './programa.js';
 import { digitar, janelaDe, pedirFechamento, teclas, terminar, xdotool } from './xdotool.js';
 import { capturarTela } from './captura.js';
 
 const FIXTURE = join(RAIZ, 'web', 'zevud', 'testes', 'fixtures', 'tres-paginas.docx');
 const raiz = mkdtempSync(join(tmpdir(), 'corvalindo-zevud-ac-'));
-after(() => rmSync(raiz, { recursive: true, force: true }));
+after(() => removerPasta(raiz));
 
 // Points in the window at 100 %: the "Arquivo" tab, the backstage's
 // "Voltar" and "Opções", the options page's first row, and the dialog's OK.

@@ -6,18 +6,18 @@
 // at 100 % and 200 % go to test-results/.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { setTimeout as esperarMs } from 'node:timers/promises';
 import JSZip from 'jszip';
 import { Document, HeadingLevel, Packer, Paragraph } from 'docx';
-import { iniciarZevudEm } from './programa.js';
+import { iniciarZevudEm, removerPasta } from './programa.js';
 import { digitar, janelaDe, pedirFechamento, teclas, terminar, xdotool } from './xdotool.js';
 import { capturarTela } from './captura.js';
 
 const raiz = mkdtempSync(join(tmpdir(), 'corvalindo-zevud-busca-'));
-after(() => rmSync(raiz, { recursive: true, force: true }));
+after(() => removerPasta(raiz));
 
 // The second row of "Títulos" in the 1280 x 820 window, under the bar that
 // offers to open .docx files with the program.

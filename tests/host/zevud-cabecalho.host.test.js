@@ -10,19 +10,19 @@
 // test-results/.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { copyFileSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { copyFileSync, mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { setTimeout as esperarMs } from 'node:timers/promises';
 import JSZip from 'jszip';
-import { RAIZ, iniciarZevudEm } from './programa.js';
+import { iniciarZevudEm, RAIZ, removerPasta } from './programa.js';
 import { digitar, janelaDe, pedirFechamento, teclas, terminar, xdotool } from './xdotool.js';
 import { capturarTela } from './captura.js';
 import { docxLongo } from '../../web/zevud/testes/docxLongo.js';
 
 const FIXTURE = join(RAIZ, 'web', 'zevud', 'testes', 'fixtures', 'tres-paginas.docx');
 const raiz = mkdtempSync(join(tmpdir(), 'corvalindo-zevud-cab-'));
-after(() => rmSync(raiz, { recursive: true, force: true }));
+after(() => removerPasta(raiz));
 
 // Points of the first page's header band in the 1280 x 820 window at 100 %
 // (the letterhead's table, then above and below it): the first double click

@@ -8,12 +8,12 @@
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { setTimeout as esperarMs } from 'node:timers/promises';
 import JSZip from 'jszip';
-import { RAIZ, iniciarPrograma, linhaDaPagina } from './programa.js';
+import { iniciarPrograma, linhaDaPagina, RAIZ, removerPasta } from './programa.js';
 import { digitar, janelaDe, pedirFechamento, responderDialogoArquivo, teclas, terminar, xdotool } from './xdotool.js';
 import { capturarTela } from './captura.js';
 import { converterNaJanela } from './docNaJanela.js';
@@ -23,7 +23,7 @@ import { MENSAGENS_DOC } from '../../web/zevud/doc/erros.js';
 const FIXTURES = join(RAIZ, 'web', 'zevud', 'doc', 'fixtures');
 const ler = (nome) => readFileSync(join(FIXTURES, nome));
 const raiz = mkdtempSync(join(tmpdir(), 'corvalindo-zevud-doc-'));
-after(() => rmSync(raiz, { recursive: true, force: true }));
+after(() => removerPasta(raiz));
 
 function perfil(nome) {
   const base = join(raiz, nome);

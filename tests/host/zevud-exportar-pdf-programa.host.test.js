@@ -9,16 +9,16 @@
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { chmodSync, copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { chmodSync, copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { setTimeout as esperarMs } from 'node:timers/promises';
-import { RAIZ, iniciarPrograma, linhaDaPagina } from './programa.js';
+import { iniciarPrograma, linhaDaPagina, RAIZ, removerPasta } from './programa.js';
 import { capturarTela } from './captura.js';
 import { digitar, janelaDe, pedirFechamento, teclas, terminar, xdotool } from './xdotool.js';
 
 const raiz = mkdtempSync(join(tmpdir(), 'corvalindo-exportar-pdf-programa-'));
-after(() => rmSync(raiz, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 }));
+after(() => removerPasta(raiz));
 const ferramenta = (programa, ...args) => execFileSync(programa, args, { encoding: 'utf8' });
 
 // Points of the 1280 x 820 window at 100 %: the "Arquivo" tab, then the

@@ -9,10 +9,10 @@
 import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { RAIZ, iniciarPrograma, linhaDaPagina } from './programa.js';
+import { iniciarPrograma, linhaDaPagina, RAIZ, removerPasta } from './programa.js';
 import { capturarTela, RESULTADOS } from './captura.js';
 import { montarPaginaHost } from './paginaHost.js';
 import { conferirPalavras, descreverConferencia } from './palavrasPdf.js';
@@ -146,7 +146,7 @@ try {
 }
 `;
 
-after(() => rmSync(raiz, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 }));
+after(() => removerPasta(raiz));
 
 const ferramenta = (programa, ...args) => execFileSync(programa, args, { encoding: 'utf8', maxBuffer: 64 * 1024 * 1024 });
 const arquivo = (nome) => join(SAIDA, `${nome}.pdf`);

@@ -15,12 +15,12 @@
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { setTimeout as esperarMs } from 'node:timers/promises';
 import JSZip from 'jszip';
-import { iniciarZevudEm } from './programa.js';
+import { iniciarZevudEm, removerPasta } from './programa.js';
 import {
   bastidoresZevud, digitar, janelaDe, pedirFechamento, responderDialogoArquivo, teclas, terminar, xdotool,
 } from './xdotool.js';
@@ -31,7 +31,7 @@ import { pngSolido } from '../../web/zevud/escritaDocx/fixtures/documentos.js';
 import { pdfsDanificados } from '../../web/zevud/testes/pdfsDanificados.js';
 
 const raiz = mkdtempSync(join(tmpdir(), 'corvalindo-zevud-faixas-'));
-after(() => rmSync(raiz, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 }));
+after(() => removerPasta(raiz));
 
 const clicar = (janela, [x, y]) => xdotool('mousemove', '--window', janela, String(x), String(y), 'click', '1');
 const par = (texto, attrs) => ({ type: 'paragraph', ...(attrs ? { attrs } : {}), content: [{ type: 'text', text: texto }] });

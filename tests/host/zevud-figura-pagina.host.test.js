@@ -6,7 +6,7 @@
 // the moved picture goes to test-results/.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { resultadoDePagina } from './paginaHost.js';
@@ -32,6 +32,7 @@ const CASOS = [
 // that page's body, its size, and whether a hit test at its centre finds it.
 const ENTRADA = `
 import './web/zevud/testes/paginaTeste.js';
+import { removerPasta } from './programa.js';
 const diga = (rotulo, valor) => console.info(rotulo + ': ' + JSON.stringify(valor));
 const quadros = () => new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(ok)));
 try {
@@ -79,7 +80,7 @@ before(async () => {
 });
 
 after(() => {
-  if (raiz) rmSync(raiz, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+  if (raiz) removerPasta(raiz);
 });
 
 test('figuras e linha vazia no WebKitGTK: cada uma inteira dentro do corpo da sua página, com largura, e atingida no seu centro', () => {

@@ -11,18 +11,18 @@
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { copyFileSync, existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdtempSync, readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { setTimeout as esperarMs } from 'node:timers/promises';
 import JSZip from 'jszip';
-import { RAIZ, iniciarZevudEm } from './programa.js';
+import { iniciarZevudEm, RAIZ, removerPasta } from './programa.js';
 import { digitar, janelaDe, pedirFechamento, responderDialogoArquivo, teclas, terminar, xdotool } from './xdotool.js';
 import { capturarTela } from './captura.js';
 import { pastaImagens } from '../../web/zevud/testes/imagensTeste.js';
 
 const raiz = mkdtempSync(join(tmpdir(), 'corvalindo-zevud-imagens-'));
-after(() => rmSync(raiz, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 }));
+after(() => removerPasta(raiz));
 
 const ENDERECO = 'https://www.exemplo.com.br/processo/0012345';
 // The text column of the fixture's A4 page, in px.

@@ -6,7 +6,7 @@
 // typed decimal comma.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { resultadoDePagina } from './paginaHost.js';
@@ -18,6 +18,7 @@ const ENTRADA = `
 import { readImage } from './web/zevud/imagens.js';
 import { parseNumber } from './web/zevud/dialogosFormatacao.js';
 import { dialog } from './web/shared/uiComum.js';
+import { removerPasta } from './programa.js';
 const r = {};
 for (const nome of ${JSON.stringify(ARQUIVOS)}) {
   const bytes = new Uint8Array(await (await fetch(nome)).arrayBuffer());
@@ -59,6 +60,6 @@ test('readImage no WebKitGTK: reduz, mantém, preserva transparência e recusa e
       campo: { texto: '10,5', numero: 10.5 },
     });
   } finally {
-    rmSync(pasta, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+    removerPasta(pasta);
   }
 });

@@ -9,12 +9,12 @@
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { setTimeout as esperarMs } from 'node:timers/promises';
 import JSZip from 'jszip';
-import { RAIZ, iniciarPrograma, linhaDaPagina } from './programa.js';
+import { iniciarPrograma, linhaDaPagina, RAIZ, removerPasta } from './programa.js';
 import { digitar, janelaDe, pedirFechamento, teclas, terminar, xdotool } from './xdotool.js';
 import { capturarTela } from './captura.js';
 import { resultadoDePagina } from './paginaHost.js';
@@ -256,7 +256,7 @@ test('PDFs cortados e estragados no PDF.js do WebKitGTK: frase em português, a 
     const node = await importPdf(readFileSync(join(PDF, 'lo-peticao.pdf')), await pdfjsNode(), { fabricaFontes: FabricaFontesNode });
     assert.deepEqual(r.inteiro.doc, node.file.doc);
   } finally {
-    rmSync(pasta, { recursive: true, force: true });
+    removerPasta(pasta);
   }
 });
 

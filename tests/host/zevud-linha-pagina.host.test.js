@@ -4,10 +4,10 @@
 // within its page, from the second page to the last.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { RAIZ } from './programa.js';
+import { RAIZ, removerPasta } from './programa.js';
 import { resultadoDePagina } from './paginaHost.js';
 
 // For each page from the second on: where its first body line starts, from
@@ -59,7 +59,7 @@ before(async () => {
 });
 
 after(() => {
-  if (raiz) rmSync(raiz, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+  if (raiz) removerPasta(raiz);
 });
 
 test('o corpo de cada página começa no mesmo lugar da página, da segunda à última', () => {

@@ -7,18 +7,18 @@
 // points. Screenshots go to test-results/.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { setTimeout as esperarMs } from 'node:timers/promises';
-import { RAIZ, iniciarZevudEm } from './programa.js';
+import { iniciarZevudEm, RAIZ, removerPasta } from './programa.js';
 import { bastidoresZevud, digitar, janelaDe, teclas, xdotool } from './xdotool.js';
 import { capturarTela } from './captura.js';
 import { exportDocx } from '../../web/zevud/escritorDocx.js';
 import { defaultHeaderFooter, defaultPageSetup } from '../../web/zevud/modelo.js';
 
 const raiz = mkdtempSync(join(tmpdir(), 'corvalindo-zevud-modelos-'));
-after(() => rmSync(raiz, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 }));
+after(() => removerPasta(raiz));
 
 const clicar = (janela, [x, y]) => xdotool('mousemove', '--window', janela, String(x), String(y), 'click', '1');
 const p = (texto) => ({ type: 'paragraph', content: [{ type: 'text', text: texto }] });

@@ -8,18 +8,18 @@
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { setTimeout as esperarMs } from 'node:timers/promises';
 import JSZip from 'jszip';
-import { RAIZ, iniciarPrograma, linhaDaPagina } from './programa.js';
+import { iniciarPrograma, linhaDaPagina, RAIZ, removerPasta } from './programa.js';
 import { cancelarDepoisNaoSalvar, digitar, janelaDe, pedirFechamento, teclas, terminar, xdotool } from './xdotool.js';
 import { capturarTela } from './captura.js';
 
 const FIXTURE = join(RAIZ, 'web', 'zevud', 'testes', 'fixtures', 'tres-paginas.docx');
 const raiz = mkdtempSync(join(tmpdir(), 'corvalindo-zevud-'));
-after(() => rmSync(raiz, { recursive: true, force: true }));
+after(() => removerPasta(raiz));
 
 /** Data folders that survive the program, as a user's do between starts. */
 function perfil(nome) {

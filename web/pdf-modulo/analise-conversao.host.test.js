@@ -20,7 +20,7 @@ import { deflateSync } from 'node:zlib';
 import JSZip from 'jszip-modulo';
 import { PDFDocument, PDFName, PDFRawStream, StandardFonts } from 'pdf-lib';
 import { RESULTADOS, capturarTela } from '../../tests/host/captura.js';
-import { linhaDaPagina } from '../../tests/host/programa.js';
+import { linhaDaPagina, removerPasta } from '../../tests/host/programa.js';
 import { janelaDe, teclas } from '../../tests/host/xdotool.js';
 import { programasPilotados } from '../pdf/testes/programaPilotado.js';
 import { gerarPdf } from '../pdf/testes/pdfSimples.js';
@@ -107,7 +107,7 @@ before(() => {
   writeFileSync(join(trabalho, 'sub', 'peticao.pdf'), gerarPdf(1));
   ({ programaPilotado } = programasPilotados(pasta, trabalho));
 });
-after(() => rmSync(pasta, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 }));
+after(() => removerPasta(pasta));
 
 // The page's steps. `ARQUIVOS` holds the fixtures in Base64 by name.
 const PASSOS = `

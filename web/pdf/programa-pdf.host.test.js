@@ -14,7 +14,7 @@ import { spawn, execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { BUILD, iniciarPrograma, linhaDaPagina } from '../../tests/host/programa.js';
+import { BUILD, iniciarPrograma, linhaDaPagina, removerPasta } from '../../tests/host/programa.js';
 import { programasPilotados } from './testes/programaPilotado.js';
 import { corDaPagina, gerarPdf } from './testes/pdfSimples.js';
 import { contarCores, esperarTela, esperarTitulo, lerPng, rolar, teclar, titulosDaJanela } from './testes/tela.js';
@@ -41,7 +41,7 @@ before(() => {
   writeFileSync(join(trabalho, 'longo.pdf'), gerarPdf(24));
   writeFileSync(join(trabalho, 'misto.pdf'), gerarPdf([{}, { largura: 841.89, altura: 1190.55 }, {}]));
 });
-after(() => rmSync(pasta, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 }));
+after(() => removerPasta(pasta));
 
 /** Another start of the program with `argumentos`, run to its end: {codigo, saida}. */
 function outraPartida(argumentos, env) {

@@ -4,7 +4,7 @@
 // a body read from a damaged file opens and reads back without breaking.
 import { test } from 'node:test'
 import assert from 'node:assert/strict'
-import { mkdtempSync, rmSync } from 'node:fs'
+import { mkdtempSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
 import { resultadoDePagina } from '../../tests/host/paginaHost.js'
@@ -14,6 +14,7 @@ import './web/slide/texto.css';
 import './web/slide/renderizador.css';
 import { createTextEditor, readEditor } from './web/slide/editorTexto.js';
 import { newPres } from './web/slide/modelo.js';
+import { removerPasta } from '../../tests/host/programa.js';
 
 const diga = (valor) => console.info('resultado: ' + JSON.stringify(valor));
 try {
@@ -64,6 +65,6 @@ test('hostile HTML pasted in WebKit reaches the model only as plain values; a da
     assert.equal(r.danificado[0].runs[0].t, 'um')
     assert.deepEqual(r.danificado.slice(1), [{ runs: [] }, { runs: [] }])
   } finally {
-    rmSync(pasta, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 })
+    removerPasta(pasta)
   }
 })

@@ -4,10 +4,10 @@
 // modes on screen for a screenshot in test-results/.
 import { test, before, after } from 'node:test'
 import assert from 'node:assert/strict'
-import { mkdirSync, mkdtempSync, rmSync } from 'node:fs'
+import { mkdirSync, mkdtempSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
-import { iniciarPrograma, linhaDaPagina } from '../../tests/host/programa.js'
+import { iniciarPrograma, linhaDaPagina, removerPasta } from '../../tests/host/programa.js'
 import { montarPaginaHost } from '../../tests/host/paginaHost.js'
 import { capturarTela } from '../../tests/host/captura.js'
 
@@ -111,7 +111,7 @@ before(async () => {
 })
 
 after(() => {
-  if (raiz) rmSync(raiz, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 })
+  if (raiz) removerPasta(raiz)
 })
 
 const perto = (a, b, nome) => a.forEach((v, i) => assert.ok(Math.abs(v - b[i]) < 0.05, `${nome}: ${a} ≠ ${b}`))

@@ -7,18 +7,18 @@
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { copyFileSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { copyFileSync, mkdirSync, mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { setTimeout as esperarMs } from 'node:timers/promises';
-import { RAIZ, iniciarPrograma, linhaDaPagina } from '../../tests/host/programa.js';
+import { iniciarPrograma, linhaDaPagina, RAIZ, removerPasta } from '../../tests/host/programa.js';
 import { digitar, janelaDe, pedirFechamento, teclas, terminar, xdotool } from '../../tests/host/xdotool.js';
 import { capturarTela } from '../../tests/host/captura.js';
 import { comoPadrao } from './testes/programaPadrao.js';
 
 const FIXTURE = join(RAIZ, 'web', 'vadevira', 'testes', 'fixtures', 'honorarios.xlsx');
 const raiz = mkdtempSync(join(tmpdir(), 'corvalindo-vadevira-casca-'));
-after(() => rmSync(raiz, { recursive: true, force: true }));
+after(() => removerPasta(raiz));
 
 // Where the page puts things, from the bottom of the window: the status bar
 // (22 pixels) under the sheet bar (26), whose first tab starts 50 pixels in.

@@ -9,11 +9,11 @@
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
-import { existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { setTimeout as esperarMs } from 'node:timers/promises';
-import { iniciarPrograma, linhaDaPagina } from '../../tests/host/programa.js';
+import { iniciarPrograma, linhaDaPagina, removerPasta } from '../../tests/host/programa.js';
 import { digitar, janelaDe, pedirFechamento, teclas, terminar, xdotool } from '../../tests/host/xdotool.js';
 import { capturarTela } from '../../tests/host/captura.js';
 import { comoPadrao, python } from './testes/programaPadrao.js';
@@ -21,7 +21,7 @@ import { semFormaEscrita } from './testes/segundoJuiz.js';
 import { TIPOS_REGRA } from './regrasCondicionais.js';
 
 const raiz = mkdtempSync(join(tmpdir(), 'corvalindo-vadevira-formatar-'));
-after(() => rmSync(raiz, { recursive: true, force: true }));
+after(() => removerPasta(raiz));
 /** The workbook the road saves. */
 const arquivo = join(raiz, 'honorarios.xlsx');
 const temLibreOffice = spawnSync('sh', ['-c', 'command -v soffice'], { stdio: 'ignore' }).status === 0;

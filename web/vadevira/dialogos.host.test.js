@@ -7,17 +7,17 @@
 // list validation back. Screenshots of each dialog go to test-results/.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { setTimeout as esperarMs } from 'node:timers/promises';
-import { iniciarPrograma, linhaDaPagina } from '../../tests/host/programa.js';
+import { iniciarPrograma, linhaDaPagina, removerPasta } from '../../tests/host/programa.js';
 import { digitar, janelaDe, pedirFechamento, teclas, terminar, xdotool } from '../../tests/host/xdotool.js';
 import { capturarTela } from '../../tests/host/captura.js';
 import { comoPadrao, python } from './testes/programaPadrao.js';
 
 const raiz = mkdtempSync(join(tmpdir(), 'corvalindo-vadevira-dialogos-'));
-after(() => rmSync(raiz, { recursive: true, force: true }));
+after(() => removerPasta(raiz));
 
 // The window's layout at its default size: cells of 64 × 20 pixels after a
 // 32-pixel row header, row 1 at y = 208; the filter pop-up of column B

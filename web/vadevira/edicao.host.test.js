@@ -9,18 +9,18 @@
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
-import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { copyFileSync, mkdirSync, mkdtempSync, readFileSync } from 'node:fs';
 import JSZip from 'jszip';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { setTimeout as esperarMs } from 'node:timers/promises';
-import { RAIZ, iniciarPrograma, linhaDaPagina } from '../../tests/host/programa.js';
+import { iniciarPrograma, linhaDaPagina, RAIZ, removerPasta } from '../../tests/host/programa.js';
 import { janelaDe, pedirFechamento, teclas, terminar, xdotool } from '../../tests/host/xdotool.js';
 import { capturarTela } from '../../tests/host/captura.js';
 import { comoPadrao, python } from './testes/programaPadrao.js';
 
 const raiz = mkdtempSync(join(tmpdir(), 'corvalindo-vadevira-edicao-'));
-after(() => rmSync(raiz, { recursive: true, force: true }));
+after(() => removerPasta(raiz));
 
 // The window's layout at its default size: cells of 64 × 20 pixels after
 // a 32-pixel row header, row 1 at y = 208; the ribbon's "Colar".

@@ -11,11 +11,11 @@
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { copyFileSync, existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { setTimeout as esperarMs } from 'node:timers/promises';
-import { RAIZ, iniciarPrograma, linhaDaPagina } from '../../tests/host/programa.js';
+import { iniciarPrograma, linhaDaPagina, RAIZ, removerPasta } from '../../tests/host/programa.js';
 import { digitar, janelaDe, pedirFechamento, teclas, terminar, xdotool } from '../../tests/host/xdotool.js';
 import { RESULTADOS, capturarTela } from '../../tests/host/captura.js';
 import { BookModel } from './livro.js';
@@ -24,7 +24,7 @@ import { writeXlsx } from './arquivos/gravarXlsx.js';
 
 const FIXTURE = join(RAIZ, 'web', 'vadevira', 'testes', 'fixtures', 'honorarios.xlsx');
 const raiz = mkdtempSync(join(tmpdir(), 'corvalindo-vadevira-impressao-'));
-after(() => rmSync(raiz, { recursive: true, force: true }));
+after(() => removerPasta(raiz));
 
 const clicar = (janela, [x, y]) => xdotool('mousemove', '--window', janela, String(x), String(y), 'click', '1');
 

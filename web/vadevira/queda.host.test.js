@@ -4,16 +4,16 @@
 // the recovery service keeps in ~/.corvalindo/recuperacao/vadevira.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { setTimeout as esperarMs } from 'node:timers/promises';
-import { iniciarPrograma, linhaDaPagina } from '../../tests/host/programa.js';
+import { iniciarPrograma, linhaDaPagina, removerPasta } from '../../tests/host/programa.js';
 import { digitar, janelaDe, teclas, terminar } from '../../tests/host/xdotool.js';
 
 const TEXTO = 'Prazo fatal 15/01';
 const raiz = mkdtempSync(join(tmpdir(), 'corvalindo-vadevira-queda-'));
-after(() => rmSync(raiz, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 }));
+after(() => removerPasta(raiz));
 
 // One user: the same home and the same data folders (the web view's storage) on every start.
 function iniciar(casa) {

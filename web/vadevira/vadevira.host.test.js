@@ -7,17 +7,17 @@
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { copyFileSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { copyFileSync, mkdirSync, mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { setTimeout as esperarMs } from 'node:timers/promises';
-import { RAIZ, iniciarPrograma, linhaDaPagina } from '../../tests/host/programa.js';
+import { iniciarPrograma, linhaDaPagina, RAIZ, removerPasta } from '../../tests/host/programa.js';
 import { cancelarDepoisNaoSalvar, digitar, janelaDe, pedirFechamento, teclas, terminar, xdotool } from '../../tests/host/xdotool.js';
 import { capturarTela } from '../../tests/host/captura.js';
 
 const FIXTURE = join(RAIZ, 'web', 'vadevira', 'testes', 'fixtures', 'honorarios.xlsx');
 const raiz = mkdtempSync(join(tmpdir(), 'corvalindo-vadevira-'));
-after(() => rmSync(raiz, { recursive: true, force: true }));
+after(() => removerPasta(raiz));
 
 function iniciar(pasta, argumentos, ambiente) {
   const p = iniciarPrograma('vadevira', { argumentos, pasta, ambiente });

@@ -7,11 +7,11 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFile, spawnSync } from 'node:child_process';
 import { promisify } from 'node:util';
-import { mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { verify, X509Certificate } from 'node:crypto';
-import { iniciarPrograma, RAIZ } from '../../../tests/host/programa.js';
+import { iniciarPrograma, RAIZ, removerPasta } from '../../../tests/host/programa.js';
 import { abrirNavegador } from '../../../tests/harness/navegador.js';
 
 const executar = promisify(execFile);
@@ -87,7 +87,7 @@ after(async () => {
       await programa.fim;
     }
   }
-  if (pasta) rmSync(pasta, { recursive: true, force: true });
+  if (pasta) removerPasta(pasta);
 });
 
 // POST from the page; the answer is kept in the page under `nome`.

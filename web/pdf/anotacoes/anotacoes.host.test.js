@@ -12,13 +12,13 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
-import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { setTimeout as esperarMs } from 'node:timers/promises';
 import * as PDFLib from 'pdf-lib';
 import { RESULTADOS } from '../../../tests/host/captura.js';
-import { linhaDaPagina } from '../../../tests/host/programa.js';
+import { linhaDaPagina, removerPasta } from '../../../tests/host/programa.js';
 import { digitar, janelaDe, pedirFechamento, teclas, terminar, xdotool } from '../../../tests/host/xdotool.js';
 import { esperarEstado, observarEstado, programasPilotados } from '../testes/programaPilotado.js';
 import { contarCores, esperarTela, esperarTitulo, lerPng, teclar } from '../testes/tela.js';
@@ -45,7 +45,7 @@ before(async () => {
   writeFileSync(join(trabalho, 'Contrato.pdf'), await doc.save());
   ({ programaPilotado } = programasPilotados(pasta, trabalho));
 });
-after(() => rmSync(pasta, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 }));
+after(() => removerPasta(pasta));
 
 // The frame's state in one console line per change, with the places (window pixels) the mouse needs.
 const OBSERVAR = observarEstado(`(() => {

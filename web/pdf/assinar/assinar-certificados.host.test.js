@@ -12,10 +12,10 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
 import { execFileSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { RAIZ, linhaDaPagina } from '../../../tests/host/programa.js';
+import { linhaDaPagina, RAIZ, removerPasta } from '../../../tests/host/programa.js';
 import { programasPilotados } from '../testes/programaPilotado.js';
 import { encerrar, pilotar } from '../testes/pilotoLivre.js';
 import { apoioPagina, passosDoTeste } from '../testes/passosPagina.js';
@@ -51,7 +51,7 @@ before(() => {
 });
 after(() => {
   bancada?.fechar();
-  rmSync(pasta, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+  removerPasta(pasta);
 });
 
 // The page's steps inside a guard: any error is reported at once.

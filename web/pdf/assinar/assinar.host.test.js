@@ -9,10 +9,10 @@
 // keyboard tests, one at a time.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { linhaDaPagina } from '../../../tests/host/programa.js';
+import { linhaDaPagina, removerPasta } from '../../../tests/host/programa.js';
 import { apoioPagina, passosDoTeste } from '../testes/passosPagina.js';
 import { programasPilotados } from '../testes/programaPilotado.js';
 import { esperarTela, esperarTitulo, teclar } from '../testes/tela.js';
@@ -45,7 +45,7 @@ before(() => {
 });
 after(() => {
   bancada?.fechar();
-  rmSync(pasta, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+  removerPasta(pasta);
 });
 
 test('assinar o PDF aberto no programa: certificado recente, carimbo automático, salvar, abrir o assinado', { timeout: 300000 }, async () => {

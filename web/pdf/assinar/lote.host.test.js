@@ -20,12 +20,12 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
-import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, relative } from 'node:path';
 import { createHash } from 'node:crypto';
 import JSZip from 'jszip';
-import { BUILD, RAIZ } from '../../../tests/host/programa.js';
+import { BUILD, RAIZ, removerPasta } from '../../../tests/host/programa.js';
 import { encerrar, pilotar } from '../testes/pilotoLivre.js';
 import { pdfPeloProcessador } from '../testes/processador.js';
 import { apoioPagina, passosDoTeste } from '../testes/passosPagina.js';
@@ -60,7 +60,7 @@ before(() => {
 });
 after(() => {
   bancada?.fechar();
-  rmSync(pasta, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+  removerPasta(pasta);
 });
 
 /** The folder `nome` to sign, under the work folder: its path. */

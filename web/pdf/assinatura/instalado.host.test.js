@@ -4,7 +4,7 @@
 // The server allows every consent and prints its text.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { RAIZ } from '../../../tests/harness/navegador.js';
@@ -14,6 +14,7 @@ import { abrirInstalado, acharPonte, avisoTokenLote, classificarErro, ClientePon
 import { conferirArquivo } from './conferencia.js';
 import { assinarComPerfil, perfilPorId } from './perfis.js';
 import { documento } from '../fixtures/pdfs-de-teste.js';
+import { removerPasta } from '../../../tests/host/programa.js';
 
 const TESTE_HOST = join(RAIZ, 'build', 'corvalindo-teste-host');
 const SERVIDOR = join(RAIZ, 'build', 'src', 'ponte', 'ponte_servidor_teste');
@@ -124,6 +125,6 @@ test('inside the desktop host: host commands, two signatures at once, the verifi
   } finally {
     delete process.env.CORVALINDO_NSSDB;
     delete process.env.SOFTHSM2_CONF;
-    rmSync(raiz, { recursive: true, force: true });
+    removerPasta(raiz);
   }
 });

@@ -4,7 +4,7 @@
 // Portuguese error there too. pdfsig, qpdf and openssl check what came out.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { resultadoDePagina } from '../../../tests/host/paginaHost.js';
@@ -24,6 +24,7 @@ import { abrirPfx } from './web/pdf/assinatura/pfx.js';
 import { bytesParaB64 } from './web/pdf/assinatura/der.js';
 import { perfilPorId, assinarComPerfil } from './web/pdf/assinatura/perfis.js';
 import { documento } from './web/pdf/fixtures/pdfs-de-teste.js';
+import { removerPasta } from '../../../tests/host/programa.js';
 const saida = { perfis: {}, casos: {} };
 try {
   const assinador = await abrirPfx(new Uint8Array(${JSON.stringify(Array.from(pfx))}), 'segredo');
@@ -57,7 +58,7 @@ before(async () => {
 after(() => {
   oficina.fechar();
   bancada.fechar();
-  if (raiz) rmSync(raiz, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+  if (raiz) removerPasta(raiz);
 });
 
 // `entrada`: the unsigned file, when qpdf may find it damaged already; the

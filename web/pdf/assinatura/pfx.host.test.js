@@ -4,11 +4,11 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { build } from 'esbuild';
-import { RAIZ, iniciarPrograma } from '../../../tests/host/programa.js';
+import { iniciarPrograma, RAIZ, removerPasta } from '../../../tests/host/programa.js';
 import { OID, seq, octet, oid, nulo, inteiro, concat, utf8, igual, ler, filhos, conteudo } from './der.js';
 import { criarOficina, comMacData } from '../fixtures/pfx-openssl.js';
 
@@ -85,7 +85,7 @@ before(async () => {
 
 after(() => {
   oficina.fechar();
-  if (raiz) rmSync(raiz, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+  if (raiz) removerPasta(raiz);
 });
 
 test('the web view opens each kind of file and its signatures verify with openssl', () => {

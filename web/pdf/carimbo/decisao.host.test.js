@@ -4,11 +4,11 @@
 // or is cut short ending in the Portuguese fallback.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { resultadoDePagina } from '../../../tests/host/paginaHost.js';
-import { RAIZ } from '../../../tests/host/programa.js';
+import { RAIZ, removerPasta } from '../../../tests/host/programa.js';
 import { CHEIA, documentoPaginas, linhas } from './paginas-de-teste.js';
 import { MENSAGENS_DECISAO } from './decisao.js';
 
@@ -51,7 +51,7 @@ before(async () => {
   pasta = mkdtempSync(join(tmpdir(), 'decisao-host-'));
   r = await resultadoDePagina(pasta, ENTRADA, { arquivos: [join(RAIZ, 'dist', 'web', 'js', 'pdf.worker.min.js')], ms: 120000 });
 });
-after(() => rmSync(pasta, { recursive: true, force: true }));
+after(() => removerPasta(pasta));
 
 test('five decisions at once in the web view share one analysis worker and place the stamps', (t) => {
   assert.equal(r.falha, undefined, r.falha);

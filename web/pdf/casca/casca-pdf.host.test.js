@@ -7,7 +7,7 @@
 // test-results/.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { setTimeout as esperarMs } from 'node:timers/promises';
@@ -16,6 +16,7 @@ import { digitar, janelaDe, teclas, terminar, xdotool } from '../../../tests/hos
 import { esperarEstado, observarEstado, programasPilotados } from '../testes/programaPilotado.js';
 import { corDaPagina, gerarPdf } from '../testes/pdfSimples.js';
 import { contarCores, esperarTela, lerPng } from '../testes/tela.js';
+import { removerPasta } from '../../../tests/host/programa.js';
 
 const ACENTO = [14, 90, 66];
 const RIBBON_ESCURA = [43, 45, 48];
@@ -31,7 +32,7 @@ before(() => {
   ({ programaPilotado } = programasPilotados(pasta, trabalho));
 });
 // The web view's helper processes can outlive the program by seconds under load.
-after(() => rmSync(pasta, { recursive: true, force: true, maxRetries: 25, retryDelay: 100 }));
+after(() => removerPasta(pasta));
 
 // Reports every new state of the frame in one console line.
 const OBSERVAR = observarEstado(`{

@@ -11,14 +11,14 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
-import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { setTimeout as esperarMs } from 'node:timers/promises';
 import JSZip from 'jszip-modulo';
 import { PDFDocument } from 'pdf-lib';
 import { capturarTela } from '../../../tests/host/captura.js';
-import { linhaDaPagina } from '../../../tests/host/programa.js';
+import { linhaDaPagina, removerPasta } from '../../../tests/host/programa.js';
 import { janelaDe, teclas } from '../../../tests/host/xdotool.js';
 import { programasPilotados } from '../testes/programaPilotado.js';
 import { gerarPdf } from '../testes/pdfSimples.js';
@@ -35,7 +35,7 @@ before(() => {
   writeFileSync(join(trabalho, 'sub', 'peticao.pdf'), gerarPdf(2));
   ({ programaPilotado } = programasPilotados(pasta, trabalho));
 });
-after(() => rmSync(pasta, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 }));
+after(() => removerPasta(pasta));
 
 const PASSOS = `
 const proximo = () => new Promise((ok) => {

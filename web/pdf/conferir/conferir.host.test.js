@@ -7,7 +7,7 @@
 // state on console lines; screenshots stay in test-results/.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { encerrar, pilotar as pilotarEm } from '../testes/pilotoLivre.js';
@@ -15,6 +15,7 @@ import { esperarEstado, observarEstado } from '../testes/programaPilotado.js';
 import { contarCores, esperarTela } from '../testes/tela.js';
 import { gerarAssinados } from '../testes/assinados.js';
 import { pdfPeloProcessador } from '../testes/processador.js';
+import { removerPasta } from '../../../tests/host/programa.js';
 
 const PRODUTO = 'Corvalindo PDF e Selarium';
 // Tag colours of the pane's cards: "atencao" (the program does not know the test root) and "invalida".
@@ -43,7 +44,7 @@ before(async () => {
   const arquivos = await gerarAssinados();
   for (const nome of ['assinado.pdf', 'adulterado.pdf', 'destacado.p7s', 'contrato.txt']) writeFileSync(join(trabalho, nome), arquivos[nome]);
 });
-after(() => rmSync(pasta, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 }));
+after(() => removerPasta(pasta));
 
 const pilotar = (nome, opcoes) => pilotarEm(pasta, trabalho, nome, opcoes);
 

@@ -8,12 +8,12 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { RAIZ } from '../../../tests/harness/navegador.js';
 import { montarPaginaHost } from '../../../tests/host/paginaHost.js';
-import { iniciarPrograma, linhaDaPagina } from '../../../tests/host/programa.js';
+import { iniciarPrograma, linhaDaPagina, removerPasta } from '../../../tests/host/programa.js';
 import { capturarTela } from '../../../tests/host/captura.js';
 import { criarOficina } from '../fixtures/pfx-openssl.js';
 
@@ -51,7 +51,7 @@ before(() => {
 after(() => {
   delete process.env.CORVALINDO_NSSDB;
   delete process.env.SOFTHSM2_CONF;
-  if (pasta) rmSync(pasta, { recursive: true, force: true });
+  if (pasta) removerPasta(pasta);
 });
 
 async function iniciar(nome, entrada) {

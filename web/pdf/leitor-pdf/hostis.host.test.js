@@ -4,7 +4,7 @@
 // result or ErroAssinatura, never a stack overflow or a hang.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { resultadoDePagina } from '../../../tests/host/paginaHost.js';
@@ -12,6 +12,7 @@ import { CASOS_HOSTIS } from './hostis.js';
 
 const ENTRADA = `
 import { CASOS_HOSTIS, lerCaso } from './web/pdf/leitor-pdf/hostis.js';
+import { removerPasta } from '../../../tests/host/programa.js';
 const obtidos = {};
 for (const caso of CASOS_HOSTIS) obtidos[caso.nome] = lerCaso(caso);
 console.info('resultado: ' + JSON.stringify(obtidos));
@@ -26,7 +27,7 @@ before(async () => {
 });
 
 after(() => {
-  if (raiz) rmSync(raiz, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+  if (raiz) removerPasta(raiz);
 });
 
 test('no web view, cada PDF forjado termina no resultado certo ou em ErroAssinatura', () => {

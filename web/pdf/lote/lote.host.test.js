@@ -7,12 +7,13 @@
 // with pdfsig, qpdf and openssl; nothing that was there is replaced.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, symlinkSync, truncateSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, readdirSync, symlinkSync, truncateSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { resultadoDePagina } from '../../../tests/host/paginaHost.js';
 import { criarOficina } from '../fixtures/pfx-openssl.js';
 import { criarBancada, documento } from '../fixtures/pades-ferramentas.js';
+import { removerPasta } from '../../../tests/host/programa.js';
 
 const oficina = criarOficina();
 const bancada = criarBancada();
@@ -25,7 +26,7 @@ const docx = 'Procuração ad judicia\n'.repeat(50);
 after(() => {
   oficina.fechar();
   bancada.fechar();
-  rmSync(pasta, { recursive: true, force: true });
+  removerPasta(pasta);
 });
 
 const ENTRADA = (config) => `

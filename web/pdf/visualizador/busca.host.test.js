@@ -5,7 +5,7 @@
 // on an item. Screenshots go to test-results/.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { setTimeout as esperarMs } from 'node:timers/promises';
@@ -13,6 +13,7 @@ import { digitar, janelaDe, teclas, terminar, xdotool } from '../../../tests/hos
 import { esperarEstado, observarEstado, programasPilotados } from '../testes/programaPilotado.js';
 import { contarCores, esperarTela } from '../testes/tela.js';
 import { outlinePdf } from './pdfsMarcadores.js';
+import { removerPasta } from '../../../tests/host/programa.js';
 
 // The active match: orange at 60 % multiplied over the white page; under the dark mode not multiplied, over black.
 const ATIVO_CLARO = [255, 186, 102];
@@ -28,7 +29,7 @@ before(async () => {
   writeFileSync(join(trabalho, 'marcadores.pdf'), await outlinePdf(2));
   ({ programaPilotado } = programasPilotados(pasta, trabalho));
 });
-after(() => rmSync(pasta, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 }));
+after(() => removerPasta(pasta));
 
 // Reports every new state in one console line, with the bookmark rows' centres.
 const OBSERVAR = observarEstado(`{

@@ -5,11 +5,11 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import * as PDFLib from 'pdf-lib';
-import { linhaDaPagina } from '../../../tests/host/programa.js';
+import { linhaDaPagina, removerPasta } from '../../../tests/host/programa.js';
 import { janelaDe, pedirFechamento, terminar, xdotool } from '../../../tests/host/xdotool.js';
 import { programasPilotados } from '../testes/programaPilotado.js';
 
@@ -33,7 +33,7 @@ before(async () => {
   writeFileSync(join(trabalho, 'girado.pdf'), await doc.save());
   ({ programaPilotado } = programasPilotados(pasta, trabalho));
 });
-after(() => rmSync(pasta, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 }));
+after(() => removerPasta(pasta));
 
 // Each page brought into view, its word's rectangles reported with the page's
 // picture; then the highlighter on page 1 and the marks it draws.

@@ -4,12 +4,13 @@
 // back and drawn, left on screen for a screenshot in test-results/.
 import { test, before, after } from 'node:test'
 import assert from 'node:assert/strict'
-import { mkdtempSync, rmSync } from 'node:fs'
+import { mkdtempSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
 import { resultadoDePagina } from '../../../tests/host/paginaHost.js'
 import { capturarTela } from '../../../tests/host/captura.js'
 import { escreverNaPagina, conferirEscrita } from '../fixtures/escritaNaPagina.js'
+import { removerPasta } from '../../../tests/host/programa.js'
 
 const ENTRADA = `${escreverNaPagina('./web/')}
 try {
@@ -37,7 +38,7 @@ before(async () => {
 })
 
 after(() => {
-  if (raiz) rmSync(raiz, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 })
+  if (raiz) removerPasta(raiz)
 })
 
 test('in WebKit SVG pictures are rasterised and a 20-slide package is written and read back', () => {

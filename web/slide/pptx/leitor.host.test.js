@@ -5,12 +5,13 @@
 // opened, and leaves it on screen for a screenshot in test-results/.
 import { test, before, after } from 'node:test'
 import assert from 'node:assert/strict'
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs'
+import { mkdtempSync, writeFileSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
 import { resultadoDePagina } from '../../../tests/host/paginaHost.js'
 import { capturarTela } from '../../../tests/host/captura.js'
 import { casosDePagina, lerNaPagina } from '../fixtures/pptx/casos.js'
+import { removerPasta } from '../../../tests/host/programa.js'
 
 const ENTRADA = `${lerNaPagina('./web/')}
 try {
@@ -47,7 +48,7 @@ before(async () => {
 })
 
 after(() => {
-  if (raiz) rmSync(raiz, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 })
+  if (raiz) removerPasta(raiz)
 })
 
 test('in WebKit each hostile package fails with its Portuguese sentence and the page lives on', () => {

@@ -6,7 +6,7 @@
 // equals Node's.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { resultadoDePagina } from '../../../tests/host/paginaHost.js';
@@ -18,6 +18,7 @@ const FIXTURES = new URL('./fixtures/', import.meta.url);
 
 const ENTRADA = `
 import { casosJanela } from './web/vadevira/arquivos/testes/casosJanela.js';
+import { removerPasta } from '../../../tests/host/programa.js';
 const violacoes = [];
 document.addEventListener('securitypolicyviolation', (e) => violacoes.push(e.violatedDirective));
 let codigoGerado;
@@ -45,7 +46,7 @@ before(async () => {
 });
 
 after(() => {
-  if (raiz) rmSync(raiz, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+  if (raiz) removerPasta(raiz);
 });
 
 test('the page runs under a policy that forbids generated code, and ExcelJS never asks for it', () => {

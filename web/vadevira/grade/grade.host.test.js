@@ -7,10 +7,10 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
 import { promisify } from 'node:util';
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { RAIZ, iniciarPrograma, linhaDaPagina } from '../../../tests/host/programa.js';
+import { iniciarPrograma, linhaDaPagina, RAIZ, removerPasta } from '../../../tests/host/programa.js';
 import { capturarTela } from '../../../tests/host/captura.js';
 import { montarPaginaHost } from '../../../tests/host/paginaHost.js';
 
@@ -104,7 +104,7 @@ before(async () => {
 after(async () => {
   programa?.encerrar();
   await programa?.fim;
-  if (raiz) rmSync(raiz, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+  if (raiz) removerPasta(raiz);
 });
 
 test('teclas de verdade: digitar grava pela entrada tipada, fórmula calcula, Escape descarta, Enter desce', () => {

@@ -7,7 +7,7 @@ import { test, before } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
 import { promisify } from 'node:util';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { resultadoDePagina } from '../../../tests/host/paginaHost.js';
@@ -21,6 +21,7 @@ const ENTRADA = `
 import './web/vadevira/funcoes/index.js';
 import { BookModel } from './web/vadevira/livro.js';
 import { GridView } from './web/vadevira/grade/grade.js';
+import { removerPasta } from '../../../tests/host/programa.js';
 const diga = (rotulo, valor) => console.info(rotulo + ': ' + JSON.stringify(valor));
 const quadro = () => new Promise((ok) => requestAnimationFrame(ok));
 try {
@@ -89,7 +90,7 @@ before(async () => {
       },
     });
   } finally {
-    rmSync(raiz, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+    removerPasta(raiz);
   }
 });
 

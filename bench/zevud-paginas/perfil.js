@@ -241,8 +241,27 @@ try {
   await quadro();
   const esquerda = dom.getBoundingClientRect().left + parseFloat(getComputedStyle(dom).paddingLeft) + 2;
   const alvo = vista.editor.view.posAtCoords({ left: esquerda, top: breakers[n - 2].getBoundingClientRect().bottom + 30 });
-  // The nearest place for text (a point in a table may fall on a cell's edge).
-  vista.editor.view.dispatch(vista.editor.state.tr.setSelection(TextSelection.near(vista.editor.state.doc.resolve(alvo.pos))));
+  // The nearest place for text (a point in a table may fall on a cell's
+  // edge), in a line of text: a picture's paragraph there gives a line of
+  // no height, whose pixels cannot be watched, so the caret goes on to the
+  // next paragraph of text alone.
+  const docAlvo = vista.editor.state.doc;
+  let lugar = TextSelection.near(docAlvo.resolve(alvo.pos));
+  const soTexto = (no) => {
+    let sim = no.isTextblock && no.childCount > 0;
+    no.forEach((f) => { if (!f.isText) sim = false; });
+    return sim;
+  };
+  if (!soTexto(lugar.$head.parent)) {
+    let achado = null;
+    docAlvo.nodesBetween(lugar.head, docAlvo.content.size, (no, pos) => {
+      if (achado != null) return false;
+      if (soTexto(no) && pos >= lugar.head - 1) achado = pos + 1;
+      return achado == null;
+    });
+    if (achado != null) lugar = TextSelection.create(docAlvo, achado);
+  }
+  vista.editor.view.dispatch(vista.editor.state.tr.setSelection(lugar));
   await zevud.esperarLayout();
   if (${PIXELS}) {
     // Keys typed for real: the page tells when each key event came (ms

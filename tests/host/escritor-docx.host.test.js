@@ -12,6 +12,7 @@ import { DOMParser } from '@xmldom/xmldom';
 import JSZip from 'jszip';
 import { resultadoDePagina } from './paginaHost.js';
 import { importDocx } from '../../web/zevud/leitorDocx.js';
+import { removerPasta } from './programa.js';
 
 const SVG = 'data:image/svg+xml;utf8,<svg xmlns="http://www.w3.org/2000/svg" width="40" height="20"><rect width="40" height="20" fill="%23c00000"/></svg>';
 // 30 x 15 px, lossless, as chromium encodes a canvas.
@@ -21,7 +22,6 @@ const ENTRADA = (destino) => `
 import { exportDocx } from './web/zevud/escritorDocx.js';
 import { importDocx } from './web/zevud/leitorDocx.js';
 import { saveFile } from './web/shared/io.js';
-import { removerPasta } from './programa.js';
 const diga = (valor) => console.info('resultado: ' + JSON.stringify(valor));
 try {
   const imagem = (src, attrs = {}) => ({ type: 'image', attrs: { src, ...attrs } });

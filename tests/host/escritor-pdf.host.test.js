@@ -10,6 +10,7 @@ import { mkdtempSync, readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { resultadoDePagina } from './paginaHost.js';
+import { removerPasta } from './programa.js';
 
 const LINHAS = [
   'Excelentíssimo Senhor Doutor Juiz de Direito da Vara Cível',
@@ -20,7 +21,6 @@ const LINHAS = [
 const ENTRADA = (destino) => `
 import { EscritorPdf, paraWinAnsi } from './web/shared/escritorPdf.js';
 import { saveFile } from './web/shared/io.js';
-import { removerPasta } from './programa.js';
 const diga = (valor) => console.info('resultado: ' + JSON.stringify(valor));
 try {
   const escritor = new EscritorPdf({ titulo: 'Contestação', autor: 'Dra. Conceição Araújo' });

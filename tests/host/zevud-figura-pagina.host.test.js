@@ -11,6 +11,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { resultadoDePagina } from './paginaHost.js';
 import { capturarTela } from './captura.js';
+import { removerPasta } from './programa.js';
 
 // Paragraphs of exactly 24 px: 931 px of body hold 38 of them.
 const LINHA = { lineHeight: '24px', spaceBefore: 0, spaceAfter: 0 };
@@ -32,7 +33,6 @@ const CASOS = [
 // that page's body, its size, and whether a hit test at its centre finds it.
 const ENTRADA = `
 import './web/zevud/testes/paginaTeste.js';
-import { removerPasta } from './programa.js';
 const diga = (rotulo, valor) => console.info(rotulo + ': ' + JSON.stringify(valor));
 const quadros = () => new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(ok)));
 try {

@@ -11,6 +11,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { resultadoDePagina } from './paginaHost.js';
 import { pastaImagens } from '../../web/zevud/testes/imagensTeste.js';
+import { removerPasta } from './programa.js';
 
 const ARQUIVOS = ['foto-4000x3000.jpg', 'largo-2500x1000.png', 'transparente-3200x2000.png', 'corrompida.png', 'enorme-30000x30000.png'];
 
@@ -18,7 +19,6 @@ const ENTRADA = `
 import { readImage } from './web/zevud/imagens.js';
 import { parseNumber } from './web/zevud/dialogosFormatacao.js';
 import { dialog } from './web/shared/uiComum.js';
-import { removerPasta } from './programa.js';
 const r = {};
 for (const nome of ${JSON.stringify(ARQUIVOS)}) {
   const bytes = new Uint8Array(await (await fetch(nome)).arrayBuffer());

@@ -8,13 +8,13 @@ import { mkdtempSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
 import { resultadoDePagina } from '../../tests/host/paginaHost.js'
+import { removerPasta } from '../../tests/host/programa.js';
 
 const ENTRADA = `
 import './web/slide/texto.css';
 import './web/slide/renderizador.css';
 import { createTextEditor, readEditor } from './web/slide/editorTexto.js';
 import { newPres } from './web/slide/modelo.js';
-import { removerPasta } from '../../tests/host/programa.js';
 
 const diga = (valor) => console.info('resultado: ' + JSON.stringify(valor));
 try {

@@ -13,6 +13,7 @@ import { PERFIS, perfilPorId } from './perfis.js';
 import { CASOS_ASSINATURA_HOSTIS } from './pades-hostis.js';
 import { criarOficina } from '../fixtures/pfx-openssl.js';
 import { criarBancada } from '../fixtures/pades-ferramentas.js';
+import { removerPasta } from '../../../tests/host/programa.js';
 
 const PERFIS_PDF = PERFIS.filter((p) => p.tipo === 'pdf').map((p) => p.id);
 const usaCades = (id) => perfilPorId(id).cms.atributos.includes('signingCertificateV2');
@@ -24,7 +25,6 @@ import { abrirPfx } from './web/pdf/assinatura/pfx.js';
 import { bytesParaB64 } from './web/pdf/assinatura/der.js';
 import { perfilPorId, assinarComPerfil } from './web/pdf/assinatura/perfis.js';
 import { documento } from './web/pdf/fixtures/pdfs-de-teste.js';
-import { removerPasta } from '../../../tests/host/programa.js';
 const saida = { perfis: {}, casos: {} };
 try {
   const assinador = await abrirPfx(new Uint8Array(${JSON.stringify(Array.from(pfx))}), 'segredo');

@@ -9,10 +9,10 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { resultadoDePagina } from '../../../tests/host/paginaHost.js';
 import { CASOS_HOSTIS } from './hostis.js';
+import { removerPasta } from '../../../tests/host/programa.js';
 
 const ENTRADA = `
 import { CASOS_HOSTIS, lerCaso } from './web/pdf/leitor-pdf/hostis.js';
-import { removerPasta } from '../../../tests/host/programa.js';
 const obtidos = {};
 for (const caso of CASOS_HOSTIS) obtidos[caso.nome] = lerCaso(caso);
 console.info('resultado: ' + JSON.stringify(obtidos));

@@ -13,12 +13,12 @@ import { resultadoDePagina } from '../../../tests/host/paginaHost.js';
 import { exceljsSemGeracaoDeCodigo } from '../../../scripts/esbuild-exceljs.js';
 import { ARQUIVOS_JANELA, casosJanela } from './testes/casosJanela.js';
 import { MENSAGENS } from './erros.js';
+import { removerPasta } from '../../../tests/host/programa.js';
 
 const FIXTURES = new URL('./fixtures/', import.meta.url);
 
 const ENTRADA = `
 import { casosJanela } from './web/vadevira/arquivos/testes/casosJanela.js';
-import { removerPasta } from '../../../tests/host/programa.js';
 const violacoes = [];
 document.addEventListener('securitypolicyviolation', (e) => violacoes.push(e.violatedDirective));
 let codigoGerado;

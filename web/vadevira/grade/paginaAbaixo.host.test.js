@@ -11,6 +11,7 @@ import { mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { resultadoDePagina } from '../../../tests/host/paginaHost.js';
+import { removerPasta } from '../../../tests/host/programa.js';
 
 const executar = promisify(execFile);
 
@@ -21,7 +22,6 @@ const ENTRADA = `
 import './web/vadevira/funcoes/index.js';
 import { BookModel } from './web/vadevira/livro.js';
 import { GridView } from './web/vadevira/grade/grade.js';
-import { removerPasta } from '../../../tests/host/programa.js';
 const diga = (rotulo, valor) => console.info(rotulo + ': ' + JSON.stringify(valor));
 const quadro = () => new Promise((ok) => requestAnimationFrame(ok));
 try {

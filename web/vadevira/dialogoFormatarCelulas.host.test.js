@@ -69,21 +69,32 @@ wb.save(sys.argv[1])`, arquivo);
     await linha('aberto');
     const janela = await janelaDe(p);
     const clicar = async ([x, y], espera = 400) => { await xdotool('mousemove', '--window', janela, x, y, 'click', '1'); await esperarMs(espera); };
+    // The page's next line with `marca` after `acao`: a loaded web view
+    // may hand a click to the page before keys typed earlier, so the road
+    // goes on only once the page has done what the keys asked.
+    const depoisDe = async (marca, acao) => {
+      for (const x of p.eventos) if (x.texto?.includes(`vadevira: ${marca} `)) vistas.add(x);
+      await acao();
+      return linha(marca);
+    };
     // Ranges go through the name box, whatever the rows' heights after a format.
     const selecionar = async (faixa) => {
       await clicar(CAIXA_DE_NOME);
       await teclas('ctrl+a');
-      await digitar(faixa);
-      await teclas('Return');
-      await esperarMs(400);
+      const { texto } = await depoisDe('caixaDeNome', async () => {
+        await digitar(faixa);
+        await teclas('Return');
+      });
+      assert.equal(texto, faixa);
+      await esperarMs(200);
     };
-    // A dialog opened by `acao`: its page line, not a fixed wait, since on a
-    // loaded machine the page may take seconds to get to the click.
+    // A dialog opened by `acao`, and closed by `acao`.
     const dialogo = async (acao, titulo) => {
-      for (const x of p.eventos) if (x.texto?.includes('vadevira: dialogo ')) vistas.add(x);
-      await acao();
-      assert.equal((await linha('dialogo')).titulo, titulo);
+      assert.deepEqual(await depoisDe('dialogo', acao), { titulo, aberto: true });
       await esperarMs(300);
+    };
+    const fecharDialogo = async (acao) => {
+      assert.equal((await depoisDe('dialogo', acao)).aberto, false);
     };
     const pagina = async (nome) => {
       await teclas('ctrl+Next');
@@ -153,8 +164,7 @@ wb.save(sys.argv[1])`, arquivo);
     await esperarMs(600);
     await clicar(TOM_CLARO);
     capturarTela('vadevira-formatar-preenchimento.png');
-    await teclas('Tab', 'Tab', 'Return');
-    await esperarMs(800);
+    await fecharDialogo(() => teclas('Tab', 'Tab', 'Return'));
 
     // The title: A1:D1, the "Alinhamento" launcher, "Centro" and "Mesclar células".
     await selecionar('A1:D1');
@@ -163,8 +173,7 @@ wb.save(sys.argv[1])`, arquivo);
     await teclas('Tab', 'Tab', 'Tab', 'Tab', 'space');
     await esperarMs(300);
     capturarTela('vadevira-formatar-mesclar.png');
-    await teclas('Return');
-    await esperarMs(800);
+    await fecharDialogo(() => teclas('Return'));
 
     // A rule on D2:D20 cleared by a selection that touches only its last cell.
     const regra = async (tipo, faixa, ...valores) => {
@@ -177,8 +186,7 @@ wb.save(sys.argv[1])`, arquivo);
       }
       await esperarMs(300);
       if (tipo === 'gt') capturarTela('vadevira-formatar-regra-maior.png');
-      await teclas('Return');
-      await esperarMs(600);
+      await fecharDialogo(() => teclas('Return'));
     };
     await regra('lt', 'D2:D20', '0,1');
     await selecionar('D20:G25');

@@ -63,6 +63,7 @@ export function modal({ title = '', body = '', width = null, cls = '', ok = 'OK'
     const fechar = (valor) => {
       c.remover();
       depois?.();
+      diagnostico({ titulo: title, aberto: false, ok: valor });
       resolver(valor);
     };
     const aceitar = async () => {
@@ -98,9 +99,13 @@ export function modal({ title = '', body = '', width = null, cls = '', ok = 'OK'
       ?? campos.find((el) => el.tagName !== 'INPUT') ?? null;
     c.mostrar(primeiro ?? botaoOk);
     if (primeiro && typeof primeiro.select === 'function' && primeiro.tagName !== 'SELECT') primeiro.select();
-    // The host prints this line in its diagnostic mode only.
-    if (isDesktop) console.info(`vadevira: dialogo ${JSON.stringify({ titulo: title })}`);
+    diagnostico({ titulo: title, aberto: true });
   });
+}
+
+/** A dialog opened or closed: the host prints this line in its diagnostic mode only. */
+function diagnostico(dados) {
+  if (isDesktop) console.info(`vadevira: dialogo ${JSON.stringify(dados)}`);
 }
 
 const paragrafo = (texto) => `<p>${esc(texto).replace(/\n/g, '<br>')}</p>`;

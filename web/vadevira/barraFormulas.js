@@ -4,9 +4,8 @@
 import { editTextOf } from './entrada.js';
 import { extractRefs, a1 } from './formula.js';
 import { esc } from '../shared/marcacao.js';
-import { defineName, gotoRef, MSG_NOME_INVALIDO } from './dialogos.js';
+import { defineName, diagnostico, gotoRef, MSG_NOME_INVALIDO } from './dialogos.js';
 import { selecionarAoFocar } from './selecionarAoFocar.js';
-import { isDesktop } from '../shared/io.js';
 
 /** The markup of a formula with each reference in its colour (the grid's colour for its index). */
 export function formulaColorida(texto, corDe) {
@@ -113,8 +112,7 @@ export function montarBarraFormulas(app, raiz) {
     if (!texto || gotoRef(app, texto)) {
       grid().focus();
       refreshFormulaBar();
-      // The host prints this line in its diagnostic mode only.
-      if (isDesktop) console.info(`vadevira: caixaDeNome ${JSON.stringify({ texto })}`);
+      diagnostico('caixaDeNome', { texto });
       return;
     }
     const erro = defineName(app.wb, texto, { ...grid().curRange }, grid().sheet);

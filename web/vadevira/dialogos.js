@@ -63,7 +63,7 @@ export function modal({ title = '', body = '', width = null, cls = '', ok = 'OK'
     const fechar = (valor) => {
       c.remover();
       depois?.();
-      diagnostico({ titulo: title, aberto: false, ok: valor });
+      diagnostico('dialogo', { titulo: title, aberto: false, ok: valor });
       resolver(valor);
     };
     const aceitar = async () => {
@@ -99,13 +99,13 @@ export function modal({ title = '', body = '', width = null, cls = '', ok = 'OK'
       ?? campos.find((el) => el.tagName !== 'INPUT') ?? null;
     c.mostrar(primeiro ?? botaoOk);
     if (primeiro && typeof primeiro.select === 'function' && primeiro.tagName !== 'SELECT') primeiro.select();
-    diagnostico({ titulo: title, aberto: true });
+    diagnostico('dialogo', { titulo: title, aberto: true });
   });
 }
 
-/** A dialog opened or closed: the host prints this line in its diagnostic mode only. */
-function diagnostico(dados) {
-  if (isDesktop) console.info(`vadevira: dialogo ${JSON.stringify(dados)}`);
+/** One console line "vadevira: <evento> {dados}": the host prints it in its diagnostic mode only. */
+export function diagnostico(evento, dados) {
+  if (isDesktop) console.info(`vadevira: ${evento} ${JSON.stringify(dados)}`);
 }
 
 const paragrafo = (texto) => `<p>${esc(texto).replace(/\n/g, '<br>')}</p>`;

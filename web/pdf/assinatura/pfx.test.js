@@ -190,10 +190,18 @@ test('a damaged MAC is refused before any decryption', async () => {
 test('several keys and certificates: the first key is used, the second never decrypted', async () => {
   const primeiro = oficina.pfx({ outros: ['intermediaria', 'raiz'], args: ['-nomac'] });
   const segundoSo = oficina.pfx({ chave: 'ecnpj', certificado: null, args: ['-nocerts', '-nomac'] });
-  // damage the last block of the second key: decrypting it would fail
-  const segundoDanificado = modificar(segundoSo, fimDaChaveCifrada(segundoSo), (b) => b ^ 0xff);
-  await assert.rejects(abrirPfx(juntarPfx(segundoDanificado, oficina.pfx({ chave: null, certificado: 'ecnpj', args: ['-nokeys', '-nomac'] })), SENHA), falha('senha'));
-  const junto = juntarPfx(primeiro, segundoDanificado, oficina.pfx({ chave: null, certificado: 'ecnpj', args: ['-nokeys', '-nomac'] }));
+  const segundoCert = oficina.pfx({ chave: null, certificado: 'ecnpj', args: ['-nokeys', '-nomac'] });
+  // damage the last block of the second key so that decrypting it fails: a
+  // damaged last block still ends in valid padding about once in 256
+  // (openssl draws a new salt and IV each run), and another damage is
+  // tried then
+  let segundoDanificado = null;
+  for (let mascara = 0xff; !segundoDanificado; mascara--) {
+    const danificado = modificar(segundoSo, fimDaChaveCifrada(segundoSo), (b) => b ^ mascara);
+    if (await abrirPfx(juntarPfx(danificado, segundoCert), SENHA).then(() => false, () => true)) segundoDanificado = danificado;
+  }
+  await assert.rejects(abrirPfx(juntarPfx(segundoDanificado, segundoCert), SENHA), falha('senha'));
+  const junto = juntarPfx(primeiro, segundoDanificado, segundoCert);
   const conteudoLido = await lerPfx(junto, SENHA);
   assert.deepEqual(conteudoLido.certificados.map((c) => c.cn), ['FULANO DE TAL:12345678901', 'AC Teste Corvalindo v5', 'Autoridade Certificadora Raiz Brasileira v5', 'EMPRESA EXEMPLO LTDA:12345678000190']);
   const assinador = await abrirPfx(junto, SENHA);

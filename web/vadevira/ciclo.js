@@ -16,6 +16,12 @@ export { CSV_FILTER, OPEN_FILTER, XLSX_FILTER };
 const ESPERA_RASCUNHO_MS = 1500;
 // How long a slice of the formulas left by an open may hold the page.
 const FATIA_PENDENTES_MS = 12;
+// The rows of each sheet an XLSX open reads before the grid is shown (a
+// screen at the smallest usual zoom holds fewer); the rest come in slices
+// once it is editable.
+const LINHAS_DE_INICIO = 300;
+// What brings those rows in at once when the user acts before they came.
+const ENTRADAS = ['keydown', 'mousedown', 'pointerdown', 'wheel', 'touchstart', 'paste', 'drop', 'contextmenu'];
 
 /** The title-bar state texts. */
 export const ESTADO = Object.freeze({
@@ -100,7 +106,10 @@ export function criarBookFiles(app) {
     Object.assign(st, { fileRef: null, imported: false, substituir: false });
   }
 
-  const snapshot = () => draftSnapshot(wb(), { file: app.file, active: app.activeIndex(), rid: ganchoRecuperacao.idSessao() });
+  const snapshot = () => {
+    wb().hf.exigirTudo();
+    return draftSnapshot(wb(), { file: app.file, active: app.activeIndex(), rid: ganchoRecuperacao.idSessao() });
+  };
 
   /** Stores the draft now; `relatar` puts the outcome into the title-bar state. */
   function writeDraft(relatar = false) {
@@ -209,6 +218,7 @@ export function criarBookFiles(app) {
       await aposPintar();
       const nome = nomeSemExtensao(ref.name);
       let file;
+      let resto = null;
       if (rota.rota === 'csv') {
         const { decodeTextFile, readCsv } = await import('./arquivos/csv.js');
         const sep = readCsv(wb(), decodeTextFile(ref.data));
@@ -217,7 +227,9 @@ export function criarBookFiles(app) {
         const { readXlsx } = await import('./arquivos/lerXlsx.js');
         marcar('leitor');
         const pacote = leitura ? await leitura : null;
-        const { avisos } = await readXlsx(wb(), ref.data, { marcar, adiarFormulas: true, pacote });
+        const lido = await readXlsx(wb(), ref.data, { marcar, adiarFormulas: true, linhasDeInicio: LINHAS_DE_INICIO, pacote });
+        const { avisos } = lido;
+        resto = lido.resto;
         file = { name: nome, ext: 'xlsx' };
         if (avisos?.length) setTimeout(() => app.toast(avisos.join(' ')), 2500);
       }
@@ -234,7 +246,7 @@ export function criarBookFiles(app) {
       app.toast(`Aberto: ${ref.name}`);
       app.diag?.('aberto', tempos);
       tempos = null;
-      calcularPendentes();
+      calcularPendentes(resto);
     } catch (e) {
       // The busy layer goes first: the message above it must take the click.
       app.setBusy(null);
@@ -248,12 +260,35 @@ export function criarBookFiles(app) {
     }
   }
 
-  // The formulas an open left with the file's results are parsed and
-  // calculated in slices while the page rests, the grid drawn again at the
-  // end; a change of the workbook before then finishes them first.
-  function calcularPendentes() {
+  // The rows an open left for later (`resto`, see readXlsx) are read, then
+  // the formulas it left with the file's results are parsed and calculated,
+  // in slices while the page rests, the grid drawn again at the end; a
+  // change of the workbook before then finishes them first, and so does
+  // the user's first key, click or wheel for the rows.
+  function calcularPendentes(resto = null) {
     const hf = wb().hf;
+    const trazer = () => resto.concluir();
+    if (resto) for (const t of ENTRADAS) globalThis.addEventListener?.(t, trazer, true);
+    let chegou = !resto;
     const passo = () => {
+      if (!chegou) {
+        if (!resto.concluir(performance.now() + FATIA_PENDENTES_MS)) { setTimeout(passo, 0); return; }
+        chegou = true;
+        for (const t of ENTRADAS) globalThis.removeEventListener?.(t, trazer, true);
+        if (resto.falha) {
+          app.file = descritorNovo();
+          limparReferencia();
+          app.afterLoad();
+          app.alertBox(`Não foi possível abrir o arquivo.\n\n${textoDoErro(resto.falha, 'O arquivo não pôde ser lido.')}`);
+          return;
+        }
+        if (resto.avisos.length) app.toast(resto.avisos.join(' '));
+        if (wb().hf === hf) {
+          app.grid.dispCache.clear();
+          app.grid.invalidate();
+          app.refresh();
+        }
+      }
       if (wb().hf !== hf) return;
       if (hf.temPendentes()) {
         if (!hf.concluirPendentes(performance.now() + FATIA_PENDENTES_MS)) { setTimeout(passo, 0); return; }

@@ -363,6 +363,19 @@ export class FormulaEngine {
     // the parse went (see concluirPendentes). `carregando` while a file loads.
     this.pendentes = [];
     this.carregando = false;
+    // While a load has rows still to come (a file read in two steps), what
+    // brings them in: called, once, before any change, any read of a whole
+    // sheet and the parse of the pending formulas.
+    this.exigirCarga = null;
+  }
+
+  /** Brings in the rows a load left for later, if any. */
+  exigirTudo() {
+    const f = this.exigirCarga;
+    if (f !== null) {
+      this.exigirCarga = null;
+      f();
+    }
   }
 
   // -------------------------------------------------------------------------
@@ -385,6 +398,7 @@ export class FormulaEngine {
    * edit then recalculates every formula that reads what it changed.
    */
   concluirPendentes(prazo = Infinity) {
+    this.exigirTudo();
     while (this.pendentes.length) {
       const lote = this.pendentes[0];
       const s = this.sheets.get(lote.sheet);
@@ -432,6 +446,7 @@ export class FormulaEngine {
 
   // concluirPendentes before a change, outside a load.
   concluir() {
+    this.exigirTudo();
     if (this.pendentes.length && !this.carregando) this.concluirPendentes();
   }
 
@@ -866,6 +881,8 @@ export class FormulaEngine {
    * `limite`, only that many first cells.
    */
   getSheetCells(sheetId, limite = Infinity) {
+    // The first rows of a sheet are in before the rest: enough cells there are the first ones.
+    if (!(limite <= this.planilha(sheetId).cells.size)) this.exigirTudo();
     const s = this.planilha(sheetId);
     const ordem = this.chavesOrdenadas(s);
     return Array.from(limite < ordem.length ? ordem.subarray(0, Math.max(0, limite)) : ordem, (k) => {
@@ -880,6 +897,7 @@ export class FormulaEngine {
    * a copy: what a writer walks before it asks for the cells one by one.
    */
   getSheetKeys(sheetId) {
+    this.exigirTudo();
     return Float64Array.from(this.chavesOrdenadas(this.planilha(sheetId)));
   }
 

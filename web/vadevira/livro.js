@@ -260,6 +260,8 @@ export class BookModel {
   tx(label, fn) {
     const jr = this.jr;
     if (jr.cur) return fn();
+    // Rows a load left for later come in before the change, outside it.
+    this.hf.exigirTudo();
     const grupo = { label, ops: [], hf: false, selBefore: this.getSel(), selAfter: null };
     jr.cur = grupo;
     this.queue = [];

@@ -196,6 +196,11 @@ export function lerDadosDaFolha(s, contexto) {
  * return false at that point, after some cells went out, and the caller
  * reads the part again with lerDadosDaFolha, which sorts them as ExcelJS
  * does. True when the whole part went out.
+ * A visitor whose linha answers false stops the scan before that row: the
+ * answer is then where the row starts in the text, and the rest of the
+ * part (s from there) is scanned as a part of its own with the same
+ * contexto, which then carries what the scan keeps from row to row (the
+ * last row number, the first cells of shared formulas).
  */
 export function percorrerDadosDaFolha(s, contexto, visitante) {
   try {
@@ -203,12 +208,15 @@ export function percorrerDadosDaFolha(s, contexto, visitante) {
     return true;
   } catch (e) {
     if (e === FORA_DE_ORDEM) return false;
+    if (e === PAUSA) return contexto.seguir.posicao;
     throw e;
   }
 }
 
-// What ends the one-by-one scan of a part that is not in order.
+// What ends the one-by-one scan of a part that is not in order, and the
+// one a visitor stops.
 const FORA_DE_ORDEM = Object.freeze({ motivo: 'fora de ordem' });
+const PAUSA = Object.freeze({ motivo: 'pausa' });
 
 // Where attribute `nome` of the tag just marked starts in the text, its
 // value running to `fimValor`; -1 when absent.
@@ -239,7 +247,10 @@ function lerEnderecoEm(s, ini, fim) {
 function varrer(s, contexto, visitante) {
   const linhas = [];
   const pilha = [];
-  const mestres = new Map(); // si → {formula, address} of a shared formula's first cell
+  // What goes on from one part to the next (percorrerDadosDaFolha).
+  const seguir = visitante ? (contexto.seguir ??= { mestres: new Map(), ultimaLinha: 0, posicao: 0 }) : null;
+  const mestres = seguir ? seguir.mestres : new Map(); // si → {formula, address} of a shared formula's first cell
+  let inicioTag = 0; // where the tag being read starts
   let linha = null;
   let celula = null;
   let campo = null; // 'f', 'v' or 't' while its text is read
@@ -260,7 +271,7 @@ function varrer(s, contexto, visitante) {
     if (x === undefined) { x = ehFormatoData(fmt); datas.set(fmt, x); }
     return x;
   };
-  let ultimaLinha = 0;
+  let ultimaLinha = seguir ? seguir.ultimaLinha : 0;
   let ultimaColuna = 0;
 
   const acrescentar = (t) => {
@@ -306,9 +317,13 @@ function varrer(s, contexto, visitante) {
       temAnterior = false;
       if (visitante) {
         if (!(linha.number > ultimaLinha)) throw FORA_DE_ORDEM;
+        if (visitante.linha(linha.number, linha.height, linha.hidden) === false) {
+          seguir.ultimaLinha = ultimaLinha;
+          seguir.posicao = inicioTag;
+          throw PAUSA;
+        }
         ultimaLinha = linha.number;
         ultimaColuna = 0;
-        visitante.linha(linha.number, linha.height, linha.hidden);
       }
     }
   };
@@ -440,6 +455,7 @@ function varrer(s, contexto, visitante) {
       continue;
     }
     const gt = fimDaTag(s, lt);
+    inicioTag = lt;
     if (ch === 47) { // </nome>
       let fimNome = gt;
       while (fimNome > lt + 2 && s.charCodeAt(fimNome - 1) <= 32) fimNome--;
@@ -465,7 +481,7 @@ function varrer(s, contexto, visitante) {
     i = gt + 1;
   }
   if (pilha.length || linha || celula) falhar();
-  if (visitante) return null;
+  if (visitante) { seguir.ultimaLinha = ultimaLinha; return null; }
   // A shared formula's later cells: the first cell's formula moved to them.
   for (const l of linhas) {
     for (const c of l.cells) {

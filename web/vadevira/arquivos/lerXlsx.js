@@ -165,8 +165,16 @@ async function carregarLivro(ExcelJS, pacote) {
  * result and are parsed later (book.hf.concluirPendentes), in slices or
  * before the first change. `pacote`, when given, is these bytes' package
  * already opened (a worker's, see leitorEmTrabalhador.js).
+ * With `linhasDeInicio` as well, each sheet takes its rows up to that
+ * number now and the rest later: the answer then holds `resto`, null when
+ * nothing was left, else {concluir(prazo)}, which reads the rest until
+ * `prazo` (a performance.now() time; none: to the end) and answers whether
+ * it is all in, with `avisos` of what the rest held, or `falha`, the error
+ * of rows that do not read (the book is then left empty); until then any
+ * change of the book and any read of a whole sheet (book.hf.exigirTudo)
+ * brings the rest in first.
  */
-export async function readXlsx(book, dados, { limites = LIMITES, carregar = loadExcelJs, marcar = () => {}, adiarFormulas = false, pacote: aberto = null } = {}) {
+export async function readXlsx(book, dados, { limites = LIMITES, carregar = loadExcelJs, marcar = () => {}, adiarFormulas = false, linhasDeInicio = Infinity, pacote: aberto = null } = {}) {
   // The library loads while the package is opened.
   const modulo = carregar();
   modulo.catch(() => {});
@@ -182,7 +190,9 @@ export async function readXlsx(book, dados, { limites = LIMITES, carregar = load
   const tabelas = tabelasDoLivro(pacote);
   // Every sheet's cells before the book changes: a sheetData that does not
   // read leaves the book as it was.
-  const celulasPorFolha = workbook.worksheets.map((ws) => celulasDaFolha(ws.name, pacote.extrasDe(caminhoPorId.get(ws.id)), partilhado, tabelas));
+  const inicio = adiarFormulas ? linhasDeInicio : Infinity;
+  const celulasPorFolha = workbook.worksheets.map((ws) => celulasDaFolha(ws.name, pacote.extrasDe(caminhoPorId.get(ws.id)), partilhado, tabelas, inicio));
+  const adiadas = celulasPorFolha.some((c) => c.resto !== null);
   marcar('celulas');
   book.reset();
   const folhas = [];
@@ -194,9 +204,8 @@ export async function readXlsx(book, dados, { limites = LIMITES, carregar = load
       lerFolha(book, sheet, ws, pacote.extrasDe(caminhoPorId.get(ws.id)), celulasPorFolha[i], tabelas);
     });
     marcar('folhas');
-    if (celulasPorFolha.some((c) => c.matrizesGrandes)) avisos.push(AVISOS.matrizes);
-    const danos = avisoDeDanos(workbook.worksheets.map((ws, i) => [ws.name, celulasPorFolha[i]]));
-    if (danos) avisos.push(danos);
+    // What the cells held is told once they are all in.
+    if (!adiadas) avisos.push(...avisosDasCelulas(workbook.worksheets, celulasPorFolha));
     if (book.sheets.length === 0) book.addSheet(NOME_PADRAO);
     lerNomes(book, pacote, folhas, tabelas);
   } finally {
@@ -206,7 +215,71 @@ export async function readXlsx(book, dados, { limites = LIMITES, carregar = load
   book.clearHistory();
   book.dirty = false;
   book.version++;
-  return { avisos };
+  const resto = adiadas ? cargaDoResto(book, workbook.worksheets, folhas, celulasPorFolha) : null;
+  return { avisos, resto };
+}
+
+// The warnings of what the cells of every sheet held.
+function avisosDasCelulas(worksheets, celulasPorFolha) {
+  const avisos = [];
+  if (celulasPorFolha.some((c) => c.matrizesGrandes)) avisos.push(AVISOS.matrizes);
+  const danos = avisoDeDanos(worksheets.map((ws, i) => [ws.name, celulasPorFolha[i]]));
+  if (danos) avisos.push(danos);
+  return avisos;
+}
+
+// The rows a load left for later (see readXlsx's linhasDeInicio): scanned
+// in slices into each sheet's collector, then every sheet whose rows came
+// takes its cells again whole, as a load that read them at once gives them.
+// Nothing may change the book meanwhile: the engine calls the hook it
+// holds (exigirCarga) before any change and any read of a whole sheet.
+function cargaDoResto(book, worksheets, folhas, celulasPorFolha) {
+  const hf = book.hf;
+  const pendentes = new Set(celulasPorFolha.flatMap((c, i) => (c.resto ? [i] : [])));
+  let pronto = false;
+  let avisos = [];
+  let falha = null;
+  const concluir = (prazo = Infinity) => {
+    if (pronto || book.hf !== hf) return true;
+    try {
+      for (const i of pendentes) {
+        const lido = celulasPorFolha[i].lerResto(prazo);
+        if (lido === false) return false;
+        celulasPorFolha[i] = lido;
+      }
+    } catch (e) {
+      // Rows that do not read: the workbook does not open, as when they
+      // are read at once; the book is left empty, never with part of a sheet.
+      pronto = true;
+      hf.exigirCarga = null;
+      falha = e;
+      book.reset();
+      book.addSheet(NOME_PADRAO);
+      book.clearHistory();
+      book.dirty = false;
+      return true;
+    }
+    pronto = true;
+    hf.exigirCarga = null;
+    hf.iniciarCarga();
+    try {
+      for (const i of pendentes) {
+        const sheet = folhas[i];
+        const coletor = celulasPorFolha[i];
+        aplicarLinhasEEstilos(book, sheet, coletor);
+        hf.setSheetCellList(sheet.id, coletor.celulas);
+        marcarMatrizes(book, sheet, coletor.matrizes);
+      }
+    } finally {
+      hf.terminarCarga();
+    }
+    book.extCache.clear();
+    book.version++;
+    avisos = avisosDasCelulas(worksheets, celulasPorFolha);
+    return true;
+  };
+  hf.exigirCarga = () => concluir();
+  return { concluir, get avisos() { return avisos; }, get falha() { return falha; } };
 }
 
 // The formatted tables of every sheet, by lower-case name, with the name
@@ -227,13 +300,20 @@ function tabelasDoLivro(pacote) {
 // (coletorDeCelulas); a part the scan cannot read is a workbook whose
 // content does not read. The cells go from the scan to the list one by
 // one; a part out of order is read again whole and sorted.
-function celulasDaFolha(nomeFolha, extras, { sharedStrings, styles, data1904 }, tabelas) {
+function celulasDaFolha(nomeFolha, extras, { sharedStrings, styles, data1904 }, tabelas, linhasDeInicio = Infinity) {
   let coletor = coletorDeCelulas(nomeFolha, extras.merges, tabelas);
   if (!extras.dados) return coletor;
   const estilo = styles ? (id) => styles.getStyleModel(id) : () => null;
   const contexto = { sharedStrings, estilo, data1904, vinculos: extras.vinculos };
   try {
-    if (percorrerDadosDaFolha(extras.dados, contexto, coletor)) return coletor;
+    coletor.parar = (numero) => numero > linhasDeInicio;
+    const lidas = percorrerDadosDaFolha(extras.dados, contexto, coletor);
+    if (lidas === true) return coletor;
+    if (typeof lidas === 'number') {
+      // The rows past the first ones: scanned later, from where the scan stopped.
+      coletor.adiar(extras.dados.slice(lidas), contexto, () => celulasDaFolha(nomeFolha, extras, { sharedStrings, styles, data1904 }, tabelas));
+      return coletor;
+    }
     coletor = coletorDeCelulas(nomeFolha, extras.merges, tabelas);
     for (const linha of lerDadosDaFolha(extras.dados, contexto)) {
       coletor.linha(linha.number, linha.height, linha.hidden);
@@ -306,12 +386,17 @@ function lerColunas(book, sheet, ws, registros) {
 
 // What a sheet takes of its rows and cells, gathered without the book:
 // the cells as the engine takes them in a flat list (row, column and
-// content of each, one after another), the styled cells as key and
-// ExcelJS style, the rows' heights in points and hidden flags. The scan
+// content of each, one after another), the styled cells (estilos: cell key
+// and 1 + the place of its ExcelJS style in `vistos`, the styles in the
+// order first met, two by two), the rows' heights in points and hidden flags. The scan
 // hands it rows (linha) and cells (celula) in reading order.
 function coletorDeCelulas(nomeFolha, merges, tabelas) {
   const celulas = [];
   const estilos = [];
+  const vistos = [];
+  // The number each style has in `vistos`, by the style and by its index in the file.
+  const numeroDoObjeto = new Map();
+  const numeroDoEstilo = [];
   const linhas = [];
   // Array formulas (row, column, range); whether one covers several cells.
   const matrizes = [];
@@ -334,14 +419,48 @@ function coletorDeCelulas(nomeFolha, merges, tabelas) {
   const danificada = (tipo, r, c) => {
     if (tipo.n++ < CELULAS_NOMEADAS) tipo.enderecos.push(columnLetters(c) + (r + 1));
   };
-  return {
+  // Whether the scan stops before a row (its number); the rows it left for
+  // later: their text, the scan's context, and how to read the part whole.
+  let parar = () => false;
+  let resto = null;
+  const coletor = {
     celulas,
     estilos,
+    vistos,
     linhas,
     matrizes,
     danificadas,
     get matrizesGrandes() { return matrizesGrandes; },
+    set parar(f) { parar = f; },
+    get resto() { return resto; },
+    adiar(texto, contexto, inteira) { resto = { texto, contexto, inteira }; },
+    /**
+     * Scans the rows left for later until `prazo` (a performance.now()
+     * time) passes, a row at least: false while some are left, else the
+     * collector that holds the whole part (another one when the rows did
+     * not come in order and the part was read again whole).
+     */
+    lerResto(prazo = Infinity) {
+      if (!resto) return coletor;
+      let lidas = 0;
+      parar = () => lidas++ > 0 && performance.now() >= prazo;
+      let fim;
+      try {
+        fim = percorrerDadosDaFolha(resto.texto, resto.contexto, coletor);
+      } catch (e) {
+        if (e instanceof ErroArquivo) throw e;
+        throw new ErroArquivo('conteudo', MENSAGENS.conteudo);
+      }
+      if (typeof fim === 'number') {
+        resto.texto = resto.texto.slice(fim);
+        return false;
+      }
+      const inteira = fim === true ? coletor : resto.inteira();
+      resto = null;
+      return inteira;
+    },
     linha(numero, altura, oculta) {
+      if (parar(numero)) return false;
       if (!(numero >= 1 && numero <= ULTIMA_LINHA)) return;
       const r = numero - 1;
       while (proxima < pendentes.length && pendentes[proxima].r1 <= r) ativas.push(pendentes[proxima++]);
@@ -358,7 +477,16 @@ function coletorDeCelulas(nomeFolha, merges, tabelas) {
       if (celula.danificada & DANO_TEXTO) danificada(danificadas.textos, r, c);
       if (celula.danificada & DANO_ESTILO) danificada(danificadas.estilos, r, c);
       const estilo = celula.style;
-      if (estilo && typeof estilo === 'object') estilos.push(cellKey(r, c), estilo);
+      if (estilo && typeof estilo === 'object') {
+        // The same index gives the same style object: one look-up per index, not per cell.
+        let n = numeroDoEstilo[celula.styleId];
+        if (n === undefined || vistos[n - 1] !== estilo) {
+          n = numeroDoObjeto.get(estilo);
+          if (n === undefined) { n = vistos.push(estilo); numeroDoObjeto.set(estilo, n); }
+          numeroDoEstilo[celula.styleId] = n;
+        }
+        estilos.push(cellKey(r, c), n);
+      }
       if (ativas.length && dentroDeMescla(r, c)) return;
       if (tabelas.size && celula.type === T.Formula && typeof celula.formula === 'string') {
         celula.formula = trocarReferenciasEstruturadas(celula.formula, tabelas, { folha: nomeFolha, linha: r, coluna: c });
@@ -374,6 +502,7 @@ function coletorDeCelulas(nomeFolha, merges, tabelas) {
       }
     },
   };
+  return coletor;
 }
 
 // The one warning of a workbook some of whose cells point at shared
@@ -415,8 +544,12 @@ function marcarMatrizes(book, sheet, matrizes) {
 // The gathered rows and cell styles onto the sheet; the cells' list is
 // the engine's. A height in points that pixels do not give exactly is
 // kept beside them for the save.
-function aplicarLinhasEEstilos(book, sheet, { linhas, estilos }) {
-  for (let i = 0; i < linhas.length; i += 3) {
+function aplicarLinhasEEstilos(book, sheet, coletado) {
+  const { linhas, estilos, vistos } = coletado;
+  // A collector applied before (rows left for later) goes on from there;
+  // what it applies again is the same.
+  const desde = coletado.aplicado ?? { linhas: 0, estilos: 0 };
+  for (let i = desde.linhas; i < linhas.length; i += 3) {
     const r = linhas[i];
     const h = linhas[i + 1];
     if (h >= 0) {
@@ -432,17 +565,18 @@ function aplicarLinhasEEstilos(book, sheet, { linhas, estilos }) {
     }
     if (linhas[i + 2]) sheet.rowH.setHidden(r, true);
   }
-  const estiloPorObjeto = new Map();
-  for (let i = 0; i < estilos.length; i += 2) {
-    const estilo = estilos[i + 1];
-    let id = estiloPorObjeto.get(estilo);
-    if (id === undefined) {
-      const st = styleFromXlsx(estilo);
-      id = Object.keys(st).length ? book.styleId(st) : 0;
-      estiloPorObjeto.set(estilo, id);
-    }
+  // Each style met, in the order met, to the book's id (0: none).
+  const ids = coletado.ids ?? [];
+  for (let k = ids.length; k < vistos.length; k++) {
+    const st = styleFromXlsx(vistos[k]);
+    ids.push(Object.keys(st).length ? book.styleId(st) : 0);
+  }
+  for (let i = desde.estilos; i < estilos.length; i += 2) {
+    const id = ids[estilos[i + 1] - 1];
     if (id !== 0) sheet.cells.set(estilos[i], id);
   }
+  coletado.ids = ids;
+  coletado.aplicado = { linhas: linhas.length, estilos: estilos.length };
 }
 
 function lerValidacoes(sheet, regras, tabelas) {

@@ -365,3 +365,79 @@ test('a package opened elsewhere and carried across a structured clone reads to 
     assert.deepEqual(retrato(viaClone.book), retrato(direto.book), nome);
   }
 });
+
+// An open that shows the first rows before the rest (the page's): the
+// rest read later, in slices, must give the book an open at once gives,
+// and nothing may see the book without it.
+test('rows read after the first ones give the book of an open that read them at once, and any change or whole read brings them in first', async () => {
+  const { draftSnapshot } = await import('../arquivosLivro.js');
+  const { writeXlsx } = await import('./gravarXlsx.js');
+  const retrato = (book) => {
+    const r = draftSnapshot(book);
+    delete r.at;
+    r.valores = book.sheets.map((s) => book.hf.getSheetCells(s.id).map(([lin, col]) => [lin, col, valor(book, s, lin, col)]));
+    r.alturas = book.sheets.map((s) => [...Array(40)].map((_, i) => [s.rowH.sizeOf(i), s.rowH.isHidden(i)]));
+    return r;
+  };
+  const emDuasVezes = async (dados, linhasDeInicio = 1) => {
+    const book = new BookModel();
+    const { avisos, resto } = await readXlsx(book, dados, { adiarFormulas: true, linhasDeInicio });
+    return { book, avisos, resto };
+  };
+  const concluir = (resto) => {
+    while (!resto.concluir(0)) { /* a row per slice */ }
+  };
+  // A shared formula whose first cell comes before the stop and the others
+  // after it; rows of several heights, one hidden; a damaged cell late.
+  const compartilhada = await pacote({
+    folha: '<sheetData><row r="1"><c r="A1"><v>1</v></c><c r="B1"><f t="shared" ref="B1:B4" si="0">A1*2</f><v>2</v></c></row>'
+      + '<row r="2" ht="30" customHeight="1"><c r="A2"><v>2</v></c><c r="B2"><f t="shared" si="0"/><v>4</v></c></row>'
+      + '<row r="3" hidden="1"><c r="A3"><v>3</v></c><c r="B3"><f t="shared" si="0"/><v>6</v></c></row>'
+      + '<row r="4"><c r="A4" t="s"><v>7</v></c><c r="B4"><f t="shared" si="0"/><v>8</v></c></row></sheetData>',
+  });
+  for (const [nome, dados] of [
+    ...['py-completo.xlsx', 'lo-completo.xlsx', 'lo-aparencia.xlsx', 'py-indice-danificado.xlsx', 'lo-nomes-locais.xlsx', 'outro-vinculo-interno.xlsx'].map((n) => [n, fixture(n)]),
+    ['a shared formula across the stop', compartilhada],
+  ]) {
+    const direto = await ler(dados, { adiarFormulas: true });
+    const { book, avisos, resto } = await emDuasVezes(dados);
+    assert.ok(resto, `${nome}: rows left for later`);
+    concluir(resto);
+    assert.equal(resto.falha, null, nome);
+    assert.deepEqual([...avisos, ...resto.avisos].sort(), [...direto.avisos].sort(), nome);
+    assert.deepEqual(retrato(book), retrato(direto.book), nome);
+    direto.book.hf.concluirPendentes();
+    book.hf.concluirPendentes();
+    assert.deepEqual(retrato(book), retrato(direto.book), `${nome}, calculated`);
+  }
+  // What reaches the book before the rest has come: each brings it in first.
+  const contem = (book) => book.hf.getSheetCells(book.sheets[0].id).map(([r, c]) => `${r},${c}`);
+  const { book: inteiro } = await ler(compartilhada);
+  for (const [nome, agir, conferir] of [
+    ['a typed cell', (book) => book.tx('t', () => book.setContents(book.sheets[0], 0, 0, [[10]])), (book) => assert.deepEqual([0, 2].map((r) => valor(book, book.sheets[0], r, 1)), [20, 6])],
+    ['a row put above', (book) => book.tx('t', () => book.insertLines(book.sheets[0], true, 0, 1)), (book) => assert.equal(book.raw(book.sheets[0], 4, 1), '=A5*2')],
+    ['a save', async (book) => { book.x = await writeXlsx(book); }, async (book) => assert.deepEqual(contem((await ler(book.x)).book), contem(inteiro))],
+    ['the draft', (book) => { book.x = draftSnapshot(book); }, (book) => assert.equal(JSON.stringify(book.x).includes('=A4*2'), true)],
+  ]) {
+    const { book, resto } = await emDuasVezes(compartilhada);
+    assert.equal(book.hf.planilha(book.sheets[0].id).cells.size, 2, `${nome}: only the first row before`);
+    await agir(book);
+    await conferir(book);
+    assert.equal(resto.concluir(0), true, nome);
+  }
+  // Rows out of order after the stop: the part is read again whole; rows
+  // that do not read: the book is left empty with the reader's error.
+  {
+    const { book, resto } = await emDuasVezes(await pacote({ folha: '<sheetData><row r="1"><c r="A1"><v>1</v></c></row><row r="3"><c r="A3"><v>3</v></c></row><row r="2"><c r="A2"><v>2</v></c></row></sheetData>' }));
+    concluir(resto);
+    assert.deepEqual(contem(book), ['0,0', '1,0', '2,0']);
+  }
+  {
+    const { book, resto } = await emDuasVezes(await pacote({ folha: '<sheetData><row r="1"><c r="A1"><v>1</v></c></row><row r="2"><c r="A2"><v>2</v></row></sheetData>' }));
+    concluir(resto);
+    assert.ok(resto.falha instanceof ErroArquivo);
+    assert.equal(resto.falha.message, MENSAGENS.conteudo);
+    assert.deepEqual(book.sheets.map((s) => s.name), ['Planilha1']);
+    assert.deepEqual(contem(book), []);
+  }
+});

@@ -130,3 +130,45 @@ test('um arquivo recusado pela linha de comando dá a frase de sempre', { timeou
     }
   }
 });
+
+// A workbook of many rows shows its grid once its first rows are read, the
+// rest coming while the page rests: the first keys after the open and a
+// save right away must find every row there.
+test('uma pasta de muitas linhas: Ctrl+End logo ao abrir vai à última linha, e salvar em seguida grava todas', { timeout: 240000 }, async () => {
+  const { writeFileSync, readFileSync } = await import('node:fs');
+  await import('./funcoes/index.js');
+  const { BookModel } = await import('./livro.js');
+  const { writeXlsx } = await import('./arquivos/gravarXlsx.js');
+  const { readXlsx } = await import('./arquivos/lerXlsx.js');
+  const LINHAS = 60000;
+  const original = new BookModel();
+  const folha = original.addSheet('Lançamentos');
+  const lista = [];
+  for (let r = 0; r < LINHAS; r++) lista.push(r, 0, `Processo ${r}`, r, 1, r * 2.5, r, 2, `=B${r + 1}*2`);
+  original.hf.setSheetCellList(folha.id, lista);
+  const pasta = join(raiz, 'muitas');
+  mkdirSync(pasta);
+  const arquivo = join(pasta, 'muitas.xlsx');
+  writeFileSync(arquivo, await writeXlsx(original));
+
+  const p = iniciar(pasta, ['muitas.xlsx']);
+  try {
+    await p.linha('aberto');
+    await janelaDe(p);
+    await teclas('ctrl+End', 'Down');
+    await digitar('fim');
+    await teclas('Return', 'ctrl+b');
+    await esperarMs(800);
+    await teclas('Tab', 'Return');
+    assert.equal((await p.linha('salvo')).sujo, false);
+  } finally {
+    p.encerrar();
+    await p.fim;
+  }
+  const salvo = new BookModel();
+  await readXlsx(salvo, readFileSync(arquivo));
+  const s = salvo.sheets[0];
+  assert.equal(salvo.hf.getSheetCells(s.id).length, LINHAS * 3 + 1);
+  assert.equal(salvo.raw(s, LINHAS, 2), 'fim', 'typed below the last row');
+  assert.equal(salvo.hf.getCellValue({ sheet: s.id, row: LINHAS - 1, col: 2 }), (LINHAS - 1) * 5);
+});

@@ -16,7 +16,8 @@
 // timed from the key event in the page to the first changed pixels on the
 // X screen (vigiar-pixels.py): median, p95 and maximum, with the
 // machine's load beside them; for each, the page's own script until the
-// next frame and that frame's drawing.
+// next frame and that frame's drawing; and the area the screen drew again
+// for each key (X Damage), whatever its pixels.
 //
 //   node bench/zevud-paginas/perfil.js [cem|trezentas|figuras|tabela] [sem-extensoes] [so-teclas] [sem-pixels] [pausas]
 //
@@ -281,6 +282,18 @@ try {
     marca.style.cssText = 'position:fixed;left:0;top:0;width:24px;height:24px;background:#ff00ff;z-index:2147483647';
     document.body.append(marca);
     await quadro(); await quadro();
+    // The top-level blocks on screen: beside the page grid's floats, an
+    // ordinary block (not drawn as a flow root) is laid out and drawn again
+    // whole after any change in the editor, wherever it is.
+    console.info('etapa: blocos na tela: ' + [...dom.children].filter((el) => {
+      const c = el.getBoundingClientRect();
+      return c.height > 0 && c.bottom > 0 && c.top < innerHeight && !el.hasAttribute('data-rm-pagination') && !el.classList.contains('hf-grade');
+    }).map((el) => {
+      const c = el.getBoundingClientRect();
+      const raiz = getComputedStyle(el).display === 'flow-root' || getComputedStyle(el).display === 'table';
+      return el.tagName.toLowerCase() + (el.classList.contains('page-break') ? ' quebra' : el.classList.contains('tableWrapper') ? ' tabela' : '')
+        + (raiz ? ' raiz' : ' comum') + ' ' + Math.round(c.top) + '+' + Math.round(c.height);
+    }).join('; '));
     const c = v.coordsAtPos(v.state.selection.head);
     let k = 0;
     await new Promise((ok) => {
@@ -582,8 +595,15 @@ async function teclasAosPixels(p, alvo) {
   const tela = spawn('/usr/bin/python3', [vigia, 'vigiar', ...regiao.map(String)], { stdio: ['pipe', 'pipe', 'inherit'] });
   const linhas = createInterface({ input: tela.stdout })[Symbol.asyncIterator]();
   const proxima = async () => (await linhas.next()).value;
+  // Every rectangle drawn on the screen meanwhile, with its time.
+  const dano = spawn('/usr/bin/python3', [vigia, 'dano'], { stdio: ['ignore', 'pipe', 'inherit'] });
+  const retangulos = [];
+  const linhasDano = createInterface({ input: dano.stdout });
+  await new Promise((ok) => linhasDano.once('line', ok));
+  linhasDano.on('line', (l) => retangulos.push(l.split(' ').map(Number)));
   const tempos = [];
   const cargas = [];
+  const inicios = [];
   try {
     for (let k = 1; k <= TECLAS + TECLAS_APOS_PAUSA; k++) {
       if (k > TECLAS) await new Promise((ok) => setTimeout(ok, PAUSA_MS));
@@ -594,19 +614,43 @@ async function teclasAosPixels(p, alvo) {
       const pintado = await proxima();
       const tecla = await p.esperar((x) => typeof x.texto === 'string' && x.texto.includes(`pixels: tecla ${k} `), 300000);
       await p.esperar((x) => typeof x.texto === 'string' && x.texto.includes(`pixels: assentou ${k}`), 600000);
-      const ms = pintado === 'nada' ? NaN : Number(pintado) - Number(tecla.texto.slice(tecla.texto.indexOf(`pixels: tecla ${k} `) + `pixels: tecla ${k} `.length));
-      tempos.push(ms);
+      const evento = Number(tecla.texto.slice(tecla.texto.indexOf(`pixels: tecla ${k} `) + `pixels: tecla ${k} `.length));
+      inicios.push(evento);
+      tempos.push(pintado === 'nada' ? NaN : Number(pintado) - evento);
     }
   } finally {
     tela.stdin.end();
     tela.kill();
+    dano.kill();
   }
+  // What each key made the screen draw again in the text's column (the
+  // window's scroll bar is drawn apart), from its event to the next key's:
+  // the box around the rectangles (WebKit joins near ones into one), the
+  // caret's line alone for a key laid out where it changed.
+  const caixas = inicios.slice(0, TECLAS).map((t0, k) => {
+    const t1 = inicios[k + 1] ?? Infinity;
+    const rs = retangulos.filter(([t, x, , l]) => t >= t0 && t < t1 && x < regiao[0] + regiao[2] && x + l > regiao[0]);
+    if (rs.length === 0) return null;
+    const x0 = Math.min(...rs.map((r) => r[1]));
+    const y0 = Math.min(...rs.map((r) => r[2]));
+    const x1 = Math.max(...rs.map((r) => r[1] + r[3]));
+    const y1 = Math.max(...rs.map((r) => r[2] + r[4]));
+    return { n: rs.length, l: x1 - x0, a: y1 - y0, area: rs.reduce((s, r) => s + r[3] * r[4], 0) };
+  });
+  const vistas = caixas.filter(Boolean).sort((a, b) => a.area - b.area);
   const aposPausa = tempos.splice(TECLAS);
   const validos = tempos.filter(Number.isFinite).sort((a, b) => a - b);
   const q = (f) => validos[Math.min(validos.length - 1, Math.ceil(f * validos.length) - 1)]?.toFixed(1) ?? '—';
   console.log(`  tecla na página ${TREZENTAS ? 150 : 90}, do evento aos pixels (${validos.length} de ${TECLAS} vistas): `
     + `mediana ${q(0.5)} ms, p95 ${q(0.95)} ms, máx ${validos.length ? validos[validos.length - 1].toFixed(1) : '—'} ms; `
     + `carga ${Math.min(...cargas)}–${Math.max(...cargas)}`);
+  if (vistas.length > 0) {
+    const m = vistas[Math.ceil(vistas.length / 2) - 1];
+    const maior = vistas[vistas.length - 1];
+    console.log(`  redesenhado na coluna do texto por tecla (X Damage, ${vistas.length} de ${TECLAS}): mediana ${m.l}×${m.a} px em ${m.n} retângulos `
+      + `(${Math.round(m.area / 1000)} mil px²), maior ${maior.l}×${maior.a} px (${Math.round(maior.area / 1000)} mil px²); `
+      + `linha do cursor ${alvo.largura}×${regiao[3]} px`);
+  }
   // The first key after the pages settled apart: work left for the first
   // edit shows there, and the median hides it.
   console.log(`  primeira tecla ${Number.isFinite(tempos[0]) ? tempos[0].toFixed(1) : '—'} ms; todas: ${tempos.map((t) => (Number.isFinite(t) ? Math.round(t) : '—')).join(' ')}`);

@@ -7,7 +7,12 @@
 #   vigiar-pixels.py vigiar X Y L A
 #     for every line "vai" read from stdin: keeps the square X Y L A as it
 #     is, prints "pronto", and prints the wall-clock time (ms since 1970)
-#     of the first change in it, or "nada" after 60 s.
+#     of the first change in it, or "nada" after 60 s;
+#   vigiar-pixels.py dano
+#     prints every rectangle drawn on the screen (X Damage), one a line:
+#     "T X Y L A", T the wall-clock time in ms since 1970: what a key made
+#     WebKit draw again, whatever its pixels.
+import ctypes
 import sys
 import time
 
@@ -15,6 +20,39 @@ import gi
 
 gi.require_version('Gdk', '3.0')
 from gi.repository import Gdk  # noqa: E402
+
+
+def danos():
+    x11 = ctypes.CDLL('libX11.so.6')
+    xd = ctypes.CDLL('libXdamage.so.1')
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XDefaultRootWindow.restype = ctypes.c_ulong
+    x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x11.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
+    xd.XDamageQueryExtension.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int)]
+    xd.XDamageCreate.restype = ctypes.c_ulong
+    xd.XDamageCreate.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int]
+    tela = x11.XOpenDisplay(None)
+    evento, erro = ctypes.c_int(), ctypes.c_int()
+    if not tela or not xd.XDamageQueryExtension(tela, ctypes.byref(evento), ctypes.byref(erro)):
+        sys.exit(1)
+    # XDamageReportRawRectangles: one event for each rectangle drawn.
+    xd.XDamageCreate(tela, x11.XDefaultRootWindow(tela), 0)
+    print('pronto', flush=True)
+    # XDamageNotifyEvent on 64 bits: the type first, the area (x, y as
+    # shorts, width and height as unsigned shorts) at byte 64.
+    ev = ctypes.create_string_buffer(192)
+    while True:
+        x11.XNextEvent(tela, ev)
+        if int.from_bytes(ev.raw[0:4], 'little') != evento.value:
+            continue
+        x, y, largura, altura = (int.from_bytes(ev.raw[64 + 2 * i:66 + 2 * i], 'little', signed=i < 2) for i in range(4))
+        print('%.1f %d %d %d %d' % (time.time() * 1000, x, y, largura, altura), flush=True)
+
+
+if sys.argv[1] == 'dano':
+    danos()
 
 raiz = Gdk.get_default_root_window()
 

@@ -285,8 +285,10 @@ export function criarEditorPaginado(elemento, { snapshot = null, ganchos = {} } 
   });
 
   // A long document shows its first screen first; the rest is laid out in
-  // slices, each after the screen is drawn, four times as many blocks each
-  // time (a slice lays the pages out again, from the first).
+  // slices, each after the screen is drawn, sixteen times as many blocks
+  // each time: a slice lays the pages out again, from the first, several
+  // times over (the page grid, the page count), so a 300-page document
+  // takes three slices, not five.
   const fatias = { relogio: null, quadro: 0 };
   function agendarFatia() {
     if (fatias.relogio !== null || fatias.quadro || editor.isDestroyed || revelado()) return;
@@ -296,7 +298,7 @@ export function criarEditorPaginado(elemento, { snapshot = null, ganchos = {} } 
         fatias.relogio = null;
         if (editor.isDestroyed || revelado()) return;
         const { revelados } = progressoRevelacao(editor.state);
-        revelar(editor.view, Math.max(revelados * 4, revelados + 40));
+        revelar(editor.view, Math.max(revelados * 16, revelados + 40));
         for (const fn of ouvintesLayout) fn(false);
       }, 0);
     });

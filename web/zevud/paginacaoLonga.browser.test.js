@@ -241,6 +241,8 @@ test('DOCX de 300 páginas com 299 quebras, tabelas e timbrado: 300 páginas, ca
       paginado: v.paginado(),
       parte: v.progressoPaginacao(),
       adiados: dom.querySelectorAll('.hf-adiado').length,
+      // Blocks and tables waiting for their slice have none of their text's elements made yet.
+      feitosAdiados: dom.querySelectorAll('.hf-adiado p, .hf-adiado td, .hf-adiado h1, .hf-adiado h2, .hf-adiado li').length,
       primeiroVisivel: !dom.querySelector('h1, h2, p').closest('.hf-adiado'),
     };
     // Printing meanwhile lays out every block at once.
@@ -253,6 +255,7 @@ test('DOCX de 300 páginas com 299 quebras, tabelas e timbrado: 300 páginas, ca
   assert.equal(r.cedo.paginado, false);
   assert.ok(r.cedo.parte > 0 && r.cedo.parte < 0.2, `parte disposta na primeira tela: ${r.cedo.parte}`);
   assert.ok(r.cedo.adiados > 500, `blocos à espera: ${r.cedo.adiados}`);
+  assert.equal(r.cedo.feitosAdiados, 0);
   assert.equal(r.cedo.primeiroVisivel, true);
   assert.equal(r.cedo.adiadosAoImprimir, 0);
   assert.deepEqual([r.adiados, r.parte], [0, 1]);

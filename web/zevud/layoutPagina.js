@@ -751,7 +751,7 @@ function vistaDeLinhaAdiada() {
   };
 }
 
-/** Blocks of text drawn empty while they wait for their slice (see `vistaDeBlocoAdiado`). */
+/** Blocks of text drawn empty while they wait for their slice (see `vistaEmEspera`); pictures have their own view, which asks. */
 const BLOCOS_ADIAVEIS = ['paragraph', 'heading', 'bulletList', 'orderedList', 'blockquote'];
 
 /**
@@ -769,8 +769,13 @@ function vistaDeBlocoAdiado(no) {
   };
 }
 
+/** The view of the block `no` while its decorations `decos` leave it waiting for its slice, else null. */
+export function vistaEmEspera(no, decos) {
+  return decos && esperaFatia(decos) ? vistaDeBlocoAdiado(no) : null;
+}
+
 function vistasDeBlocosAdiados() {
-  const vista = (no, _view, _pos, decos) => (esperaFatia(decos) ? vistaDeBlocoAdiado(no) : null);
+  const vista = (no, _view, _pos, decos) => vistaEmEspera(no, decos);
   return Object.fromEntries(BLOCOS_ADIAVEIS.map((nome) => [nome, vista]));
 }
 

@@ -13,7 +13,7 @@ import {
 } from './modelo.js';
 import { ImageUrlCache, criarMedidor, headerFooterHtml, headerFooterMetrics, measureBlocks } from './cabecalhoRodape.js';
 import {
-  aplicarGrade, blocoEditado, blocosVazios, createPageLayoutState, criarAgendador, currentPage, documentCounts, estimarPaginas, gradePaginas, hfLayout,
+  aplicarGrade, blocoEditado, blocosDaPrimeiraTela, blocosVazios, createPageLayoutState, criarAgendador, currentPage, documentCounts, estimarPaginas, gradePaginas, hfLayout,
   marcarFim, marcarRaizes, pageCount,
   progressoRevelacao, quebrasIncrementais, raizesDeFluxo, soltarRaizes, refreshPageLayout, revelacaoEmFatias, revelar, tirarRegraDeVazios, updateLayoutState,
 } from './layoutPagina.js';
@@ -285,8 +285,11 @@ export function criarEditorPaginado(elemento, { snapshot = null, ganchos = {} } 
   });
 
   // A long document shows its first screen first; the rest is laid out in
-  // slices, each after the screen is drawn, four times as many blocks each
-  // time (a slice lays the pages out again, from the first).
+  // slices, each after the screen is drawn: the first, which comes while
+  // the first screen is still being drawn, four times the first screen's
+  // blocks, then sixty-four times as many each time. A slice lays the pages
+  // out again, from the first, several times over (the page grid, the page
+  // count), so the 300-page petition takes two slices, not four.
   const fatias = { relogio: null, quadro: 0 };
   function agendarFatia() {
     if (fatias.relogio !== null || fatias.quadro || editor.isDestroyed || revelado()) return;
@@ -296,7 +299,8 @@ export function criarEditorPaginado(elemento, { snapshot = null, ganchos = {} } 
         fatias.relogio = null;
         if (editor.isDestroyed || revelado()) return;
         const { revelados } = progressoRevelacao(editor.state);
-        revelar(editor.view, Math.max(revelados * 4, revelados + 40));
+        const fator = revelados <= blocosDaPrimeiraTela(editor.state.doc, estado.pageH) ? 4 : 64;
+        revelar(editor.view, Math.max(revelados * fator, revelados + 40));
         for (const fn of ouvintesLayout) fn(false);
       }, 0);
     });

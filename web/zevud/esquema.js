@@ -16,6 +16,7 @@ import { Decoration, DecorationSet } from '@tiptap/pm/view';
 import { borderCss, lineHeightFactor } from './modelo.js';
 import { autoCorrecao } from './autocorrecaoExtensao.js';
 import { semReparoAoDigitar } from './fluxoTabelas.js';
+import { vistaEmEspera } from './layoutPagina.js';
 import {
   corValida, fonteValida, comprimentoValido, alinhamentoVerticalValido, estiloListaValido,
 } from './valoresCss.js';
@@ -214,12 +215,18 @@ function desenharImagem(vista, node) {
   }
 }
 
-/** The picture node with its view drawn by `desenharImagem` when made and after every update. */
+/**
+ * The picture node with its view drawn by `desenharImagem` when made and
+ * after every update; a picture of a long document waiting for its slice
+ * is drawn empty, its picture read when its slice comes.
+ */
 const ImagemAlinhada = Image.extend({
   addNodeView() {
     const fabrica = this.parent?.();
     if (!fabrica) return null;
     return (props) => {
+      const espera = vistaEmEspera(props.node, props.decorations);
+      if (espera) return espera;
       const vista = fabrica(props);
       desenharImagem(vista, props.node);
       const atualizar = vista.update?.bind(vista);

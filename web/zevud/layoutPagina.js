@@ -661,10 +661,11 @@ export function blocosDaPrimeiraTela(doc, pageH = 1123) {
 
 /**
  * The decorations that leave out of the layout every part of `doc` from
- * the `revelados`-th on (`hf-adiado`, paginas.css): whole blocks, or the
- * rows of a table laid out in part. The last block stays (the pagination
- * counts its pages up to it), without its rows when it is a table not
- * reached yet. Null when everything is laid out.
+ * the `revelados`-th on (`hf-adiado`, paginas.css): whole blocks (a table
+ * with each of its rows), or the rows of a table laid out in part. The
+ * last block stays (the pagination counts its pages up to it), without
+ * its rows when it is a table not reached yet. Null when everything is
+ * laid out.
  */
 function decoracoesAdiadas(doc, revelados) {
   if (revelados >= totalDePartes(doc)) return null;
@@ -676,13 +677,14 @@ function decoracoesAdiadas(doc, revelados) {
     parte += partes;
     if (parte <= revelados) return;
     const ultimo = i === doc.childCount - 1;
-    if (bloco.type.name === 'table' && (inicio < revelados || ultimo)) {
+    // The rows of a table not laid out yet wait too, so none has its cells made before its slice.
+    if (bloco.type.name === 'table') {
       bloco.forEach((linha, deslocamento, k) => {
         if (inicio + k < revelados) return;
         const p = pos + 1 + deslocamento;
         lista.push(Decoration.node(p, p + linha.nodeSize, { class: 'hf-adiado' }));
       });
-      return;
+      if (inicio < revelados) return;
     }
     if (!ultimo) lista.push(Decoration.node(pos, pos + bloco.nodeSize, { class: 'hf-adiado' }));
   });
@@ -729,23 +731,52 @@ export const revelacaoEmFatias = Extension.create({
           // A row waiting for its slice is drawn as an empty row: its cells
           // are made when its slice comes, so the first screen of a long
           // table does not wait for the elements of every row.
-          tableRow: (_no, _view, _pos, decos) => (linhaAdiada(decos) ? vistaDeLinhaAdiada() : null),
+          tableRow: (_no, _view, _pos, decos) => (esperaFatia(decos) ? vistaDeLinhaAdiada() : null),
+          ...vistasDeBlocosAdiados(),
         },
       },
     })];
   },
 });
 
-/** Whether the decorations of a table row leave it out of the layout. */
-const linhaAdiada = (decos) => decos.some((d) => d.type.attrs?.class === 'hf-adiado');
+/** Whether the decorations of a block or table row leave it out of the layout (it waits for its slice). */
+const esperaFatia = (decos) => decos.some((d) => d.type.attrs?.class === 'hf-adiado');
 
 /** The view of a row waiting for its slice: no cells; made again with them once its slice comes. */
 function vistaDeLinhaAdiada() {
   return {
     dom: document.createElement('tr'),
-    update: (_no, decos) => linhaAdiada(decos),
+    update: (_no, decos) => esperaFatia(decos),
     ignoreMutation: () => true,
   };
+}
+
+/** Blocks of text drawn empty while they wait for their slice (see `vistaEmEspera`); pictures have their own view, which asks. */
+const BLOCOS_ADIAVEIS = ['paragraph', 'heading', 'bulletList', 'orderedList', 'blockquote'];
+
+/**
+ * The view of a top-level block waiting for its slice: an empty element,
+ * made again with the block's text once its slice comes (or should the
+ * block become another kind). A long document put in the editor then
+ * builds the elements of its first screen only.
+ */
+function vistaDeBlocoAdiado(no) {
+  const tipo = no.type;
+  return {
+    dom: document.createElement('div'),
+    update: (novo, decos) => novo.type === tipo && esperaFatia(decos),
+    ignoreMutation: () => true,
+  };
+}
+
+/** The view of the block `no` while its decorations `decos` leave it waiting for its slice, else null. */
+export function vistaEmEspera(no, decos) {
+  return decos && esperaFatia(decos) ? vistaDeBlocoAdiado(no) : null;
+}
+
+function vistasDeBlocosAdiados() {
+  const vista = (no, _view, _pos, decos) => vistaEmEspera(no, decos);
+  return Object.fromEntries(BLOCOS_ADIAVEIS.map((nome) => [nome, vista]));
 }
 
 /** Parts (see `partesDoBloco`) laid out so far and in all. */

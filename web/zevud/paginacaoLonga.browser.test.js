@@ -120,6 +120,28 @@ test('figuras: cada uma inteira dentro do corpo da sua página, pintada e atingi
   assert.deepEqual(pagina.erros, []);
 });
 
+test('documento longo com uma figura por página: as figuras à espera da sua fatia ainda sem imagem, todas nas suas páginas depois', async () => {
+  const blocos = Array.from({ length: 60 }, (_, i) => [p(`Texto ${i + 1}`), figura, quebra]).flat();
+  const r = await pagina.evaluate(async (doc) => {
+    await zevud.montar({ doc });
+    const dom = zevud.vista().editor.view.dom;
+    const cedo = { adiados: dom.querySelectorAll('.hf-adiado').length, imagensAdiadas: dom.querySelectorAll('.hf-adiado img').length };
+    await zevud.esperarLayout();
+    const imagens = [...dom.querySelectorAll('img')];
+    await Promise.all(imagens.map((img) => img.decode().catch(() => {})));
+    return {
+      cedo,
+      paginas: zevud.vista().pageCount(),
+      em: zevud.paginasDe(['Texto 1', 'Texto 30', 'Texto 60']),
+      imagens: imagens.filter((img) => img.naturalWidth > 0 && img.getClientRects().length > 0).length,
+    };
+  }, { type: 'doc', content: [...blocos.slice(0, -1), p('Fim')] });
+  assert.ok(r.cedo.adiados > 40, `blocos à espera: ${r.cedo.adiados}`);
+  assert.equal(r.cedo.imagensAdiadas, 0);
+  assert.deepEqual([r.paginas, r.em, r.imagens], [60, { 'Texto 1': 1, 'Texto 30': 30, 'Texto 60': 60 }, 60]);
+  assert.deepEqual(pagina.erros, []);
+});
+
 test('um parágrafo de várias páginas num documento longo: a contagem de páginas não alterna entre dois valores', async () => {
   // One paragraph about eight pages long, then more blocks than the first
   // screen shows: the float pairs and the pagination's page count once
@@ -241,6 +263,8 @@ test('DOCX de 300 páginas com 299 quebras, tabelas e timbrado: 300 páginas, ca
       paginado: v.paginado(),
       parte: v.progressoPaginacao(),
       adiados: dom.querySelectorAll('.hf-adiado').length,
+      // Blocks and tables waiting for their slice have none of their text's elements made yet.
+      feitosAdiados: dom.querySelectorAll('.hf-adiado p, .hf-adiado td, .hf-adiado h1, .hf-adiado h2, .hf-adiado li').length,
       primeiroVisivel: !dom.querySelector('h1, h2, p').closest('.hf-adiado'),
     };
     // Printing meanwhile lays out every block at once.
@@ -253,6 +277,7 @@ test('DOCX de 300 páginas com 299 quebras, tabelas e timbrado: 300 páginas, ca
   assert.equal(r.cedo.paginado, false);
   assert.ok(r.cedo.parte > 0 && r.cedo.parte < 0.2, `parte disposta na primeira tela: ${r.cedo.parte}`);
   assert.ok(r.cedo.adiados > 500, `blocos à espera: ${r.cedo.adiados}`);
+  assert.equal(r.cedo.feitosAdiados, 0);
   assert.equal(r.cedo.primeiroVisivel, true);
   assert.equal(r.cedo.adiadosAoImprimir, 0);
   assert.deepEqual([r.adiados, r.parte], [0, 1]);

@@ -311,6 +311,27 @@ export function criarEditorPaginado(elemento, { snapshot = null, ganchos = {} } 
     if (!revelado()) revelar(editor.view, Infinity);
   }
 
+  /**
+   * Resolves once every page is laid out, the blocks still waiting for
+   * their slice laid out at once: what reads the pages whole (the PDF
+   * export) waits for it. The last page change resizes the editor, which
+   * asks for one more check, so the layout must stay settled a moment.
+   */
+  async function paginarTudo() {
+    revelarTudo();
+    while (!(revelado() && agendador.assentado())) {
+      await new Promise((ok) => {
+        const aoAssentar = (assentado) => {
+          if (!assentado || !revelado()) return;
+          ouvintesLayout.delete(aoAssentar);
+          ok();
+        };
+        ouvintesLayout.add(aoAssentar);
+      });
+      await new Promise((ok) => setTimeout(ok, 150));
+    }
+  }
+
   /** Makes the pagination compare its settings with the applied ones and redraw. */
   function refreshPagination() {
     editor.view.dispatch(editor.state.tr.setMeta('pageConfig', true).setMeta('addToHistory', false));
@@ -410,15 +431,9 @@ export function criarEditorPaginado(elemento, { snapshot = null, ganchos = {} } 
         printDoc(vista);
         return;
       }
-      revelarTudo();
-      const parar = () => ouvintesLayout.delete(aoAssentar);
-      function aoAssentar(assentado) {
-        if (!assentado || !revelado()) return;
-        parar();
-        printDoc(vista);
-      }
-      ouvintesLayout.add(aoAssentar);
+      paginarTudo().then(() => printDoc(vista));
     },
+    paginarTudo,
     destroy() {
       observador.disconnect();
       agendador.cancelar();

@@ -220,6 +220,29 @@ for (const [passo, quando] of [
   });
 }
 
+test('exportar logo ao abrir um documento longo oferece todas as páginas, não só as já paginadas', async () => {
+  const r = await pagina.evaluate(async () => {
+    const conteudo = [];
+    for (let c = 1; c <= 300; c++) {
+      if (c > 1) conteudo.push({ type: 'pageBreak' });
+      for (let i = 1; i <= 20; i++) conteudo.push({ type: 'paragraph', content: [{ type: 'text', text: `Capítulo ${c}, linha ${i}` }] });
+    }
+    await zevud.montar({ doc: { type: 'doc', content: conteudo } });
+    const vista = zevud.vista();
+    const cedo = vista.paginado();
+    const fim = exportar.exportarPdf({ editor: vista.editor, titulo: 'Petição', paginar: () => vista.paginarTudo() });
+    const prazo = performance.now() + 120000;
+    while (!document.querySelector('.pdf-dialog .ok')) {
+      if (performance.now() > prazo) return { erro: 'o diálogo de opções não apareceu' };
+      await new Promise((ok) => setTimeout(ok, 10));
+    }
+    const todas = document.querySelector('.pdf-dialog input[value="todas"]').nextElementSibling.textContent;
+    document.querySelector('.pdf-dialog .cancel').click();
+    return { cedo, todas, paginas: vista.pageCount(), resultado: await fim };
+  });
+  assert.deepEqual(r, { cedo: false, todas: 'Todas (300)', paginas: 300, resultado: null });
+});
+
 test('imagem que não carrega fica fora e o PDF sai', async () => {
   const r = await pagina.evaluate(async () => {
     const png = 'data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==';

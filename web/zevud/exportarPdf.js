@@ -929,8 +929,10 @@ async function assinar(caminho) {
  * The whole export: options dialog, progress, size limit, saving, and the
  * result message (or the signer, with `assinarDepois`).
  */
-export async function exportarPdf({ editor, titulo, antes, toast, assinarDepois = false }) {
+export async function exportarPdf({ editor, titulo, antes, paginar, toast, assinarDepois = false }) {
   antes?.();
+  // A long document just opened is still laid out in slices: its pages are read whole.
+  await paginar?.();
   const raiz = editor.view.dom;
   const total = lerGeometria(raiz).paginas;
   const pedido = dialogoExportarPdf({ total, atual: paginaAtual(editor) }, titulo ?? '');

@@ -190,6 +190,7 @@ app.exportPdfDoc = async (assinarDepois = false) => {
       app.zoom?.leaveMultiPage();
       app.fecharEditorCabecalho();
     },
+    paginar: () => app.vista.paginarTudo(),
     toast: app.toast,
     assinarDepois,
   });

@@ -401,13 +401,37 @@ export function linhasAFixar(view) {
  */
 export function linhasASoltar(view) {
   const fixas = chaveLinhasFixas.getState(view.state).find();
+  const noEm = linhasEmVolta(view.state.doc, fixas);
   const soltar = [];
   for (const d of fixas) {
-    if (view.state.doc.nodeAt(d.from) === d.spec.no) continue;
+    if (noEm(d.from) === d.spec.no) continue;
     const el = view.nodeDOM(d.from);
     if (!linhaFixavel(el) || firmaDaLinha(el) !== d.spec.firma) soltar.push(d.from);
   }
   return soltar;
+}
+
+/**
+ * `pos => node` for the held rows, which lie in one table: its rows from
+ * the first held to the last read in one walk, since looking each up from
+ * the document's top walked every row before it (thousands in a long
+ * table, at each key). Positions elsewhere are looked up in the document.
+ */
+function linhasEmVolta(doc, fixas) {
+  const porPos = new Map();
+  if (fixas.length > 0) {
+    const de = Math.min(...fixas.map((d) => d.from));
+    const ate = Math.max(...fixas.map((d) => d.from));
+    const $de = doc.resolve(Math.min(de, doc.content.size));
+    const tabela = $de.parent;
+    if (tabela.type.name === 'table') {
+      for (let k = $de.index(), pos = $de.pos; k < tabela.childCount && pos <= ate; k++) {
+        porPos.set(pos, tabela.child(k));
+        pos += tabela.child(k).nodeSize;
+      }
+    }
+  }
+  return (pos) => (porPos.has(pos) ? porPos.get(pos) : doc.nodeAt(pos));
 }
 
 function decoracaoFixa({ pos, no, altura, firma }) {

@@ -250,14 +250,19 @@ export function criarBookFiles(app) {
     } catch (e) {
       // The busy layer goes first: the message above it must take the click.
       app.setBusy(null);
-      const mensagem = `Não foi possível abrir o arquivo.\n\n${textoDoErro(e, 'O arquivo não pôde ser lido.')}`;
-      // The host prints it in its diagnostic mode only.
-      if (app.desktop) console.info(`vadevira: recusado ${JSON.stringify({ mensagem })}`);
-      await app.alertBox(mensagem);
+      await recusarAbertura(e);
     } finally {
       app.setBusy(null);
       interno.ocupado = false;
     }
+  }
+
+  /** Tells why a file did not open. */
+  function recusarAbertura(e) {
+    const mensagem = `Não foi possível abrir o arquivo.\n\n${textoDoErro(e, 'O arquivo não pôde ser lido.')}`;
+    // The host prints it in its diagnostic mode only.
+    if (app.desktop) console.info(`vadevira: recusado ${JSON.stringify({ mensagem })}`);
+    return app.alertBox(mensagem);
   }
 
   // The rows an open left for later (`resto`, see readXlsx) are read, then
@@ -279,7 +284,7 @@ export function criarBookFiles(app) {
           app.file = descritorNovo();
           limparReferencia();
           app.afterLoad();
-          app.alertBox(`Não foi possível abrir o arquivo.\n\n${textoDoErro(resto.falha, 'O arquivo não pôde ser lido.')}`);
+          recusarAbertura(resto.falha);
           return;
         }
         if (resto.avisos.length) app.toast(resto.avisos.join(' '));

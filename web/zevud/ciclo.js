@@ -208,26 +208,6 @@ export function criarCiclo(app) {
     blocos: editor().state.doc.childCount,
   })}`);
   const quadro = () => new Promise((ok) => requestAnimationFrame(ok));
-  const assentou = () => new Promise((ok) => {
-    if (app.vista.paginado()) {
-      ok();
-      return;
-    }
-    const parar = app.vista.aoPaginar((assentado) => {
-      if (!assentado) return;
-      parar();
-      ok();
-    });
-  });
-  // Resolves once every page is laid out and stays so past one more
-  // relayout wait (the last page change resizes the editor, which asks for
-  // one more check).
-  const paginado = async () => {
-    do {
-      await assentou();
-      await new Promise((ok) => setTimeout(ok, 150));
-    } while (!app.vista.paginado());
-  };
   // "aberto" once the first screen of the opened document is drawn (two
   // frames after it is in the editor, which takes keys from then on),
   // "paginado" once every page is laid out.
@@ -235,7 +215,7 @@ export function criarCiclo(app) {
     await quadro();
     await quadro();
     diag('aberto');
-    await paginado();
+    await app.vista.esperarPaginado();
     diag('paginado');
   };
 

@@ -311,25 +311,37 @@ export function criarEditorPaginado(elemento, { snapshot = null, ganchos = {} } 
     if (!revelado()) revelar(editor.view, Infinity);
   }
 
+  const paginado = () => revelado() && agendador.assentado();
+
   /**
-   * Resolves once every page is laid out, the blocks still waiting for
-   * their slice laid out at once: what reads the pages whole (the PDF
-   * export) waits for it. The last page change resizes the editor, which
-   * asks for one more check, so the layout must stay settled a moment.
+   * Resolves once every page is laid out and stays so past one more
+   * relayout wait: the last page change resizes the editor, which asks for
+   * one more check.
    */
-  async function paginarTudo() {
-    revelarTudo();
-    while (!(revelado() && agendador.assentado())) {
-      await new Promise((ok) => {
-        const aoAssentar = (assentado) => {
-          if (!assentado || !revelado()) return;
-          ouvintesLayout.delete(aoAssentar);
-          ok();
-        };
-        ouvintesLayout.add(aoAssentar);
-      });
+  async function esperarPaginado() {
+    do {
+      if (!paginado()) {
+        await new Promise((ok) => {
+          const aoAssentar = () => {
+            if (!paginado()) return;
+            ouvintesLayout.delete(aoAssentar);
+            ok();
+          };
+          ouvintesLayout.add(aoAssentar);
+        });
+      }
       await new Promise((ok) => setTimeout(ok, 150));
-    }
+    } while (!paginado());
+  }
+
+  /**
+   * `esperarPaginado` with the blocks still waiting for their slice laid
+   * out at once: what reads the pages whole (the PDF export, printing)
+   * waits for it.
+   */
+  function paginarTudo() {
+    revelarTudo();
+    return esperarPaginado();
   }
 
   /** Makes the pagination compare its settings with the applied ones and redraw. */
@@ -403,7 +415,8 @@ export function criarEditorPaginado(elemento, { snapshot = null, ganchos = {} } 
     /** Whether a relayout is still waiting to run. */
     relayoutPendente: agendador.pendente,
     /** Whether every page is laid out: every block in its place, the page breaks and the page count stand. */
-    paginado: () => revelado() && agendador.assentado(),
+    paginado,
+    esperarPaginado,
     /** Share of the document laid out so far, from 0 to 1. */
     progressoPaginacao() {
       const { revelados, total } = progressoRevelacao(editor.state);

@@ -731,7 +731,7 @@ export const revelacaoEmFatias = Extension.create({
           // A row waiting for its slice is drawn as an empty row: its cells
           // are made when its slice comes, so the first screen of a long
           // table does not wait for the elements of every row.
-          tableRow: (_no, _view, _pos, decos) => (esperaFatia(decos) ? vistaDeLinhaAdiada() : null),
+          tableRow: (no, _view, _pos, decos) => (esperaFatia(decos) ? vistaAdiada(no, 'tr') : null),
           ...vistasDeBlocosAdiados(),
         },
       },
@@ -742,28 +742,20 @@ export const revelacaoEmFatias = Extension.create({
 /** Whether the decorations of a block or table row leave it out of the layout (it waits for its slice). */
 const esperaFatia = (decos) => decos.some((d) => d.type.attrs?.class === 'hf-adiado');
 
-/** The view of a row waiting for its slice: no cells; made again with them once its slice comes. */
-function vistaDeLinhaAdiada() {
-  return {
-    dom: document.createElement('tr'),
-    update: (_no, decos) => esperaFatia(decos),
-    ignoreMutation: () => true,
-  };
-}
-
 /** Blocks of text drawn empty while they wait for their slice (see `vistaEmEspera`); pictures have their own view, which asks. */
 const BLOCOS_ADIAVEIS = ['paragraph', 'heading', 'bulletList', 'orderedList', 'blockquote'];
 
 /**
- * The view of a top-level block waiting for its slice: an empty element,
- * made again with the block's text once its slice comes (or should the
- * block become another kind). A long document put in the editor then
- * builds the elements of its first screen only.
+ * The view of a top-level block or a table row waiting for its slice: an
+ * empty element (`etiqueta`), made again with the node's text or cells
+ * once its slice comes (or should the node become another kind). A long
+ * document put in the editor then builds the elements of its first
+ * screen only.
  */
-function vistaDeBlocoAdiado(no) {
+function vistaAdiada(no, etiqueta = 'div') {
   const tipo = no.type;
   return {
-    dom: document.createElement('div'),
+    dom: document.createElement(etiqueta),
     update: (novo, decos) => novo.type === tipo && esperaFatia(decos),
     ignoreMutation: () => true,
   };
@@ -771,7 +763,7 @@ function vistaDeBlocoAdiado(no) {
 
 /** The view of the block `no` while its decorations `decos` leave it waiting for its slice, else null. */
 export function vistaEmEspera(no, decos) {
-  return decos && esperaFatia(decos) ? vistaDeBlocoAdiado(no) : null;
+  return decos && esperaFatia(decos) ? vistaAdiada(no) : null;
 }
 
 function vistasDeBlocosAdiados() {

@@ -93,6 +93,7 @@ void montar_construtor(cs::Construtor& construtor, const cs::BuildContext& conte
 }
 
 void iniciar_aplicativo(std::vector<std::string> argumentos) {
+    cs::marcar_etapa("inicio");
     // The configuration holds large tables; it is never built on the main
     // thread's stack.
     auto construido = construir_em_thread<cs::BuildContext>(cs::contexto_compilado);
@@ -101,6 +102,7 @@ void iniciar_aplicativo(std::vector<std::string> argumentos) {
         encerrar("a construção da configuração entrou em pânico: " + erro->texto);
     }
     auto contexto = std::get<cs::BuildContext>(std::move(construido));
+    cs::marcar_etapa("configuracao");
 
     std::error_code erro_pasta;
     auto pasta = std::filesystem::current_path(erro_pasta);
@@ -122,6 +124,7 @@ void iniciar_aplicativo(std::vector<std::string> argumentos) {
             std::fprintf(stderr, "aviso: sem instância única, este início segue sozinho: %s\n", sem->motivo.c_str());
     }
 
+    cs::marcar_etapa("instancia");
     Resultado<void> executado;
     {
         cs::Construtor construtor;

@@ -1,7 +1,14 @@
 // Platform-free half of the shell: replies, standard errors, argument
 // readers, the builder's bookkeeping and the routing of page calls.
+#include <time.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
+#include <fstream>
 
 #include "shell/seguranca.hpp"
 #include "shell/shell.hpp"
@@ -9,6 +16,47 @@
 namespace corvalindo_shell {
 
 using corvalindo_office_lib::Resultado;
+
+namespace {
+
+// Milliseconds from the process's start (the kernel's record of it, in clock
+// ticks since boot) to now; -1 when unknown.
+double ms_desde_o_inicio() {
+    std::ifstream stat("/proc/self/stat");
+    std::string linha;
+    if (!std::getline(stat, linha)) return -1;
+    // Fields after the command name, which may hold spaces: the start is the 22nd.
+    auto fecha = linha.rfind(')');
+    if (fecha == std::string::npos) return -1;
+    const char* p = linha.c_str() + fecha + 1;
+    for (int campo = 3; campo < 22 && *p; ++campo) {
+        while (*p == ' ') ++p;
+        while (*p && *p != ' ') ++p;
+    }
+    char* fim = nullptr;
+    unsigned long long ticks = std::strtoull(p, &fim, 10);
+    long por_segundo = ::sysconf(_SC_CLK_TCK);
+    timespec agora{};
+    if (fim == p || por_segundo <= 0 || ::clock_gettime(CLOCK_BOOTTIME, &agora) != 0) return -1;
+    return (agora.tv_sec + agora.tv_nsec / 1e9 - static_cast<double>(ticks) / por_segundo) * 1000;
+}
+
+}  // namespace
+
+bool diagnostico_ativo() {
+    static const bool ativo = [] {
+        const char* d = std::getenv("CORVALINDO_DIAGNOSTICO");
+        return d && *d;
+    }();
+    return ativo;
+}
+
+void marcar_etapa(std::string_view etapa) {
+    if (!diagnostico_ativo()) return;
+    json linha{{"diag", "etapa"}, {"etapa", std::string(etapa)}, {"ms_processo", std::lround(ms_desde_o_inicio())}};
+    std::printf("%s\n", linha.dump(-1, ' ', true, json::error_handler_t::replace).c_str());
+    std::fflush(stdout);
+}
 
 Resposta::Resposta(std::shared_ptr<DestinoResposta> destino) : m_destino(std::move(destino)) {}
 

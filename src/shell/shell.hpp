@@ -194,6 +194,12 @@ Plugin plugin_vazio(std::string nome);
 void rotear_comando(Aplicativo& app, const std::vector<Plugin>& plugins, const ManipuladorComandos& manipulador,
                     PedidoComando& pedido);
 
+// The start's stages for diagnosing a slow start on a user's machine: one
+// line {"diag":"etapa","etapa":..., "ms": since this process began} on
+// stdout, only when CORVALINDO_DIAGNOSTICO is set.
+bool diagnostico_ativo();
+void marcar_etapa(std::string_view etapa);
+
 // Version of the shell itself (answer of "plugin:app|shell_version").
 inline constexpr std::string_view VERSAO_SHELL = "1.0.0";
 

@@ -151,8 +151,7 @@ public:
           m_gancho(c.gancho()),
           m_token(hex_aleatorio(32)),
           m_csp(montar_csp(m_contexto.hashes_script)) {
-        const char* d = std::getenv("CORVALINDO_DIAGNOSTICO");
-        m_diag = d && *d;
+        m_diag = diagnostico_ativo();
         FonteJanela janela = [this] { return m_janela ? GTK_WINDOW(m_janela) : nullptr; };
         // A plugin the host registered by name only gets the shell's own
         // construction, with the build's settings.
@@ -213,8 +212,9 @@ public:
     void* janela_nativa() override { return m_janela; }
 
     Resultado<void> rodar() {
-        if (!gtk_init_check(nullptr, nullptr))
+        if (!abrir_tela())
             return corvalindo_office_lib::falha("não foi possível abrir a tela (DISPLAY ausente ou inacessível)");
+        marcar_etapa("gtk");
         if (m_contexto.janelas.empty()) return corvalindo_office_lib::falha("configuração sem janela");
         g_idle_add(
             [](gpointer d) -> gboolean {
@@ -227,6 +227,23 @@ public:
         gtk_main();
         if (m_reiniciar) iniciar_de_novo();
         return {};
+    }
+
+    // GTK's start without GDK's OpenGL: the web view draws the page without
+    // GPU compositing (hardware acceleration never) and nothing else in the
+    // window uses OpenGL, but on X11 GDK loads and starts the system's GL
+    // driver while opening the display to pick GL-capable visuals (with
+    // Mesa's software driver, LLVM: about a tenth of a second before the
+    // web view can even be made). Only GDK's own start reads the setting,
+    // once; it is put back before anything else runs, so processes started
+    // later get the user's environment as it was, and a user's own GDK_GL
+    // wins.
+    static bool abrir_tela() {
+        bool definir = !g_getenv("GDK_GL");
+        if (definir) g_setenv("GDK_GL", "disable", TRUE);
+        bool aberta = gtk_init_check(nullptr, nullptr);
+        if (definir) g_unsetenv("GDK_GL");
+        return aberta;
     }
 
     // Restart: the window closes as on destroy, and the same program starts
@@ -289,8 +306,10 @@ private:
     void abrir() {
         // Plugins start before the window exists: a single-instance hand-over
         // can still end this process without showing anything.
+        marcar_etapa("abrir");
         for (auto& p : m_plugins)
             if (p.iniciar) p.iniciar(*this);
+        marcar_etapa("plugins");
 
         const ConfigJanela& cj = m_contexto.janelas.front();
         std::string identificador = m_contexto.produto.identificador;
@@ -329,6 +348,7 @@ private:
             if (auto pasta = pasta_extensao(); !pasta.empty())
                 webkit_web_context_set_web_extensions_directory(m_web, pasta.c_str());
 
+        marcar_etapa("contexto-web");
         WebKitUserContentManager* conteudo = webkit_user_content_manager_new();
         webkit_user_content_manager_register_script_message_handler_with_reply(conteudo, NOME_CANAL, nullptr);
         g_signal_connect(conteudo, "script-message-with-reply-received::corvalindo",
@@ -365,6 +385,12 @@ private:
         g_signal_connect(m_view, "notify::title", G_CALLBACK(&Execucao::ao_mudar_titulo), this);
         g_signal_connect(m_view, "user-message-received", G_CALLBACK(&Execucao::ao_receber_bytes), this);
         g_signal_connect(m_view, "print", G_CALLBACK(&Execucao::ao_imprimir), this);
+        marcar_etapa("vista");
+        // The load starts the page's process, which takes the longest part
+        // of the start: it starts before the window is made, and the page
+        // runs its scripts only once this turn of the loop has ended.
+        carregar_entrada();
+        marcar_etapa("carregar");
 
         m_janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
         GtkWindow* w = GTK_WINDOW(m_janela);
@@ -390,11 +416,12 @@ private:
         if (cj.maximizada) gtk_window_maximize(w);
         if (cj.tela_cheia) gtk_window_fullscreen(w);
 
-        carregar_entrada();
         if (cj.visivel) gtk_widget_show_all(m_janela);
         if (cj.focada) gtk_widget_grab_focus(GTK_WIDGET(m_view));
+        marcar_etapa("janela");
 
         if (m_gancho) m_gancho(*this);
+        marcar_etapa("preparado");
     }
 
     void definir_icone(GtkWindow* w) {
@@ -475,7 +502,9 @@ private:
 
     static void ao_carregar(WebKitWebView* view, WebKitLoadEvent evento, gpointer d) {
         auto* self = static_cast<Execucao*>(d);
+        if (evento == WEBKIT_LOAD_STARTED) marcar_etapa("carga-iniciada");
         if (evento == WEBKIT_LOAD_COMMITTED) {
+            marcar_etapa("carga-confirmada");
             // Another document is in the window: the old page's listeners
             // went with it.
             self->m_ouvintes->limpar();
@@ -564,9 +593,12 @@ private:
             diagnostico(self->m_diag, {{"diag", "nao-encontrado"}, {"uri", uri ? uri : ""}});
             return responder_arquivo(pedido, 404, "não encontrado", "text/plain; charset=utf-8", self->m_csp);
         }
+        gint64 antes = self->m_diag ? g_get_monotonic_time() : 0;
         auto bytes = descomprimir(self->m_contexto.web, *arquivo);
         if (!bytes) return responder_arquivo(pedido, 404, bytes.error(), "text/plain; charset=utf-8", self->m_csp);
         responder_arquivo(pedido, 200, std::move(bytes.value()), tipo_mime(arquivo->caminho), self->m_csp);
+        diagnostico(self->m_diag, {{"diag", "arquivo"}, {"caminho", std::string(arquivo->caminho)},
+                                   {"us", g_get_monotonic_time() - antes}});
     }
 
     // One file transfer of the fs plugin: the ticket names the file and the

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <thread>
 
 #include "shell/linux/pagina_apoio_test.hpp"
@@ -46,12 +47,22 @@ TEST(Janela, PaginaDeTesteFazOCircuitoCompleto) {
     json janela_vista;
     bool gancho_rodou = false;
     bool reapareceu = false;
+    auto ambiente_gl = [] {
+        const char* v = g_getenv("GDK_GL");
+        return v ? std::optional<std::string>(v) : std::nullopt;
+    };
+    const auto gl_do_usuario = ambiente_gl();
+    std::optional<std::string> gl_no_gancho = "não lido";
     cs::Construtor construtor;
     construtor.gerenciar<Marca>();
     construtor.gancho_preparacao([&](cs::Aplicativo& app) {
         // A slow hook: the page's first command must still wait for it.
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         app.estado<Marca>()->valor = "preenchido pelo gancho";
+        // GDK's start-up setting is gone: what the program starts from here
+        // on (the page's process, a restart, a file's default program) gets
+        // the user's environment.
+        gl_no_gancho = ambiente_gl();
         // The hook runs after window "main" was created.
         GList* janelas = gtk_window_list_toplevels();
         for (GList* l = janelas; l; l = l->next) {
@@ -109,6 +120,7 @@ TEST(Janela, PaginaDeTesteFazOCircuitoCompleto) {
     ASSERT_TRUE(r.has_value()) << r.error();
     EXPECT_TRUE(gancho_rodou);
     EXPECT_TRUE(reapareceu);
+    EXPECT_EQ(gl_no_gancho, gl_do_usuario);
     EXPECT_EQ(janela_vista, json({{"titulo", "Teste"},
                                   {"largura", 1280},
                                   {"altura", 820},

@@ -17,6 +17,14 @@ for (const { codigo, nome, pagina } of PROGRAMAS) {
       await p.esperar((e) => e.tipo === 'stderr' && e.texto.includes(`CONSOLE INFO canal: ${nome} 0.4.20`));
       assert.equal(p.eventos.filter((e) => e.diag === 'nao-encontrado').length, 0, 'a página pediu arquivos que não existem');
       assert.equal(p.eventos.filter((e) => /CONSOLE (ERROR|SECURITY)/.test(e.texto ?? '')).length, 0);
+      // The start's stages for diagnosing a slow start, in order, the page's
+      // process asked for before the window is made.
+      const etapas = p.eventos.filter((e) => e.diag === 'etapa');
+      assert.deepEqual(etapas.map((e) => e.etapa), ['inicio', 'configuracao', 'instancia', 'gtk', 'abrir', 'plugins',
+        'contexto-web', 'vista', 'carregar', 'janela', 'preparado', 'carga-iniciada', 'carga-confirmada']);
+      assert.ok(etapas.every((e, i) => e.ms_processo >= 0 && (i === 0 || e.ms_processo >= etapas[i - 1].ms_processo)),
+        JSON.stringify(etapas));
+      assert.ok(p.eventos.some((e) => e.diag === 'arquivo' && e.caminho === `/${pagina}` && e.us >= 0));
     } finally {
       p.encerrar();
     }

@@ -61,8 +61,17 @@ export function flexWidthCss(larguras, c, k) {
 }
 
 /**
- * `TableRowLayout` of a table node: {cells, fillers, flexCols}, positions
- * relative to the table's content.
+ * Most columns a table may have to take its cells' widths from its own
+ * style (paginas.css has a rule for each).
+ */
+const COLUNAS_COM_REGRA = 20;
+
+/**
+ * `TableRowLayout` of a table node: {cells, fillers, flexCols, colunas},
+ * positions relative to the table's content. `colunas`, for a table with
+ * no merged cell and no more than 20 columns, is the width of each column
+ * (null otherwise); each cell then says whether its style is its column's
+ * alone (`daColuna`).
  */
 export function tableRowLayout(tabela) {
   const mapa = TableMap.get(tabela);
@@ -103,7 +112,12 @@ export function tableRowLayout(tabela) {
     });
     inicioLinha += linha.nodeSize;
   }
-  return { cells, fillers, flexCols: larguras.filter((w) => w === 0).length };
+  let colunas = null;
+  if (cells.length === width * height && width <= COLUNAS_COM_REGRA) {
+    colunas = larguras.map((_, c) => flexWidthCss(larguras, c, 1));
+    cells.forEach((celula, i) => { celula.daColuna = celula.style === `flex:none;width:${colunas[i % width]};`; });
+  }
+  return { cells, fillers, flexCols: larguras.filter((w) => w === 0).length, colunas };
 }
 
 function classesTabela(bordas) {
@@ -149,8 +163,15 @@ export function tableFlowDecorations(doc, tall, cache) {
       cache.set(tabela, layout);
     }
     const inicio = pos + 1;
-    decos.push(Decoration.node(pos, pos + tabela.nodeSize, { class: classesTabela(tabela.attrs.borders) }));
-    for (const { rel, style } of layout.cells) {
+    const { colunas } = layout;
+    // A table without merged cells gives its cells their columns' widths
+    // from its own style (paginas.css): a long table's cells then have
+    // no decorations, which ProseMirror walked row by row at every key.
+    decos.push(Decoration.node(pos, pos + tabela.nodeSize, colunas
+      ? { class: `${classesTabela(tabela.attrs.borders)} tbl-colunas`, style: colunas.map((w, c) => `--tbl-l${c + 1}:${w};`).join('') }
+      : { class: classesTabela(tabela.attrs.borders) }));
+    for (const { rel, style, daColuna } of layout.cells) {
+      if (daColuna) continue;
       decos.push(Decoration.node(inicio + rel, inicio + rel + tabela.nodeAt(rel).nodeSize, { style }));
     }
     for (const f of layout.fillers) {
@@ -246,7 +267,9 @@ const estilosLidos = new WeakMap();
  * it was read: a key typed in a long table reads its own row's.
  */
 function estilosDaLinha(desc) {
+  // The table's own decorations give the widths of cells without any.
   const marcas = desc.children.map((d) => d.widget?.spec.key ?? d.outerDeco);
+  marcas.push(desc.parent?.outerDeco);
   const lido = estilosLidos.get(desc);
   if (lido && lido.marcas.length === marcas.length && lido.marcas.every((m, i) => m === marcas[i])) return lido.estilos;
   let estilos = '';

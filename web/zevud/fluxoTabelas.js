@@ -380,24 +380,34 @@ function linhaDaSelecao(state) {
 const CLASSE_MEDIR_FIXA = 'tbl-medir';
 
 /**
- * The height the content of a held row takes, in layout px: each box of
- * the row set at its own height for the read, which lays out that row
- * alone. The class is set outside the editor view's watch, which would
- * otherwise read the row back from the page.
+ * Runs `fn` on a held row's element outside the editor view's watch,
+ * which would otherwise read the row back from the page after each change
+ * of its class or style.
  */
-export function alturaDoConteudo(view, tr) {
+function semVigia(view, fn) {
   const observador = view.domObserver;
   observador?.stop();
   try {
+    return fn();
+  } finally {
+    observador?.start();
+  }
+}
+
+/**
+ * The height the content of a held row takes, in layout px: each box of
+ * the row set at its own height for the read, which lays out that row
+ * alone.
+ */
+function alturaDoConteudo(view, tr) {
+  return semVigia(view, () => {
     tr.classList.add(CLASSE_MEDIR_FIXA);
     const topo = tr.getBoundingClientRect().top;
     let fim = topo;
     for (const caixa of tr.children) fim = Math.max(fim, caixa.getBoundingClientRect().bottom);
     tr.classList.remove(CLASSE_MEDIR_FIXA);
     return (fim - topo) / fatorZoom(view.dom);
-  } finally {
-    observador?.start();
-  }
+  });
 }
 
 /** Whether a row's element may be held: drawn, in a flowing table, neither stacked nor waiting. */
@@ -456,12 +466,7 @@ export function conferirFixas(view) {
       continue;
     }
     const altura = alturaDoConteudo(view, el);
-    if (!(Math.abs(altura - alturaSegura(el)) <= 0.005)) {
-      const observador = view.domObserver;
-      observador?.stop();
-      el.style.setProperty(PROPRIEDADE_ALTURA, `${altura}px`);
-      observador?.start();
-    }
+    if (!(Math.abs(altura - alturaSegura(el)) <= 0.005)) semVigia(view, () => el.style.setProperty(PROPRIEDADE_ALTURA, `${altura}px`));
     d.spec.no = no;
     d.spec.altura = altura;
   }

@@ -61,8 +61,17 @@ export function flexWidthCss(larguras, c, k) {
 }
 
 /**
- * `TableRowLayout` of a table node: {cells, fillers, flexCols}, positions
- * relative to the table's content.
+ * Most columns a table may have to take its cells' widths from its own
+ * style (paginas.css has a rule for each).
+ */
+const COLUNAS_COM_REGRA = 20;
+
+/**
+ * `TableRowLayout` of a table node: {cells, fillers, flexCols, colunas},
+ * positions relative to the table's content. `colunas`, for a table with
+ * no merged cell and no more than 20 columns, is the width of each column
+ * (null otherwise); each cell then says whether its style is its column's
+ * alone (`daColuna`).
  */
 export function tableRowLayout(tabela) {
   const mapa = TableMap.get(tabela);
@@ -103,7 +112,12 @@ export function tableRowLayout(tabela) {
     });
     inicioLinha += linha.nodeSize;
   }
-  return { cells, fillers, flexCols: larguras.filter((w) => w === 0).length };
+  let colunas = null;
+  if (cells.length === width * height && width <= COLUNAS_COM_REGRA) {
+    colunas = larguras.map((_, c) => flexWidthCss(larguras, c, 1));
+    cells.forEach((celula, i) => { celula.daColuna = celula.style === `flex:none;width:${colunas[i % width]};`; });
+  }
+  return { cells, fillers, flexCols: larguras.filter((w) => w === 0).length, colunas };
 }
 
 function classesTabela(bordas) {
@@ -149,8 +163,15 @@ export function tableFlowDecorations(doc, tall, cache) {
       cache.set(tabela, layout);
     }
     const inicio = pos + 1;
-    decos.push(Decoration.node(pos, pos + tabela.nodeSize, { class: classesTabela(tabela.attrs.borders) }));
-    for (const { rel, style } of layout.cells) {
+    const { colunas } = layout;
+    // A table without merged cells gives its cells their columns' widths
+    // from its own style (paginas.css): a long table's cells then have
+    // no decorations, which ProseMirror walked row by row at every key.
+    decos.push(Decoration.node(pos, pos + tabela.nodeSize, colunas
+      ? { class: `${classesTabela(tabela.attrs.borders)} tbl-colunas`, style: colunas.map((w, c) => `--tbl-l${c + 1}:${w};`).join('') }
+      : { class: classesTabela(tabela.attrs.borders) }));
+    for (const { rel, style, daColuna } of layout.cells) {
+      if (daColuna) continue;
       decos.push(Decoration.node(inicio + rel, inicio + rel + tabela.nodeAt(rel).nodeSize, { style }));
     }
     for (const f of layout.fillers) {
@@ -246,7 +267,9 @@ const estilosLidos = new WeakMap();
  * it was read: a key typed in a long table reads its own row's.
  */
 function estilosDaLinha(desc) {
+  // The table's own decorations give the widths of cells without any.
   const marcas = desc.children.map((d) => d.widget?.spec.key ?? d.outerDeco);
+  marcas.push(desc.parent?.outerDeco);
   const lido = estilosLidos.get(desc);
   if (lido && lido.marcas.length === marcas.length && lido.marcas.every((m, i) => m === marcas[i])) return lido.estilos;
   let estilos = '';
@@ -326,10 +349,11 @@ export function measureTallRows(view, soLinha = null) {
  * of its rows (its thousands of rows stand beside the float pairs of the
  * page grid): a row of fixed size whose content is laid out on its own
  * (paginas.css) is where such a layout stops, so a key typed in it lays
- * out that row alone. Rows are held only while their content stands as it
- * was measured: a row whose content moved (a line more or less, another
- * width) is let go before the frame is drawn and laid out with the rest,
- * and held again afterwards.
+ * out that row alone. A held row whose content grew or shrank (a line more
+ * or less) stays held: its content's new height is read inside it and set
+ * as its own before the frame is drawn, and the body then moves its rows
+ * without laying any out again. Let go instead, the row was laid out with
+ * the whole body, and the body again once the rows were held anew.
  */
 export const chaveLinhasFixas = new PluginKey('tblFixas');
 /** Rows held on each side of the caret's row. */
@@ -338,6 +362,7 @@ const LINHAS_FIXAS_EM_VOLTA = 40;
 const PAUSA_FIXAR_MS = 250;
 /** Class of a held row; its height in `--tbl-altura`. */
 export const CLASSE_FIXA = 'tbl-fixa';
+const PROPRIEDADE_ALTURA = '--tbl-altura';
 
 /** Whether the row at `pos` is held. */
 function linhaFixa(state, pos) {
@@ -351,21 +376,38 @@ function linhaDaSelecao(state) {
   return null;
 }
 
+/** Class on a held row while its content's height is read (paginas.css). */
+const CLASSE_MEDIR_FIXA = 'tbl-medir';
+
 /**
- * Where a row's content stands: per box of the row, the top and bottom of
- * what it holds from the row's top, and the row's width. Read inside a held
- * row, it lays out that row alone.
+ * Runs `fn` on a held row's element outside the editor view's watch,
+ * which would otherwise read the row back from the page after each change
+ * of its class or style.
  */
-export function firmaDaLinha(tr) {
-  const topo = tr.getBoundingClientRect().top;
-  const faixa = document.createRange();
-  let firma = `${tr.offsetWidth}`;
-  for (const caixa of tr.children) {
-    faixa.selectNodeContents(caixa);
-    const c = faixa.getBoundingClientRect();
-    firma += `|${(c.top - topo).toFixed(2)},${(c.bottom - topo).toFixed(2)}`;
+function semVigia(view, fn) {
+  const observador = view.domObserver;
+  observador?.stop();
+  try {
+    return fn();
+  } finally {
+    observador?.start();
   }
-  return firma;
+}
+
+/**
+ * The height the content of a held row takes, in layout px: each box of
+ * the row set at its own height for the read, which lays out that row
+ * alone.
+ */
+function alturaDoConteudo(view, tr) {
+  return semVigia(view, () => {
+    tr.classList.add(CLASSE_MEDIR_FIXA);
+    const topo = tr.getBoundingClientRect().top;
+    let fim = topo;
+    for (const caixa of tr.children) fim = Math.max(fim, caixa.getBoundingClientRect().bottom);
+    tr.classList.remove(CLASSE_MEDIR_FIXA);
+    return (fim - topo) / fatorZoom(view.dom);
+  });
 }
 
 /** Whether a row's element may be held: drawn, in a flowing table, neither stacked nor waiting. */
@@ -375,9 +417,9 @@ function linhaFixavel(el) {
 }
 
 /**
- * The rows to hold around the caret's row, {pos, no, altura, firma} each,
- * read from the settled layout; null when the caret is in no flowing table
- * or its row is already held.
+ * The rows to hold around the caret's row, {pos, no, altura} each, read
+ * from the settled layout; null when the caret is in no flowing table or
+ * its row is already held.
  */
 export function linhasAFixar(view) {
   const { dom, state } = view;
@@ -392,21 +434,41 @@ export function linhasAFixar(view) {
   const zoom = fatorZoom(dom);
   return linhas.slice(Math.max(0, k - LINHAS_FIXAS_EM_VOLTA), k + LINHAS_FIXAS_EM_VOLTA + 1)
     .filter((l) => linhaFixavel(l.dom))
-    .map((l) => ({ pos: l.pos, no: l.no, altura: l.dom.getBoundingClientRect().height / zoom, firma: firmaDaLinha(l.dom) }));
+    .map((l) => ({ pos: l.pos, no: l.no, altura: l.dom.getBoundingClientRect().height / zoom }));
+}
+
+/** The height a held row's element is held at, in layout px. */
+function alturaSegura(el) {
+  return parseFloat(el.style.getPropertyValue(PROPRIEDADE_ALTURA));
 }
 
 /**
- * The held rows whose content no longer stands as it was measured (or
- * that may no longer be held): their positions.
+ * Checks the held rows whose content changed: one whose content now takes
+ * another height is held at it, its element's height written in place;
+ * the positions of those that may no longer be held (stacked, waiting,
+ * not drawn) are given back, to be let go. The new height is not
+ * dispatched as a decoration: drawing it walked every row of the table
+ * again, at each key that adds or takes away a line. The decoration's spec
+ * follows (ProseMirror writes the style only when a row's decorations
+ * change, or into a row drawn anew, whose node changed and which is
+ * checked here again).
  */
-export function linhasASoltar(view) {
+export function conferirFixas(view) {
   const fixas = chaveLinhasFixas.getState(view.state).find();
   const noEm = linhasEmVolta(view.state.doc, fixas);
   const soltar = [];
   for (const d of fixas) {
-    if (noEm(d.from) === d.spec.no) continue;
+    const no = noEm(d.from);
+    if (no === d.spec.no) continue;
     const el = view.nodeDOM(d.from);
-    if (!linhaFixavel(el) || firmaDaLinha(el) !== d.spec.firma) soltar.push(d.from);
+    if (!linhaFixavel(el) || no?.type.name !== 'tableRow') {
+      soltar.push(d.from);
+      continue;
+    }
+    const altura = alturaDoConteudo(view, el);
+    if (!(Math.abs(altura - alturaSegura(el)) <= 0.005)) semVigia(view, () => el.style.setProperty(PROPRIEDADE_ALTURA, `${altura}px`));
+    d.spec.no = no;
+    d.spec.altura = altura;
   }
   return soltar;
 }
@@ -434,8 +496,8 @@ function linhasEmVolta(doc, fixas) {
   return (pos) => (porPos.has(pos) ? porPos.get(pos) : doc.nodeAt(pos));
 }
 
-function decoracaoFixa({ pos, no, altura, firma }) {
-  return Decoration.node(pos, pos + no.nodeSize, { class: CLASSE_FIXA, style: `--tbl-altura:${altura}px` }, { no, firma });
+function decoracaoFixa({ pos, no, altura }) {
+  return Decoration.node(pos, pos + no.nodeSize, { class: CLASSE_FIXA, style: `${PROPRIEDADE_ALTURA}:${altura}px` }, { no, altura });
 }
 
 /** The extension that holds the rows around the caret in a flowing table (main editor only). */
@@ -480,9 +542,9 @@ export const linhasFixas = Extension.create({
           if (fixar) view.dispatch(view.state.tr.setMeta(chaveLinhasFixas, { fixar }).setMeta('addToHistory', false));
         };
         // Holding rows lays the table out again: done once the keys pause,
-        // not between two of them; a row let go as it grew or shrank is
-        // held again right after the frame that shows that key, or every
-        // key after it would lay the whole table out until a pause.
+        // not between two of them; a row let go (stacked, say) is held
+        // again right after the frame that shows that key, or every key
+        // after it would lay the whole table out until a pause.
         const agendarFixar = () => {
           if (logo) {
             if (!quadro) {
@@ -500,13 +562,14 @@ export const linhasFixas = Extension.create({
         return {
           update: (v, anterior) => {
             // Before the frame is drawn and before the next reader of the
-            // layout: a held row whose content moved is let go.
+            // layout: a held row whose content grew or shrank is held at
+            // its new height, one that may no longer be held is let go.
             if (!conferir && v.state.doc !== anterior.doc && chaveLinhasFixas.getState(v.state).find().length > 0) {
               conferir = true;
               queueMicrotask(() => {
                 conferir = false;
                 if (v.isDestroyed) return;
-                const soltar = linhasASoltar(v);
+                const soltar = conferirFixas(v);
                 if (soltar.length === 0) return;
                 logo = true;
                 v.dispatch(v.state.tr.setMeta(chaveLinhasFixas, { soltar }).setMeta('addToHistory', false));

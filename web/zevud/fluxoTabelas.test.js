@@ -6,7 +6,7 @@ import { ReplaceStep, Transform } from '@tiptap/pm/transform';
 import { editorExtensions, pageBreak } from './esquema.js';
 import { EditorState } from '@tiptap/pm/state';
 import { tableEditing } from '@tiptap/pm/tables';
-import { flexWidthCss, tableRowLayout, isInlineEdit, linhaDaMudanca, semReparoAoDigitar } from './fluxoTabelas.js';
+import { flexWidthCss, tableRowLayout, tableFlowDecorations, isInlineEdit, linhaDaMudanca, semReparoAoDigitar } from './fluxoTabelas.js';
 import { documentCounts } from './layoutPagina.js';
 
 const schema = getSchema(editorExtensions({ extras: [pageBreak] }));
@@ -61,6 +61,27 @@ test('tableRowLayout: preenchimento no fim da linha fica antes do fecho da linha
   const { fillers } = tableRowLayout(t);
   const segunda = t.child(0).nodeSize;
   assert.deepEqual(fillers.map((f) => [f.before, f.order, f.last]), [[segunda + t.child(1).nodeSize - 1, 1, true]]);
+});
+
+test('tableFlowDecorations: sem células mescladas, as larguras vêm da tabela e só a célula alinhada tem estilo próprio', () => {
+  const colunas = (n, attrs = () => ({})) => Array.from({ length: n }, (_, c) => celula(`c${c}`, attrs(c)));
+  const casos = [
+    // [name, rows, table style, cells with a style of their own]
+    ['larguras conhecidas', [linha(...colunas(2, () => ({ colwidth: [120] }))), linha(...colunas(2, () => ({ colwidth: [120] })))],
+      '--tbl-l1:120px;--tbl-l2:121px;', 0],
+    ['coluna flexível e célula alinhada embaixo', [linha(celula('a', { colwidth: [100] }), celula('b')), linha(celula('c'), celula('d', { valign: 'bottom' }))],
+      '--tbl-l1:100px;--tbl-l2:calc(1px + 1 * max(40px, (100% - 100px) / 1));', 1],
+    ['célula mesclada', [linha(celula('a', { colspan: 2 })), linha(celula('b'), celula('c'))], null, 3],
+    ['21 colunas', [linha(...colunas(21))], null, 21],
+  ];
+  for (const [nome, linhas, estilo, proprias] of casos) {
+    const doc = schema.nodeFromJSON({ type: 'doc', content: [{ type: 'table', content: linhas }] });
+    const decos = tableFlowDecorations(doc, [], new WeakMap()).find();
+    const daTabela = decos.find((d) => d.from === 0);
+    assert.equal(daTabela.type.attrs.style ?? null, estilo, nome);
+    assert.equal(daTabela.type.attrs.class.includes('tbl-colunas'), estilo !== null, nome);
+    assert.equal(decos.filter((d) => d.from > 0 && d.type.attrs?.style).length, proprias, nome);
+  }
 });
 
 test('isInlineEdit: só troca de texto dentro de um bloco', () => {

@@ -373,7 +373,7 @@ test('documento que é uma tabela longa: primeira tela antes do resto, linhas in
   assert.deepEqual(pagina.erros, []);
 });
 
-test('tabela longa: as linhas em volta do cursor seguram a sua altura sem mudar nada de lugar, e uma linha que cresce, encolhe ou muda de largura é solta', async () => {
+test('tabela longa: as linhas em volta do cursor seguram a sua altura sem mudar nada de lugar, uma linha que cresce ou encolhe segue segura na altura nova e uma mudança de largura solta todas', async () => {
   const r = await pagina.evaluate(async (s) => {
     await zevud.montar(s);
     await zevud.esperarLayout();
@@ -410,27 +410,48 @@ test('tabela longa: as linhas em volta do cursor seguram a sua altura sem mudar 
     const seguradas = await esperar(() => fixas().includes('L100'));
     const r = { seguradas, fixas: fixas(), movidasAoSegurar: diferentes(lugares(), soltas) };
     const altura = linhaDe('L100').getBoundingClientRect().height;
-    // Two lines more in the caret's cell: the row is let go before the frame is drawn.
-    editor.view.dispatch(editor.state.tr.insertText(' palavra'.repeat(40)));
-    await quadro();
-    r.cresceu = { altura: linhaDe('L100').getBoundingClientRect().height - altura, transborda: transborda(), presa: linhaDe('L100').classList.contains('tbl-fixa') };
+    // Where every row stands, held as they are and laid out without the holding.
+    const comoSoltas = () => {
+      const seguras = lugares();
+      dom.classList.add('sem-fixas');
+      const estilo = document.createElement('style');
+      estilo.textContent = '.sem-fixas .tbl-fixa { contain: none !important; height: auto !important; }';
+      document.head.append(estilo);
+      const movidas = diferentes(seguras, lugares());
+      estilo.remove();
+      dom.classList.remove('sem-fixas');
+      return movidas;
+    };
+    // Two lines more in the caret's cell, then a line in the next row's
+    // cell and the text of both taken out again: in the first frame each
+    // row stands at its content's new height, still held, and every row
+    // where it would stand without the holding.
+    const mudancas = [
+      ['cresceu', 'L100', () => editor.view.dispatch(editor.state.tr.insertText(' palavra'.repeat(40)))],
+      ['cresceuOutra', 'L101', () => {
+        let fim = null;
+        editor.state.doc.descendants((n, p) => {
+          if (fim === null && n.isTextblock && n.textContent === 'L101') fim = p + n.nodeSize - 1;
+          return fim === null;
+        });
+        editor.view.dispatch(editor.state.tr.insertText(' palavra'.repeat(20), fim));
+      }],
+      ['encolheuOutra', 'L101', () => editor.commands.undo()],
+      ['encolheu', 'L100', () => editor.commands.undo()],
+    ];
+    for (const [nome, linha, mudar] of mudancas) {
+      const antes = linhaDe(linha).getBoundingClientRect().height;
+      mudar();
+      await quadro();
+      r[nome] = {
+        altura: linhaDe(linha).getBoundingClientRect().height - antes,
+        transborda: transborda(),
+        presa: linhaDe(linha).classList.contains('tbl-fixa'),
+        movidas: comoSoltas(),
+      };
+    }
+    r.alturaNoFim = linhaDe('L100').getBoundingClientRect().height - altura;
     await zevud.esperarLayout();
-    r.seguradaDeNovo = await esperar(() => fixas().includes('L100'));
-    // Held again at its new height: laid out as without the holding.
-    const seguras = lugares();
-    dom.classList.add('sem-fixas');
-    const estilo = document.createElement('style');
-    estilo.textContent = '.sem-fixas .tbl-fixa { contain: none !important; height: auto !important; }';
-    document.head.append(estilo);
-    r.movidasAoSegurarDeNovo = diferentes(seguras, lugares());
-    estilo.remove();
-    dom.classList.remove('sem-fixas');
-    // The text taken out again: the row goes back to its height.
-    editor.commands.undo();
-    await quadro();
-    r.encolheu = { altura: linhaDe('L100').getBoundingClientRect().height - altura, presa: linhaDe('L100').classList.contains('tbl-fixa') };
-    await zevud.esperarLayout();
-    await esperar(() => fixas().includes('L100'));
     // A narrower text column lays every row out again: none is held.
     dom.style.paddingRight = `${parseFloat(getComputedStyle(dom).paddingRight) + 120}px`;
     r.soltasNaLargura = await esperar(() => fixas().length === 0);
@@ -443,12 +464,14 @@ test('tabela longa: as linhas em volta do cursor seguram a sua altura sem mudar 
   assert.equal(r.fixas[0], 'L60');
   assert.equal(r.movidasAoSegurar, 0);
   assert.ok(r.cresceu.altura > 30, `a linha cresceu ${r.cresceu.altura} px`);
-  assert.deepEqual(r.cresceu.transborda, []);
-  assert.equal(r.cresceu.presa, false);
-  assert.ok(r.seguradaDeNovo, 'a linha que cresceu não foi segurada de novo');
-  assert.equal(r.movidasAoSegurarDeNovo, 0);
-  assert.ok(Math.abs(r.encolheu.altura) < 0.01, `a linha ficou ${r.encolheu.altura} px diferente`);
-  assert.equal(r.encolheu.presa, false);
+  assert.ok(r.cresceuOutra.altura > 10, `a linha seguinte cresceu ${r.cresceuOutra.altura} px`);
+  assert.ok(r.encolheuOutra.altura < -10 && r.encolheu.altura < -30, `as linhas encolheram ${r.encolheuOutra.altura} e ${r.encolheu.altura} px`);
+  for (const nome of ['cresceu', 'cresceuOutra', 'encolheuOutra', 'encolheu']) {
+    assert.deepEqual(r[nome].transborda, [], nome);
+    assert.equal(r[nome].presa, true, nome);
+    assert.equal(r[nome].movidas, 0, nome);
+  }
+  assert.ok(Math.abs(r.alturaNoFim) < 0.01, `a linha ficou ${r.alturaNoFim} px diferente`);
   assert.ok(r.soltasNaLargura, 'linhas seguradas depois de mudar a largura');
   assert.deepEqual(r.transbordaNaLargura, []);
   assert.deepEqual(pagina.erros, []);

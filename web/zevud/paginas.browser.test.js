@@ -162,6 +162,19 @@ test('tabela maior que uma página quebra entre linhas, com a célula mesclada d
   assert.equal(caixas.fillers, 1);
 });
 
+test('tabela sem células mescladas: cada célula com a largura da sua coluna, também a alinhada embaixo', async () => {
+  const corpo = Array.from({ length: 3 }, (_, i) => linha(
+    celula(p(`L${i}A`), { colwidth: [100] }),
+    celula(p(`L${i}B`), i === 1 ? { valign: 'bottom' } : {}),
+    celula(p(`L${i}C`)),
+  ));
+  await montar({ doc: doc({ type: 'table', content: corpo }) });
+  const larguras = await pagina.evaluate(() => [...zevud.vista().editor.view.dom.querySelectorAll('.tbl-flow tr')]
+    .map((tr) => [...tr.children].map((td) => Math.round(td.getBoundingClientRect().width * 10) / 10)));
+  // 100 px, then 602 - 100 shared by two, each 1 px wider for the overlap.
+  assert.deepEqual(larguras, [[100, 252, 252], [100, 252, 252], [100, 252, 252]]);
+});
+
 test('linha mais alta que uma página é empilhada, quebra entre páginas e volta a ser linha', async () => {
   const tabela = {
     type: 'table',

@@ -16,6 +16,7 @@ import { setTimeout as esperarMs } from 'node:timers/promises';
 import { iniciarPrograma, linhaDaPagina, RAIZ, removerPasta } from './programa.js';
 import { capturarTela } from './captura.js';
 import { digitar, janelaDe, pedirFechamento, teclas, terminar, xdotool } from './xdotool.js';
+import { docxLongo } from '../../web/zevud/testes/docxLongo.js';
 
 const raiz = mkdtempSync(join(tmpdir(), 'corvalindo-exportar-pdf-programa-'));
 after(() => removerPasta(raiz));
@@ -52,11 +53,21 @@ function perfil(nome) {
   return { pasta, ambiente, argv: join(pasta, 'argv.txt'), aberto: join(pasta, 'aberto.txt'), docs: join(pasta, 'docs') };
 }
 
-/** Types `caminho` into the system's save dialog (the newest window of the program) and confirms. */
+/**
+ * Types `caminho` into the system's save dialog (the newest window of the
+ * program, waited for: a long document's PDF is made before it opens) and
+ * confirms.
+ */
 async function responderSalvar(p, janela, caminho) {
-  await esperarMs(2000);
-  const janelas = (await xdotool('search', '--onlyvisible', '--pid', String(p.processo.pid))).split('\n').filter((j) => j && j !== janela);
-  if (janelas.length) await xdotool('windowfocus', '--sync', janelas[janelas.length - 1]);
+  let janelas = [];
+  for (const limite = Date.now() + 300000; !janelas.length && Date.now() < limite;) {
+    await esperarMs(500);
+    const achadas = await xdotool('search', '--onlyvisible', '--pid', String(p.processo.pid)).catch(() => '');
+    janelas = achadas.split('\n').filter((j) => j && j !== janela);
+  }
+  assert.ok(janelas.length, 'the save dialog did not open');
+  await esperarMs(1000);
+  await xdotool('windowfocus', '--sync', janelas[janelas.length - 1]);
   await teclas('ctrl+a');
   await digitar(caminho);
   await esperarMs(400);
@@ -148,6 +159,48 @@ test('programa: "Criar PDF e assinar…" salva e entrega o arquivo ao programa d
     assert.deepEqual(await linha('pdf-assinar'), { caminho: destino, ok: true });
     for (let i = 0; i < 50 && !existsSync(argv); i++) await esperarMs(100);
     assert.deepEqual(readFileSync(argv, 'utf8').trim().split('\n'), [destino, '--acao=assinar']);
+    pedirFechamento(p);
+  } finally {
+    setTimeout(() => p.encerrar('SIGKILL'), 30000).unref();
+  }
+  assert.deepEqual(await terminar(p), { codigo: 0, sinal: null });
+});
+
+// A long document shows its first screen first and lays the rest out in
+// slices: an export started as soon as that screen is up takes every page.
+test('programa: exportar logo ao abrir uma petição de 300 páginas leva todas as páginas ao PDF', { timeout: 600000 }, async () => {
+  const { ambiente, docs } = perfil('longo');
+  const documento = join(docs, 'Petição longa.docx');
+  const modelo = readFileSync(join(RAIZ, 'web', 'zevud', 'testes', 'fixtures', 'tres-paginas.docx'));
+  writeFileSync(documento, await docxLongo(modelo, 300));
+  const p = iniciarPrograma('zevud', { argumentos: [documento], ambiente });
+  const vistas = new Set();
+  const linha = (marca, ms = 120000) => linhaDaPagina(p, `zevud: ${marca} `, { vistas, ms });
+  try {
+    const aberto = await linha('aberto');
+    const janela = await janelaDe(p);
+    // Each click as soon as the backstage says its page is up.
+    await clicar(janela, PONTO.arquivo);
+    await linha('bastidores');
+    await clicar(janela, PONTO.exportar);
+    await linha('bastidores');
+    await clicar(janela, PONTO.criarPdf);
+    const { total } = await linha('pdf-opcoes');
+    const { paginas } = await linha('paginado');
+    const quando = (...trechos) => p.eventos.find((e) => typeof e.texto === 'string' && trechos.every((t) => e.texto.includes(t))).ms;
+    const cedo = quando('zevud: bastidores ', '"pagina":"export"') < quando('zevud: paginado ');
+    console.log(`# primeira tela: ${aberto.paginas} página(s); clique em "Criar documento PDF" ${cedo ? 'antes' : 'depois'} `
+      + `de dispostas todas; opções: ${total}; paginado: ${paginas}`);
+    assert.equal(total, paginas);
+    await esperarMs(800);
+    await teclas('Return');
+    const destino = join(docs, 'Petição longa.pdf');
+    await responderSalvar(p, janela, destino);
+    const salvo = await linha('pdf-salvo', 400000);
+    assert.equal(salvo.paginas, paginas);
+    assert.match(ferramenta('pdfinfo', destino), new RegExp(`^Pages:\\s+${paginas}$`, 'm'));
+    const texto = ferramenta('pdftotext', '-f', String(paginas - 2), '-l', String(paginas), destino, '-');
+    assert.match(texto, /Capítulo 300\b/);
     pedirFechamento(p);
   } finally {
     setTimeout(() => p.encerrar('SIGKILL'), 30000).unref();

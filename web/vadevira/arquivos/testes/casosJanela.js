@@ -71,6 +71,21 @@ export async function casosJanela(buscar) {
     folha: `<sheetData><row r="1"><c r="A1" t="inlineStr"><is>${'<r>'.repeat(100000)}${'</r>'.repeat(100000)}</is></c></row></sheetData>`,
   })));
   r['elementos que não se fecham na ordem'] = await medir(async () => lerBytes(await pacote({ folha: '<sheetData><row r="1"><c r="A1"><v>1</c></v></row></sheetData>' })));
+  // The same damage past the rows an open in the window reads first: the
+  // rest comes in slices while the grid is shown, and the workbook is then
+  // refused with the same sentence, left empty.
+  const depoisDaPrimeira = async (linha) => {
+    const book = new BookModel();
+    const { resto } = await readXlsx(book, await pacote({ folha: `<sheetData><row r="1"><c r="A1"><v>1</v></c></row>${linha}</sheetData>` }),
+      { adiarFormulas: true, linhasDeInicio: 1 });
+    while (!resto.concluir(0)) { /* a row per slice */ }
+    if (resto.falha) throw resto.falha;
+    return { livro: resumoDoLivro(book) };
+  };
+  r['depois da primeira linha: célula além da última coluna'] = await medir(() => depoisDaPrimeira('<row r="2"><c r="XFE2"><v>1</v></c></row>'));
+  r['depois da primeira linha: 100 000 níveis dentro de uma célula'] = await medir(() => depoisDaPrimeira(
+    `<row r="2"><c r="A2" t="inlineStr"><is>${'<r>'.repeat(100000)}${'</r>'.repeat(100000)}</is></c></row>`));
+  r['depois da primeira linha: elementos que não se fecham na ordem'] = await medir(() => depoisDaPrimeira('<row r="2"><c r="A2"><v>2</c></v></row>'));
   // Crafted workbooks of a few hundred KB at their real sizes, made
   // before the clock starts: the time is the reader's alone.
   const regras = Array.from({ length: 100000 }, (_, i) => `<conditionalFormatting sqref="A${i + 1}"><cfRule type="cellIs" priority="${i + 1}" operator="greaterThan"><formula>${i}</formula></cfRule></conditionalFormatting>`).join('');

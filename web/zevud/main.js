@@ -245,7 +245,8 @@ app.recuperacao = criarRecuperacao({
   fecharMenu: () => app.fecharBackstage(),
 });
 
-// 4. The local draft, then 5. title, page setup and the caret at the start.
+// 4. The local draft, then 5. title, zoom and the caret at the start (the
+// editor applied its page setup when made, a restored draft its own).
 await app.vista.pronta;
 ciclo.restoreDraft();
 ciclo.setTitle(ciclo.estado.documentTitle);

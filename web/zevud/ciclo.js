@@ -47,6 +47,16 @@ function carregarLeitor() {
   return import('./leitorDocx.js');
 }
 
+/**
+ * A DOCX's bytes read into a snapshot, the reader loaded on first use: the
+ * page starts it for the file named on the command line while it builds
+ * its editor, and the open takes the result (`openDocument`'s `lido`).
+ */
+export async function lerDocx(bytes) {
+  const { importDocx } = await carregarLeitor();
+  return importDocx(bytes);
+}
+
 function carregarLegado() {
   return import('./doc/importar.js');
 }
@@ -191,7 +201,6 @@ export function criarCiclo(app) {
     const rolagem = document.getElementById('scroll');
     if (rolagem) rolagem.scrollTop = 0;
     app.vista.scheduleRelayout();
-    app.refreshRibbon();
     ganchoRecuperacao.substituido();
   }
 
@@ -292,10 +301,9 @@ export function criarCiclo(app) {
     anunciarAbertura();
   }
 
-  async function abrirDocx(ref) {
+  async function abrirDocx(ref, lendo) {
     indicador(INDICADOR.abrindo);
-    const { importDocx } = await carregarLeitor();
-    const lido = await importDocx(ref.data);
+    const lido = await (lendo ?? lerDocx(ref.data));
     replaceDocument(lido);
     const fileRef = { name: ref.name };
     if (ref.path) fileRef.path = ref.path;
@@ -353,8 +361,9 @@ export function criarCiclo(app) {
   /**
    * Opens a file (`RefArquivo` with its bytes), asking for one when none is
    * given. The document on screen changes only after a successful read.
+   * `lido`: the read of the file's DOCX already started (`lerDocx`).
    */
-  async function openDocument(dado) {
+  async function openDocument(dado, { lido = null } = {}) {
     if (interno.abrindo) return;
     interno.abrindo = true;
     const antes = document.getElementById('saveState')?.textContent ?? '';
@@ -397,7 +406,7 @@ export function criarCiclo(app) {
       }
       if (!(await confirmOpenOther())) return;
       if (rota === 'pacoteNovo') await loadAsNew(ref.data);
-      else await abrirDocx(ref);
+      else await abrirDocx(ref, rota === 'docx' ? lido : null);
     } catch (e) {
       indicador(INDICADOR.erroAbrir);
       await aviso('Não foi possível abrir', `<p>${paragrafos(textoDoErro(e, 'Não foi possível ler este documento.'))}</p>`);

@@ -14,7 +14,7 @@ import {
 import { ImageUrlCache, criarMedidor, headerFooterHtml, headerFooterMetrics, measureBlocks } from './cabecalhoRodape.js';
 import {
   aplicarGrade, blocoEditado, blocosDaPrimeiraTela, blocosVazios, createPageLayoutState, criarAgendador, currentPage, documentCounts, estimarPaginas, gradePaginas, hfLayout,
-  marcarFim, marcarRaizes, pageCount,
+  marcarFim, marcarRaizes, pageCount, pageCountStands,
   progressoRevelacao, quebrasIncrementais, raizesDeFluxo, soltarRaizes, refreshPageLayout, revelacaoEmFatias, revelar, tirarRegraDeVazios, updateLayoutState,
 } from './layoutPagina.js';
 import { insertTable, linhasFixas, tableFlow } from './fluxoTabelas.js';
@@ -385,7 +385,19 @@ export function criarEditorPaginado(elemento, { snapshot = null, ganchos = {} } 
     });
     agendarFatia();
   });
-  const observador = new ResizeObserver(() => agendador.scheduleRelayout(0, true));
+  // A new width (zoom, the find pane, the window) moves the text on every
+  // page: the pages are laid out again whatever the checks find. A new
+  // height alone follows the text's own change, which the relayout after it
+  // checks already: laying every page out again for it (the last slice of a
+  // long document, hundreds of pages) would change nothing.
+  let larguraVista = null;
+  const observador = new ResizeObserver((entradas) => {
+    const largura = entradas[entradas.length - 1].contentRect.width;
+    const novaLargura = largura !== larguraVista;
+    larguraVista = largura;
+    const forcar = novaLargura || !pageCountStands(dom);
+    agendador.scheduleRelayout(0, forcar);
+  });
   observador.observe(dom);
   // The pagination writes its creation settings into the editor element
   // when the editor reports "create" (a task after mounting): the live

@@ -284,6 +284,18 @@ function decorarFatores(conjunto, doc, de, ate) {
   return saida;
 }
 
+/** The font-factor decorations of a whole document, made in one set (adding them one by one costs far more on a long document). */
+function fatoresDoDocumento(doc) {
+  const lista = [];
+  doc.descendants((no, pos) => {
+    if (!BLOCOS_TEXTO.includes(no.type.name)) return true;
+    const k = fatorDoBloco(no);
+    if (k !== FATOR_PADRAO) lista.push(Decoration.node(pos, pos + no.nodeSize, { style: `--fk:${k}` }, { fatorFonte: true }));
+    return false;
+  });
+  return DecorationSet.create(doc, lista);
+}
+
 /**
  * Ranges, in the transaction's final document, that its steps touched;
  * null when a step does not say where it acted.
@@ -309,11 +321,11 @@ function fatorDaFonte() {
   return new Plugin({
     key: new PluginKey('fatorDaFonte'),
     state: {
-      init: (_, { doc }) => decorarFatores(DecorationSet.empty, doc, 0, doc.content.size),
+      init: (_, { doc }) => fatoresDoDocumento(doc),
       apply(tr, conjunto) {
         if (!tr.docChanged) return conjunto;
         const faixas = faixasAlteradas(tr);
-        if (!faixas) return decorarFatores(DecorationSet.empty, tr.doc, 0, tr.doc.content.size);
+        if (!faixas) return fatoresDoDocumento(tr.doc);
         let saida = conjunto.map(tr.mapping, tr.doc);
         const tamanho = tr.doc.content.size;
         for (const [a, b] of faixas) saida = decorarFatores(saida, tr.doc, Math.max(0, Math.min(a, b) - 1), Math.min(tamanho, Math.max(a, b) + 1));

@@ -489,7 +489,12 @@ export function criarAgendador(editor, {
       s.forcados++;
       if (s.forcados > FORCADOS_MAXIMOS) forcado = false;
     }
-    if ((mudou || forcado) && pass < PASSOS_MAXIMOS) {
+    // The run lays the pages out again at most once: the same transaction
+    // places the end mark for the grid's count, which the recount below
+    // would otherwise ask for a second time before the pagination has
+    // counted (it counts in the next frame).
+    const relayout = (mudou || forcado) && pass < PASSOS_MAXIMOS;
+    if (relayout) {
       editor.view.dispatch(editor.state.tr.setMeta('pageBreakLayout', true).setMeta('addToHistory', false));
       // The window counts from the end of the run: a layout that takes
       // longer than the window itself (hundreds of pages in WebKit) would
@@ -513,7 +518,7 @@ export function criarAgendador(editor, {
     s.repetidos = pedido && pedido === s.pedido ? s.repetidos + 1 : 0;
     s.pedido = pedido;
     if (pedido && pass < PASSOS_MAXIMOS && s.repetidos < RECONTAGENS_MAXIMAS) {
-      editor.view.dispatch(editor.state.tr.setMeta('pageBreakLayout', true).setMeta('addToHistory', false));
+      if (!relayout) editor.view.dispatch(editor.state.tr.setMeta('pageBreakLayout', true).setMeta('addToHistory', false));
       scheduleRelayout(pass + 1, false, { mudaPaginas: false });
       return;
     }

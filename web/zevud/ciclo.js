@@ -47,16 +47,6 @@ function carregarLeitor() {
   return import('./leitorDocx.js');
 }
 
-/**
- * A DOCX's bytes read into a snapshot, the reader loaded on first use: the
- * page starts it for the file named on the command line while it builds
- * its editor, and the open takes the result (`openDocument`'s `lido`).
- */
-export async function lerDocx(bytes) {
-  const { importDocx } = await carregarLeitor();
-  return importDocx(bytes);
-}
-
 function carregarLegado() {
   return import('./doc/importar.js');
 }
@@ -301,9 +291,10 @@ export function criarCiclo(app) {
     anunciarAbertura();
   }
 
-  async function abrirDocx(ref, lendo) {
+  async function abrirDocx(ref) {
     indicador(INDICADOR.abrindo);
-    const lido = await (lendo ?? lerDocx(ref.data));
+    const { importDocx } = await carregarLeitor();
+    const lido = await importDocx(ref.data);
     replaceDocument(lido);
     const fileRef = { name: ref.name };
     if (ref.path) fileRef.path = ref.path;
@@ -361,9 +352,8 @@ export function criarCiclo(app) {
   /**
    * Opens a file (`RefArquivo` with its bytes), asking for one when none is
    * given. The document on screen changes only after a successful read.
-   * `lido`: the read of the file's DOCX already started (`lerDocx`).
    */
-  async function openDocument(dado, { lido = null } = {}) {
+  async function openDocument(dado) {
     if (interno.abrindo) return;
     interno.abrindo = true;
     const antes = document.getElementById('saveState')?.textContent ?? '';
@@ -406,7 +396,7 @@ export function criarCiclo(app) {
       }
       if (!(await confirmOpenOther())) return;
       if (rota === 'pacoteNovo') await loadAsNew(ref.data);
-      else await abrirDocx(ref, rota === 'docx' ? lido : null);
+      else await abrirDocx(ref);
     } catch (e) {
       indicador(INDICADOR.erroAbrir);
       await aviso('Não foi possível abrir', `<p>${paragrafos(textoDoErro(e, 'Não foi possível ler este documento.'))}</p>`);

@@ -17,8 +17,8 @@ import { choose, esc } from '../shared/uiComum.js';
 import { construtoresRibbon, ehMac } from '../shared/ribbon.js';
 import { criarEditorPaginado } from './editorPaginado.js';
 import { CONTEXTUAIS, PRODUCT_NAME, adicionarIcones, montarCasca } from './casca.js';
-import { criarCiclo, lerDocx } from './ciclo.js';
-import { EXTENSOES_SOLTAR, rotaDeAbertura } from './arquivos.js';
+import { criarCiclo } from './ciclo.js';
+import { EXTENSOES_SOLTAR } from './arquivos.js';
 import { caminhoSolto, enderecosSoltos } from './soltarCaminho.js';
 import { criarTabelas } from './comandos.js';
 import { criarFaixa } from './faixa.js';
@@ -37,30 +37,6 @@ function armazenamentoLocal() {
 }
 
 const raiz = document.getElementById('app');
-
-/**
- * The file named on the command line, asked for and read (a DOCX read into
- * its snapshot too) while the page builds its editor: {ref, falha, lido},
- * `falha` the reason the file could not be read, for the page to tell once
- * it stands.
- */
-async function lerArquivoDaPartida() {
-  const { invocar } = await import('../shared/hospedeiro.js');
-  const caminho = await invocar('take_pending_file').catch(() => null);
-  if (typeof caminho !== 'string' || !caminho) return { ref: null };
-  let falha = null;
-  const ref = await readPath(caminho, (texto) => { falha = texto; });
-  let lido = null;
-  if (ref && rotaDeAbertura(ref.name, ref.data).rota === 'docx') {
-    lido = lerDocx(ref.data);
-    // A refused file is told by the open that takes the read.
-    lido.catch(() => {});
-  }
-  return { ref, falha, lido };
-}
-const partida = isDesktop ? lerArquivoDaPartida() : null;
-// A failure is told where the start awaits it.
-partida?.catch(() => {});
 
 // Gives the main editor the keyboard back, with its caret.
 function focarEditor() {
@@ -294,16 +270,18 @@ if (isDesktop) {
   // 6. The file named on the command line, then the close question.
   (async () => {
     try {
-      const { aoPedirFechamento, janela } = await import('../shared/hospedeiro.js');
-      const { ref, falha, lido } = await partida;
-      if (falha) avisarFalhaDeLeitura(falha);
+      const { invocar, aoPedirFechamento, janela } = await import('../shared/hospedeiro.js');
+      const caminho = await invocar('take_pending_file').catch(() => null);
+      const ref = typeof caminho === 'string' && caminho
+        ? await readPath(caminho, avisarFalhaDeLeitura)
+        : null;
       // The close question is in place before any message of the opening waits for the user.
       await aoPedirFechamento((pedido) => ciclo.aoFechar(pedido, {
         destruir: () => janela.destruir(),
         guardarAgora: () => app.recuperacao.guardarAgora(),
       }));
       if (!ref) ciclo.diag('pronto');
-      else await ciclo.openDocument(ref, { lido });
+      else await ciclo.openDocument(ref);
     } catch (e) {
       console.error(`partida: ${e}`);
     }

@@ -9,7 +9,7 @@
 const GENERICAS = new Set(['serif', 'sans-serif', 'monospace', 'cursive', 'fantasy', 'system-ui', 'math', 'emoji', 'fangsong',
   'ui-serif', 'ui-sans-serif', 'ui-monospace', 'ui-rounded']);
 
-// Text whose width differs between the monospace and serif faces.
+// Text whose width differs between a proportional face and monospace.
 const AMOSTRA = 'mmmmmmmmmmlli Planilha 0123 WQ';
 
 /**
@@ -27,23 +27,29 @@ export function podarPilha(pilha, presente) {
 }
 
 /**
- * Whether a family is installed, measured on a canvas: followed by two
- * generic families of different widths, it gives one width only when the
- * engine draws with it. Without a 2D canvas every family counts as present,
- * so that nothing is cut. Each answer is kept.
+ * Whether a family is installed, measured on a canvas at the interface's
+ * size: followed by monospace, it draws the sample at another width than
+ * monospace alone only when the engine has it (the families of the stacks
+ * are proportional). A font the canvas refuses leaves a 10px serif in place,
+ * whose width differs too: a family never counts as absent by mistake.
+ * Without a 2D canvas every family counts as present, so that nothing is
+ * cut. Each answer is kept.
  * @param {Document} doc
  * @returns {(familia: string) => boolean}
  */
 export function detectorDeFamilias(doc) {
   const ctx = doc.createElement('canvas').getContext?.('2d');
   const respostas = new Map();
+  let referencia = null;
   const largura = (fonte) => {
+    ctx.font = '10px serif';
     ctx.font = fonte;
     return ctx.measureText(AMOSTRA).width;
   };
   return (familia) => {
     if (!ctx) return true;
-    if (!respostas.has(familia)) respostas.set(familia, largura(`40px ${familia}, monospace`) === largura(`40px ${familia}, serif`));
+    referencia ??= largura('12px monospace');
+    if (!respostas.has(familia)) respostas.set(familia, largura(`12px ${familia}, monospace`) !== referencia);
     return respostas.get(familia);
   };
 }

@@ -12,6 +12,7 @@ import './estilo.css';
 import './moldura.css';
 import { mostrarMolduraInicial } from './molduraInicial.js';
 import * as ui from './uiComum.js';
+import { detectorDeFamilias } from './pilhaFontes.js';
 const programa = new URLSearchParams(location.search).get('programa') ?? 'word';
 const m = mostrarMolduraInicial(document.getElementById('app'), programa);
 const b = m.construtores;
@@ -23,6 +24,7 @@ document.querySelector('.panel[data-panel=insert]').innerHTML =
 document.addEventListener('click', (e) => { const c = e.target.closest('[data-cmd]'); if (c) cliques.push(c.dataset.cmd); }, true);
 window.m = m;
 window.ui = ui;
+window.detector = detectorDeFamilias(document);
 window.pronto = true;
 `;
 
@@ -59,6 +61,33 @@ test('esqueleto da página com título, abas, ribbon, status, backstage e toast'
     'tab ctx hidden:Layout da Tabela', 'tab ctx hidden:Cabeçalho e Rodapé']);
   assert.deepEqual(r.paineis, ['home*', 'insert', 'layout', 'review', 'view', 'tableLayout', 'hf']);
   assert.deepEqual(r.alturas, [32, 30, 98, 22]);
+});
+
+test('a pilha de fontes da interface começa na primeira família instalada e desenha o mesmo texto', async () => {
+  const r = await p.evaluate(() => {
+    const original = '"Segoe UI", -apple-system, "SF Pro Text", "Helvetica Neue", Arial, sans-serif';
+    const podada = getComputedStyle(document.documentElement).getPropertyValue('--ui-font').trim();
+    const largura = (pilha, peso) => {
+      const s = document.createElement('span');
+      s.style.font = `${peso} 12px ${pilha}`;
+      s.textContent = 'Página Inicial · Área de Transferência · Ωß€ 0123';
+      document.body.append(s);
+      const w = s.getBoundingClientRect().width;
+      s.remove();
+      return w;
+    };
+    return {
+      original,
+      podada,
+      primeira: window.detector(podada.split(',')[0].trim()),
+      larguras: ['400', '700'].map((peso) => [largura(original, peso), largura(podada, peso)]),
+      sumida: window.detector('"Família Que Não Existe"'),
+    };
+  });
+  assert.ok(r.original.endsWith(r.podada), r.podada);
+  assert.equal(r.primeira, true);
+  for (const [antes, depois] of r.larguras) assert.equal(depois, antes);
+  assert.equal(r.sumida, false);
 });
 
 test('clique despacha menu antes do comando, atualiza estados e mantém o foco do documento', async () => {

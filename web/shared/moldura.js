@@ -9,6 +9,7 @@ import { closePopup } from './popups.js';
 import { modalAberto } from './caixas.js';
 import { CommandSearch } from './buscaComandos.js';
 import { atalhoTecla, comAtalho, construtoresRibbon, ehMac } from './ribbon.js';
+import { podarFontesDaPagina } from './pilhaFontes.js';
 
 export { CommandSearch } from './buscaComandos.js';
 export {
@@ -96,6 +97,8 @@ const CAMPOS = 'input, select, textarea, [contenteditable="true"]';
  *    nomeNav (markup of the program name block; default the product name),
  *    aoSair() (after the user leaves it with "Voltar" or Escape: give the document its focus back) }
  *  - incluirPainelBusca(nome), incluirControleBusca(el), aoEscaparBusca(), teclasSuspensas()
+ *  - pilhasFontes: the root's custom properties holding the page's own font stacks, cut with `--ui-font`
+ *    to their first family present (pilhaFontes.js)
  *  - desktop (true inside the desktop host), plataforma (for tests)
  * Returns the frame's operations.
  */
@@ -112,6 +115,8 @@ export function montarMoldura(raiz, opcoes = {}) {
   const atualizarEstados = opcoes.atualizarEstados ?? (() => {});
   const aposComando = opcoes.aposComando ?? (() => atualizarEstados());
   const doc = raiz.ownerDocument;
+  // Before the frame's first style pass: the stacks without the families absent here.
+  podarFontesDaPagina(doc, ['--ui-font', ...(opcoes.pilhasFontes ?? [])]);
 
   const abasHtml = [
     '<button type="button" class="tab file" data-tab="file">Arquivo</button>',

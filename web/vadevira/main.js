@@ -127,6 +127,7 @@ const casca = montarCasca(navigator.platform);
 app.moldura = montarMoldura(raiz, {
   programa: 'excel',
   produto: PRODUCT_NAME,
+  pilhasFontes: ['--vd-fonte-caixas'],
   ...faixa.opcoesMoldura,
   trabalho: casca.trabalho,
   status: casca.status,

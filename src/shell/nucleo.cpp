@@ -51,11 +51,15 @@ bool diagnostico_ativo() {
     return ativo;
 }
 
-void marcar_etapa(std::string_view etapa) {
-    if (!diagnostico_ativo()) return;
-    json linha{{"diag", "etapa"}, {"etapa", std::string(etapa)}, {"ms_processo", std::lround(ms_desde_o_inicio())}};
+void diagnostico(bool ativo, const json& linha) {
+    if (!ativo) return;
     std::printf("%s\n", linha.dump(-1, ' ', true, json::error_handler_t::replace).c_str());
     std::fflush(stdout);
+}
+
+void marcar_etapa(std::string_view etapa) {
+    if (!diagnostico_ativo()) return;
+    diagnostico(true, {{"diag", "etapa"}, {"etapa", std::string(etapa)}, {"ms_processo", std::lround(ms_desde_o_inicio())}});
 }
 
 Resposta::Resposta(std::shared_ptr<DestinoResposta> destino) : m_destino(std::move(destino)) {}

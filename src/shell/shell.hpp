@@ -194,10 +194,13 @@ Plugin plugin_vazio(std::string nome);
 void rotear_comando(Aplicativo& app, const std::vector<Plugin>& plugins, const ManipuladorComandos& manipulador,
                     PedidoComando& pedido);
 
-// The start's stages for diagnosing a slow start on a user's machine: one
-// line {"diag":"etapa","etapa":..., "ms": since this process began} on
-// stdout, only when CORVALINDO_DIAGNOSTICO is set.
+// Lines for the host tests and for diagnosing a user's machine, one JSON
+// line each on stdout (ASCII only), written only when CORVALINDO_DIAGNOSTICO
+// is set (`diagnostico_ativo`). They never carry command results.
 bool diagnostico_ativo();
+void diagnostico(bool ativo, const json& linha);
+// The start's stages: {"diag":"etapa","etapa":...,"ms_processo": ms since
+// this process began}.
 void marcar_etapa(std::string_view etapa);
 
 // Version of the shell itself (answer of "plugin:app|shell_version").

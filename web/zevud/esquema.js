@@ -275,13 +275,18 @@ function decorarFatores(conjunto, doc, de, ate) {
   let saida = conjunto;
   doc.nodesBetween(de, ate, (no, pos) => {
     if (!BLOCOS_TEXTO.includes(no.type.name)) return true;
-    const fim = pos + no.nodeSize;
-    saida = saida.remove(saida.find(pos, fim, (marca) => marca.fatorFonte).filter((d) => d.from === pos));
-    const k = fatorDoBloco(no);
-    if (k !== FATOR_PADRAO) saida = saida.add(doc, [Decoration.node(pos, fim, { style: `--fk:${k}` }, { fatorFonte: true })]);
+    saida = saida.remove(saida.find(pos, pos + no.nodeSize, (marca) => marca.fatorFonte).filter((d) => d.from === pos));
+    const deco = decoracaoDoFator(no, pos);
+    if (deco) saida = saida.add(doc, [deco]);
     return false;
   });
   return saida;
+}
+
+/** The font-factor decoration of the text block `no` at `pos`; null at the usual factor. */
+function decoracaoDoFator(no, pos) {
+  const k = fatorDoBloco(no);
+  return k === FATOR_PADRAO ? null : Decoration.node(pos, pos + no.nodeSize, { style: `--fk:${k}` }, { fatorFonte: true });
 }
 
 /** The font-factor decorations of a whole document, made in one set (adding them one by one costs far more on a long document). */
@@ -289,8 +294,8 @@ function fatoresDoDocumento(doc) {
   const lista = [];
   doc.descendants((no, pos) => {
     if (!BLOCOS_TEXTO.includes(no.type.name)) return true;
-    const k = fatorDoBloco(no);
-    if (k !== FATOR_PADRAO) lista.push(Decoration.node(pos, pos + no.nodeSize, { style: `--fk:${k}` }, { fatorFonte: true }));
+    const deco = decoracaoDoFator(no, pos);
+    if (deco) lista.push(deco);
     return false;
   });
   return DecorationSet.create(doc, lista);

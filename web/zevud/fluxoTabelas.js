@@ -448,10 +448,10 @@ function alturaSegura(el) {
  * the positions of those that may no longer be held (stacked, waiting,
  * not drawn) are given back, to be let go. The new height is not
  * dispatched as a decoration: drawing it walked every row of the table
- * again, at each key that adds or takes away a line. The decoration's spec
- * follows (ProseMirror writes the style only when a row's decorations
- * change, or into a row drawn anew, whose node changed and which is
- * checked here again).
+ * again, at each key that adds or takes away a line. The node and height
+ * the decoration keeps follow (ProseMirror writes the style only when a
+ * row's decorations change, or into a row drawn anew, whose node changed
+ * and which is checked here again).
  */
 export function conferirFixas(view) {
   const fixas = chaveLinhasFixas.getState(view.state).find();

@@ -68,14 +68,6 @@ std::string json_seguro(const json& valor) {
     return valor.dump(-1, ' ', true, json::error_handler_t::replace);
 }
 
-// Lines for the host tests and for diagnosing a user's machine; written only
-// when CORVALINDO_DIAGNOSTICO is set. They never carry command results.
-void diagnostico(bool ativo, const json& linha) {
-    if (!ativo) return;
-    std::printf("%s\n", json_seguro(linha).c_str());
-    std::fflush(stdout);
-}
-
 // The folder of the extension that moves file bytes in the page's process:
 // beside the program, else where this build put it. Empty when there is
 // none (the pages then move bytes through the scheme).

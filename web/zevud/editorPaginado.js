@@ -56,8 +56,6 @@ export function digitarNoEditor(view, evento) {
 
 /** Placements of the page grid in a row, at most, before the next frame. */
 const GRADE_PASSOS = 8;
-/** How long, in ms, the layout stays settled before every page is told laid out. */
-const CONFIRMACAO_PAGINADO_MS = 150;
 /** Header/footer heights remembered by their blocks and width. */
 const MEDIDAS_GUARDADAS = 16;
 
@@ -281,9 +279,6 @@ export function criarEditorPaginado(elemento, { snapshot = null, ganchos = {} } 
   const agendador = criarAgendador(editor, {
     grade: acertarGrade,
     raizes: () => marcarRaizes(editor.view),
-    // After the wait that confirms the settled layout: the pages are told
-    // laid out before the marking takes the main thread.
-    atrasoRaizes: CONFIRMACAO_PAGINADO_MS + 50,
     paginas: paginasDaGrade,
     aoMudar: (assentado) => { for (const fn of ouvintesLayout) fn(assentado); },
     revelado,
@@ -335,7 +330,7 @@ export function criarEditorPaginado(elemento, { snapshot = null, ganchos = {} } 
           ouvintesLayout.add(aoAssentar);
         });
       }
-      await new Promise((ok) => setTimeout(ok, CONFIRMACAO_PAGINADO_MS));
+      await new Promise((ok) => setTimeout(ok, 150));
     } while (!paginado());
   }
 

@@ -457,18 +457,15 @@ export function pageCountStands(dom) {
  * The layout is not settled while `revelado()` says blocks still wait for
  * their slice. `grade()` puts the page grid beside the text, true when it moved.
  * `paginas()` is the page count the page grid gives (null when unknown);
- * `raizes()` marks the paragraphs drawn as flow roots, true when the marks
- * changed: `atrasoRaizes` ms after the layout settles, and the settled
- * layout is told before (see `agendarRaizes`);
+ * `raizes()` marks the paragraphs drawn as flow roots once the layout
+ * settles, true when the marks changed;
  * `aoMudar(assentado)` hears when the layout becomes settled or unsettled.
  */
 export function criarAgendador(editor, {
   agora = () => performance.now(), aoMudar = () => {}, revelado = () => true,
-  grade = () => false, paginas = () => null, raizes = () => false, atrasoRaizes = 0,
+  grade = () => false, paginas = () => null, raizes = () => false,
 } = {}) {
-  const s = {
-    relogio: null, ultimoForcado: -Infinity, forcados: 0, assentado: false, pedido: null, repetidos: 0, raizes: null, conferindo: false,
-  };
+  const s = { relogio: null, ultimoForcado: -Infinity, forcados: 0, assentado: false, pedido: null, repetidos: 0 };
   // Unsettled is told once, when it starts; settled at the end of every
   // run that leaves the layout settled: a run that follows a transaction
   // changing no page (a selection) ends a wait for the layout as well,
@@ -480,7 +477,6 @@ export function criarAgendador(editor, {
   }
   function executar(pass, forced) {
     s.relogio = null;
-    s.conferindo = false;
     if (editor.isDestroyed) return;
     const dom = editor.view.dom;
     const moveuGrade = grade();
@@ -527,49 +523,26 @@ export function criarAgendador(editor, {
       return;
     }
     const assentado = !mudou && revelado() && pageCountStands(dom);
+    // The settled layout marks the paragraphs it draws as flow roots; the
+    // run after that finds them in place.
+    if (assentado && pass < PASSOS_MAXIMOS && raizes()) {
+      scheduleRelayout(pass + 1, false, { mudaPaginas: false });
+      return;
+    }
     marcar(assentado);
-    if (assentado && pass < PASSOS_MAXIMOS) agendarRaizes(pass);
-  }
-  /*
-   * Marking the paragraphs drawn as flow roots restyles and lays out again
-   * every one of them (in WebKit, a third of a second for 900 paragraphs):
-   * it comes after the settled layout is told, not before. A marked
-   * paragraph stands where it stood unmarked (see `escolherRaizes`): the
-   * pages stand meanwhile, and the run that checks the marks in place
-   * leaves the layout settled unless it finds a page moved after all.
-   */
-  function agendarRaizes(pass) {
-    clearTimeout(s.raizes);
-    s.raizes = setTimeout(() => {
-      s.raizes = null;
-      if (editor.isDestroyed || !s.assentado || s.relogio !== null || !raizes()) return;
-      s.relogio = setTimeout(() => executar(pass + 1, false), ESPERA_RELAYOUT_MS);
-      s.conferindo = true;
-    }, atrasoRaizes);
   }
   function scheduleRelayout(pass = 0, forced = false, { mudaPaginas = true } = {}) {
     if (mudaPaginas) marcar(false);
     clearTimeout(s.relogio);
-    clearTimeout(s.raizes);
-    s.raizes = null;
-    s.conferindo = false;
     s.relogio = setTimeout(() => executar(pass, forced), ESPERA_RELAYOUT_MS);
   }
   return {
     scheduleRelayout,
-    /** Whether a relayout, or the marking of the flow roots, is waiting to run. */
-    pendente: () => s.relogio !== null || s.raizes !== null,
-    /**
-     * Whether the breaks and the page count stand (every page laid out),
-     * also while the run that checks the marks of the flow roots waits.
-     */
-    assentado: () => s.assentado && (s.relogio === null || s.conferindo),
-    cancelar: () => {
-      clearTimeout(s.relogio);
-      clearTimeout(s.raizes);
-      s.relogio = null;
-      s.raizes = null;
-    },
+    /** Whether a relayout is waiting to run. */
+    pendente: () => s.relogio !== null,
+    /** Whether the breaks and the page count stand (every page laid out). */
+    assentado: () => s.assentado && s.relogio === null,
+    cancelar: () => { clearTimeout(s.relogio); s.relogio = null; },
   };
 }
 

@@ -28,9 +28,8 @@ function criarTeste(raiz) {
 
   /**
    * Resolves once every page is laid out (the page view says so and the
-   * page count and height hold for 3 frames) and no relayout nor marking
-   * of paragraphs waits, with the time of the last movement; rejects after
-   * ten minutes.
+   * page count and height hold for 3 frames) with the time of the last
+   * movement; rejects after ten minutes.
    */
   async function esperarLayout() {
     const { vista } = atual;
@@ -44,12 +43,6 @@ function criarTeste(raiz) {
       if (!vista.paginado()) {
         estavel = 0;
         ultimaMudanca = performance.now();
-        await pausa(20);
-        continue;
-      }
-      // The marks of the flow roots come after the pages stand and move none.
-      if (vista.relayoutPendente()) {
-        estavel = 0;
         await pausa(20);
         continue;
       }

@@ -344,11 +344,14 @@ test('pincel de formatação leva o negrito ao próximo texto selecionado; Tab i
   await p.keyboard.type('Autor');
   await p.keyboard.press('Shift+Home');
   await p.keyboard.press('Control+n');
+  // Bold off again at the end: what follows is plain until the painter carries the bold over.
   await p.keyboard.press('End');
+  await p.keyboard.press('Control+n');
   await p.keyboard.press('Tab');
   await p.keyboard.press('Shift+Tab');
   await p.keyboard.type('Réu');
   assert.equal(await p.evaluate(() => document.querySelector('.ProseMirror p').textContent), 'Autor\tRéu');
+  assert.equal(await p.evaluate(() => document.querySelector('.ProseMirror strong').textContent), 'Autor');
   await p.keyboard.press('Home');
   await p.click('#ribbon [data-cmd="painter"]');
   assert.equal(await p.textContent('#toast'), 'Selecione o texto para aplicar a formatação');

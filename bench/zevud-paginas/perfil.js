@@ -17,7 +17,11 @@
 // X screen (vigiar-pixels.py): median, p95 and maximum, with the
 // machine's load beside them; for each, the page's own script until the
 // next frame and that frame's drawing; and the area the screen drew again
-// for each key (X Damage), whatever its pixels.
+// for each key (X Damage), whatever its pixels. In a table, then: the
+// layout of a held row made taller with the page grid's pairs in the
+// table (and without them, unless so-teclas), and keys typed after the
+// caret went 300 and 600 rows further (the first key after rows were
+// held, the typing code warm).
 //
 //   node bench/zevud-paginas/perfil.js [cem|trezentas|figuras|tabela] [sem-extensoes] [so-teclas] [sem-pixels] [pausas]
 //
@@ -328,6 +332,76 @@ try {
       console.info('pixels: pronto ' + JSON.stringify({ x, y: Math.round(c.top), largura, a: Math.round(c.bottom - c.top) }));
     });
     semContar(() => { blocoDoCursor.style.caretColor = ''; });
+  }
+  // In a table, after the keys: a held row made taller and back, laid out
+  // with the page grid's pairs in the table and, unless so-teclas, without
+  // them (the pages are wrong then: only to weigh their share; putting them
+  // back takes WebKit half a minute), what a key that adds a line to its
+  // row pays; then the caret taken 300 and 600 rows further,
+  // the rows there held after the pause, and three keys typed there, each
+  // timed as its script until its microtasks ran, the layout left and the
+  // next frame. The first of them is the first key after rows were held,
+  // with the typing code run before: the first key typed above pays the
+  // typing code run for the first time as well.
+  {
+    const v = vista.editor.view;
+    const linhaDoCursor = () => {
+      const { node } = v.domAtPos(v.state.selection.head);
+      return (node.nodeType === 1 ? node : node.parentElement).closest('tr.tbl-fixa');
+    };
+    const tr = linhaDoCursor();
+    if (tr) {
+      const altura = parseFloat(tr.style.getPropertyValue('--tbl-altura'));
+      const pares = [...dom.querySelectorAll('.tbl-flow tbody > .hf-grade > *')];
+      for (const [nome, tirar] of [['com os pares da grade', false], ...(${SONDAS} ? [['sem os pares da grade na tabela', true]] : [])]) {
+        for (const el of pares) el.style.display = tirar ? 'none' : '';
+        void dom.offsetHeight;
+        const vezes = [];
+        for (let k = 0; k < 3; k++) {
+          for (const mais of [18, 0]) {
+            v.domObserver.stop();
+            tr.style.setProperty('--tbl-altura', (altura + mais) + 'px');
+            v.domObserver.start();
+            const i0 = performance.now();
+            void dom.offsetHeight;
+            vezes.push(Math.round(performance.now() - i0));
+          }
+        }
+        console.info('etapa: linha segura 18 px mais alta e de volta, ' + nome + ': layout ' + vezes.join(' ') + ' ms');
+      }
+      for (const el of pares) el.style.display = '';
+      void dom.offsetHeight;
+      const microtarefa = () => new Promise((ok) => queueMicrotask(ok));
+      const volta = v.state.selection.head;
+      for (const salto of [300, 600]) {
+        const $h = v.state.selection.$head;
+        let d = $h.depth;
+        while (d > 0 && $h.node(d).type.name !== 'tableRow') d--;
+        const tabela = $h.node(d - 1);
+        let pos = $h.start(d - 1);
+        for (let k = 0; k < Math.min(tabela.childCount - 1, $h.index(d - 1) + salto); k++) pos += tabela.child(k).nodeSize;
+        v.dispatch(v.state.tr.setSelection(TextSelection.near(v.state.doc.resolve(pos + 1))));
+        await zevud.esperarLayout();
+        await new Promise((ok) => setTimeout(ok, 500));
+        await zevud.esperarLayout();
+        const partes = [];
+        for (let k = 1; k <= 3; k++) {
+          const i0 = performance.now();
+          v.dispatch(v.state.tr.insertText('q'));
+          await microtarefa();
+          const i1 = performance.now();
+          void dom.offsetHeight;
+          const i2 = performance.now();
+          await quadro();
+          partes.push(Math.round(i1 - i0) + '+' + Math.round(i2 - i1) + '+' + Math.round(performance.now() - i2));
+        }
+        console.info('etapa: teclas ' + salto + ' linhas adiante (' + (linhaDoCursor() ? 'linha segura' : 'linha solta') + '), script+layout+quadro: ' + partes.join(', ') + ' ms');
+      }
+      // Back where the keys above were typed (the keys went in after it), its rows held again.
+      v.dispatch(v.state.tr.setSelection(TextSelection.create(v.state.doc, volta)));
+      await new Promise((ok) => setTimeout(ok, 500));
+      await zevud.esperarLayout();
+    }
   }
   // A typed character: the new state (plugins' apply, which reads the
   // layout of before), then the view drawing it (plugin views, which lay

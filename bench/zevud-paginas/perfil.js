@@ -300,6 +300,19 @@ try {
     }).join('; '));
     const c = v.coordsAtPos(v.state.selection.head);
     let k = 0;
+    // The key's script split: until its key press, in the editor's
+    // transactions (state, view and plugin views), and after the last of
+    // them until the frame (microtasks, our own checks there among them).
+    const partesDaTecla = { inicio: 0, pressao: 0, transacoes: 0, fim: 0, dentro: 0 };
+    const despachar = v.dispatch;
+    v.dispatch = (...args) => {
+      const i0 = performance.now();
+      partesDaTecla.dentro++;
+      try { return despachar(...args); } finally {
+        if (--partesDaTecla.dentro === 0) { partesDaTecla.fim = performance.now(); partesDaTecla.transacoes += partesDaTecla.fim - i0; }
+      }
+    };
+    dom.addEventListener('keypress', () => { partesDaTecla.pressao = performance.now(); }, true);
     await new Promise((ok) => {
       dom.addEventListener('keydown', (e) => {
         if (e.key !== 'x') return;
@@ -317,9 +330,12 @@ try {
         // until the next frame starts, and that frame's drawing (style,
         // layout, paint) until the task after it.
         const k0 = performance.now();
+        Object.assign(partesDaTecla, { inicio: k0, pressao: k0, transacoes: 0, fim: k0 });
         requestAnimationFrame(() => {
           const q0 = performance.now();
-          setTimeout(() => console.info('etapa: quadro da tecla ' + n + ': script ' + Math.round(q0 - k0) + ' ms, desenho ' + Math.round(performance.now() - q0) + ' ms'), 0);
+          const { pressao, transacoes, fim } = partesDaTecla;
+          const partes = ' (até a pressão ' + Math.round(pressao - k0) + ', transações ' + Math.round(transacoes) + ', depois delas ' + Math.round(q0 - fim) + ')';
+          setTimeout(() => console.info('etapa: quadro da tecla ' + n + ': script ' + Math.round(q0 - k0) + ' ms' + partes + ', desenho ' + Math.round(performance.now() - q0) + ' ms'), 0);
         });
         zevud.esperarLayout().then(() => { contarMudancas('da tecla ' + n + ' até assentar'); console.info('pixels: assentou ' + n); if (n >= ${TECLAS + TECLAS_APOS_PAUSA}) ok(); });
       }, true);
@@ -332,6 +348,7 @@ try {
       console.info('pixels: pronto ' + JSON.stringify({ x, y: Math.round(c.top), largura, a: Math.round(c.bottom - c.top) }));
     });
     semContar(() => { blocoDoCursor.style.caretColor = ''; });
+    v.dispatch = despachar;
   }
   // In a table, after the keys: a held row made taller and back, laid out
   // with the page grid's pairs in the table and, unless so-teclas, without

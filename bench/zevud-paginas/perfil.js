@@ -17,7 +17,11 @@
 // X screen (vigiar-pixels.py): median, p95 and maximum, with the
 // machine's load beside them; for each, the page's own script until the
 // next frame and that frame's drawing; and the area the screen drew again
-// for each key (X Damage), whatever its pixels.
+// for each key (X Damage), whatever its pixels. In a table, then: the
+// layout of a held row made taller with the page grid's pairs in the
+// table (and without them, unless so-teclas), and keys typed after the
+// caret went 300 and 600 rows further (the first key after rows were
+// held, the typing code warm).
 //
 //   node bench/zevud-paginas/perfil.js [cem|trezentas|figuras|tabela] [sem-extensoes] [so-teclas] [sem-pixels] [pausas]
 //
@@ -296,6 +300,19 @@ try {
     }).join('; '));
     const c = v.coordsAtPos(v.state.selection.head);
     let k = 0;
+    // The key's script split: until its key press, in the editor's
+    // transactions (state, view and plugin views), and after the last of
+    // them until the frame (microtasks, our own checks there among them).
+    const partesDaTecla = { inicio: 0, pressao: 0, transacoes: 0, fim: 0, dentro: 0 };
+    const despachar = v.dispatch;
+    v.dispatch = (...args) => {
+      const i0 = performance.now();
+      partesDaTecla.dentro++;
+      try { return despachar(...args); } finally {
+        if (--partesDaTecla.dentro === 0) { partesDaTecla.fim = performance.now(); partesDaTecla.transacoes += partesDaTecla.fim - i0; }
+      }
+    };
+    dom.addEventListener('keypress', () => { partesDaTecla.pressao = performance.now(); }, true);
     await new Promise((ok) => {
       dom.addEventListener('keydown', (e) => {
         if (e.key !== 'x') return;
@@ -313,9 +330,12 @@ try {
         // until the next frame starts, and that frame's drawing (style,
         // layout, paint) until the task after it.
         const k0 = performance.now();
+        Object.assign(partesDaTecla, { inicio: k0, pressao: k0, transacoes: 0, fim: k0 });
         requestAnimationFrame(() => {
           const q0 = performance.now();
-          setTimeout(() => console.info('etapa: quadro da tecla ' + n + ': script ' + Math.round(q0 - k0) + ' ms, desenho ' + Math.round(performance.now() - q0) + ' ms'), 0);
+          const { pressao, transacoes, fim } = partesDaTecla;
+          const partes = ' (até a pressão ' + Math.round(pressao - k0) + ', transações ' + Math.round(transacoes) + ', depois delas ' + Math.round(q0 - fim) + ')';
+          setTimeout(() => console.info('etapa: quadro da tecla ' + n + ': script ' + Math.round(q0 - k0) + ' ms' + partes + ', desenho ' + Math.round(performance.now() - q0) + ' ms'), 0);
         });
         zevud.esperarLayout().then(() => { contarMudancas('da tecla ' + n + ' até assentar'); console.info('pixels: assentou ' + n); if (n >= ${TECLAS + TECLAS_APOS_PAUSA}) ok(); });
       }, true);
@@ -328,6 +348,77 @@ try {
       console.info('pixels: pronto ' + JSON.stringify({ x, y: Math.round(c.top), largura, a: Math.round(c.bottom - c.top) }));
     });
     semContar(() => { blocoDoCursor.style.caretColor = ''; });
+    v.dispatch = despachar;
+  }
+  // In a table, after the keys: a held row made taller and back, laid out
+  // with the page grid's pairs in the table and, unless so-teclas, without
+  // them (the pages are wrong then: only to weigh their share; putting them
+  // back takes WebKit half a minute), what a key that adds a line to its
+  // row pays; then the caret taken 300 and 600 rows further,
+  // the rows there held after the pause, and three keys typed there, each
+  // timed as its script until its microtasks ran, the layout left and the
+  // next frame. The first of them is the first key after rows were held,
+  // with the typing code run before: the first key typed above pays the
+  // typing code run for the first time as well.
+  {
+    const v = vista.editor.view;
+    const linhaDoCursor = () => {
+      const { node } = v.domAtPos(v.state.selection.head);
+      return (node.nodeType === 1 ? node : node.parentElement).closest('tr.tbl-fixa');
+    };
+    const tr = linhaDoCursor();
+    if (tr) {
+      const altura = parseFloat(tr.style.getPropertyValue('--tbl-altura'));
+      const pares = [...dom.querySelectorAll('.tbl-flow tbody > .hf-grade > *')];
+      for (const [nome, tirar] of [['com os pares da grade', false], ...(${SONDAS} ? [['sem os pares da grade na tabela', true]] : [])]) {
+        for (const el of pares) el.style.display = tirar ? 'none' : '';
+        void dom.offsetHeight;
+        const vezes = [];
+        for (let k = 0; k < 3; k++) {
+          for (const mais of [18, 0]) {
+            v.domObserver.stop();
+            tr.style.setProperty('--tbl-altura', (altura + mais) + 'px');
+            v.domObserver.start();
+            const i0 = performance.now();
+            void dom.offsetHeight;
+            vezes.push(Math.round(performance.now() - i0));
+          }
+        }
+        console.info('etapa: linha segura 18 px mais alta e de volta, ' + nome + ': layout ' + vezes.join(' ') + ' ms');
+      }
+      for (const el of pares) el.style.display = '';
+      void dom.offsetHeight;
+      const microtarefa = () => new Promise((ok) => queueMicrotask(ok));
+      const volta = v.state.selection.head;
+      for (const salto of [300, 600]) {
+        const $h = v.state.selection.$head;
+        let d = $h.depth;
+        while (d > 0 && $h.node(d).type.name !== 'tableRow') d--;
+        const tabela = $h.node(d - 1);
+        let pos = $h.start(d - 1);
+        for (let k = 0; k < Math.min(tabela.childCount - 1, $h.index(d - 1) + salto); k++) pos += tabela.child(k).nodeSize;
+        v.dispatch(v.state.tr.setSelection(TextSelection.near(v.state.doc.resolve(pos + 1))));
+        await zevud.esperarLayout();
+        await new Promise((ok) => setTimeout(ok, 500));
+        await zevud.esperarLayout();
+        const partes = [];
+        for (let k = 1; k <= 3; k++) {
+          const i0 = performance.now();
+          v.dispatch(v.state.tr.insertText('q'));
+          await microtarefa();
+          const i1 = performance.now();
+          void dom.offsetHeight;
+          const i2 = performance.now();
+          await quadro();
+          partes.push(Math.round(i1 - i0) + '+' + Math.round(i2 - i1) + '+' + Math.round(performance.now() - i2));
+        }
+        console.info('etapa: teclas ' + salto + ' linhas adiante (' + (linhaDoCursor() ? 'linha segura' : 'linha solta') + '), script+layout+quadro: ' + partes.join(', ') + ' ms');
+      }
+      // Back where the keys above were typed (the keys went in after it), its rows held again.
+      v.dispatch(v.state.tr.setSelection(TextSelection.create(v.state.doc, volta)));
+      await new Promise((ok) => setTimeout(ok, 500));
+      await zevud.esperarLayout();
+    }
   }
   // A typed character: the new state (plugins' apply, which reads the
   // layout of before), then the view drawing it (plugin views, which lay

@@ -170,6 +170,13 @@ export function criarEditorPaginado(elemento, { snapshot = null, ganchos = {} } 
   const grade = { agendada: false, ativa: false, cheia: false, editado: null, medido: null };
   let editor = null;
   const fundoDoBloco = (el) => el.getBoundingClientRect().bottom - editor.view.dom.getBoundingClientRect().top;
+  /** The element of the top-level block holding the caret, or null. */
+  const blocoDoCursor = () => {
+    const { $head } = editor.view.state.selection;
+    if ($head.depth < 1) return null;
+    const el = editor.view.nodeDOM($head.before(1));
+    return el instanceof Element && el.parentNode === editor.view.dom ? el : null;
+  };
   function acertarGrade() {
     if (grade.ativa) return false;
     grade.ativa = true;
@@ -207,8 +214,11 @@ export function criarEditorPaginado(elemento, { snapshot = null, ganchos = {} } 
       if (!cheia && el && medido?.el === el && fundo !== null && Math.abs(fundo - medido.fundo) < 0.01) return;
       const moveu = acertarGrade();
       // After a move the layout is not clean: the next key checks again.
-      // Otherwise the block edited last keeps its bottom as it stands now.
-      const ultimo = el ?? medido?.el;
+      // Otherwise the block edited last keeps its bottom as it stands now,
+      // or, after an update that edited none (the caret moved, rows were
+      // held), the caret's block: the first key typed there then needs no
+      // check of every pair either.
+      const ultimo = el ?? blocoDoCursor() ?? medido?.el;
       grade.medido = !moveu && ultimo?.isConnected ? { el: ultimo, fundo: el ? fundo : fundoDoBloco(ultimo) } : null;
     });
   }

@@ -154,7 +154,9 @@ test('o leitor de DOCX funciona com o analisador de XML do navegador', async () 
 
 test('o fator da fonte (--fk) acompanha as fontes de cada bloco; o recuo fica entre 0 e 12', async () => {
   const r = await pagina.evaluate(() => {
-    const fk = (ed) => [...ed.view.dom.querySelectorAll('p, h1')].map((el) => el.style.getPropertyValue('--fk') || null);
+    // The factor each block is drawn with, and the blocks that carry one of their own.
+    const fk = (ed) => [...ed.view.dom.querySelectorAll('p, h1')].map((el) => getComputedStyle(el).getPropertyValue('--fk').trim());
+    const proprios = (ed) => [...ed.view.dom.querySelectorAll('p, h1')].filter((el) => el.style.getPropertyValue('--fk')).length;
     const ed = window.criarEditor({
       type: 'doc',
       content: [
@@ -175,17 +177,29 @@ test('o fator da fonte (--fk) acompanha as fontes de cada bloco; o recuo fica en
     ed.commands.setTextSelection(fim - 3);
     ed.commands.enter();
     passos.push(fk(ed));
+    // Most blocks in Times: theirs is the editor's factor, the odd one carries its own.
+    const times = (texto) => ({ type: 'paragraph', content: [{ type: 'text', text: texto, marks: [{ type: 'textStyle', attrs: { fontFamily: 'Times New Roman' } }] }] });
+    const vezes = window.criarEditor({ type: 'doc', content: [times('um'), times('dois'), { type: 'paragraph', content: [{ type: 'text', text: 'Calibri' }] }, times('três')] });
+    const emTimes = { fk: fk(vezes), proprios: proprios(vezes) };
+    vezes.commands.setTextSelection({ from: 1, to: 3 });
+    vezes.commands.unsetFontFamily();
+    emTimes.depois = fk(vezes);
     const recuos = window.criarEditor('<p data-indent="400">a</p><p data-indent="-3">b</p><p data-indent="2.7">c</p>').getJSON().content.map((p) => p.attrs.indent);
     const html = window.criarEditor({ type: 'doc', content: [{ type: 'paragraph', attrs: { indent: 99 } }] }).getHTML();
-    return { passos, recuos, html };
+    return { passos, emTimes, recuos, html };
   });
   assert.deepEqual(r.passos, [
-    ['1.15', '1.13', null, null],
-    [null, '1.13', null, null],
-    [null, '1.13', null, '1.17'],
+    ['1.15', '1.13', '1.22', '1.22'],
+    ['1.22', '1.13', '1.22', '1.22'],
+    ['1.22', '1.13', '1.22', '1.17'],
     // both halves of a split paragraph keep the factor of their text
-    [null, '1.13', null, '1.17', '1.17'],
+    ['1.22', '1.13', '1.22', '1.17', '1.17'],
   ]);
+  assert.deepEqual(r.emTimes, {
+    fk: ['1.15', '1.15', '1.22', '1.15'],
+    proprios: 1,
+    depois: ['1.22', '1.15', '1.22', '1.15'],
+  });
   assert.deepEqual(r.recuos, [12, 0, 2]);
   assert.match(r.html, /data-indent="12"/);
   assert.match(r.html, /margin-left: ?15cm/);

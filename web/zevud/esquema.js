@@ -271,34 +271,48 @@ function fatorDoBloco(no) {
 }
 
 /** Replaces, in `conjunto`, the font-factor decorations of the text blocks that touch from..to. */
-function decorarFatores(conjunto, doc, de, ate) {
+function decorarFatores(conjunto, doc, de, ate, base) {
   let saida = conjunto;
   doc.nodesBetween(de, ate, (no, pos) => {
     if (!BLOCOS_TEXTO.includes(no.type.name)) return true;
     saida = saida.remove(saida.find(pos, pos + no.nodeSize, (marca) => marca.fatorFonte).filter((d) => d.from === pos));
-    const deco = decoracaoDoFator(no, pos);
+    const deco = decoracaoDoFator(no, pos, base);
     if (deco) saida = saida.add(doc, [deco]);
     return false;
   });
   return saida;
 }
 
-/** The font-factor decoration of the text block `no` at `pos`; null at the usual factor. */
-function decoracaoDoFator(no, pos) {
+/** The font-factor decoration of the text block `no` at `pos`; null at the editor's own factor `base`. */
+function decoracaoDoFator(no, pos, base) {
   const k = fatorDoBloco(no);
-  return k === FATOR_PADRAO ? null : Decoration.node(pos, pos + no.nodeSize, { style: `--fk:${k}` }, { fatorFonte: true });
+  return k === base ? null : Decoration.node(pos, pos + no.nodeSize, { style: `--fk:${k}` }, { fatorFonte: true });
 }
 
-/** The font-factor decorations of a whole document, made in one set (adding them one by one costs far more on a long document). */
+/**
+ * The font factors of a whole document: the factor most of its text blocks
+ * have becomes the editor's own, and only the blocks with another one are
+ * decorated, in one set (adding them one by one costs far more on a long
+ * document; and a long table whose every paragraph carried one made each
+ * key walk them all).
+ */
 function fatoresDoDocumento(doc) {
-  const lista = [];
+  const blocos = [];
+  const contagem = new Map();
   doc.descendants((no, pos) => {
     if (!BLOCOS_TEXTO.includes(no.type.name)) return true;
-    const deco = decoracaoDoFator(no, pos);
-    if (deco) lista.push(deco);
+    const k = fatorDoBloco(no);
+    blocos.push([no, pos, k]);
+    contagem.set(k, (contagem.get(k) ?? 0) + 1);
     return false;
   });
-  return DecorationSet.create(doc, lista);
+  let base = FATOR_PADRAO;
+  for (const [k, n] of contagem) if (n > (contagem.get(base) ?? 0)) base = k;
+  const lista = [];
+  for (const [no, pos, k] of blocos) {
+    if (k !== base) lista.push(Decoration.node(pos, pos + no.nodeSize, { style: `--fk:${k}` }, { fatorFonte: true }));
+  }
+  return { base, conjunto: DecorationSet.create(doc, lista) };
 }
 
 /**
@@ -318,27 +332,31 @@ function faixasAlteradas(tr) {
 }
 
 /**
- * Sets the custom property --fk (the font factor of the document look) on
- * every paragraph and heading whose fonts give another factor than the
- * default, and keeps it current block by block as the document changes.
+ * Sets the custom property --fk (the font factor of the document look):
+ * on the editor, the factor most paragraphs and headings have; on every
+ * block whose fonts give another, its own; and keeps them current block by
+ * block as the document changes (the editor's own factor is chosen again
+ * when a change does not say where it acted).
  */
 function fatorDaFonte() {
   return new Plugin({
     key: new PluginKey('fatorDaFonte'),
     state: {
       init: (_, { doc }) => fatoresDoDocumento(doc),
-      apply(tr, conjunto) {
-        if (!tr.docChanged) return conjunto;
+      apply(tr, atual) {
+        if (!tr.docChanged) return atual;
         const faixas = faixasAlteradas(tr);
         if (!faixas) return fatoresDoDocumento(tr.doc);
-        let saida = conjunto.map(tr.mapping, tr.doc);
+        const { base } = atual;
+        let saida = atual.conjunto.map(tr.mapping, tr.doc);
         const tamanho = tr.doc.content.size;
-        for (const [a, b] of faixas) saida = decorarFatores(saida, tr.doc, Math.max(0, Math.min(a, b) - 1), Math.min(tamanho, Math.max(a, b) + 1));
-        return saida;
+        for (const [a, b] of faixas) saida = decorarFatores(saida, tr.doc, Math.max(0, Math.min(a, b) - 1), Math.min(tamanho, Math.max(a, b) + 1), base);
+        return { base, conjunto: saida };
       },
     },
     props: {
-      decorations(estado) { return this.getState(estado); },
+      decorations(estado) { return this.getState(estado).conjunto; },
+      attributes(estado) { return { style: `--fk:${this.getState(estado).base}` }; },
     },
   });
 }

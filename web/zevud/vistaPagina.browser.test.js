@@ -443,6 +443,40 @@ test('cabeçalho: duplo clique abre, digitação chega às páginas, primeira p�
   await ctx.close();
 });
 
+test('o fator da fonte do corpo não chega ao cabeçalho: corpo em Times, cabeçalho com o fator de costume', async () => {
+  const { p, ctx } = await novaPagina();
+  await p.evaluate(() => {
+    const dt = new DataTransfer();
+    dt.setData('text/html', Array.from({ length: 80 }, (_, i) => `<p><span style="font-family: 'Times New Roman'">Parágrafo ${i + 1}</span></p>`).join(''));
+    document.querySelector('.ProseMirror').dispatchEvent(new ClipboardEvent('paste', { clipboardData: dt, bubbles: true, cancelable: true }));
+  });
+  await p.dblclick('.rm-first-page-header');
+  await p.waitForSelector('.hf-ed.header .ProseMirror');
+  await p.keyboard.type('Silva Advogados');
+  await p.keyboard.press('Escape');
+  // Saved and opened again: the opened document's body is mostly Times.
+  await p.keyboard.press('Control+b');
+  await p.waitForFunction(() => window.salvos.length === 1);
+  const { bytes } = await p.evaluate(() => window.salvos[0]);
+  const outra = await novaPagina();
+  await outra.p.evaluate((dados) => {
+    const dt = new DataTransfer();
+    dt.items.add(new File([Uint8Array.from(dados)], 'times.docx'));
+    document.getElementById('scroll').dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
+  }, bytes);
+  await outra.p.waitForFunction((sel) => document.querySelector(`${sel} p`)?.textContent.includes('Silva'), CAB_DEMAIS);
+  // Line height over font size: 1.08 times the block's font factor.
+  const fator = (sel) => outra.p.evaluate((s) => {
+    const estilo = getComputedStyle(document.querySelector(s));
+    return Math.round((parseFloat(estilo.lineHeight) / parseFloat(estilo.fontSize) / 1.08) * 100) / 100;
+  }, sel);
+  assert.equal(await fator('#editor > p:nth-of-type(5)'), 1.15);
+  assert.equal(await fator(`${CAB_DEMAIS} p`), 1.22);
+  assert.deepEqual([...p.erros, ...outra.p.erros], []);
+  await outra.ctx.close();
+  await ctx.close();
+});
+
 test('números de página: "Página X de Y" em todos os rodapés, um só depois de trocar o modelo, e removidos', async () => {
   const { p, ctx } = await novaPagina();
   await colarParagrafos(p, 100);

@@ -74,7 +74,15 @@ export function criarCiclo(app) {
   const interno = { substituindo: false, relogioRascunho: null, salvando: null, abrindo: false };
   const editor = () => app.vista.editor;
   const toast = (t) => app.moldura.mostrarToast(t);
-  const aviso = (titulo, html) => choose(titulo, html, OK);
+  // One console line per box the document's life shows, with its text: the
+  // host prints it in its diagnostic mode only.
+  function caixa(titulo, html, botoes) {
+    const corpo = document.createElement('template');
+    corpo.innerHTML = html.replace(/<br>/g, '\n').replace(/<\/p><p>/g, '\n');
+    console.info(`zevud: caixa ${JSON.stringify({ titulo, texto: corpo.content.textContent })}`);
+    return choose(titulo, html, botoes);
+  }
+  const aviso = (titulo, html) => caixa(titulo, html, OK);
 
   // Every key marks the document changed: the status bar is written only
   // when its text changes.
@@ -220,7 +228,7 @@ export function criarCiclo(app) {
 
   async function confirmar(titulo, texto, sim) {
     if (!estado.dirty || !temConteudo()) return true;
-    const r = await choose(titulo, `<p>${esc(texto)}</p>`, [{ id: 'sim', label: sim, primary: true }, { id: 'cancelar', label: 'Cancelar' }]);
+    const r = await caixa(titulo, `<p>${esc(texto)}</p>`, [{ id: 'sim', label: sim, primary: true }, { id: 'cancelar', label: 'Cancelar' }]);
     return r === 'sim';
   }
   const confirmOpenOther = () => confirmar('Abrir outro documento',
@@ -452,7 +460,7 @@ export function criarCiclo(app) {
   async function salvar(saveAs) {
     let alvo = saveAs ? null : estado.fileRef;
     if (alvo && estado.imported && !estado.overwriteConfirmed) {
-      const r = await choose('Salvar', '<p>Este arquivo foi criado fora do Corvalindo Zevud. Ao regravá-lo, elementos avançados do Word '
+      const r = await caixa('Salvar', '<p>Este arquivo foi criado fora do Corvalindo Zevud. Ao regravá-lo, elementos avançados do Word '
         + '(caixas de texto, formas, comentários e alterações controladas) podem não ser preservados.</p>'
         + '<p>Recomendamos salvar uma <b>cópia</b> e manter o original intacto.</p>', [
         { id: 'copia', label: 'Salvar uma cópia', primary: true },
@@ -561,7 +569,7 @@ export function criarCiclo(app) {
   async function aoFechar({ segurar }, { destruir, guardarAgora }) {
     if (!estado.dirty || !temConteudo()) return;
     segurar();
-    const r = await choose('Fechar', `<p>Deseja salvar as alterações em “${esc(estado.documentTitle)}”?</p>`, [
+    const r = await caixa('Fechar', `<p>Deseja salvar as alterações em “${esc(estado.documentTitle)}”?</p>`, [
       { id: 'salvar', label: 'Salvar', primary: true },
       { id: 'descartar', label: 'Não salvar' },
       { id: 'cancelar', label: 'Cancelar' },
@@ -577,6 +585,7 @@ export function criarCiclo(app) {
 
   return {
     estado,
+    caixa,
     snapshot,
     temConteudo,
     setTitle,

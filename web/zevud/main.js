@@ -13,7 +13,7 @@ import { provarCanal } from '../shared/provaCanal.js';
 import { ControladorConta } from '../shared/servicosPrograma.js';
 import { criarRecuperacao } from '../shared/recuperacao/interface.js';
 import { isDesktop, openFile, readPath, saveFile } from '../shared/io.js';
-import { choose, esc } from '../shared/uiComum.js';
+import { esc } from '../shared/uiComum.js';
 import { construtoresRibbon, ehMac } from '../shared/ribbon.js';
 import { criarEditorPaginado } from './editorPaginado.js';
 import { CONTEXTUAIS, PRODUCT_NAME, adicionarIcones, montarCasca } from './casca.js';
@@ -233,7 +233,7 @@ app.vista.editor.commands.focus('start');
 
 // A file named by its path that cannot be read: the reason, line by line.
 const avisarFalhaDeLeitura = (texto) => {
-  choose('Não foi possível abrir', `<p>${esc(texto).replace(/\n/g, '<br>')}</p>`, [{ id: 'ok', label: 'OK', primary: true }]);
+  ciclo.caixa('Não foi possível abrir', `<p>${esc(texto).replace(/\n/g, '<br>')}</p>`, [{ id: 'ok', label: 'OK', primary: true }]);
 };
 
 // The whole window takes dropped documents and never lets the web view open a file itself.

@@ -95,8 +95,10 @@ function contarCelulas(pedaco, anterior) {
  * Opens the bytes of an XLSX file: an ErroArquivo for an empty file, a
  * file that is not a ZIP, an encrypted or old-format workbook, a damaged
  * package, a package without a workbook part, or one past the limits.
+ * `bytesDoInicio`: how much of each sheetData is decoded at once (see
+ * separarDadosDosBytes).
  */
-export async function abrirPacoteXlsx(dados, limites = LIMITES) {
+export async function abrirPacoteXlsx(dados, limites = LIMITES, { bytesDoInicio = BYTES_DO_INICIO } = {}) {
   const bytes = paraBytes(dados);
   if (bytes.length === 0) throw new ErroArquivo('vazio', MENSAGENS.vazio);
   if (comeca(bytes, CFB)) {
@@ -128,7 +130,7 @@ export async function abrirPacoteXlsx(dados, limites = LIMITES) {
   }
   if (!partes.has(PARTE_LIVRO)) throw new ErroArquivo('semPastaDeTrabalho', MENSAGENS.semPastaDeTrabalho);
   for (const dados of partes.values()) if (declaraDoctype(dados)) throw new ErroArquivo('doctype', MENSAGENS.doctype);
-  return new PacoteXlsx(bytes, partes, limites);
+  return new PacoteXlsx(bytes, partes, limites, null, bytesDoInicio);
 }
 
 const seq = (t) => Array.from(t, (c) => c.charCodeAt(0));
@@ -446,7 +448,7 @@ function lerColunas(texto) {
 // The content of a sheet part's sheetData, taken out of the text ExcelJS
 // will read (celulasXlsx.js reads it): {texto, dados}, dados null when the
 // part has no sheetData that closes (ExcelJS then meets the part as it is).
-function separarDados(texto) {
+export function separarDados(texto) {
   const RE_INICIO = /<sheetData(?=[\s>/])/g;
   const m = RE_INICIO.exec(texto);
   if (!m) return { texto, dados: null };
@@ -462,6 +464,132 @@ function separarDados(texto) {
   const fim = texto.indexOf('</sheetData>', fimTag);
   if (fim < 0) return { texto, dados: null };
   return { texto: texto.slice(0, m.index) + '<sheetData/>' + texto.slice(fim + '</sheetData>'.length), dados: texto.slice(fimTag + 1, fim) };
+}
+
+// The sheetData text decoded at once, from its start; the rest of a larger
+// one stays bytes until it is needed (dadosInteiros, DecodificadorDoResto):
+// a sheet of tens of thousands of rows is megabytes of text, of which an
+// open shows the first few hundred rows at first.
+export const BYTES_DO_INICIO = 1 << 20;
+const SHEETDATA = codificarAscii('<sheetData');
+const FIM_SHEETDATA = codificarAscii('</sheetData>');
+
+function codificarAscii(t) {
+  return Uint8Array.from(t, (c) => c.charCodeAt(0));
+}
+
+function acharBytes(b, alvo, desde) {
+  for (let i = b.indexOf(alvo[0], desde); i >= 0; i = b.indexOf(alvo[0], i + 1)) {
+    let k = 1;
+    while (k < alvo.length && b[i + k] === alvo[k]) k++;
+    if (k === alvo.length) return i;
+  }
+  return -1;
+}
+
+// How many elements named `nome` the bytes b[ini…fim) hold, as
+// contarElementos counts them in their text (the names are ASCII, which
+// UTF-8 never uses inside another character).
+function contarElementosEmBytes(b, ini, fim, nome) {
+  const alvo = codificarAscii('<' + nome);
+  let n = 0;
+  for (let i = b.indexOf(alvo[0], ini); i >= 0 && i < fim; i = b.indexOf(alvo[0], i + 1)) {
+    if (i + alvo.length >= fim) break;
+    let k = 1;
+    while (k < alvo.length && b[i + k] === alvo[k]) k++;
+    if (k < alvo.length) continue;
+    const ch = b[i + alvo.length];
+    if (ch === 0x20 || ch === 0x3e || ch === 0x2f || ch === 0x09 || ch === 0x0a || ch === 0x0d) n++;
+  }
+  return n;
+}
+
+const decodificarMeio = (b) => new TextDecoder('utf-8', { ignoreBOM: true }).decode(b);
+
+/**
+ * separarDados on a sheet part's bytes, with the same texts, and the
+ * elements named in `contar` counted over the whole part: {texto, dados,
+ * dadosResto, editado, contagem}. `dados` holds the sheetData text up to
+ * a "<" past its first BYTES_DO_INICIO bytes, `dadosResto` the bytes after
+ * it (null when none); `editado` is false when `texto` is the part as it is.
+ */
+export function separarDadosDosBytes(b, contar = [], inicio = BYTES_DO_INICIO) {
+  const m = acharBytes(b, SHEETDATA, 0);
+  const seguinte = m < 0 ? -1 : b[m + SHEETDATA.length];
+  const valido = seguinte === 0x20 || seguinte === 0x3e || seguinte === 0x2f || seguinte === 0x09 || seguinte === 0x0a || seguinte === 0x0d;
+  let fimTag = -1;
+  let fim = -1;
+  if (m >= 0 && valido) {
+    let aspa = 0;
+    for (fimTag = m + SHEETDATA.length; fimTag < b.length; fimTag++) {
+      const ch = b[fimTag];
+      if (aspa) { if (ch === aspa) aspa = 0; } else if (ch === 0x3e) break;
+      else if (ch === 0x22 || ch === 0x27) aspa = ch;
+    }
+    if (fimTag < b.length && b[fimTag - 1] !== 0x2f) fim = acharBytes(b, FIM_SHEETDATA, fimTag);
+  }
+  if (fim < 0) {
+    // No sheetData to take out of the text: the part decoded whole, as ever.
+    const completo = decodificar(b);
+    const { texto, dados } = separarDados(completo);
+    return { texto, dados, dadosResto: null, editado: texto !== completo, contagem: contar.map((n) => contarElementos(completo, n)) };
+  }
+  const texto = decodificar(b.subarray(0, m)) + '<sheetData/>' + decodificarMeio(b.subarray(fim + FIM_SHEETDATA.length));
+  const ini = fimTag + 1;
+  let corte = fim;
+  if (fim - ini > inicio) {
+    const menor = b.indexOf(0x3c, ini + inicio);
+    if (menor >= 0 && menor < fim) corte = menor;
+  }
+  return {
+    texto,
+    dados: decodificarMeio(b.subarray(ini, corte)),
+    dadosResto: corte < fim ? b.subarray(corte, fim) : null,
+    editado: true,
+    contagem: contar.map((n) => contarElementos(texto, n) + contarElementosEmBytes(b, ini, fim, n)),
+  };
+}
+
+/** A sheet's whole sheetData text (extrasDe), its bytes left for later decoded once. */
+export function dadosInteiros(extras) {
+  if (extras.dadosResto) {
+    extras.dados += decodificarMeio(extras.dadosResto);
+    extras.dadosResto = null;
+  }
+  return extras.dados;
+}
+
+// Bytes decoded at a time by DecodificadorDoResto.
+const PEDACO_DECODIFICADO = 1 << 20;
+
+/**
+ * The text of `bytes` (the rest of a sheetData) decoded a piece at a time:
+ * avancar(prazo) decodes until `prazo` (a performance.now() time; none:
+ * to the end), a piece at least, and answers the text once it is whole,
+ * else null.
+ */
+export class DecodificadorDoResto {
+  #bytes;
+  #pos = 0;
+  #decodificador = new TextDecoder('utf-8', { ignoreBOM: true });
+  #pedacos = [];
+
+  constructor(bytes) {
+    this.#bytes = bytes;
+  }
+
+  avancar(prazo = Infinity) {
+    do {
+      if (this.#pos >= this.#bytes.length) {
+        this.#pedacos.push(this.#decodificador.decode());
+        return this.#pedacos.join('');
+      }
+      const fim = Math.min(this.#bytes.length, this.#pos + PEDACO_DECODIFICADO);
+      this.#pedacos.push(this.#decodificador.decode(this.#bytes.subarray(this.#pos, fim), { stream: true }));
+      this.#pos = fim;
+    } while (performance.now() < prazo);
+    return null;
+  }
 }
 
 const relsDaFolha = (caminho) => caminho.replace(/^(.*\/)([^/]+)$/, '$1_rels/$2.rels');
@@ -510,14 +638,14 @@ function tabelasDaFolha(nome, partes) {
 /**
  * An opened XLSX package: its parts, the sheets of its workbook part, and
  * per sheet part what was taken out or read for this reader ({merges,
- * validacoes, colunas}).
+ * validacoes, colunas, dados, dadosResto, ...}).
  */
 export class PacoteXlsx {
   #original;
   #partes;
   #editadas = new Map();
 
-  constructor(original, partes, limites = LIMITES, lido = null) {
+  constructor(original, partes, limites = LIMITES, lido = null, bytesDoInicio = BYTES_DO_INICIO) {
     this.#original = original;
     this.#partes = partes;
     if (lido) {
@@ -551,14 +679,12 @@ export class PacoteXlsx {
     let regras = 0;
     for (const [nome, dados] of partes) {
       if (!RE_FOLHA.test(nome)) continue;
-      const completo = decodificar(dados);
-      regras += contarElementos(completo, 'cfRule') + contarElementos(completo, 'x14:cfRule');
+      const { texto: semDados, dados: dadosDaFolha, dadosResto, editado, contagem } = separarDadosDosBytes(dados, ['cfRule', 'x14:cfRule'], bytesDoInicio);
+      regras += contagem[0] + contagem[1];
       if (regras > limites.regras) throw new ErroArquivo('regrasDemais', MENSAGENS.regrasDemais);
-      const { texto: semDados, dados: dadosDaFolha } = separarDados(completo);
-      let texto = semDados;
-      const extras = { merges: [], validacoes: [], colunas: [], dados: dadosDaFolha, vinculos: new Map(), tabelas: tabelasDaFolha(nome, partes) };
-      const antes = completo;
-      texto = booleanosComoDigitos(texto);
+      const extras = { merges: [], validacoes: [], colunas: [], dados: dadosDaFolha, dadosResto, vinculos: new Map(), tabelas: tabelasDaFolha(nome, partes) };
+      const antes = semDados;
+      let texto = booleanosComoDigitos(semDados);
       if (texto.includes('<hyperlink')) extras.vinculos = lerVinculos(texto, partes.get(relsDaFolha(nome)));
       if (texto.includes('<mergeCell')) {
         for (const m of elementos(texto, 'mergeCell')) {
@@ -576,7 +702,7 @@ export class PacoteXlsx {
         extras.colunas = lerColunas(texto);
       }
       this.extras.set(nome, extras);
-      if (texto !== antes) this.#editadas.set(nome, texto);
+      if (editado || texto !== antes) this.#editadas.set(nome, texto);
     }
   }
 
@@ -607,7 +733,7 @@ export class PacoteXlsx {
 
   /** What a sheet part holds for this reader; empty lists for an unknown part. */
   extrasDe(caminho) {
-    return this.extras.get(caminho) ?? { merges: [], validacoes: [], colunas: [], dados: null, vinculos: new Map(), tabelas: [] };
+    return this.extras.get(caminho) ?? { merges: [], validacoes: [], colunas: [], dados: null, dadosResto: null, vinculos: new Map(), tabelas: [] };
   }
 
   /** True when the package has parts of that omission ("tabelas", "desenhos", "comentarios"). */

@@ -56,6 +56,13 @@ function textoDoErro(e, padrao) {
 
 const ESPERA_TRABALHADOR_MS = 1000;
 
+// The XLSX reader and its library, loading; a failure here is met again,
+// and reported, by the open itself.
+function carregarLeitorXlsx() {
+  import('./arquivos/lerXlsx.js').catch(() => {});
+  import('./arquivos/exceljs.js').then((m) => m.loadExcelJs()).catch(() => {});
+}
+
 /**
  * The file named on the command line, read as the page starts: null
  * without one; else {caminho, ref (null when it could not be read), erro
@@ -77,6 +84,9 @@ export async function lerArquivoDaPartida() {
       const trabalho = abrirPacoteEmTrabalhador(ref.data);
       leitura = trabalho.pacote;
       leitura.catch(() => {});
+      // The reader and its library load while the page builds itself and
+      // the worker unpacks: the page's thread waits for both meanwhile.
+      carregarLeitorXlsx();
       // The page builds itself once the worker has its script, for a second at most.
       await Promise.race([trabalho.carregado, new Promise((ok) => { setTimeout(ok, ESPERA_TRABALHADOR_MS); })]);
     }
@@ -190,10 +200,7 @@ export function criarBookFiles(app) {
     tempos = { inicio: Math.round(performance.now()) };
     // An .xlsx reader and its library load while the file comes from the
     // host; a failure here is met again, and reported, by the open itself.
-    if (/\.xlsx$/i.test(caminho)) {
-      import('./arquivos/lerXlsx.js').catch(() => {});
-      import('./arquivos/exceljs.js').then((m) => m.loadExcelJs()).catch(() => {});
-    }
+    if (/\.xlsx$/i.test(caminho)) carregarLeitorXlsx();
     let ref;
     if (antecipado) {
       ref = antecipado.ref;

@@ -635,6 +635,19 @@ function tabelasDaFolha(nome, partes) {
     .map(decodificar);
 }
 
+// The parts ExcelJS 4.4.0's load reads, by the names it matches them
+// with; it decodes every other part and does nothing with it, and the
+// document properties it reads (docProps/app.xml and core.xml: author,
+// company, dates) are nothing the reader keeps. A workbook saved by Excel
+// carries its calculation chain, one record per formula cell.
+const LIDAS_PELO_EXCELJS = [
+  /^(?:_rels\/\.rels|xl\/workbook\.xml|xl\/_rels\/workbook\.xml\.rels|xl\/styles\.xml)$/,
+  /xl\/worksheets\/sheet(\d+)[.]xml/, /xl\/worksheets\/_rels\/sheet(\d+)[.]xml.rels/, /xl\/theme\/([a-zA-Z0-9]+)[.]xml/,
+  /xl\/media\/([a-zA-Z0-9]+[.][a-zA-Z0-9]{3,4})$/, /xl\/drawings\/([a-zA-Z0-9]+)[.]xml/, /xl\/(comments\d+)[.]xml/,
+  /xl\/tables\/(table\d+)[.]xml/, /xl\/drawings\/_rels\/([a-zA-Z0-9]+)[.]xml[.]rels/, /xl\/drawings\/(vmlDrawing\d+)[.]vml/,
+];
+const paraExcelJs = (nome) => LIDAS_PELO_EXCELJS.some((re) => re.test(nome));
+
 /**
  * An opened XLSX package: its parts, the sheets of its workbook part, and
  * per sheet part what was taken out or read for this reader ({merges,
@@ -746,15 +759,17 @@ export class PacoteXlsx {
   /**
    * The bytes to hand to ExcelJS: the file itself when nothing was taken
    * out, else a stored (uncompressed) package of the edited parts,
-   * without the shared string table (see textosPartilhados) and the parts
-   * and references of the given omissions.
+   * without the shared string table (see textosPartilhados), the parts
+   * the reader takes nothing of (paraExcelJs) and the parts and
+   * references of the given omissions.
    */
   async bytesParaExcelJs(omitir = []) {
-    if (this.#editadas.size === 0 && omitir.length === 0 && !this.#partes.has(PARTE_TEXTOS)) return this.#original;
+    const nomes = [...this.#partes.keys()];
+    if (this.#editadas.size === 0 && omitir.length === 0 && !this.#partes.has(PARTE_TEXTOS) && nomes.every(paraExcelJs)) return this.#original;
     const regras = omitir.map((k) => OMISSOES[k]);
     const zip = new JSZip();
     for (const [nome, dados] of this.#partes) {
-      if (nome === PARTE_TEXTOS || regras.some((o) => o.partes.test(nome))) continue;
+      if (nome === PARTE_TEXTOS || !paraExcelJs(nome) || regras.some((o) => o.partes.test(nome))) continue;
       let texto = this.#editadas.get(nome);
       if (regras.length && (RE_FOLHA.test(nome) || /^xl\/worksheets\/_rels\/.*\.rels$/.test(nome))) {
         texto ??= decodificar(dados);

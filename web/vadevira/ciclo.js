@@ -84,11 +84,11 @@ export async function lerArquivoDaPartida() {
       const trabalho = abrirPacoteEmTrabalhador(ref.data);
       leitura = trabalho.pacote;
       leitura.catch(() => {});
-      // The reader and its library load while the page builds itself and
-      // the worker unpacks: the page's thread waits for both meanwhile.
-      carregarLeitorXlsx();
       // The page builds itself once the worker has its script, for a second at most.
       await Promise.race([trabalho.carregado, new Promise((ok) => { setTimeout(ok, ESPERA_TRABALHADOR_MS); })]);
+      // The reader and its library come while the page builds itself and
+      // the worker unpacks (not before: the worker's script comes first).
+      carregarLeitorXlsx();
     }
   } catch {
     leitura = null;

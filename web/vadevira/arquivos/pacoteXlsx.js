@@ -478,13 +478,28 @@ function codificarAscii(t) {
   return Uint8Array.from(t, (c) => c.charCodeAt(0));
 }
 
-function acharBytes(b, alvo, desde) {
-  for (let i = b.indexOf(alvo[0], desde); i >= 0; i = b.indexOf(alvo[0], i + 1)) {
-    let k = 1;
+// Where in `alvo` (ASCII) a search of bytes goes by: its first capital
+// letter, which rows of cells hold far less often than "<", which they
+// hold in every tag; its start when it has none.
+const ancoraDe = (alvo) => Math.max(0, alvo.findIndex((c) => c >= 0x41 && c <= 0x5a));
+
+// Each place from `desde` to `fim` where the bytes `alvo` (ASCII) start, in
+// order, while `cada(i)` answers false.
+function procurarBytes(b, alvo, desde, fim, cada) {
+  const ancora = ancoraDe(alvo);
+  for (let j = b.indexOf(alvo[ancora], desde + ancora); j >= 0; j = b.indexOf(alvo[ancora], j + 1)) {
+    const i = j - ancora;
+    if (i + alvo.length > fim) return;
+    let k = 0;
     while (k < alvo.length && b[i + k] === alvo[k]) k++;
-    if (k === alvo.length) return i;
+    if (k === alvo.length && cada(i)) return;
   }
-  return -1;
+}
+
+function acharBytes(b, alvo, desde) {
+  let achado = -1;
+  procurarBytes(b, alvo, desde, b.length, (i) => { achado = i; return true; });
+  return achado;
 }
 
 // How many elements named `nome` the bytes b[ini…fim) hold, as
@@ -493,14 +508,11 @@ function acharBytes(b, alvo, desde) {
 function contarElementosEmBytes(b, ini, fim, nome) {
   const alvo = codificarAscii('<' + nome);
   let n = 0;
-  for (let i = b.indexOf(alvo[0], ini); i >= 0 && i < fim; i = b.indexOf(alvo[0], i + 1)) {
-    if (i + alvo.length >= fim) break;
-    let k = 1;
-    while (k < alvo.length && b[i + k] === alvo[k]) k++;
-    if (k < alvo.length) continue;
+  procurarBytes(b, alvo, ini, fim - 1, (i) => {
     const ch = b[i + alvo.length];
     if (ch === 0x20 || ch === 0x3e || ch === 0x2f || ch === 0x09 || ch === 0x0a || ch === 0x0d) n++;
-  }
+    return false;
+  });
   return n;
 }
 

@@ -462,7 +462,7 @@ test('a sheet part split on its bytes gives the texts and counts of its whole te
   const regras = '<conditionalFormatting sqref="A1"><cfRule type="expression"/><x14:cfRule type="x"/></conditionalFormatting>';
   for (const [nome, texto] of [
     ['rows with accents, astral characters and CDATA', `${cabeca}<sheetData>${linhas}</sheetData>${regras}</worksheet>`],
-    ['a byte-order mark and rules on both sides', `\ufeff${cabeca}${regras}<sheetData attr="a>b">${linhas}<cfRule/><cfRule x="1"/><cfRuleX/></sheetData>é${regras}</worksheet>`],
+    ['a byte-order mark and rules on both sides', `\ufeff${cabeca}${regras}<sheetData attr="a>b" outro='<cfRule '>${linhas}<cfRule/><cfRule x="1"/><cfRuleX/></sheetData>é${regras}</worksheet>`],
     ['a mark inside the sheetData', `${cabeca}<sheetData>\ufeff${linhas}\ufeff</sheetData></worksheet>`],
     ['a self-closing sheetData', `${cabeca}<sheetData/>${regras}</worksheet>`],
     ['an unclosed sheetData', `${cabeca}<sheetData>${linhas}</worksheet>`],

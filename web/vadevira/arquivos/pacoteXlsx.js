@@ -558,7 +558,8 @@ export function separarDadosDosBytes(b, contar = [], inicio = BYTES_DO_INICIO) {
     dados: decodificarMeio(b.subarray(ini, corte)),
     dadosResto: corte < fim ? b.subarray(corte, fim) : null,
     editado: true,
-    contagem: contar.map((n) => contarElementos(texto, n) + contarElementosEmBytes(b, ini, fim, n)),
+    // The sheetData's start tag and content are not in `texto`: counted in their bytes.
+    contagem: contar.map((n) => contarElementos(texto, n) + contarElementosEmBytes(b, m, fim, n)),
   };
 }
 
@@ -575,10 +576,10 @@ export function dadosInteiros(extras) {
 const PEDACO_DECODIFICADO = 1 << 20;
 
 /**
- * The text of `bytes` (the rest of a sheetData) decoded a piece at a time:
- * avancar(prazo) decodes until `prazo` (a performance.now() time; none:
- * to the end), a piece at least, and answers the text once it is whole,
- * else null.
+ * The text of `bytes` (the rest of a sheetData) decoded a megabyte at a
+ * time: avancar(prazo) decodes until `prazo` (a performance.now() time;
+ * none: to the end), a megabyte at least, and answers the text once it is
+ * whole, else null.
  */
 export class DecodificadorDoResto {
   #bytes;

@@ -486,3 +486,28 @@ test('a sheet part split on its bytes gives the texts and counts of its whole te
   }
 });
 
+
+// The running counts of a part refuse it once a pattern passes the limit,
+// however the unpacking cuts it (into runs no shorter than the pattern, as
+// the inflaters give them): a match across a cut counts once, and a near
+// match not at all.
+test('a running count refuses a part exactly past its limit, however the part comes unpacked', async () => {
+  const { contadorDeMarcas } = await import('./pacoteXlsx.js');
+  for (const [padrao, texto, n] of [
+    ['<cfRule', '<c r="R1"><cfRule type="x"/><cfRul<cfRule/>RuleR<x14:cfRule/><cfRule', 3],
+    ['<x14:cfRule', '<x14:cfRule a="1"/><x14:cfRul<x14:cfRule><cfRule/><x14:cfRule', 3],
+    ['<xf', '<xf/><xfb/><x<xf', 3],
+  ]) {
+    const bytes = new TextEncoder().encode(texto);
+    for (let tamanho = padrao.length - 1; tamanho <= bytes.length; tamanho++) {
+      const passar = (limite) => {
+        const contar = contadorDeMarcas(padrao, limite, 'demais');
+        let code = null;
+        for (let i = 0; i < bytes.length && !code; i += tamanho) code = contar(bytes.subarray(i, i + tamanho));
+        return code;
+      };
+      assert.equal(passar(n), null, `${padrao}, pieces of ${tamanho}: ${n} allowed`);
+      assert.equal(passar(n - 1), 'demais', `${padrao}, pieces of ${tamanho}: ${n - 1} allowed`);
+    }
+  }
+});

@@ -181,18 +181,21 @@ function tamanhoDeclarado(arquivo) {
  * little past the limit, without unpacking the rest. The exact counts
  * come later, on the whole text.
  */
-function contadorDeMarcas(texto, limite, code) {
+export function contadorDeMarcas(texto, limite, code) {
   const alvo = new TextEncoder().encode(texto);
   const n = alvo.length;
+  // Sought by its first capital letter (see ancoraDe), not by its "<".
+  const a = ancoraDe(alvo);
   let cauda = new Uint8Array(0);
   let total = 0;
   // Matches starting at 0..ate, counted no further than past the limit.
   const contarEm = (b, ate) => {
     let k = 0;
     const resta = limite - total;
-    for (let i = b.indexOf(alvo[0]); i >= 0 && i <= ate && k <= resta; i = b.indexOf(alvo[0], i + 1)) {
+    for (let j = b.indexOf(alvo[a], a); j >= 0 && j - a <= ate && k <= resta; j = b.indexOf(alvo[a], j + 1)) {
+      const i = j - a;
       let ok = i + n <= b.length;
-      for (let j = 1; ok && j < n; j++) ok = b[i + j] === alvo[j];
+      for (let q = 0; ok && q < n; q++) ok = b[i + q] === alvo[q];
       if (ok) k++;
     }
     return k;

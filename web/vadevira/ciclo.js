@@ -56,6 +56,13 @@ function textoDoErro(e, padrao) {
 
 const ESPERA_TRABALHADOR_MS = 1000;
 
+// The XLSX reader and its library, loading; a failure here is met again,
+// and reported, by the open itself.
+function carregarLeitorXlsx() {
+  import('./arquivos/lerXlsx.js').catch(() => {});
+  import('./arquivos/exceljs.js').then((m) => m.loadExcelJs()).catch(() => {});
+}
+
 /**
  * The file named on the command line, read as the page starts: null
  * without one; else {caminho, ref (null when it could not be read), erro
@@ -79,6 +86,9 @@ export async function lerArquivoDaPartida() {
       leitura.catch(() => {});
       // The page builds itself once the worker has its script, for a second at most.
       await Promise.race([trabalho.carregado, new Promise((ok) => { setTimeout(ok, ESPERA_TRABALHADOR_MS); })]);
+      // The reader and its library come while the page builds itself and
+      // the worker unpacks (not before: the worker's script comes first).
+      carregarLeitorXlsx();
     }
   } catch {
     leitura = null;
@@ -190,10 +200,7 @@ export function criarBookFiles(app) {
     tempos = { inicio: Math.round(performance.now()) };
     // An .xlsx reader and its library load while the file comes from the
     // host; a failure here is met again, and reported, by the open itself.
-    if (/\.xlsx$/i.test(caminho)) {
-      import('./arquivos/lerXlsx.js').catch(() => {});
-      import('./arquivos/exceljs.js').then((m) => m.loadExcelJs()).catch(() => {});
-    }
+    if (/\.xlsx$/i.test(caminho)) carregarLeitorXlsx();
     let ref;
     if (antecipado) {
       ref = antecipado.ref;

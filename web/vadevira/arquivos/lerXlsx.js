@@ -8,7 +8,7 @@ import { textContent } from '../formatos.js';
 import { fromXlsxFormula } from '../traducao.js';
 import { ErroArquivo, MENSAGENS, AVISOS } from './erros.js';
 import { LIMITES } from './limites.js';
-import { abrirPacoteXlsx } from './pacoteXlsx.js';
+import { abrirPacoteXlsx, dadosInteiros, DecodificadorDoResto } from './pacoteXlsx.js';
 import { loadExcelJs } from './exceljs.js';
 import { styleFromXlsx, xlsxColor } from './estiloXlsx.js';
 import { parseRangeRef, columnLetters } from './intervalos.js';
@@ -302,16 +302,34 @@ function tabelasDoLivro(pacote) {
 // one; a part out of order is read again whole and sorted.
 function celulasDaFolha(nomeFolha, extras, { sharedStrings, styles, data1904 }, tabelas, linhasDeInicio = Infinity) {
   let coletor = coletorDeCelulas(nomeFolha, extras.merges, tabelas);
-  if (!extras.dados) return coletor;
+  if (!extras.dados && !extras.dadosResto) return coletor;
   const estilo = styles ? (id) => styles.getStyleModel(id) : () => null;
   const contexto = { sharedStrings, estilo, data1904, vinculos: extras.vinculos };
+  const inteira = () => celulasDaFolha(nomeFolha, extras, { sharedStrings, styles, data1904 }, tabelas);
   try {
     coletor.parar = (numero) => numero > linhasDeInicio;
-    const lidas = percorrerDadosDaFolha(extras.dados, contexto, coletor);
+    // With the text's rest still bytes, its start is scanned alone: what a
+    // stop before the rows it holds leaves is what the whole text leaves;
+    // a start that does not stop so is read again with the whole text.
+    let lidas;
+    if (extras.dadosResto) {
+      try {
+        lidas = linhasDeInicio === Infinity ? undefined : percorrerDadosDaFolha(extras.dados, contexto, coletor);
+      } catch {
+        lidas = undefined;
+      }
+      if (typeof lidas !== 'number') {
+        dadosInteiros(extras);
+        return celulasDaFolha(nomeFolha, extras, { sharedStrings, styles, data1904 }, tabelas, linhasDeInicio);
+      }
+      coletor.adiar(extras.dados.slice(lidas), contexto, inteira, extras.dadosResto);
+      return coletor;
+    }
+    lidas = percorrerDadosDaFolha(extras.dados, contexto, coletor);
     if (lidas === true) return coletor;
     if (typeof lidas === 'number') {
       // The rows past the first ones: scanned later, from where the scan stopped.
-      coletor.adiar(extras.dados.slice(lidas), contexto, () => celulasDaFolha(nomeFolha, extras, { sharedStrings, styles, data1904 }, tabelas));
+      coletor.adiar(extras.dados.slice(lidas), contexto, inteira);
       return coletor;
     }
     coletor = coletorDeCelulas(nomeFolha, extras.merges, tabelas);
@@ -433,7 +451,7 @@ function coletorDeCelulas(nomeFolha, merges, tabelas) {
     get matrizesGrandes() { return matrizesGrandes; },
     set parar(f) { parar = f; },
     get resto() { return resto; },
-    adiar(texto, contexto, inteira) { resto = { texto, contexto, inteira }; },
+    adiar(texto, contexto, inteira, bytes = null) { resto = { texto, contexto, inteira, bytes: bytes && new DecodificadorDoResto(bytes) }; },
     /**
      * Scans the rows left for later until `prazo` (a performance.now()
      * time) passes, a row at least: false while some are left, else the
@@ -442,6 +460,14 @@ function coletorDeCelulas(nomeFolha, merges, tabelas) {
      */
     lerResto(prazo = Infinity) {
       if (!resto) return coletor;
+      if (resto.bytes) {
+        // The text's rest still bytes: decoded first, in slices as well.
+        const texto = resto.bytes.avancar(prazo);
+        if (texto === null) return false;
+        resto.texto += texto;
+        resto.bytes = null;
+        if (performance.now() >= prazo) return false;
+      }
       let lidas = 0;
       parar = () => lidas++ > 0 && performance.now() >= prazo;
       let fim;

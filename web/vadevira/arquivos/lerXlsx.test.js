@@ -379,9 +379,13 @@ test('rows read after the first ones give the book of an open that read them at 
     r.alturas = book.sheets.map((s) => [...Array(40)].map((_, i) => [s.rowH.sizeOf(i), s.rowH.isHidden(i)]));
     return r;
   };
-  const emDuasVezes = async (dados, linhasDeInicio = 1) => {
+  // `bytesDoInicio`: the sheetData text decoded at once, the rest left
+  // bytes until the rest is read (a cut inside a row or past the stop).
+  const emDuasVezes = async (dados, linhasDeInicio = 1, bytesDoInicio) => {
+    const { abrirPacoteXlsx } = await import('./pacoteXlsx.js');
     const book = new BookModel();
-    const { avisos, resto } = await readXlsx(book, dados, { adiarFormulas: true, linhasDeInicio });
+    const pacote = bytesDoInicio === undefined ? null : await abrirPacoteXlsx(dados, LIMITES, { bytesDoInicio });
+    const { avisos, resto } = await readXlsx(book, dados, { adiarFormulas: true, linhasDeInicio, pacote });
     return { book, avisos, resto };
   };
   const concluir = (resto) => {
@@ -399,27 +403,30 @@ test('rows read after the first ones give the book of an open that read them at 
     ...['py-completo.xlsx', 'lo-completo.xlsx', 'lo-aparencia.xlsx', 'py-indice-danificado.xlsx', 'lo-nomes-locais.xlsx', 'outro-vinculo-interno.xlsx'].map((n) => [n, fixture(n)]),
     ['a shared formula across the stop', compartilhada],
   ]) {
-    const direto = await ler(dados, { adiarFormulas: true });
-    const { book, avisos, resto } = await emDuasVezes(dados);
-    assert.ok(resto, `${nome}: rows left for later`);
-    concluir(resto);
-    assert.equal(resto.falha, null, nome);
-    assert.deepEqual([...avisos, ...resto.avisos].sort(), [...direto.avisos].sort(), nome);
-    assert.deepEqual(retrato(book), retrato(direto.book), nome);
-    direto.book.hf.concluirPendentes();
-    book.hf.concluirPendentes();
-    assert.deepEqual(retrato(book), retrato(direto.book), `${nome}, calculated`);
+    for (const bytesDoInicio of [undefined, 1, 60, 400]) {
+      const caso = `${nome}, ${bytesDoInicio ?? 'all'} bytes decoded at first`;
+      const direto = await ler(dados, { adiarFormulas: true });
+      const { book, avisos, resto } = await emDuasVezes(dados, 1, bytesDoInicio);
+      assert.ok(resto, `${caso}: rows left for later`);
+      concluir(resto);
+      assert.equal(resto.falha, null, caso);
+      assert.deepEqual([...avisos, ...resto.avisos].sort(), [...direto.avisos].sort(), caso);
+      assert.deepEqual(retrato(book), retrato(direto.book), caso);
+      direto.book.hf.concluirPendentes();
+      book.hf.concluirPendentes();
+      assert.deepEqual(retrato(book), retrato(direto.book), `${caso}, calculated`);
+    }
   }
   // What reaches the book before the rest has come: each brings it in first.
   const contem = (book) => book.hf.getSheetCells(book.sheets[0].id).map(([r, c]) => `${r},${c}`);
   const { book: inteiro } = await ler(compartilhada);
-  for (const [nome, agir, conferir] of [
+  for (const bytesDoInicio of [undefined, 60]) for (const [nome, agir, conferir] of [
     ['a typed cell', (book) => book.tx('t', () => book.setContents(book.sheets[0], 0, 0, [[10]])), (book) => assert.deepEqual([0, 2].map((r) => valor(book, book.sheets[0], r, 1)), [20, 6])],
     ['a row put above', (book) => book.tx('t', () => book.insertLines(book.sheets[0], true, 0, 1)), (book) => assert.equal(book.raw(book.sheets[0], 4, 1), '=A5*2')],
     ['a save', async (book) => { book.x = await writeXlsx(book); }, async (book) => assert.deepEqual(contem((await ler(book.x)).book), contem(inteiro))],
     ['the draft', (book) => { book.x = draftSnapshot(book); }, (book) => assert.equal(JSON.stringify(book.x).includes('=A4*2'), true)],
   ]) {
-    const { book, resto } = await emDuasVezes(compartilhada);
+    const { book, resto } = await emDuasVezes(compartilhada, 1, bytesDoInicio);
     assert.equal(book.hf.planilha(book.sheets[0].id).cells.size, 2, `${nome}: only the first row before`);
     await agir(book);
     await conferir(book);
@@ -427,17 +434,80 @@ test('rows read after the first ones give the book of an open that read them at 
   }
   // Rows out of order after the stop: the part is read again whole; rows
   // that do not read: the book is left empty with the reader's error.
-  {
-    const { book, resto } = await emDuasVezes(await pacote({ folha: '<sheetData><row r="1"><c r="A1"><v>1</v></c></row><row r="3"><c r="A3"><v>3</v></c></row><row r="2"><c r="A2"><v>2</v></c></row></sheetData>' }));
-    concluir(resto);
-    assert.deepEqual(contem(book), ['0,0', '1,0', '2,0']);
+  for (const bytesDoInicio of [undefined, 1, 40]) {
+    {
+      const { book, resto } = await emDuasVezes(await pacote({ folha: '<sheetData><row r="1"><c r="A1"><v>1</v></c></row><row r="3"><c r="A3"><v>3</v></c></row><row r="2"><c r="A2"><v>2</v></c></row></sheetData>' }), 1, bytesDoInicio);
+      concluir(resto);
+      assert.deepEqual(contem(book), ['0,0', '1,0', '2,0']);
+    }
+    {
+      const { book, resto } = await emDuasVezes(await pacote({ folha: '<sheetData><row r="1"><c r="A1"><v>1</v></c></row><row r="2"><c r="A2"><v>2</v></row></sheetData>' }), 1, bytesDoInicio);
+      concluir(resto);
+      assert.ok(resto.falha instanceof ErroArquivo);
+      assert.equal(resto.falha.message, MENSAGENS.conteudo);
+      assert.deepEqual(book.sheets.map((s) => s.name), ['Planilha1']);
+      assert.deepEqual(contem(book), []);
+    }
   }
-  {
-    const { book, resto } = await emDuasVezes(await pacote({ folha: '<sheetData><row r="1"><c r="A1"><v>1</v></c></row><row r="2"><c r="A2"><v>2</v></row></sheetData>' }));
-    concluir(resto);
-    assert.ok(resto.falha instanceof ErroArquivo);
-    assert.equal(resto.falha.message, MENSAGENS.conteudo);
-    assert.deepEqual(book.sheets.map((s) => s.name), ['Planilha1']);
-    assert.deepEqual(contem(book), []);
+});
+
+// A sheet part is split into the text ExcelJS reads and its sheetData on
+// its bytes, the sheetData's rest left undecoded: wherever the cut falls,
+// the texts, the rest once decoded and the counts are those of the part's
+// text split as a whole.
+test('a sheet part split on its bytes gives the texts and counts of its whole text, wherever its rest is cut', async () => {
+  const { separarDados, separarDadosDosBytes, dadosInteiros } = await import('./pacoteXlsx.js');
+  const cabeca = '<?xml version="1.0"?><worksheet><sheetPr/>';
+  const linhas = '<row r="1"><c r="A1" t="inlineStr"><is><t>ação ✓ 𝄞</t></is></c></row><row r="2"><c r="A2" t="inlineStr"><is><t><![CDATA[<row r="9"> é]]></t></is></c></row>';
+  const regras = '<conditionalFormatting sqref="A1"><cfRule type="expression"/><x14:cfRule type="x"/></conditionalFormatting>';
+  for (const [nome, texto] of [
+    ['rows with accents, astral characters and CDATA', `${cabeca}<sheetData>${linhas}</sheetData>${regras}</worksheet>`],
+    ['a byte-order mark and rules on both sides', `\ufeff${cabeca}${regras}<sheetData attr="a>b" outro='<cfRule '>${linhas}<cfRule/><cfRule x="1"/><cfRuleX/></sheetData>é${regras}</worksheet>`],
+    ['a mark inside the sheetData', `${cabeca}<sheetData>\ufeff${linhas}\ufeff</sheetData></worksheet>`],
+    ['a self-closing sheetData', `${cabeca}<sheetData/>${regras}</worksheet>`],
+    ['an unclosed sheetData', `${cabeca}<sheetData>${linhas}</worksheet>`],
+    ['no sheetData', `${cabeca}${regras}</worksheet>`],
+    ['a longer name first', `${cabeca}<sheetDataX/><sheetData>${linhas}</sheetData></worksheet>`],
+    ['bytes that are not UTF-8', null],
+  ]) {
+    const bytes = texto === null
+      ? Uint8Array.from([...new TextEncoder().encode(`${cabeca}<sheetData><row r="1"><c r="A1"><v>`), 0xc3, 0x3c, 0xff, 0xe2, 0x82, ...new TextEncoder().encode('</v></c></row></sheetData></worksheet>')])
+      : new TextEncoder().encode(texto);
+    const inteiro = new TextDecoder().decode(bytes);
+    const contar = (nomeEl) => inteiro.split(`<${nomeEl}`).slice(1).filter((t) => /^[ >/\t\n\r]/.test(t)).length;
+    const esperado = separarDados(inteiro);
+    for (let inicio = 1; inicio <= bytes.length; inicio++) {
+      const r = separarDadosDosBytes(bytes, ['cfRule', 'x14:cfRule'], inicio);
+      assert.equal(r.texto, esperado.texto, `${nome}, cut at ${inicio}`);
+      assert.equal(r.editado, esperado.texto !== inteiro, `${nome}, cut at ${inicio}`);
+      assert.deepEqual(r.contagem, [contar('cfRule'), contar('x14:cfRule')], `${nome}, cut at ${inicio}`);
+      assert.equal(dadosInteiros({ dados: r.dados, dadosResto: r.dadosResto }), esperado.dados, `${nome}, cut at ${inicio}`);
+    }
+  }
+});
+
+
+// The running counts of a part refuse it once a pattern passes the limit,
+// however the unpacking cuts it (into runs no shorter than the pattern, as
+// the inflaters give them): a match across a cut counts once, and a near
+// match not at all.
+test('a running count refuses a part exactly past its limit, however the part comes unpacked', async () => {
+  const { contadorDeMarcas } = await import('./pacoteXlsx.js');
+  for (const [padrao, texto, n] of [
+    ['<cfRule', '<c r="R1"><cfRule type="x"/><cfRul<cfRule/>RuleR<x14:cfRule/><cfRule', 3],
+    ['<x14:cfRule', '<x14:cfRule a="1"/><x14:cfRul<x14:cfRule><cfRule/><x14:cfRule', 3],
+    ['<xf', '<xf/><xfb/><x<xf', 3],
+  ]) {
+    const bytes = new TextEncoder().encode(texto);
+    for (let tamanho = padrao.length - 1; tamanho <= bytes.length; tamanho++) {
+      const passar = (limite) => {
+        const contar = contadorDeMarcas(padrao, limite, 'demais');
+        let code = null;
+        for (let i = 0; i < bytes.length && !code; i += tamanho) code = contar(bytes.subarray(i, i + tamanho));
+        return code;
+      };
+      assert.equal(passar(n), null, `${padrao}, pieces of ${tamanho}: ${n} allowed`);
+      assert.equal(passar(n - 1), 'demais', `${padrao}, pieces of ${tamanho}: ${n - 1} allowed`);
+    }
   }
 });

@@ -95,8 +95,10 @@ function contarCelulas(pedaco, anterior) {
  * Opens the bytes of an XLSX file: an ErroArquivo for an empty file, a
  * file that is not a ZIP, an encrypted or old-format workbook, a damaged
  * package, a package without a workbook part, or one past the limits.
+ * `bytesDoInicio`: how much of each sheetData is decoded at once (see
+ * separarDadosDosBytes).
  */
-export async function abrirPacoteXlsx(dados, limites = LIMITES) {
+export async function abrirPacoteXlsx(dados, limites = LIMITES, { bytesDoInicio = BYTES_DO_INICIO } = {}) {
   const bytes = paraBytes(dados);
   if (bytes.length === 0) throw new ErroArquivo('vazio', MENSAGENS.vazio);
   if (comeca(bytes, CFB)) {
@@ -128,7 +130,7 @@ export async function abrirPacoteXlsx(dados, limites = LIMITES) {
   }
   if (!partes.has(PARTE_LIVRO)) throw new ErroArquivo('semPastaDeTrabalho', MENSAGENS.semPastaDeTrabalho);
   for (const dados of partes.values()) if (declaraDoctype(dados)) throw new ErroArquivo('doctype', MENSAGENS.doctype);
-  return new PacoteXlsx(bytes, partes, limites);
+  return new PacoteXlsx(bytes, partes, limites, null, bytesDoInicio);
 }
 
 const seq = (t) => Array.from(t, (c) => c.charCodeAt(0));
@@ -179,18 +181,21 @@ function tamanhoDeclarado(arquivo) {
  * little past the limit, without unpacking the rest. The exact counts
  * come later, on the whole text.
  */
-function contadorDeMarcas(texto, limite, code) {
+export function contadorDeMarcas(texto, limite, code) {
   const alvo = new TextEncoder().encode(texto);
   const n = alvo.length;
+  // Sought by its first capital letter (see ancoraDe), not by its "<".
+  const a = ancoraDe(alvo);
   let cauda = new Uint8Array(0);
   let total = 0;
   // Matches starting at 0..ate, counted no further than past the limit.
   const contarEm = (b, ate) => {
     let k = 0;
     const resta = limite - total;
-    for (let i = b.indexOf(alvo[0]); i >= 0 && i <= ate && k <= resta; i = b.indexOf(alvo[0], i + 1)) {
+    for (let j = b.indexOf(alvo[a], a); j >= 0 && j - a <= ate && k <= resta; j = b.indexOf(alvo[a], j + 1)) {
+      const i = j - a;
       let ok = i + n <= b.length;
-      for (let j = 1; ok && j < n; j++) ok = b[i + j] === alvo[j];
+      for (let q = 0; ok && q < n; q++) ok = b[i + q] === alvo[q];
       if (ok) k++;
     }
     return k;
@@ -446,7 +451,7 @@ function lerColunas(texto) {
 // The content of a sheet part's sheetData, taken out of the text ExcelJS
 // will read (celulasXlsx.js reads it): {texto, dados}, dados null when the
 // part has no sheetData that closes (ExcelJS then meets the part as it is).
-function separarDados(texto) {
+export function separarDados(texto) {
   const RE_INICIO = /<sheetData(?=[\s>/])/g;
   const m = RE_INICIO.exec(texto);
   if (!m) return { texto, dados: null };
@@ -462,6 +467,145 @@ function separarDados(texto) {
   const fim = texto.indexOf('</sheetData>', fimTag);
   if (fim < 0) return { texto, dados: null };
   return { texto: texto.slice(0, m.index) + '<sheetData/>' + texto.slice(fim + '</sheetData>'.length), dados: texto.slice(fimTag + 1, fim) };
+}
+
+// The sheetData text decoded at once, from its start; the rest of a larger
+// one stays bytes until it is needed (dadosInteiros, DecodificadorDoResto):
+// a sheet of tens of thousands of rows is megabytes of text, of which an
+// open shows the first few hundred rows at first.
+export const BYTES_DO_INICIO = 1 << 20;
+const SHEETDATA = codificarAscii('<sheetData');
+const FIM_SHEETDATA = codificarAscii('</sheetData>');
+
+function codificarAscii(t) {
+  return Uint8Array.from(t, (c) => c.charCodeAt(0));
+}
+
+// Where in `alvo` (ASCII) a search of bytes goes by: its first capital
+// letter, which rows of cells hold far less often than "<", which they
+// hold in every tag; its start when it has none.
+const ancoraDe = (alvo) => Math.max(0, alvo.findIndex((c) => c >= 0x41 && c <= 0x5a));
+
+// Each place from `desde` to `fim` where the bytes `alvo` (ASCII) start, in
+// order, while `cada(i)` answers false.
+function procurarBytes(b, alvo, desde, fim, cada) {
+  const ancora = ancoraDe(alvo);
+  for (let j = b.indexOf(alvo[ancora], desde + ancora); j >= 0; j = b.indexOf(alvo[ancora], j + 1)) {
+    const i = j - ancora;
+    if (i + alvo.length > fim) return;
+    let k = 0;
+    while (k < alvo.length && b[i + k] === alvo[k]) k++;
+    if (k === alvo.length && cada(i)) return;
+  }
+}
+
+function acharBytes(b, alvo, desde) {
+  let achado = -1;
+  procurarBytes(b, alvo, desde, b.length, (i) => { achado = i; return true; });
+  return achado;
+}
+
+// How many elements named `nome` the bytes b[ini…fim) hold, as
+// contarElementos counts them in their text (the names are ASCII, which
+// UTF-8 never uses inside another character).
+function contarElementosEmBytes(b, ini, fim, nome) {
+  const alvo = codificarAscii('<' + nome);
+  let n = 0;
+  procurarBytes(b, alvo, ini, fim - 1, (i) => {
+    const ch = b[i + alvo.length];
+    if (ch === 0x20 || ch === 0x3e || ch === 0x2f || ch === 0x09 || ch === 0x0a || ch === 0x0d) n++;
+    return false;
+  });
+  return n;
+}
+
+const decodificarMeio = (b) => new TextDecoder('utf-8', { ignoreBOM: true }).decode(b);
+
+/**
+ * separarDados on a sheet part's bytes, with the same texts, and the
+ * elements named in `contar` counted over the whole part: {texto, dados,
+ * dadosResto, editado, contagem}. `dados` holds the sheetData text up to
+ * a "<" past its first BYTES_DO_INICIO bytes, `dadosResto` the bytes after
+ * it (null when none); `editado` is false when `texto` is the part as it is.
+ */
+export function separarDadosDosBytes(b, contar = [], inicio = BYTES_DO_INICIO) {
+  const m = acharBytes(b, SHEETDATA, 0);
+  const seguinte = m < 0 ? -1 : b[m + SHEETDATA.length];
+  const valido = seguinte === 0x20 || seguinte === 0x3e || seguinte === 0x2f || seguinte === 0x09 || seguinte === 0x0a || seguinte === 0x0d;
+  let fimTag = -1;
+  let fim = -1;
+  if (m >= 0 && valido) {
+    let aspa = 0;
+    for (fimTag = m + SHEETDATA.length; fimTag < b.length; fimTag++) {
+      const ch = b[fimTag];
+      if (aspa) { if (ch === aspa) aspa = 0; } else if (ch === 0x3e) break;
+      else if (ch === 0x22 || ch === 0x27) aspa = ch;
+    }
+    if (fimTag < b.length && b[fimTag - 1] !== 0x2f) fim = acharBytes(b, FIM_SHEETDATA, fimTag);
+  }
+  if (fim < 0) {
+    // No sheetData to take out of the text: the part decoded whole, as ever.
+    const completo = decodificar(b);
+    const { texto, dados } = separarDados(completo);
+    return { texto, dados, dadosResto: null, editado: texto !== completo, contagem: contar.map((n) => contarElementos(completo, n)) };
+  }
+  const texto = decodificar(b.subarray(0, m)) + '<sheetData/>' + decodificarMeio(b.subarray(fim + FIM_SHEETDATA.length));
+  const ini = fimTag + 1;
+  let corte = fim;
+  if (fim - ini > inicio) {
+    const menor = b.indexOf(0x3c, ini + inicio);
+    if (menor >= 0 && menor < fim) corte = menor;
+  }
+  return {
+    texto,
+    dados: decodificarMeio(b.subarray(ini, corte)),
+    dadosResto: corte < fim ? b.subarray(corte, fim) : null,
+    editado: true,
+    // The sheetData's start tag and content are not in `texto`: counted in their bytes.
+    contagem: contar.map((n) => contarElementos(texto, n) + contarElementosEmBytes(b, m, fim, n)),
+  };
+}
+
+/** A sheet's whole sheetData text (extrasDe), its bytes left for later decoded once. */
+export function dadosInteiros(extras) {
+  if (extras.dadosResto) {
+    extras.dados += decodificarMeio(extras.dadosResto);
+    extras.dadosResto = null;
+  }
+  return extras.dados;
+}
+
+// Bytes decoded at a time by DecodificadorDoResto.
+const PEDACO_DECODIFICADO = 1 << 20;
+
+/**
+ * The text of `bytes` (the rest of a sheetData) decoded a megabyte at a
+ * time: avancar(prazo) decodes until `prazo` (a performance.now() time;
+ * none: to the end), a megabyte at least, and answers the text once it is
+ * whole, else null.
+ */
+export class DecodificadorDoResto {
+  #bytes;
+  #pos = 0;
+  #decodificador = new TextDecoder('utf-8', { ignoreBOM: true });
+  #pedacos = [];
+
+  constructor(bytes) {
+    this.#bytes = bytes;
+  }
+
+  avancar(prazo = Infinity) {
+    do {
+      if (this.#pos >= this.#bytes.length) {
+        this.#pedacos.push(this.#decodificador.decode());
+        return this.#pedacos.join('');
+      }
+      const fim = Math.min(this.#bytes.length, this.#pos + PEDACO_DECODIFICADO);
+      this.#pedacos.push(this.#decodificador.decode(this.#bytes.subarray(this.#pos, fim), { stream: true }));
+      this.#pos = fim;
+    } while (performance.now() < prazo);
+    return null;
+  }
 }
 
 const relsDaFolha = (caminho) => caminho.replace(/^(.*\/)([^/]+)$/, '$1_rels/$2.rels');
@@ -507,17 +651,30 @@ function tabelasDaFolha(nome, partes) {
     .map(decodificar);
 }
 
+// The parts ExcelJS 4.4.0's load reads, by the names it matches them
+// with; it decodes every other part and does nothing with it, and the
+// document properties it reads (docProps/app.xml and core.xml: author,
+// company, dates) are nothing the reader keeps. A workbook saved by Excel
+// carries its calculation chain, one record per formula cell.
+const LIDAS_PELO_EXCELJS = [
+  /^(?:_rels\/\.rels|xl\/workbook\.xml|xl\/_rels\/workbook\.xml\.rels|xl\/styles\.xml)$/,
+  /xl\/worksheets\/sheet(\d+)[.]xml/, /xl\/worksheets\/_rels\/sheet(\d+)[.]xml.rels/, /xl\/theme\/([a-zA-Z0-9]+)[.]xml/,
+  /xl\/media\/([a-zA-Z0-9]+[.][a-zA-Z0-9]{3,4})$/, /xl\/drawings\/([a-zA-Z0-9]+)[.]xml/, /xl\/(comments\d+)[.]xml/,
+  /xl\/tables\/(table\d+)[.]xml/, /xl\/drawings\/_rels\/([a-zA-Z0-9]+)[.]xml[.]rels/, /xl\/drawings\/(vmlDrawing\d+)[.]vml/,
+];
+const paraExcelJs = (nome) => LIDAS_PELO_EXCELJS.some((re) => re.test(nome));
+
 /**
  * An opened XLSX package: its parts, the sheets of its workbook part, and
  * per sheet part what was taken out or read for this reader ({merges,
- * validacoes, colunas}).
+ * validacoes, colunas, dados, dadosResto, ...}).
  */
 export class PacoteXlsx {
   #original;
   #partes;
   #editadas = new Map();
 
-  constructor(original, partes, limites = LIMITES, lido = null) {
+  constructor(original, partes, limites = LIMITES, lido = null, bytesDoInicio = BYTES_DO_INICIO) {
     this.#original = original;
     this.#partes = partes;
     if (lido) {
@@ -551,14 +708,12 @@ export class PacoteXlsx {
     let regras = 0;
     for (const [nome, dados] of partes) {
       if (!RE_FOLHA.test(nome)) continue;
-      const completo = decodificar(dados);
-      regras += contarElementos(completo, 'cfRule') + contarElementos(completo, 'x14:cfRule');
+      const { texto: semDados, dados: dadosDaFolha, dadosResto, editado, contagem } = separarDadosDosBytes(dados, ['cfRule', 'x14:cfRule'], bytesDoInicio);
+      regras += contagem[0] + contagem[1];
       if (regras > limites.regras) throw new ErroArquivo('regrasDemais', MENSAGENS.regrasDemais);
-      const { texto: semDados, dados: dadosDaFolha } = separarDados(completo);
-      let texto = semDados;
-      const extras = { merges: [], validacoes: [], colunas: [], dados: dadosDaFolha, vinculos: new Map(), tabelas: tabelasDaFolha(nome, partes) };
-      const antes = completo;
-      texto = booleanosComoDigitos(texto);
+      const extras = { merges: [], validacoes: [], colunas: [], dados: dadosDaFolha, dadosResto, vinculos: new Map(), tabelas: tabelasDaFolha(nome, partes) };
+      const antes = semDados;
+      let texto = booleanosComoDigitos(semDados);
       if (texto.includes('<hyperlink')) extras.vinculos = lerVinculos(texto, partes.get(relsDaFolha(nome)));
       if (texto.includes('<mergeCell')) {
         for (const m of elementos(texto, 'mergeCell')) {
@@ -576,7 +731,7 @@ export class PacoteXlsx {
         extras.colunas = lerColunas(texto);
       }
       this.extras.set(nome, extras);
-      if (texto !== antes) this.#editadas.set(nome, texto);
+      if (editado || texto !== antes) this.#editadas.set(nome, texto);
     }
   }
 
@@ -607,7 +762,7 @@ export class PacoteXlsx {
 
   /** What a sheet part holds for this reader; empty lists for an unknown part. */
   extrasDe(caminho) {
-    return this.extras.get(caminho) ?? { merges: [], validacoes: [], colunas: [], dados: null, vinculos: new Map(), tabelas: [] };
+    return this.extras.get(caminho) ?? { merges: [], validacoes: [], colunas: [], dados: null, dadosResto: null, vinculos: new Map(), tabelas: [] };
   }
 
   /** True when the package has parts of that omission ("tabelas", "desenhos", "comentarios"). */
@@ -620,15 +775,17 @@ export class PacoteXlsx {
   /**
    * The bytes to hand to ExcelJS: the file itself when nothing was taken
    * out, else a stored (uncompressed) package of the edited parts,
-   * without the shared string table (see textosPartilhados) and the parts
-   * and references of the given omissions.
+   * without the shared string table (see textosPartilhados), the parts
+   * the reader takes nothing of (paraExcelJs) and the parts and
+   * references of the given omissions.
    */
   async bytesParaExcelJs(omitir = []) {
-    if (this.#editadas.size === 0 && omitir.length === 0 && !this.#partes.has(PARTE_TEXTOS)) return this.#original;
+    const nomes = [...this.#partes.keys()];
+    if (this.#editadas.size === 0 && omitir.length === 0 && !this.#partes.has(PARTE_TEXTOS) && nomes.every(paraExcelJs)) return this.#original;
     const regras = omitir.map((k) => OMISSOES[k]);
     const zip = new JSZip();
     for (const [nome, dados] of this.#partes) {
-      if (nome === PARTE_TEXTOS || regras.some((o) => o.partes.test(nome))) continue;
+      if (nome === PARTE_TEXTOS || !paraExcelJs(nome) || regras.some((o) => o.partes.test(nome))) continue;
       let texto = this.#editadas.get(nome);
       if (regras.length && (RE_FOLHA.test(nome) || /^xl\/worksheets\/_rels\/.*\.rels$/.test(nome))) {
         texto ??= decodificar(dados);

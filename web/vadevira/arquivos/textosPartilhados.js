@@ -60,10 +60,13 @@ function textoDoItem(s, ini, fim) {
 
 /**
  * The table of the part's text `xml`: {getString(i)} gives the plain text
- * of item i, undefined past the table (a damaged reference).
+ * of item i, undefined past the table (a damaged reference). The items are
+ * found in one pass and each text is made the first time it is asked for:
+ * an open shows the first rows before the others need theirs.
  */
 export function lerTextosPartilhados(xml) {
-  const valores = [];
+  // Per item, where its content starts and ends (an empty item: both -1).
+  const limites = [];
   let i = 0;
   for (;;) {
     const lt = xml.indexOf('<si', i);
@@ -71,11 +74,23 @@ export function lerTextosPartilhados(xml) {
     if (!ehTag(xml, lt + 1, 'si')) { i = lt + 3; continue; }
     const fimTag = xml.indexOf('>', lt);
     if (fimTag < 0) break;
-    if (xml.charCodeAt(fimTag - 1) === 47) { valores.push(''); i = fimTag + 1; continue; } // <si/>
+    if (xml.charCodeAt(fimTag - 1) === 47) { limites.push(-1, -1); i = fimTag + 1; continue; } // <si/>
     const fim = xml.indexOf('</si>', fimTag);
     if (fim < 0) break;
-    valores.push(textoDoItem(xml, fimTag + 1, fim));
+    limites.push(fimTag + 1, fim);
     i = fim + 5;
   }
-  return { getString: (n) => valores[n] };
+  const valores = new Array(limites.length / 2);
+  return {
+    getString(n) {
+      if (!(Number.isInteger(n) && n >= 0 && n < valores.length)) return undefined;
+      let v = valores[n];
+      if (v === undefined) {
+        const ini = limites[2 * n];
+        v = ini < 0 ? '' : textoDoItem(xml, ini, limites[2 * n + 1]);
+        valores[n] = v;
+      }
+      return v;
+    },
+  };
 }

@@ -18,8 +18,10 @@ test('each item gives its plain text as an XML reader and the format read it', (
     ['texto vazio', '<si><t/></si>', ''],
   ];
   const t = lerTextosPartilhados(tabela(casos.map(([, xml]) => xml).join('\n')));
+  // Each text is made when first asked for: asked in any order, and again, it is the same.
+  for (const i of [...casos.keys()].reverse()) assert.equal(t.getString(i), casos[i][2], casos[i][0]);
   casos.forEach(([nome, , esperado], i) => assert.equal(t.getString(i), esperado, nome));
-  assert.equal(t.getString(casos.length), undefined, 'past the table');
+  for (const fora of [casos.length, -1, 1.5]) assert.equal(t.getString(fora), undefined, `past the table: ${fora}`);
 });
 
 test('a table cut short keeps the items that closed', () => {

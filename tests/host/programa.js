@@ -141,15 +141,16 @@ export async function linhaEFim(p, marca, opcoes) {
 }
 
 /**
- * Starts the word processor on `arquivo` with its home and data folders
- * under `raiz`, kept between starts (a restart finds its settings and
- * drafts). `p.linha(marca, ms)` reads the page's next "zevud: <marca>" line.
+ * Starts the word processor on `arquivo` (none: on its empty document)
+ * with its home and data folders under `raiz`, kept between starts (a
+ * restart finds its settings and drafts). `p.linha(marca, ms)` reads the
+ * page's next "zevud: <marca>" line.
  */
-export function iniciarZevudEm(raiz, arquivo) {
+export function iniciarZevudEm(raiz, arquivo = null) {
   const execucao = join(raiz, 'run');
   mkdirSync(execucao, { recursive: true, mode: 0o700 });
   const p = iniciarPrograma('zevud', {
-    argumentos: [arquivo],
+    argumentos: arquivo ? [arquivo] : [],
     ambiente: {
       HOME: join(raiz, 'casa'),
       XDG_DATA_HOME: join(raiz, 'dados'),

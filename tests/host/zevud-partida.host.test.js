@@ -6,11 +6,11 @@
 // replaces it, and the file then opens whole, with none of the draft.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
+import { copyFileSync, mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { setTimeout as esperarMs } from 'node:timers/promises';
-import { iniciarPrograma, linhaDaPagina, RAIZ, removerPasta } from './programa.js';
+import { iniciarZevudEm, RAIZ, removerPasta } from './programa.js';
 import { digitar, janelaDe, pedirFechamento, teclas, terminar } from './xdotool.js';
 import { MENSAGENS } from '../../web/zevud/docx/erros.js';
 
@@ -18,25 +18,8 @@ const FIXTURE = join(RAIZ, 'web', 'zevud', 'testes', 'fixtures', 'tres-paginas.d
 const raiz = mkdtempSync(join(tmpdir(), 'corvalindo-zevud-partida-'));
 after(() => removerPasta(raiz));
 
-/** Data folders that survive the program, as a user's do between starts. */
-function iniciar(nome, argumentos = []) {
-  const base = join(raiz, nome);
-  const execucao = join(base, 'run');
-  mkdirSync(execucao, { recursive: true, mode: 0o700 });
-  const p = iniciarPrograma('zevud', {
-    argumentos,
-    ambiente: {
-      HOME: join(base, 'casa'),
-      XDG_DATA_HOME: join(base, 'dados'),
-      XDG_CACHE_HOME: join(base, 'cache'),
-      XDG_CONFIG_HOME: join(base, 'config'),
-      XDG_RUNTIME_DIR: execucao,
-    },
-  });
-  p.vistas = new Set();
-  p.linha = (marca, ms = 60000) => linhaDaPagina(p, `zevud: ${marca} `, { vistas: p.vistas, ms });
-  return p;
-}
+/** Data folders of their own per case, kept between the case's starts, as a user's are. */
+const iniciar = (nome, arquivo) => iniciarZevudEm(join(raiz, nome), arquivo);
 
 test('arquivo nomeado que não se lê ou DOCX danificado: a caixa em português, e o documento vazio aceita a digitação', { timeout: 240000 }, async (t) => {
   const danificado = join(raiz, 'Contestação danificada.docx');
@@ -51,7 +34,7 @@ test('arquivo nomeado que não se lê ou DOCX danificado: a caixa em português,
   ];
   for (const [nome, arquivo, motivos] of casos) {
     await t.test(nome, async () => {
-      const p = iniciar(nome, [arquivo]);
+      const p = iniciar(nome, arquivo);
       try {
         const caixa = await p.linha('caixa');
         assert.equal(caixa.titulo, 'Não foi possível abrir');
@@ -92,7 +75,7 @@ test('rascunho com alterações e um arquivo nomeado na partida: a pergunta ante
 
   const arquivo = join(raiz, 'Petição inicial.docx');
   copyFileSync(FIXTURE, arquivo);
-  const q = iniciar('rascunho', [arquivo]);
+  const q = iniciar('rascunho', arquivo);
   try {
     const pergunta = await q.linha('caixa');
     assert.equal(pergunta.titulo, 'Abrir outro documento');

@@ -57,6 +57,20 @@ function colarTabela(p, n) {
   }, n);
 }
 
+/** Saves the document of page `p` (Ctrl+B) and drops the DOCX saved on a new page as `nome`. */
+async function reabrirSalvo(p, nome) {
+  await p.keyboard.press('Control+b');
+  await p.waitForFunction(() => window.salvos.length === 1);
+  const { bytes } = await p.evaluate(() => window.salvos[0]);
+  const outra = await novaPagina();
+  await outra.p.evaluate(([dados, arquivo]) => {
+    const dt = new DataTransfer();
+    dt.items.add(new File([Uint8Array.from(dados)], arquivo));
+    document.getElementById('scroll').dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
+  }, [bytes, nome]);
+  return outra;
+}
+
 const vistaZoom = (p) => p.evaluate(() => ({
   pct: document.getElementById('zPct').textContent,
   faixa: document.getElementById('zRange').value,
@@ -423,15 +437,7 @@ test('cabeçalho: duplo clique abre, digitação chega às páginas, primeira p�
   // Saved as DOCX and opened again: both headers and the footer come back.
   const rodapes = await textoCabecalhos(p, '.rm-page-footer .hf-root');
   assert.ok(rodapes.includes('Rua Direita, 1'), rodapes.join('|'));
-  await p.keyboard.press('Control+b');
-  await p.waitForFunction(() => window.salvos.length === 1);
-  const { bytes } = await p.evaluate(() => window.salvos[0]);
-  const outra = await novaPagina();
-  await outra.p.evaluate((dados) => {
-    const dt = new DataTransfer();
-    dt.items.add(new File([Uint8Array.from(dados)], 'cabecalho.docx'));
-    document.getElementById('scroll').dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
-  }, bytes);
+  const outra = await reabrirSalvo(p, 'cabecalho.docx');
   await outra.p.waitForFunction((sel) => document.querySelector(sel)?.innerText.includes('Petição inicial'), CAB1);
   assert.deepEqual([...new Set(await textoCabecalhos(outra.p, CAB_DEMAIS))], ['Silva Advogados']);
   // The reopened document lays out its later pages after the first screen.
@@ -455,15 +461,7 @@ test('o fator da fonte do corpo não chega ao cabeçalho: corpo em Times, cabeç
   await p.keyboard.type('Silva Advogados');
   await p.keyboard.press('Escape');
   // Saved and opened again: the opened document's body is mostly Times.
-  await p.keyboard.press('Control+b');
-  await p.waitForFunction(() => window.salvos.length === 1);
-  const { bytes } = await p.evaluate(() => window.salvos[0]);
-  const outra = await novaPagina();
-  await outra.p.evaluate((dados) => {
-    const dt = new DataTransfer();
-    dt.items.add(new File([Uint8Array.from(dados)], 'times.docx'));
-    document.getElementById('scroll').dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
-  }, bytes);
+  const outra = await reabrirSalvo(p, 'times.docx');
   await outra.p.waitForFunction((sel) => document.querySelector(`${sel} p`)?.textContent.includes('Silva'), CAB_DEMAIS);
   // Line height over font size: 1.08 times the block's font factor.
   const fator = (sel) => outra.p.evaluate((s) => {

@@ -434,8 +434,6 @@ export function criarEditorPaginado(elemento, { snapshot = null, ganchos = {} } 
     applyHeaderFooter,
     refreshPagination,
     scheduleRelayout: agendador.scheduleRelayout,
-    /** Whether a relayout is still waiting to run. */
-    relayoutPendente: agendador.pendente,
     /** Whether every page is laid out: every block in its place, the page breaks and the page count stand. */
     paginado,
     esperarPaginado,

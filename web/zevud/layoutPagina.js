@@ -538,8 +538,6 @@ export function criarAgendador(editor, {
   }
   return {
     scheduleRelayout,
-    /** Whether a relayout is waiting to run. */
-    pendente: () => s.relogio !== null,
     /** Whether the breaks and the page count stand (every page laid out). */
     assentado: () => s.assentado && s.relogio === null,
     cancelar: () => { clearTimeout(s.relogio); s.relogio = null; },

@@ -77,6 +77,9 @@ function paraBytes(dados) {
   throw new ErroArquivo('entrada', MENSAGENS.entrada);
 }
 
+// Whether the byte after an element's name ends the name: a blank, ">" or "/".
+const fimDeNome = (ch) => ch === 0x20 || ch === 0x3e || ch === 0x2f || ch === 0x09 || ch === 0x0a || ch === 0x0d;
+
 // "<c" followed by a blank, ">" or "/": one cell element of a sheet part.
 function contarCelulas(pedaco, anterior) {
   let n = 0;
@@ -85,7 +88,7 @@ function contarCelulas(pedaco, anterior) {
     const antes = i > 0 ? pedaco[i - 1] : anterior[1];
     if (antes !== 0x3c) continue;
     const depois = i + 1 < fim ? pedaco[i + 1] : -1;
-    if (depois === 0x20 || depois === 0x3e || depois === 0x2f || depois === 0x09 || depois === 0x0a || depois === 0x0d) n++;
+    if (fimDeNome(depois)) n++;
     else if (depois === -1) anterior[2] = 1; // decided by the next piece's first byte
   }
   return n;
@@ -184,20 +187,13 @@ function tamanhoDeclarado(arquivo) {
 export function contadorDeMarcas(texto, limite, code) {
   const alvo = new TextEncoder().encode(texto);
   const n = alvo.length;
-  // Sought by its first capital letter (see ancoraDe), not by its "<".
-  const a = ancoraDe(alvo);
   let cauda = new Uint8Array(0);
   let total = 0;
   // Matches starting at 0..ate, counted no further than past the limit.
   const contarEm = (b, ate) => {
     let k = 0;
     const resta = limite - total;
-    for (let j = b.indexOf(alvo[a], a); j >= 0 && j - a <= ate && k <= resta; j = b.indexOf(alvo[a], j + 1)) {
-      const i = j - a;
-      let ok = i + n <= b.length;
-      for (let q = 0; ok && q < n; q++) ok = b[i + q] === alvo[q];
-      if (ok) k++;
-    }
+    procurarBytes(b, alvo, 0, Math.min(b.length, ate + n), () => ++k > resta);
     return k;
   };
   return (pedaco) => {
@@ -512,8 +508,7 @@ function contarElementosEmBytes(b, ini, fim, nome) {
   const alvo = codificarAscii('<' + nome);
   let n = 0;
   procurarBytes(b, alvo, ini, fim - 1, (i) => {
-    const ch = b[i + alvo.length];
-    if (ch === 0x20 || ch === 0x3e || ch === 0x2f || ch === 0x09 || ch === 0x0a || ch === 0x0d) n++;
+    if (fimDeNome(b[i + alvo.length])) n++;
     return false;
   });
   return n;
@@ -530,11 +525,10 @@ const decodificarMeio = (b) => new TextDecoder('utf-8', { ignoreBOM: true }).dec
  */
 export function separarDadosDosBytes(b, contar = [], inicio = BYTES_DO_INICIO) {
   const m = acharBytes(b, SHEETDATA, 0);
-  const seguinte = m < 0 ? -1 : b[m + SHEETDATA.length];
-  const valido = seguinte === 0x20 || seguinte === 0x3e || seguinte === 0x2f || seguinte === 0x09 || seguinte === 0x0a || seguinte === 0x0d;
+  const valido = m >= 0 && fimDeNome(b[m + SHEETDATA.length]);
   let fimTag = -1;
   let fim = -1;
-  if (m >= 0 && valido) {
+  if (valido) {
     let aspa = 0;
     for (fimTag = m + SHEETDATA.length; fimTag < b.length; fimTag++) {
       const ch = b[fimTag];

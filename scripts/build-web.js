@@ -123,7 +123,9 @@ export async function construir({ destino = DESTINO, marcas = false } = {}) {
   }
 
   for (const { pagina, pasta } of PAGINAS) {
-    await writeFile(join(destino, pagina), await readFile(join(raiz, 'web', pasta, pagina)));
+    const html = await readFile(join(raiz, 'web', pasta, pagina), 'utf8');
+    const js = join(destino, 'js', pagina.replace(/\.html$/, '.js'));
+    await writeFile(join(destino, pagina), comPreCarga(html, modulosEstaticos(metafile, js)));
   }
   for (const [de, para] of COPIAS) {
     const origem = join(raiz, de);
@@ -142,6 +144,37 @@ export async function construir({ destino = DESTINO, marcas = false } = {}) {
   const arquivos = await listar(destino);
   console.log(`web: ${arquivos.length} arquivos em ${relative(raiz, destino)}`);
   return { metafile };
+}
+
+/**
+ * The chunks an entry script imports statically, directly or through one
+ * another, as paths relative to the page. The browser learns of each only
+ * when the one importing it has arrived and been parsed: a chain of ten
+ * fetches one after the other before the first line runs.
+ */
+function modulosEstaticos(metafile, entrada) {
+  // esbuild names its outputs relative to the working folder.
+  const saidas = metafile.outputs;
+  const vistos = new Set();
+  const fila = [relative(process.cwd(), entrada).split('\\').join('/')];
+  while (fila.length > 0) {
+    for (const i of saidas[fila.shift()]?.imports ?? []) {
+      if (i.kind !== 'import-statement' || vistos.has(i.path)) continue;
+      vistos.add(i.path);
+      fila.push(i.path);
+    }
+  }
+  const pagina = dirname(dirname(entrada));
+  return [...vistos].map((caminho) => relative(pagina, resolve(caminho)).split('\\').join('/'));
+}
+
+/** The page with a module preload for each of `modulos`, before its module script. */
+export function comPreCarga(html, modulos) {
+  if (modulos.length === 0) return html;
+  const marca = html.indexOf('<script type="module"');
+  if (marca < 0) return html;
+  const ligacoes = modulos.map((m) => `<link rel="modulepreload" href="${m}">\n`).join('');
+  return html.slice(0, marca) + ligacoes + html.slice(marca);
 }
 
 async function listar(pasta) {

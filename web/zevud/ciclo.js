@@ -211,6 +211,8 @@ export function criarCiclo(app) {
       Object.assign(hf, novo);
       if (no) app.vista.porDocumento(no);
       else {
+        // A long document's rest still waiting goes with the empty
+        // document; the editor then reads leniently what the schema refuses.
         app.vista.porDocumento(e.schema.topNodeType.createAndFill());
         e.commands.setContent(snap.doc, { emitUpdate: false });
       }

@@ -353,9 +353,11 @@ export function criarEditorPaginado(elemento, { snapshot = null, ganchos = {} } 
 
   /**
    * Puts the rest of a long document after its first blocks now, when it
-   * still waits: one transaction outside the history, marked `META_RESTO`,
-   * its blocks waiting for their slices after those laid out so far.
-   * Whatever reads or changes the whole document calls it first.
+   * still waits: one transaction outside the history, marked `META_RESTO`.
+   * It lays out what the first slice of the whole document would have (four
+   * times its first screen), and the slices go on from there: the first
+   * blocks alone are fewer, and a slice more would lay most of the pages
+   * out once more. Whatever reads or changes the whole document calls it first.
    */
   function completar() {
     if (!resto) return;
@@ -363,7 +365,8 @@ export function criarEditorPaginado(elemento, { snapshot = null, ganchos = {} } 
     largarResto();
     const { revelados } = progressoRevelacao(editor.state);
     const tr = editor.state.tr.insert(editor.state.doc.content.size, blocos);
-    editor.view.dispatch(revelarAte(tr, revelados).setMeta(META_RESTO, true).setMeta('addToHistory', false));
+    const primeiraFatia = 4 * blocosDaPrimeiraTela(tr.doc, estado.pageH);
+    editor.view.dispatch(revelarAte(tr, Math.max(revelados, primeiraFatia)).setMeta(META_RESTO, true).setMeta('addToHistory', false));
   }
 
   /**

@@ -3,7 +3,9 @@
 // DOCX end in their Portuguese box and leave an empty document that takes
 // typing (the close question then asks about it); a draft left with
 // unsaved work by a killed process is asked about before the named file
-// replaces it, and the file then opens whole, with none of the draft.
+// replaces it, and the file then opens whole, with none of the draft. The
+// 300-page petition named on the command line takes typing on its first
+// page at once, and Ctrl+B then writes the typed text and every chapter.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { copyFileSync, mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
@@ -12,7 +14,9 @@ import { join } from 'node:path';
 import { setTimeout as esperarMs } from 'node:timers/promises';
 import { iniciarZevudEm, RAIZ, removerPasta } from './programa.js';
 import { digitar, janelaDe, pedirFechamento, teclas, terminar } from './xdotool.js';
+import JSZip from 'jszip';
 import { MENSAGENS } from '../../web/zevud/docx/erros.js';
+import { docxLongo } from '../../web/zevud/testes/docxLongo.js';
 
 const FIXTURE = join(RAIZ, 'web', 'zevud', 'testes', 'fixtures', 'tres-paginas.docx');
 const raiz = mkdtempSync(join(tmpdir(), 'corvalindo-zevud-partida-'));
@@ -93,4 +97,32 @@ test('rascunho com alterações e um arquivo nomeado na partida: a pergunta ante
     setTimeout(() => q.encerrar('SIGKILL'), 30000).unref();
   }
   assert.deepEqual(await terminar(q), { codigo: 0, sinal: null });
+});
+
+test('petição de 300 páginas nomeada na partida: digitar na primeira página logo que ela aparece e Ctrl+B gravam o texto e todos os capítulos', { timeout: 600000 }, async () => {
+  const arquivo = join(raiz, 'Petição longa.docx');
+  writeFileSync(arquivo, await docxLongo(readFileSync(FIXTURE), 300));
+  const p = iniciar('longa', arquivo);
+  try {
+    const aberto = await p.linha('aberto', 240000);
+    assert.match(aberto.texto, /^Capítulo 1\n/);
+    await janelaDe(p);
+    await digitar('Urgente. ');
+    await teclas('ctrl+b');
+    await esperarMs(1500);
+    // The file was not written by us: "Substituir o original".
+    await teclas('Tab', 'Return');
+    const salvo = await p.linha('salvo', 240000);
+    assert.equal(salvo.sujo, false);
+    // What was on screen first was the document's start; the file holds all of it.
+    assert.ok(aberto.blocos < salvo.blocos, `${aberto.blocos} blocos na primeira tela, ${salvo.blocos} salvos`);
+    assert.match(salvo.texto, /^Urgente\. Capítulo 1\n/);
+    const corpo = await (await JSZip.loadAsync(readFileSync(arquivo))).file('word/document.xml').async('string');
+    assert.match(corpo, /Urgente\. /);
+    assert.match(corpo, /Capítulo 300</);
+    pedirFechamento(p);
+  } finally {
+    setTimeout(() => p.encerrar('SIGKILL'), 60000).unref();
+  }
+  assert.deepEqual(await terminar(p), { codigo: 0, sinal: null });
 });

@@ -2,10 +2,10 @@
 // save and save as, title, dirty state, the local draft, recent files, the
 // close question, and loading a snapshot into the editor. The DOCX reader
 // and writer and the .doc converter are loaded when first needed.
-import { EditorState } from '@tiptap/pm/state';
 import { choose, dialog, esc } from '../shared/uiComum.js';
 import { detalheErro, saveFile } from '../shared/io.js';
 import { ganchoRecuperacao } from '../shared/recuperacao/interface.js';
+import { META_RESTO } from './editorPaginado.js';
 import {
   contentWidthPx, defaultPageSetup, emptyDoc, isEmptyBlocks, normalizeHeaderFooter, snapshot as snapshotDe,
 } from './modelo.js';
@@ -91,18 +91,30 @@ export function criarCiclo(app) {
     if (el && el.textContent !== texto) el.textContent = texto;
   }
 
-  const snapshot = () => snapshotDe(editor(), app.vista.page, app.vista.hf);
+  /** The whole document, with the rest of a long one still waiting to follow its first blocks. */
+  function snapshot() {
+    const s = snapshotDe(editor(), app.vista.page, app.vista.hf);
+    const resto = app.vista.restoPendente();
+    if (resto) s.doc.content = [...(s.doc.content ?? []), ...(resto.toJSON() ?? [])];
+    return s;
+  }
 
-  /** Text, a picture, a table, a letterhead or a header/footer: anything worth asking about. */
+  /**
+   * Text, a picture, a table, a letterhead or a header/footer: anything
+   * worth asking about, in the rest of a long document still waiting too.
+   */
   function temConteudo() {
-    const doc = editor().state.doc;
-    if (doc.textContent.trim() !== '') return true;
+    const resto = app.vista.restoPendente();
+    const blocos = resto ? [editor().state.doc.content, resto] : [editor().state.doc.content];
+    if (blocos.some((f) => f.textBetween(0, f.size, '').trim() !== '')) return true;
     let outro = false;
-    doc.descendants((no) => {
-      if (outro) return false;
-      if (no.type.name === 'image' || no.type.name === 'table' || no.type.name === 'horizontalRule') outro = true;
-      return !outro;
-    });
+    for (const f of blocos) {
+      f.descendants((no) => {
+        if (outro) return false;
+        if (no.type.name === 'image' || no.type.name === 'table' || no.type.name === 'horizontalRule') outro = true;
+        return !outro;
+      });
+    }
     if (outro) return true;
     const hf = app.vista.hf;
     return hf.bg.length > 0 || ['header', 'footer', 'firstHeader', 'firstFooter'].some((c) => !isEmptyBlocks(hf[c]));
@@ -160,9 +172,16 @@ export function criarCiclo(app) {
   for (const tipo of EVENTOS_USUARIO) document.addEventListener(tipo, fimSettling, true);
   setTimeout(fimSettling, SETTLING_MS);
 
-  editor().on('update', ({ editor: e }) => {
+  editor().on('update', ({ editor: e, transaction }) => {
     if (interno.substituindo) return;
     app.agendarMultiPagina?.();
+    // The rest of a long document joining its first blocks changes nothing
+    // the user did: the baseline becomes the whole document unless they
+    // already changed it.
+    if (transaction.getMeta(META_RESTO)) {
+      if (!estado.dirty) estado.cleanBaseline = e.state.doc;
+      return;
+    }
     if (estado.settling) {
       estado.cleanBaseline = e.state.doc;
       return;
@@ -190,8 +209,13 @@ export function criarCiclo(app) {
       const novo = normalizeHeaderFooter(snap.hf, contentWidthPx(page));
       for (const k of Object.keys(hf)) delete hf[k];
       Object.assign(hf, novo);
-      if (no) e.view.updateState(EditorState.create({ schema: e.schema, doc: no, plugins: e.state.plugins }));
-      else e.commands.setContent(snap.doc, { emitUpdate: false });
+      if (no) app.vista.porDocumento(no);
+      else {
+        // A long document's rest still waiting goes with the empty
+        // document; the editor then reads leniently what the schema refuses.
+        app.vista.porDocumento(e.schema.topNodeType.createAndFill());
+        e.commands.setContent(snap.doc, { emitUpdate: false });
+      }
     } finally {
       interno.substituindo = false;
     }
@@ -458,6 +482,7 @@ export function criarCiclo(app) {
   }
 
   async function salvar(saveAs) {
+    app.vista.completar();
     let alvo = saveAs ? null : estado.fileRef;
     if (alvo && estado.imported && !estado.overwriteConfirmed) {
       const r = await caixa('Salvar', '<p>Este arquivo foi criado fora do Corvalindo Zevud. Ao regravá-lo, elementos avançados do Word '
@@ -567,6 +592,7 @@ export function criarCiclo(app) {
    * close; otherwise the question "Fechar" decides.
    */
   async function aoFechar({ segurar }, { destruir, guardarAgora }) {
+    app.vista.completar();
     if (!estado.dirty || !temConteudo()) return;
     segurar();
     const r = await caixa('Fechar', `<p>Deseja salvar as alterações em “${esc(estado.documentTitle)}”?</p>`, [

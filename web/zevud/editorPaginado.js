@@ -13,9 +13,10 @@ import {
 } from './modelo.js';
 import { ImageUrlCache, criarMedidor, headerFooterHtml, headerFooterMetrics, measureBlocks } from './cabecalhoRodape.js';
 import {
-  aplicarGrade, blocoEditado, blocosDaPrimeiraTela, blocosVazios, createPageLayoutState, criarAgendador, currentPage, documentCounts, estimarPaginas, gradePaginas, hfLayout,
+  aplicarGrade, blocoEditado, blocosDaPrimeiraTela, blocosDoInicio, blocosVazios, createPageLayoutState, criarAgendador, currentPage, documentCounts, estimarPaginas, gradePaginas, hfLayout,
   marcarFim, marcarRaizes, pageCount, pageCountStands,
-  progressoRevelacao, quebrasIncrementais, raizesDeFluxo, soltarRaizes, refreshPageLayout, revelacaoEmFatias, revelar, tirarRegraDeVazios, updateLayoutState,
+  progressoRevelacao, quebrasIncrementais, raizesDeFluxo, soltarRaizes, refreshPageLayout, revelacaoEmFatias, revelar, revelarAte, tirarRegraDeVazios,
+  totalDePartes, updateLayoutState,
 } from './layoutPagina.js';
 import { insertTable, linhasFixas, tableFlow } from './fluxoTabelas.js';
 import { beginPrint, printDoc } from './impressao.js';
@@ -52,6 +53,18 @@ export function digitarNoEditor(view, evento) {
   const padrao = () => view.state.tr.insertText(texto).scrollIntoView();
   if (!view.someProp('handleTextInput', (f) => f(view, from, to, texto, padrao))) view.dispatch(padrao());
   return true;
+}
+
+/** Meta of the transaction that puts the rest of a long document after its first blocks. */
+export const META_RESTO = 'restoDoDocumento';
+
+/** Keys that edit the text where the caret is: they do not need the rest of a long document first. */
+const TECLAS_DO_TEXTO = new Set(['Enter', 'Backspace', 'ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown', 'Shift', 'CapsLock', 'Dead', 'Process', 'AltGraph']);
+
+/** Whether a key pressed while a long document's rest waits may read or change the whole document. */
+function teclaPedeResto(evento) {
+  if (evento.ctrlKey || evento.altKey || evento.metaKey) return true;
+  return !(evento.key?.length === 1 || TECLAS_DO_TEXTO.has(evento.key));
 }
 
 /** Placements of the page grid in a row, at most, before the next frame. */
@@ -282,6 +295,11 @@ export function criarEditorPaginado(elemento, { snapshot = null, ganchos = {} } 
   const dom = editor.view.dom;
   const vista = { dom, estado, enderecoImagem, ganchos: g };
   const ouvintesLayout = new Set();
+  // The rest of a long document while it waits to follow its first blocks
+  // (see `porDocumento`): the blocks, their parts, and the timers and
+  // listeners that put it in.
+  let resto = null;
+  /** Whether every part of the document in the editor is laid out. */
   const revelado = () => {
     const { revelados, total } = progressoRevelacao(editor.state);
     return revelados >= total;
@@ -291,7 +309,7 @@ export function criarEditorPaginado(elemento, { snapshot = null, ganchos = {} } 
     raizes: () => marcarRaizes(editor.view),
     paginas: paginasDaGrade,
     aoMudar: (assentado) => { for (const fn of ouvintesLayout) fn(assentado); },
-    revelado,
+    revelado: () => resto === null && revelado(),
   });
 
   // A long document shows its first screen first; the rest is laid out in
@@ -316,12 +334,83 @@ export function criarEditorPaginado(elemento, { snapshot = null, ganchos = {} } 
     });
   }
 
-  /** Lays out at once the blocks still waiting for their slice (printing needs every page). */
+  /** Lays out at once the whole document, its rest and the blocks still waiting for their slice (printing needs every page). */
   function revelarTudo() {
+    completar();
     if (!revelado()) revelar(editor.view, Infinity);
   }
 
-  const paginado = () => revelado() && agendador.assentado();
+  const paginado = () => resto === null && revelado() && agendador.assentado();
+
+  function largarResto() {
+    if (!resto) return;
+    cancelAnimationFrame(resto.quadro);
+    clearTimeout(resto.relogio);
+    documento.removeEventListener('pointerdown', resto.aoApontar, true);
+    documento.removeEventListener('keydown', resto.aoTeclar, true);
+    resto = null;
+  }
+
+  /**
+   * Puts the rest of a long document after its first blocks now, when it
+   * still waits: one transaction outside the history, marked `META_RESTO`.
+   * It lays out what the first slice of the whole document would have (four
+   * times its first screen), and the slices go on from there: the first
+   * blocks alone are fewer, and a slice more would lay most of the pages
+   * out once more. Whatever reads or changes the whole document calls it first.
+   */
+  function completar() {
+    if (!resto) return;
+    const { blocos } = resto;
+    largarResto();
+    const { revelados } = progressoRevelacao(editor.state);
+    const tr = editor.state.tr.insert(editor.state.doc.content.size, blocos);
+    const primeiraFatia = 4 * blocosDaPrimeiraTela(tr.doc, estado.pageH);
+    editor.view.dispatch(revelarAte(tr, Math.max(revelados, primeiraFatia)).setMeta(META_RESTO, true).setMeta('addToHistory', false));
+  }
+
+  /**
+   * Puts `doc` in the editor as its new state (no history, no update). A
+   * long document (see `blocosDoInicio`) goes in with its first blocks
+   * only, and its rest follows in a task after two frames (the first
+   * screen drawn), or at once when something reads or changes the whole
+   * document first: a pointer pressed outside the text, a key with Ctrl,
+   * Alt or Meta or one that does not just type (`teclaPedeResto`), or a
+   * call to `completar`. A rest still waiting is dropped.
+   */
+  function porDocumento(doc) {
+    largarResto();
+    const n = blocosDoInicio(doc, pageSizePx(page).h);
+    let inicio = doc;
+    if (n < doc.childCount) {
+      let pos = 0;
+      for (let i = 0; i < n; i++) pos += doc.child(i).nodeSize;
+      inicio = doc.copy(doc.content.cut(0, pos));
+      const blocos = doc.content.cut(pos);
+      resto = {
+        blocos,
+        partes: totalDePartes(blocos),
+        quadro: 0,
+        relogio: null,
+        aoApontar: (e) => {
+          const alvo = e.target;
+          if (!(alvo instanceof Element) || !dom.contains(alvo) || alvo.closest('[contenteditable="false"]')) completar();
+        },
+        aoTeclar: (e) => {
+          if (teclaPedeResto(e)) completar();
+        },
+      };
+      const r = resto;
+      documento.addEventListener('pointerdown', r.aoApontar, true);
+      documento.addEventListener('keydown', r.aoTeclar, true);
+      r.quadro = requestAnimationFrame(() => {
+        r.quadro = requestAnimationFrame(() => {
+          r.relogio = setTimeout(() => { if (resto === r) completar(); }, 0);
+        });
+      });
+    }
+    editor.view.updateState(EditorState.create({ schema: editor.schema, doc: inicio, plugins: editor.state.plugins }));
+  }
 
   /**
    * Resolves once every page is laid out and stays so past one more
@@ -437,10 +526,15 @@ export function criarEditorPaginado(elemento, { snapshot = null, ganchos = {} } 
     /** Whether every page is laid out: every block in its place, the page breaks and the page count stand. */
     paginado,
     esperarPaginado,
+    porDocumento,
+    completar,
+    /** The blocks (a Fragment) of a long document's rest still waiting to follow its first blocks, or null. */
+    restoPendente: () => resto?.blocos ?? null,
     /** Share of the document laid out so far, from 0 to 1. */
     progressoPaginacao() {
       const { revelados, total } = progressoRevelacao(editor.state);
-      return total ? revelados / total : 1;
+      const todas = total + (resto?.partes ?? 0);
+      return todas ? revelados / todas : 1;
     },
     /**
      * Calls `fn(paginado)` whenever the layout becomes settled or
@@ -460,6 +554,7 @@ export function criarEditorPaginado(elemento, { snapshot = null, ganchos = {} } 
     },
     /** Prints every page: a document still laid out in slices is laid out whole first. */
     printDoc() {
+      completar();
       if (revelado()) {
         printDoc(vista);
         return;
@@ -468,6 +563,7 @@ export function criarEditorPaginado(elemento, { snapshot = null, ganchos = {} } 
     },
     paginarTudo,
     destroy() {
+      largarResto();
       observador.disconnect();
       agendador.cancelar();
       clearTimeout(fatias.relogio);

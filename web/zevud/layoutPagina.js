@@ -623,7 +623,7 @@ function partesDoBloco(bloco) {
   return bloco.type.name === 'table' ? Math.max(1, bloco.childCount) : 1;
 }
 
-/** The parts of `doc` laid out one by one (see `partesDoBloco`). */
+/** The parts of `doc` (a node or a fragment) laid out one by one (see `partesDoBloco`). */
 export function totalDePartes(doc) {
   let n = 0;
   doc.forEach((bloco) => { n += partesDoBloco(bloco); });
@@ -656,10 +656,38 @@ export function blocosDaPrimeiraTela(doc, pageH = 1123) {
       if (bloco.childCount === 0) n++;
     } else {
       n++;
-      altura += bloco.type.name === 'pageBreak' ? pageH : alturaEstimada(bloco);
+      altura += alturaDoBloco(bloco, pageH);
     }
   }
   return Math.max(n, 1);
+}
+
+/** Rough height of a top-level block not laid out yet: a page break takes a page, a table its rows. */
+function alturaDoBloco(bloco, pageH) {
+  if (bloco.type.name === 'pageBreak') return pageH;
+  if (bloco.type.name !== 'table') return alturaEstimada(bloco);
+  let altura = 0;
+  bloco.forEach((linha) => { altura += alturaEstimada(linha); });
+  return altura;
+}
+
+/** Top-level blocks past which a document goes into the editor in two steps (see `blocosDoInicio`). */
+const BLOCOS_DE_UMA_VEZ = 400;
+/** Pages of estimated height the first step holds: twice what the first screen shows (`blocosDaPrimeiraTela`). */
+const PAGINAS_DO_INICIO = 4;
+
+/**
+ * How many top-level blocks of `doc` go into the editor first: all of a
+ * document of up to 400 blocks, else those that fill about four pages of
+ * `pageH` by the same estimate as `blocosDaPrimeiraTela`, so the first
+ * screen is always among them; the rest follows once it is drawn.
+ */
+export function blocosDoInicio(doc, pageH = 1123) {
+  if (doc.childCount <= BLOCOS_DE_UMA_VEZ) return doc.childCount;
+  let altura = 0;
+  let n = 0;
+  for (; n < doc.childCount && altura < PAGINAS_DO_INICIO * pageH; n++) altura += alturaDoBloco(doc.child(n), pageH);
+  return n;
 }
 
 /**
@@ -780,6 +808,9 @@ export function progressoRevelacao(state) {
   if (!s) return { revelados: 1, total: 1 };
   return { revelados: Math.min(s.revelados, s.total), total: s.total };
 }
+
+/** `tr` with its document's first `n` parts laid out and the others waiting for their slices. */
+export const revelarAte = (tr, n) => tr.setMeta(chaveRevelacao, n);
 
 /** Lays out the first `n` parts (a transaction outside the history); all of them when `n` is Infinity. */
 export function revelar(view, n) {

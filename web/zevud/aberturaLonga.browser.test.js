@@ -2,8 +2,8 @@
 // chromium: its first blocks are in the editor and drawn before the rest
 // follows, and nothing reads a partial document: the rest comes in clean
 // and outside the undo history, typing before it and then saving writes
-// the typed text and the whole document, the draft written at the opening
-// is whole, and another document opened before the rest came holds only
+// the typed text and the whole document, a draft written before it is
+// whole, and another document opened before the rest came holds only
 // its own blocks. The page's animation frames can be held
 // (`reterQuadros`), which keeps the rest waiting as long as a test needs.
 import { test, before, after } from 'node:test';
@@ -144,19 +144,23 @@ test('digitar na primeira página antes do resto e salvar com Ctrl+B grava o tex
   await ctx.close();
 });
 
-test('o rascunho escrito na abertura, antes do resto, tem o documento inteiro e volta inteiro depois de recarregar', async () => {
+test('o rascunho escrito antes do resto tem o documento inteiro e volta inteiro depois de recarregar', async () => {
   const { p, ctx } = await novaPagina();
   await soltarRetido(p, 'Petição longa.docx', longo);
+  // Typing while the rest waits writes the draft after a pause, the rest still waiting.
+  await p.keyboard.type('Urgente. ');
+  await p.keyboard.press('Enter');
+  await p.waitForFunction((chave) => JSON.parse(localStorage.getItem(chave) ?? 'null')?.dirty === true, CHAVE_RASCUNHO, { polling: 50 });
   assert.ok((await documento(p)).textos.length < blocosLongo.length / 10);
+  const esperado = ['Urgente. ', ...blocosLongo];
   const rascunho = await p.evaluate((chave) => JSON.parse(localStorage.getItem(chave)), CHAVE_RASCUNHO);
-  assert.deepEqual(textosDosBlocos(rascunho.file.doc), blocosLongo);
+  assert.deepEqual(textosDosBlocos(rascunho.file.doc), esperado);
   await p.evaluate(() => window.soltarQuadros());
 
   await p.reload();
   await p.waitForFunction(() => document.getElementById('docTitle').textContent === 'Petição longa');
-  await p.waitForFunction((n) => document.getElementById('editor').editor.state.doc.childCount === n, blocosLongo.length);
-  const restaurado = await documento(p);
-  assert.deepEqual([restaurado.textos, restaurado.indicador], [blocosLongo, 'Salvo neste PC']);
+  await p.waitForFunction((n) => document.getElementById('editor').editor.state.doc.childCount === n, esperado.length);
+  assert.deepEqual((await documento(p)).textos, esperado);
   assert.deepEqual(p.erros, []);
   await ctx.close();
 });

@@ -241,11 +241,15 @@ export function criarCiclo(app) {
   const quadro = () => new Promise((ok) => requestAnimationFrame(ok));
   // "aberto" once the first screen of the opened document is drawn (two
   // frames after it is in the editor, which takes keys from then on),
-  // "paginado" once every page is laid out.
+  // "paginado" once every page is laid out. The opened document becomes
+  // the local draft only then: writing a long one takes tens of
+  // milliseconds the first screen need not wait for, and meanwhile the
+  // document is still in its file or its template.
   const anunciarAbertura = async () => {
     await quadro();
     await quadro();
     diag('aberto');
+    writeDraft();
     await app.vista.esperarPaginado();
     diag('paginado');
   };
@@ -284,7 +288,6 @@ export function criarCiclo(app) {
     Object.assign(estado, { fileRef: null, imported: false, overwriteConfirmed: false });
     markClean();
     setTitle('Documento1');
-    writeDraft();
     indicador(INDICADOR.rascunho);
     fecharBackstage();
     caretNoInicio();
@@ -303,7 +306,6 @@ export function criarCiclo(app) {
     Object.assign(estado, { fileRef: null, imported: false, overwriteConfirmed: false });
     markClean();
     setTitle(titleFromName(ref.name));
-    writeDraft();
     indicador(INDICADOR.rascunho);
     fecharBackstage();
     caretNoInicio();
@@ -316,7 +318,6 @@ export function criarCiclo(app) {
     Object.assign(estado, { fileRef: null, imported: false, overwriteConfirmed: false });
     markClean();
     setTitle(titleFromName(nome));
-    writeDraft();
     indicador(INDICADOR.rascunho);
     fecharBackstage();
     caretNoInicio();
@@ -335,7 +336,6 @@ export function criarCiclo(app) {
     markClean();
     setTitle(titleFromName(ref.name));
     addRecent(app.armazenamento, { title: estado.documentTitle, at: Date.now(), path: fileRef.path });
-    writeDraft();
     indicador(INDICADOR.salvo);
     fecharBackstage();
     anunciarAbertura();
@@ -371,7 +371,6 @@ export function criarCiclo(app) {
     Object.assign(estado, { fileRef: null, imported: false, overwriteConfirmed: false });
     markClean();
     setTitle(titleFromName(ref.name));
-    writeDraft();
     indicador(INDICADOR.rascunho);
     fecharBackstage();
     caretNoInicio();

@@ -238,6 +238,38 @@ public:
         return aberta;
     }
 
+    // WebKit's start without OpenGL drivers, for the same reason. The page
+    // is drawn without GPU compositing, yet WebKit starts EGL in this
+    // process when the web context is made (the DMA-BUF renderer's check)
+    // or, with that renderer off, when the page's process is launched (only
+    // to find the DRM render node it names to that process), and the page's
+    // process opens its own GDK display with GL: driver starts on the way
+    // to the first page. So the DMA-BUF renderer is off, the render node is
+    // named (the page's process would open it only to share GPU buffers,
+    // which nothing here makes, so the usual first node serves even on a
+    // machine without one) and GDK_GL reaches the page's process. This
+    // process keeps what it read then, and the page's process copies the
+    // environment when it is launched: the variables are set just before
+    // the web context is made and put back once the first load has launched
+    // the page's process, so one relaunched after a crash and every program
+    // started later get the user's environment as it was; a user's own
+    // value wins.
+    static constexpr const char* AMBIENTE_WEBKIT[][2] = {
+        {"WEBKIT_DISABLE_DMABUF_RENDERER", "1"},
+        {"WEBKIT_WEB_RENDER_DEVICE_FILE", "/dev/dri/renderD128"},
+        {"GDK_GL", "disable"},
+    };
+
+    static std::vector<const char*> definir_ambiente_webkit() {
+        std::vector<const char*> definidas;
+        for (const auto& [nome, valor] : AMBIENTE_WEBKIT) {
+            if (g_getenv(nome)) continue;
+            g_setenv(nome, valor, TRUE);
+            definidas.push_back(nome);
+        }
+        return definidas;
+    }
+
     // Restart: the window closes as on destroy, and the same program starts
     // again with the same arguments once this process has ended, so that
     // the new one never meets this one (single instance, storage locks).
@@ -324,6 +356,7 @@ private:
         webkit_memory_pressure_settings_set_memory_limit(pressao, LIMITE_MEMORIA_MB);
         webkit_memory_pressure_settings_set_kill_threshold(pressao, 0);
         webkit_website_data_manager_set_memory_pressure_settings(pressao);
+        auto ambiente_webkit = definir_ambiente_webkit();
         WebKitWebsiteDataManager* gerente = webkit_website_data_manager_new(
             "base-data-directory", dados, "base-cache-directory", cache, nullptr);
         g_free(dados);
@@ -382,6 +415,7 @@ private:
         // of the start: it starts before the window is made, and the page
         // runs its scripts only once this turn of the loop has ended.
         carregar_entrada();
+        for (const char* nome : ambiente_webkit) g_unsetenv(nome);
         marcar_etapa("carregar");
 
         m_janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);

@@ -11,7 +11,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
+#include <sstream>
 #include <thread>
 
 #include "shell/linux/pagina_apoio_test.hpp"
@@ -27,6 +29,33 @@ struct Marca {
 };
 
 using cs::teste::TabelaDeTeste;
+
+// The values of `nomes` in the environment the page's process (this
+// process's WebKitWebProcess child) was started with.
+std::map<std::string, std::optional<std::string>> ambiente_do_processo_da_pagina(
+    const std::map<std::string, std::optional<std::string>>& nomes) {
+    std::map<std::string, std::optional<std::string>> valores;
+    for (const auto& [nome, _] : nomes) valores[nome] = std::nullopt;
+    for (const auto& entrada : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream stat(entrada.path() / "stat");
+        std::string linha;
+        if (!std::getline(stat, linha)) continue;
+        auto abre = linha.find('('), fecha = linha.rfind(')');
+        if (abre == std::string::npos || fecha == std::string::npos) continue;
+        std::istringstream resto(linha.substr(fecha + 1));
+        std::string estado;
+        pid_t pai = 0;
+        resto >> estado >> pai;
+        if (pai != getpid() || linha.substr(abre + 1, fecha - abre - 1) != "WebKitWebProces") continue;
+        std::ifstream arquivo(entrada.path() / "environ");
+        for (std::string item; std::getline(arquivo, item, '\0');) {
+            auto igual = item.find('=');
+            if (igual != std::string::npos && valores.count(item.substr(0, igual)))
+                valores[item.substr(0, igual)] = item.substr(igual + 1);
+        }
+    }
+    return valores;
+}
 
 TEST(Janela, PaginaDeTesteFazOCircuitoCompleto) {
     auto pasta_dados = std::filesystem::temp_directory_path() / ("janela_test-" + std::to_string(getpid()));
@@ -47,22 +76,32 @@ TEST(Janela, PaginaDeTesteFazOCircuitoCompleto) {
     json janela_vista;
     bool gancho_rodou = false;
     bool reapareceu = false;
+    // GDK's and WebKit's start-up settings that keep OpenGL drivers out of
+    // the start, as this process's environment has them.
+    using Ambiente = std::map<std::string, std::optional<std::string>>;
     auto ambiente_gl = [] {
-        const char* v = g_getenv("GDK_GL");
-        return v ? std::optional<std::string>(v) : std::nullopt;
+        Ambiente valores;
+        for (const char* nome : {"GDK_GL", "WEBKIT_DISABLE_DMABUF_RENDERER", "WEBKIT_WEB_RENDER_DEVICE_FILE"}) {
+            const char* v = g_getenv(nome);
+            valores[nome] = v ? std::optional<std::string>(v) : std::nullopt;
+        }
+        return valores;
     };
     const auto gl_do_usuario = ambiente_gl();
-    std::optional<std::string> gl_no_gancho = "não lido";
+    Ambiente gl_no_gancho;
+    Ambiente gl_da_pagina;
     cs::Construtor construtor;
     construtor.gerenciar<Marca>();
     construtor.gancho_preparacao([&](cs::Aplicativo& app) {
         // A slow hook: the page's first command must still wait for it.
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         app.estado<Marca>()->valor = "preenchido pelo gancho";
-        // GDK's start-up setting is gone: what the program starts from here
+        // The start-up settings are gone: what the program starts from here
         // on (the page's process, a restart, a file's default program) gets
         // the user's environment.
         gl_no_gancho = ambiente_gl();
+        // The page's process was launched with them.
+        gl_da_pagina = ambiente_do_processo_da_pagina(gl_do_usuario);
         // The hook runs after window "main" was created.
         GList* janelas = gtk_window_list_toplevels();
         for (GList* l = janelas; l; l = l->next) {
@@ -121,6 +160,11 @@ TEST(Janela, PaginaDeTesteFazOCircuitoCompleto) {
     EXPECT_TRUE(gancho_rodou);
     EXPECT_TRUE(reapareceu);
     EXPECT_EQ(gl_no_gancho, gl_do_usuario);
+    for (const auto& [nome, valor] : gl_do_usuario)
+        if (valor)
+            EXPECT_EQ(gl_da_pagina[nome], valor) << nome;
+        else
+            EXPECT_TRUE(gl_da_pagina[nome].has_value()) << nome;
     EXPECT_EQ(janela_vista, json({{"titulo", "Teste"},
                                   {"largura", 1280},
                                   {"altura", 820},

@@ -38,6 +38,34 @@ function armazenamentoLocal() {
 
 const raiz = document.getElementById('app');
 
+/**
+ * On the desktop the close question goes in place, and the file named on
+ * the command line is asked for and read, while the window is built: the
+ * document then goes into the editor with no frame of the empty one
+ * between. Until the document's life exists a close request has nothing
+ * to ask about. Answers {ref, falha}: the file read, or why it was not.
+ */
+async function prepararPartida() {
+  const { invocar, aoPedirFechamento, janela } = await import('../shared/hospedeiro.js');
+  const fechamento = aoPedirFechamento((pedido) => app.ciclo?.aoFechar(pedido, {
+    destruir: () => janela.destruir(),
+    guardarAgora: () => app.recuperacao.guardarAgora(),
+  }));
+  const caminho = await invocar('take_pending_file').catch(() => null);
+  let falha = null;
+  const ref = typeof caminho === 'string' && caminho
+    ? await readPath(caminho, (texto) => { falha = texto; })
+    : null;
+  await fechamento;
+  return { ref, falha };
+}
+const partida = isDesktop
+  ? prepararPartida().catch((e) => {
+    console.error(`partida: ${e}`);
+    return { ref: null, falha: null };
+  })
+  : null;
+
 // Gives the main editor the keyboard back, with its caret.
 function focarEditor() {
   const ed = app.vista?.editor;
@@ -267,19 +295,11 @@ window.addEventListener('drop', (e) => {
 provarCanal(null).catch((e) => console.error(`canal: ${e}`));
 
 if (isDesktop) {
-  // 6. The file named on the command line, then the close question.
+  // 6. The file named on the command line (read while the window was built), else the empty document.
   (async () => {
     try {
-      const { invocar, aoPedirFechamento, janela } = await import('../shared/hospedeiro.js');
-      const caminho = await invocar('take_pending_file').catch(() => null);
-      const ref = typeof caminho === 'string' && caminho
-        ? await readPath(caminho, avisarFalhaDeLeitura)
-        : null;
-      // The close question is in place before any message of the opening waits for the user.
-      await aoPedirFechamento((pedido) => ciclo.aoFechar(pedido, {
-        destruir: () => janela.destruir(),
-        guardarAgora: () => app.recuperacao.guardarAgora(),
-      }));
+      const { ref, falha } = await partida;
+      if (falha) avisarFalhaDeLeitura(falha);
       if (!ref) ciclo.diag('pronto');
       else await ciclo.openDocument(ref);
     } catch (e) {

@@ -96,6 +96,8 @@ async function lerBlocos(el, ctx) {
  */
 function numeracaoComoTexto(raiz, ctx) {
   const ids = new Set();
+  // A package without lists has no level to find: the pass is skipped.
+  if (ctx.num.nums.size === 0) return ids;
   for (const p of descendentes(raiz, 'p')) {
     const direto = lerPPr(filho(p, 'pPr'));
     const cadeia = cadeiaEstilos(ctx.styles, direto.styleId ?? ctx.padraoParagrafo);

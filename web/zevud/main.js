@@ -10,6 +10,7 @@ import '../shared/recuperacao/recuperacao.css';
 import './casca.css';
 import { montarMoldura } from '../shared/moldura.js';
 import { provarCanal } from '../shared/provaCanal.js';
+import { aoPedirFechamento, invocar, janela } from '../shared/hospedeiro.js';
 import { ControladorConta } from '../shared/servicosPrograma.js';
 import { criarRecuperacao } from '../shared/recuperacao/interface.js';
 import { isDesktop, openFile, readPath, saveFile } from '../shared/io.js';
@@ -46,7 +47,6 @@ const raiz = document.getElementById('app');
  * to ask about. Answers {ref, falha}: the file read, or why it was not.
  */
 async function prepararPartida() {
-  const { invocar, aoPedirFechamento, janela } = await import('../shared/hospedeiro.js');
   const fechamento = aoPedirFechamento((pedido) => app.ciclo?.aoFechar(pedido, {
     destruir: () => janela.destruir(),
     guardarAgora: () => app.recuperacao.guardarAgora(),

@@ -12,13 +12,12 @@ import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { DOMParser } from '@xmldom/xmldom';
 import { caixaAberta as caixa, escolherNaCaixa as escolher, servirWeb, abrirNavegador, RAIZ } from '../../tests/harness/navegador.js';
-import { abrirZevud } from './testes/janelaZevud.js';
+import { abrirZevud, soltarArquivo as soltar } from './testes/janelaZevud.js';
 import { docxLongo } from './testes/docxLongo.js';
 import { importDocx } from './leitorDocx.js';
 import { CHAVE_RASCUNHO } from './arquivos.js';
 
 const FIXTURES = join(RAIZ, 'web', 'zevud', 'testes', 'fixtures');
-const b64 = (bytes) => Buffer.from(bytes).toString('base64');
 
 // Frames asked for while `reterQuadros` is set wait in a queue until `soltarQuadros()`.
 const QUADROS_RETIDOS = () => {
@@ -68,15 +67,6 @@ async function linha(p, marca, desde = 0) {
     if (achada) return JSON.parse(achada.slice(prefixo.length));
   }
   throw new Error(`sem a linha "${marca}"`);
-}
-
-function soltar(p, nome, bytes) {
-  return p.evaluate(({ nome, dados }) => {
-    const u8 = Uint8Array.from(atob(dados), (c) => c.charCodeAt(0));
-    const dt = new DataTransfer();
-    dt.items.add(new File([u8], nome));
-    document.getElementById('scroll').dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
-  }, { nome, dados: b64(bytes) });
 }
 
 /** The main editor's blocks' texts, dirty state and the save indicator. */

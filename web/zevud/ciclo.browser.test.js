@@ -8,10 +8,9 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { caixaAberta as caixa, escolherNaCaixa as escolher, servirWeb, abrirNavegador, abrirPagina, RAIZ } from '../../tests/harness/navegador.js';
-import { abrirZevud } from './testes/janelaZevud.js';
+import { abrirZevud, soltarArquivo as soltar } from './testes/janelaZevud.js';
 
 const DOCX = join(RAIZ, 'web', 'zevud', 'fixtures', 'docx');
-const b64 = (bytes) => Buffer.from(bytes).toString('base64');
 
 let servidor, navegador;
 before(async () => { servidor = await servirWeb(); navegador = await abrirNavegador(); });
@@ -29,15 +28,6 @@ const estado = (p) => p.evaluate(() => ({
   texto: document.querySelector('.ProseMirror').innerText.trim(),
   janela: document.title,
 }));
-
-function soltar(p, nome, bytes) {
-  return p.evaluate(({ nome, dados }) => {
-    const u8 = Uint8Array.from(atob(dados), (c) => c.charCodeAt(0));
-    const dt = new DataTransfer();
-    dt.items.add(new File([u8], nome));
-    document.getElementById('scroll').dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
-  }, { nome, dados: b64(bytes) });
-}
 
 
 test('digitar logo na partida conta; o rascunho volta depois de recarregar, como alterado', async () => {

@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import JSZip from 'jszip';
 import { caixaAberta as caixa, escolherNaCaixa as escolher, servirWeb, abrirNavegador } from '../../../tests/harness/navegador.js';
-import { abrirZevud } from '../testes/janelaZevud.js';
+import { abrirZevud, soltarArquivo as soltar } from '../testes/janelaZevud.js';
 import { AVISOS_DOC, MENSAGENS_DOC } from './importar.js';
 
 const ler = (nome) => readFileSync(new URL(`./fixtures/${nome}`, import.meta.url));
@@ -20,15 +20,6 @@ after(async () => { await navegador?.close(); await servidor?.fechar(); });
 async function novaPagina() {
   const ctx = await navegador.newContext({ viewport: { width: 1400, height: 900 } });
   return { p: await abrirZevud(ctx, `${servidor.url}/index.html`), ctx };
-}
-
-function soltar(p, nome, bytes) {
-  return p.evaluate(({ nome, dados }) => {
-    const u8 = Uint8Array.from(atob(dados), (c) => c.charCodeAt(0));
-    const dt = new DataTransfer();
-    dt.items.add(new File([u8], nome));
-    document.getElementById('scroll').dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
-  }, { nome, dados: b64(bytes) });
 }
 
 const estado = (p) => p.evaluate(() => ({

@@ -1,6 +1,6 @@
 // The built word processor page in a chromium context, for the page tests:
 // file pickers that keep and hand over bytes, and the page opened with its
-// errors collected in `p.erros`.
+// errors collected in `p.erros`; files dropped on it as from the desktop.
 import { SELETORES_FALSOS } from '../../../tests/harness/navegador.js';
 
 /** Opens `url` in a new page of `ctx` and waits for the editor. */
@@ -13,4 +13,14 @@ export async function abrirZevud(ctx, url) {
   await p.goto(url);
   await p.waitForFunction(() => document.getElementById('saveState')?.textContent && document.querySelector('.ProseMirror'));
   return p;
+}
+
+/** Drops a file named `nome` holding `bytes` on the page's document area, as a file dragged from the desktop. */
+export function soltarArquivo(p, nome, bytes) {
+  return p.evaluate(({ nome, dados }) => {
+    const u8 = Uint8Array.from(atob(dados), (c) => c.charCodeAt(0));
+    const dt = new DataTransfer();
+    dt.items.add(new File([u8], nome));
+    document.getElementById('scroll').dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
+  }, { nome, dados: Buffer.from(bytes).toString('base64') });
 }

@@ -384,6 +384,11 @@ export function criarCiclo(app) {
    * Opens a file (`RefArquivo` with its bytes), asking for one when none is
    * given. The document on screen changes only after a successful read.
    */
+  /** A Word document about to be opened by its name: its reader starts loading. */
+  function prepararAbertura(nome) {
+    if (/\.(docx|dotx|docm|dotm|doc|dot)$/i.test(nome)) carregarLeitor().catch(() => {});
+  }
+
   async function openDocument(dado) {
     if (interno.abrindo) return;
     interno.abrindo = true;
@@ -620,6 +625,7 @@ export function criarCiclo(app) {
     writeDraft,
     replaceDocument,
     openDocument,
+    prepararAbertura,
     abrirSoltos,
     loadAsNew,
     confirmNew,

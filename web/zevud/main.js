@@ -53,16 +53,16 @@ async function prepararPartida() {
   }));
   const caminho = await invocar('take_pending_file').catch(() => null);
   let falha = null;
-  const ref = typeof caminho === 'string' && caminho
-    ? await readPath(caminho, (texto) => { falha = texto; })
+  const lido = typeof caminho === 'string' && caminho
+    ? readPath(caminho, (texto) => { falha = texto; })
     : null;
-  await fechamento;
-  return { ref, falha };
+  const arquivo = Promise.all([lido, fechamento]).then(([ref]) => ({ ref, falha }));
+  return { caminho: lido ? caminho : null, arquivo };
 }
 const partida = isDesktop
   ? prepararPartida().catch((e) => {
     console.error(`partida: ${e}`);
-    return { ref: null, falha: null };
+    return { caminho: null, arquivo: Promise.resolve({ ref: null, falha: null }) };
   })
   : null;
 
@@ -298,7 +298,10 @@ if (isDesktop) {
   // 6. The file named on the command line (read while the window was built), else the empty document.
   (async () => {
     try {
-      const { ref, falha } = await partida;
+      const { caminho, arquivo } = await partida;
+      // The document's reader loads while its bytes are on their way.
+      if (caminho) ciclo.prepararAbertura(caminho);
+      const { ref, falha } = await arquivo;
       if (falha) avisarFalhaDeLeitura(falha);
       if (!ref) ciclo.diag('pronto');
       else await ciclo.openDocument(ref);

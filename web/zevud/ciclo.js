@@ -380,15 +380,15 @@ export function criarCiclo(app) {
       + `<p>A aparência pode não ficar idêntica: confira o texto antes de usar.</p>${lista}`);
   }
 
+  /** A Word document about to be opened by its name: its reader starts loading. */
+  function prepararAbertura(nome) {
+    if (['docx', 'dotx', 'docm', 'dotm', 'doc', 'dot'].includes(extensao(nome))) carregarLeitor().catch(() => {});
+  }
+
   /**
    * Opens a file (`RefArquivo` with its bytes), asking for one when none is
    * given. The document on screen changes only after a successful read.
    */
-  /** A Word document about to be opened by its name: its reader starts loading. */
-  function prepararAbertura(nome) {
-    if (/\.(docx|dotx|docm|dotm|doc|dot)$/i.test(nome)) carregarLeitor().catch(() => {});
-  }
-
   async function openDocument(dado) {
     if (interno.abrindo) return;
     interno.abrindo = true;

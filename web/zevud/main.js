@@ -41,10 +41,11 @@ const raiz = document.getElementById('app');
 
 /**
  * On the desktop the close question goes in place, and the file named on
- * the command line is asked for and read, while the window is built: the
- * document then goes into the editor with no frame of the empty one
- * between. Until the document's life exists a close request has nothing
- * to ask about. Answers {ref, falha}: the file read, or why it was not.
+ * the command line is asked for and read, while the window is built, not
+ * after it. Until the document's life exists a close request has nothing
+ * to ask about. Answers {caminho, arquivo}: the path being read (null when
+ * none was named), and the promise of {ref, falha}, the file read or why
+ * it was not, once the close question is in place too.
  */
 async function prepararPartida() {
   const fechamento = aoPedirFechamento((pedido) => app.ciclo?.aoFechar(pedido, {

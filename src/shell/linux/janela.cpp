@@ -231,11 +231,28 @@ public:
     // later get the user's environment as it was, and a user's own GDK_GL
     // wins.
     static bool abrir_tela() {
-        bool definir = !g_getenv("GDK_GL");
-        if (definir) g_setenv("GDK_GL", "disable", TRUE);
+        static constexpr const char* AMBIENTE_GDK[][2] = {{"GDK_GL", "disable"}};
+        auto definidas = definir_ambiente(AMBIENTE_GDK);
         bool aberta = gtk_init_check(nullptr, nullptr);
-        if (definir) g_unsetenv("GDK_GL");
+        restaurar_ambiente(definidas);
         return aberta;
+    }
+
+    // Sets each of `variaveis` ({name, value}) the user has not set; answers
+    // the names set, which `restaurar_ambiente` takes out again.
+    template <std::size_t N>
+    static std::vector<const char*> definir_ambiente(const char* const (&variaveis)[N][2]) {
+        std::vector<const char*> definidas;
+        for (const auto& [nome, valor] : variaveis) {
+            if (g_getenv(nome)) continue;
+            g_setenv(nome, valor, TRUE);
+            definidas.push_back(nome);
+        }
+        return definidas;
+    }
+
+    static void restaurar_ambiente(const std::vector<const char*>& definidas) {
+        for (const char* nome : definidas) g_unsetenv(nome);
     }
 
     // WebKit's start without OpenGL drivers, for the same reason. The page
@@ -259,16 +276,6 @@ public:
         {"WEBKIT_WEB_RENDER_DEVICE_FILE", "/dev/dri/renderD128"},
         {"GDK_GL", "disable"},
     };
-
-    static std::vector<const char*> definir_ambiente_webkit() {
-        std::vector<const char*> definidas;
-        for (const auto& [nome, valor] : AMBIENTE_WEBKIT) {
-            if (g_getenv(nome)) continue;
-            g_setenv(nome, valor, TRUE);
-            definidas.push_back(nome);
-        }
-        return definidas;
-    }
 
     // Restart: the window closes as on destroy, and the same program starts
     // again with the same arguments once this process has ended, so that
@@ -356,7 +363,7 @@ private:
         webkit_memory_pressure_settings_set_memory_limit(pressao, LIMITE_MEMORIA_MB);
         webkit_memory_pressure_settings_set_kill_threshold(pressao, 0);
         webkit_website_data_manager_set_memory_pressure_settings(pressao);
-        auto ambiente_webkit = definir_ambiente_webkit();
+        auto ambiente_webkit = definir_ambiente(AMBIENTE_WEBKIT);
         WebKitWebsiteDataManager* gerente = webkit_website_data_manager_new(
             "base-data-directory", dados, "base-cache-directory", cache, nullptr);
         g_free(dados);
@@ -415,7 +422,7 @@ private:
         // of the start: it starts before the window is made, and the page
         // runs its scripts only once this turn of the loop has ended.
         carregar_entrada();
-        for (const char* nome : ambiente_webkit) g_unsetenv(nome);
+        restaurar_ambiente(ambiente_webkit);
         marcar_etapa("carregar");
 
         m_janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);

@@ -61,7 +61,8 @@ export function programasPilotados(pasta, trabalho) {
 
 /**
  * The first state line ("estado: {json}") the page reports from now on, or
- * the last one already seen, for which `pred` holds.
+ * the last one already seen, for which `pred` holds. A wait that fails
+ * names the last state the page reported.
  */
 export function esperarEstado(p, pred, rotulo, ms = 20000) {
   const estados = p.eventos.filter((e) => e.texto?.includes('estado: '));
@@ -69,7 +70,10 @@ export function esperarEstado(p, pred, rotulo, ms = 20000) {
   const ler = (e) => JSON.parse(e.texto.slice(e.texto.indexOf('estado: ') + 8));
   if (ultimo && pred(ler(ultimo))) return Promise.resolve(ler(ultimo));
   return p.esperar((e) => typeof e.texto === 'string' && e.texto.includes('estado: ') && !estados.includes(e) && pred(ler(e)), ms)
-    .then(ler, (erro) => { throw new Error(`${rotulo}: ${ultimo?.texto}\n${erro.message.slice(0, 400)}`); });
+    .then(ler, (erro) => {
+      const agora = p.eventos.filter((e) => e.texto?.includes('estado: ')).at(-1);
+      throw new Error(`${rotulo}: ${agora?.texto}\n${erro.message.slice(0, 400)}`);
+    });
 }
 
 /**

@@ -31,8 +31,10 @@ before(async () => {
 });
 after(() => removerPasta(pasta));
 
-// Reports every new state in one console line, with the bookmark rows' centres.
+// Reports every new state in one console line, with the bookmark rows' centres
+// and the text of the row under the pointer.
 const OBSERVAR = observarEstado(`{
+  sob: window.rotuloSobPonteiro ?? null,
   pagina: document.getElementById('stPag').textContent,
   barra: document.querySelector('.busca-pdf.aberta') != null,
   focoNaBarra: document.activeElement?.getAttribute('aria-label') === 'Buscar no PDF',
@@ -43,7 +45,12 @@ const OBSERVAR = observarEstado(`{
     const r = m.getBoundingClientRect();
     return { t: m.textContent, x: Math.round(r.left + 40), y: Math.round(r.top + r.height / 2), atual: m.classList.contains('atual') };
   }),
-}`);
+}`) + `
+document.addEventListener('mouseover', (e) => {
+  window.rotuloSobPonteiro = e.target.closest?.('.m')?.textContent ?? e.target.nodeName;
+  relatar();
+});
+`;
 
 test('no programa de verdade: Ctrl+F, digitar, Enter vai às páginas dos achados; Marcadores leva à página do item', { timeout: 180000 }, async () => {
   const p = await programaPilotado('a', OBSERVAR, ['marcadores.pdf']);
@@ -91,7 +98,10 @@ test('no programa de verdade: Ctrl+F, digitar, Enter vai às páginas dos achado
     const aberto = await esperarEstado(p, (e) => e.marcadores.length === 6, 'painel');
     assert.deepEqual(aberto.marcadores.map((m) => m.t), ['(sem título)', 'Nomeado', 'Por índice', '▾Fundo', '▾Nível 1', 'Nível 2']);
     const nomeado = aberto.marcadores[1];
-    await xdotool('mousemove', '--window', janela, String(nomeado.x), String(nomeado.y), 'click', '1');
+    // The click waits until the page sees the pointer over the row.
+    await xdotool('mousemove', '--window', janela, String(nomeado.x), String(nomeado.y));
+    await esperarEstado(p, (e) => e.sob === 'Nomeado', 'ponteiro no item');
+    await xdotool('click', '1');
     await esperarEstado(p, (e) => e.pagina === 'Página 3 de 3' && e.marcadores[1]?.atual, 'clique no item');
     await esperarMs(500);
     await esperarTela('pdf-marcadores.png', () => true);

@@ -105,12 +105,16 @@ export async function construir({ destino = DESTINO, marcas = false } = {}) {
   });
 
   // The workers, classic scripts: the one that writes the PDF program's
-  // annotated copy and the one that opens the spreadsheet's XLSX packages.
+  // annotated copy, the one that opens the spreadsheet's XLSX packages and
+  // the one that reads the word processor's documents. What they bundle
+  // goes into the notices too.
+  const entradasTrabalhadores = {};
   for (const [entrada, saida] of [
     [['pdf', 'anotacoes', 'trabalhador-copia.js'], 'copia-anotada.js'],
     [['vadevira', 'arquivos', 'trabalhadorXlsx.js'], 'leitor-xlsx.js'],
+    [['zevud', 'docx', 'trabalhadorDocx.js'], 'leitor-docx.js'],
   ]) {
-    await build({
+    const { metafile: doTrabalhador } = await build({
       entryPoints: [join(raiz, 'web', ...entrada)],
       bundle: true,
       format: 'iife',
@@ -119,7 +123,9 @@ export async function construir({ destino = DESTINO, marcas = false } = {}) {
       minify: process.env.CORVALINDO_WEB_DEBUG ? false : true,
       legalComments: 'none',
       logLevel: 'warning',
+      metafile: true,
     });
+    Object.assign(entradasTrabalhadores, doTrabalhador.inputs);
   }
 
   for (const { pagina, pasta } of PAGINAS) {
@@ -136,7 +142,7 @@ export async function construir({ destino = DESTINO, marcas = false } = {}) {
   const { version } = JSON.parse(await readFile(join(raiz, 'package.json'), 'utf8'));
   await writeFile(join(destino, 'avisos-terceiros.txt'), await gerarAvisos({
     raiz,
-    metafile: { ...metafile, inputs: { ...metafile.inputs, ...excelJs.entradas() } },
+    metafile: { ...metafile, inputs: { ...metafile.inputs, ...entradasTrabalhadores, ...excelJs.entradas() } },
     copias: [...COPIAS.map(([de]) => de), ...VENDOR_MODULO.map(([de]) => de)].filter((de) => existsSync(join(raiz, de))),
     avisosExtras: ['web/assets/fonts/LICENCAS.txt'],
     versao: version,

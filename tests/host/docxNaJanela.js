@@ -4,7 +4,7 @@
 // reports what came back. Used by the reader's host test and benchmark.
 import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { dirname, join } from 'node:path';
 import { build } from 'esbuild';
 import { RAIZ, iniciarPrograma, processosDePagina } from './programa.js';
 
@@ -47,8 +47,8 @@ function memoriaDaPagina(pid) {
 /**
  * Runs the page script `entrada` (bundled from the repository's root) in
  * the test build of the host, with `casos.json` holding `descricao` and
- * each of `arquivos` ({nome, bytes}) beside it. The script reports with a
- * console line "resultado: <JSON>". Resolves with {resultados, eventos,
+ * each of `arquivos` ({nome, bytes}; the name may hold folders) beside
+ * it. The script reports with a console line "resultado: <JSON>". Resolves with {resultados, eventos,
  * picoKb}: that JSON, the host's diagnostic lines and the web process's
  * peak memory in kB.
  */
@@ -68,7 +68,10 @@ export async function rodarNaJanela({ entrada, nome, descricao, arquivos = [], m
     });
     writeFileSync(join(paginas, `${nome}.html`), `<!doctype html><html lang="pt-BR"><head><meta charset="utf-8">
 <title>${nome}</title><script type="module" src="${nome}.js"></script></head><body></body></html>`);
-    for (const a of arquivos) writeFileSync(join(paginas, a.nome), a.bytes);
+    for (const a of arquivos) {
+      mkdirSync(dirname(join(paginas, a.nome)), { recursive: true });
+      writeFileSync(join(paginas, a.nome), a.bytes);
+    }
     writeFileSync(join(paginas, 'casos.json'), JSON.stringify(descricao));
 
     const p = iniciarPrograma('teste-host', {

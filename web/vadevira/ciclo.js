@@ -5,6 +5,7 @@
 // writer are loaded when first needed.
 import { choose, esc } from '../shared/uiComum.js';
 import { readPath } from '../shared/io.js';
+import { esperarCarregado } from '../shared/trabalhador.js';
 import { ganchoRecuperacao } from '../shared/recuperacao/interface.js';
 import {
   CHAVE_RASCUNHO, CSV_FILTER, NOME_NOVO, OPEN_FILTER, PRIMEIRA_FOLHA, XLSX_FILTER, descritorNovo, draftSnapshot,
@@ -54,8 +55,6 @@ function textoDoErro(e, padrao) {
   return (e && typeof e.message === 'string' && e.message) || (e ? String(e) : padrao);
 }
 
-const ESPERA_TRABALHADOR_MS = 1000;
-
 // The XLSX reader and its library, loading; a failure here is met again,
 // and reported, by the open itself.
 function carregarLeitorXlsx() {
@@ -85,7 +84,7 @@ export async function lerArquivoDaPartida() {
       leitura = trabalho.pacote;
       leitura.catch(() => {});
       // The page builds itself once the worker has its script, for a second at most.
-      await Promise.race([trabalho.carregado, new Promise((ok) => { setTimeout(ok, ESPERA_TRABALHADOR_MS); })]);
+      await esperarCarregado(trabalho.carregado);
       // The reader and its library come while the page builds itself and
       // the worker unpacks (not before: the worker's script comes first).
       carregarLeitorXlsx();

@@ -22,6 +22,9 @@ export const CHAVE_RECENTES = 'editor.recents';
 /** Extensions a dropped file may have to be opened. */
 export const EXTENSOES_SOLTAR = Object.freeze(['docx', 'dotx', 'doc', 'dot', 'docm', 'pdf', 'txt']);
 
+/** Extensions of the names a Word document may have: its reader is made ready ahead of it. */
+export const EXTENSOES_WORD = Object.freeze(['docx', 'dotx', 'docm', 'dotm', 'doc', 'dot']);
+
 const ASSINATURA_COMPOSTO = [0xd0, 0xcf, 0x11, 0xe0, 0xa1, 0xb1, 0x1a, 0xe1];
 
 function bytesDe(dados) {

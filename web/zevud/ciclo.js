@@ -10,7 +10,7 @@ import {
   contentWidthPx, defaultPageSetup, emptyDoc, isEmptyBlocks, normalizeHeaderFooter, snapshot as snapshotDe,
 } from './modelo.js';
 import {
-  CHAVE_RASCUNHO, EXTENSOES_SOLTAR, FILTRO_ABRIR, FILTRO_SALVAR, LIMITE_ARQUIVO, LIMITE_TEXTO, addRecent, extensao,
+  CHAVE_RASCUNHO, EXTENSOES_SOLTAR, EXTENSOES_WORD, FILTRO_ABRIR, FILTRO_SALVAR, LIMITE_ARQUIVO, LIMITE_TEXTO, addRecent, extensao,
   importText, lerRascunho, rotaDeAbertura, titleFromName,
 } from './arquivos.js';
 
@@ -279,11 +279,23 @@ export function criarCiclo(app) {
     return aviso('Este arquivo não foi aberto', html);
   }
 
-  /** Opens the bytes of a .docx or .dotx as a new untitled document. Failures go to the caller. */
-  async function loadAsNew(bytes) {
-    indicador(INDICADOR.abrindo);
+  // What importDocx gives for the bytes: the reading a worker made of them
+  // meanwhile (`leitura`, the file named at start), else the page's own.
+  async function lerDocx(bytes, leitura) {
+    const lido = await leitura;
+    if (lido) return lido;
     const { importDocx } = await carregarLeitor();
-    const lido = await importDocx(bytes);
+    return importDocx(bytes);
+  }
+
+  /**
+   * Opens the bytes of a .docx or .dotx as a new untitled document, with
+   * the reading `leitura` a worker made of them, if any. Failures go to
+   * the caller.
+   */
+  async function loadAsNew(bytes, leitura = null) {
+    indicador(INDICADOR.abrindo);
+    const lido = await lerDocx(bytes, leitura);
     replaceDocument(lido);
     Object.assign(estado, { fileRef: null, imported: false, overwriteConfirmed: false });
     markClean();
@@ -324,10 +336,10 @@ export function criarCiclo(app) {
     anunciarAbertura();
   }
 
+  /** Opens a .docx `ref`, with the reading a worker made of its bytes (`ref.leitura`), if any. */
   async function abrirDocx(ref) {
     indicador(INDICADOR.abrindo);
-    const { importDocx } = await carregarLeitor();
-    const lido = await importDocx(ref.data);
+    const lido = await lerDocx(ref.data, ref.leitura);
     replaceDocument(lido);
     const fileRef = { name: ref.name };
     if (ref.path) fileRef.path = ref.path;
@@ -382,7 +394,7 @@ export function criarCiclo(app) {
 
   /** A Word document about to be opened by its name: its reader starts loading. */
   function prepararAbertura(nome) {
-    if (['docx', 'dotx', 'docm', 'dotm', 'doc', 'dot'].includes(extensao(nome))) carregarLeitor().catch(() => {});
+    if (EXTENSOES_WORD.includes(extensao(nome))) carregarLeitor().catch(() => {});
   }
 
   /**
@@ -431,7 +443,7 @@ export function criarCiclo(app) {
         return;
       }
       if (!(await confirmOpenOther())) return;
-      if (rota === 'pacoteNovo') await loadAsNew(ref.data);
+      if (rota === 'pacoteNovo') await loadAsNew(ref.data, ref.leitura);
       else await abrirDocx(ref);
     } catch (e) {
       indicador(INDICADOR.erroAbrir);

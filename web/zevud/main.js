@@ -19,7 +19,9 @@ import { construtoresRibbon, ehMac } from '../shared/ribbon.js';
 import { criarEditorPaginado } from './editorPaginado.js';
 import { CONTEXTUAIS, PRODUCT_NAME, adicionarIcones, montarCasca } from './casca.js';
 import { criarCiclo } from './ciclo.js';
-import { EXTENSOES_SOLTAR } from './arquivos.js';
+import { EXTENSOES_SOLTAR, EXTENSOES_WORD, extensao, rotaDeAbertura } from './arquivos.js';
+import { iniciarLeitorDocx } from './docx/leituraEmTrabalhador.js';
+import { esperarCarregado } from '../shared/trabalhador.js';
 import { caminhoSolto, enderecosSoltos } from './soltarCaminho.js';
 import { criarTabelas } from './comandos.js';
 import { criarFaixa } from './faixa.js';
@@ -46,22 +48,48 @@ const raiz = document.getElementById('app');
  * to ask about. Answers {caminho, arquivo}: the path being read (null when
  * none was named), and the promise of {ref, falha}, the file read or why
  * it was not, once the close question is in place too.
+ *
+ * A Word document's bytes come before the window is built: a worker reads
+ * them meanwhile (`ref.leitura`, see iniciarLeitorDocx), and the window
+ * is built once the worker has its script, which the page's thread
+ * brings, for a second at most.
  */
 async function prepararPartida() {
   const fechamento = aoPedirFechamento((pedido) => app.ciclo?.aoFechar(pedido, {
     destruir: () => janela.destruir(),
     guardarAgora: () => app.recuperacao.guardarAgora(),
   }));
-  const caminho = await invocar('take_pending_file').catch(() => null);
-  let falha = null;
-  const lido = typeof caminho === 'string' && caminho
-    ? readPath(caminho, (texto) => { falha = texto; })
-    : null;
-  const arquivo = Promise.all([lido, fechamento]).then(([ref]) => ({ ref, falha }));
-  return { caminho: lido ? caminho : null, arquivo };
+  // The worker gets its script while the host answers; it is ended unless a Word document comes.
+  const leitor = iniciarLeitorDocx();
+  let leitura = null;
+  try {
+    const caminho = await invocar('take_pending_file').catch(() => null);
+    let falha = null;
+    const lido = typeof caminho === 'string' && caminho
+      ? readPath(caminho, (texto) => { falha = texto; })
+      : null;
+    if (lido && EXTENSOES_WORD.includes(extensao(caminho))) {
+      const ref = await lido;
+      // The path is taken: from here on nothing may fail, or the file would not be opened.
+      try {
+        const { rota } = ref ? rotaDeAbertura(ref.name, ref.data) : {};
+        if (rota === 'docx' || rota === 'pacoteNovo') {
+          leitura = leitor.ler(ref.data);
+          ref.leitura = leitura;
+          await esperarCarregado(leitor.carregado);
+        }
+      } catch (e) {
+        console.error(`partida: ${e}`);
+      }
+    }
+    const arquivo = Promise.all([lido, fechamento]).then(([ref]) => ({ ref, falha }));
+    return { caminho: lido ? caminho : null, arquivo };
+  } finally {
+    if (!leitura) leitor.encerrar();
+  }
 }
 const partida = isDesktop
-  ? prepararPartida().catch((e) => {
+  ? await prepararPartida().catch((e) => {
     console.error(`partida: ${e}`);
     return { caminho: null, arquivo: Promise.resolve({ ref: null, falha: null }) };
   })

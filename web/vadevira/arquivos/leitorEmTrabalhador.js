@@ -3,6 +3,7 @@
 // library's pass, off the page's thread.
 import { ErroArquivo } from './erros.js';
 import { PacoteXlsx } from './pacoteXlsx.js';
+import { trabalhoEmTrabalhador } from '../../shared/trabalhador.js';
 
 /** Where the page finds the worker that opens XLSX packages. */
 export const ENDERECO_LEITOR_XLSX = 'js/leitor-xlsx.js';
@@ -26,33 +27,11 @@ function restaurado(estado, dados) {
  * itself; it rejects with the ErroArquivo of a refused file, the same the
  * page's own reading gives.
  */
-export function abrirPacoteEmTrabalhador(dados, { janela = globalThis } = {}) {
-  let trabalhador;
-  try {
-    const base = janela.document?.baseURI ?? janela.location?.href;
-    trabalhador = new janela.Worker(new URL(ENDERECO_LEITOR_XLSX, base).href);
-  } catch {
-    return { carregado: Promise.resolve(), pacote: Promise.resolve(null) };
-  }
-  const copia = (dados instanceof ArrayBuffer ? new Uint8Array(dados) : new Uint8Array(dados.buffer, dados.byteOffset, dados.byteLength)).slice();
-  let carregou;
-  const carregado = new Promise((ok) => { carregou = ok; });
-  const pacote = new Promise((ok, falhar) => {
-    trabalhador.onmessage = ({ data }) => {
-      if (data?.pronto) { carregou(); return; }
-      carregou();
-      trabalhador.terminate();
-      if (data?.erro) falhar(new ErroArquivo(data.erro.code, data.erro.mensagem));
-      else ok(restaurado(data?.pacote, dados));
-    };
-    // The worker answers every failure of its own: an error here is its script not loading.
-    trabalhador.onerror = (ev) => {
-      ev.preventDefault?.();
-      carregou();
-      trabalhador.terminate();
-      ok(null);
-    };
-    trabalhador.postMessage({ bytes: copia }, [copia.buffer]);
+export function abrirPacoteEmTrabalhador(dados, opcoes) {
+  const { carregado, resposta } = trabalhoEmTrabalhador(ENDERECO_LEITOR_XLSX, dados, opcoes);
+  const pacote = resposta.then((data) => {
+    if (data?.erro) throw new ErroArquivo(data.erro.code, data.erro.mensagem);
+    return restaurado(data?.pacote, dados);
   });
   return { carregado, pacote };
 }

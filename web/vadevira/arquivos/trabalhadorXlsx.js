@@ -6,23 +6,14 @@
 // the package itself.
 import { abrirPacoteXlsx } from './pacoteXlsx.js';
 import { ErroArquivo } from './erros.js';
+import { atenderTrabalho } from '../../shared/trabalhador.js';
 
-// Its script loaded: the page's thread, which brings it the script, may go on to other work.
-globalThis.postMessage({ pronto: true });
-
-globalThis.onmessage = async ({ data }) => {
-  let resposta;
-  let transferir = [];
+atenderTrabalho(async ({ bytes }) => {
   try {
-    const { estado, transferir: buffers } = (await abrirPacoteXlsx(data.bytes)).estado();
-    resposta = { pacote: estado };
-    transferir = buffers;
+    const { estado, transferir } = (await abrirPacoteXlsx(bytes)).estado();
+    return { resposta: { pacote: estado }, transferir };
   } catch (e) {
-    resposta = e instanceof ErroArquivo ? { erro: { code: e.code, mensagem: e.message } } : { falhou: true };
+    if (e instanceof ErroArquivo) return { resposta: { erro: { code: e.code, mensagem: e.message } } };
+    throw e;
   }
-  try {
-    globalThis.postMessage(resposta, transferir);
-  } catch {
-    globalThis.postMessage({ falhou: true });
-  }
-};
+});

@@ -45,9 +45,10 @@ const raiz = document.getElementById('app');
  * On the desktop the close question goes in place, and the file named on
  * the command line is asked for and read, while the window is built, not
  * after it. Until the document's life exists a close request has nothing
- * to ask about. Answers {caminho, arquivo}: the path being read (null when
- * none was named), and the promise of {ref, falha}, the file read or why
- * it was not, once the close question is in place too.
+ * to ask about. Answers {caminho, arquivo, lendo}: the path being read
+ * (null when none was named), the promise of {ref, falha}, the file read
+ * or why it was not, once the close question is in place too, and whether
+ * a worker reads it.
  *
  * A Word document's bytes come before the window is built: a worker reads
  * them meanwhile (`ref.leitura`, see iniciarLeitorDocx), and the window
@@ -83,7 +84,7 @@ async function prepararPartida() {
       }
     }
     const arquivo = Promise.all([lido, fechamento]).then(([ref]) => ({ ref, falha }));
-    return { caminho: lido ? caminho : null, arquivo };
+    return { caminho: lido ? caminho : null, arquivo, lendo: leitura !== null };
   } finally {
     if (!leitura) leitor.encerrar();
   }
@@ -327,9 +328,9 @@ if (isDesktop) {
   // 6. The file named on the command line (read while the window was built), else the empty document.
   (async () => {
     try {
-      const { caminho, arquivo } = await partida;
-      // The document's reader loads while its bytes are on their way.
-      if (caminho) ciclo.prepararAbertura(caminho);
+      const { caminho, arquivo, lendo } = await partida;
+      // The document's reader loads while its bytes are on their way, unless a worker reads them.
+      if (caminho && !lendo) ciclo.prepararAbertura(caminho);
       const { ref, falha } = await arquivo;
       if (falha) avisarFalhaDeLeitura(falha);
       if (!ref) ciclo.diag('pronto');

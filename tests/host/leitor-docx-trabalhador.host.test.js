@@ -45,6 +45,7 @@ console.info('resultado: ' + JSON.stringify({ resultados, extras }));
 
 const trabalhador = join(RAIZ, 'dist', 'web', 'js', 'leitor-docx.js');
 const FIXTURES = join(RAIZ, 'web', 'zevud', 'fixtures', 'docx');
+const W = 'http://schemas.openxmlformats.org/wordprocessingml/2006/main';
 const documento = (corpo) => pacote({ documento: `<w:document ${NS}><w:body>${corpo}</w:body></w:document>` });
 
 // Documents made by LibreOffice and python-docx, ours with a picture on every page, and parts
@@ -52,6 +53,12 @@ const documento = (corpo) => pacote({ documento: `<w:document ${NS}><w:body>${co
 const casos = [
   ...readdirSync(FIXTURES).filter((n) => n.endsWith('.docx')).map((n) => ({ nome: n, arquivo: readFileSync(join(FIXTURES, n)), real: true })),
   { nome: 'petição de 20 páginas com figuras', arquivo: await docxLongo(readFileSync(join(RAIZ, 'web/zevud/testes/fixtures/tres-paginas.docx')), 20, { figuras: true }), real: true },
+  // Well-formed XML written as other programs may write it.
+  ...[
+    ['outro prefixo e espaço de nomes padrão', `<document xmlns="${W}"><body><p><r><t>Autos</t></r></p><x:p xmlns:x="${W}"><x:r><x:t xml:space="preserve"> n.º 1</x:t></x:r></x:p></body></document>`],
+    ['CRLF, tabulação num atributo, CDATA, comentário e referências', `<w:document ${NS}><w:body><w:p><w:pPr><w:jc w:val="\tboth"/></w:pPr><w:r><w:t xml:space="preserve">a\r\nb\rc<!-- nota --><![CDATA[<réu> & ]]>&#233;&#x1F600;&#13;&lt;</w:t></w:r></w:p></w:body></w:document>`],
+    ['declaração, marca de BOM e instrução', `\ufeff<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\r\n<?mso-application progid="Word.Document"?><w:document ${NS}><w:body><w:p><w:r><w:t>Réu</w:t></w:r></w:p></w:body></w:document>`],
+  ].map(([nome, documento]) => ({ nome: `XML bem formado: ${nome}`, arquivo: pacote({ documento }), real: true })),
   ...[
     ['entidade não declarada', '<w:p><w:r><w:t>Prazo&nbsp;fatal</w:t></w:r></w:p>'],
     ['prefixo sem espaço de nomes', '<w:p><x:marca/></w:p>'],

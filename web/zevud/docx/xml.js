@@ -1,7 +1,7 @@
-// Small helpers over the environment's XML DOM (the page's DOMParser, or
-// @xmldom/xmldom in Node) for WordprocessingML parts: children by local
-// name whatever their prefix, attributes in the main namespace with the
-// prefixed name as fall-back, and on/off values.
+// Small helpers over the environment's XML DOM (the page's DOMParser,
+// ParserXml in the worker, or @xmldom/xmldom in Node) for WordprocessingML
+// parts: children by local name whatever their prefix, attributes in the
+// main namespace with the prefixed name as fall-back, and on/off values.
 
 export const NS_W = 'http://schemas.openxmlformats.org/wordprocessingml/2006/main';
 export const NS_R = 'http://schemas.openxmlformats.org/officeDocument/2006/relationships';
@@ -9,7 +9,7 @@ export const NS_R = 'http://schemas.openxmlformats.org/officeDocument/2006/relat
 /**
  * Parses XML text with the given DOMParser class; null when the text is
  * not well-formed (the page's parser reports that with a parsererror
- * element, xmldom by throwing).
+ * element, the others by throwing).
  */
 export function analisarXml(texto, Parser) {
   let doc;

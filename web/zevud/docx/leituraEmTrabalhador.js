@@ -19,6 +19,6 @@ export const ENDERECO_LEITOR_DOCX = 'js/leitor-docx.js';
 export function iniciarLeitorDocx(opcoes) {
   const { carregado, pedir, encerrar } = iniciarTrabalhador(ENDERECO_LEITOR_DOCX, opcoes);
   // The snapshot stands only if the page's own parser takes every part the worker's took.
-  const aceito = (data) => (data?.lido && data.xml?.every((texto) => analisarXml(texto, DOMParser) !== null) ? data.lido : null);
+  const aceito = (data) => (typeof data?.lido === 'string' && data.xml?.every((texto) => analisarXml(texto, DOMParser) !== null) ? JSON.parse(data.lido) : null);
   return { carregado, ler: (dados) => pedir(dados).then(aceito), encerrar };
 }

@@ -30,5 +30,7 @@ atenderTrabalho(async ({ bytes }) => {
   }
   const lido = await importDocx(bytes, { DOMParser: ParserAnotado });
   if (recusou) throw new Error('parte XML recusada');
-  return { resposta: { lido, xml } };
+  // As JSON text: a long document's snapshot is a tree of tens of thousands
+  // of objects, which the page takes back faster from text than cloned.
+  return { resposta: { lido: JSON.stringify(lido), xml } };
 });

@@ -33,14 +33,16 @@ function perfil(nome) {
   const execucao = join(pasta, 'run');
   for (const p of [pasta, join(pasta, 'casa'), dados, join(pasta, 'config'), join(pasta, 'docs')]) mkdirSync(p, { recursive: true });
   mkdirSync(execucao, { mode: 0o700 });
-  // The PDF program where a user install puts it: a script that records its argv.
+  // The PDF program where a user install puts it: a script that records its
+  // argv. Both scripts write their record whole (a file moved in place): the
+  // test reads it as soon as it exists.
   const instalacao = join(dados, 'Corvalindo PDF e Selarium');
   mkdirSync(instalacao);
-  writeFileSync(join(instalacao, 'corvalindo-pdf'), '#!/bin/sh\nprintf \'%s\\n\' "$@" > "$CORVALINDO_TESTE_SAIDA"\n');
+  writeFileSync(join(instalacao, 'corvalindo-pdf'), '#!/bin/sh\nprintf \'%s\\n\' "$@" > "$CORVALINDO_TESTE_SAIDA.tmp" && mv "$CORVALINDO_TESTE_SAIDA.tmp" "$CORVALINDO_TESTE_SAIDA"\n');
   chmodSync(join(instalacao, 'corvalindo-pdf'), 0o755);
   // The desktop's PDF program through the XDG MIME database: a script that records the file it opens.
   const leitor = join(pasta, 'leitor-pdf');
-  writeFileSync(leitor, `#!/bin/sh\nprintf '%s\\n' "$@" > '${join(pasta, 'aberto.txt')}'\n`);
+  writeFileSync(leitor, `#!/bin/sh\nprintf '%s\\n' "$@" > '${join(pasta, 'aberto.tmp')}' && mv '${join(pasta, 'aberto.tmp')}' '${join(pasta, 'aberto.txt')}'\n`);
   chmodSync(leitor, 0o755);
   mkdirSync(join(dados, 'applications'));
   writeFileSync(join(dados, 'applications', 'leitor-pdf-teste.desktop'),

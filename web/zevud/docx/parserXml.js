@@ -54,11 +54,10 @@ class Instrucao extends No {
   get textContent() { return this.data; }
 }
 
-/** Elements under `raiz` in document order that `aceita`, without recursion. */
-function descendentes(raiz, aceita) {
-  const saida = [];
+/** Calls `visitar` with every node under `raiz`, in document order, without recursion. */
+function percorrer(raiz, visitar) {
   for (let no = raiz.firstChild; no;) {
-    if (no.nodeType === 1 && aceita(no)) saida.push(no);
+    visitar(no);
     if (no.firstChild) {
       no = no.firstChild;
       continue;
@@ -67,6 +66,14 @@ function descendentes(raiz, aceita) {
     if (no === raiz) break;
     no = no.nextSibling;
   }
+}
+
+/** Elements under `raiz` in document order that `aceita`. */
+function descendentes(raiz, aceita) {
+  const saida = [];
+  percorrer(raiz, (no) => {
+    if (no.nodeType === 1 && aceita(no)) saida.push(no);
+  });
   return saida;
 }
 
@@ -115,16 +122,9 @@ class Elemento extends No {
 
   get textContent() {
     let texto = '';
-    for (let no = this.firstChild; no;) {
+    percorrer(this, (no) => {
       if (no.nodeType === 3 || no.nodeType === 4) texto += no.data;
-      if (no.nodeType === 1 && no.firstChild) {
-        no = no.firstChild;
-        continue;
-      }
-      while (no !== this && !no.nextSibling) no = no.parentNode;
-      if (no === this) break;
-      no = no.nextSibling;
-    }
+    });
     return texto;
   }
 }

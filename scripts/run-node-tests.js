@@ -41,10 +41,16 @@ const novoRelatorio = () => {
   return destino;
 };
 
-/** Starts an Xvfb of its own on a free display: its number and the process. */
+/**
+ * Starts an Xvfb of its own on a free display: its number and the process.
+ * `-noreset`: by default the server resets when its last client leaves, and
+ * a program that connects during that reset is dropped before it is
+ * answered ("DISPLAY ausente ou inacessível"). A file whose tests start a
+ * program right after the last one closed meets that on a busy machine.
+ */
 function abrirTela() {
   return new Promise((resolve, reject) => {
-    const x = spawn('Xvfb', ['-displayfd', '1', '-screen', '0', '1600x1000x24', '-nolisten', 'tcp'], { stdio: ['ignore', 'pipe', 'ignore'] });
+    const x = spawn('Xvfb', ['-displayfd', '1', '-screen', '0', '1600x1000x24', '-nolisten', 'tcp', '-noreset'], { stdio: ['ignore', 'pipe', 'ignore'] });
     let lido = '';
     x.on('error', reject);
     x.on('exit', (codigo) => reject(new Error(`o Xvfb terminou antes de abrir a tela (${codigo})`)));

@@ -88,15 +88,20 @@ const marcas = (p) => p.evaluate(() => {
   return Object.values(saida);
 });
 
-/** Selects from the start of the text piece containing `de` to the end of the one containing `ate`, then releases the mouse. */
+/**
+ * Selects from the start of the text piece containing `de` to the end of the one containing `ate`, then releases the mouse.
+ * After a zoom change the pages lay their text out again one by one, so the selection waits until both pieces are there.
+ */
 async function selecionar(p, de, ate) {
-  await p.evaluate(([a, b]) => {
-    const acha = (t) => [...document.querySelectorAll('.textLayer span')].find((s) => s.textContent.includes(t)).firstChild;
+  await p.waitForFunction(([a, b]) => {
+    const acha = (t) => [...document.querySelectorAll('.textLayer span')].find((s) => s.textContent.includes(t))?.firstChild;
     const ini = acha(a);
     const fim = acha(b);
+    if (!ini || !fim) return false;
     document.getSelection().setBaseAndExtent(ini, 0, fim, fim.length);
     document.getElementById('stage').dispatchEvent(new MouseEvent('mouseup', { bubbles: true }));
-  }, [de, ate]);
+    return true;
+  }, [de, ate], { timeout: 20000 });
 }
 
 /** A point of page n's box at (x, y) page units, in window coordinates. */

@@ -77,6 +77,9 @@ function descendentes(raiz, aceita) {
   return saida;
 }
 
+const porNome = (raiz, nome) => descendentes(raiz, (e) => nome === '*' || e.tagName === nome);
+const porNomeNS = (raiz, ns, local) => descendentes(raiz, (e) => (local === '*' || e.localName === local) && (ns === '*' || e.namespaceURI === (ns || null)));
+
 class Elemento extends No {
   constructor(pai, tagName, localName, prefix, namespaceURI, atributos) {
     super(1, pai);
@@ -113,11 +116,11 @@ class Elemento extends No {
   }
 
   getElementsByTagName(nome) {
-    return descendentes(this, (e) => nome === '*' || e.tagName === nome);
+    return porNome(this, nome);
   }
 
   getElementsByTagNameNS(ns, local) {
-    return descendentes(this, (e) => (local === '*' || e.localName === local) && (ns === '*' || e.namespaceURI === (ns || null)));
+    return porNomeNS(this, ns, local);
   }
 
   get textContent() {
@@ -136,11 +139,11 @@ class Documento extends No {
   }
 
   getElementsByTagName(nome) {
-    return descendentes(this, (e) => nome === '*' || e.tagName === nome);
+    return porNome(this, nome);
   }
 
   getElementsByTagNameNS(ns, local) {
-    return Elemento.prototype.getElementsByTagNameNS.call(this, ns, local);
+    return porNomeNS(this, ns, local);
   }
 }
 

@@ -57,8 +57,8 @@ test('crafted files: verdict, warnings and integrity text of each, next to pdfsi
     ['so-info.pdf', false, 'atencao', [ALTERADO], INTEGRA, false, [true, false]],
     ['so-xmp.pdf', false, 'atencao', [ALTERADO], INTEGRA, false, [true, false]],
     ['data-comentario.pdf', false, 'ok', [], INTEGRA, false, [true, true]],
-    ['ecdsa.p7s', false, 'invalida', [], /^Algoritmo de assinatura não suportado: 1\.2\.840\.10045\.4\.3\.2\.$/, false, null],
-    ['pss.p7s', false, 'invalida', [], /^Algoritmo de assinatura não suportado: 1\.2\.840\.113549\.1\.1\.10\.$/, false, null],
+    ['ecdsa.p7s', false, 'invalida', [], /^Algoritmo de assinatura não suportado: ECDSA com SHA-256 \(1\.2\.840\.10045\.4\.3\.2\)\.$/, false, null],
+    ['pss.p7s', false, 'invalida', [], /^Algoritmo de assinatura não suportado: RSASSA-PSS \(1\.2\.840\.113549\.1\.1\.10\)\.$/, false, null],
   ];
   for (const [nome, govbrFixada, situacao, avisos, detalhe, normal, pdfsig] of casos) {
     raizesDeTeste.esquecer();
@@ -81,10 +81,19 @@ test('crafted files: verdict, warnings and integrity text of each, next to pdfsi
 });
 
 test('a signature in an algorithm the engine does not check names its holder and is never said to lack its certificate', async () => {
-  for (const [nome, titular, algoritmo] of [['ecdsa.p7s', 'ASSINANTE ECDSA', '1.2.840.10045.4.3.2'], ['pss.p7s', 'ASSINANTE PSS', '1.2.840.113549.1.1.10']]) {
+  const casos = [
+    ['ecdsa.p7s', 'ASSINANTE ECDSA', 'ECDSA com SHA-256 (1.2.840.10045.4.3.2)'],
+    ['pss.p7s', 'ASSINANTE PSS', 'RSASSA-PSS (1.2.840.113549.1.1.10)'],
+  ];
+  for (const [nome, titular, algoritmo] of casos) {
     const [r] = (await conferirArquivo(nome, arquivo(nome), DOC)).assinaturas;
     const detalhe = `Algoritmo de assinatura não suportado: ${algoritmo}.`;
     assert.deepEqual([r.nome, r.cpf, r.integridade, r.situacao, r.detalhe], [titular, '12345678901', 'falha', 'invalida', detalhe], nome);
+    // the subject says ICP-Brasil: the card shows the issuer's kind, not "Outro emissor"
+    assert.deepEqual([r.emissorTipo, r.icpBrasil, r.tipoDescricao], ['icp-brasil', true, 'ICP-Brasil'], nome);
+    // the same signature over another document: the digest is compared all the same
+    const [outro] = (await conferirArquivo(nome, arquivo(nome), new TextEncoder().encode('outro documento'))).assinaturas;
+    assert.deepEqual([outro.integridade, outro.detalhe], ['falha', 'O documento foi alterado depois de assinado (o resumo não confere).'], nome);
     assert.match(r.emissor, new RegExp(`CN=${titular}:12345678901`), nome);
     assert.ok(r.validoDe.getTime() > 0 && r.validoAte > r.validoDe && /^[0-9a-f]+$/.test(r.serie), nome);
     assert.deepEqual(r.cadeia.nomes, [titular], nome);

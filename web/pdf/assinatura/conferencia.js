@@ -12,7 +12,7 @@
 // string, and what was appended after a signature is read with the PDF
 // reader, update by update (acrescimos.js): anything but signature
 // bookkeeping is a change after signing.
-import { ErroAssinatura, OID, deBase64, deHex, filhos, hex, igual, latin1, ler, lerData, lerOid } from './der.js';
+import { ErroAssinatura, OID, deBase64, deHex, filhos, hex, igual, latin1, ler, lerData, lerOid, octetos } from './der.js';
 import {
   ALGORITMOS_ASSINATURA, ALGORITMOS_RESUMO, ehCertificadoIcp, ehRaizIcp, lerCertificado, verificarEmitidoPor, verificarRsa,
 } from './certificado.js';
@@ -33,6 +33,22 @@ export const NOMES_ALGORITMOS = Object.freeze({
 });
 
 const OID_SIGNING_CERTIFICATE = '1.2.840.113549.1.9.16.2.12';
+const OID_TST_INFO = '1.2.840.113549.1.9.16.1.4';
+const OID_EC_PUBLIC_KEY = '1.2.840.10045.2.1';
+
+// Signature algorithms this engine does not check, named as a user knows them.
+const ALGORITMOS_NAO_CONFERIDOS = Object.freeze({
+  '1.2.840.10045.4.1': 'ECDSA com SHA-1',
+  '1.2.840.10045.4.3.1': 'ECDSA com SHA-224',
+  '1.2.840.10045.4.3.2': 'ECDSA com SHA-256',
+  '1.2.840.10045.4.3.3': 'ECDSA com SHA-384',
+  '1.2.840.10045.4.3.4': 'ECDSA com SHA-512',
+  '1.2.840.113549.1.1.10': 'RSASSA-PSS',
+  '1.3.101.112': 'Ed25519',
+  '1.3.101.113': 'Ed448',
+  '1.2.840.10040.4.3': 'DSA com SHA-1',
+  '2.16.840.1.101.3.4.3.2': 'DSA com SHA-256',
+});
 const SUBFILTROS_COMUNS = ['adbe.pkcs7.detached', 'ETSI.CAdES.detached', 'adbe.pkcs7.sha1', 'ETSI.RFC3161'];
 const MAXIMO_ELOS = 10;
 // Each signature digests up to the whole file: a crafted file with thousands
@@ -69,6 +85,8 @@ const T = Object.freeze({
   semRaizGovBr:
     'A cadeia de certificados não chega à raiz do Governo Federal do Brasil: não foi possível confirmar que o certificado é do gov.br.',
   algoritmoNaoSuportado: 'Algoritmo de assinatura não suportado: ',
+  naoCobre:
+    'A assinatura não cobre os bytes deste PDF: ela traz dentro de si outro conteúdo assinado, e o tipo de assinatura declarado exige que ela assine as áreas do próprio arquivo.',
   sha1: 'Usa SHA-1 (algoritmo considerado fraco; aceito por alguns tribunais).',
   acrescimoNormal:
     'Há conteúdo acrescentado depois desta assinatura (por exemplo, outra assinatura). Isso é normal em PDF com várias assinaturas.',
@@ -85,6 +103,22 @@ const DESCRICAO_TIPO = Object.freeze({
 });
 
 const nomeAlgoritmo = (oid) => NOMES_ALGORITMOS[oid] ?? oid ?? '';
+
+// "ECDSA com SHA-256 (1.2.840.10045.4.3.2)": the words first, the identifier after them.
+function descreverAlgoritmoNaoConferido(assinante) {
+  const oid = assinante.algoritmoAssinatura;
+  let nome = ALGORITMOS_NAO_CONFERIDOS[oid];
+  if (!nome && oid === OID_EC_PUBLIC_KEY) {
+    const resumo = ALGORITMOS_RESUMO[assinante.hashOid];
+    nome = resumo ? `ECDSA com ${resumo}` : 'ECDSA';
+  }
+  return nome ? `${nome} (${oid})` : String(oid ?? '');
+}
+
+// Records whose only failure is a signature algorithm this engine does not
+// check, their digest agreeing with what they sign: such a signature still
+// covers the update that holds it (the earlier signatures keep their verdict).
+const soAlgoritmoNaoConferido = new WeakSet();
 const atributo = (assinante, oid) => assinante.atributos?.find((a) => a.oid === oid);
 
 function politicaDe(assinante) {
@@ -188,11 +222,20 @@ function dadosDoCertificado(certificado, data) {
 }
 
 // The default record of a signer whose certificate was found but whose
-// signature cannot be checked: it names the holder, the certificate and its
-// chain (the certificate is in the file) and stays "invalida".
+// signature cannot be checked: it names the holder, the certificate, its
+// issuer's kind and its chain (the certificate is in the file) and stays
+// "invalida".
 async function registroComCertificado(assinante, data, detalhe, certificado, certificados) {
   const { cadeia } = await percorrerCadeia(certificado, certificados);
-  return { ...registroPadrao(assinante, data, detalhe), ...dadosDoCertificado(certificado, data), cadeia };
+  const emissorTipo = tipoEmissor(certificado, certificados);
+  return {
+    ...registroPadrao(assinante, data, detalhe),
+    ...dadosDoCertificado(certificado, data),
+    cadeia,
+    emissorTipo,
+    icpBrasil: emissorTipo === 'icp-brasil',
+    tipoDescricao: DESCRICAO_TIPO[emissorTipo],
+  };
 }
 
 // The chain and which Brazilian root (if any) its self-signed end is.
@@ -232,9 +275,19 @@ export async function conferirAssinante(assinante, certificados, documento, data
   }
   if (!hashResumo) return registroComCertificado(assinante, data, T.resumoNaoSuportado, certificado, certificados);
   // ECDSA, RSASSA-PSS and the like cannot be checked here: saying "altered" would be false
+  // (the digest is still compared: a document changed since is said so)
   if (assinante.algoritmoAssinatura !== OID.rsaEncryption && !Object.hasOwn(ALGORITMOS_ASSINATURA, assinante.algoritmoAssinatura)) {
-    const detalhe = `${T.algoritmoNaoSuportado}${nomeAlgoritmo(assinante.algoritmoAssinatura)}.`;
-    return registroComCertificado(assinante, data, detalhe, certificado, certificados);
+    let detalhe = `${T.algoritmoNaoSuportado}${descreverAlgoritmoNaoConferido(assinante)}.`;
+    const md = assinante.atributosParaVerificar ? atributo(assinante, OID.messageDigest) : undefined;
+    let resumoConfere = false;
+    if (md && documento) {
+      const valor = md.valores[0];
+      resumoConfere = igual(await resumir(hashResumo, documento), valor.buf.subarray(valor.cIni, valor.cFim));
+      if (!resumoConfere) detalhe = T.alterado;
+    }
+    const r = await registroComCertificado(assinante, data, detalhe, certificado, certificados);
+    if (resumoConfere) soAlgoritmoNaoConferido.add(r);
+    return r;
   }
 
   const politica = politicaDe(assinante);
@@ -318,6 +371,33 @@ export async function conferirAssinante(assinante, certificados, documento, data
 
 // ------------------------------------------------------------------- CMS
 
+// A PDF signature signs the file's byte ranges. A CMS with content of its
+// own is tied to them only where the subfilter says how: adbe.pkcs7.sha1
+// carries the SHA-1 of the ranges, a time stamp (ETSI.RFC3161) their digest
+// in its message imprint. Under any other subfilter (adbe.pkcs7.detached,
+// ETSI.CAdES.detached) the content is someone else's document: whoever
+// holds an attached .p7s could otherwise put it into any PDF. Null when the
+// content is tied to these ranges, else the failure's text.
+async function ligacaoComOPdf(sd, subFiltro, faixas) {
+  if (!faixas) return T.naoCobre;
+  if (subFiltro === 'adbe.pkcs7.sha1') {
+    return igual(sd.eContent, await resumir('SHA-1', faixas)) ? null : T.alterado;
+  }
+  if (subFiltro === 'ETSI.RFC3161') {
+    let impressao;
+    try {
+      if (sd.eContentTipo !== OID_TST_INFO) return T.naoCobre;
+      const [algoritmo, valor] = filhos(filhos(ler(sd.eContent))[2]);
+      impressao = { hash: ALGORITMOS_RESUMO[lerOid(filhos(algoritmo)[0])], valor: octetos(valor) };
+    } catch {
+      return T.naoCobre;
+    }
+    if (!impressao.hash) return T.resumoNaoSuportado;
+    return igual(await resumir(impressao.hash, faixas), impressao.valor) ? null : T.alterado;
+  }
+  return T.naoCobre;
+}
+
 /** One result per SignerInfo of a SignedData. Fails with the reader's `ErroAssinatura`. */
 export async function conferirCms(bytes, documento, dataDeclarada, formatoPadrao = 'CAdES/PKCS#7', subFiltro = undefined) {
   const sd = lerSignedData(bytes);
@@ -330,9 +410,17 @@ export async function conferirCms(bytes, documento, dataDeclarada, formatoPadrao
     }
   }
   const doc = sd.eContent ?? documento;
+  // Inside a PDF the bytes to judge are the signed ranges, whatever the CMS carries.
+  const falhaNoPdf = subFiltro !== undefined && sd.eContent !== undefined ? await ligacaoComOPdf(sd, subFiltro, documento) : null;
   const resultados = [];
   for (const assinante of sd.assinantes) {
     const r = await conferirAssinante(assinante, certificados, doc, dataDeclarada);
+    if (falhaNoPdf) {
+      r.integridade = 'falha';
+      r.detalhe = falhaNoPdf;
+      r.situacao = 'invalida';
+      soAlgoritmoNaoConferido.delete(r);
+    }
     if (atributo(assinante, OID.sigPolicyId)) r.formato = 'CAdES com política (ex.: AD-RB)';
     else if (atributo(assinante, OID.signingCertificateV2) || atributo(assinante, OID_SIGNING_CERTIFICATE)) r.formato = 'CAdES-BES';
     else r.formato = formatoPadrao;
@@ -464,8 +552,11 @@ export async function conferirPdf(bytes) {
     }
   }
   // What came after each signature, once all are known: only an update
-  // signed by an intact signature can be signature bookkeeping.
-  const acrescimos = new Acrescimos(bytes, [...fins].filter(([r]) => r.integridade === 'ok').map(([, f]) => f));
+  // signed by a signature of its own can be signature bookkeeping.
+  // A signature that signs its own update covers it even in an algorithm
+  // this engine does not check; one whose digest or signature fails does not.
+  const cobrem = [...fins].filter(([r]) => r.integridade === 'ok' || soAlgoritmoNaoConferido.has(r));
+  const acrescimos = new Acrescimos(bytes, cobrem.map(([, f]) => f));
   for (const [r, fim] of fins) {
     if (!r.cobreTudo) {
       if (acrescimos.soDeAssinatura(fim)) r.notas.push(T.acrescimoNormal);

@@ -6,8 +6,12 @@
 // lists gaining that widget, the DSS with its VRI and validation data, and,
 // in an update that adds a signature, the form gaining that field (with
 // /SigFlags gaining bits 1 and 2 and /DA and /DR added where the form had
-// none), the catalog's /Extensions /ESIC and /Version and a copy of the
-// document information that differs only in /ModDate. A signature field or
+// none, or an existing /DR gaining resources with none of its own changed),
+// the catalog's /Extensions gaining entries (with /ESIC and /Version), its
+// XMP /Metadata written again, a copy of the document information that
+// differs only in /ModDate, and a page written again only to gain the
+// widget (its other values equal, numbers within 1e-6: some writers shorten
+// long reals such as 595.303937007874). A signature field or
 // widget without a signature of this update, shown or not, is a change, and
 // so is any other change to the form: /NeedAppearances, /DA or /DR alone make
 // viewers draw the fields anew from their values. New objects count only
@@ -24,6 +28,24 @@ const BITS_ASSINATURA = 3;
 const nome = (v) => (v instanceof NomePdf ? v.n : undefined);
 const igualPdf = (a, b) => serializarPdf(a) === serializarPdf(b);
 const ehDic = (v) => v instanceof DicionarioPdf;
+const TOLERANCIA = 1e-6;
+const PROFUNDIDADE_RECURSOS = 2; // /DR → /Font → the font names
+
+// The same value written again: numbers equal within TOLERANCIA, everything
+// else (names, strings, references) exactly.
+function igualComoValor(a, b, profundidade = 0) {
+  if (profundidade > 100) return false;
+  if (typeof a === 'number' && typeof b === 'number') return Number.isFinite(a) && Number.isFinite(b) && Math.abs(a - b) <= TOLERANCIA;
+  if (Array.isArray(a) && Array.isArray(b)) return a.length === b.length && a.every((v, i) => igualComoValor(v, b[i], profundidade + 1));
+  if (ehDic(a) && ehDic(b)) {
+    if (a.m.size !== b.m.size) return false;
+    for (const [k, v] of a.m) if (!b.m.has(k) || !igualComoValor(v, b.m.get(k), profundidade + 1)) return false;
+    return true;
+  }
+  return igualPdf(a, b);
+}
+
+const ehMetadadosXmp = (v) => ehDic(v) && nome(v.get('Type')) === 'Metadata';
 
 function fimDoByteRange(dic) {
   const br = dic.get('ByteRange');
@@ -45,20 +67,33 @@ function referencias(valor, saida, profundidade = 0) {
 export class Acrescimos {
   /**
    * `bytes` the whole file; `fimsValidos` the ends (o2 + l2) of the
-   * signatures whose integrity checked out: only those end an update.
+   * signatures that sign their own update: only those end an update with a
+   * signature; `texto` the file read as Latin-1, when the caller has it.
    */
-  constructor(bytes, fimsValidos) {
+  constructor(bytes, fimsValidos, texto = undefined) {
     this.bytes = bytes;
     this.validos = new Set(fimsValidos);
     this.fins = [...this.validos].filter((f) => f < bytes.length).sort((a, b) => a - b);
+    // Where each appended revision ends: every update is judged on its own,
+    // so a change written before a later signature's update is never taken
+    // for that signature's bookkeeping.
+    this.texto = texto;
+    this.revisoes = null;
     this.leitores = new Map();
     this.refs = new Map();
     this.segmentos = new Map();
   }
 
+  fimDasRevisoes() {
+    this.revisoes ??= [...(this.texto ?? latin1(this.bytes)).matchAll(/startxref\s+\d+\s+%%EOF[ \t]*(?:\r\n|\r|\n)?/g)]
+      .map((m) => m.index + m[0].length);
+    return this.revisoes;
+  }
+
   /** Whether everything written after byte `fimAssinado` is signature bookkeeping. */
   soDeAssinatura(fimAssinado) {
-    const limites = [fimAssinado, ...this.fins.filter((f) => f > fimAssinado), this.bytes.length];
+    const cortes = [...this.fins, ...this.fimDasRevisoes()].filter((f) => f > fimAssinado && f < this.bytes.length);
+    const limites = [...new Set([fimAssinado, ...cortes, this.bytes.length])].sort((a, b) => a - b);
     for (let i = 0; i + 1 < limites.length; i++) {
       const [a, b] = [limites[i], limites[i + 1]];
       const chave = `${a}-${b}`;
@@ -120,6 +155,7 @@ export class Acrescimos {
     const u = new Atualizacao(this, antes, depois, b);
     for (const num of mudados) if (!u.preparar(num)) return false;
     if (!u.infoOk() || !u.formularioOk()) return false;
+    u.indiretosDoCatalogo();
     for (const num of mudados) if (!u.conferir(num)) return false;
     return u.pendentesOk();
   }
@@ -136,6 +172,7 @@ class Atualizacao {
     this.permitidos = []; // values whose objects may be new (appearances, DSS, form resources)
     this.pendentes = [];
     this.conferidas = new Set(); // new lists compared where they are used
+    this.aceitos = new Set(); // objects written again that were compared where they are used
     this.raizNum = depois.trailer.get('Root').num;
   }
 
@@ -191,6 +228,7 @@ class Atualizacao {
     const [antes, valor] = novo ? [null, this.novos.get(num)] : this.velhos.get(num);
     if (novo && this.cobertas.has(num)) return true;
     if (num === this.infoNum) return true; // checked by infoOk
+    if (!novo && this.aceitos.has(num)) return true;
     if (novo && ['XRef', 'ObjStm'].includes(nome(valor?.get?.('Type')))) return true; // containers: their objects are checked one by one
     if (!novo && this.reescritoIgual(num, antes, valor)) return true;
     const campo = this.campoDeAssinatura(this.depois, valor);
@@ -275,13 +313,78 @@ class Atualizacao {
       } else if (k === 'Version' && this.adicionaAssinatura) {
         continue;
       } else if (k === 'Extensions' && this.adicionaAssinatura) {
-        const ea = this.antes.resolver(a) ?? new DicionarioPdf();
-        const ed = this.depois.resolver(d);
-        if (!ehDic(ea) || !ehDic(ed) || !this.soDiferemEm(ea, ed, new Set(['ESIC']))) return false;
+        if (!this.extensoesOk(a, d)) return false;
+      } else if (k === 'Metadata' && this.adicionaAssinatura) {
+        // the XMP written again, as the document information is
+        if (!ehMetadadosXmp(this.depois.resolver(d))) return false;
+        this.permitidos.push(d);
       } else {
         return false;
       }
     }
+    return true;
+  }
+
+  // The catalog's /Extensions: those of the signed revision kept (the
+  // developer extension /ESIC excepted) and new ones gained, as signers
+  // declare what their signature needs.
+  extensoesOk(a, d) {
+    const ea = this.antes.resolver(a) ?? new DicionarioPdf();
+    const ed = this.depois.resolver(d);
+    if (!ehDic(ea) || !ehDic(ed)) return false;
+    for (const k of ea.m.keys()) if (k !== 'ESIC' && (!ed.has(k) || !igualPdf(ea.get(k), ed.get(k)))) return false;
+    return true;
+  }
+
+  // The catalog's XMP metadata and extensions written again in their own
+  // objects, in an update that adds a signature: compared here, accepted
+  // where they stand.
+  indiretosDoCatalogo() {
+    if (!this.adicionaAssinatura) return;
+    const catalogo = this.depois.obj(this.raizNum);
+    const catalogoAntes = this.antes.obj(this.raizNum);
+    if (!ehDic(catalogo) || !ehDic(catalogoAntes)) return;
+    const md = catalogo.get('Metadata');
+    if (md instanceof RefPdf && this.velhos.has(md.num)) {
+      const [antes, depois] = this.velhos.get(md.num);
+      if (ehMetadadosXmp(antes) && ehMetadadosXmp(depois)) this.aceitar(md.num, depois);
+    }
+    const ext = catalogo.get('Extensions');
+    if (ext instanceof RefPdf && this.velhos.has(ext.num) && this.extensoesOk(catalogoAntes.get('Extensions'), ext)) {
+      this.aceitar(ext.num, this.velhos.get(ext.num)[1]);
+    }
+  }
+
+  aceitar(num, valor) {
+    this.aceitos.add(num);
+    this.permitidos.push(valor);
+  }
+
+  // Whether a resource dictionary, or one inside it, lies in an object written again in this update.
+  reescritoDentro(v, profundidade) {
+    if (v instanceof RefPdf && this.velhos.has(v.num)) return true;
+    const r = this.depois.resolver(v);
+    if (!ehDic(r) || profundidade + 1 >= PROFUNDIDADE_RECURSOS) return false;
+    for (const x of r.m.values()) if (this.reescritoDentro(x, profundidade + 1)) return true;
+    return false;
+  }
+
+  // The form's /DR after a signer wrote it: every resource of the signed
+  // revision still there as it was, new ones added beside them (a signer
+  // adds the font of its own appearance). Dictionaries written again in
+  // their own objects are accepted where they stand.
+  recursosOk(va, vd, profundidade = 0) {
+    const ra = this.antes.resolver(va);
+    const rd = this.depois.resolver(vd);
+    if (!ehDic(ra) || !ehDic(rd)) return false;
+    for (const [k, a] of ra.m) {
+      if (!rd.has(k)) return false;
+      const d = rd.get(k);
+      if (igualPdf(a, d) && !(d instanceof RefPdf && this.velhos.has(d.num))) continue;
+      if (profundidade + 1 >= PROFUNDIDADE_RECURSOS || !this.recursosOk(a, d, profundidade + 1)) return false;
+    }
+    if (vd instanceof RefPdf && this.velhos.has(vd.num)) this.aceitos.add(vd.num);
+    this.permitidos.push(vd);
     return true;
   }
 
@@ -296,13 +399,15 @@ class Atualizacao {
     const catalogoAntes = this.antes.obj(this.raizNum);
     const antes = this.antes.resolver(ehDic(catalogoAntes) ? catalogoAntes.get('AcroForm') : undefined);
     const depois = this.depois.resolver(refDepois);
-    if (igualPdf(antes ?? null, depois ?? null)) return true;
+    // /DR the same text, but an object of it written again
+    const drReescrito = (v) => this.adicionaAssinatura && this.reescritoDentro(v, 0);
+    if (igualPdf(antes ?? null, depois ?? null) && !drReescrito(depois?.get?.('DR'))) return true;
     if (!ehDic(depois) || (antes !== undefined && antes !== null && !ehDic(antes))) return false;
     const a = antes ?? new DicionarioPdf();
     for (const k of new Set([...a.m.keys(), ...depois.m.keys()])) {
       const va = a.get(k);
       const vd = depois.get(k);
-      if (igualPdf(va, vd)) continue;
+      if (igualPdf(va, vd) && !(k === 'DR' && drReescrito(vd))) continue;
       if (!this.adicionaAssinatura) return false;
       const ra = this.antes.resolver(va);
       const rd = this.depois.resolver(vd);
@@ -315,7 +420,7 @@ class Atualizacao {
       } else if (k === 'DA') {
         if ((ra !== undefined && ra !== null) || !(rd instanceof CadeiaPdf)) return false;
       } else if (k === 'DR') {
-        if (ehDic(ra) || !ehDic(rd)) return false;
+        if (ehDic(ra) ? !this.recursosOk(va, vd) : !ehDic(rd)) return false;
         this.permitidos.push(vd);
       } else {
         return false;
@@ -363,7 +468,10 @@ class Atualizacao {
       const a = antes.get(k);
       const d = depois.get(k);
       if (igualPdf(a, d)) continue;
-      if (k !== 'Annots') return false;
+      if (k !== 'Annots') {
+        if (igualComoValor(this.antes.resolver(a), this.depois.resolver(d)) && !(d instanceof RefPdf && a?.num !== d.num)) continue;
+        return false;
+      }
       if (a instanceof RefPdf && d instanceof RefPdf && a.num === d.num) continue; // the list object is checked
       if (!this.listaConferida(this.antes.resolver(a) ?? [], d)) return false;
     }

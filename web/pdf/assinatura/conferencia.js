@@ -556,7 +556,7 @@ export async function conferirPdf(bytes) {
   // A signature that signs its own update covers it even in an algorithm
   // this engine does not check; one whose digest or signature fails does not.
   const cobrem = [...fins].filter(([r]) => r.integridade === 'ok' || soAlgoritmoNaoConferido.has(r));
-  const acrescimos = new Acrescimos(bytes, cobrem.map(([, f]) => f));
+  const acrescimos = new Acrescimos(bytes, cobrem.map(([, f]) => f), texto);
   for (const [r, fim] of fins) {
     if (!r.cobreTudo) {
       if (acrescimos.soDeAssinatura(fim)) r.notas.push(T.acrescimoNormal);

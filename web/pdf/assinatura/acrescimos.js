@@ -384,7 +384,8 @@ class Atualizacao {
       if (profundidade + 1 >= PROFUNDIDADE_RECURSOS || !this.recursosOk(a, d, profundidade + 1)) return false;
     }
     if (vd instanceof RefPdf && this.velhos.has(vd.num)) this.aceitos.add(vd.num);
-    this.permitidos.push(vd);
+    // the value itself too: new resources may hang from an old object written again
+    this.permitidos.push(vd, rd);
     return true;
   }
 

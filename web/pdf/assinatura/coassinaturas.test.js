@@ -15,9 +15,9 @@ import { raizesDeTeste } from './raizes.js';
 import { abrirInstalado } from './instalado.js';
 import { assinarComPerfil, perfilPorId } from './perfis.js';
 import { deLatin1, latin1 } from './der.js';
-import { BrutoPdf, RefPdf } from '../leitor-pdf/index.js';
+import { BrutoPdf, LeitorPdf, RefPdf, serializarPdf } from '../leitor-pdf/index.js';
 import { assinarResumo } from '../fixtures/ponte-de-teste.js';
-import { comFluxoDeReferencias, comFormulario, criarBancada, documento, fixturaPdf } from '../fixtures/pades-ferramentas.js';
+import { comFluxoDeReferencias, comFormulario, criarBancada, fixturaPdf } from '../fixtures/pades-ferramentas.js';
 import { acrescentar } from '../fixtures/atualizacao.js';
 import { atualizacaoDeAssinante, criarCoassinantes } from '../fixtures/coassinatura.js';
 
@@ -115,5 +115,48 @@ test('a genuine co-signature keeps the first signature as it was, pdfsig agreein
     const pdfsig = bancada.pdfsig(duas, { dump: false }).assinaturas;
     assert.deepEqual(pdfsig.map((s) => s.valida), resultados.map(() => true), `pdfsig: ${rotulo}`);
     assert.ok(bancada.qpdf(duas).ok, rotulo);
+  }
+});
+
+test('the same kinds of update stay changes when they change what is shown, carry no signature or one that fails', async () => {
+  const pdfa = () => libreoffice('pdfa-libreoffice.pdf');
+  const freeText = (bytes) => {
+    const leitor = new LeitorPdf(bytes);
+    const { num } = leitor.paginaObj(1);
+    const pagina = leitor.obj(num).clone().set('Annots', [...(leitor.resolver(leitor.obj(num).get('Annots')) ?? []), new RefPdf(leitor.tamanho, 0)]);
+    return acrescentar(bytes, {
+      [num]: serializarPdf(pagina),
+      [leitor.tamanho]: '<</Type/Annot/Subtype/FreeText/Rect[60 690 300 730]/Contents(R$ 9.000,00)/DA(/Helv 14 Tf 0 g)>>',
+    });
+  };
+  // [case, the first signature's file → the file with the update]
+  const casos = [
+    ['/DR com uma fonte existente trocada', (b) => aMao(b, {
+      formulario: (f) => f.set('DR', new BrutoPdf('<</Font<</Helv 5 0 R>>>>')),
+    }), comFormulario],
+    ['página que muda de tamanho além do arredondamento', (b) => aMao(b, {
+      pagina: (p) => p.set('MediaBox', new BrutoPdf('[0 0 595.3039 811.8897637795]')),
+    }), pdfa],
+    ['página com outro conteúdo', (b) => aMao(b, { pagina: (p) => p.set('Contents', new RefPdf(1, 0)) }), pdfa],
+    ['XMP reescrito sem assinatura', (b) => {
+      const leitor = new LeitorPdf(b);
+      return acrescentar(b, { [leitor.raiz.get('Metadata').num]: xmp() });
+    }, pdfa],
+    // a change, then a genuine co-signature of its own update
+    ['anotação e depois pdfsig P-256', (b) => coassinantes.pdfsig(freeText(b), 'ecdsa'), pdfa],
+    ['anotação e depois pdfsig RSA', (b) => coassinantes.pdfsig(freeText(b), 'rsa'), pdfa],
+    // the co-signer's own update changed after it signed: its digest fails, it covers nothing
+    ['XMP reescrito por uma assinatura que já não confere', (b) => {
+      const texto = latin1(xmpNoMesmoObjeto(b));
+      const i = texto.lastIndexOf('/M(D:20261218120000Z)');
+      return deLatin1(`${texto.slice(0, i)}/M(D:20261218130000Z)${texto.slice(i + 21)}`);
+    }, pdfa],
+  ];
+  for (const [caso, alterar, base] of casos) {
+    const uma = await nossa(base());
+    const [sozinha] = await conferirPdf(uma);
+    assert.equal(sozinha.situacao, 'ok', caso);
+    const [r1, ...outras] = await conferirPdf(alterar(uma));
+    assert.deepEqual([r1.situacao, r1.integridade, r1.avisos, r1.notas.includes(NORMAL)], ['atencao', 'ok', [ALTERADO], false], `${caso}: ${outras.map((r) => r.detalhe)}`);
   }
 });

@@ -9,6 +9,7 @@ import { dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { abrirModuloDeTeste } from '../../../tests/harness/navegador.js';
 import { MARCACAO, gerarAssinados, raizDeTeste } from '../testes/assinados.js';
+import { criarCoassinantes } from '../fixtures/coassinatura.js';
 
 const ENTRADA = `
 import { abrirConferir, mostrarConferencia, htmlConferencia, htmlResultado } from './conferir.js';
@@ -92,6 +93,13 @@ let p;
 before(async () => {
   arquivos = await gerarAssinados();
   arquivos['nao-assinatura.p7s'] = Buffer.from('isto não é uma assinatura');
+  // our signature, then poppler's with a P-256 key under an ICP-Brasil-like CA
+  const coassinantes = criarCoassinantes();
+  try {
+    arquivos['coassinado-ecdsa.pdf'] = Buffer.from(coassinantes.pdfsig(arquivos['assinado.pdf'], 'ecdsa'));
+  } finally {
+    coassinantes.fechar();
+  }
   modulo = await abrirModuloDeTeste(ENTRADA, dirname(fileURLToPath(import.meta.url)));
   p = modulo.pagina;
   await p.evaluate((b64) => window.teste.aceitarRaiz(b64), raizDeTeste().toString('base64'));
@@ -231,6 +239,21 @@ test('painel: cartões, CPF/CNPJ revelado por cartão e mascarado de novo por ou
   assert.match(await p.evaluate(() => window.teste.corpoPainel()), /^Não reconheci este arquivo/);
   assert.deepEqual((await p.evaluate(() => window.estadoPainel.mudancas)).slice(2), [{ total: 2, invalidas: 1 }, { total: 0, invalidas: 0 }, null]);
   assert.equal(await p.evaluate(() => window.painel.ultima), null);
+});
+
+test('painel: uma coassinatura ECDSA de certificado ICP-Brasil mostra o selo ICP-Brasil e o algoritmo por extenso; a primeira continua íntegra', async () => {
+  await p.evaluate(() => window.teste.montarPainel());
+  await p.evaluate(() => window.teste.painelConferir('coassinado-ecdsa.pdf'));
+  const cartoes = await p.evaluate(() => window.teste.cartoes());
+  assert.deepEqual(cartoes.map((c) => c.classe), ['sp-card ok', 'sp-card invalida']);
+  assert.match(cartoes[0].texto, /^FULANO DE TAL\nÍntegra\n/);
+  assert.match(cartoes[1].texto, /^FULANA ECDSA\nInválida\nCPF \*\*\*\.654\.321-\*\*\nCertificado ICP-Brasil\n/);
+  assert.match(cartoes[1].texto, /\nIntegridade Algoritmo de assinatura não suportado: ECDSA com SHA-256 \(1\.2\.840\.10045\.4\.3\.2\)\./);
+  assert.ok(!cartoes[1].texto.includes('Outro emissor'), cartoes[1].texto);
+  // the result box says the same
+  const [, ecdsa] = await p.evaluate(() => window.teste.html('coassinado-ecdsa.pdf'));
+  assert.match(ecdsa.linhas['Tipo do certificado'], /^ICP-Brasil/);
+  assert.match(ecdsa.linhas['Situação'], /ECDSA com SHA-256/);
 });
 
 test('painel: só a conferência mais nova conta, mesmo quando a antiga termina depois ou falha; limpar no meio deixa vazio', async () => {

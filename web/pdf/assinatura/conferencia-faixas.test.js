@@ -1,6 +1,7 @@
 // A PDF signature is judged on the bytes it signs (fixtures/faixas, made by
 // gerar-faixas.mjs): a CMS that carries a document of its own signs that
-// document, not the PDF around it. Each verdict next to pdfsig's.
+// document, not the PDF around it, unless the subfilter ties the content to
+// the ranges (adbe.pkcs7.sha1, a time stamp). Each verdict next to pdfsig's.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
@@ -20,6 +21,7 @@ const NAO_COBRE = /^A assinatura não cobre os bytes deste PDF/;
 const ALTERADO = /^O documento foi alterado depois de assinado \(o resumo não confere\)\.$/;
 const INTEGRA = /^Assinatura íntegra/;
 const SHA1 = 'Usa SHA-1 (algoritmo considerado fraco; aceito por alguns tribunais).';
+const OUTRO = 'O certificado não parece ser do ICP-Brasil nem do gov.br.';
 
 test('a CMS carrying content of its own never makes a PDF intact; adbe.pkcs7.sha1 carries the SHA-1 of the ranges', async () => {
   // [file, subfilter, situation, integrity, detail, warnings]
@@ -33,6 +35,9 @@ test('a CMS carrying content of its own never makes a PDF intact; adbe.pkcs7.sha
     ['proprio-anexado.pdf', 'adbe.pkcs7.detached', 'invalida', 'falha', NAO_COBRE, []],
     ['sha1-genuino.pdf', 'adbe.pkcs7.sha1', 'atencao', 'ok', INTEGRA, [SHA1]],
     ['sha1-pagina-alterada.pdf', 'adbe.pkcs7.sha1', 'invalida', 'falha', ALTERADO, [SHA1]],
+    // a time stamp's token carries the digest of the ranges in its message imprint
+    ['carimbo-tempo.pdf', 'ETSI.RFC3161', 'atencao', 'ok', INTEGRA, [OUTRO]],
+    ['carimbo-tempo-alterado.pdf', 'ETSI.RFC3161', 'invalida', 'falha', ALTERADO, [OUTRO]],
   ];
   for (const [nome, subFiltro, situacao, integridade, detalhe, avisos] of casos) {
     const conf = await conferirArquivo(nome, arquivo(nome));
@@ -42,8 +47,10 @@ test('a CMS carrying content of its own never makes a PDF intact; adbe.pkcs7.sha
     assert.deepEqual([r.subFiltro, r.situacao, r.integridade, r.cobreTudo], [subFiltro, situacao, integridade, true], rotulo);
     assert.match(r.detalhe, detalhe, rotulo);
     // the holder is still named: the user sees whose signature was moved here
-    assert.equal(r.nome, 'FULANO DE TAL', rotulo);
+    assert.equal(r.nome, nome.startsWith('carimbo') ? 'Carimbadora de Teste' : 'FULANO DE TAL', rotulo);
     if (integridade === 'ok') assert.deepEqual(r.avisos, avisos, rotulo);
+    // pdfsig 22.12 leaves time stamps unverified
+    if (subFiltro === 'ETSI.RFC3161') continue;
     const [s] = bancada.pdfsig(arquivo(nome), { dump: false }).assinaturas;
     assert.equal(s.valida, integridade === 'ok', `pdfsig: ${rotulo}`);
   }

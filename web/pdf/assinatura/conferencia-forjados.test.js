@@ -4,11 +4,15 @@
 // it was, with pdfsig agreeing on both signatures' ranges.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
-import { createPrivateKey } from 'node:crypto';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { createPrivateKey, sign } from 'node:crypto';
 import { execFileSync } from 'node:child_process';
 import { conferirArquivo, conferirPdf } from './conferencia.js';
 import { raizesDeTeste } from './raizes.js';
+import { lerCertificado } from './certificado.js';
+import { montarSignedData } from './cms.js';
 import { htmlResultado } from '../conferir/conferir.js';
 import { abrirInstalado } from './instalado.js';
 import { PERFIS, assinarComPerfil, perfilPorId } from './perfis.js';
@@ -101,6 +105,37 @@ test('a signature in an algorithm the engine does not check names its holder and
     const html = htmlResultado(r, 0, 1);
     assert.ok(html.includes(titular) && html.includes('CPF ***.456.789-**') && html.includes(detalhe), html);
     assert.ok(!html.includes('não está no arquivo'), html);
+  }
+});
+
+test('each signature algorithm the engine does not check is named in words, its identifier after them', async () => {
+  const pasta = mkdtempSync(join(tmpdir(), 'algoritmos-'));
+  try {
+    // [openssl's key, digest, name in the detail]; the CMS is built by our builder, node signing with the key
+    const casos = [
+      [['-newkey', 'ed25519'], 'SHA-512', null, 'Ed25519 (1.3.101.112)'],
+      [['-newkey', 'ed448'], 'SHA-512', null, 'Ed448 (1.3.101.113)'],
+      [['-newkey', 'ec', '-pkeyopt', 'ec_paramgen_curve:P-384'], 'SHA-384', '1.2.840.10045.4.3.3', 'ECDSA com SHA-384 (1.2.840.10045.4.3.3)'],
+      [['-newkey', 'ec', '-pkeyopt', 'ec_paramgen_curve:P-256'], 'SHA-256', '1.2.840.10045.2.1', 'ECDSA com SHA-256 (1.2.840.10045.2.1)'],
+    ];
+    for (const [chave, hash, oidAssinatura, algoritmo] of casos) {
+      execFileSync('openssl', ['req', '-x509', ...chave, '-nodes', '-keyout', 'k.pem', '-out', 'c.der', '-outform', 'DER', '-days', '30',
+        '-subj', '/C=BR/O=ICP-Brasil/CN=ASSINANTE DE TESTE:12345678901', '-addext', 'keyUsage=critical,digitalSignature,nonRepudiation'],
+      { cwd: pasta, stdio: 'ignore' });
+      const privada = createPrivateKey(readFileSync(join(pasta, 'k.pem')));
+      const oid = oidAssinatura ?? (chave[1] === 'ed25519' ? '1.3.101.112' : '1.3.101.113');
+      const assinador = {
+        certificado: lerCertificado(readFileSync(join(pasta, 'c.der'))),
+        cadeia: [],
+        assinar: async (dados) => new Uint8Array(sign(oidAssinatura ? hash.replace('-', '').toLowerCase() : null, dados, privada)),
+      };
+      const opcoes = { ...perfilPorId('pjeoffice').cms, hash, algoritmoAssinatura: oid, anexado: false };
+      const p7s = await montarSignedData({ opcoes, agora: new Date(), conteudo: DOC, assinador });
+      const [r] = (await conferirArquivo('s.p7s', p7s, DOC)).assinaturas;
+      assert.deepEqual([r.detalhe, r.emissorTipo, r.situacao], [`Algoritmo de assinatura não suportado: ${algoritmo}.`, 'icp-brasil', 'invalida'], algoritmo);
+    }
+  } finally {
+    rmSync(pasta, { recursive: true, force: true });
   }
 });
 

@@ -9,9 +9,10 @@
 // PDF signatures are found by scanning the file's bytes for /ByteRange, so a
 // file with a broken cross-reference table can still be verified. What lies
 // between the two signed ranges must be exactly this signature's /Contents
-// string, and what was appended after a signature is read with the PDF
-// reader, update by update (acrescimos.js): anything but signature
-// bookkeeping is a change after signing.
+// string, and the CMS must sign those ranges: content carried inside it
+// counts only where the subfilter ties it to them. What was appended after a
+// signature is read with the PDF reader, update by update (acrescimos.js):
+// anything but signature bookkeeping is a change after signing.
 import { ErroAssinatura, OID, deBase64, deHex, filhos, hex, igual, latin1, ler, lerData, lerOid, octetos } from './der.js';
 import {
   ALGORITMOS_ASSINATURA, ALGORITMOS_RESUMO, ehCertificadoIcp, ehRaizIcp, lerCertificado, verificarEmitidoPor, verificarRsa,

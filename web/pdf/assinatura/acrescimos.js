@@ -314,6 +314,7 @@ class Atualizacao {
         continue;
       } else if (k === 'Extensions' && this.adicionaAssinatura) {
         if (!this.extensoesOk(a, d)) return false;
+        this.permitidos.push(d);
       } else if (k === 'Metadata' && this.adicionaAssinatura) {
         // the XMP written again, as the document information is
         if (!ehMetadadosXmp(this.depois.resolver(d))) return false;

@@ -90,8 +90,8 @@ test('a genuine co-signature keeps the first signature as it was, pdfsig agreein
     }, /^Assinatura íntegra/],
     ['nossa, depois um assinante que reescreve o XMP no mesmo objeto: PDF/A do LibreOffice', depoisDaNossa(pdfa, xmpNoMesmoObjeto), /^Assinatura íntegra/],
     ['nossa, depois um assinante que grava outro XMP e declara uma extensão nova', depoisDaNossa(carta, (b) => aMao(b, {
-      catalogo: (c, p) => c.set('Metadata', new RefPdf(p + 2, 0)).set('Extensions', new BrutoPdf('<</ISO_[<</BaseVersion/2.0/ExtensionLevel 32002>>]>>')),
-      outros: (p) => ({ [p + 2]: xmp() }),
+      catalogo: (c, p) => c.set('Metadata', new RefPdf(p + 2, 0)).set('Extensions', new RefPdf(p + 3, 0)),
+      outros: (p) => ({ [p + 2]: xmp(), [p + 3]: '<</ESIC<</BaseVersion/1.7/ExtensionLevel 2>>/ISO_[<</BaseVersion/2.0/ExtensionLevel 32002>>]>>' }),
     })), /^Assinatura íntegra/],
     ['nossa, depois um assinante que acrescenta uma fonte ao /DR', depoisDaNossa(comFormulario, (b) => aMao(b, {
       formulario: (f, p) => f.set('DR', new BrutoPdf(`<</Font<</Helv 4 0 R/PoppF ${p + 2} 0 R>>>>`)),

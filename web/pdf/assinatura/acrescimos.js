@@ -1,4 +1,6 @@
-// What was written after a signed revision, update by update. An update is
+// What was written after a signed revision, update by update (each revision
+// ending in its own startxref and %%EOF is judged alone, so what a signer
+// may write counts only in the update holding its signature). An update is
 // signature bookkeeping only when every object it adds or changes is one of:
 // a signature dictionary whose /ByteRange ends where this update ends (a
 // signature that signs the update holding it), a signature field signed by

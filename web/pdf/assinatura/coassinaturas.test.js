@@ -142,7 +142,11 @@ test('the same kinds of update stay changes when they change what is shown, carr
       const leitor = new LeitorPdf(b);
       return acrescentar(b, { [leitor.raiz.get('Metadata').num]: xmp() });
     }, pdfa],
-    // a change, then a genuine co-signature of its own update
+    // a change, then a genuine co-signature of its own update: what a signer may write counts only in its own update
+    ['XMP reescrito numa atualização própria e depois pdfsig RSA', (b) => {
+      const leitor = new LeitorPdf(b);
+      return coassinantes.pdfsig(acrescentar(b, { [leitor.raiz.get('Metadata').num]: xmp() }), 'rsa');
+    }, pdfa],
     ['anotação e depois pdfsig P-256', (b) => coassinantes.pdfsig(freeText(b), 'ecdsa'), pdfa],
     ['anotação e depois pdfsig RSA', (b) => coassinantes.pdfsig(freeText(b), 'rsa'), pdfa],
     // the co-signer's own update changed after it signed: its digest fails, it covers nothing

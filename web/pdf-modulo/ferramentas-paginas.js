@@ -3,8 +3,8 @@
 // numbers, properties, clearing metadata and flattening. Every input is
 // opened with `abrirPdf`; outputs are saved by pdf-lib as it saves them.
 import {
-  ACEITA_PDF, ErroFerramenta, abrirPdf, anexarPaginas, carregarJsZip, carregarPdfLib, ceder, copiarPaginas, lerArquivo, linha,
-  mm, num, paginas, relatorio, salvar, semExt, tamanho, umArquivo,
+  ACEITA_PDF, CopiaDePaginas, ErroFerramenta, abrirPdf, anexarPaginas, carregarJsZip, carregarPdfLib, ceder, copiarPaginas, lerArquivo, linha,
+  mm, num, paginas, refazerAparencias, relatorio, salvar, semExt, tamanho, umArquivo,
 } from './nucleo.js';
 import { caixaExibida, caixaVisivel, normalizarRotacao, paraEspacoDoUsuario } from '../pdf/carimbo/geometria.js';
 
@@ -178,24 +178,13 @@ const numerosDe = (arr, n) => {
  */
 export async function achatarFormulario(doc) {
   const PDFLib = await carregarPdfLib();
-  const { PDFName, PDFRef, PDFDict, PDFArray, PDFStream, PDFNumber, StandardFonts } = PDFLib;
+  const { PDFName, PDFRef, PDFDict, PDFArray, PDFStream, PDFNumber } = PDFLib;
   const catalogo = doc.catalog;
   if (!catalogo.get(PDFName.of('AcroForm'))) return;
   const ctx = doc.context;
+  await refazerAparencias(doc, true);
   const form = doc.getForm();
   const campos = form.getFields();
-  let fonte = null;
-  for (const campo of campos) {
-    if (!(campo instanceof PDFLib.PDFTextField || campo instanceof PDFLib.PDFDropdown || campo instanceof PDFLib.PDFOptionList)) continue;
-    for (const widget of campo.acroField.getWidgets()) {
-      try {
-        fonte ??= await doc.embedFont(StandardFonts.Helvetica);
-        campo.updateWidgetAppearance(widget, fonte);
-      } catch {
-        // A value the standard font cannot write: the appearance stays.
-      }
-    }
-  }
   // Annotations of each page, to find a widget's page and take it out.
   const paginasDoc = doc.getPages();
   const paginaDaAnotacao = new Map();
@@ -488,13 +477,17 @@ const intercalar = {
     const nB = verso.getPageCount();
     if (Math.abs(nA - nB) > 1) throw new ErroFerramenta(`Os dois arquivos têm quantidades de páginas muito diferentes (${nA} e ${nB}).`);
     const novo = await PDFDocument.create();
-    const copiasA = await novo.copyPages(frente, frente.getPageIndices());
-    const copiasB = await novo.copyPages(verso, verso.getPageIndices());
+    const copiaA = await CopiaDePaginas.de(novo, frente, frente.getPageIndices());
+    const copiasA = frente.getPageIndices().map((i) => copiaA.copiar(i));
+    const copiaB = await CopiaDePaginas.de(novo, verso, verso.getPageIndices());
+    const copiasB = verso.getPageIndices().map((i) => copiaB.copiar(i));
     if (v.verso === 'invertida') copiasB.reverse();
     for (let i = 0; i < Math.max(nA, nB); i++) {
       if (i < nA) novo.addPage(copiasA[i]);
       if (i < nB) novo.addPage(copiasB[i]);
     }
+    copiaA.fechar();
+    copiaB.fechar();
     return [
       await salvar(novo, 'frente-e-verso.pdf'),
       relatorio([linha('ok', `Arquivo com ${novo.getPageCount()} páginas, intercaladas.`)]),

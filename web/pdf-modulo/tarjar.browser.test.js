@@ -7,16 +7,12 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { readFileSync } from 'node:fs';
-import { join } from 'node:path';
 import { abrirNavegador, abrirPagina, servirWeb } from '../../tests/harness/navegador.js';
-import { PDFLib, gravarTemp, qpdfCheck } from './testes/apoio.js';
+import { PDFLib, fixturesDeFormulario, gravarTemp, qpdfCheck } from './testes/apoio.js';
 import { executarFerramenta as executar } from './testes/dialogo.js';
 
-const PASTA = gravarTemp(Buffer.alloc(0), 'fixtures').replace(/$/, '.d');
-execFileSync('/usr/bin/python3', [new URL('./testes/gerar-fixtures.py', import.meta.url).pathname, PASTA]);
-const MANIFESTO = JSON.parse(readFileSync(join(PASTA, 'manifesto.json'), 'utf8'));
-const entrada = (arquivo) => ({ name: arquivo, mimeType: 'application/pdf', buffer: readFileSync(join(PASTA, arquivo)) });
+const { manifesto: MANIFESTO, ler } = fixturesDeFormulario();
+const entrada = (arquivo) => ({ name: arquivo, mimeType: 'application/pdf', buffer: ler(arquivo) });
 
 let servidor;
 let navegador;

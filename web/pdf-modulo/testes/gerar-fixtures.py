@@ -216,29 +216,14 @@ def formulario_pdflib_like(pasta):
     return {'arquivo': nome, 'valores': ['Alice', 'Bob']}
 
 
-FODT = '''<?xml version="1.0" encoding="UTF-8"?>
-<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
- xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
- xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0"
- xmlns:form="urn:oasis:names:tc:opendocument:xmlns:form:1.0"
- xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0"
- xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0"
- xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"
- office:version="1.3" office:mimetype="application/vnd.oasis.opendocument.text">
- <office:body><office:text>
-  <office:forms form:automatic-focus="false" form:apply-design-mode="false">
-   <form:form form:name="Cadastro">
-    <form:text form:name="nome" form:id="c1" form:control-implementation="ooo:com.sun.star.form.component.TextField" form:current-value="Carlos Andrade"/>
-    <form:text form:name="email" form:id="c2" form:control-implementation="ooo:com.sun.star.form.component.TextField"/>
-    <form:text form:name="uf" form:id="c3" form:control-implementation="ooo:com.sun.star.form.component.TextField"/>
-   </form:form>
-  </office:forms>
-  <text:p>Cadastro do cliente</text:p>
-  <text:p>Nome: <draw:control draw:control="c1" text:anchor-type="as-char" svg:width="8cm" svg:height="0.7cm"/></text:p>
-  <text:p>E-mail: <draw:control draw:control="c2" text:anchor-type="as-char" svg:width="8cm" svg:height="0.7cm"/></text:p>
-  <text:p>UF: <draw:control draw:control="c3" text:anchor-type="as-char" svg:width="2cm" svg:height="0.7cm"/></text:p>
- </office:text></office:body>
-</office:document>
+# Writer turns the page's inputs into form controls and exports them as fields.
+HTML = '''<!doctype html><html><head><meta charset="utf-8"><title>Cadastro</title></head><body>
+<p>Cadastro do cliente</p>
+<form>
+<p>Nome: <input type="text" name="nome" value="Carlos Andrade" size="30"></p>
+<p>E-mail: <input type="text" name="email" value="" size="30"></p>
+<p>UF: <input type="text" name="uf" value="" size="4"></p>
+</form></body></html>
 '''
 
 
@@ -247,11 +232,11 @@ def libreoffice():
     as a filler that relies on /NeedAppearances sets them: /V only, the
     widgets' appearances taken away."""
     with tempfile.TemporaryDirectory() as tmp:
-        fodt = os.path.join(tmp, 'formulario-libreoffice.fodt')
-        with open(fodt, 'w', encoding='utf-8') as f:
-            f.write(FODT)
-        subprocess.run(['soffice', '--headless', '-env:UserInstallation=file://' + tmp + '/perfil', '--convert-to',
-                        'pdf:writer_pdf_Export:{"ExportFormFields":{"type":"boolean","value":"true"}}', '--outdir', tmp, fodt], check=True)
+        html = os.path.join(tmp, 'formulario-libreoffice.html')
+        with open(html, 'w', encoding='utf-8') as f:
+            f.write(HTML)
+        subprocess.run(['soffice', '--headless', '-env:UserInstallation=file://' + tmp + '/perfil', '--infilter=HTML (StarWriter)',
+                        '--convert-to', 'pdf:writer_pdf_Export', '--outdir', tmp, html], check=True)
         bruto = os.path.join(tmp, 'formulario-libreoffice.pdf')
         qdf = os.path.join(tmp, 'qdf.pdf')
         subprocess.run(['qpdf', '--qdf', '--object-streams=disable', bruto, qdf], check=True)
@@ -260,7 +245,7 @@ def libreoffice():
         for nome, valor in (('email', 'ana@exemplo.com.br'), ('uf', 'RJ')):
             m = re.search(rb'/T \(' + nome.encode() + rb'\)', dados)
             assert m, nome
-            ini = dados.rindex(b'<<', 0, m.start())
+            ini = dados.rindex(b' obj', 0, m.start()) + 4
             fim = dados.index(b'endobj', m.end())
             corpo = dados[ini:fim]
             corpo = re.sub(rb'/AP\s*<<[^>]*>>', b'', corpo)

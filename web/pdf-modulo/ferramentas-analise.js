@@ -754,7 +754,7 @@ const tarjar = {
       const tamanhos = [];
       const medir = (t, a, b, tam, fam) => fracaoTexto(t, a, b, tam, fam);
       let anterior = null;
-      await paginasComTexto(pdf, total, async (pagina, { items, styles }) => {
+      await paginasComTexto(pdf, total, async (pagina, { items, styles }, n) => {
         const base = pagina.getViewport({ scale: 1 });
         tamanhos.push([base.width, base.height]);
         const viewport = pagina.getViewport({ scale: escalaTarja(base.width, base.height) });
@@ -765,7 +765,13 @@ const tarjar = {
           anterior.caixas.push(...caixasTarja(anterior.itens, padrao, anterior.viewport, medir, antes));
           caixas.push(...caixasTarja(itens, padrao, viewport, medir, depois));
         }
-        const campos = camposQueCasam(await pagina.getAnnotations({ intent: 'any' }), padrao);
+        let anotacoes;
+        try {
+          anotacoes = await pagina.getAnnotations({ intent: 'any' });
+        } catch {
+          throw new ErroFerramenta(`Não consegui ler os campos de formulário da página ${n}. Nada foi tarjado.`);
+        }
+        const campos = camposQueCasam(anotacoes, padrao);
         for (const c of campos) caixas.push(caixaDoCampo(c.rect, viewport));
         porPagina.push(caixas);
         camposPorPagina.push(campos);

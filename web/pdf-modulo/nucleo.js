@@ -345,9 +345,18 @@ export class CopiaDePaginas {
    * the copied pages: their root fields join the copy's /AcroForm (a root
    * whose name is taken gets "_2", "_3"…), with the source's default
    * appearance and resources; widgets left on pages that stayed out are
-   * taken out of their fields.
+   * taken out of their fields. A form too broken to follow is left out:
+   * the pages stay as they were copied.
    */
   fechar() {
+    try {
+      this.levarFormulario();
+    } catch {
+      // The widgets stay on their pages, drawn as the source drew them.
+    }
+  }
+
+  levarFormulario() {
     const { PDFLib, destino, origem } = this;
     const { PDFName, PDFArray, PDFRef, PDFHexString } = PDFLib;
     const acroOrigem = origem.catalog.lookup(PDFName.of('AcroForm'));

@@ -5,6 +5,7 @@
 import {
   ACEITA_PDF, CopiaDePaginas, ErroFerramenta, abrirPdf, carregarPdfJs, carregarPdfLib, ceder, lerArquivo, linha, num, relatorio, semExt, tamanho,
 } from './nucleo.js';
+import { paginaExibida } from './ferramentas-paginas.js';
 
 // ---- Shared helpers ----
 
@@ -780,7 +781,9 @@ const tarjar = {
       const tarjadas = porPagina.map((c, i) => (c.length ? i + 1 : 0)).filter(Boolean);
       if (!tarjadas.length) throw new ErroFerramenta('Não encontrei nada para tarjar com essas opções.');
       const caixasTotal = porPagina.reduce((n, c) => n + c.length, 0);
-      const { PDFDocument, PDFName, PDFArray, PDFRef, PDFDict } = await carregarPdfLib();
+      const {
+        PDFDocument, PDFName, PDFArray, PDFRef, PDFDict, concatTransformationMatrix, degrees, drawObject, popGraphicsState, pushGraphicsState,
+      } = await carregarPdfLib();
       const novo = await PDFDocument.create();
       // The matched fields leave the source before anything is copied; the
       // others go on as fields, on their own pages or over a page's picture.
@@ -813,9 +816,29 @@ const tarjar = {
         copiarAte(i);
         const [largura, altura] = tamanhos[i];
         const imagem = await novo.embedJpg(jpeg);
-        const folha = novo.addPage([largura, altura]);
-        folha.drawImage(imagem, { x: 0, y: 0, width: largura, height: altura });
-        copia.anotar(folha, widgetsDe(i));
+        const widgets = widgetsDe(i);
+        if (!widgets.length) {
+          novo.addPage([largura, altura]).drawImage(imagem, { x: 0, y: 0, width: largura, height: altura });
+        } else {
+          // The fields that stay keep their places: the new page has the
+          // source page's boxes and turn, and the picture is laid over what
+          // the reader sees of it.
+          const vista = paginaExibida(fontes[i]);
+          const [x0, y0, x1, y1] = vista.visivel;
+          const folha = novo.addPage([x1 - x0, y1 - y0]);
+          folha.setMediaBox(x0, y0, x1 - x0, y1 - y0);
+          folha.setRotation(degrees(vista.giro));
+          const o = vista.ponto(0, 0);
+          const dx = vista.ponto(vista.largura, 0);
+          const dy = vista.ponto(0, vista.altura);
+          folha.pushOperators(
+            pushGraphicsState(),
+            concatTransformationMatrix(dx.x - o.x, dx.y - o.y, dy.x - o.x, dy.y - o.y, o.x, o.y),
+            drawObject(folha.node.newXObject('Tarja', imagem.ref)),
+            popGraphicsState(),
+          );
+          copia.anotar(folha, widgets);
+        }
         proxima = i + 1;
       });
       try {

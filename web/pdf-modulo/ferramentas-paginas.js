@@ -21,7 +21,7 @@ const caixa = ({ x, y, width, height }) => [x, y, x + width, y + height];
 
 /**
  * The page as the reader sees it: the visible box (crop box within the
- * media box), its rotation, the displayed width and height, and `ponto`,
+ * media box, `visivel`), its rotation, the displayed width and height, and `ponto`,
  * which turns a point of the displayed frame (origin at its lower-left
  * corner, y up) into the page's own coordinates.
  */
@@ -33,7 +33,7 @@ export function paginaExibida(pagina) {
     const { rect } = paraEspacoDoUsuario(visivel, giro, { esquerda: x0 + x, topo: y0 + y, largura: 0, altura: 0 });
     return { x: rect[0], y: rect[1] };
   };
-  return { largura: x1 - x0, altura: y1 - y0, giro, ponto };
+  return { largura: x1 - x0, altura: y1 - y0, giro, ponto, visivel };
 }
 
 /** The characters of `texto` the standard font can draw. */

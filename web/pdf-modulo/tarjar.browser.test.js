@@ -169,3 +169,41 @@ test('tarjar campos de formulário: o campo que casa sai e fica coberto, os outr
   assert.deepEqual(p.erros, []);
   await p.close();
 });
+
+test('tarjar campos numa página deitada (/Rotate 90): o campo que fica continua no seu lugar, sobre a imagem girada', async () => {
+  const p = await abrir();
+  const caso = MANIFESTO.campos.girado;
+  const r = await executar(p, 'tarjar', [entrada(caso.arquivo)], TODOS);
+  assert.deepEqual(r.linhas, [
+    ['ok', '2 trecho(s) tarjado(s) em 1 página(s): 1. Confira o arquivo antes de usar.'],
+    ['info', 'Entre eles, 1 campo(s) de formulário, retirado(s) do arquivo: página 1 (1).'],
+  ]);
+  const caminho = gravarTemp(r.arquivos[0].bytes, caso.arquivo);
+  qpdfCheck(caminho);
+  const lidos = textos(caminho);
+  for (const [leitor, texto] of Object.entries(lidos)) {
+    semNumeros(texto, ['111.444.777-35', '222.333.444-55'], leitor);
+    assert.match(texto.replace(/\s+/g, ' '), /Joana Pereira/, leitor);
+  }
+  // The page keeps its turn and the field its rectangle; the picture is shown upright.
+  const saida = await PDFLib.PDFDocument.load(r.arquivos[0].bytes);
+  assert.equal(saida.getPage(0).getRotation().angle, 90);
+  const [campo] = saida.getForm().getFields();
+  assert.equal(campo.getName(), 'nome');
+  const { x, y, width, height } = campo.acroField.getWidgets()[0].getRectangle();
+  assert.deepEqual([x, y, x + width, y + height], caso.campos[0].rect);
+  const img = renderizar(caminho, 1);
+  assert.deepEqual([img.w, img.h], [842, 596]);
+  const [antes, numero, m] = caso.texto;
+  for (const ponto of meiosDosGlifos(antes, numero, m)) {
+    const [px, py] = exibido(ponto, [595.28, 841.89], 90);
+    assert.ok(img.em(px, py) < 60, `o CPF do texto descoberto em (${Math.round(px)}, ${Math.round(py)})`);
+  }
+  const [x0, y0, x1, y1] = caso.campos[1].rect;
+  const [cx, cy] = exibido([(x0 + x1) / 2, (y0 + y1) / 2], [595.28, 841.89], 90);
+  assert.ok(img.em(cx, cy) < 60, 'o lugar do campo do CPF não está coberto');
+  const rotulo = claros(img, meiosDosGlifos('', 'CPF da autora', m, true).map((q) => exibido(q, [595.28, 841.89], 90)));
+  assert.ok(rotulo >= 0.9, `o rótulo ficou coberto (${rotulo})`);
+  assert.deepEqual(p.erros, []);
+  await p.close();
+});

@@ -197,8 +197,20 @@ def formularios(pasta):
     ]
     documento(os.path.join(pasta, nome), paginas, campos, pede_aparencias=True)
     saida = [{k: v for k, v in c.items() if not k.startswith('_')} for c in campos]
+    # A landscape page stored turned (/Rotate 90, text drawn to read upright)
+    # with a field that matches and one that stays.
+    girada = 'campos-girados.pdf'
+    campos_girados = [
+        {'pagina': 0, 'nome': 'nome', 'valor': 'Joana Pereira Souza', 'rect': [200, 300, 220, 600]},
+        {'pagina': 0, 'nome': 'cpf', 'valor': '222.333.444-55', 'rect': [240, 300, 260, 600]},
+    ]
+    documento(os.path.join(pasta, girada), [{'tamanho': A4, 'rotate': 90, 'textos': [
+        ('CPF da autora: 111.444.777-35', giro(90, 150, 100)),
+    ]}], campos_girados)
     return {'arquivo': nome, 'numeros': ['111.444.777-35', '222.333.444-55', '333.444.555-66', '(21) 3456-7890'],
-            'ficam': ['Joana Pereira Souza', 'Niterói', 'Audiência marcada'], 'campos': saida}
+            'ficam': ['Joana Pereira Souza', 'Niterói', 'Audiência marcada'], 'campos': saida,
+            'girado': {'arquivo': girada, 'campos': [{k: v for k, v in c.items() if not k.startswith('_')} for c in campos_girados],
+                       'texto': ['CPF da autora: ', '111.444.777-35', giro(90, 150, 100)]}}
 
 
 def formulario_pdflib_like(pasta):

@@ -3,8 +3,9 @@
 // renders; pdf-lib writes. Texts taken from files only ever reach the
 // report as line texts, which the dialog sets as text.
 import {
-  ACEITA_PDF, ErroFerramenta, abrirPdf, carregarPdfJs, carregarPdfLib, ceder, lerArquivo, linha, num, relatorio, semExt, tamanho,
+  ACEITA_PDF, CopiaDePaginas, ErroFerramenta, abrirPdf, carregarPdfJs, carregarPdfLib, ceder, lerArquivo, linha, num, relatorio, semExt, tamanho,
 } from './nucleo.js';
+import { paginaExibida } from './ferramentas-paginas.js';
 
 // ---- Shared helpers ----
 
@@ -546,25 +547,8 @@ export function textosDeBusca(itens) {
   return [separado, colado];
 }
 
-/**
- * The parts of the items the matches cover: item index → its [a, b) spans,
- * overlapping spans of the two search texts merged into one.
- */
-export function trechosTarja(itens, padrao) {
-  const porItem = new Map();
-  for (const { texto, faixas } of textosDeBusca(itens)) {
-    padrao.lastIndex = 0;
-    for (const m of texto.matchAll(padrao)) {
-      if (!m[0]) continue;
-      const ini = m.index;
-      const fim = ini + m[0].length;
-      for (const f of faixas) {
-        if (f.fim <= ini || f.ini >= fim) continue;
-        if (!porItem.has(f.indice)) porItem.set(f.indice, []);
-        porItem.get(f.indice).push([Math.max(ini, f.ini) - f.ini + f.desloc, Math.min(fim, f.fim) - f.ini + f.desloc]);
-      }
-    }
-  }
+/** The spans of each item merged where they overlap, the items in order. */
+function unirTrechos(porItem) {
   for (const [indice, trechos] of porItem) {
     trechos.sort((x, y) => x[0] - y[0]);
     const unidos = [];
@@ -578,24 +562,164 @@ export function trechosTarja(itens, padrao) {
   return new Map([...porItem].sort((x, y) => x[0] - y[0]));
 }
 
-/** The boxes (viewport pixels [x, y, w, h]) over the matches among the page's text items. */
-export function caixasTarja(itens, padrao, viewport, medir) {
+/**
+ * The parts of the items the matches cover: item index → its [a, b) spans,
+ * overlapping spans of the two search texts merged into one. With
+ * `cruzando`, only the matches that run from the first item into the last.
+ */
+export function trechosTarja(itens, padrao, cruzando = false) {
+  const porItem = new Map();
+  for (const { texto, faixas } of textosDeBusca(itens)) {
+    padrao.lastIndex = 0;
+    for (const m of texto.matchAll(padrao)) {
+      if (!m[0]) continue;
+      const ini = m.index;
+      const fim = ini + m[0].length;
+      const tocadas = faixas.filter((f) => f.fim > ini && f.ini < fim);
+      if (cruzando && !(tocadas.some((f) => f.indice === 0) && tocadas.some((f) => f.indice === itens.length - 1))) continue;
+      for (const f of tocadas) {
+        if (!porItem.has(f.indice)) porItem.set(f.indice, []);
+        porItem.get(f.indice).push([Math.max(ini, f.ini) - f.ini + f.desloc, Math.min(fim, f.fim) - f.ini + f.desloc]);
+      }
+    }
+  }
+  return unirTrechos(porItem);
+}
+
+// Items looked at on each side of a page break: the last of a page may be
+// its page number, the first of the next its heading.
+const ITENS_NA_QUEBRA = 3;
+
+/**
+ * A number that runs from the end of one page onto the next ("…CPF
+ * 987.654.321-" and "10, residente…"): the last items of the page before
+ * are paired with the first of the page after, and a match that crosses
+ * the pair covers its part on each page. Answers [spans on the page
+ * before, spans on the page after], as `trechosTarja` gives them.
+ */
+export function trechosNaQuebra(antes, depois, padrao) {
+  const comTexto = (itens) => itens.map((item, i) => (String(item.str ?? '').trim() ? i : -1)).filter((i) => i >= 0);
+  const fim = comTexto(antes).slice(-ITENS_NA_QUEBRA);
+  const ini = comTexto(depois).slice(0, ITENS_NA_QUEBRA);
+  const porAntes = new Map();
+  const porDepois = new Map();
+  for (const a of fim) {
+    for (const b of ini) {
+      for (const [k, trechos] of trechosTarja([antes[a], depois[b]], padrao, true)) {
+        const [mapa, indice] = k === 0 ? [porAntes, a] : [porDepois, b];
+        if (!mapa.has(indice)) mapa.set(indice, []);
+        mapa.get(indice).push(...trechos);
+      }
+    }
+  }
+  return [unirTrechos(porAntes), unirTrechos(porDepois)];
+}
+
+/**
+ * The boxes over the matched parts of the page's text items, each as its
+ * four corners in viewport pixels: the part's run along the item's
+ * baseline, from 0.28 of the item's height below it to 0.98 above, taken
+ * through the item's whole transform, so that text drawn turned (and a
+ * page turned by /Rotate) is covered where it is, widened by 2 pixels on
+ * every side.
+ */
+export function caixasTarja(itens, padrao, viewport, medir, trechos = trechosTarja(itens, padrao)) {
   const caixas = [];
-  for (const [indice, trechos] of trechosTarja(itens, padrao)) {
+  const folga = 2 / (viewport.scale || 1);
+  for (const [indice, partes] of trechos) {
     const item = itens[indice];
-    for (const [a, b] of trechos) {
-      const [fa, fb] = medir(item.str, a, b, Math.max(6, item.height || 0), item.familia);
-      const [, , , d, x, y] = item.transform;
-      const w = item.width;
-      const h = Math.abs(d) || item.height || 10;
-      const c = w / item.str.length;
-      const r = viewport.convertToViewportRectangle([x + w * fa - 0.45 * c, y - 0.28 * h, x + w * fb + 0.45 * c, y + 0.98 * h]);
-      const x0 = Math.min(r[0], r[2]) - 2;
-      const y0 = Math.min(r[1], r[3]) - 2;
-      caixas.push([x0, y0, Math.abs(r[2] - r[0]) + 4, Math.abs(r[3] - r[1]) + 4]);
+    const [a, b, c, d, e, f] = item.transform;
+    const sx = Math.hypot(a, b);
+    const sy = Math.hypot(c, d);
+    // Along the baseline and towards the top of the glyphs.
+    const u = sx ? [a / sx, b / sx] : [1, 0];
+    const v = sy ? [c / sy, d / sy] : [-u[1], u[0]];
+    const w = item.width;
+    const h = sy || item.height || 10;
+    const cm = w / item.str.length;
+    for (const [ia, ib] of partes) {
+      const [fa, fb] = medir(item.str, ia, ib, Math.max(6, item.height || 0), item.familia);
+      const s0 = w * fa - 0.45 * cm - folga;
+      const s1 = w * fb + 0.45 * cm + folga;
+      const t0 = -0.28 * h - folga;
+      const t1 = 0.98 * h + folga;
+      caixas.push([[s0, t0], [s1, t0], [s1, t1], [s0, t1]].map(([s, t]) => viewport.convertToViewportPoint(e + u[0] * s + v[0] * t, f + u[1] * s + v[1] * t)));
     }
   }
   return caixas;
+}
+
+/** The box over a form widget's rectangle, as four corners in viewport pixels, widened by 2 pixels. */
+export function caixaDoCampo([x0, y0, x1, y1], viewport) {
+  const folga = 2 / (viewport.scale || 1);
+  const [a, b, c, d] = [Math.min(x0, x1) - folga, Math.min(y0, y1) - folga, Math.max(x0, x1) + folga, Math.max(y0, y1) + folga];
+  return [[a, b], [c, b], [c, d], [a, d]].map(([x, y]) => viewport.convertToViewportPoint(x, y));
+}
+
+// pdf.js's kind of annotation for a form widget.
+const WIDGET_PDFJS = 20;
+
+/**
+ * The form widgets of a page whose value (/V) or drawn text matches:
+ * [{ref: "12 0", rect}] (pdf.js names an object "12R", or "12R3" with its
+ * generation).
+ */
+export function camposQueCasam(anotacoes, padrao) {
+  const achados = [];
+  for (const a of anotacoes ?? []) {
+    if (a?.annotationType !== WIDGET_PDFJS || !Array.isArray(a.rect)) continue;
+    const valor = Array.isArray(a.fieldValue) ? a.fieldValue.join('\n') : typeof a.fieldValue === 'string' ? a.fieldValue : '';
+    const texto = [valor, ...(Array.isArray(a.textContent) ? a.textContent : [])].join('\n');
+    padrao.lastIndex = 0;
+    if (![...texto.matchAll(padrao)].some((m) => m[0])) continue;
+    const id = /^(\d+)R(\d*)$/.exec(String(a.id ?? ''));
+    achados.push({ ref: id ? `${id[1]} ${id[2] || 0}` : null, rect: a.rect });
+  }
+  return achados;
+}
+
+/**
+ * Takes the matched widgets out of the source document: out of their
+ * page's annotations and their field, and a field left without widgets
+ * out of its parent or of the form, so no copy can carry their values.
+ */
+async function tirarCampos(doc, tags) {
+  if (!tags.size) return;
+  const { PDFName, PDFArray, PDFRef, PDFDict } = await carregarPdfLib();
+  const ctx = doc.context;
+  for (const pagina of doc.getPages()) {
+    const anots = pagina.node.lookup(PDFName.of('Annots'));
+    if (!(anots instanceof PDFArray)) continue;
+    for (let k = anots.size() - 1; k >= 0; k--) {
+      const r = anots.get(k);
+      if (r instanceof PDFRef && tags.has(r.tag)) anots.remove(k);
+    }
+  }
+  const acro = doc.catalog.lookup(PDFName.of('AcroForm'));
+  const raiz = acro instanceof PDFDict ? acro.lookup(PDFName.of('Fields')) : null;
+  const tirarDe = (lista, ref) => {
+    if (!(lista instanceof PDFArray)) return;
+    for (let k = lista.size() - 1; k >= 0; k--) if (lista.get(k) instanceof PDFRef && lista.get(k).tag === ref.tag) lista.remove(k);
+  };
+  for (const tag of tags) {
+    const [n, g] = tag.split(' ').map(Number);
+    let ref = PDFRef.of(n, g);
+    for (let d = 0; d < 32; d++) {
+      const no = ctx.lookup(ref);
+      if (!(no instanceof PDFDict)) break;
+      const pai = no.get(PDFName.of('Parent'));
+      ctx.delete(ref);
+      const dictPai = pai instanceof PDFRef ? ctx.lookup(pai) : null;
+      if (!(dictPai instanceof PDFDict)) {
+        tirarDe(raiz, ref);
+        break;
+      }
+      const filhos = dictPai.lookup(PDFName.of('Kids'));
+      tirarDe(filhos, ref);
+      if (filhos instanceof PDFArray && filhos.size()) break;
+      ref = pai;
+    }
+  }
 }
 
 function novaTela(largura, altura) {
@@ -627,43 +751,94 @@ const tarjar = {
     try {
       const total = pdf.numPages;
       const porPagina = [];
+      const camposPorPagina = [];
       const tamanhos = [];
-      let caixasTotal = 0;
-      await paginasComTexto(pdf, total, (pagina, { items, styles }) => {
+      const medir = (t, a, b, tam, fam) => fracaoTexto(t, a, b, tam, fam);
+      let anterior = null;
+      await paginasComTexto(pdf, total, async (pagina, { items, styles }, n) => {
         const base = pagina.getViewport({ scale: 1 });
         tamanhos.push([base.width, base.height]);
         const viewport = pagina.getViewport({ scale: escalaTarja(base.width, base.height) });
-        const itens = items.map((i) => ({ ...i, familia: styles?.[i.fontName]?.fontFamily }));
-        const caixas = caixasTarja(itens, padrao, viewport, (t, a, b, tam, fam) => fracaoTexto(t, a, b, tam, fam));
+        const itens = items.filter((i) => typeof i.str === 'string').map((i) => ({ ...i, familia: styles?.[i.fontName]?.fontFamily }));
+        const caixas = caixasTarja(itens, padrao, viewport, medir);
+        if (anterior) {
+          const [antes, depois] = trechosNaQuebra(anterior.itens, itens, padrao);
+          anterior.caixas.push(...caixasTarja(anterior.itens, padrao, anterior.viewport, medir, antes));
+          caixas.push(...caixasTarja(itens, padrao, viewport, medir, depois));
+        }
+        let anotacoes;
+        try {
+          anotacoes = await pagina.getAnnotations({ intent: 'any' });
+        } catch {
+          throw new ErroFerramenta(`Não consegui ler os campos de formulário da página ${n}. Nada foi tarjado.`);
+        }
+        const campos = camposQueCasam(anotacoes, padrao);
+        for (const c of campos) caixas.push(caixaDoCampo(c.rect, viewport));
         porPagina.push(caixas);
-        caixasTotal += caixas.length;
+        camposPorPagina.push(campos);
+        anterior = { itens, viewport, caixas };
       }, progresso, 'procurando na página');
       const tarjadas = porPagina.map((c, i) => (c.length ? i + 1 : 0)).filter(Boolean);
       if (!tarjadas.length) throw new ErroFerramenta('Não encontrei nada para tarjar com essas opções.');
-      const { PDFDocument } = await carregarPdfLib();
+      const caixasTotal = porPagina.reduce((n, c) => n + c.length, 0);
+      const {
+        PDFDocument, PDFName, PDFArray, PDFRef, PDFDict, concatTransformationMatrix, degrees, drawObject, popGraphicsState, pushGraphicsState,
+      } = await carregarPdfLib();
       const novo = await PDFDocument.create();
-      // Pages without a match are copied as they are, in one pass, so the
-      // resources they share (fonts, pictures) are copied once; the source is
-      // read by pdf-lib only when there is such a page.
+      // The matched fields leave the source before anything is copied; the
+      // others go on as fields, on their own pages or over a page's picture.
+      const origem = await abrirPdf(bytes, arquivo.name);
+      await tirarCampos(origem, new Set(camposPorPagina.flat().map((c) => c.ref).filter(Boolean)));
+      // Pages without a match are copied as they are, with one copier, so
+      // the resources they share (fonts, pictures) are copied once.
       const intactas = porPagina.map((c, i) => (c.length ? -1 : i)).filter((i) => i >= 0);
-      const copias = new Map();
-      if (intactas.length) {
-        const origem = await abrirPdf(bytes, arquivo.name);
-        (await novo.copyPages(origem, intactas)).forEach((copia, k) => copias.set(intactas[k], copia));
-      }
+      const copia = await CopiaDePaginas.de(novo, origem, intactas);
+      const fontes = origem.getPages();
+      const widgetsDe = (i) => {
+        const anots = fontes[i]?.node.lookup(PDFName.of('Annots'));
+        const refs = [];
+        for (let k = 0; anots instanceof PDFArray && k < anots.size(); k++) {
+          const r = anots.get(k);
+          const dict = r instanceof PDFRef ? origem.context.lookup(r) : null;
+          if (dict instanceof PDFDict && dict.get(PDFName.of('Subtype'))?.decodeText?.() === 'Widget') refs.push(r);
+        }
+        return refs;
+      };
       // Two redacted pages are drawn at once; their pictures are encoded
       // while the next ones are drawn, each from the copy of the canvas its
       // encoding takes when it starts, and placed in page order.
       // The untouched pages before `ate` not yet in the copy go first.
       let proxima = 0;
       const copiarAte = (ate) => {
-        for (; proxima < ate; proxima++) novo.addPage(copias.get(proxima));
+        for (; proxima < ate; proxima++) novo.addPage(copia.copiar(proxima));
       };
       const fila = filaDeCodificacao(async (jpeg, i) => {
         copiarAte(i);
         const [largura, altura] = tamanhos[i];
         const imagem = await novo.embedJpg(jpeg);
-        novo.addPage([largura, altura]).drawImage(imagem, { x: 0, y: 0, width: largura, height: altura });
+        const widgets = widgetsDe(i);
+        if (!widgets.length) {
+          novo.addPage([largura, altura]).drawImage(imagem, { x: 0, y: 0, width: largura, height: altura });
+        } else {
+          // The fields that stay keep their places: the new page has the
+          // source page's boxes and turn, and the picture is laid over what
+          // the reader sees of it.
+          const vista = paginaExibida(fontes[i]);
+          const [x0, y0, x1, y1] = vista.visivel;
+          const folha = novo.addPage([x1 - x0, y1 - y0]);
+          folha.setMediaBox(x0, y0, x1 - x0, y1 - y0);
+          folha.setRotation(degrees(vista.giro));
+          const o = vista.ponto(0, 0);
+          const dx = vista.ponto(vista.largura, 0);
+          const dy = vista.ponto(0, vista.altura);
+          folha.pushOperators(
+            pushGraphicsState(),
+            concatTransformationMatrix(dx.x - o.x, dx.y - o.y, dy.x - o.x, dy.y - o.y, o.x, o.y),
+            drawObject(folha.node.newXObject('Tarja', imagem.ref)),
+            popGraphicsState(),
+          );
+          copia.anotar(folha, widgets);
+        }
         proxima = i + 1;
       });
       try {
@@ -677,7 +852,12 @@ const tarjar = {
           acabar: async (tela, i) => {
             const ctx = tela.getContext('2d', { alpha: false });
             ctx.fillStyle = '#000';
-            for (const [x, y, w, h] of porPagina[i]) ctx.fillRect(x, y, w, h);
+            for (const cantos of porPagina[i]) {
+              ctx.beginPath();
+              cantos.forEach(([x, y], k) => (k ? ctx.lineTo(x, y) : ctx.moveTo(x, y)));
+              ctx.closePath();
+              ctx.fill();
+            }
             await fila.por(canvasParaBlob(tela, 'image/jpeg', 0.88), tela.width * tela.height, i);
           },
         });
@@ -686,10 +866,17 @@ const tarjar = {
       } finally {
         fila.abandonar();
       }
+      copia.fechar();
       const saida = await novo.save();
+      const linhas = [linha('ok', `${caixasTotal} trecho(s) tarjado(s) em ${tarjadas.length} página(s): ${tarjadas.join(', ')}. Confira o arquivo antes de usar.`)];
+      const comCampos = camposPorPagina.map((c, i) => [i + 1, c.length]).filter(([, n]) => n);
+      if (comCampos.length) {
+        const n = comCampos.reduce((t, [, k]) => t + k, 0);
+        linhas.push(linha('info', `Entre eles, ${n} campo(s) de formulário, retirado(s) do arquivo: ${comCampos.map(([p, k]) => `página ${p} (${k})`).join(', ')}.`));
+      }
       return [
         { nome: `${semExt(arquivo.name)}-tarjado.pdf`, blob: new Blob([saida], { type: 'application/pdf' }) },
-        relatorio([linha('ok', `${caixasTotal} trecho(s) tarjado(s) em ${tarjadas.length} página(s): ${tarjadas.join(', ')}. Confira o arquivo antes de usar.`)]),
+        relatorio(linhas),
       ];
     } finally {
       pdf.destroy();

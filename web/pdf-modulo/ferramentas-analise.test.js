@@ -5,7 +5,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   MAX_PIXELS_TARJA, PADROES_TARJA, buscaBytes, diferencas, escalaTarja, filaDeCodificacao, linhasComparacao, linhasDosItens, linhasEmParagrafos, padraoTarja,
-  trechosTarja,
+  caixasTarja, camposQueCasam, trechosNaQuebra, trechosTarja,
 } from './ferramentas-analise.js';
 
 test('linhas em parágrafos: fim de frase, linha vazia e início de item de lista', () => {
@@ -144,4 +144,63 @@ test('fila de imagens: entregues na ordem das páginas, no máximo três esperan
   await fila.por(Promise.reject(new Error('sem memória')), 1, 0);
   fila.abandonar();
   await fila.esvaziar();
+});
+
+test('tarja na virada da página: o fim de uma página com o começo da outra, por cima do número da folha e do cabeçalho', () => {
+  const padrao = padraoTarja({ cpf: 'sim', cnpj: 'sim', email: 'nao', telefone: 'sim' });
+  const itens = (...strs) => strs.map((str) => ({ str }));
+  const tabela = [
+    // [rótulo, itens da página de antes, itens da de depois, trechos de antes, trechos de depois]
+    ['CPF com número da folha e cabeçalho no meio', ['Testemunha', 'CPF sob o n. 987.654.321-', 'fl. 1'], ['Petição inicial', '10, residente', 'mais'],
+      [[1, [[13, 25]]]], [[1, [[0, 2]]]]],
+    ['telefone partido no meio do número', ['telefone (21) 9876'], ['5-4321, em horário'], [[0, [[9, 18]]]], [[0, [[0, 6]]]]],
+    // A whole number on either side is the page's own match, not the break's.
+    ['números inteiros dos dois lados', ['CPF 123.456.789-09'], ['(21) 98765-4321 fim'], [], []],
+    ['número da folha seguido de número no topo', ['fim do texto', 'fl. 1'], ['2023 foi o ano'], [], []],
+    ['página vazia', [], ['10, residente'], [], []],
+  ];
+  for (const [rotulo, antes, depois, esperadoAntes, esperadoDepois] of tabela) {
+    const [a, d] = trechosNaQuebra(itens(...antes), itens(...depois), padrao);
+    assert.deepEqual([[...a], [...d]], [esperadoAntes, esperadoDepois], rotulo);
+  }
+});
+
+test('caixa da tarja: os quatro cantos do trecho pelo giro inteiro do item, também com a página girada', () => {
+  const padrao = padraoTarja({ cpf: 'sim', cnpj: 'nao', email: 'nao', telefone: 'nao' });
+  // A viewport at scale 1 of a 600 × 800 page turned by `rotate` (the same matrices pdf.js builds).
+  const viewport = (rotate) => {
+    const m = { 0: [1, 0, 0, -1, 0, 800], 90: [0, 1, 1, 0, 0, 0], 180: [-1, 0, 0, 1, 600, 0], 270: [0, -1, -1, 0, 800, 600] }[rotate];
+    return { scale: 1, convertToViewportPoint: (x, y) => [m[0] * x + m[2] * y + m[4], m[1] * x + m[3] * y + m[5]] };
+  };
+  // Fractions by character count: the item is 10 characters of 10 points each.
+  const medir = (t, a, b) => [a / t.length, b / t.length];
+  const item = (transform) => ({ str: '12345678909', width: 110, height: 10, transform });
+  const tabela = [
+    // [rótulo, transformação do item, giro da página, caixa esperada (mínimos e máximos dos cantos)]
+    ['reto', [10, 0, 0, 10, 100, 500], 0, [95.5 - 2, 800 - 509.8 - 2, 214.5 + 2, 800 - 497.2 + 2]],
+    ['texto a 90°', [0, 10, -10, 0, 100, 500], 0, [100 - 9.8 - 2, 800 - 614.5 - 2, 100 + 2.8 + 2, 800 - 495.5 + 2]],
+    ['texto a 180°', [-10, 0, 0, -10, 100, 500], 0, [100 - 114.5 - 2, 800 - 502.8 - 2, 100 + 4.5 + 2, 800 - 490.2 + 2]],
+    ['texto a 270° em página com /Rotate 90', [0, -10, 10, 0, 100, 500], 90, [500 - 114.5 - 2, 100 - 2.8 - 2, 500 + 4.5 + 2, 100 + 9.8 + 2]],
+  ];
+  for (const [rotulo, transform, rotate, esperado] of tabela) {
+    const [cantos] = caixasTarja([item(transform)], padrao, viewport(rotate), medir);
+    assert.equal(cantos.length, 4, rotulo);
+    const xs = cantos.map((c) => c[0]);
+    const ys = cantos.map((c) => c[1]);
+    const obtido = [Math.min(...xs), Math.min(...ys), Math.max(...xs), Math.max(...ys)];
+    obtido.forEach((v, k) => assert.ok(Math.abs(v - esperado[k]) < 1e-6, `${rotulo}: ${obtido} ≠ ${esperado}`));
+  }
+});
+
+test('campos que casam: valor, texto desenhado, lista de escolhas; identificação do objeto', () => {
+  const padrao = padraoTarja({ cpf: 'sim', cnpj: 'nao', email: 'nao', telefone: 'sim' });
+  const anots = [
+    { annotationType: 20, id: '12R', rect: [0, 0, 1, 1], fieldValue: '222.333.444-55' },
+    { annotationType: 20, id: '13R2', rect: [0, 0, 1, 1], fieldValue: 'Joana', textContent: ['(21) 3456-7890'] },
+    { annotationType: 20, id: '14R', rect: [0, 0, 1, 1], fieldValue: ['RJ', '11122233344'] },
+    { annotationType: 20, id: '15R', rect: [0, 0, 1, 1], fieldValue: 'Joana Pereira Souza' },
+    { annotationType: 2, id: '16R', rect: [0, 0, 1, 1], contents: '222.333.444-55' },
+    { annotationType: 20, id: 'annot_inline', rect: [0, 0, 1, 1], fieldValue: '222.333.444-55' },
+  ];
+  assert.deepEqual(camposQueCasam(anots, padrao).map((c) => c.ref), ['12 0', '13 2', '14 0', null]);
 });

@@ -3,8 +3,8 @@
 // numbers, properties, clearing metadata and flattening. Every input is
 // opened with `abrirPdf`; outputs are saved by pdf-lib as it saves them.
 import {
-  ACEITA_PDF, ErroFerramenta, abrirPdf, anexarPaginas, carregarJsZip, carregarPdfLib, ceder, copiarPaginas, lerArquivo, linha,
-  mm, num, paginas, relatorio, salvar, semExt, tamanho, umArquivo,
+  ACEITA_PDF, CopiaDePaginas, ErroFerramenta, abrirPdf, anexarPaginas, carregarJsZip, carregarPdfLib, ceder, copiarPaginas, lerArquivo, linha,
+  mm, num, paginas, refazerAparencias, relatorio, salvar, semExt, tamanho, umArquivo,
 } from './nucleo.js';
 import { caixaExibida, caixaVisivel, normalizarRotacao, paraEspacoDoUsuario } from '../pdf/carimbo/geometria.js';
 
@@ -21,7 +21,7 @@ const caixa = ({ x, y, width, height }) => [x, y, x + width, y + height];
 
 /**
  * The page as the reader sees it: the visible box (crop box within the
- * media box), its rotation, the displayed width and height, and `ponto`,
+ * media box, `visivel`), its rotation, the displayed width and height, and `ponto`,
  * which turns a point of the displayed frame (origin at its lower-left
  * corner, y up) into the page's own coordinates.
  */
@@ -33,7 +33,7 @@ export function paginaExibida(pagina) {
     const { rect } = paraEspacoDoUsuario(visivel, giro, { esquerda: x0 + x, topo: y0 + y, largura: 0, altura: 0 });
     return { x: rect[0], y: rect[1] };
   };
-  return { largura: x1 - x0, altura: y1 - y0, giro, ponto };
+  return { largura: x1 - x0, altura: y1 - y0, giro, ponto, visivel };
 }
 
 /** The characters of `texto` the standard font can draw. */
@@ -178,24 +178,13 @@ const numerosDe = (arr, n) => {
  */
 export async function achatarFormulario(doc) {
   const PDFLib = await carregarPdfLib();
-  const { PDFName, PDFRef, PDFDict, PDFArray, PDFStream, PDFNumber, StandardFonts } = PDFLib;
+  const { PDFName, PDFRef, PDFDict, PDFArray, PDFStream, PDFNumber } = PDFLib;
   const catalogo = doc.catalog;
   if (!catalogo.get(PDFName.of('AcroForm'))) return;
   const ctx = doc.context;
+  await refazerAparencias(doc, true);
   const form = doc.getForm();
   const campos = form.getFields();
-  let fonte = null;
-  for (const campo of campos) {
-    if (!(campo instanceof PDFLib.PDFTextField || campo instanceof PDFLib.PDFDropdown || campo instanceof PDFLib.PDFOptionList)) continue;
-    for (const widget of campo.acroField.getWidgets()) {
-      try {
-        fonte ??= await doc.embedFont(StandardFonts.Helvetica);
-        campo.updateWidgetAppearance(widget, fonte);
-      } catch {
-        // A value the standard font cannot write: the appearance stays.
-      }
-    }
-  }
   // Annotations of each page, to find a widget's page and take it out.
   const paginasDoc = doc.getPages();
   const paginaDaAnotacao = new Map();
@@ -488,13 +477,17 @@ const intercalar = {
     const nB = verso.getPageCount();
     if (Math.abs(nA - nB) > 1) throw new ErroFerramenta(`Os dois arquivos têm quantidades de páginas muito diferentes (${nA} e ${nB}).`);
     const novo = await PDFDocument.create();
-    const copiasA = await novo.copyPages(frente, frente.getPageIndices());
-    const copiasB = await novo.copyPages(verso, verso.getPageIndices());
+    const copiaA = await CopiaDePaginas.de(novo, frente, frente.getPageIndices());
+    const copiasA = frente.getPageIndices().map((i) => copiaA.copiar(i));
+    const copiaB = await CopiaDePaginas.de(novo, verso, verso.getPageIndices());
+    const copiasB = verso.getPageIndices().map((i) => copiaB.copiar(i));
     if (v.verso === 'invertida') copiasB.reverse();
     for (let i = 0; i < Math.max(nA, nB); i++) {
       if (i < nA) novo.addPage(copiasA[i]);
       if (i < nB) novo.addPage(copiasB[i]);
     }
+    copiaA.fechar();
+    copiaB.fechar();
     return [
       await salvar(novo, 'frente-e-verso.pdf'),
       relatorio([linha('ok', `Arquivo com ${novo.getPageCount()} páginas, intercaladas.`)]),

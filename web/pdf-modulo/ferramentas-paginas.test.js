@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { randomBytes } from 'node:crypto';
 import { FERRAMENTAS_PAGINAS as F } from './ferramentas-paginas.js';
-import { JSZip, PDFLib, arquivo, bytesDe, conferirPdf, gravarTemp, larguras, pdfComprimentosIndiretos, pdfDeLarguras, qpdfCheck } from './testes/apoio.js';
+import { JSZip, PDFLib, arquivo, bytesDe, conferirPdf, fixturesDeFormulario, gravarTemp, larguras, pdfComprimentosIndiretos, pdfDeLarguras, qpdfCheck } from './testes/apoio.js';
 import { montarCopiaAnotada } from '../pdf/anotacoes/copia.js';
 
 const DEZ = [101, 102, 103, 104, 105, 106, 107, 108, 109, 110];
@@ -380,3 +380,58 @@ test('saídas válidas: cada ferramenta de páginas e a cópia anotada, num PDF 
     }
   }
 });
+
+test('ferramentas de páginas mantêm os formulários preenchidos: valores lidos pelo poppler e pelo mutool', async () => {
+  const { ler } = fixturesDeFormulario();
+  const lo = arquivo(ler('formulario-libreoffice.pdf'), 'cadastro.pdf');
+  const ab = arquivo(ler('formulario-sem-aparencias.pdf'), 'ab.pdf');
+  const campos = arquivo(ler('campos.pdf'), 'campos.pdf');
+  const LO = ['Carlos Andrade', 'ana@exemplo.com.br', 'RJ'];
+  const PAG = [['Joana Pereira Souza', '222.333.444-55'], ['333.444.555-66', 'Niterói', '(21) 3456-7890'], ['Audiência marcada']];
+  const casos = [
+    // [ferramenta, entradas, opções, valores que cada saída mostra, valores que não podem estar]
+    ['reorganizar', [lo], { ordem: '1' }, [LO], []],
+    ['reorganizar', [campos], { ordem: '3,1' }, [PAG.flat()], []],
+    ['extrair', [ab], { paginas: '2' }, [['Bob']], ['Alice']],
+    ['extrair', [campos], { paginas: '2-3' }, [[...PAG[1], ...PAG[2]]], PAG[0]],
+    ['remover', [campos], { paginas: '2' }, [[...PAG[0], ...PAG[2]]], PAG[1]],
+    ['juntar', [lo, ab, campos], {}, [[...LO, 'Alice', 'Bob', ...PAG.flat()]], []],
+    ['dividir', [campos], { n: '1' }, PAG, []],
+    ['dividir', [ab], { n: '1' }, [['Alice'], ['Bob']], []],
+    ['intercalar', [ab, lo], {}, [['Alice', 'Bob', ...LO]], []],
+  ];
+  for (const [slug, entradas, valores, esperados, ausentes] of casos) {
+    const rotulo = `${slug} ${entradas.map((e) => e.name).join(' + ')}`;
+    const [r] = await rodar(slug, entradas, valores);
+    const saidas = r.blob.type === 'application/zip' ? await partesDoZip(r.blob) : [await bytesDe(r.blob)];
+    assert.equal(saidas.length, esperados.length, rotulo);
+    for (const [k, bytes] of saidas.entries()) {
+      const caminho = gravarTemp(bytes, `${slug}.pdf`);
+      qpdfCheck(caminho);
+      const poppler = execFileSync('pdftotext', [caminho, '-'], { encoding: 'utf8' });
+      const mutool = execFileSync('mutool', ['draw', '-q', '-F', 'txt', '-o', '-', caminho], { encoding: 'utf8' });
+      for (const v of esperados[k]) {
+        assert.ok(poppler.includes(v), `${rotulo}, parte ${k + 1}: “${v}” sumiu no poppler: ${poppler}`);
+        assert.ok(mutool.includes(v), `${rotulo}, parte ${k + 1}: “${v}” sumiu no mutool: ${mutool}`);
+      }
+      for (const v of ausentes) assert.ok(!poppler.includes(v), `${rotulo}: “${v}” de uma página que saiu continua no arquivo`);
+      // The fields stay fields, each once, with every widget on a page of the output.
+      const doc = await PDFLib.PDFDocument.load(bytes);
+      const nomes = doc.getForm().getFields().map((f) => f.getName());
+      assert.equal(new Set(nomes).size, nomes.length, `${rotulo}: ${nomes}`);
+      const paginas = new Set(doc.getPages().map((p) => p.ref.tag));
+      for (const f of doc.getForm().getFields()) {
+        for (const w of f.acroField.getWidgets()) assert.ok(paginas.has(w.P()?.tag), `${rotulo}: o campo ${f.getName()} tem widget fora das páginas`);
+      }
+    }
+  }
+  // Two sources with a field of the same name: both stay, the second renamed.
+  const [j] = await rodar('juntar', [lo, campos]);
+  const nomes = (await PDFLib.PDFDocument.load(await bytesDe(j.blob))).getForm().getFields().map((f) => f.getName());
+  assert.ok(nomes.includes('nome') && nomes.includes('nome_2'), String(nomes));
+});
+
+async function partesDoZip(blob) {
+  const zip = await JSZip.loadAsync(await bytesDe(blob));
+  return Promise.all(Object.keys(zip.files).sort().map((n) => zip.file(n).async('uint8array')));
+}

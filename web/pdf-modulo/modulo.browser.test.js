@@ -176,3 +176,72 @@ test('biblioteca que não carrega: a falha vale para as próximas execuções at
     await p.close();
   }
 });
+
+/** Contrast ratio of two sRGB colours [r, g, b] (0–255). */
+function contraste(a, b) {
+  const lum = (c) => {
+    const [r, g, bl] = c.map((v) => {
+      const s = v / 255;
+      return s <= 0.03928 ? s / 12.92 : ((s + 0.055) / 1.055) ** 2.4;
+    });
+    return 0.2126 * r + 0.7152 * g + 0.0722 * bl;
+  };
+  const [x, y] = [lum(a), lum(b)].sort((m, n) => n - m);
+  return (x + 0.05) / (y + 0.05);
+}
+
+test('opções Sim/Não do diálogo legíveis no claro e nos modos escuros: contraste de pelo menos 4,5', async () => {
+  const casos = [
+    ['claro', {}, null],
+    ['data-crvl-tema="escuro"', {}, ['data-crvl-tema', 'escuro']],
+    ['data-theme="dark"', {}, ['data-theme', 'dark']],
+    ['sistema escuro', { colorScheme: 'dark' }, null],
+    // A host page's own dark colours, set on its body as the PDF program's shell does.
+    ['cores da página hospedeira', {}, null, { '--crvl-bg': '#2b2d30', '--crvl-bg2': '#1f2023', '--crvl-fg': '#e8eaed', '--crvl-fg2': '#b0b3b8', '--crvl-linha': '#4a4d52' }],
+  ];
+  for (const [rotulo, midia, atributo, cores] of casos) {
+    const p = await abrir('crvl.html');
+    await p.emulateMedia(midia);
+    if (atributo) await p.evaluate(([k, v]) => document.documentElement.setAttribute(k, v), atributo);
+    if (cores) await p.evaluate((c) => { for (const [k, v] of Object.entries(c)) document.body.style.setProperty(k, v); }, cores);
+    await p.evaluate(() => window.CorvalindoPdf.abrir('tarjar'));
+    for (const id of ['cpf', 'cnpj']) {
+      const campo = p.locator(`#crvl-op-${id}`);
+      const png = (await campo.screenshot()).toString('base64');
+      // The picture of the closed control: its most common colour is the
+      // ground, the text is the pixel farthest from it.
+      const cores = await p.evaluate(async (b64) => {
+        const img = new Image();
+        img.src = `data:image/png;base64,${b64}`;
+        await img.decode();
+        const tela = document.createElement('canvas');
+        tela.width = img.width;
+        tela.height = img.height;
+        const ctx = tela.getContext('2d');
+        ctx.drawImage(img, 0, 0);
+        const { data } = ctx.getImageData(4, 4, img.width - 8, img.height - 8);
+        const contagem = new Map();
+        for (let i = 0; i < data.length; i += 4) {
+          const k = `${data[i]},${data[i + 1]},${data[i + 2]}`;
+          contagem.set(k, (contagem.get(k) ?? 0) + 1);
+        }
+        return [...contagem].sort((a, b) => b[1] - a[1]).map(([k]) => k.split(',').map(Number));
+      }, png);
+      const fundo = cores[0];
+      const texto = Math.max(...cores.map((c) => contraste(c, fundo)));
+      assert.ok(texto >= 4.5, `${rotulo}, ${id}: contraste ${texto.toFixed(2)} do texto sobre ${fundo}`);
+      // The list that opens: each option's own text and ground.
+      const opcoes = await p.evaluate((sel) => [...document.querySelectorAll(`${sel} option`)].map((o) => {
+        const cs = getComputedStyle(o);
+        return [o.textContent, cs.color, cs.backgroundColor];
+      }), `#crvl-op-${id}`);
+      for (const [nome, cor, chao] of opcoes) {
+        const rgb = (s) => s.match(/[\d.]+/g).map(Number);
+        assert.ok(rgb(chao)[3] !== 0 && chao !== 'transparent', `${rotulo}, ${nome}: opção sem fundo próprio (${chao})`);
+        assert.ok(contraste(rgb(cor).slice(0, 3), rgb(chao).slice(0, 3)) >= 4.5, `${rotulo}, ${nome}: ${cor} sobre ${chao}`);
+      }
+    }
+    await p.screenshot({ path: `test-results/pdf-ferramentas-opcoes-${rotulo.replace(/\W+/g, '-')}.png` });
+    await p.close();
+  }
+});

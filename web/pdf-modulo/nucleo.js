@@ -220,14 +220,250 @@ export function ceder() {
   });
 }
 
-/** Appends copies of `origem`'s pages `indices` to `destino`, a step at a time. */
+const ehDict = (PDFLib, v) => v instanceof PDFLib.PDFDict;
+const nomeDe = (v) => (v?.decodeText ? v.decodeText() : v?.asString?.() ?? '');
+
+/** Whether a widget has its own normal appearance. */
+function temAparencia(PDFLib, widget) {
+  const ap = widget.dict.lookup(PDFLib.PDFName.of('AP'));
+  const n = ehDict(PDFLib, ap) ? ap.lookup(PDFLib.PDFName.of('N')) : null;
+  return n instanceof PDFLib.PDFStream || ehDict(PDFLib, n);
+}
+
+// Documents whose appearances were already built in this run.
+const aparenciasFeitas = new WeakSet();
+
+/**
+ * Builds the appearances of the text and choice fields from their values
+ * (`todos`), or only of those a reader would otherwise draw empty: the form
+ * asks for /NeedAppearances or a widget has no appearance. A value the
+ * standard font cannot write keeps the appearance it had.
+ */
+export async function refazerAparencias(doc, todos = false) {
+  const PDFLib = await carregarPdfLib();
+  const { PDFName, StandardFonts } = PDFLib;
+  const acro = doc.catalog.lookup(PDFName.of('AcroForm'));
+  if (!ehDict(PDFLib, acro)) return;
+  const pede = acro.lookup(PDFName.of('NeedAppearances'))?.asBoolean?.() === true;
+  let campos;
+  try {
+    campos = doc.getForm().getFields();
+  } catch {
+    return;
+  }
+  let fonte = null;
+  for (const campo of campos) {
+    if (!(campo instanceof PDFLib.PDFTextField || campo instanceof PDFLib.PDFDropdown || campo instanceof PDFLib.PDFOptionList)) continue;
+    let widgets;
+    try {
+      widgets = campo.acroField.getWidgets();
+    } catch {
+      continue;
+    }
+    if (!todos && !pede && widgets.every((w) => temAparencia(PDFLib, w))) continue;
+    for (const widget of widgets) {
+      try {
+        fonte ??= await doc.embedFont(StandardFonts.Helvetica);
+        campo.updateWidgetAppearance(widget, fonte);
+      } catch {
+        // A value the standard font cannot write: the appearance stays.
+      }
+    }
+  }
+}
+
+/**
+ * Copies of one source's pages into another document that keep their form
+ * fields. One copier serves the whole run, so a field with widgets on
+ * several pages is copied once; the source's pages being copied map to
+ * their copies and every other page to null, so a widget or a link never
+ * drags a page that stays out. Appearances the source left to the reader
+ * are built first, since no reader redraws them in the copy.
+ */
+export class CopiaDePaginas {
+  static async de(destino, origem, indices) {
+    const PDFLib = await carregarPdfLib();
+    if (!aparenciasFeitas.has(origem)) {
+      aparenciasFeitas.add(origem);
+      await refazerAparencias(origem);
+    }
+    await origem.flush();
+    return new CopiaDePaginas(PDFLib, destino, origem, indices);
+  }
+
+  constructor(PDFLib, destino, origem, indices) {
+    this.PDFLib = PDFLib;
+    this.destino = destino;
+    this.origem = origem;
+    this.fontes = origem.getPages();
+    this.copiador = PDFLib.PDFObjectCopier.for(origem.context, destino.context);
+    this.reservas = new Map();
+    for (const i of indices) if (!this.reservas.has(i)) this.reservas.set(i, destino.context.nextRef());
+    this.fontes.forEach((p, i) => this.copiador.traversedObjects.set(p.ref, this.reservas.get(i) ?? PDFLib.PDFNull));
+    this.feitas = new Set();
+    this.paginas = [];
+  }
+
+  /** A copy of the source's page `i` (not yet added to the document). */
+  copiar(i) {
+    const { PDFLib, destino } = this;
+    const fonte = this.fontes[i];
+    if (this.feitas.has(i) || !this.reservas.has(i)) {
+      // The same page twice: the second copy is a page of its own.
+      const node = PDFLib.PDFObjectCopier.for(this.origem.context, destino.context).copy(fonte.node);
+      return PDFLib.PDFPage.of(node, destino.context.register(node), destino);
+    }
+    this.feitas.add(i);
+    const node = this.copiador.copy(fonte.node);
+    const ref = this.reservas.get(i);
+    destino.context.assign(ref, node);
+    const pagina = PDFLib.PDFPage.of(node, ref, destino);
+    this.paginas.push(pagina);
+    return pagina;
+  }
+
+  /** Copies the annotations `refs` of the source onto the page `pagina` of the copy. */
+  anotar(pagina, refs) {
+    const { PDFName, PDFArray } = this.PDFLib;
+    if (!refs.length) return;
+    let anots = pagina.node.lookup(PDFName.of('Annots'));
+    if (!(anots instanceof PDFArray)) {
+      anots = this.destino.context.obj([]);
+      pagina.node.set(PDFName.of('Annots'), anots);
+    }
+    for (const ref of refs) {
+      const copia = this.copiador.copy(ref);
+      const dict = this.destino.context.lookup(copia);
+      if (ehDict(this.PDFLib, dict)) dict.set(PDFName.of('P'), pagina.ref);
+      anots.push(copia);
+    }
+    if (!this.paginas.includes(pagina)) this.paginas.push(pagina);
+  }
+
+  /**
+   * Gives the copy the source's form for the fields whose widgets are on
+   * the copied pages: their root fields join the copy's /AcroForm (a root
+   * whose name is taken gets "_2", "_3"…), with the source's default
+   * appearance and resources; widgets left on pages that stayed out are
+   * taken out of their fields. A form too broken to follow is left out:
+   * the pages stay as they were copied.
+   */
+  fechar() {
+    try {
+      this.levarFormulario();
+    } catch {
+      // The widgets stay on their pages, drawn as the source drew them.
+    }
+  }
+
+  levarFormulario() {
+    const { PDFLib, destino, origem } = this;
+    const { PDFName, PDFArray, PDFRef, PDFHexString } = PDFLib;
+    const acroOrigem = origem.catalog.lookup(PDFName.of('AcroForm'));
+    if (!ehDict(PDFLib, acroOrigem)) return;
+    const ctx = destino.context;
+    const noPapel = new Set();
+    const raizes = [];
+    const vistas = new Set();
+    for (const pagina of this.paginas) {
+      const anots = pagina.node.lookup(PDFName.of('Annots'));
+      if (!(anots instanceof PDFArray)) continue;
+      for (let k = 0; k < anots.size(); k++) {
+        const ref = anots.get(k);
+        const dict = ref instanceof PDFRef ? ctx.lookup(ref) : null;
+        if (!ehDict(PDFLib, dict) || nomeDe(dict.get(PDFName.of('Subtype'))) !== 'Widget') continue;
+        noPapel.add(ref.tag);
+        let raiz = ref;
+        let no = dict;
+        for (let d = 0; d < 32; d++) {
+          const pai = no.get(PDFName.of('Parent'));
+          const dictPai = pai instanceof PDFRef ? ctx.lookup(pai) : null;
+          if (!ehDict(PDFLib, dictPai)) break;
+          raiz = pai;
+          no = dictPai;
+        }
+        if (!no.get(PDFName.of('T')) && raiz === ref && !no.get(PDFName.of('FT'))) continue;
+        if (!vistas.has(raiz.tag)) {
+          vistas.add(raiz.tag);
+          raizes.push(raiz);
+        }
+      }
+    }
+    if (!raizes.length) return;
+    // Keeps in each field only the widgets on the copied pages; answers whether anything is left.
+    const podar = (ref, d) => {
+      const no = ctx.lookup(ref);
+      if (!ehDict(PDFLib, no) || d > 32) return false;
+      const filhos = no.lookup(PDFName.of('Kids'));
+      if (!(filhos instanceof PDFArray)) return noPapel.has(ref.tag) || nomeDe(no.get(PDFName.of('Subtype'))) !== 'Widget';
+      for (let k = filhos.size() - 1; k >= 0; k--) {
+        const f = filhos.get(k);
+        if (f instanceof PDFRef && podar(f, d + 1)) continue;
+        filhos.remove(k);
+        if (f instanceof PDFRef && !noPapel.has(f.tag)) ctx.delete(f);
+      }
+      return filhos.size() > 0;
+    };
+    let acro = destino.catalog.lookup(PDFName.of('AcroForm'));
+    if (!ehDict(PDFLib, acro)) {
+      acro = ctx.obj({ Fields: [] });
+      destino.catalog.set(PDFName.of('AcroForm'), ctx.register(acro));
+    }
+    let campos = acro.lookup(PDFName.of('Fields'));
+    if (!(campos instanceof PDFArray)) {
+      campos = ctx.obj([]);
+      acro.set(PDFName.of('Fields'), campos);
+    }
+    const nomes = new Set();
+    for (let k = 0; k < campos.size(); k++) nomes.add(nomeDe(ctx.lookup(campos.get(k))?.get?.(PDFName.of('T'))));
+    for (const raiz of raizes) {
+      if (!podar(raiz, 0)) continue;
+      const no = ctx.lookup(raiz);
+      const t = no.get(PDFName.of('T'));
+      if (t) {
+        let nome = nomeDe(t);
+        for (let n = 2; nomes.has(nome); n++) nome = `${nomeDe(t)}_${n}`;
+        if (nome !== nomeDe(t)) no.set(PDFName.of('T'), PDFHexString.fromText(nome));
+        nomes.add(nome);
+      }
+      campos.push(raiz);
+    }
+    for (const chave of ['DA', 'Q']) {
+      const v = acroOrigem.get(PDFName.of(chave));
+      if (v && !acro.get(PDFName.of(chave))) acro.set(PDFName.of(chave), this.copiador.copy(v));
+    }
+    if (acroOrigem.lookup(PDFName.of('NeedAppearances'))?.asBoolean?.() === true) acro.set(PDFName.of('NeedAppearances'), PDFLib.PDFBool.True);
+    const drOrigem = acroOrigem.get(PDFName.of('DR'));
+    if (drOrigem) {
+      const dr = acro.lookup(PDFName.of('DR'));
+      if (!ehDict(PDFLib, dr)) {
+        acro.set(PDFName.of('DR'), this.copiador.copy(drOrigem));
+      } else {
+        // Another source's resources are there: its fonts are kept, the new ones added.
+        const copia = ctx.lookup(this.copiador.copy(drOrigem));
+        for (const [tipo, valor] of ehDict(PDFLib, copia) ? copia.entries() : []) {
+          const atual = dr.lookup(tipo);
+          const novo = ctx.lookup(valor);
+          if (!ehDict(PDFLib, atual) || !ehDict(PDFLib, novo)) {
+            if (!atual) dr.set(tipo, valor);
+            continue;
+          }
+          for (const [nome, v] of novo.entries()) if (!atual.get(nome)) atual.set(nome, v);
+        }
+      }
+    }
+  }
+}
+
+/** Appends copies of `origem`'s pages `indices` to `destino`, a step at a time, with their form fields. */
 export async function anexarPaginas(destino, origem, indices, aoAvancar) {
+  const copia = await CopiaDePaginas.de(destino, origem, indices);
   for (let i = 0; i < indices.length; i += PAGINAS_POR_PASSO) {
-    const copias = await destino.copyPages(origem, indices.slice(i, i + PAGINAS_POR_PASSO));
-    for (const pagina of copias) destino.addPage(pagina);
+    for (const k of indices.slice(i, i + PAGINAS_POR_PASSO)) destino.addPage(copia.copiar(k));
     aoAvancar?.(Math.min(i + PAGINAS_POR_PASSO, indices.length));
     if (i + PAGINAS_POR_PASSO < indices.length) await ceder();
   }
+  copia.fechar();
 }
 
 /** A new document with copies of `origem`'s pages `indices`, in that order. */

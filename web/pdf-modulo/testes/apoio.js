@@ -2,7 +2,7 @@
 // globals the module expects, fixtures whose pages are told apart by their
 // width, and the poppler and qpdf views of an output.
 import { execFileSync, spawnSync } from 'node:child_process';
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { deflateSync } from 'node:zlib';
@@ -101,4 +101,20 @@ export function pdfComprimentosIndiretos(n) {
     m.obj(pagina(i) + 2, String(dados.length));
   }
   return m.tabela(`<</Size ${pagina(n)}/Root 1 0 R>>`).bytes();
+}
+
+let fixtures = null;
+/**
+ * The fixtures of testes/gerar-fixtures.py, written once per test process:
+ * {manifesto, ler(nome) → bytes}; the LibreOffice form is the committed file.
+ */
+export function fixturesDeFormulario() {
+  if (!fixtures) {
+    const destino = gravarTemp(Buffer.alloc(0), 'fixtures');
+    rmSync(destino);
+    execFileSync('/usr/bin/python3', [new URL('./gerar-fixtures.py', import.meta.url).pathname, destino]);
+    const ler = (nome) => readFileSync(nome === 'formulario-libreoffice.pdf' ? new URL(`./${nome}`, import.meta.url) : join(destino, nome));
+    fixtures = { manifesto: JSON.parse(readFileSync(join(destino, 'manifesto.json'), 'utf8')), ler };
+  }
+  return fixtures;
 }

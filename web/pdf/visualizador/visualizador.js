@@ -19,6 +19,8 @@ const MAX_PAGINAS_TAMANHOS = 3000;
 /** Draws in progress at once, and how many pages beyond the draw window keep their pictures. */
 const MAX_DESENHOS = 2;
 const FOLGA_LIBERAR = 3;
+/** Pixels kept between a stretch brought into view and the view's left and right edges. */
+const MARGEM_LADO = 20;
 const SENHA_INCORRETA = 2; // PasswordResponses.INCORRECT_PASSWORD
 const TAMANHO_MENSAGEM = 200;
 
@@ -431,14 +433,31 @@ export class VisualizadorPdf {
     this.agendar();
   }
 
-  /** Brings the point `y` pixels below the top of page `n`'s box into view when it is near an edge or outside. */
-  mostrarEmPagina(n, y) {
+  /**
+   * Brings the point `y` pixels below the top of page `n`'s box into view when it is near an edge or outside;
+   * with `faixa` ([left, right] in pixels from the box's left side), that stretch too, across a page wider than the view.
+   */
+  mostrarEmPagina(n, y, faixa) {
     if (!this.aberto) return;
     const r = this.rolagem;
-    const ponto = this.tops[numeroPagina(n, this.total) - 1] + y;
+    const numero = numeroPagina(n, this.total);
+    const ponto = this.tops[numero - 1] + y;
     const topo = r.scrollTop;
     const H = r.clientHeight;
     if (ponto < topo + 20 || ponto > topo + H - 60) r.scrollTop = Math.max(0, ponto - H / 3);
+    if (!faixa) return;
+    const caixa = this.pgs[numero - 1].el.getBoundingClientRect();
+    const area = r.getBoundingClientRect();
+    // The stretch in the scrolled content's own coordinates.
+    const esquerda = r.scrollLeft + caixa.left - area.left - r.clientLeft + faixa[0];
+    const direita = esquerda + Math.max(0, faixa[1] - faixa[0]);
+    const L = r.clientWidth;
+    const vista = r.scrollLeft;
+    if (esquerda >= vista + MARGEM_LADO && direita <= vista + L - MARGEM_LADO) return;
+    const centro = (esquerda + direita) / 2;
+    // Centred; a stretch wider than the view shows its start.
+    const alvo = direita - esquerda > L - 2 * MARGEM_LADO ? esquerda - MARGEM_LADO : centro - L / 2;
+    r.scrollLeft = Math.max(0, Math.min(alvo, r.scrollWidth - L));
   }
 
   #definirAtual(n) {

@@ -19,26 +19,60 @@ export const TEXTOS_BUSCA = Object.freeze({
 const MARCAS = /[\u0300-\u036f]/u;
 const ESPACO = /\s/u;
 
+// Lower case and space of the ASCII characters, the bulk of most texts: 0 for
+// the characters the table leaves to the general road (none here).
+const ASCII = new Uint16Array(128);
+for (let c = 0; c < 128; c++) ASCII[c] = c >= 65 && c <= 90 ? c + 32 : (c >= 9 && c <= 13) || c === 32 ? 32 : c;
+
+/** What each other character becomes, once worked out (up to MAX_OUTROS, then forgotten at once). */
+const OUTROS = new Map();
+const MAX_OUTROS = 10000;
+
 /**
  * The text as searched: each character decomposed, its accents dropped,
  * lower-cased, any whitespace one space (runs kept). `mapa[i]` is the index
  * in `texto` of the character `norm[i]` came from.
- * @returns {{norm: string, mapa: number[]}}
+ * @returns {{norm: string, mapa: Int32Array}}
  */
 export function normalizarBusca(texto) {
-  const partes = [];
-  const mapa = [];
-  let i = 0;
-  for (const ch of String(texto)) {
-    for (const c of ch.normalize('NFD')) {
-      if (MARCAS.test(c)) continue;
-      const saida = ESPACO.test(c) ? ' ' : c.toLowerCase();
-      for (let k = 0; k < saida.length; k++) mapa.push(i);
-      partes.push(saida);
+  const s = String(texto);
+  // Most characters give one: the arrays grow only past that.
+  let codigos = new Uint16Array(s.length + 16);
+  let mapa = new Int32Array(s.length + 16);
+  let n = 0;
+  for (let i = 0; i < s.length;) {
+    const c = s.charCodeAt(i);
+    if (c < 128) {
+      codigos[n] = ASCII[c];
+      mapa[n++] = i++;
+      continue;
     }
-    i += ch.length;
+    const ponto = s.codePointAt(i);
+    let saida = OUTROS.get(ponto);
+    if (saida === undefined) {
+      saida = '';
+      for (const d of String.fromCodePoint(ponto).normalize('NFD')) {
+        if (!MARCAS.test(d)) saida += ESPACO.test(d) ? ' ' : d.toLowerCase();
+      }
+      if (OUTROS.size >= MAX_OUTROS) OUTROS.clear();
+      OUTROS.set(ponto, saida);
+    }
+    if (n + saida.length > codigos.length) {
+      const maiores = [new Uint16Array(2 * codigos.length), new Int32Array(2 * mapa.length)];
+      maiores[0].set(codigos);
+      maiores[1].set(mapa);
+      [codigos, mapa] = maiores;
+    }
+    for (let k = 0; k < saida.length; k++) {
+      codigos[n] = saida.charCodeAt(k);
+      mapa[n++] = i;
+    }
+    i += ponto > 0xffff ? 2 : 1;
   }
-  return { norm: partes.join(''), mapa };
+  let norm = '';
+  // Chunks keep String.fromCharCode below the engine's argument limit.
+  for (let k = 0; k < n; k += 8192) norm += String.fromCharCode.apply(null, codigos.subarray(k, Math.min(n, k + 8192)));
+  return { norm, mapa: mapa.slice(0, n) };
 }
 
 /** The query as searched: normalised, trimmed, runs of spaces merged. */
@@ -115,7 +149,7 @@ function direcoes(t) {
   return [ux, uy, vx, vy];
 }
 
-const PAGINA_VAZIA = Object.freeze({ texto: '', norm: '', mapa: [], itens: [], vp: null });
+const PAGINA_VAZIA = Object.freeze({ texto: '', norm: '', mapa: new Int32Array(0), itens: [], vp: null });
 
 /**
  * The rectangles (page pixels at scale 1) of the page-text range a..b (both

@@ -27,10 +27,14 @@ test('o mapa de um caractere decomposto aponta para o caractere de origem', () =
   const { norm, mapa } = normalizarBusca('Xé\u0301 😀ã');
   assert.equal(norm, 'xe 😀a');
   // X=0, é=1, acento solto=2 (descartado), espaço=3, emoji=4..5, ã=6
-  assert.deepEqual(mapa, [0, 1, 3, 4, 4, 6]);
+  assert.deepEqual([...mapa], [0, 1, 3, 4, 4, 6]);
   const dec = normalizarBusca('ç'.normalize('NFD') + 'a');
   assert.equal(dec.norm, 'ca');
-  assert.deepEqual(dec.mapa, [0, 2]);
+  assert.deepEqual([...dec.mapa], [0, 2]);
+  // a Hangul syllable decomposes into two letters: the text as searched outgrows the page text
+  const hangul = normalizarBusca('가'.repeat(40));
+  assert.equal(hangul.norm, '\u1100\u1161'.repeat(40));
+  assert.deepEqual([...hangul.mapa], Array.from({ length: 80 }, (_, i) => i >> 1));
 });
 
 test('texto da página: quebra de linha vira espaço, pedaços vazios somem, números ruins viram 0', () => {

@@ -14,6 +14,46 @@ const MAX_PROFUNDIDADE = LIMITES_LEITOR.profundidadePaginas;
 /** The warning shown with a mended tree (`paginas` pages reachable). */
 export const avisoArvoreCircular = (paginas) => `A árvore de páginas deste PDF volta sobre si mesma (arquivo danificado): cada página aparece uma vez, ${paginas} página${paginas === 1 ? '' : 's'} ao todo.`;
 
+const KIDS = [...'/Kids'].map((c) => c.charCodeAt(0));
+const ENDOBJ = [...'endobj'].map((c) => c.charCodeAt(0));
+/** Bytes of one object looked at without parsing it; a longer object is parsed. */
+const MAX_OLHAR = 65536;
+
+// Whether `agulha` starts in `bytes` between `ini` and `fim`, and where (-1).
+function procurar(bytes, agulha, ini, fim) {
+  for (let p = bytes.indexOf(agulha[0], ini); p >= 0 && p + agulha.length <= fim; p = bytes.indexOf(agulha[0], p + 1)) {
+    let k = 1;
+    while (k < agulha.length && bytes[p + k] === agulha[k]) k++;
+    if (k === agulha.length) return p;
+  }
+  return -1;
+}
+
+/**
+ * Whether object `num` may be an inner node: its text, read without parsing
+ * it, holds "/Kids" (or could not be told apart). A page without it is a
+ * leaf at once: most of a tree's objects are pages, and parsing each one
+ * would cost the walk most of its time.
+ */
+function talvezNo(leitor, num) {
+  const entrada = leitor.xref.get(num);
+  if (entrada?.tipo === 1) {
+    const fim = Math.min(leitor.buf.length, entrada.a + MAX_OLHAR);
+    const endobj = procurar(leitor.buf, ENDOBJ, entrada.a, fim);
+    return endobj < 0 || procurar(leitor.buf, KIDS, entrada.a, endobj) >= 0;
+  }
+  if (entrada?.tipo === 2) {
+    const fluxo = leitor.objstm.get(entrada.a) ?? leitor.lerCabecalhoDeFluxo(entrada.a);
+    const i = fluxo?.nums[entrada.b] === num ? entrada.b : -1;
+    if (i < 0) return true;
+    const ini = fluxo.first + fluxo.offs[i];
+    const fim = i + 1 < fluxo.offs.length ? fluxo.first + fluxo.offs[i + 1] : fluxo.dados.length;
+    if (!Number.isInteger(ini) || !Number.isInteger(fim) || fim < ini || fim - ini > MAX_OLHAR) return true;
+    return procurar(fluxo.dados, KIDS, ini, fim) >= 0;
+  }
+  return true;
+}
+
 const ehPagina = (no) => no.get('Type') instanceof NomePdf && no.get('Type').n === 'Page';
 
 /**
@@ -56,6 +96,10 @@ export function percorrerArvore(leitor) {
     }
     vistos.add(filho.num);
     topo.mantidos.push(filho);
+    if (!talvezNo(leitor, filho.num)) {
+      topo.folhas++;
+      continue;
+    }
     const no = leitor.obj(filho.num);
     const netos = no instanceof DicionarioPdf && !ehPagina(no) ? leitor.resolver(no.get('Kids')) : undefined;
     if (!Array.isArray(netos)) {

@@ -26,6 +26,7 @@ test('árvore de páginas com laço: a cópia consertada tem cada página alcan�
       ['laço de volta à raiz', 'arvore-laco-raiz.pdf', ['Pagina um', 'Pagina dois', 'Pagina tres']],
       ['nó que se cita', 'arvore-laco-proprio.pdf', ['Pagina um', 'Pagina dois', 'Pagina tres']],
       ['laço no meio, página depois dele', 'arvore-laco-meio.pdf', ['Pagina um', 'Pagina dois', 'Pagina tres', 'Pagina quatro']],
+      ['o mesmo em fluxos de objetos', 'arvore-laco-fluxos.pdf', ['Pagina um', 'Pagina dois', 'Pagina tres', 'Pagina quatro']],
     ];
     for (const [nome, arquivo, esperadas] of casos) {
       const original = join(PDFS, arquivo);

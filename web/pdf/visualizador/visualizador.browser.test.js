@@ -54,7 +54,7 @@ function paginasPoppler(arquivo) {
 }
 
 test('árvore de páginas com laço: cada página que o poppler lê aparece uma vez, desenhada, e a abertura avisa', async () => {
-  for (const arquivo of ['arvore-laco-raiz.pdf', 'arvore-laco-proprio.pdf', 'arvore-laco-meio.pdf']) {
+  for (const arquivo of ['arvore-laco-raiz.pdf', 'arvore-laco-proprio.pdf', 'arvore-laco-meio.pdf', 'arvore-laco-fluxos.pdf']) {
     const esperadas = paginasPoppler(join(PDFS, arquivo));
     const r = await abrir(readFileSync(join(PDFS, arquivo)));
     assert.equal(r.aberto.paginas, esperadas.length, arquivo);

@@ -129,10 +129,20 @@ export function repararArvorePaginas(bytes) {
     return null;
   }
   if (!arvore || arvore.repetidos === 0) return null;
+  try {
+    return { bytes: atualizacao(bytes, leitor, arvore.nos), paginas: arvore.paginas, repetidos: arvore.repetidos };
+  } catch {
+    // A node that can't be written again (a value no file can hold) leaves the tree to the library.
+    return null;
+  }
+}
+
+// The file followed by an update section rewriting the inner nodes `nos`.
+function atualizacao(bytes, leitor, nos) {
   const u8 = ArrayBuffer.isView(bytes) ? new Uint8Array(bytes.buffer, bytes.byteOffset, bytes.byteLength) : new Uint8Array(bytes);
   let texto = '\n';
   const entradas = [];
-  for (const no of arvore.nos) {
+  for (const no of nos) {
     const dic = no.dic.clone();
     dic.set('Kids', no.mantidos);
     dic.set('Count', no.folhas);
@@ -151,5 +161,5 @@ export function repararArvorePaginas(bytes) {
   const saida = new Uint8Array(u8.length + texto.length);
   saida.set(u8);
   saida.set(bytesLatin1(texto), u8.length);
-  return { bytes: saida, paginas: arvore.paginas, repetidos: arvore.repetidos };
+  return saida;
 }

@@ -470,3 +470,19 @@ test('achado na beira de uma página larga: a busca rola até ele, dentro da ár
       `${palavra}: realce ${realce.map(Math.round)} fora da área ${area.map(Math.round)}`);
   }
 });
+
+test('abrir a barra sem consulta já lê os textos das páginas; ao fim o contador se limpa', async () => {
+  await abrir(TEXTO, { adiar: true });
+  await pagina.evaluate(() => {
+    window.busca.campo.value = '';
+    window.busca.abrir();
+  });
+  await pagina.waitForFunction(() => /^Lendo/.test(document.querySelector('.busca-cont').textContent));
+  assert.equal(await contador(), 'Lendo 1/3');
+  await pagina.evaluate(() => window.liberar());
+  await pagina.waitForFunction(() => document.querySelector('.busca-cont').textContent === '');
+  // the query then counts over the texts already read
+  await campo().fill('acao');
+  await pagina.waitForFunction(() => /^\d+ de \d+$/.test(document.querySelector('.busca-cont').textContent));
+  assert.equal(await contador(), '1 de 5');
+});

@@ -339,7 +339,15 @@ export class BuscaPdf {
     this.barra.classList.add('aberta');
     this.campo.focus();
     this.campo.select();
-    if (this.campo.value !== '') this.buscar();
+    if (this.campo.value !== '') {
+      this.buscar();
+      return;
+    }
+    // The page texts are read while the query is typed: its count then runs over what is already read.
+    const doc = this.v.doc;
+    this.ler().then(() => {
+      if (this.docTextos === doc && !normalizarConsulta(this.campo.value) && this.contador.textContent.startsWith('Lendo')) this.#contar('');
+    });
   }
 
   fechar() {

@@ -19,8 +19,8 @@ export const TEXTOS_BUSCA = Object.freeze({
 const MARCAS = /[\u0300-\u036f]/u;
 const ESPACO = /\s/u;
 
-// Lower case and space of the ASCII characters, the bulk of most texts: 0 for
-// the characters the table leaves to the general road (none here).
+// The ASCII characters as searched (lower case, any whitespace a space): the
+// bulk of most texts, and none of them decomposes.
 const ASCII = new Uint16Array(128);
 for (let c = 0; c < 128; c++) ASCII[c] = c >= 65 && c <= 90 ? c + 32 : (c >= 9 && c <= 13) || c === 32 ? 32 : c;
 

@@ -64,6 +64,7 @@ function iniciar() {
     opcoes,
     pedirSenha: (incorreta) => ref.documentos.pedirSenha(incorreta),
     aoMudarPagina: () => ref.documentos?.guardarPosicao(),
+    avisar: (texto) => shell.toast(texto),
   });
   ref.visualizador = visualizador;
   // The placement entry the sign dialog receives: the stamp placed on the viewer's own pages, its bar in the centre area.

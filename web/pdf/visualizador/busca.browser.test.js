@@ -394,3 +394,95 @@ test('o primeiro achado aparece antes de ler o resto: contador com reticências 
   await pagina.waitForFunction(() => /^\d+ de \d+$/.test(document.querySelector('.busca-cont').textContent));
   assert.equal(await contador(), '1 de 2');
 });
+
+// Words drawn turned (the text matrix at 0, 90, 180, 270 and 30 degrees), on
+// pages with and without /Rotate; the landscape page as usually stored
+// (/Rotate 90 with its text turned to read upright) among them.
+async function giradosPdf() {
+  const pdf = await PDFDocument.create();
+  const f = await pdf.embedFont(StandardFonts.Helvetica);
+  const casos = [];
+  for (const [giroPagina, giros] of [[0, [0, 90, 180, 270, 30]], [90, [90, 270]], [270, [0, 90]]]) {
+    const p = pdf.addPage([600, 600]);
+    p.setRotation({ type: 'degrees', angle: giroPagina });
+    for (const [i, giro] of giros.entries()) {
+      const palavra = `giro${giro}p${giroPagina}`;
+      // each word around its own spot, so the words never cross
+      const [x, y] = [[150, 150], [450, 150], [450, 450], [150, 450], [300, 300]][i];
+      p.drawText(palavra, { x, y, size: 20, font: f, rotate: { type: 'degrees', angle: giro } });
+      casos.push({ pagina: pdf.getPageCount(), palavra });
+    }
+  }
+  return { bytes: await pdf.save(), casos };
+}
+
+test('texto girado: o realce fica ao longo da palavra, a até 3 px da caixa da camada de texto', async () => {
+  const { bytes, casos } = await giradosPdf();
+  await abrir(bytes);
+  await pagina.evaluate(() => window.v.definirZoom(1));
+  for (const { pagina: n, palavra } of casos) {
+    await buscar(palavra);
+    assert.equal(await contador(), '1 de 1', palavra);
+    const { realce, camada } = await pagina.evaluate(async ([num, w]) => {
+      const pg = window.v.pg(num).el;
+      const achar = () => [...pg.querySelectorAll('.textLayer span')].find((s) => s.textContent.includes(w));
+      for (let i = 0; i < 300 && !achar(); i++) await new Promise((ok) => setTimeout(ok, 50));
+      const span = achar();
+      const faixa = document.createRange();
+      const i = span.textContent.indexOf(w);
+      faixa.setStart(span.firstChild, i);
+      faixa.setEnd(span.firstChild, i + w.length);
+      const lados = (r) => [r.left, r.top, r.right, r.bottom];
+      return {
+        realce: lados(pg.querySelector('.achados .a.ativo').getBoundingClientRect()),
+        camada: lados(faixa.getBoundingClientRect()),
+      };
+    }, [n, palavra]);
+    for (let k = 0; k < 4; k++) {
+      assert.ok(Math.abs(realce[k] - camada[k]) <= 3, `${palavra}: realce ${realce.map(Math.round)}, camada de texto ${camada.map(Math.round)}`);
+    }
+  }
+});
+
+test('achado na beira de uma página larga: a busca rola até ele, dentro da área visível do documento', async () => {
+  const pdf = await PDFDocument.create();
+  const f = await pdf.embedFont(StandardFonts.Helvetica);
+  pdf.addPage([595, 842]).drawText('Retrato', { x: X, y: Y, size: T, font: f });
+  const larga = pdf.addPage([2400, 600]);
+  larga.drawText('esquerdinha', { x: 30, y: 300, size: T, font: f });
+  larga.drawText('direitinha', { x: 2280, y: 300, size: T, font: f });
+  await abrir(await pdf.save());
+  // fit to width follows page 1: the wide page runs far past the view's right edge
+  await pagina.evaluate(() => window.v.definirZoom('largura'));
+  for (const palavra of ['direitinha', 'esquerdinha', 'direitinha']) {
+    await buscar(palavra);
+    assert.equal(await contador(), '1 de 1', palavra);
+    const { realce, area } = await pagina.evaluate(() => {
+      const lados = (r) => [r.left, r.top, r.right, r.bottom];
+      const stage = document.getElementById('stage');
+      const r = stage.getBoundingClientRect();
+      return {
+        realce: lados(document.querySelector('.achados .a.ativo').getBoundingClientRect()),
+        area: [r.left + stage.clientLeft, r.top + stage.clientTop, r.left + stage.clientLeft + stage.clientWidth, r.top + stage.clientTop + stage.clientHeight],
+      };
+    });
+    assert.ok(realce[0] >= area[0] && realce[2] <= area[2] && realce[1] >= area[1] && realce[3] <= area[3],
+      `${palavra}: realce ${realce.map(Math.round)} fora da área ${area.map(Math.round)}`);
+  }
+});
+
+test('abrir a barra sem consulta já lê os textos das páginas; ao fim o contador se limpa', async () => {
+  await abrir(TEXTO, { adiar: true });
+  await pagina.evaluate(() => {
+    window.busca.campo.value = '';
+    window.busca.abrir();
+  });
+  await pagina.waitForFunction(() => /^Lendo/.test(document.querySelector('.busca-cont').textContent));
+  assert.equal(await contador(), 'Lendo 1/3');
+  await pagina.evaluate(() => window.liberar());
+  await pagina.waitForFunction(() => document.querySelector('.busca-cont').textContent === '');
+  // the query then counts over the texts already read
+  await campo().fill('acao');
+  await pagina.waitForFunction(() => /^\d+ de \d+$/.test(document.querySelector('.busca-cont').textContent));
+  assert.equal(await contador(), '1 de 5');
+});

@@ -19,26 +19,60 @@ export const TEXTOS_BUSCA = Object.freeze({
 const MARCAS = /[\u0300-\u036f]/u;
 const ESPACO = /\s/u;
 
+// The ASCII characters as searched (lower case, any whitespace a space): the
+// bulk of most texts, and none of them decomposes.
+const ASCII = new Uint16Array(128);
+for (let c = 0; c < 128; c++) ASCII[c] = c >= 65 && c <= 90 ? c + 32 : (c >= 9 && c <= 13) || c === 32 ? 32 : c;
+
+/** What each other character becomes, once worked out (up to MAX_OUTROS, then forgotten at once). */
+const OUTROS = new Map();
+const MAX_OUTROS = 10000;
+
 /**
  * The text as searched: each character decomposed, its accents dropped,
  * lower-cased, any whitespace one space (runs kept). `mapa[i]` is the index
  * in `texto` of the character `norm[i]` came from.
- * @returns {{norm: string, mapa: number[]}}
+ * @returns {{norm: string, mapa: Int32Array}}
  */
 export function normalizarBusca(texto) {
-  const partes = [];
-  const mapa = [];
-  let i = 0;
-  for (const ch of String(texto)) {
-    for (const c of ch.normalize('NFD')) {
-      if (MARCAS.test(c)) continue;
-      const saida = ESPACO.test(c) ? ' ' : c.toLowerCase();
-      for (let k = 0; k < saida.length; k++) mapa.push(i);
-      partes.push(saida);
+  const s = String(texto);
+  // Most characters give one: the arrays grow only past that.
+  let codigos = new Uint16Array(s.length + 16);
+  let mapa = new Int32Array(s.length + 16);
+  let n = 0;
+  for (let i = 0; i < s.length;) {
+    const c = s.charCodeAt(i);
+    if (c < 128) {
+      codigos[n] = ASCII[c];
+      mapa[n++] = i++;
+      continue;
     }
-    i += ch.length;
+    const ponto = s.codePointAt(i);
+    let saida = OUTROS.get(ponto);
+    if (saida === undefined) {
+      saida = '';
+      for (const d of String.fromCodePoint(ponto).normalize('NFD')) {
+        if (!MARCAS.test(d)) saida += ESPACO.test(d) ? ' ' : d.toLowerCase();
+      }
+      if (OUTROS.size >= MAX_OUTROS) OUTROS.clear();
+      OUTROS.set(ponto, saida);
+    }
+    if (n + saida.length > codigos.length) {
+      const maiores = [new Uint16Array(2 * codigos.length), new Int32Array(2 * mapa.length)];
+      maiores[0].set(codigos);
+      maiores[1].set(mapa);
+      [codigos, mapa] = maiores;
+    }
+    for (let k = 0; k < saida.length; k++) {
+      codigos[n] = saida.charCodeAt(k);
+      mapa[n++] = i;
+    }
+    i += ponto > 0xffff ? 2 : 1;
   }
-  return { norm: partes.join(''), mapa };
+  let norm = '';
+  // Chunks keep String.fromCharCode below the engine's argument limit.
+  for (let k = 0; k < n; k += 8192) norm += String.fromCharCode.apply(null, codigos.subarray(k, Math.min(n, k + 8192)));
+  return { norm, mapa: mapa.slice(0, n) };
 }
 
 /** The query as searched: normalised, trimmed, runs of spaces merged. */
@@ -79,6 +113,7 @@ export function textoDaPagina(conteudo, vp) {
       h: finito(item.height) || finito(altura2),
       fonte: `${Math.max(1, finito(altura2))}px ${familia}`,
       txt: item.str,
+      dir: direcoes(t),
     });
     if (item.hasEOL) texto += ' ';
   }
@@ -98,11 +133,31 @@ function finito(n) {
   return Number.isFinite(n) ? n : 0;
 }
 
-const PAGINA_VAZIA = Object.freeze({ texto: '', norm: '', mapa: [], itens: [], vp: null });
+const unitario = (x, y, padrao) => {
+  const n = Math.hypot(x, y);
+  return Number.isFinite(n) && n > 0 ? [x / n, y / n] : padrao;
+};
 
 /**
- * The rectangles [left, top, width, height] (page pixels at scale 1) of the
- * page-text range a..b (both included), one per piece it touches.
+ * The directions of a piece drawn with transform `t` (PDF space): along its
+ * text and from its baseline up, each of length 1. Text drawn turned (any
+ * angle, any page rotation) runs along the first.
+ */
+function direcoes(t) {
+  const [ux, uy] = unitario(finito(t[0]), finito(t[1]), [1, 0]);
+  const [vx, vy] = unitario(finito(t[2]), finito(t[3]), [-uy, ux]);
+  return [ux, uy, vx, vy];
+}
+
+const PAGINA_VAZIA = Object.freeze({ texto: '', norm: '', mapa: new Int32Array(0), itens: [], vp: null });
+
+/**
+ * The rectangles (page pixels at scale 1) of the page-text range a..b (both
+ * included), one per piece it touches. A box whose sides follow the page's
+ * is [left, top, width, height]; the box of a piece drawn at another angle
+ * is [left, top, width, height, angle]: its corner at the start of the
+ * text's top side, its length along the text, its height across it, turned
+ * by `angle` degrees (clockwise, about that corner).
  * `medir(fonte, texto)` answers a text's width in that font.
  */
 export function retangulosDoTrecho(pagina, a, b, medir) {
@@ -115,13 +170,51 @@ export function retangulosDoTrecho(pagina, a, b, medir) {
     // The whole piece's width is measured once per page text.
     it.largura ??= medir(it.fonte, it.txt) || 1;
     const total = it.largura;
-    const x1 = it.x + it.w * (medir(it.fonte, it.txt.slice(0, s)) / total);
-    const x2 = it.x + it.w * (medir(it.fonte, it.txt.slice(0, e)) / total);
-    const [vx1, vy1, vx2, vy2] = pagina.vp.convertToViewportRectangle([x1, it.y - 0.22 * it.h, x2, it.y + 0.82 * it.h]);
-    const r = [Math.min(vx1, vx2), Math.min(vy1, vy2), Math.abs(vx2 - vx1), Math.abs(vy2 - vy1)];
-    if (r.every(Number.isFinite)) rects.push(r);
+    const r = caixaGirada(pagina.vp, it, it.w * (medir(it.fonte, it.txt.slice(0, s)) / total), it.w * (medir(it.fonte, it.txt.slice(0, e)) / total));
+    if (r) rects.push(r);
   }
   return rects;
+}
+
+/** Turns closer than this to a quarter turn (in quarter turns) give a box with the page's sides. */
+const TOLERANCIA_GIRO = 0.005;
+
+// The box of a piece from `s1` to `s2` along its text, 0.22 of its height
+// below the baseline to 0.82 above, in the viewport's pixels.
+function caixaGirada(vp, it, s1, s2) {
+  const [ux, uy, vx, vy] = it.dir ?? [1, 0, 0, 1];
+  const ponto = (s, t) => vp.convertToViewportPoint(it.x + s * ux + t * vx, it.y + s * uy + t * vy);
+  const baixo = -0.22 * it.h;
+  const alto = 0.82 * it.h;
+  const [A, B, D] = [ponto(s1, alto), ponto(s2, alto), ponto(s1, baixo)];
+  const C = [B[0] + D[0] - A[0], B[1] + D[1] - A[1]];
+  if (![...A, ...B, ...C, ...D].every(Number.isFinite)) return null;
+  const xs = [A[0], B[0], C[0], D[0]];
+  const ys = [A[1], B[1], C[1], D[1]];
+  const ao = Math.atan2(B[1] - A[1], B[0] - A[0]);
+  const quartos = ao / (Math.PI / 2);
+  const comprimento = Math.hypot(B[0] - A[0], B[1] - A[1]);
+  if (comprimento === 0 || Math.abs(quartos - Math.round(quartos)) < TOLERANCIA_GIRO) {
+    const [x0, y0] = [Math.min(...xs), Math.min(...ys)];
+    return [x0, y0, Math.max(...xs) - x0, Math.max(...ys) - y0];
+  }
+  // Turned by `angulo`, the box's height runs a quarter turn clockwise from
+  // its length: from the top side's corner, or from the bottom side's when
+  // the text is drawn mirrored.
+  const angulo = (ao * 180) / Math.PI;
+  const horario = (B[0] - A[0]) * (D[1] - A[1]) - (B[1] - A[1]) * (D[0] - A[0]) > 0;
+  const [ox, oy] = horario ? A : D;
+  return [ox, oy, comprimento, Math.hypot(D[0] - A[0], D[1] - A[1]), angulo];
+}
+
+/** The box [left, top, right, bottom] holding a rectangle of `retangulosDoTrecho`. */
+export function limitesRetangulo([x, y, w, h, angulo = 0]) {
+  if (!angulo) return [x, y, x + w, y + h];
+  const r = (angulo * Math.PI) / 180;
+  const [cx, cy, sx, sy] = [Math.cos(r), Math.sin(r), -Math.sin(r), Math.cos(r)];
+  const xs = [x, x + w * cx, x + h * sx, x + w * cx + h * sx];
+  const ys = [y, y + w * cy, y + h * sy, y + w * cy + h * sy];
+  return [Math.min(...xs), Math.min(...ys), Math.max(...xs), Math.max(...ys)];
 }
 
 const CSS_BUSCA = `
@@ -133,7 +226,7 @@ const CSS_BUSCA = `
 .busca-pdf button { border: 0; background: transparent; cursor: pointer; padding: 2px 6px; border-radius: 4px; }
 .busca-pdf button:hover { background: #eee; }
 .achados { position: absolute; left: 0; top: 0; transform-origin: 0 0; pointer-events: none; z-index: 3; }
-.achados .a { position: absolute; background: rgba(255,226,0,.5); mix-blend-mode: multiply; border-radius: 2px; }
+.achados .a { position: absolute; transform-origin: 0 0; background: rgba(255,226,0,.5); mix-blend-mode: multiply; border-radius: 2px; }
 .achados .a.ativo { background: rgba(255,140,0,.6); }
 .escuro .achados .a { mix-blend-mode: normal; background: rgba(255,226,0,.35); }
 .escuro .achados .a.ativo { background: rgba(255,140,0,.55); }
@@ -246,7 +339,15 @@ export class BuscaPdf {
     this.barra.classList.add('aberta');
     this.campo.focus();
     this.campo.select();
-    if (this.campo.value !== '') this.buscar();
+    if (this.campo.value !== '') {
+      this.buscar();
+      return;
+    }
+    // The page texts are read while the query is typed: its count then runs over what is already read.
+    const doc = this.v.doc;
+    this.ler().then(() => {
+      if (this.docTextos === doc && !normalizarConsulta(this.campo.value) && this.contador.textContent.startsWith('Lendo')) this.#contar('');
+    });
   }
 
   fechar() {
@@ -423,7 +524,9 @@ export class BuscaPdf {
     this.#contar(`${indice + 1} de ${this.achados.length}`);
     // The view moves before the highlights are added, so placing it lays out the pages without them.
     this.v.ir(achado.pagina);
-    this.v.mostrarEmPagina(achado.pagina, achado.rects[0][1] * this.v.escala);
+    const [x0, y0, x1] = limitesRetangulo(achado.rects[0]);
+    const escala = this.v.escala;
+    this.v.mostrarEmPagina(achado.pagina, y0 * escala, [x0 * escala, x1 * escala]);
     if (this.elementos.length === this.achados.length) this.#marcarAtivo();
     else this.desenhar();
   }
@@ -449,10 +552,10 @@ export class BuscaPdf {
         camada.className = 'achados';
         camadas.set(pg, camada);
       }
-      for (const [x, y, w, h] of achado.rects) {
+      for (const [x, y, w, h, angulo] of achado.rects) {
         const a = doc.createElement('div');
         a.className = i === this.ativo ? 'a ativo' : 'a';
-        a.style.cssText = `left:${x}px;top:${y}px;width:${w}px;height:${h}px`;
+        a.style.cssText = `left:${x}px;top:${y}px;width:${w}px;height:${h}px${angulo ? `;transform:rotate(${angulo}deg)` : ''}`;
         camada.append(a);
         els.push(a);
       }

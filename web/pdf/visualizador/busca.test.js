@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { acharOcorrencias, normalizarBusca, retangulosDoTrecho, textoDaPagina } from './busca.js';
+import { acharOcorrencias, limitesRetangulo, normalizarBusca, retangulosDoTrecho, textoDaPagina } from './busca.js';
 
 const achar = (texto, consulta) => acharOcorrencias(normalizarBusca(texto).norm, consulta);
 
@@ -27,10 +27,14 @@ test('o mapa de um caractere decomposto aponta para o caractere de origem', () =
   const { norm, mapa } = normalizarBusca('Xé\u0301 😀ã');
   assert.equal(norm, 'xe 😀a');
   // X=0, é=1, acento solto=2 (descartado), espaço=3, emoji=4..5, ã=6
-  assert.deepEqual(mapa, [0, 1, 3, 4, 4, 6]);
+  assert.deepEqual([...mapa], [0, 1, 3, 4, 4, 6]);
   const dec = normalizarBusca('ç'.normalize('NFD') + 'a');
   assert.equal(dec.norm, 'ca');
-  assert.deepEqual(dec.mapa, [0, 2]);
+  assert.deepEqual([...dec.mapa], [0, 2]);
+  // a Hangul syllable decomposes into two letters: the text as searched outgrows the page text
+  const hangul = normalizarBusca('가'.repeat(40));
+  assert.equal(hangul.norm, '\u1100\u1161'.repeat(40));
+  assert.deepEqual([...hangul.mapa], Array.from({ length: 80 }, (_, i) => i >> 1));
 });
 
 test('texto da página: quebra de linha vira espaço, pedaços vazios somem, números ruins viram 0', () => {
@@ -52,7 +56,7 @@ test('texto da página: quebra de linha vira espaço, pedaços vazios somem, nú
 
 test('retângulos: um por pedaço tocado, na proporção da largura medida', () => {
   // Viewport de página de 800 pt de altura: y para baixo.
-  const vp = { convertToViewportRectangle: ([x1, y1, x2, y2]) => [x1, 800 - y1, x2, 800 - y2] };
+  const vp = { convertToViewportPoint: (x, y) => [x, 800 - y] };
   const conteudo = {
     items: [
       { str: 'pala', transform: [10, 0, 0, 10, 100, 700], width: 40, height: 10 },
@@ -66,4 +70,30 @@ test('retângulos: um por pedaço tocado, na proporção da largura medida', () 
   const perto = (a, b) => a.every((v, i) => Math.abs(v - b[i]) < 1e-9);
   assert.ok(perto(r[0], [120, 800 - 708.2, 20, 10.4]), String(r[0]));
   assert.ok(perto(r[1], [140, 800 - 708.2, 20, 10.4]), String(r[1]));
+});
+
+test('retângulos de texto girado: ao longo da palavra, em qualquer ângulo', () => {
+  const vp = { convertToViewportPoint: (x, y) => [x, 800 - y] };
+  const medir = (_f, t) => t.length;
+  const cos30 = Math.cos(Math.PI / 6);
+  const sin30 = Math.sin(Math.PI / 6);
+  // "palavra" (7 letras, 70 pt) com corpo 10 a partir de (100, 700); acha-se "la" (letras 2 e 3).
+  const casos = [
+    ['0°', [10, 0, 0, 10], [120, 91.8, 20, 10.4], [120, 91.8, 140, 102.2]],
+    ['90°: sobe a página', [0, 10, -10, 0], [91.8, 60, 10.4, 20], [91.8, 60, 102.2, 80]],
+    ['180°', [-10, 0, 0, -10], [60, 97.8, 20, 10.4], [60, 97.8, 80, 108.2]],
+    ['270°: desce a página', [0, -10, 10, 0], [97.8, 120, 10.4, 20], [97.8, 120, 108.2, 140]],
+    // the corner at the start of the top side, turned 30° counter-clockwise on the page (−30° on the screen)
+    ['30°', [10 * cos30, 10 * sin30, -10 * sin30, 10 * cos30],
+      [100 + 20 * cos30 - 8.2 * sin30, 800 - (700 + 20 * sin30 + 8.2 * cos30), 20, 10.4, -30], null],
+    // drawn mirrored: the box starts at the bottom side's corner
+    ['espelhado', [10, 0, 0, -10], [120, 97.8, 20, 10.4], [120, 97.8, 140, 108.2]],
+  ];
+  const perto = (a, b) => a.length === b.length && a.every((v, i) => Math.abs(v - b[i]) < 1e-9);
+  for (const [nome, m, esperado, limites] of casos) {
+    const p = textoDaPagina({ items: [{ str: 'palavra', transform: [...m, 100, 700], width: 70, height: 10 }] }, vp);
+    const [r] = retangulosDoTrecho(p, 2, 3, medir);
+    assert.ok(perto(r, esperado), `${nome}: ${r}`);
+    if (limites) assert.ok(perto(limitesRetangulo(r), limites), `${nome}: ${limitesRetangulo(r)}`);
+  }
 });

@@ -60,9 +60,9 @@ export const zoomInicial = (opcoes) => (opcoes.zoom === '100' ? 1 : opcoes.zoom)
  * Creates the viewer on the document area and the thumbnails pane, with
  * the page and zoom callbacks on the shell's elements. `aoMudarPagina` runs
  * after each page change (the reading position); `pedirSenha` is the
- * password prompt.
+ * password prompt; `avisar` shows a warning about the document opened.
  */
-export function criarVisualizador({ el, opcoes, pedirSenha, aoMudarPagina }) {
+export function criarVisualizador({ el, opcoes, pedirSenha, aoMudarPagina, avisar }) {
   const v = new VisualizadorPdf(el.stage, el.thumbs, {
     aoPagina(atual, total) {
       el.stPag.textContent = v.aberto ? `Página ${atual} de ${total}` : 'Nenhum PDF aberto';
@@ -76,6 +76,7 @@ export function criarVisualizador({ el, opcoes, pedirSenha, aoMudarPagina }) {
       el.zPct.textContent = `${pct}%`;
     },
     pedirSenha,
+    aoAviso: avisar,
   });
   aplicarTextoSelecionavel(opcoes, el.app, v);
   aplicarModoLeitura(opcoes, el.app);

@@ -11,6 +11,7 @@ import {
   razaoPixels, tamanhoCaixa,
 } from './geometriaVisualizador.js';
 import { PainelMiniaturas } from './miniaturas.js';
+import { avisoArvoreCircular, repararArvorePaginas } from './arvorePaginas.js';
 
 /** Pages read ahead for their sizes per batch; beyond the page limit sizes are read only when drawn. */
 const LOTE_TAMANHOS = 12;
@@ -18,6 +19,8 @@ const MAX_PAGINAS_TAMANHOS = 3000;
 /** Draws in progress at once, and how many pages beyond the draw window keep their pictures. */
 const MAX_DESENHOS = 2;
 const FOLGA_LIBERAR = 3;
+/** Pixels kept between a stretch brought into view and the view's left and right edges. */
+const MARGEM_LADO = 20;
 const SENHA_INCORRETA = 2; // PasswordResponses.INCORRECT_PASSWORD
 const TAMANHO_MENSAGEM = 200;
 
@@ -72,7 +75,8 @@ function liberarCanvas(canvas) {
 /**
  * @typedef {{aoPagina?: (atual: number, total: number) => void,
  *   aoZoom?: (escala: number, modo: ('largura'|'pagina'|number)) => void,
- *   pedirSenha?: (incorreta: boolean) => Promise<string|null>}} GanchosVisualizador
+ *   pedirSenha?: (incorreta: boolean) => Promise<string|null>,
+ *   aoAviso?: (texto: string) => void}} GanchosVisualizador
  */
 
 export class VisualizadorPdf {
@@ -163,20 +167,12 @@ export class VisualizadorPdf {
     }
   }
 
-  /**
-   * Opens a PDF from its bytes (a copy goes to the library; the caller's
-   * bytes stay as they are). The document shown so far is closed only once
-   * the new one's first page was read.
-   * @returns {Promise<{paginas: number}>} fails with SenhaCancelada or ErroAbrirPdf
-   */
-  async abrir(bytes) {
-    const lib = await this.carregarBiblioteca();
-    this.lib = lib;
-    const copia = ArrayBuffer.isView(bytes)
-      ? new Uint8Array(bytes.buffer, bytes.byteOffset, bytes.byteLength).slice()
-      : new Uint8Array(bytes).slice();
+  // The library's loading of `dados` (handed over to its worker): {tarefa,
+  // documento}, the latter asking for the password as long as the library
+  // asks and failing with SenhaCancelada or ErroAbrirPdf.
+  #carregar(lib, dados) {
     const tarefa = lib.getDocument({
-      data: copia,
+      data: dados,
       worker: this.#trabalhador(lib),
       StandardFontDataFactory: FabricaFontesPadrao,
       isEvalSupported: false,
@@ -201,14 +197,38 @@ export class VisualizadorPdf {
           responder(String(senha));
         });
     };
-    let doc;
-    try {
-      doc = await Promise.race([tarefa.promise, cancelada]);
-    } catch (e) {
+    const documento = Promise.race([tarefa.promise, cancelada]).catch((e) => {
       if (e instanceof SenhaCancelada) throw e;
       tarefa.destroy().catch(() => {});
       throw erroDeAbertura(e);
+    });
+    documento.catch(() => {});
+    return { tarefa, documento };
+  }
+
+  /**
+   * Opens a PDF from its bytes (a copy goes to the library; the caller's
+   * bytes stay as they are). The document shown so far is closed only once
+   * the new one's first page was read. A page tree that loops is read from a
+   * mended copy instead, and `aviso` (also handed to `aoAviso`) says so.
+   * @returns {Promise<{paginas: number, aviso?: string}>} fails with SenhaCancelada or ErroAbrirPdf
+   */
+  async abrir(bytes) {
+    const lib = await this.carregarBiblioteca();
+    this.lib = lib;
+    const copia = ArrayBuffer.isView(bytes)
+      ? new Uint8Array(bytes.buffer, bytes.byteOffset, bytes.byteLength).slice()
+      : new Uint8Array(bytes).slice();
+    let carga = this.#carregar(lib, copia);
+    // The page tree is walked here while the library's worker reads the
+    // file: once the bytes are on their way the walk costs no waiting.
+    await proximaVolta();
+    const reparo = repararArvorePaginas(bytes);
+    if (reparo) {
+      carga.tarefa.destroy().catch(() => {});
+      carga = this.#carregar(lib, reparo.bytes);
     }
+    const doc = await carga.documento;
     let primeira;
     try {
       primeira = await doc.getPage(1);
@@ -216,6 +236,7 @@ export class VisualizadorPdf {
       doc.destroy().catch(() => {});
       throw new ErroAbrirPdf('invalido', MENSAGENS.primeiraPagina);
     }
+    const aviso = reparo ? avisoArvoreCircular(doc.numPages) : null;
     this.fechar();
     const geracao = this.geracao;
     this.doc = doc;
@@ -231,7 +252,9 @@ export class VisualizadorPdf {
     // picture, so the worker draws it before it reads the other pages.
     const janela = this.rolagem.ownerDocument.defaultView;
     janela.requestAnimationFrame(() => janela.setTimeout(() => this.#lerTamanhos(geracao), 0));
-    return { paginas: this.total };
+    if (!aviso) return { paginas: this.total };
+    this.ganchos.aoAviso?.(aviso);
+    return { paginas: this.total, aviso };
   }
 
   /** Closes the open document; without one it only clears. */
@@ -410,14 +433,31 @@ export class VisualizadorPdf {
     this.agendar();
   }
 
-  /** Brings the point `y` pixels below the top of page `n`'s box into view when it is near an edge or outside. */
-  mostrarEmPagina(n, y) {
+  /**
+   * Brings the point `y` pixels below the top of page `n`'s box into view when it is near an edge or outside;
+   * with `faixa` ([left, right] in pixels from the box's left side), that stretch too, across a page wider than the view.
+   */
+  mostrarEmPagina(n, y, faixa) {
     if (!this.aberto) return;
     const r = this.rolagem;
-    const ponto = this.tops[numeroPagina(n, this.total) - 1] + y;
+    const numero = numeroPagina(n, this.total);
+    const ponto = this.tops[numero - 1] + y;
     const topo = r.scrollTop;
     const H = r.clientHeight;
     if (ponto < topo + 20 || ponto > topo + H - 60) r.scrollTop = Math.max(0, ponto - H / 3);
+    if (!faixa) return;
+    const caixa = this.pgs[numero - 1].el.getBoundingClientRect();
+    const area = r.getBoundingClientRect();
+    // The stretch in the scrolled content's own coordinates.
+    const esquerda = r.scrollLeft + caixa.left - area.left - r.clientLeft + faixa[0];
+    const direita = esquerda + Math.max(0, faixa[1] - faixa[0]);
+    const L = r.clientWidth;
+    const vista = r.scrollLeft;
+    if (esquerda >= vista + MARGEM_LADO && direita <= vista + L - MARGEM_LADO) return;
+    const centro = (esquerda + direita) / 2;
+    // Centred; a stretch wider than the view shows its start.
+    const alvo = direita - esquerda > L - 2 * MARGEM_LADO ? esquerda - MARGEM_LADO : centro - L / 2;
+    r.scrollLeft = Math.max(0, Math.min(alvo, r.scrollWidth - L));
   }
 
   #definirAtual(n) {

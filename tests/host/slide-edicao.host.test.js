@@ -120,12 +120,11 @@ test('digitar no título e clicar no corpo logo em seguida: o texto fica onde fo
 
 test('digitar no título de um slide novo e clicar logo na primeira miniatura, cinco vezes: o título guarda cada letra', { timeout: 600000 }, async () => {
   await comGerente()
-  const pasta = join(raiz, 'miniatura')
-  mkdirSync(pasta, { recursive: true })
-  copyFileSync(join(FIXTURES, 'pg-apresentacao.pptx'), join(pasta, 'pg-apresentacao.pptx'))
-  const p = iniciar(perfil('miniatura'), ['pg-apresentacao.pptx'], pasta)
+  // A new presentation: its title slide gives new slides a title and a body.
+  const p = iniciar(perfil('miniatura'))
   try {
-    const janela = await abrirSlide(p)
+    await p.linha('pronto')
+    const janela = await janelaDe(p)
     await p.estado((e) => e.atual === 0 && e.alvos.ti0 && !e.editando)
     for (let k = 1; k <= 5; k++) {
       const texto = `Titulo salto ${k}`

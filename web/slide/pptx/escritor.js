@@ -28,6 +28,7 @@ export const MENSAGENS_ESCRITA = Object.freeze({
 export const AVISO_SVG = 'Imagens SVG não foram exportadas'
 
 const HYPERLINK = 'http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink'
+const SLIDE = 'http://schemas.openxmlformats.org/officeDocument/2006/relationships/slide'
 const RELACOES_VAZIAS = '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n' +
   '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"></Relationships>'
 const SVG = /^data:image\/svg\+xml[;,]/i
@@ -328,10 +329,11 @@ export async function writePptx(presentation, { title, author, rasterize } = {})
     const lidas = (await ler(caminhoRels)) ?? RELACOES_VAZIAS
     const rels = apontarCopias(xml, lidas, planos[i], caminho, partesDaImagem, pixels)
     if (rels !== lidas) zip.file(caminhoRels, rels)
-    const { xml: novo, links } = reescreverSlide(xml, rels, planos[i], pres, N)
+    const { xml: novo, links, saltos } = reescreverSlide(xml, rels, planos[i], pres, N)
     zip.file(caminho, novo)
-    if (links.size > 0) {
-      const relacoes = [...links].map(([alvo, rid]) => `<Relationship Id="${rid}" Type="${HYPERLINK}" Target="${xmlText(alvo)}" TargetMode="External"/>`).join('')
+    if (links.size > 0 || saltos.size > 0) {
+      const relacoes = [...links].map(([alvo, rid]) => `<Relationship Id="${rid}" Type="${HYPERLINK}" Target="${xmlText(alvo)}" TargetMode="External"/>`).join('') +
+        [...saltos].map(([n, rid]) => `<Relationship Id="${rid}" Type="${SLIDE}" Target="slide${n}.xml"/>`).join('')
       zip.file(caminhoRels, rels.replace('</Relationships>', `${relacoes}</Relationships>`))
     }
     const notas = typeof planos[i].slide.notes === 'string' ? planos[i].slide.notes : ''
@@ -447,12 +449,20 @@ function reescreverSlide(xml, rels, plano, pres, N) {
   let maior = 0
   for (const m of rels.matchAll(/Id="rId(\d+)"/g)) maior = Math.max(maior, Number(m[1]))
   const links = new Map()
+  const saltos = new Map()
   const ctx = {
     theme: pres.theme,
     slideNum: N,
     link: (alvo) => {
       if (!links.has(alvo)) links.set(alvo, `rId${++maior}`)
       return links.get(alvo)
+    },
+    // A jump to a slide of the presentation: the relationship to its part (slide n is "slide" n ".xml").
+    linkSlide: (id) => {
+      const n = pres.slides.findIndex((s) => s?.id === id) + 1
+      if (n === 0) return null
+      if (!saltos.has(n)) saltos.set(n, `rId${++maior}`)
+      return saltos.get(n)
     },
   }
   const spids = new Map()
@@ -481,7 +491,7 @@ function reescreverSlide(xml, rels, plano, pres, N) {
     if (k < 0) throw new ErroEscritaPptx('pacote')
     saida = saida.slice(0, k + marca.length) + extra + saida.slice(k + marca.length)
   }
-  return { xml: saida, links }
+  return { xml: saida, links, saltos }
 }
 
 /** The notes part with its body paragraph replaced by one paragraph per line. */

@@ -349,3 +349,31 @@ test('each distinct picture is written once: every element showing it points at 
   assert.deepEqual(Object.values(lida.media).sort(), [OUTRO, PNG].sort())
   assert.equal(lida.media[lida.slides[9].bg.id], PNG)
 })
+
+test('links written: web pages and e-mail as external targets, a jump to a slide as its part; any other target is not written', async () => {
+  const pres = newPres()
+  const runs = [
+    { t: 'site', href: 'https://exemplo.com.br/' },
+    { t: 'email', href: 'mailto:a@b.com.br' },
+    { t: 'salto', href: '#slide:s2' },
+    { t: 'salto perdido', href: '#slide:nenhum' },
+    { t: 'js', href: 'javascript:alert(1)' },
+    { t: 'arquivo', href: 'file:///etc/passwd' },
+    { t: 'dados', href: 'data:text/html,x' },
+  ]
+  pres.slides.push({ id: 's1', layout: 'blank', els: [{ ...newTextBox(10, 10, 400, 40, ''), tx: corpo(runs) }] })
+  pres.slides.push({ id: 's2', layout: 'blank', els: [] })
+  const { ler, data } = await partes(pres)
+  const slide = await ler('ppt/slides/slide1.xml')
+  const relacoes = await ler('ppt/slides/_rels/slide1.xml.rels')
+  assert.equal(conta(slide, '<a:hlinkClick'), 3)
+  assert.equal(conta(slide, 'action="ppaction://hlinksldjump"'), 1)
+  assert.ok(!/javascript|file:|data:text/.test(relacoes + slide))
+  assert.match(relacoes, /Type="[^"]*\/relationships\/slide" Target="slide2\.xml"\/>/)
+  assert.equal(conta(relacoes, 'TargetMode="External"'), 2)
+
+  const { pres: lida, warnings } = await readPptx(data)
+  const lidos = lida.slides[0].els[0].tx.paras[0].runs
+  assert.deepEqual(lidos.map((r) => r.href ?? null), ['https://exemplo.com.br/', 'mailto:a@b.com.br', `#slide:${lida.slides[1].id}`, null, null, null, null])
+  assert.deepEqual(warnings, [])
+})

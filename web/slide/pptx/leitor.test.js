@@ -238,3 +238,18 @@ test('links: web pages, e-mail and jumps to a slide are kept; every other target
   const limpo = await readPptx(pptx({ slides: [{ xml: slideXml(caixaComLinks([['a', 'r1']])), rels: [['r1', 'hyperlink', 'https://a.b/', true]] }] }))
   assert.ok(!limpo.warnings.includes(AVISO_LINKS))
 })
+
+test('bullets of the five symbol fonts read as the shapes their glyphs draw', async () => {
+  // [bullet font, character as written, bullet read]
+  const casos = [
+    ['Symbol', '\uf0b7', 'disc'],
+    ['Wingdings', '\uf0a7', 'square'],
+    ['Wingdings 2', '\uf050', 'check'],
+    ['Wingdings 3', '\uf07d', 'c:▶'],
+    ['Webdings', 'n', 'disc'],
+    ['Wingdings 2', '\uf0ea', 'c:★'],
+  ]
+  const paras = casos.map(([fonte, c], i) => `<a:p><a:pPr marL="342900" indent="-342900"><a:buFont typeface="${fonte}"/><a:buChar char="${c}"/></a:pPr><a:r><a:t>item ${i}</a:t></a:r></a:p>`).join('')
+  const { pres } = await readPptx(pptx({ slides: [{ xml: slideXml(sp({ tx: `<p:txBody><a:bodyPr/>${paras}</p:txBody>` })) }] }))
+  assert.deepEqual(pres.slides[0].els[0].tx.paras.map((p) => p.bu), casos.map(([, , bu]) => bu))
+})

@@ -15,7 +15,7 @@ import { isBodyEmpty } from './texto.js'
 import { shrinkToFit } from './textoHtml.js'
 import { ActiveText, createTextEditor, docToParas, readEditor } from './editorTexto.js'
 import {
-  gesto, startDrawing, startGrip, startLineEnd, startMarquee, startMove, startResize, startRotate,
+  gesto, initGestures, startDrawing, startGrip, startLineEnd, startMarquee, startMove, startResize, startRotate,
 } from './gestos.js'
 
 /** The scale currently applied: one slide pixel is `z` screen pixels. */
@@ -947,6 +947,10 @@ export function ctxMenu(x, y, itens) {
 
 /** Builds the layers into the stage and wires its listeners and the store events. */
 export function initCanvas(host) {
+  initGestures({
+    escala: () => V.z, canvasRect, caixaDoElemento, drawOverlay, enterEdit, renderCanvas, setTool, slideNode,
+    toolDone: () => hooks.toolDone(),
+  })
   tela.host = host
   host.innerHTML = '<div class="slw"><div class="scale"></div><div class="ov"></div></div>'
   tela.wrap = host.firstElementChild

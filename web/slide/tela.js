@@ -673,7 +673,10 @@ const dentroDoEditor = (alvo) => Boolean(tela.editor && alvo && tela.editor.view
 function aoPressionar(e) {
   S.zone = 'canvas'
   if (S.mode === 'reading') {
-    if (e.button === 0 && !e.target.closest?.('a[href], [data-link]')) gotoSlide(S.cur + 1)
+    const salto = e.target.closest?.('a[data-salto]')
+    const destino = salto ? S.pres.slides.findIndex((s) => s.id === salto.dataset.salto) : -1
+    if (e.button === 0 && destino >= 0) gotoSlide(destino)
+    else if (e.button === 0 && !salto && !e.target.closest?.('a[href], [data-link]')) gotoSlide(S.cur + 1)
     return
   }
   const el = elementoSob(e.target)

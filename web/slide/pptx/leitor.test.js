@@ -253,3 +253,13 @@ test('bullets of the five symbol fonts read as the shapes their glyphs draw', as
   const { pres } = await readPptx(pptx({ slides: [{ xml: slideXml(sp({ tx: `<p:txBody><a:bodyPr/>${paras}</p:txBody>` })) }] }))
   assert.deepEqual(pres.slides[0].els[0].tx.paras.map((p) => p.bu), casos.map(([, , bu]) => bu))
 })
+
+test('pictures whose parts hold the same bytes share one media entry; other bytes keep their own', async () => {
+  const OUTRO = Uint8Array.from(Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAIAAAABCAYAAAD0In+KAAAAEUlEQVR42mP8z8DwnwEIGAEAHgEDAYnWgJQAAAAASUVORK5CYII=', 'base64'))
+  const { pres } = await readPptx(pptx({
+    slides: [{ xml: slideXml(pic(2, 'r1') + pic(3, 'r2') + pic(4, 'r3')), rels: [['r1', 'image', '../media/a.png'], ['r2', 'image', '../media/copia.png'], ['r3', 'image', '../media/outro.png']] }],
+    partes: { 'ppt/media/a.png': PNG, 'ppt/media/copia.png': PNG, 'ppt/media/outro.png': OUTRO },
+  }))
+  assert.deepEqual(pres.slides[0].els.map((e) => e.src), ['m1', 'm1', 'm2'])
+  assert.deepEqual(Object.keys(pres.media), ['m1', 'm2'])
+})

@@ -270,9 +270,9 @@ const ehEditavel = (el) => (el?.type === 'shape' && !ehLinha(el) && (el.tx != nu
 /** The live text editor, or null. */
 export const getEditor = () => tela.editor
 
-// The body being edited in the model: the shape's, or the cell's own (never the display copy).
-// A live editor's body is looked up on the slide it was opened on: the
-// current slide may already be another one when the edit is written.
+// The body being edited in the model: the shape's, or the cell's own (never
+// the display copy). A live editor's body is looked up on the slide it was
+// opened on: the current slide may already be another one when it is written.
 function corpoEditado() {
   const ed = tela.editor && tela.alvo ? tela.alvo : S.editing
   return corpoDe(ed?.slide, ed?.id, ed?.cell)

@@ -3,7 +3,7 @@
 // it in place, the typed text reaches the canvas and the thumbnail, Escape
 // ends the edit; after kill -9 the next start brings the text back from the
 // draft, shown as not saved; keys typed just before a press on another box
-// stay in the box they were typed in.
+// or on a thumbnail stay in the box they were typed in.
 import { test, after } from 'node:test'
 import assert from 'node:assert/strict'
 import { execFileSync } from 'node:child_process'
@@ -112,6 +112,37 @@ test('digitar no título e clicar no corpo logo em seguida: o texto fica onde fo
     capturarTela('slide-digitar-e-clicar.png')
     assert.equal(fim.titulo, 'Titulo rapido')
     assert.equal(fim.noSlide[1].replace('corpo', ''), corpoAntes)
+  } finally {
+    p.encerrar('SIGKILL')
+  }
+  await terminar(p)
+})
+
+test('digitar no título de um slide novo e clicar logo na primeira miniatura, cinco vezes: o título guarda cada letra', { timeout: 600000 }, async () => {
+  await comGerente()
+  // A new presentation: its title slide gives new slides a title and a body.
+  const p = iniciar(perfil('miniatura'))
+  try {
+    await p.linha('pronto')
+    const janela = await janelaDe(p)
+    await p.estado((e) => e.atual === 0 && e.alvos.ti0 && !e.editando)
+    for (let k = 1; k <= 5; k++) {
+      const texto = `Titulo salto ${k}`
+      await teclas('ctrl+m')
+      // The new slide comes after the first one, the current one since the last click.
+      const novo = await p.estadoEstavel((e) => e.atual === 1 && e.alvos.titulo && e.titulo === '' && !e.editando)
+      const [x, y] = novo.alvos.titulo
+      await xdotool('mousemove', '--window', janela, String(x), String(y), 'click', '1')
+      await p.estado((e) => e.editando)
+      await esperarMs(500)
+      // One shell run: the press on the first thumbnail follows the last key at once.
+      const [mx, my] = novo.alvos.ti0
+      execFileSync('sh', ['-c', `xdotool type --delay 30 '${texto}' && xdotool mousemove --window ${janela} ${mx} ${my} click 1`])
+      const fim = await p.estado((e) => !e.editando && e.atual === 0 && e.titulos?.[1] === texto, 60000)
+        .catch(() => assert.fail(`o título do slide ${k} ficou ${JSON.stringify(p.ultimoEstado()?.titulos?.[1])}, não ${JSON.stringify(texto)}`))
+      assert.equal(fim.titulos[1], texto)
+    }
+    capturarTela('slide-digitar-e-clicar-miniatura.png')
   } finally {
     p.encerrar('SIGKILL')
   }

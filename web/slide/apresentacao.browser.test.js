@@ -394,6 +394,31 @@ test('links in the show open only through the link rule, and nothing else happen
   }
 })
 
+test('a link to another slide jumps to it in the show, and in the reading view', async () => {
+  const pres = apresentacao(4, (s, i) => {
+    if (i === 0) s.els[0].tx.paras = [{ runs: [{ t: 'Ver pedidos', href: '#slide:s2' }] }]
+    if (i === 2) s.els[0].tx.paras = [{ runs: [{ t: 'Slide oculto', href: '#slide:s3' }] }]
+    if (i === 3) s.hidden = true
+  })
+  const p = await pagina(pres)
+  try {
+    await iniciar(p, 0)
+    await p.click('.show .sh-layer.a a[data-salto]')
+    await p.waitForFunction(() => window.__slide.apresentacao.showState()?.slide === 2)
+    // A jump to a slide the show leaves out goes nowhere.
+    await p.click('.show a[data-salto]:has-text("Slide oculto")')
+    assert.equal((await estado(p)).slide, 2)
+    assert.deepEqual(await p.evaluate(() => window.links), [])
+    await p.keyboard.press('Escape')
+    await p.evaluate(() => { window.__slide.store.gotoSlide(0); window.__slide.comandos.SlideCommands.viewReading() })
+    await p.click('#stage a[data-salto]')
+    assert.equal(await p.evaluate(() => window.__slide.store.S.cur), 2)
+    assert.deepEqual(p.erros, [])
+  } finally {
+    await p.context().close()
+  }
+})
+
 test('keys that start a show, the editor’s keys standing aside meanwhile, and Escape back to the slide', async () => {
   const p = await pagina(apresentacao(4, (s, i) => { s.hidden = i === 3 }))
   try {

@@ -756,6 +756,14 @@ function pressionar(st, e) {
     }
     return
   }
+  // A jump goes to its slide when the show shows it.
+  const salto = e.target.closest('a[data-salto]')
+  if (salto) {
+    e.preventDefault()
+    const k = st.visiveis.findIndex((i) => st.slides[i]?.id === salto.dataset.salto)
+    if (k >= 0) saltar(st, k)
+    return
+  }
   // Links open in the system's browser when the renderer's rule lets them; nothing else happens.
   const link = e.target.closest('a[href]')
   if (link) {

@@ -79,7 +79,8 @@ export function criarSlideStore({ agora = () => Date.now() } = {}) {
   /**
    * Runs `change` as one undoable step labelled `label`. A change that alters
    * nothing leaves no step and emits nothing; `coalesce` merges it into the
-   * previous step of the same label made less than 900 ms before; `before` is
+   * previous step of the same label made less than 900 ms before (`coalesce`
+   * "always": however long before, as long as nothing came between); `before` is
    * the snapshot the step goes back to (the beforeCommit hook is then skipped).
    * Returns true. A change that throws is undone whole (document, current
    * slide and selection as they were just before it ran) and the exception
@@ -104,7 +105,7 @@ export function criarSlideStore({ agora = () => Date.now() } = {}) {
     // Merge only into the step the previous commit left on top: after an undo
     // the top is an older, unrelated step and must not absorb this change.
     const fundir = coalesce && topo !== undefined && ultimoCommit !== null && ultimoCommit.entrada === topo &&
-      ultimoCommit.label === label && agoraMs - ultimoCommit.tempo < JANELA_DE_FUSAO_MS
+      ultimoCommit.label === label && (coalesce === 'always' || agoraMs - ultimoCommit.tempo < JANELA_DE_FUSAO_MS)
     let entrada = topo
     if (fundir) refazer.length = 0
     else entrada = empilhar(label, antes)

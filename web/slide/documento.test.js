@@ -102,6 +102,8 @@ test('merging quick repetitions of one action', () => {
     ['another label in between breaks the run', [['Mover', 0, true], ['Girar', 100, false], ['Mover', 100, true]], [2, 1, 0]],
     ['without the option nothing merges', [['Mover', 0, false], ['Mover', 100, false]], [1, 0]],
     ['only the later commit asks', [['Mover', 0, false], ['Mover', 100, true]], [0]],
+    ['"always" merges however long after', [['Mover', 0, false], ['Mover', 5000, 'always']], [0]],
+    ['"always" still stops at another label', [['Mover', 0, true], ['Girar', 100, false], ['Mover', 5000, 'always']], [2, 1, 0]],
   ]
   for (const [nome, passos, esperado] of casos) {
     const { loja, S, relogio } = novaLoja()

@@ -516,3 +516,47 @@ test('theme and layout popups: the current one marked, a press picks and closes,
     await p.context().close()
   }
 })
+
+// Each item of a gallery pop-up: its preview's client size and whether a slide is drawn in it.
+const previas = (p, item, previa) => p.evaluate(([i, v]) => [...document.querySelectorAll(`body > .popup ${i}`)].map((el) => {
+  const r = el.querySelector(v)?.getBoundingClientRect()
+  return { w: r?.width ?? 0, h: r?.height ?? 0 }
+}), [item, previa])
+
+test('gallery pop-ups placed outside the editor show a preview of the slide\'s shape in every item', async () => {
+  const p = await pagina()
+  try {
+    await preparar(p)
+    const proporcao = 1280 / 720
+    const conferir = (lista, nome) => {
+      assert.ok(lista.length > 0, nome)
+      for (const { w, h } of lista) {
+        assert.ok(w > 40 && h > 20, `${nome}: ${w} x ${h}`)
+        assert.ok(Math.abs(w / h - proporcao) < 0.06, `${nome}: ${w} x ${h}`)
+      }
+    }
+    // The Layout button of the ribbon, and the thumbnails' "Layout…", which runs the same command.
+    await p.click('#ribbon .panel.active [data-menu="layoutMenu"]')
+    await p.waitForSelector('body > .popup.layout-pop')
+    conferir(await previas(p, '.lo', '.pv'), 'Layout')
+    // Three layouts to a row.
+    assert.equal(new Set(await p.evaluate(() => [...document.querySelectorAll('.layout-pop .lo')].slice(0, 3).map((el) => Math.round(el.getBoundingClientRect().top)))).size, 1)
+    await p.keyboard.press('Escape')
+    await p.click('#thumbs .ti[data-i="0"]', { button: 'right' })
+    await p.click('body > .popup .mi:has-text("Layout…")')
+    await p.waitForSelector('body > .popup.layout-pop')
+    conferir(await previas(p, '.lo', '.pv'), 'Layout…')
+    await p.keyboard.press('Escape')
+
+    await p.evaluate(() => {
+      const { faixa, acoes } = window.__slide
+      faixa.openThemePopup(document.querySelector('#tabs .tab[data-tab="design"]'), (id) => acoes.applyTheme(id, 0))
+    })
+    conferir(await previas(p, '.gal-item', '.thp'), 'Temas')
+    // The slide drawn inside each theme's box fills it.
+    conferir(await previas(p, '.gal-item', '.thp .sl'), 'Temas (slide)')
+    assert.deepEqual(p.erros, [])
+  } finally {
+    await p.context().close()
+  }
+})

@@ -35,6 +35,16 @@ export function linkSeguro(alvo) {
   return ESQUEMAS_DE_LINK.has(url.protocol) ? url.href : null
 }
 
+/** A link to a slide of the same presentation: this prefix and the slide's id. */
+export const PREFIXO_DE_SALTO = '#slide:'
+
+/** The slide id a link jumps to, or null when it is not a jump inside the presentation. */
+export function saltoDeSlide(alvo) {
+  if (typeof alvo !== 'string' || !alvo.startsWith(PREFIXO_DE_SALTO)) return null
+  const id = alvo.slice(PREFIXO_DE_SALTO.length)
+  return id === '' ? null : id
+}
+
 /** The colour when it is "#" and three or six hexadecimal digits, else null. */
 export function corLiteral(valor) {
   return typeof valor === 'string' && COR_LITERAL.test(valor) ? valor : null

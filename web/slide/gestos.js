@@ -10,12 +10,31 @@ import { cloneElement, deepCopy } from './modelo.js'
 import { renderElement } from './renderizador.js'
 import { shrinkToFit } from './textoHtml.js'
 import {
-  V, canvasRect, caixaDoElemento, drawOverlay, enterEdit, hooks, renderCanvas, setTool, slideNode,
-} from './tela.js'
-import {
   DIRECOES, anguloDeGiro, arrastarColuna, arrastarLinha, dentroDoRetangulo, em15Graus, encaixarLados, extensoes,
   geometriaDaLinha, linhasDeEncaixe, pontasDaLinha, redimensionar, retanguloEntre, soUmEixo,
 } from './gestosGeometria.js'
+
+/**
+ * The canvas's operations the drags use, handed over once by the canvas
+ * when it starts (initGestures): the canvas imports the drags, never the
+ * reverse. Inert until then.
+ */
+const tela = {
+  escala: () => 1,
+  canvasRect: () => null,
+  caixaDoElemento: (el) => ({ x: Number(el.x) || 0, y: Number(el.y) || 0, w: Number(el.w) || 0, h: Number(el.h) || 0, rot: Number(el.rot) || 0 }),
+  drawOverlay() {},
+  enterEdit() {},
+  renderCanvas() {},
+  setTool() {},
+  slideNode: () => null,
+  toolDone() {},
+}
+
+/** Hands the drags the canvas's operations (members of `tela` above); called once by the canvas. */
+export function initGestures(operacoes) {
+  Object.assign(tela, operacoes)
+}
 
 /**
  * What the overlay draws for the drag in progress: live boxes by element id,
@@ -77,7 +96,7 @@ function capturar(cursor, { mover, soltar }) {
   const cancelar = () => {
     encerrar()
     limparEstado()
-    renderCanvas()
+    tela.renderCanvas()
   }
   const aoTeclar = (e) => {
     if (e.key === 'Escape') cancelar()
@@ -99,12 +118,12 @@ function capturar(cursor, { mover, soltar }) {
 
 // Turns client points into slide pixels for the whole drag (the wrapper stays put while it runs).
 function conversor() {
-  const r = canvasRect()
-  const z = V.z
+  const r = tela.canvasRect()
+  const z = tela.escala()
   return (e) => ({ x: (e.clientX - r.left) / z, y: (e.clientY - r.top) / z })
 }
 
-const noDe = (id) => slideNode()?.querySelector(`.el[data-id="${CSS.escape(id)}"]`) ?? null
+const noDe = (id) => tela.slideNode()?.querySelector(`.el[data-id="${CSS.escape(id)}"]`) ?? null
 
 // Draws element record `copia` into its node on the slide layer in place of the old node.
 function redesenharNo(copia) {
@@ -158,13 +177,13 @@ export function startMove(e, { aoClicar } = {}) {
   const slide = curSlide()
   if (!slide) return
   const ponto = conversor()
-  const z = V.z
+  const z = tela.escala()
   const inicio = ponto(e)
   const selecionados = new Set(S.sel)
   const movidos = S.sel.map((id) => (slide.els ?? []).find((el) => el.id === id)).filter(Boolean)
-    .map((el) => ({ el, b: caixaDoElemento(el), no: noDe(el.id) }))
+    .map((el) => ({ el, b: tela.caixaDoElemento(el), no: noDe(el.id) }))
   if (movidos.length === 0) return
-  const candidatos = (slide.els ?? []).filter((el) => !selecionados.has(el.id)).map(caixaDoElemento)
+  const candidatos = (slide.els ?? []).filter((el) => !selecionados.has(el.id)).map(tela.caixaDoElemento)
   const copiar = e.ctrlKey || e.metaKey
   const passo = S.grid ? PASSO_DA_GRADE : 0
   const uniao = unionBox(movidos.map(({ b }) => boundingBox(b)))
@@ -195,12 +214,12 @@ export function startMove(e, { aoClicar } = {}) {
           no.style.top = `${b.y + dy}px`
         }
       }
-      drawOverlay()
+      tela.drawOverlay()
     },
     soltar(ev) {
       limparEstado()
       if (!moveu) {
-        drawOverlay()
+        tela.drawOverlay()
         aoClicar?.(ev, movidos.map(({ el }) => el.id))
         return
       }
@@ -226,7 +245,7 @@ export function startMove(e, { aoClicar } = {}) {
           }
         })
       }
-      renderCanvas()
+      tela.renderCanvas()
       emit('select')
     },
   })
@@ -239,13 +258,13 @@ export function startResize(e, alca) {
   if (!el || !direcao) return
   const slide = curSlide()
   const ponto = conversor()
-  const z = V.z
-  const b0 = caixaDoElemento(el)
+  const z = tela.escala()
+  const b0 = tela.caixaDoElemento(el)
   const ehTabela = el.type === 'table'
   const canto = direcao[0] !== 0 && direcao[1] !== 0
   const cols0 = ehTabela ? [...(el.cols ?? [])] : null
   const rows0 = ehTabela ? [...(el.rows ?? [])] : null
-  const linhas = linhasDeEncaixe((slide.els ?? []).filter((o) => o !== el).map(caixaDoElemento), S.pres.w, S.pres.h)
+  const linhas = linhasDeEncaixe((slide.els ?? []).filter((o) => o !== el).map(tela.caixaDoElemento), S.pres.w, S.pres.h)
   let atual = null
   capturar(CURSORES[alca], {
     mover(ev) {
@@ -267,12 +286,12 @@ export function startResize(e, alca) {
         redesenharTabela(copia)
       } else redesenharNo({ ...deepCopy(el), x: c.x, y: c.y, w: c.w, h: c.h })
       gesto.tip = { x: p.x, y: p.y, text: `${Math.round(c.w)} × ${Math.round(c.h)}` }
-      drawOverlay()
+      tela.drawOverlay()
     },
     soltar() {
       limparEstado()
       if (!atual) {
-        drawOverlay()
+        tela.drawOverlay()
         return
       }
       const c = atual
@@ -290,7 +309,7 @@ export function startResize(e, alca) {
           if (el.tx?.auto === 'grow' && (alca === 'n' || alca === 's')) el.tx.auto = 'none'
         }
       })
-      renderCanvas()
+      tela.renderCanvas()
     },
   })
 }
@@ -300,7 +319,7 @@ export function startRotate(e) {
   const el = selecionadoUnico()
   if (!el) return
   const ponto = conversor()
-  const b0 = caixaDoElemento(el)
+  const b0 = tela.caixaDoElemento(el)
   const centro = { x: b0.x + b0.w / 2, y: b0.y + b0.h / 2 }
   const no = noDe(el.id)
   let angulo = null
@@ -311,12 +330,12 @@ export function startRotate(e) {
       gesto.vivas.set(el.id, { ...b0, rot: angulo })
       if (no) no.style.transform = angulo ? `rotate(${angulo}deg)` : ''
       gesto.tip = { x: p.x, y: p.y, text: `${Math.round(angulo) % 360}°` }
-      drawOverlay()
+      tela.drawOverlay()
     },
     soltar() {
       limparEstado()
       if (angulo === null) {
-        drawOverlay()
+        tela.drawOverlay()
         return
       }
       const rot = (Math.round(angulo * 10) / 10) % 360
@@ -324,7 +343,7 @@ export function startRotate(e) {
         if (rot) el.rot = rot
         else delete el.rot
       })
-      renderCanvas()
+      tela.renderCanvas()
     },
   })
 }
@@ -351,12 +370,12 @@ export function startLineEnd(e, qual, id) {
       if (g.fh) copia.fh = true
       if (g.fv) copia.fv = true
       redesenharNo(copia)
-      drawOverlay()
+      tela.drawOverlay()
     },
     soltar() {
       limparEstado()
       if (!geometria) {
-        drawOverlay()
+        tela.drawOverlay()
         return
       }
       const g = geometria
@@ -367,7 +386,7 @@ export function startLineEnd(e, qual, id) {
         if (g.fh) el.fh = true
         if (g.fv) el.fv = true
       })
-      renderCanvas()
+      tela.renderCanvas()
     },
   })
 }
@@ -393,7 +412,7 @@ export function startGrip(e, tipo, i) {
       else rows = arrastarLinha(rows0, alturas, i, p.y - inicio.y)
       gesto.vazio = true
       redesenharTabela({ ...t, cols, rows, w: soma(cols), h: soma(rows) })
-      drawOverlay()
+      tela.drawOverlay()
     },
     soltar() {
       limparEstado()
@@ -405,7 +424,7 @@ export function startGrip(e, tipo, i) {
           t.h = soma(rows)
         })
       }
-      renderCanvas()
+      tela.renderCanvas()
     },
   })
 }
@@ -420,16 +439,16 @@ export function startMarquee(e) {
   capturar('', {
     mover(ev) {
       gesto.marquee = retanguloEntre(inicio, ponto(ev))
-      drawOverlay()
+      tela.drawOverlay()
     },
     soltar() {
       const r = gesto.marquee
       limparEstado()
       if (r && (r.w > 3 || r.h > 3)) {
-        const dentro = (slide.els ?? []).filter((el) => dentroDoRetangulo(caixaDoElemento(el), r)).map((el) => el.id)
+        const dentro = (slide.els ?? []).filter((el) => dentroDoRetangulo(tela.caixaDoElemento(el), r)).map((el) => el.id)
         setSel([...new Set([...base, ...dentro])])
       }
-      drawOverlay()
+      tela.drawOverlay()
     },
   })
 }
@@ -451,19 +470,19 @@ export function startDrawing(e, ferramenta) {
       retangulo = retanguloEntre(S0, ultimo)
       if (ehLinha) gesto.traco = { x1: S0.x, y1: S0.y, x2: ultimo.x, y2: ultimo.y }
       else gesto.marquee = retangulo
-      drawOverlay()
+      tela.drawOverlay()
     },
     soltar() {
       limparEstado()
       const grande = Boolean(retangulo && (retangulo.w > 8 || retangulo.h > 8))
-      setTool(null)
-      hooks.toolDone()
+      tela.setTool(null)
+      tela.toolDone()
       const r = grande ? retangulo : null
       const R = Math.round
       if (!ehForma) {
         const el = r ? addTextBox(R(r.x), R(r.y), R(r.w), R(r.h)) : addTextBox(R(S0.x), R(S0.y))
-        renderCanvas()
-        if (el) enterEdit(el.id, undefined, 'end')
+        tela.renderCanvas()
+        if (el) tela.enterEdit(el.id, undefined, 'end')
         return
       }
       const geom = ferramenta.geom ?? 'rect'
@@ -478,7 +497,7 @@ export function startDrawing(e, ferramenta) {
           if (ultimo.y < S0.y) criado.fv = true
         })
       }
-      renderCanvas()
+      tela.renderCanvas()
     },
   })
 }

@@ -57,6 +57,11 @@ function linhaDeEstado() {
     selecao: [...store.S.slideSel], elementos: store.S.sel.length, janela: [window.innerWidth, window.innerHeight],
     editando: Boolean(store.S.editing), titulo: titulo ? bodyText(titulo.tx) : null,
     miniatura: miniatura?.textContent ?? null, sujo: store.S.dirty,
+    // Every slide's title text (null for a slide without one).
+    titulos: store.S.pres.slides.map((s) => {
+      const t = (s.els ?? []).find((el) => el.ph?.type === 'title' || el.ph?.type === 'ctrTitle')
+      return t ? bodyText(t.tx) : null
+    }),
     noSlide: (store.curSlide()?.els ?? []).map((el) => (el.tx ? bodyText(el.tx) : el.type)),
     apresentando: apresentacao.showIsOpen(),
     // Where each element of the slide is drawn: [left, top, width, height] in client pixels.

@@ -425,7 +425,63 @@ test('typing 300 characters quickly: the 250 ms sync leaves the same text in the
   assert.deepEqual(p.erros, [])
 })
 
-test('keys typed before the press that ended an edit, handed over after it, stay in the text they were typed in', async () => {
+// Where a press lands that ends the edit of the title: its client point, and
+// what must hold after it besides the title keeping every late key.
+const PRESSOES_QUE_TERMINAM = [
+  {
+    nome: 'another box on the canvas',
+    ponto: async () => caixaDe('corpo'),
+    // The key typed after the press goes to the box it chose.
+    depois: async () => assert.equal((await corpoDe('corpo')).paras.flatMap((q) => q.runs.map((r) => r.t)).join(''), 'X'),
+  },
+  {
+    nome: 'the thumbnail of another slide',
+    ponto: () => p.evaluate(() => {
+      const r = document.querySelector('#thumbs .ti[data-i="1"] .tf').getBoundingClientRect()
+      return { cx: r.left + r.width / 2, cy: r.top + r.height / 2 }
+    }),
+    depois: async () => assert.equal(await p.evaluate(() => window.__slide.store.S.cur), 1),
+  },
+  {
+    nome: 'the ribbon button that adds a slide',
+    ponto: () => p.evaluate(() => {
+      document.querySelector('#tabs .tab[data-tab="home"]')?.click()
+      const r = document.querySelector('#ribbon .panel.active [data-cmd="newSlide"]').getBoundingClientRect()
+      return { cx: r.left + r.width / 2, cy: r.top + r.height / 2 }
+    }),
+    depois: async () => assert.deepEqual(await p.evaluate(() => [window.__slide.store.S.cur, window.__slide.store.S.pres.slides.length]), [1, 3]),
+  },
+]
+
+for (const caso of PRESSOES_QUE_TERMINAM) {
+  test(`keys typed before a press on ${caso.nome}, handed over after it, stay in the text they were typed in`, async () => {
+    await carregar()
+    const cdp = await p.context().newCDPSession(p)
+    const tit = await caixaDe('tit')
+    await p.mouse.click(tit.cx, tit.cy)
+    await p.keyboard.press('End')
+    await p.keyboard.type(' r')
+    const alvo = await caso.ponto()
+    // The press carries its own time; the keys after it carry older and newer ones, as a busy web view hands them over.
+    const t = Date.now() / 1000
+    for (const type of ['mousePressed', 'mouseReleased']) {
+      await cdp.send('Input.dispatchMouseEvent', { type, x: alvo.cx, y: alvo.cy, button: 'left', clickCount: 1, timestamp: t })
+    }
+    const tecla = async (ch, quando) => {
+      await cdp.send('Input.dispatchKeyEvent', { type: 'keyDown', key: ch, text: ch, unmodifiedText: ch, timestamp: quando })
+      await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', key: ch, timestamp: quando })
+    }
+    for (const [i, ch] of [...'apido'].entries()) await tecla(ch, t - 0.05 + i * 0.005)
+    await tecla('X', t + 0.05)
+    await p.keyboard.press('Escape')
+    assert.equal((await corpoDe('tit')).paras[0].runs.map((r) => r.t).join(''), 'Título do caso rapido')
+    await caso.depois()
+    await cdp.detach()
+    assert.deepEqual(p.erros, [])
+  })
+}
+
+test('late keys join the undo step of the edit they were typed in', async () => {
   await carregar()
   const cdp = await p.context().newCDPSession(p)
   const tit = await caixaDe('tit')
@@ -433,23 +489,19 @@ test('keys typed before the press that ended an edit, handed over after it, stay
   await p.keyboard.press('End')
   await p.keyboard.type(' r')
   const corpo = await caixaDe('corpo')
-  // The press carries its own time; the keys after it carry older and newer ones, as a busy web view hands them over.
   const t = Date.now() / 1000
   for (const type of ['mousePressed', 'mouseReleased']) {
     await cdp.send('Input.dispatchMouseEvent', { type, x: corpo.cx, y: corpo.cy, button: 'left', clickCount: 1, timestamp: t })
   }
-  const tecla = async (ch, quando) => {
-    await cdp.send('Input.dispatchKeyEvent', { type: 'keyDown', key: ch, text: ch, unmodifiedText: ch, timestamp: quando })
-    await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', key: ch, timestamp: quando })
+  for (const [i, ch] of [...'apido'].entries()) {
+    await cdp.send('Input.dispatchKeyEvent', { type: 'keyDown', key: ch, text: ch, unmodifiedText: ch, timestamp: t - 0.05 + i * 0.005 })
+    await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', key: ch, timestamp: t - 0.05 + i * 0.005 })
   }
-  for (const [i, ch] of [...'apido'].entries()) await tecla(ch, t - 0.05 + i * 0.005)
-  await tecla('X', t + 0.05)
   await p.keyboard.press('Escape')
   assert.equal((await corpoDe('tit')).paras[0].runs.map((r) => r.t).join(''), 'Título do caso rapido')
-  assert.equal((await corpoDe('corpo')).paras.flatMap((q) => q.runs.map((r) => r.t)).join(''), 'X')
-  // The late keys joined the title's undo step.
-  await p.keyboard.press('Control+z')
+  // One step undoes the edit with its late keys.
   await p.keyboard.press('Control+z')
   assert.equal((await corpoDe('tit')).paras[0].runs.map((r) => r.t).join(''), 'Título do caso')
+  await cdp.detach()
   assert.deepEqual(p.erros, [])
 })

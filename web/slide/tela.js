@@ -15,7 +15,7 @@ import { isBodyEmpty } from './texto.js'
 import { shrinkToFit } from './textoHtml.js'
 import { ActiveText, createTextEditor, docToParas, readEditor } from './editorTexto.js'
 import {
-  gesto, startDrawing, startGrip, startLineEnd, startMarquee, startMove, startResize, startRotate,
+  gesto, initGestures, startDrawing, startGrip, startLineEnd, startMarquee, startMove, startResize, startRotate,
 } from './gestos.js'
 
 /** The scale currently applied: one slide pixel is `z` screen pixels. */
@@ -31,10 +31,12 @@ export const hooks = {
 
 const tela = {
   host: null, wrap: null, camada: null, ov: null, renderizado: null, ferramenta: null,
-  // The live text editor, the document as it was when the edit began, the pending sync.
-  editor: null, entrada: null, relogio: null,
+  // The live text editor, what it edits ({slide, id, cell}: the slide by id,
+  // so a slide change cannot redirect it), the document as it was when the
+  // edit began, the pending sync.
+  editor: null, alvo: null, entrada: null, relogio: null,
   // The time stamp of the press being handled, and the edit such a press
-  // ended: {id, cell, pi (paragraph), off (text before the caret), t}.
+  // ended: {slide, id, cell, pi (paragraph), off (text before the caret), t}.
   pressao: null, saida: null,
 }
 
@@ -106,6 +108,9 @@ export function renderCanvas() {
   if (!slide || !tela.wrap) return
   // A live editor hands its text to the model and goes; a new one takes its place below.
   let selecao = null
+  // An editor put back in its place has not ended: keys typed before this
+  // render keep their earlier destination.
+  const saidaAntes = tela.saida
   if (tela.editor) {
     const view = tela.editor.view
     selecao = { from: tela.editor.state.selection.from, to: tela.editor.state.selection.to, foco: view.hasFocus() }
@@ -126,7 +131,10 @@ export function renderCanvas() {
   shrinkToFit(tela.camada)
   if (S.editing) {
     if (S.mode !== 'normal' || !criarEditor()) S.editing = null
-    else if (selecao) restaurarSelecao(selecao)
+    else {
+      if (selecao) restaurarSelecao(selecao)
+      tela.saida = saidaAntes
+    }
   }
   drawOverlay()
 }
@@ -262,13 +270,30 @@ const ehEditavel = (el) => (el?.type === 'shape' && !ehLinha(el) && (el.tx != nu
 /** The live text editor, or null. */
 export const getEditor = () => tela.editor
 
-// The body being edited in the model: the shape's, or the cell's own (never the display copy).
+// The body being edited in the model: the shape's, or the cell's own (never
+// the display copy). A live editor's body is looked up on the slide it was
+// opened on: the current slide may already be another one when it is written.
 function corpoEditado() {
-  const ed = S.editing
-  const el = ed ? findEl(ed.id) : null
+  const ed = tela.editor && tela.alvo ? tela.alvo : S.editing
+  return corpoDe(ed?.slide, ed?.id, ed?.cell)
+}
+
+// The element `id` of the slide with id `slideId` (the current slide when
+// none is given) and the body it holds for `cell`.
+function corpoDe(slideId, id, cell) {
+  const slide = slideId == null ? curSlide() : S.pres.slides.find((s) => s.id === slideId)
+  const el = id != null && slide ? findEl(id, slide) : null
   if (!el) return { el: null, corpo: null }
-  if (el.type === 'table') return { el, corpo: el.cells?.[ed.cell?.[0]]?.[ed.cell?.[1]]?.tx ?? null }
+  if (el.type === 'table') return { el, corpo: el.cells?.[cell?.[0]]?.[cell?.[1]]?.tx ?? null }
   return { el, corpo: el.tx ?? null }
+}
+
+// The editor's paragraphs, with the text the web view has already put into
+// the editable element but the editor has not read yet: every key it was
+// handed is in them.
+function lerEditor() {
+  try { tela.editor.view.domObserver?.flush?.() } catch { /* nothing pending */ }
+  return readEditor(tela.editor)
 }
 
 // A cell's body as the editor shows it: the table look's text colour and boldness laid over.
@@ -310,6 +335,7 @@ function criarEditor() {
   }
   ActiveText.ed = tela.editor
   ActiveText.tx = tx
+  tela.alvo = { slide: curSlide()?.id ?? null, id, cell: cell ? [cell[0], cell[1]] : null }
   return true
 }
 
@@ -317,7 +343,10 @@ function destruirEditor() {
   clearTimeout(tela.relogio)
   tela.relogio = null
   const ed = tela.editor
+  // Keys typed before the press that ends this edit follow it (teclaAnterior).
+  if (ed && tela.pressao !== null) guardarSaida()
   tela.editor = null
+  tela.alvo = null
   ActiveText.ed = null
   ActiveText.tx = null
   try { ed?.destroy() } catch { /* already gone */ }
@@ -342,7 +371,7 @@ function escreverTexto(comoQuiet) {
   if (!tela.editor || !S.editing) return
   const { el, corpo } = corpoEditado()
   if (!el || !corpo) return
-  const paras = readEditor(tela.editor)
+  const paras = lerEditor()
   const cresce = el.type === 'shape' && corpo.auto === 'grow'
   if (JSON.stringify(paras) === JSON.stringify(corpo.paras) && !cresce) return
   const geometria = cresce ? medirCrescimento(el, corpo) : null
@@ -444,20 +473,15 @@ export function exitEdit() {
     return
   }
   const { el, corpo } = corpoEditado()
-  // Text the web view has put into the editable element but the editor has
-  // not read yet is read now, so the edit keeps every key it received.
-  try { tela.editor.view.domObserver?.flush?.() } catch { /* nothing pending */ }
-  const paras = readEditor(tela.editor)
-  tela.saida = tela.pressao !== null && el
-    ? { id: el.id, cell: S.editing?.cell ?? null, ...posicaoDoCursor(tela.editor), t: tela.pressao }
-    : null
+  const paras = lerEditor()
   const geometria = el?.type === 'shape' && corpo?.auto === 'grow' ? medirCrescimento(el, corpo) : null
+  const slideId = tela.alvo?.slide
   destruirEditor()
   S.editing = null
   const entrada = tela.entrada
   tela.entrada = null
   if (el && corpo) {
-    const slide = curSlide()
+    const slide = S.pres.slides.find((s) => s.id === slideId) ?? curSlide()
     commit('Digitar Texto', () => {
       corpo.paras = paras
       if (geometria) aplicarCrescimento(el, geometria)
@@ -492,6 +516,17 @@ function posicaoDoCursor(editor) {
   return { pi: Math.max(0, antes.length - 1), off: (ultimo?.runs ?? []).reduce((n, r) => n + (typeof r.t === 'string' ? r.t.length : 0), 0) }
 }
 
+// Remembers where the live editor's caret is, for the keys the press being
+// handled may still be followed by.
+function guardarSaida() {
+  const alvo = tela.alvo
+  try {
+    tela.saida = alvo ? { slide: alvo.slide, id: alvo.id, cell: alvo.cell, ...posicaoDoCursor(tela.editor), t: tela.pressao } : null
+  } catch {
+    tela.saida = null
+  }
+}
+
 /**
  * A key the web view hands over after the press that ended an edit, but that
  * was typed before it (its time stamp is older: the keyboard and the mouse
@@ -511,8 +546,7 @@ function teclaAnterior(e) {
   if (e.ctrlKey || e.metaKey || e.altKey || e.isComposing || [...e.key].length !== 1) return
   e.preventDefault()
   e.stopImmediatePropagation()
-  const el = findEl(saida.id)
-  const corpo = el?.type === 'table' ? el.cells?.[saida.cell?.[0]]?.[saida.cell?.[1]]?.tx : el?.tx
+  const { corpo } = corpoDe(saida.slide, saida.id, saida.cell)
   const para = corpo?.paras?.[saida.pi]
   if (!para || !Array.isArray(para.runs)) return
   commit('Digitar Texto', () => {
@@ -528,15 +562,24 @@ function teclaAnterior(e) {
       const { fld: _campo, ...formato } = para.runs.filter((r) => !r.fld).at(-1) ?? {}
       para.runs.push({ ...formato, t: e.key })
     }
-  }, { coalesce: true })
+  }, { coalesce: 'always' })
   saida.off += e.key.length
+  // An edit the press began starts from the text with this key in it: its
+  // own step must not carry the key, nor undo it.
+  if (tela.entrada != null) tela.entrada = serialize()
 }
 
-// Runs a press handler of the canvas with its time stamp known to exitEdit.
-const comPressao = (fn) => (e) => {
+// Every press anywhere on the page (the canvas, a thumbnail, the sorter, a
+// ribbon button, a menu row) is known by its time stamp while its handlers
+// run: an edit it ends leaves the keys typed before it a place to go.
+// Commands run on the click, so the release and the click count as well.
+const EVENTOS_DE_PRESSAO = ['mousedown', 'mouseup', 'click', 'dblclick', 'contextmenu']
+function aoComecarPressao(e) {
   tela.pressao = e.timeStamp
-  try { fn(e) } finally { tela.pressao = null }
+  const t = e.timeStamp
+  setTimeout(() => { if (tela.pressao === t) tela.pressao = null }, 0)
 }
+const aoAcabarPressao = () => { tela.pressao = null }
 
 const ehCaixaDeTextoSimples = (el) => el.type === 'shape' && el.ph == null && !el.fill && !el.ln && el.tx?.auto === 'grow'
 
@@ -630,7 +673,10 @@ const dentroDoEditor = (alvo) => Boolean(tela.editor && alvo && tela.editor.view
 function aoPressionar(e) {
   S.zone = 'canvas'
   if (S.mode === 'reading') {
-    if (e.button === 0 && !e.target.closest?.('a[href], [data-link]')) gotoSlide(S.cur + 1)
+    const salto = e.target.closest?.('a[data-salto]')
+    const destino = salto ? S.pres.slides.findIndex((s) => s.id === salto.dataset.salto) : -1
+    if (e.button === 0 && destino >= 0) gotoSlide(destino)
+    else if (e.button === 0 && !salto && !e.target.closest?.('a[href], [data-link]')) gotoSlide(S.cur + 1)
     return
   }
   const el = elementoSob(e.target)
@@ -904,15 +950,23 @@ export function ctxMenu(x, y, itens) {
 
 /** Builds the layers into the stage and wires its listeners and the store events. */
 export function initCanvas(host) {
+  initGestures({
+    escala: () => V.z, canvasRect, caixaDoElemento, drawOverlay, enterEdit, renderCanvas, setTool, slideNode,
+    toolDone: () => hooks.toolDone(),
+  })
   tela.host = host
   host.innerHTML = '<div class="slw"><div class="scale"></div><div class="ov"></div></div>'
   tela.wrap = host.firstElementChild
   tela.camada = tela.wrap.querySelector('.scale')
   tela.ov = tela.wrap.querySelector('.ov')
-  tela.wrap.addEventListener('mousedown', comPressao(aoPressionar))
+  tela.wrap.addEventListener('mousedown', aoPressionar)
   tela.wrap.addEventListener('contextmenu', aoMenuDeContexto)
   tela.wrap.addEventListener('dblclick', aoClicarDuasVezes)
-  host.addEventListener('mousedown', comPressao(aoPressionarPalco))
+  host.addEventListener('mousedown', aoPressionarPalco)
+  for (const tipo of EVENTOS_DE_PRESSAO) {
+    window.addEventListener(tipo, aoComecarPressao, true)
+    window.addEventListener(tipo, aoAcabarPressao)
+  }
   document.addEventListener('keydown', teclaAnterior, true)
   host.addEventListener('wheel', aoRolar, { passive: false })
   new ResizeObserver(() => {
@@ -927,8 +981,13 @@ export function initCanvas(host) {
   })
   on('select', () => {
     if (curSlide()?.id !== tela.renderizado) {
-      // Another slide: the edit is dropped without a step (its text is already in the model).
-      if (tela.editor) destruirEditor()
+      // Another slide: the edit is dropped without a step; its text goes
+      // into the model as it stands (what a commit has not taken yet).
+      if (tela.editor) {
+        const { corpo } = corpoEditado()
+        if (corpo) corpo.paras = lerEditor()
+        destruirEditor()
+      }
       S.editing = null
       renderCanvas()
     } else drawOverlay()

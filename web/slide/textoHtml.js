@@ -6,7 +6,7 @@
 
 import { esc } from '../shared/marcacao.js'
 import { resolveColor } from './cores.js'
-import { corLiteral, familiaSegura, linkSeguro } from './filtros.js'
+import { corLiteral, familiaSegura, linkSeguro, saltoDeSlide } from './filtros.js'
 import {
   isBodyEmpty, listLabels, nivelDe, resolveFont, resolveParagraph, rotuloEGlifo, runTemConteudo,
 } from './texto.js'
@@ -85,7 +85,7 @@ export function runStyle(run, theme) {
   if (run.b === true) css += 'font-weight:700;'
   if (run.i === true) css += 'font-style:italic;'
   const tracos = []
-  if (run.u === true || linkSeguro(run.href)) tracos.push('underline')
+  if (run.u === true || linkSeguro(run.href) || saltoDeSlide(run.href)) tracos.push('underline')
   if (run.s === true) tracos.push('line-through')
   if (tracos.length > 0) css += `text-decoration:${tracos.join(' ')};`
   const realce = corLiteral(run.hl)
@@ -113,6 +113,9 @@ function runHtml(run, theme, numeroDoSlide) {
   const atributoDeEstilo = estilo ? ` style="${esc(estilo)}"` : ''
   const alvo = linkSeguro(run.href)
   if (alvo) return `<a href="${esc(alvo)}" target="_blank" rel="noopener noreferrer"${atributoDeEstilo}>${conteudo}</a>`
+  // A jump to another slide has no address to follow: the show reads its slide id.
+  const salto = saltoDeSlide(run.href)
+  if (salto) return `<a data-salto="${esc(salto)}"${atributoDeEstilo}>${conteudo}</a>`
   if (estilo) return `<span${atributoDeEstilo}>${conteudo}</span>`
   return conteudo
 }

@@ -10,6 +10,7 @@ import { presetById } from '../formas.js'
 import { resolveFont, resolveParagraph, nivelDe } from '../texto.js'
 import { bulletOfChar } from './texto.js'
 import { ehPrivado } from './marcadores.js'
+import { linkSeguro, saltoDeSlide } from '../filtros.js'
 
 /** Outer shadow of every shadowed shape or picture. */
 export const SHADOW_XML = '<a:effectLst><a:outerShdw blurRad="50800" dist="38100" dir="2700000" algn="tl" rotWithShape="0">' +
@@ -308,7 +309,15 @@ function runPropsXml(run, rp, ctx) {
   const sz = finito(run.sz, finito(rp.sz, 18))
   const b = run.b ?? (rp.b || ctx.cellBold === true)
   const i = run.i ?? rp.i
-  const link = typeof run.href === 'string' && run.href !== '' ? run.href : null
+  // Only links a reader may follow are written: web pages, e-mail and jumps
+  // to a slide of this presentation (ctx.linkSlide: its relationship id, or
+  // nothing when that slide is gone).
+  const salto = saltoDeSlide(run.href)
+  const externo = salto ? null : linkSeguro(run.href)
+  let relacao = null
+  if (salto) relacao = ctx.linkSlide?.(salto) ?? null
+  else if (externo) relacao = ctx.link?.(externo) ?? null
+  const link = relacao !== null
   let attrs = ` lang="pt-BR" sz="${inteiro(sz * 100, 1800)}"`
   if (b === true) attrs += ' b="1"'
   if (i === true) attrs += ' i="1"'
@@ -327,7 +336,7 @@ function runPropsXml(run, rp, ctx) {
   if (typeof run.hl === 'string' && run.hl !== '') filhos += `<a:highlight>${colorXml(run.hl, theme)}</a:highlight>`
   const familia = xmlText(resolveFont(run.f ?? rp.f, theme))
   filhos += `<a:latin typeface="${familia}"/><a:ea typeface="${familia}"/><a:cs typeface="${familia}"/>`
-  if (link && ctx.link) filhos += `<a:hlinkClick r:id="${xmlText(ctx.link(link))}"/>`
+  if (link) filhos += `<a:hlinkClick r:id="${xmlText(relacao)}"${salto ? ' action="ppaction://hlinksldjump"' : ''}/>`
   return `<a:rPr${attrs}>${filhos}</a:rPr>`
 }
 

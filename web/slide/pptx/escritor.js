@@ -28,11 +28,16 @@ export const MENSAGENS_ESCRITA = Object.freeze({
 export const AVISO_SVG = 'Imagens SVG não foram exportadas'
 
 const HYPERLINK = 'http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink'
+const SLIDE = 'http://schemas.openxmlformats.org/officeDocument/2006/relationships/slide'
 const RELACOES_VAZIAS = '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n' +
   '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"></Relationships>'
 const SVG = /^data:image\/svg\+xml[;,]/i
 const PNG = /^data:image\/png;base64,/i
 const SEM_RASTERIZADOR = Symbol('sem rasterizador')
+// What the generator is given for a picture whose bytes an earlier picture
+// already carries: a transparent pixel, whose part goes once the
+// relationship points at the first picture's part.
+const PIXEL = 'image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNkYPhfDwAChwGA60e6kgAAAABJRU5ErkJggg=='
 
 /** A failed write; `message` is a whole Portuguese sentence shown to the user unchanged. */
 export class ErroEscritaPptx extends Error {
@@ -251,6 +256,22 @@ export async function writePptx(presentation, { title, author, rasterize } = {})
     return enderecoDeImagem(url)
   }
 
+  // Each distinct picture (its type and the hash of its bytes) goes into the
+  // package once; every later element showing it points at that part.
+  const chaves = new Map()
+  const vistas = new Set()
+  function chaveDe(dados) {
+    if (!chaves.has(dados)) chaves.set(dados, chaveDaImagem(dados))
+    return chaves.get(dados)
+  }
+  // The data the generator is given, and whether it stands in for a part already written.
+  async function paraOGerador(dados) {
+    const chave = await chaveDe(dados)
+    if (vistas.has(chave)) return { chave, copia: true, dados: PIXEL }
+    vistas.add(chave)
+    return { chave, copia: false, dados: dados.slice(5) }
+  }
+
   const PptxGenJS = await carregarGerador()
   const planos = []
   const gerador = await daBiblioteca('gerador', async () => {
@@ -265,7 +286,7 @@ export async function writePptx(presentation, { title, author, rasterize } = {})
     return g
   })
   for (const slide of slides) {
-    const plano = { slide, decos: slideDecorations(pres, slide), fotos: new Map(), fundo: false }
+    const plano = { slide, decos: slideDecorations(pres, slide), fotos: new Map(), fundo: false, imagens: [], imagemDoFundo: null }
     const gs = await daBiblioteca('gerador', () => gerador.addSlide())
     if (slide.hidden === true) gs.hidden = true
     const notas = typeof slide.notes === 'string' ? slide.notes : ''
@@ -275,14 +296,21 @@ export async function writePptx(presentation, { title, author, rasterize } = {})
       const dados = await resolver(el.src)
       if (!dados) continue
       const polegadas = (v) => finito(v, 0) / 96
+      const imagem = await paraOGerador(dados)
       await daBiblioteca('gerador', () => gs.addImage({
-        data: dados.slice(5), x: polegadas(el.x), y: polegadas(el.y), w: Math.max(0.01, polegadas(el.w)), h: Math.max(0.01, polegadas(el.h)),
+        data: imagem.dados, x: polegadas(el.x), y: polegadas(el.y), w: Math.max(0.01, polegadas(el.w)), h: Math.max(0.01, polegadas(el.h)),
       }))
       plano.fotos.set(el, dados)
+      plano.imagens.push(imagem)
     }
     if (slide.bg?.k === 'img') {
       const dados = await resolver(slide.bg.id)
-      if (dados) { gs.background = { data: dados.slice(5) }; plano.fundo = true }
+      if (dados) {
+        const imagem = await paraOGerador(dados)
+        gs.background = { data: imagem.dados }
+        plano.fundo = true
+        plano.imagemDoFundo = imagem
+      }
     }
     planos.push(plano)
   }
@@ -290,17 +318,22 @@ export async function writePptx(presentation, { title, author, rasterize } = {})
   const zip = await daBiblioteca('pacote', () => JSZip.loadAsync(bruto))
   const ler = (caminho) => daBiblioteca('pacote', async () => (zip.file(caminho) ? zip.file(caminho).async('string') : undefined))
 
+  const partesDaImagem = new Map()
+  const pixels = new Set()
   for (let i = 0; i < planos.length; i++) {
     const N = i + 1
     const caminho = `ppt/slides/slide${N}.xml`
     const caminhoRels = `ppt/slides/_rels/slide${N}.xml.rels`
     const xml = await ler(caminho)
     if (!xml) throw new ErroEscritaPptx('pacote')
-    const rels = (await ler(caminhoRels)) ?? RELACOES_VAZIAS
-    const { xml: novo, links } = reescreverSlide(xml, rels, planos[i], pres, N)
+    const lidas = (await ler(caminhoRels)) ?? RELACOES_VAZIAS
+    const rels = apontarCopias(xml, lidas, planos[i], caminho, partesDaImagem, pixels)
+    if (rels !== lidas) zip.file(caminhoRels, rels)
+    const { xml: novo, links, saltos } = reescreverSlide(xml, rels, planos[i], pres, N)
     zip.file(caminho, novo)
-    if (links.size > 0) {
-      const relacoes = [...links].map(([alvo, rid]) => `<Relationship Id="${rid}" Type="${HYPERLINK}" Target="${xmlText(alvo)}" TargetMode="External"/>`).join('')
+    if (links.size > 0 || saltos.size > 0) {
+      const relacoes = [...links].map(([alvo, rid]) => `<Relationship Id="${rid}" Type="${HYPERLINK}" Target="${xmlText(alvo)}" TargetMode="External"/>`).join('') +
+        [...saltos].map(([n, rid]) => `<Relationship Id="${rid}" Type="${SLIDE}" Target="slide${n}.xml"/>`).join('')
       zip.file(caminhoRels, rels.replace('</Relationships>', `${relacoes}</Relationships>`))
     }
     const notas = typeof planos[i].slide.notes === 'string' ? planos[i].slide.notes : ''
@@ -310,6 +343,7 @@ export async function writePptx(presentation, { title, author, rasterize } = {})
       if (xmlNotas) zip.file(caminhoNotas, reescreverNotas(xmlNotas, notas))
     }
   }
+  for (const parte of pixels) zip.remove(parte)
   const tema = await ler('ppt/theme/theme1.xml')
   if (tema) zip.file('ppt/theme/theme1.xml', tema.replace(/<a:clrScheme\b[\s\S]*?<\/a:clrScheme>/, esquemaDeCores(pres.theme)))
   const tipos = await ler('[Content_Types].xml')
@@ -344,6 +378,66 @@ export function completarTipos(tipos, partes) {
   return novas.length === 0 ? tipos : tipos.replace('</Types>', `${novas.join('')}</Types>`)
 }
 
+/** The identity of a picture's bytes: its type and the SHA-256 of its bytes, in hex. */
+export async function chaveDaImagem(dataUrl) {
+  const virgula = dataUrl.indexOf(',')
+  const tipo = dataUrl.slice(5, dataUrl.indexOf(';'))
+  const binario = atob(dataUrl.slice(virgula + 1))
+  const bytes = new Uint8Array(binario.length)
+  for (let i = 0; i < binario.length; i++) bytes[i] = binario.charCodeAt(i)
+  const resumo = new Uint8Array(await crypto.subtle.digest('SHA-256', bytes))
+  return `${tipo}:${Array.from(resumo, (b) => b.toString(16).padStart(2, '0')).join('')}`
+}
+
+// The part path a relationship target of the part `origem` names.
+function resolverAlvo(origem, alvo) {
+  const partes = alvo.startsWith('/') ? [] : origem.split('/').slice(0, -1)
+  for (const p of alvo.split('/')) {
+    if (p === '..') partes.pop()
+    else if (p !== '' && p !== '.') partes.push(p)
+  }
+  return partes.join('/')
+}
+
+// The target that names the part `parte` from the part `origem`.
+function relativo(origem, parte) {
+  const de = origem.split('/').slice(0, -1)
+  const para = parte.split('/')
+  let comum = 0
+  while (comum < de.length && comum < para.length - 1 && de[comum] === para[comum]) comum++
+  return [...de.slice(comum).map(() => '..'), ...para.slice(comum)].join('/')
+}
+
+/**
+ * The slide's relationships with every picture that stands in for one
+ * already written pointing at that picture's part (`partes`: key → target,
+ * filled by the first of each); the stand-in parts are added to `pixels`.
+ */
+function apontarCopias(xml, rels, plano, caminho, partes, pixels) {
+  const iArvore = xml.indexOf('<p:spTree>')
+  const rids = [...xml.slice(Math.max(0, iArvore)).matchAll(/<p:pic>[\s\S]*?r:embed="([^"]+)"/g)].map((m) => m[1])
+  const ordem = plano.imagens.map((imagem, k) => [imagem, rids[k]])
+  const fundo = /<p:bg>[\s\S]*?r:embed="([^"]+)"/.exec(iArvore < 0 ? '' : xml.slice(0, iArvore))?.[1]
+  if (plano.imagemDoFundo && fundo) ordem.push([plano.imagemDoFundo, fundo])
+  let saida = rels
+  for (const [imagem, rid] of ordem) {
+    if (!rid) continue
+    const relacao = new RegExp(`<Relationship\\b[^>]*\\bId="${rid.replace(/[^\w-]/g, '\\$&')}"[^>]*>`).exec(saida)
+    const alvo = relacao && /\bTarget="([^"]*)"/.exec(relacao[0])?.[1]
+    if (!alvo) continue
+    if (!imagem.copia) {
+      if (!partes.has(imagem.chave)) partes.set(imagem.chave, resolverAlvo(caminho, alvo))
+      continue
+    }
+    const original = partes.get(imagem.chave)
+    if (!original) continue
+    pixels.add(resolverAlvo(caminho, alvo))
+    const novo = relacao[0].replace(/\bTarget="[^"]*"/, `Target="${xmlText(relativo(caminho, original))}"`)
+    saida = saida.slice(0, relacao.index) + novo + saida.slice(relacao.index + relacao[0].length)
+  }
+  return saida
+}
+
 function reescreverSlide(xml, rels, plano, pres, N) {
   const { slide, decos, fotos } = plano
   const iArvore = xml.indexOf('<p:spTree>')
@@ -355,12 +449,20 @@ function reescreverSlide(xml, rels, plano, pres, N) {
   let maior = 0
   for (const m of rels.matchAll(/Id="rId(\d+)"/g)) maior = Math.max(maior, Number(m[1]))
   const links = new Map()
+  const saltos = new Map()
   const ctx = {
     theme: pres.theme,
     slideNum: N,
     link: (alvo) => {
       if (!links.has(alvo)) links.set(alvo, `rId${++maior}`)
       return links.get(alvo)
+    },
+    // A jump to a slide of the presentation: the relationship to its part (slide n is "slide" n ".xml").
+    linkSlide: (id) => {
+      const n = pres.slides.findIndex((s) => s?.id === id) + 1
+      if (n === 0) return null
+      if (!saltos.has(n)) saltos.set(n, `rId${++maior}`)
+      return saltos.get(n)
     },
   }
   const spids = new Map()
@@ -389,7 +491,7 @@ function reescreverSlide(xml, rels, plano, pres, N) {
     if (k < 0) throw new ErroEscritaPptx('pacote')
     saida = saida.slice(0, k + marca.length) + extra + saida.slice(k + marca.length)
   }
-  return { xml: saida, links }
+  return { xml: saida, links, saltos }
 }
 
 /** The notes part with its body paragraph replaced by one paragraph per line. */

@@ -230,7 +230,8 @@ test('pictures: one rasterising per SVG, the warning without a rasteriser, a fai
   const slide = await ler('ppt/slides/slide1.xml')
   assert.equal(conta(slide, '<p:pic>'), 4)
   assert.deepEqual([...slide.matchAll(/r:embed="(rId\d+)"/g)].map((m) => m[1]), ['rId1', 'rId2', 'rId3', 'rId4'])
-  assert.equal(Object.keys(zip.files).filter((c) => c.startsWith('ppt/media/') && !zip.files[c].dir).length, 4)
+  // The three rasterised SVGs and the PNG are the same bytes: one part.
+  assert.equal(Object.keys(zip.files).filter((c) => c.startsWith('ppt/media/') && !zip.files[c].dir).length, 1)
 
   const sem = await partes(pres)
   assert.deepEqual(sem.warnings, [AVISO_SVG, AVISO_SVG, AVISO_SVG])
@@ -309,4 +310,70 @@ test('every XML part of a written package has its content type, with or without 
     assert.deepEqual(xml.filter((c) => !declaradas.has(c)), [], nome)
     assert.ok(declaradas.has('ppt/slideMasters/slideMaster1.xml'), nome)
   }
+})
+
+// Every relationship of the slides that names a part inside the package names one that is there.
+async function alvosDasImagens(zip) {
+  const alvos = []
+  for (const caminho of Object.keys(zip.files).filter((c) => /^ppt\/slides\/_rels\/slide\d+\.xml\.rels$/.test(c))) {
+    const rels = await zip.file(caminho).async('string')
+    for (const m of rels.matchAll(/<Relationship [^>]*Type="[^"]*\/image"[^>]*Target="([^"]*)"/g)) {
+      alvos.push(new URL(m[1], `http://p/ppt/slides/${caminho.split('/').pop()}`).pathname.slice(1))
+    }
+  }
+  return alvos
+}
+
+test('each distinct picture is written once: every element showing it points at that one part', async () => {
+  const OUTRO = 'data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAIAAAABCAYAAAD0In+KAAAAEUlEQVR42mP8z8DwnwEIGAEAHgEDAYnWgJQAAAAASUVORK5CYII='
+  const pres = newPres()
+  // Two media ids with the same bytes count as one picture; another picture keeps a part of its own.
+  pres.media = { a: PNG, b: PNG, c: OUTRO }
+  for (let s = 0; s < 10; s++) {
+    const els = []
+    for (let i = 0; i < 100; i++) els.push(newImage(i % 2 ? 'a' : 'b', i, i, 10, 10))
+    pres.slides.push({ id: `s${s}`, layout: 'blank', els, bg: s === 9 ? { k: 'img', id: 'a' } : undefined })
+  }
+  pres.slides[5].els.push(newImage('c', 0, 0, 20, 10))
+  const { zip, data } = await partes(pres)
+  const midias = Object.keys(zip.files).filter((c) => c.startsWith('ppt/media/') && !zip.files[c].dir)
+  assert.equal(midias.length, 2)
+  const alvos = await alvosDasImagens(zip)
+  assert.equal(alvos.length, 1002)
+  assert.deepEqual(new Set(alvos), new Set(midias))
+  assert.equal(alvos.filter((a) => a === alvos[0]).length, 1001)
+
+  const { pres: lida } = await readPptx(data)
+  const imagens = lida.slides.flatMap((s) => s.els.filter((el) => el.type === 'image'))
+  assert.equal(imagens.length, 1001)
+  assert.deepEqual(Object.values(lida.media).sort(), [OUTRO, PNG].sort())
+  assert.equal(lida.media[lida.slides[9].bg.id], PNG)
+})
+
+test('links written: web pages and e-mail as external targets, a jump to a slide as its part; any other target is not written', async () => {
+  const pres = newPres()
+  const runs = [
+    { t: 'site', href: 'https://exemplo.com.br/' },
+    { t: 'email', href: 'mailto:a@b.com.br' },
+    { t: 'salto', href: '#slide:s2' },
+    { t: 'salto perdido', href: '#slide:nenhum' },
+    { t: 'js', href: 'javascript:alert(1)' },
+    { t: 'arquivo', href: 'file:///etc/passwd' },
+    { t: 'dados', href: 'data:text/html,x' },
+  ]
+  pres.slides.push({ id: 's1', layout: 'blank', els: [{ ...newTextBox(10, 10, 400, 40, ''), tx: corpo(runs) }] })
+  pres.slides.push({ id: 's2', layout: 'blank', els: [] })
+  const { ler, data } = await partes(pres)
+  const slide = await ler('ppt/slides/slide1.xml')
+  const relacoes = await ler('ppt/slides/_rels/slide1.xml.rels')
+  assert.equal(conta(slide, '<a:hlinkClick'), 3)
+  assert.equal(conta(slide, 'action="ppaction://hlinksldjump"'), 1)
+  assert.ok(!/javascript|file:|data:text/.test(relacoes + slide))
+  assert.match(relacoes, /Type="[^"]*\/relationships\/slide" Target="slide2\.xml"\/>/)
+  assert.equal(conta(relacoes, 'TargetMode="External"'), 2)
+
+  const { pres: lida, warnings } = await readPptx(data)
+  const lidos = lida.slides[0].els[0].tx.paras[0].runs
+  assert.deepEqual(lidos.map((r) => r.href ?? null), ['https://exemplo.com.br/', 'mailto:a@b.com.br', `#slide:${lida.slides[1].id}`, null, null, null, null])
+  assert.deepEqual(warnings, [])
 })

@@ -6,13 +6,14 @@
 // a failed read gives no partial presentation.
 
 import { uid, defaultThemeColors } from '../modelo.js'
-import { familiaSegura } from '../filtros.js'
+import { PREFIXO_DE_SALTO, familiaSegura, linkSeguro } from '../filtros.js'
 import {
   childByName, childrenNamed, childPath, descendantsNamed, firstDescendant, attrValue, numAttr, localName,
 } from './xml.js'
 import { Pacote, readXmlPart, readRels, newMediaStore } from './pacote.js'
 import { readColor, readFill } from './cores.js'
 import { readShapeTree } from './formas.js'
+import { PREFIXO_DE_PARTE } from './texto.js'
 import { ErroPptx } from './erros.js'
 
 export { ErroPptx, MENSAGENS_PPTX } from './erros.js'
@@ -39,6 +40,7 @@ const DIRECOES_DE_TRANSICAO = Object.freeze({ l: 'l', r: 'r', u: 'u', d: 'd', rd
 
 const avisoDeAnimacoes = (n) => `Animações de saída, ênfase ou trajetória (em ${n} slide(s)) não são suportadas e foram ignoradas`
 const AVISO_COMENTARIOS = 'Comentários do arquivo foram ignorados'
+export const AVISO_LINKS = 'Links para endereços que não são páginas da web, e-mail ou slides desta apresentação foram removidos'
 
 const primeiraRelacao = (rels, fim) => [...rels.values()].find((r) => r.type.endsWith(fim) && !r.external)
 
@@ -232,7 +234,7 @@ async function lerSlide(pacote, estado, entrada) {
   }
   const tipoLayout = attrValue(layout, 'type')
   const slide = {
-    id: uid('s'),
+    id: estado.idDoCaminho.get(caminho) ?? uid('s'),
     layout: tipoLayout !== undefined && Object.hasOwn(LAYOUT_TYPES, tipoLayout) ? LAYOUT_TYPES[tipoLayout] : 'blank',
     els: [],
     notes: '',
@@ -275,6 +277,35 @@ async function lerSlide(pacote, estado, entrada) {
   if (dropped) estado.slidesComEfeitosPerdidos += 1
   for (const el of [...slide.els, ...deco]) delete el.spid
   return slide
+}
+
+// Each link keeps a target a reader may follow: a web page, e-mail, or a
+// slide of this presentation (its id); any other is dropped, with one warning.
+function filtrarLinks(slides, idDoCaminho, warnings) {
+  const ids = new Set(slides.map((s) => s.id))
+  const corpos = (el) => (el.type === 'table' ? (el.cells ?? []).flat().map((c) => c?.tx) : [el.tx])
+  for (const slide of slides) {
+    for (const el of [...slide.els, ...(slide.deco ?? [])]) {
+      for (const tx of corpos(el)) {
+        for (const run of (tx?.paras ?? []).flatMap((p) => p.runs ?? [])) {
+          if (run.href === undefined) continue
+          if (run.href.startsWith(PREFIXO_DE_PARTE)) {
+            // A jump to a slide the file does not hold goes without a word.
+            const id = idDoCaminho.get(run.href.slice(PREFIXO_DE_PARTE.length))
+            if (id && ids.has(id)) run.href = PREFIXO_DE_SALTO + id
+            else delete run.href
+            continue
+          }
+          const alvo = linkSeguro(run.href)
+          if (alvo) run.href = alvo
+          else {
+            delete run.href
+            warnings.add(AVISO_LINKS)
+          }
+        }
+      }
+    }
+  }
 }
 
 function temaImportado(fonte) {
@@ -327,12 +358,25 @@ async function lerPacote(dados) {
     mestres: new Map(),
     fonteDoTema: undefined,
     slidesComEfeitosPerdidos: 0,
+    idDoCaminho: new Map(),
+  }
+  const entradas = childrenNamed(childByName(apresentacao, 'sldIdLst'), 'sldId')
+  // Every slide's id is known before any is read: links jump to them.
+  for (const entrada of entradas) {
+    const rel = estado.relsApresentacao.get(attrValue(entrada, 'r:id'))
+    if (rel && !rel.external && !estado.idDoCaminho.has(rel.target)) estado.idDoCaminho.set(rel.target, uid('s'))
   }
   const slides = []
-  for (const entrada of childrenNamed(childByName(apresentacao, 'sldIdLst'), 'sldId')) {
+  const lidos = new Set()
+  for (const entrada of entradas) {
     const slide = await lerSlide(pacote, estado, entrada)
-    if (slide) slides.push(slide)
+    if (!slide) continue
+    // A part listed twice gives two slides: links jump to the first.
+    if (lidos.has(slide.id)) slide.id = uid('s')
+    lidos.add(slide.id)
+    slides.push(slide)
   }
+  filtrarLinks(slides, estado.idDoCaminho, warnings)
   if (estado.slidesComEfeitosPerdidos > 0) warnings.add(avisoDeAnimacoes(estado.slidesComEfeitosPerdidos))
   if (pacote.caminhos().some((c) => c.startsWith('ppt/comments/'))) warnings.add(AVISO_COMENTARIOS)
   const theme = temaImportado(estado.fonteDoTema)

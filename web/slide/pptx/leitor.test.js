@@ -1,6 +1,6 @@
 import { test } from 'node:test'
 import assert from 'node:assert/strict'
-import { readPptx, MENSAGENS_PPTX, findPlaceholder, readTransition, readTiming } from './leitor.js'
+import { readPptx, MENSAGENS_PPTX, findPlaceholder, readTransition, readTiming, AVISO_LINKS } from './leitor.js'
 import { parseXmlText } from './xml.js'
 import * as F from '../fixtures/pptx/pacotes.js'
 
@@ -195,4 +195,71 @@ test('exit effects on two slides give the animation warning once, counting both'
   const slide = slideXml(sp()).replace('</p:cSld>', `</p:cSld>${timingXml}`)
   const { warnings } = await readPptx(pptx({ slides: [{ xml: slide }, { xml: slide }, { xml: slideXml(sp()) }] }))
   assert.deepEqual(warnings, ['Animações de saída, ênfase ou trajetória (em 2 slide(s)) não são suportadas e foram ignoradas'])
+})
+
+// A text box whose runs each carry a link: [[text, relationship id, action?], ...].
+const caixaComLinks = (runs) => sp({
+  tx: `<p:txBody><a:bodyPr/><a:p>${runs.map(([t, rid, acao]) =>
+    `<a:r><a:rPr lang="pt-BR"><a:hlinkClick r:id="${rid}"${acao ? ` action="${acao}"` : ''}/></a:rPr><a:t>${t}</a:t></a:r>`).join('')}</a:p></p:txBody>`,
+})
+
+test('links: web pages, e-mail and jumps to a slide are kept; every other target is dropped with one warning', async () => {
+  const SALTO = 'ppaction://hlinksldjump'
+  // [run text, relationship [type, target, external], action, what the run keeps]
+  const casos = [
+    ['http', ['hyperlink', 'http://exemplo.com.br/a', true], null, 'http://exemplo.com.br/a'],
+    ['https', ['hyperlink', 'HTTPS://Exemplo.com.br/b?x=1&amp;y=2', true], null, 'https://exemplo.com.br/b?x=1&y=2'],
+    ['mailto', ['hyperlink', 'mailto:cartorio@exemplo.com.br', true], null, 'mailto:cartorio@exemplo.com.br'],
+    ['salto', ['slide', 'slide2.xml', false], SALTO, 'salto:1'],
+    ['salto ausente', ['slide', 'slide9.xml', false], SALTO, undefined],
+    ['javascript', ['hyperlink', 'javascript:alert(1)', true], null, undefined],
+    ['data', ['hyperlink', 'data:text/html;base64,PGI+', true], null, undefined],
+    ['file', ['hyperlink', 'file:///etc/passwd', true], null, undefined],
+    ['vbscript', ['hyperlink', 'vbscript:msgbox', true], null, undefined],
+    ['relativo', ['hyperlink', '../segredo.docx', true], null, undefined],
+    ['parte interna', ['hyperlink', '../media/image1.png', false], null, undefined],
+  ]
+  const runs = casos.map(([t], i) => [t, `rL${i}`, casos[i][2]])
+  const { pres, warnings } = await readPptx(pptx({
+    slides: [
+      { xml: slideXml(caixaComLinks(runs)), rels: casos.map(([, [tipo, alvo, ext]], i) => [`rL${i}`, tipo, alvo, ext]) },
+      { xml: slideXml(sp()) },
+    ],
+  }))
+  const lidos = pres.slides[0].els[0].tx.paras[0].runs
+  for (const [i, [t, , , esperado]] of casos.entries()) {
+    const href = esperado === 'salto:1' ? `#slide:${pres.slides[1].id}` : esperado
+    assert.equal(lidos[i].t, t)
+    assert.equal(lidos[i].href, href, t)
+  }
+  assert.equal(warnings.filter((w) => w === AVISO_LINKS).length, 1)
+
+  // Nothing but safe links: no warning.
+  const limpo = await readPptx(pptx({ slides: [{ xml: slideXml(caixaComLinks([['a', 'r1']])), rels: [['r1', 'hyperlink', 'https://a.b/', true]] }] }))
+  assert.ok(!limpo.warnings.includes(AVISO_LINKS))
+})
+
+test('bullets of the five symbol fonts read as the shapes their glyphs draw', async () => {
+  // [bullet font, character as written, bullet read]
+  const casos = [
+    ['Symbol', '\uf0b7', 'disc'],
+    ['Wingdings', '\uf0a7', 'square'],
+    ['Wingdings 2', '\uf050', 'check'],
+    ['Wingdings 3', '\uf07d', 'c:▶'],
+    ['Webdings', 'n', 'disc'],
+    ['Wingdings 2', '\uf0ea', 'c:★'],
+  ]
+  const paras = casos.map(([fonte, c], i) => `<a:p><a:pPr marL="342900" indent="-342900"><a:buFont typeface="${fonte}"/><a:buChar char="${c}"/></a:pPr><a:r><a:t>item ${i}</a:t></a:r></a:p>`).join('')
+  const { pres } = await readPptx(pptx({ slides: [{ xml: slideXml(sp({ tx: `<p:txBody><a:bodyPr/>${paras}</p:txBody>` })) }] }))
+  assert.deepEqual(pres.slides[0].els[0].tx.paras.map((p) => p.bu), casos.map(([, , bu]) => bu))
+})
+
+test('pictures whose parts hold the same bytes share one media entry; other bytes keep their own', async () => {
+  const OUTRO = Uint8Array.from(Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAIAAAABCAYAAAD0In+KAAAAEUlEQVR42mP8z8DwnwEIGAEAHgEDAYnWgJQAAAAASUVORK5CYII=', 'base64'))
+  const { pres } = await readPptx(pptx({
+    slides: [{ xml: slideXml(pic(2, 'r1') + pic(3, 'r2') + pic(4, 'r3')), rels: [['r1', 'image', '../media/a.png'], ['r2', 'image', '../media/copia.png'], ['r3', 'image', '../media/outro.png']] }],
+    partes: { 'ppt/media/a.png': PNG, 'ppt/media/copia.png': PNG, 'ppt/media/outro.png': OUTRO },
+  }))
+  assert.deepEqual(pres.slides[0].els.map((e) => e.src), ['m1', 'm1', 'm2'])
+  assert.deepEqual(Object.keys(pres.media), ['m1', 'm2'])
 })

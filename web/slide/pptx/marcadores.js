@@ -1,4 +1,5 @@
-// Bullet characters of symbol fonts. Wingdings and Symbol are 8-bit fonts:
+// Bullet characters of symbol fonts. Wingdings, Wingdings 2, Wingdings 3,
+// Webdings and Symbol are 8-bit fonts:
 // a file names their glyphs by the byte, written either as the Latin-1
 // character or as the private-use code U+F000 plus the byte. OpenSymbol (and
 // StarSymbol before it) is a Unicode font whose own bullets lie in the
@@ -26,8 +27,37 @@ const OPENSYMBOL = new Map([
   [0xe025, '⇨'],
 ])
 
+// The other symbol fonts' common bullets (squares, circles, diamonds,
+// triangles, arrows, check marks, stars), each as the shape of the Unicode
+// 7 mapping of its glyph that ordinary fonts draw.
+const faixa = (de, ate, forma) => Array.from({ length: ate - de + 1 }, (_, k) => [de + k, forma])
+
+/** Unicode shapes of the bullet bytes of Wingdings 2. */
+const WINGDINGS_2 = new Map([
+  [0x4f, '✗'], [0x50, '✓'], [0x51, '☒'], [0x52, '☑'], [0x53, '☒'], [0x54, '☒'],
+  ...faixa(0x96, 0x98, '●'), ...faixa(0x99, 0x9c, '○'), [0x9d, '⊙'], [0x9e, '⦿'],
+  [0x9f, '▪'], [0xa0, '▪'], [0xa1, '◾'], [0xa2, '■'], ...faixa(0xa3, 0xa6, '□'), [0xa7, '▣'], [0xa8, '▣'],
+  ...faixa(0xab, 0xae, '◆'), [0xaf, '◇'], [0xb1, '◈'], ...faixa(0xb4, 0xb7, '⧫'), [0xb8, '◊'], [0xbe, '■'],
+  ...faixa(0xe5, 0xea, '★'), [0xeb, '✶'], [0xec, '✶'], ...faixa(0xed, 0xef, '✷'), [0xf0, '✹'], [0xf3, '✯'],
+])
+
+/** Unicode shapes of the bullet bytes of Wingdings 3. */
+const WINGDINGS_3 = new Map([
+  [0x21, '←'], [0x22, '→'], [0x23, '↑'], [0x24, '↓'], [0x66, '←'], [0x67, '→'], [0x68, '↑'], [0x69, '↓'],
+  [0x70, '▲'], [0x71, '▼'], [0x72, '△'], [0x73, '▽'], [0x74, '◀'], [0x75, '▶'], [0x76, '◁'], [0x77, '▷'],
+  [0x78, '◣'], [0x79, '◢'], [0x7a, '◤'], [0x7b, '◥'], [0x7c, '◀'], [0x7d, '▶'], [0x7e, '▲'], [0x80, '▼'],
+  [0x81, '▲'], [0x82, '▼'], [0x83, '◀'], [0x84, '▶'], [0x85, '◀'], [0x86, '➤'], [0x87, '▲'], [0x88, '▼'],
+  ...[0x8a, 0x8e, 0x92, 0x96, 0x9a, 0x9e, 0xa2, 0xa6, 0xa8, 0xaa, 0xb0, 0xb2, 0xc2, 0xc6].map((b) => [b, '➔']),
+])
+
+/** Unicode shapes of the bullet bytes of Webdings. */
+const WEBDINGS = new Map([
+  [0x33, '◀'], [0x34, '▶'], [0x35, '▲'], [0x36, '▼'], [0x3c, '■'], [0x3d, '●'],
+  [0x61, '✔'], [0x63, '□'], [0x67, '■'], [0x6e, '●'], [0x98, '✯'],
+])
+
 const FONTES_DE_BYTES = new Map([
-  ['wingdings', WINGDINGS], ['symbol', SYMBOL],
+  ['wingdings', WINGDINGS], ['wingdings 2', WINGDINGS_2], ['wingdings 3', WINGDINGS_3], ['webdings', WEBDINGS], ['symbol', SYMBOL],
 ])
 
 export const ehPrivado = (cp) => cp >= 0xe000 && cp <= 0xf8ff

@@ -35,6 +35,32 @@ test('a bullet character in its font reads as the named bullet or the Unicode sh
     ['●', 'OpenSymbol', 'disc'],
     ['–', 'Arial', 'dash'],
     ['✱', 'Arial', 'c:✱'],
+    // Wingdings 2: check marks, squares, circles, stars; an unmapped glyph is a plain bullet, never its letter.
+    ['P', 'Wingdings 2', 'check'],
+    ['\uf052', 'Wingdings 2', 'c:☑'],
+    ['\uf0a2', 'Wingdings 2', 'square'],
+    ['\uf0a3', 'Wingdings 2', 'c:□'],
+    ['\uf098', 'Wingdings 2', 'disc'],
+    ['\uf099', 'Wingdings 2', 'circle'],
+    ['\uf0ea', 'Wingdings 2', 'c:★'],
+    ['A', 'Wingdings 2', 'disc'],
+    ['\uf041', 'Wingdings 2', 'disc'],
+    // Wingdings 3: triangles and arrows.
+    ['}', 'Wingdings 3', 'c:▶'],
+    ['\uf07d', 'Wingdings 3', 'c:▶'],
+    ['\uf075', 'wingdings 3', 'c:▶'],
+    ['\uf086', 'Wingdings 3', 'arrow'],
+    ['\uf022', 'Wingdings 3', 'c:→'],
+    ['\uf0f5', 'Wingdings 3', 'disc'],
+    // Webdings: check mark, squares, circles, triangles.
+    ['a', 'Webdings', 'c:✔'],
+    ['\uf067', 'Webdings', 'square'],
+    ['n', 'Webdings', 'disc'],
+    ['4', 'Webdings', 'c:▶'],
+    ['Z', 'Webdings', 'disc'],
+    // The same letters in a text font stay letters.
+    ['P', 'Arial', 'c:P'],
+    ['}', 'Calibri', 'c:}'],
   ]
   for (const [c, fonte, esperado] of casos) assert.equal(bulletOfChar(c, fonte), esperado, `${c.codePointAt(0).toString(16)} ${fonte}`)
 })

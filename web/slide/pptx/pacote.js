@@ -216,7 +216,7 @@ export function base64(bytes) {
 }
 
 export function newMediaStore(pacote, warnings) {
-  return { zip: pacote, media: {}, byPath: new Map(), warnings, n: 0 }
+  return { zip: pacote, media: {}, byPath: new Map(), porConteudo: new Map(), warnings, n: 0 }
 }
 
 const avisoDeImagem = (ext) => `Imagem em formato não suportado (${ext.toUpperCase()}) foi ignorada`
@@ -243,9 +243,15 @@ export async function readMedia(store, caminho) {
     store.byPath.set(caminho, undefined)
     return undefined
   }
-  store.n += 1
-  const id = `m${store.n}`
-  store.media[id] = `data:${mime};base64,${base64(bytes)}`
+  // Parts with the same bytes are one picture: the presentation keeps one copy.
+  const dados = `data:${mime};base64,${base64(bytes)}`
+  let id = store.porConteudo?.get(dados)
+  if (id === undefined) {
+    store.n += 1
+    id = `m${store.n}`
+    store.media[id] = dados
+    store.porConteudo?.set(dados, id)
+  }
   store.byPath.set(caminho, id)
   return id
 }

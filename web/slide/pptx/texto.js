@@ -3,6 +3,9 @@
 
 import { DEFAULT_INSETS } from '../modelo.js'
 import { familiaSegura } from '../filtros.js'
+
+/** Before a link's target while a read runs: a jump to the slide part that follows. */
+export const PREFIXO_DE_PARTE = '\u0000parte:'
 import { childByName, attrValue, numAttr, localName } from './xml.js'
 import { readColor } from './cores.js'
 import { formaDoMarcador, ehWingdings } from './marcadores.js'
@@ -249,7 +252,14 @@ function lerRun(r, nome, doParagrafo, { rels, ctx, cell }) {
   else if (baseline < 0) run.va = 'sub'
   const realce = readColor(childByName(rPr, 'highlight'), ctx)
   if (realce) run.hl = realce.c
-  const link = attrValue(childByName(rPr, 'hlinkClick'), 'r:id')
-  if (link !== undefined && rels.has(link)) run.href = rels.get(link).target
+  const clique = childByName(rPr, 'hlinkClick')
+  const link = attrValue(clique, 'r:id')
+  if (link !== undefined && rels.has(link)) {
+    const rel = rels.get(link)
+    // A jump to another slide names its part; the reader turns it into that
+    // slide's id once every slide is read, and checks every other target.
+    const salto = !rel.external && String(attrValue(clique, 'action') ?? '').startsWith('ppaction://hlinksldjump')
+    run.href = salto ? PREFIXO_DE_PARTE + rel.target : rel.target
+  }
   return run
 }

@@ -5,7 +5,7 @@ import JSZip from 'jszip';
 import { DOMParser } from '@xmldom/xmldom';
 import { importDocx, ErroDocx, MENSAGENS_DOCX } from './leitorDocx.js';
 import { formatarNumero } from './numeracao.js';
-import { NS, NS_RELACOES, pacote, casosHostis } from './fixtures/hostis.js';
+import { NS, NS_RELACOES, atributos, pacote, casosHostis } from './fixtures/hostis.js';
 import { AVISOS_OMITIDOS } from './docx/omitidos.js';
 
 const FIXTURES = new URL('./fixtures/docx/', import.meta.url);
@@ -295,6 +295,8 @@ const simbolo = (fonte, codigo) => `<w:p><w:r><w:sym w:font="${fonte}" w:char="$
 
 // [name, package options, lines of the body, warnings]
 const CASOS_PEQUENOS = [
+  ['mil atributos num elemento ainda são lidos',
+    { corpo: `<w:p ${atributos(1000)}><w:r><w:t>lido</w:t></w:r></w:p>` }, ['lido'], []],
   ['nível "none" sem rótulo: parágrafo comum, sem aviso; o nível com rótulo ainda conta',
     { corpo: numerado(0, 'Capítulo') + numerado(1, 'Seção') + numerado(2, 'item') + numerado(2, 'item'), partes: { 'word/numbering.xml': NUMERACAO_SEM_ROTULO } },
     ['Capítulo', 'Seção', '1)\titem', '2)\titem'], [AVISO_NUMERACAO]],

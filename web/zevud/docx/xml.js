@@ -24,14 +24,20 @@ export function analisarXml(texto, Parser) {
 }
 
 /**
- * Whether the elements of XML text nest deeper than `limite`, found
- * without building a tree: a parser given a hundred thousand nested
- * elements takes seconds (Node's, many) before it fails. Comments, CDATA
- * and processing instructions are skipped.
+ * What in XML text passes the reader's bounds, found without building a
+ * tree: 'aninhamento' when its elements nest deeper than `aninhamento`
+ * (a parser given a hundred thousand nested elements takes seconds, Node's
+ * many, before it fails), 'atributos' when one start tag carries more than
+ * `atributos` attributes (the web view's parser takes time that grows with
+ * the square of an element's attributes: minutes for a few hundred
+ * thousand); else null. Comments, CDATA and processing instructions are
+ * skipped.
  */
-export function aninhadoDemais(texto, limite) {
+export function excessoNoXml(texto, { aninhamento = Infinity, atributos = Infinity } = {}) {
   // The rest of a start tag, up to its ">": quoted attribute values may hold ">".
   const restoDaMarca = /(?:[^"'>]|"[^"]*"|'[^']*')*>/y;
+  // Every attribute takes at least four characters (a=""): a shorter tag is not counted.
+  const minimoParaContar = atributos * 4;
   let profundidade = 0;
   for (let i = texto.indexOf('<'); i >= 0;) {
     const c = texto.charCodeAt(i + 1);
@@ -42,16 +48,30 @@ export function aninhadoDemais(texto, limite) {
     } else if (c === 0x21 || c === 0x3f) { // "<!" or "<?"
       const fecho = texto.startsWith('<!--', i) ? '-->' : texto.startsWith('<![CDATA[', i) ? ']]>' : '>';
       fim = texto.indexOf(fecho, i + 2);
-      if (fim < 0) return false;
+      if (fim < 0) return null;
     } else {
       restoDaMarca.lastIndex = i + 1;
-      if (!restoDaMarca.test(texto)) return false;
+      if (!restoDaMarca.test(texto)) return null;
       fim = restoDaMarca.lastIndex - 1;
-      if (texto.charCodeAt(fim - 1) !== 0x2f && ++profundidade > limite) return true;
+      if (texto.charCodeAt(fim - 1) !== 0x2f && ++profundidade > aninhamento) return 'aninhamento';
+      if (fim - i > minimoParaContar && valoresNaMarca(texto, i + 1, fim) > atributos) return 'atributos';
     }
     i = texto.indexOf('<', fim + 1);
   }
-  return false;
+  return null;
+}
+
+// The quoted values between `de` and `ate` of a start tag: one per attribute.
+function valoresNaMarca(texto, de, ate) {
+  let n = 0;
+  for (let k = de; k < ate; k++) {
+    const c = texto.charCodeAt(k);
+    if (c !== 0x22 && c !== 0x27) continue;
+    k = texto.indexOf(c === 0x22 ? '"' : "'", k + 1);
+    if (k < 0 || k >= ate) break;
+    n++;
+  }
+  return n;
 }
 
 /** Element children, all of them or those with the given local name. */

@@ -29,15 +29,12 @@ export function analisarXml(texto, Parser) {
  * (a parser given a hundred thousand nested elements takes seconds, Node's
  * many, before it fails), 'atributos' when one start tag carries more than
  * `atributos` attributes (the web view's parser takes time that grows with
- * the square of an element's attributes: minutes for a few hundred
+ * the square of an element's attributes: tens of seconds for a few hundred
  * thousand); else null. Comments, CDATA and processing instructions are
  * skipped.
  */
 export function excessoNoXml(texto, { aninhamento = Infinity, atributos = Infinity } = {}) {
-  // The rest of a start tag, up to its ">": quoted attribute values may hold ">".
-  const restoDaMarca = /(?:[^"'>]|"[^"]*"|'[^']*')*>/y;
-  // Every attribute takes at least four characters (a=""): a shorter tag is not counted.
-  const minimoParaContar = atributos * 4;
+  const n = texto.length;
   let profundidade = 0;
   for (let i = texto.indexOf('<'); i >= 0;) {
     const c = texto.charCodeAt(i + 1);
@@ -50,28 +47,26 @@ export function excessoNoXml(texto, { aninhamento = Infinity, atributos = Infini
       fim = texto.indexOf(fecho, i + 2);
       if (fim < 0) return null;
     } else {
-      restoDaMarca.lastIndex = i + 1;
-      if (!restoDaMarca.test(texto)) return null;
-      fim = restoDaMarca.lastIndex - 1;
+      // A start tag, up to its ">", its quoted values (one per attribute,
+      // and they may hold ">") counted on the way.
+      let valores = 0;
+      let k = i + 1;
+      for (;;) {
+        let d = 0;
+        while (k < n && (d = texto.charCodeAt(k)) !== 0x3e && d !== 0x22 && d !== 0x27) k++;
+        if (k >= n) return null;
+        if (d === 0x3e) break;
+        k = texto.indexOf(d === 0x22 ? '"' : "'", k + 1);
+        if (k < 0) return null;
+        k++;
+        if (++valores > atributos) return 'atributos';
+      }
+      fim = k;
       if (texto.charCodeAt(fim - 1) !== 0x2f && ++profundidade > aninhamento) return 'aninhamento';
-      if (fim - i > minimoParaContar && valoresNaMarca(texto, i + 1, fim) > atributos) return 'atributos';
     }
     i = texto.indexOf('<', fim + 1);
   }
   return null;
-}
-
-// The quoted values between `de` and `ate` of a start tag: one per attribute.
-function valoresNaMarca(texto, de, ate) {
-  let n = 0;
-  for (let k = de; k < ate; k++) {
-    const c = texto.charCodeAt(k);
-    if (c !== 0x22 && c !== 0x27) continue;
-    k = texto.indexOf(c === 0x22 ? '"' : "'", k + 1);
-    if (k < 0 || k >= ate) break;
-    n++;
-  }
-  return n;
 }
 
 /** Element children, all of them or those with the given local name. */

@@ -62,13 +62,13 @@ const elementoDe = (no) => (no?.nodeType === 1 ? no : no?.parentElement ?? null)
  * aimed behind is stopped before the page's own handlers see it; Escape
  * aimed there leaves the backstage as its "Voltar" button does. When the
  * backstage closes and nothing else took the focus, focus and selection go
- * back where they were. Installed once
- * per document; answers the record of its state.
+ * back where they were. Installed once per document; answers the record of
+ * its state.
  */
 export function guardarDocumentoCoberto(doc = document) {
   if (guardas.has(doc)) return guardas.get(doc);
   const janela = doc.defaultView;
-  const reg = { backstage: null, aberto: false, anterior: null, faixa: null };
+  const reg = { backstage: null, observador: null, aberto: false, anterior: null, faixa: null };
   guardas.set(doc, reg);
   const permitido = (alvo) => alvo instanceof Element && alvo.closest(SOBRE_O_BACKSTAGE) !== null;
   const aberto = () => Boolean(doc.getElementById('backstage')?.classList.contains('open'));
@@ -113,20 +113,23 @@ export function guardarDocumentoCoberto(doc = document) {
     doc.getSelection()?.setBaseAndExtent(...a, ...b);
   }
 
-  // The frame may build its backstage after this guard: it is looked for until found.
+  // The frame may build its backstage after this guard, or build it anew:
+  // it is looked for until found, and again once it left the page.
   function observar() {
-    if (reg.backstage) return;
+    if (reg.backstage?.isConnected) return;
     const bs = doc.getElementById('backstage');
     if (!bs) return;
+    reg.observador?.disconnect();
     reg.backstage = bs;
     reg.aberto = bs.classList.contains('open');
-    new janela.MutationObserver(() => {
+    reg.observador = new janela.MutationObserver(() => {
       const agora = bs.classList.contains('open');
       if (agora === reg.aberto) return;
       reg.aberto = agora;
       if (agora) recolher();
       else devolver();
-    }).observe(bs, { attributes: true, attributeFilter: ['class'] });
+    });
+    reg.observador.observe(bs, { attributes: true, attributeFilter: ['class'] });
     if (reg.aberto) recolher();
   }
 

@@ -196,7 +196,7 @@ test('PDFs danificados terminam numa recusa em português que diz a causa; Esc p
   ];
   for (const [nome, bytes] of pdfsDanificados()) {
     await soltar(p, `${nome}.pdf`, { dados: bytes.toString('base64') });
-    // The slowest road is the worker's start and the wait for one step (3.5 s for a small file): a loaded machine slows both.
+    // The slowest road is the worker's start and the wait for one step (5 s for a small file): a loaded machine slows both.
     await p.waitForSelector('.overlay .dialog', { timeout: 30000 });
     const q = await aberta(p);
     if (q.titulo === 'PDF aberto para edição') {

@@ -31,7 +31,7 @@ const SENHA_INCORRETA = 2;
  * depth keeps the library's worker decoding for minutes: a small damaged
  * file ends at the floor.
  */
-export const PRAZO_PISO_MS = 3500;
+export const PRAZO_PISO_MS = 5000;
 export const PRAZO_MS_POR_MB = 500;
 const PRAZO_VEZES_PASSO = 3;
 

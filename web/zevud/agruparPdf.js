@@ -327,6 +327,13 @@ function marcas(tr, corpo) {
   return lista;
 }
 
+/**
+ * A number cut at a line end: the line ends in a digit and "-", "." or "/"
+ * and the next starts with a digit (a CPF "123.456.789-" / "00", a CNPJ, a
+ * process number, a date). Its pieces join with nothing between them.
+ */
+const numeroPartido = (antes, depois) => /[0-9][-./]$/.test(antes) && /^[0-9]/.test(depois);
+
 /** The runs of a paragraph's lines joined: words cut at a line end are mended, equal styles merged. */
 function juntarTrechos(linhas) {
   const runs = [];
@@ -335,7 +342,7 @@ function juntarTrechos(linhas) {
     const ult = runs[runs.length - 1];
     if (ult) {
       if (/[A-Za-zÀ-ÿ]-$/.test(ult.text) && /^[a-zà-ÿ]/.test(novos[0].text)) ult.text = ult.text.slice(0, -1);
-      else if (!brancoNoFim(ult.text)) ult.text += ' ';
+      else if (!brancoNoFim(ult.text) && !numeroPartido(ult.text, novos[0].text)) ult.text += ' ';
     }
     for (const tr of novos) {
       const a = runs[runs.length - 1];

@@ -159,13 +159,27 @@ test('parágrafos: itens legais, travessões, recuo de primeira linha, linhas cu
   assert.equal(blocos(r)[3].attrs.indentFirstCm, 1.27); // 36 pt
 });
 
-test('junção de linhas: hífen de palavra partida some só antes de minúscula', () => {
+test('junção de linhas: hífen de palavra partida some só antes de minúscula; número partido junta sem espaço', () => {
   const casos = [
     ['em conside-', 'ração dos fatos', 'em consideração dos fatos'],
     ['moradora do Rio-', 'Grande do Sul', 'moradora do Rio- Grande do Sul'],
-    ['ano de 2024-', '2025 e seguintes', 'ano de 2024- 2025 e seguintes'],
     ['palavra e espaço ', 'seguinte', 'palavra e espaço seguinte'],
     ['Ação-', 'ética sem ponto', 'Açãoética sem ponto'],
+    // A number cut after "-", "." or "/" keeps its digits together.
+    ['inscrito no CPF 123.456.789-', '00, residente', 'inscrito no CPF 123.456.789-00, residente'],
+    ['inscrito no CPF 123.', '456.789-00, residente', 'inscrito no CPF 123.456.789-00, residente'],
+    ['CNPJ 12.345.678/', '0001-90, com sede', 'CNPJ 12.345.678/0001-90, com sede'],
+    ['CNPJ 12.345.678/0001-', '90, com sede', 'CNPJ 12.345.678/0001-90, com sede'],
+    ['autos do processo nº 0001234-', '56.2024.8.26.0100 em curso', 'autos do processo nº 0001234-56.2024.8.26.0100 em curso'],
+    ['autos do processo nº 0001234-56.2024.', '8.26.0100 em curso', 'autos do processo nº 0001234-56.2024.8.26.0100 em curso'],
+    ['publicada em 15/', '12/2026 no Diário', 'publicada em 15/12/2026 no Diário'],
+    ['ano de 2024-', '2025 e seguintes', 'ano de 2024-2025 e seguintes'],
+    // Other joins keep their space: a letter before the mark, a letter or a blank after it.
+    ['nos termos do art. 5.', 'Depois disso', 'nos termos do art. 5. Depois disso'],
+    ['item 3-', 'A do contrato', 'item 3- A do contrato'],
+    ['letra b-', '2 do anexo', 'letra b- 2 do anexo'],
+    ['valor de 1.000,', '00 reais', 'valor de 1.000, 00 reais'],
+    ['nota 7', '8 de dez', 'nota 7 8 de dez'],
   ];
   for (const [a, b, esperado] of casos) {
     // The first line runs to the right margin, so only the joining decides.

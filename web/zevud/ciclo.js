@@ -392,9 +392,12 @@ export function criarCiclo(app) {
       + `<p>A aparência pode não ficar idêntica: confira o texto antes de usar.</p>${lista}`);
   }
 
-  /** A Word document about to be opened by its name: its reader starts loading. */
+  /** A document about to be opened by its name: its reader (a PDF's library) starts loading. */
   function prepararAbertura(nome) {
     if (EXTENSOES_WORD.includes(extensao(nome))) carregarLeitor().catch(() => {});
+    else if (extensao(nome) === 'pdf') {
+      Promise.all([import('./importarPdf.js'), import('../shared/pdfjs.js').then((m) => m.carregarPdfJs())]).catch(() => {});
+    }
   }
 
   /**

@@ -1,6 +1,7 @@
 // Writer of the word processor's document snapshot into a WordprocessingML
 // package (.docx), with warnings for what could not be written.
-import { Document, Packer, Paragraph, PageOrientation } from 'docx';
+import JSZip from 'jszip';
+import { Document, Packer, Paragraph, PageOrientation, hashedId } from 'docx';
 import { defaultPageSetup, pageSizePx, contentWidthPx, normalizeHeaderFooter, placeBackground } from './modelo.js';
 import { estilosDeParagrafo, padroesDoDocumento, definicoesDeNumeracao } from './escritaDocx/estilos.js';
 import { escreverBlocos } from './escritaDocx/blocos.js';
@@ -55,7 +56,20 @@ function exibicaoDe(attrs) {
   return largura > 0 && altura > 0 ? { largura, altura } : null;
 }
 
-/** Pictures of the snapshot ready to write: src -> {tipo, bytes, largura, altura} or null. */
+function mesmosBytes(a, b) {
+  if (a.length !== b.length) return false;
+  for (let i = 0; i < a.length; i++) if (a[i] !== b[i]) return false;
+  return true;
+}
+
+/**
+ * Pictures of the snapshot ready to write: src -> {tipo, bytes, largura,
+ * altura, marca} or null. The docx library names each picture's file by a
+ * hash of the bytes it is given, computed in script over every byte (seconds
+ * for a photograph), and compresses it again with the text: it is given
+ * `marca`, a few bytes of its own, and the package gets the picture's bytes
+ * afterwards (see comImagens).
+ */
 async function prepararImagens(doc, hf, paginaPx, converter) {
   const fontes = new Map();
   fontesDeImagens(doc.content, fontes);
@@ -68,6 +82,17 @@ async function prepararImagens(doc, hf, paginaPx, converter) {
   await Promise.all([...fontes].map(async ([src, exibicao]) => {
     imagens.set(src, await prepararImagem(src, converter, exibicao));
   }));
+  // The same picture under two addresses is one file: a picture of the same type and length is compared byte by byte.
+  const vistas = new Map();
+  let n = 0;
+  for (const [src] of fontes) {
+    const imagem = imagens.get(src);
+    if (!imagem) continue;
+    const chave = `${imagem.tipo}:${imagem.bytes.length}`;
+    const igual = (vistas.get(chave) ?? []).find((outra) => mesmosBytes(outra.bytes, imagem.bytes));
+    imagem.marca = igual?.marca ?? new TextEncoder().encode(`corvalindo-imagem-${n++}`);
+    if (!igual) vistas.set(chave, [...(vistas.get(chave) ?? []), imagem]);
+  }
   return imagens;
 }
 
@@ -143,6 +168,22 @@ async function empacotar(doc, page, hf, paginaPx, ctx, titulo) {
     numbering: { config: definicoesDeNumeracao(ctx.listasComInicio) },
     sections: [secao],
   });
-  const bytes = new Uint8Array(await Packer.toArrayBuffer(documento));
-  return comBlob(bytes, MIME_DOCX, [...avisos]);
+  const pacote = new Uint8Array(await Packer.toArrayBuffer(documento));
+  return comBlob(await comImagens(pacote, ctx.imagens), MIME_DOCX, [...avisos]);
+}
+
+/**
+ * The package with each picture's own bytes in the file the library wrote
+ * for its `marca`, as they are: pictures are compressed already, so they
+ * are stored, and the parts the library compressed are kept as they are.
+ */
+async function comImagens(pacote, imagens) {
+  const prontas = [...imagens.values()].filter(Boolean);
+  if (prontas.length === 0) return pacote;
+  const zip = await JSZip.loadAsync(pacote);
+  for (const imagem of prontas) {
+    const nome = `word/media/${hashedId(imagem.marca)}.${imagem.tipo}`;
+    if (zip.file(nome)) zip.file(nome, imagem.bytes, { binary: true, compression: 'STORE' });
+  }
+  return zip.generateAsync({ type: 'uint8array', compression: 'DEFLATE' });
 }

@@ -467,6 +467,32 @@ test('uma falha dentro da gravação chega como ErroEscritaDocx com frase em por
 const lerResultado = (nome) => readFileSync(new URL(nome, RESULTADOS));
 
 /** Parts of a package with the values that change on every write (dates, link ids, drawing ids) blanked. */
+test('figuras vão ao pacote como vieram: os mesmos bytes, guardados sem nova compressão, um arquivo por figura', async () => {
+  // A picture whose bytes would shrink to almost nothing if compressed again: 256 KB of zeros after a real PNG.
+  const base = Buffer.from(PNG.split(',')[1], 'base64');
+  const grande = Buffer.concat([base, Buffer.alloc(256 * 1024)]);
+  const srcGrande = `data:image/png;base64,${grande.toString('base64')}`;
+  const gif = Buffer.from(GIF.split(',')[1], 'base64');
+  const hf = {
+    header: [p(t('Escritório')), imagem(GIF)],
+    bg: [{ src: srcGrande, fit: 'fill', pages: 'all' }],
+  };
+  // The same picture in the body, in the header, as the letterhead and under a data URL with blanks.
+  const comBrancos = srcGrande.replace(/(.{76})/g, '$1\n');
+  const { bytes, partes } = await pacote(snap([imagem(srcGrande, { width: 40 }), imagem(GIF), imagem(comBrancos, { width: 20 })], { hf }));
+  const zip = await JSZip.loadAsync(bytes);
+  const midias = Object.keys(partes).filter((n) => n.startsWith('word/media/')).sort();
+  const conteudos = await Promise.all(midias.map((n) => zip.file(n).async('nodebuffer')));
+  assert.deepEqual(conteudos.map((c) => c.length).sort((a, b) => a - b), [gif.length, grande.length]);
+  assert.ok(conteudos.some((c) => c.equals(grande)) && conteudos.some((c) => c.equals(gif)));
+  assert.ok(bytes.length > grande.length, `${bytes.length} bytes: a figura foi comprimida de novo`);
+  // Read back, every picture is the one written.
+  const lido = await ler(bytes);
+  const fontes = lido.doc.content.filter((b) => b.type === 'image').map((b) => b.attrs.src);
+  assert.deepEqual(fontes.map((f) => Buffer.from(f.split(',')[1], 'base64').length), [grande.length, gif.length, grande.length]);
+  assert.equal(Buffer.from(lido.hf.bg[0].src.split(',')[1], 'base64').equals(grande), true);
+});
+
 async function partesEstaveis(bytes) {
   const zip = await JSZip.loadAsync(bytes);
   const saida = {};

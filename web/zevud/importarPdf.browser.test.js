@@ -1,6 +1,6 @@
 // Opening a PDF in the built word processor page (chromium): the road from
 // the drop to an editable document, the password prompt, the refusals (scan,
-// size, not a PDF) and the question about unsaved work; nothing on screen
+// size, empty, not a PDF) and the question about unsaved work; nothing on screen
 // changes unless a document was made.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -136,6 +136,11 @@ test('recusas: digitalização, mais de 40 MB, arquivo que não é PDF; o docume
     ['grande.pdf', { tamanho: 41943041 }, false, 'Abrir PDF', /^Este PDF é muito grande \(mais de 40 MB\) para ser aberto aqui para edição\.$/],
     ['processo.pdf', { dados: Buffer.from('%PDF-1.7\n').toString('base64') }, true, 'Não foi possível abrir o PDF',
       /^O arquivo não parece ser um PDF válido \(ou está danificado\)\.$/],
+    // Told at once, with no question about the document on screen: nothing of it is read.
+    ['vazio.pdf', { dados: '' }, false, 'Não foi possível abrir o PDF',
+      /^O arquivo está vazio \(0 bytes\): não há nenhum PDF dentro dele\. O arquivo não foi alterado\.$/],
+    ['pagina.pdf', { dados: Buffer.from('<!DOCTYPE html><html><body>Pedido</body></html>').toString('base64') }, false, 'Não foi possível abrir o PDF',
+      /^O arquivo não parece ser um PDF válido \(ou está danificado\)\.$/],
     ['longo.pdf', { dados: b64('escritor-301.pdf') }, true, 'Não foi possível abrir o PDF',
       /^Este PDF tem 301 páginas\. Para abrir aqui o limite é de 300 páginas\.$/],
   ];
@@ -191,7 +196,7 @@ test('PDFs danificados terminam numa recusa em português que diz a causa; Esc p
   ];
   for (const [nome, bytes] of pdfsDanificados()) {
     await soltar(p, `${nome}.pdf`, { dados: bytes.toString('base64') });
-    // The slowest road is the worker's start and the wait for one step (8 s): a loaded machine doubles it.
+    // The slowest road is the worker's start and the wait for one step (5 s for a small file): a loaded machine slows both.
     await p.waitForSelector('.overlay .dialog', { timeout: 30000 });
     const q = await aberta(p);
     if (q.titulo === 'PDF aberto para edição') {

@@ -21,12 +21,25 @@ const PAGINAS_ADIANTE = 3;
 // PasswordResponses.INCORRECT_PASSWORD, for a library that does not name it.
 const SENHA_INCORRETA = 2;
 /**
- * Longest wait for one step of the reading (the document's opening, one
- * page) before the file is taken as damaged: a dense page takes well under
- * a second, while a picture declaring an impossible bit depth keeps the
- * library's worker decoding for minutes.
+ * Waits for one step of the reading (the document's opening, one page)
+ * before the file is taken as damaged, tuned to the work the step has: a
+ * floor that a dense page on a busy machine stays well under, plus a time
+ * per megabyte of the file, since the cross-reference walked at the opening
+ * and the pictures decoded on a page grow with the bytes; and never less
+ * than three times the longest step taken so far, so a file whose pages are
+ * all heavy (scans) keeps its pace. A picture declaring an impossible bit
+ * depth keeps the library's worker decoding for minutes: a small damaged
+ * file ends at the floor.
  */
-export const PRAZO_PASSO_MS = 8000;
+export const PRAZO_PISO_MS = 5000;
+export const PRAZO_MS_POR_MB = 500;
+const PRAZO_VEZES_PASSO = 3;
+
+/** The wait for one step of reading a file of `bytes` bytes, `maisLongo` ms being the longest step so far. */
+export function prazoDoPasso(bytes, maisLongo = 0) {
+  return Math.max(PRAZO_PISO_MS + (PRAZO_MS_POR_MB * bytes) / 1048576, PRAZO_VEZES_PASSO * maisLongo);
+}
+
 // How often the caller's `cancelado` is asked while a step runs.
 const INTERVALO_CANCELAR_MS = 50;
 // A library worker busy in a decode never answers the request to end: it is stopped after this wait.
@@ -49,6 +62,27 @@ export class ErroImportarPdf extends Error {
 }
 
 const mil = (n) => n.toLocaleString('pt-BR');
+
+const INVALIDO = 'O arquivo não parece ser um PDF válido (ou está danificado).';
+const VAZIO = 'O arquivo está vazio (0 bytes): não há nenhum PDF dentro dele. O arquivo não foi alterado.';
+// A PDF's header "%PDF-" stands within its first 1024 bytes.
+const CABECALHO = [0x25, 0x50, 0x44, 0x46, 0x2d];
+const ALCANCE_CABECALHO = 1024;
+
+/**
+ * Why the bytes cannot be a PDF, found without the library: empty, or no
+ * "%PDF-" header in the first 1024 bytes (another file under a .pdf
+ * name). Null when they may be one.
+ */
+export function recusaImediata(bytes) {
+  const b = ArrayBuffer.isView(bytes) ? new Uint8Array(bytes.buffer, bytes.byteOffset, bytes.byteLength) : new Uint8Array(bytes ?? new ArrayBuffer(0));
+  if (b.length === 0) return VAZIO;
+  const fim = Math.min(b.length, ALCANCE_CABECALHO) - CABECALHO.length;
+  for (let i = b.indexOf(CABECALHO[0]); i >= 0 && i <= fim; i = b.indexOf(CABECALHO[0], i + 1)) {
+    if (CABECALHO.every((c, k) => b[i + k] === c)) return null;
+  }
+  return INVALIDO;
+}
 
 const NEGRITO = /bold|black|heavy|semibold|demi|negrito/i;
 const ITALICO = /italic|oblique|italico|itálico/i;
@@ -130,13 +164,17 @@ async function lerPagina(lib, pagina, numero, conta) {
  * (standard-font data factory), `progresso(pagina, total)`,
  * `senha(erradaAntes)` → password or null, `cancelado()` → true to stop
  * (asked between pages and every 50 ms while a step runs, so the reading
- * ends at once), `prazoMs` (the wait for one step, `PRAZO_PASSO_MS`).
- * Throws ImportacaoCancelada, ErroImportarPdf (more than 300 pages, too
- * much text, a step that does not end: a damaged file) and the library's
- * own errors. The reading runs in a worker of its own, stopped at the end,
- * also after a failure and also when it is stuck in a decode.
+ * ends at once), `prazo(maisLongo)` (the wait for one step given the
+ * longest so far; `prazoDoPasso` of the file's size by default).
+ * Throws ImportacaoCancelada, ErroImportarPdf (empty or not a PDF at all,
+ * before the library starts; more than 300 pages, too much text, a step
+ * that does not end: a damaged file) and the library's own errors. The
+ * reading runs in a worker of its own, stopped at the end, also after a
+ * failure and also when it is stuck in a decode.
  */
-export async function lerPaginasPdf(bytes, lib, { fabricaFontes, progresso, senha, cancelado, prazoMs = PRAZO_PASSO_MS } = {}) {
+export async function lerPaginasPdf(bytes, lib, { fabricaFontes, progresso, senha, cancelado, prazo } = {}) {
+  const recusa = recusaImediata(bytes);
+  if (recusa) throw new ErroImportarPdf(recusa);
   const copia = ArrayBuffer.isView(bytes)
     ? new Uint8Array(bytes.buffer, bytes.byteOffset, bytes.byteLength).slice()
     : new Uint8Array(bytes).slice();
@@ -144,7 +182,9 @@ export async function lerPaginasPdf(bytes, lib, { fabricaFontes, progresso, senh
   const parada = {};
   const parou = new Promise((_, falhar) => { parada.falhar = falhar; });
   parou.catch(() => {});
-  const relogios = { prazo: 0, cancelar: 0 };
+  const relogios = { prazo: 0, cancelar: 0, inicio: 0 };
+  const esperaDoPasso = prazo ?? ((maisLongo) => prazoDoPasso(copia.byteLength, maisLongo));
+  let maisLongo = 0;
   const parar = (erro) => {
     clearTimeout(relogios.prazo);
     clearInterval(relogios.cancelar);
@@ -155,11 +195,20 @@ export async function lerPaginasPdf(bytes, lib, { fabricaFontes, progresso, senh
       if (cancelado()) parar(new ImportacaoCancelada());
     }, INTERVALO_CANCELAR_MS);
   }
-  /** `promessa`, or the failure that ends the reading first: a cancellation, or `recusa` after the step's wait. */
+  /**
+   * `promessa`, or the failure that ends the reading first: a cancellation,
+   * or `recusa` after the step's wait. Steps with a wait count towards the
+   * longest step.
+   */
   const passo = (promessa, recusa) => {
     clearTimeout(relogios.prazo);
-    if (recusa) relogios.prazo = setTimeout(() => parar(new ErroImportarPdf(recusa)), prazoMs);
-    return Promise.race([promessa, parou]).finally(() => clearTimeout(relogios.prazo));
+    if (!recusa) return Promise.race([promessa, parou]);
+    relogios.inicio = performance.now();
+    relogios.prazo = setTimeout(() => parar(new ErroImportarPdf(recusa)), esperaDoPasso(maisLongo));
+    return Promise.race([promessa, parou]).finally(() => {
+      clearTimeout(relogios.prazo);
+      maisLongo = Math.max(maisLongo, performance.now() - relogios.inicio);
+    });
   };
   let tarefa = null;
   try {
@@ -185,7 +234,9 @@ export async function lerPaginasPdf(bytes, lib, { fabricaFontes, progresso, senh
         .then((texto) => {
           if (texto == null) parar(new ImportacaoCancelada());
           else {
-            relogios.prazo = setTimeout(() => parar(new ErroImportarPdf(ABERTURA_DANIFICADA)), prazoMs);
+            // The time the user took is no part of the step.
+            relogios.inicio = performance.now();
+            relogios.prazo = setTimeout(() => parar(new ErroImportarPdf(ABERTURA_DANIFICADA)), esperaDoPasso(maisLongo));
             responder(String(texto));
           }
         });
@@ -251,8 +302,6 @@ export async function importPdf(bytes, lib, opcoes = {}) {
 /** An import that found neither text nor pictures. */
 export const DANIFICADO_SEM_CONTEUDO = 'Não foi encontrado nenhum texto nem imagem que possa ser lido neste PDF: o arquivo parece estar danificado. Nada foi aberto e o arquivo não foi alterado.';
 
-const INVALIDO = 'O arquivo não parece ser um PDF válido (ou está danificado).';
-
 /** The user's sentence for a failed import. */
 export function mensagemDeFalha(e) {
   if (e instanceof ErroImportarPdf || e?.name === 'ErroImportarPdf') return e.message;
@@ -308,6 +357,12 @@ export async function abrirPdf(ref, ciclo) {
   const tamanho = ref.data?.byteLength ?? 0;
   if (tamanho > LIMITE_PDF_BYTES) {
     await mensagem('Abrir PDF', '<p>Este PDF é muito grande (mais de 40 MB) para ser aberto aqui para edição.</p>');
+    return false;
+  }
+  // An empty file, or another one under a .pdf name: told at once, before the library loads.
+  const recusa = recusaImediata(ref.data);
+  if (recusa) {
+    await mensagem('Não foi possível abrir o PDF', `<p>${esc(recusa)}</p>`);
     return false;
   }
   if (!(await ciclo.confirmOpenOther())) return false;

@@ -7,7 +7,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { ErroImportarPdf, ImportacaoCancelada, importPdf, mensagemDeFalha } from './importarPdf.js';
+import { ErroImportarPdf, ImportacaoCancelada, importPdf, mensagemDeFalha, recusaImediata } from './importarPdf.js';
 import { FabricaFontesNode, pdfjsNode } from './testes/pdfjsNode.js';
 import { pdfsDanificados } from './testes/pdfsDanificados.js';
 
@@ -147,7 +147,9 @@ test('cancelar entre páginas interrompe a leitura', async () => {
   assert.deepEqual(lidas, [1, 2]);
 });
 
+const VAZIO = 'O arquivo está vazio (0 bytes): não há nenhum PDF dentro dele. O arquivo não foi alterado.';
 const FRASES = [
+  VAZIO,
   'O arquivo não parece ser um PDF válido (ou está danificado).',
   'O conteúdo deste PDF não pôde ser lido: o arquivo pode estar danificado ou usar recursos que o Corvalindo Zevud não lê.',
 ];
@@ -176,4 +178,25 @@ test('bytes cortados, tabela xref estragada e lixo: documento lido ou frase em p
   }
   // The caller's bytes are left as they were (the library gets a copy).
   assert.equal(inteiro.length, ler('lo-peticao.pdf').length);
+});
+
+test('vazio ou outro arquivo com nome .pdf: recusado na hora, sem tocar na biblioteca', async () => {
+  const intocada = new Proxy({}, { get: (_, nome) => { throw new Error(`a biblioteca foi usada: ${String(nome)}`); } });
+  const lixo = (n) => Buffer.alloc(n, 0x20);
+  const casos = [
+    // [nome, bytes, recusa (null: segue para a biblioteca)]
+    ['vazio', Buffer.alloc(0), VAZIO],
+    ['texto', Buffer.from('Excelentíssimo Senhor Juiz'), FRASES[1]],
+    ['página da internet', Buffer.from('<!DOCTYPE html><html><body>%PDF</body></html>'), FRASES[1]],
+    // "%PDF-" must end within the first 1024 bytes.
+    ['cabeçalho que passa do byte 1024', Buffer.concat([lixo(1020), Buffer.from('%PDF-1.7\n')]), FRASES[1]],
+    ['cabeçalho que acaba no byte 1024', Buffer.concat([lixo(1019), Buffer.from('%PDF-1.7\n')]), null],
+    ['cabeçalho no início', ler('lo-peticao.pdf'), null],
+  ];
+  for (const [nome, bytes, recusa] of casos) {
+    assert.equal(recusaImediata(bytes), recusa, nome);
+    assert.equal(recusaImediata(new Uint8Array(bytes).buffer), recusa, `${nome} (ArrayBuffer)`);
+    if (recusa === null) continue;
+    await assert.rejects(importPdf(bytes, intocada, {}), (e) => e instanceof ErroImportarPdf && mensagemDeFalha(e) === recusa, nome);
+  }
 });

@@ -152,6 +152,47 @@ async function temPaginasPares(base, sect, page, headerDist, footerDist) {
 }
 
 /**
+ * The sections after the first (1-based numbers) whose own header, and
+ * those whose own footer, has content and is not one the first section
+ * shows: none of them is kept. A section that names no part of its own
+ * shows the one before it; one that names a part of the first section
+ * shows what is kept.
+ */
+async function outrasSecoesComCabecalho(base, secoes, page, headerDist, footerDist) {
+  const saida = { header: [], footer: [] };
+  const [primeira, ...outras] = secoes;
+  if (outras.length === 0) return saida;
+  const alvo = (ref) => {
+    const rel = base.relsDocumento.get(atributoR(ref, 'id') ?? '');
+    return rel && !rel.external ? caminhoAlvo(rel.target) : null;
+  };
+  const referencias = (sect, tipoRef) => filhos(sect, tipoRef === 'header' ? 'headerReference' : 'footerReference')
+    .filter((r) => {
+      const tipo = atributo(r, 'type') ?? 'default';
+      return tipo === 'default' || (tipo === 'first' && ligado(filho(sect, 'titlePg')) === true);
+    });
+  const mantidas = new Set(['header', 'footer'].flatMap((t) => referencias(primeira, t).map(alvo)).filter(Boolean));
+  // Read aside, so that what these parts hold neither warns nor counts.
+  const aparte = { ...base, warnings: new Set(), omitidos: novaContagem(), contagem: { blocos: 0 } };
+  const comConteudo = new Map();
+  for (const [i, sect] of outras.entries()) {
+    for (const tipoRef of ['header', 'footer']) {
+      for (const ref of referencias(sect, tipoRef)) {
+        const caminho = alvo(ref);
+        if (!caminho || mantidas.has(caminho)) continue;
+        if (!comConteudo.has(caminho)) {
+          const { blocos, layers } = await lerParteCabecalho(aparte, sect, tipoRef, atributo(ref, 'type') ?? 'default', page,
+            tipoRef === 'header' ? headerDist : footerDist);
+          comConteudo.set(caminho, blocos.length > 0 || layers.length > 0);
+        }
+        if (comConteudo.get(caminho) && !saida[tipoRef].includes(i + 2)) saida[tipoRef].push(i + 2);
+      }
+    }
+  }
+  return saida;
+}
+
+/**
  * Reads a .docx or .dotx package: `data` is an ArrayBuffer, a typed array
  * or a Blob. Returns {doc, page, hf, warnings}. Every failure is an
  * ErroDocx whose message is a Portuguese sentence for the user: not a
@@ -176,7 +217,10 @@ export async function importDocx(data, opcoes = {}) {
   const corpo = documento ? filho(documento.documentElement, 'body') : null;
   if (!corpo) throw new ErroDocx('formato', MENSAGENS.semCorpo);
 
-  const sect = descendentes(corpo, 'sectPr')[0] ?? null;
+  // The sections in order: each paragraph that ends one, then the body's last.
+  // The properties a tracked change replaced are no section.
+  const secoes = descendentes(corpo, 'sectPr').filter((s) => s.parentNode?.localName !== 'sectPrChange');
+  const sect = secoes[0] ?? null;
   const { page, headerDist, footerDist } = lerPagina(sect);
   const warnings = new Set();
   const base = {
@@ -207,6 +251,8 @@ export async function importDocx(data, opcoes = {}) {
       for (const l of layers) hf.bg.push({ ...l, pages: paginas });
     }
     if (await temPaginasPares(base, sect, page, headerDist, footerDist)) warnings.add(AVISOS_OMITIDOS.paginasPares);
+    const outras = await outrasSecoesComCabecalho(base, secoes, page, headerDist, footerDist);
+    if (outras.header.length > 0 || outras.footer.length > 0) warnings.add(AVISOS_OMITIDOS.outrasSecoes(outras.header, outras.footer));
   }
   for (const aviso of avisosOmitidos(base.omitidos)) warnings.add(aviso);
 

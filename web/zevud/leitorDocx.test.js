@@ -5,7 +5,7 @@ import JSZip from 'jszip';
 import { DOMParser } from '@xmldom/xmldom';
 import { importDocx, ErroDocx, MENSAGENS_DOCX } from './leitorDocx.js';
 import { formatarNumero } from './numeracao.js';
-import { NS, NS_RELACOES, pacote, casosHostis } from './fixtures/hostis.js';
+import { NS, NS_RELACOES, atributos, pacote, casosHostis } from './fixtures/hostis.js';
 import { AVISOS_OMITIDOS } from './docx/omitidos.js';
 
 const FIXTURES = new URL('./fixtures/docx/', import.meta.url);
@@ -205,6 +205,18 @@ test('notas, comentários, revisões e páginas pares são avisados; títulos se
   ]);
 });
 
+test('duas seções, cada uma com cabeçalho e rodapé: os da primeira ficam, os da segunda são avisados (LibreOffice)', async () => {
+  const { doc, hf, warnings } = await ler('lo-secoes.docx');
+  assert.deepEqual(linhas(doc.content), [
+    'Excelentíssimo Senhor Doutor Juiz de Direito da Vara Cível.', 'Termos em que pede deferimento.', '[pageBreak]', 'PROCURAÇÃO AD JUDICIA', 'Outorgante: Maria da Silva.',
+  ]);
+  assert.deepEqual(linhas(hf.header), ['Silva & Associados — Petição inicial']);
+  assert.deepEqual(linhas(hf.footer), ['Rua do Ouvidor, 50 — Rio de Janeiro']);
+  assert.deepEqual(warnings, [
+    'O cabeçalho e o rodapé da seção 2 não foram mantidos: este editor tem um só cabeçalho e um só rodapé, e todas as páginas usam os da primeira seção',
+  ]);
+});
+
 test('controles de conteúdo, lacunas da grade, conteúdo alternativo, objetos e símbolos (python-docx)', async () => {
   const { doc, warnings } = await ler('py-controles.docx');
   const [partes, grade] = todos(doc.content, 'table');
@@ -290,11 +302,37 @@ const numerado = (nivel, texto) => `<w:p><w:pPr><w:numPr><w:ilvl w:val="${nivel}
 const RELS_PARES = `<Relationships ${NS_RELACOES}><Relationship Id="rIdP" Type="header" Target="par.xml"/><Relationship Id="rIdT" Type="aFChunk" Target="trecho.htm"/></Relationships>`;
 const SECAO_PARES = '<w:sectPr><w:headerReference w:type="even" r:id="rIdP"/></w:sectPr>';
 const AJUSTES_PARES = `<w:settings ${NS}><w:evenAndOddHeaders/></w:settings>`;
+// Sections ending in paragraphs, then the body's last; each names header and footer parts of RELS_SECOES.
+const RELS_SECOES = `<Relationships ${NS_RELACOES}>${['cabA', 'cabB', 'cabC', 'vazio', 'rodB'].map((n) => `<Relationship Id="${n}" Type="header" Target="${n}.xml"/>`).join('')}</Relationships>`;
+const PARTES_SECOES = {
+  'word/_rels/document.xml.rels': RELS_SECOES,
+  'word/cabA.xml': `<w:hdr ${NS}><w:p><w:r><w:t>Escritório</w:t></w:r></w:p></w:hdr>`,
+  'word/cabB.xml': `<w:hdr ${NS}><w:p><w:r><w:t>Anexo I</w:t></w:r></w:p></w:hdr>`,
+  'word/cabC.xml': `<w:hdr ${NS}><w:p><w:r><w:t>Anexo II</w:t></w:r></w:p></w:hdr>`,
+  'word/vazio.xml': `<w:hdr ${NS}><w:p/></w:hdr>`,
+  'word/rodB.xml': `<w:ftr ${NS}><w:p><w:r><w:t>Rodapé do anexo</w:t></w:r></w:p></w:ftr>`,
+};
+const secao = (...refs) => `<w:sectPr>${refs.map(([tipo, id, qual = 'default']) => `<w:${tipo}Reference w:type="${qual}" r:id="${id}"/>`).join('')}</w:sectPr>`;
+const secoes = (...sects) => ({
+  corpo: sects.slice(0, -1).map((s, i) => `<w:p><w:pPr>${s}</w:pPr><w:r><w:t>s${i + 1}</w:t></w:r></w:p>`).join('') + sects.at(-1),
+  partes: PARTES_SECOES,
+});
 const desenho = (conteudo) => `<w:p><w:r><w:drawing xmlns:wp="urn:wp" xmlns:a="urn:a" xmlns:wps="urn:wps"><wp:anchor><a:graphic><a:graphicData>${conteudo}</a:graphicData></a:graphic></wp:anchor></w:drawing></w:r></w:p>`;
 const simbolo = (fonte, codigo) => `<w:p><w:r><w:sym w:font="${fonte}" w:char="${codigo}"/></w:r></w:p>`;
 
 // [name, package options, lines of the body, warnings]
 const CASOS_PEQUENOS = [
+  ['seção seguinte sem partes próprias, com as da primeira ou com uma vazia: nada se perde, sem aviso',
+    secoes(secao(['header', 'cabA']), secao(), secao(['header', 'cabA']), secao(['header', 'vazio'])),
+    ['s1', '[pageBreak]', 's2', '[pageBreak]', 's3'], []],
+  ['cabeçalhos de duas seções seguintes e o rodapé de uma, o mesmo cabeçalho contado uma vez por seção',
+    secoes(secao(['header', 'cabA']), secao(['header', 'cabB'], ['footer', 'rodB']), secao(['header', 'cabC'], ['header', 'cabB', 'even'])),
+    ['s1', '[pageBreak]', 's2'], [AVISOS_OMITIDOS.outrasSecoes([2, 3], [2])]],
+  ['primeira página própria de uma seção seguinte só conta com a primeira página ligada nela',
+    secoes(secao(['header', 'cabA']), secao(['header', 'cabB', 'first']), `<w:sectPr><w:headerReference w:type="first" r:id="cabC"/><w:titlePg/></w:sectPr>`),
+    ['s1', '[pageBreak]', 's2'], [AVISOS_OMITIDOS.outrasSecoes([3], [])]],
+  ['mil atributos num elemento ainda são lidos',
+    { corpo: `<w:p ${atributos(1000)}><w:r><w:t>lido</w:t></w:r></w:p>` }, ['lido'], []],
   ['nível "none" sem rótulo: parágrafo comum, sem aviso; o nível com rótulo ainda conta',
     { corpo: numerado(0, 'Capítulo') + numerado(1, 'Seção') + numerado(2, 'item') + numerado(2, 'item'), partes: { 'word/numbering.xml': NUMERACAO_SEM_ROTULO } },
     ['Capítulo', 'Seção', '1)\titem', '2)\titem'], [AVISO_NUMERACAO]],

@@ -17,6 +17,7 @@ export const MENSAGENS = Object.freeze({
   elementosDemais: 'Arquivo inválido: uma parte do documento tem elementos demais para ser aberta.',
   blocosDemais: 'Arquivo inválido: o documento tem parágrafos e tabelas demais para ser aberto.',
   aninhamento: 'Arquivo inválido: o documento tem elementos aninhados demais para ser aberto.',
+  atributosDemais: 'Arquivo inválido: um elemento do documento tem atributos demais para ser aberto.',
 });
 
 /** A refusal of the DOCX reader; `message` is shown to the user unchanged. */

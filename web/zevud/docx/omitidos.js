@@ -1,6 +1,7 @@
 // What the word processor has no place for (footnotes, endnotes,
-// comments, the marks of tracked changes, even-page headers, embedded
-// files and objects, equations, shapes) is counted in each part read and
+// comments, the marks of tracked changes, even-page headers, the headers
+// and footers of later sections, embedded files and objects, equations,
+// shapes) is counted in each part read and
 // named in the warnings the user sees, so that nothing is lost without a
 // word.
 import { atributo } from './xml.js';
@@ -11,6 +12,15 @@ function plural(n, um, varios) {
 
 function lista(itens) {
   return itens.length <= 1 ? itens.join('') : `${itens.slice(0, -1).join(', ')} e ${itens[itens.length - 1]}`;
+}
+
+// "da seção 2", "das seções 2 e 3"; past ten numbers, how many more there are.
+const MAX_SECOES = 10;
+function secoes(numeros) {
+  if (numeros.length === 1) return `da seção ${numeros[0]}`;
+  const nomes = numeros.slice(0, MAX_SECOES).map(String);
+  if (numeros.length > MAX_SECOES) nomes.push(`mais ${numeros.length - MAX_SECOES}`);
+  return `das seções ${lista(nomes)}`;
 }
 
 function naoAbertas(n, nome, nomes, genero) {
@@ -27,6 +37,17 @@ export const AVISOS_OMITIDOS = Object.freeze({
   revisoes: (itens) => `As alterações controladas do documento foram aceitas ao abrir (${lista(itens)}): `
     + 'o texto aparece como ficaria depois de aceitá-las, sem as marcas de revisão',
   paginasPares: 'O cabeçalho e o rodapé próprios das páginas pares não são suportados e foram ignorados: todas as páginas usam os das páginas ímpares',
+  outrasSecoes: (cabecalhos, rodapes) => {
+    const iguais = cabecalhos.length > 0 && cabecalhos.join() === rodapes.join();
+    const partes = iguais ? [`${cabecalhos.length === 1 ? 'o cabeçalho e o rodapé' : 'os cabeçalhos e os rodapés'} ${secoes(cabecalhos)}`] : [
+      ...(cabecalhos.length === 1 ? [`o cabeçalho ${secoes(cabecalhos)}`] : cabecalhos.length ? [`os cabeçalhos ${secoes(cabecalhos)}`] : []),
+      ...(rodapes.length === 1 ? [`o rodapé ${secoes(rodapes)}`] : rodapes.length ? [`os rodapés ${secoes(rodapes)}`] : []),
+    ];
+    const varios = iguais || partes.length > 1 || cabecalhos.length > 1 || rodapes.length > 1;
+    const texto = lista(partes);
+    return `${texto[0].toUpperCase()}${texto.slice(1)} não ${varios ? 'foram mantidos' : 'foi mantido'}: `
+      + 'este editor tem um só cabeçalho e um só rodapé, e todas as páginas usam os da primeira seção';
+  },
   trechoIncorporado: 'Um trecho incorporado de outro arquivo (como HTML ou RTF gerado por outro sistema) não pôde ser aberto e foi omitido',
   objetoImagem: 'Objetos incorporados de outros programas (como planilhas ou gráficos) foram mantidos só como imagem: não podem mais ser editados',
   objetoOmitido: 'Objetos incorporados de outros programas sem uma imagem que este editor mostre foram omitidos',

@@ -3,7 +3,7 @@
 // reader's limits, and finds relationships. Every failure of the ZIP
 // library or of the XML parser becomes an ErroDocx.
 import JSZip from 'jszip';
-import { analisarXml, aninhadoDemais, filhos, atributoSimples } from './xml.js';
+import { analisarXml, excessoNoXml, filhos, atributoSimples } from './xml.js';
 import { ErroDocx, MENSAGENS } from './erros.js';
 import { examinarZip } from '../../shared/zip.js';
 import { juntarBytes } from '../../shared/bytes.js';
@@ -25,6 +25,7 @@ export const LIMITES = Object.freeze({
   bytesXml: 32 * MIB,
   marcasXml: 1_500_000,
   aninhamentoXml: 1_000,
+  atributosXml: 1_000,
   blocos: 200_000,
   profundidade: 64,
 });
@@ -151,14 +152,17 @@ export class Pacote {
    * or not well-formed. A part that declares a DOCTYPE is refused before
    * it reaches the parser: the web view's parser expands the entities of
    * an internal subset without bound, and OOXML never declares one. So is
-   * a part nested deeper than any document needs.
+   * a part nested deeper than any document needs, or with an element
+   * carrying more attributes than any document writes.
    */
   async xml(caminho, Parser) {
     const b = await this.#extrair(caminho, this.#limites.bytesXml, this.#limites.marcasXml);
     if (b === null) return null;
     const texto = decodificar(b);
     if (/<!DOCTYPE/i.test(texto)) throw new ErroDocx('formato', MENSAGENS.dtd);
-    if (aninhadoDemais(texto, this.#limites.aninhamentoXml)) throw new ErroDocx('limite', MENSAGENS.aninhamento);
+    const excesso = excessoNoXml(texto, { aninhamento: this.#limites.aninhamentoXml, atributos: this.#limites.atributosXml });
+    if (excesso === 'aninhamento') throw new ErroDocx('limite', MENSAGENS.aninhamento);
+    if (excesso === 'atributos') throw new ErroDocx('limite', MENSAGENS.atributosDemais);
     return analisarXml(texto, Parser);
   }
 

@@ -24,14 +24,17 @@ export function analisarXml(texto, Parser) {
 }
 
 /**
- * Whether the elements of XML text nest deeper than `limite`, found
- * without building a tree: a parser given a hundred thousand nested
- * elements takes seconds (Node's, many) before it fails. Comments, CDATA
- * and processing instructions are skipped.
+ * What in XML text passes the reader's bounds, found without building a
+ * tree: 'aninhamento' when its elements nest deeper than `aninhamento`
+ * (a parser given a hundred thousand nested elements takes seconds, Node's
+ * many, before it fails), 'atributos' when one start tag carries more than
+ * `atributos` attributes (the web view's parser takes time that grows with
+ * the square of an element's attributes: tens of seconds for a few hundred
+ * thousand); else null. Comments, CDATA and processing instructions are
+ * skipped.
  */
-export function aninhadoDemais(texto, limite) {
-  // The rest of a start tag, up to its ">": quoted attribute values may hold ">".
-  const restoDaMarca = /(?:[^"'>]|"[^"]*"|'[^']*')*>/y;
+export function excessoNoXml(texto, { aninhamento = Infinity, atributos = Infinity } = {}) {
+  const n = texto.length;
   let profundidade = 0;
   for (let i = texto.indexOf('<'); i >= 0;) {
     const c = texto.charCodeAt(i + 1);
@@ -42,16 +45,28 @@ export function aninhadoDemais(texto, limite) {
     } else if (c === 0x21 || c === 0x3f) { // "<!" or "<?"
       const fecho = texto.startsWith('<!--', i) ? '-->' : texto.startsWith('<![CDATA[', i) ? ']]>' : '>';
       fim = texto.indexOf(fecho, i + 2);
-      if (fim < 0) return false;
+      if (fim < 0) return null;
     } else {
-      restoDaMarca.lastIndex = i + 1;
-      if (!restoDaMarca.test(texto)) return false;
-      fim = restoDaMarca.lastIndex - 1;
-      if (texto.charCodeAt(fim - 1) !== 0x2f && ++profundidade > limite) return true;
+      // A start tag, up to its ">", its quoted values (one per attribute,
+      // and they may hold ">") counted on the way.
+      let valores = 0;
+      let k = i + 1;
+      for (;;) {
+        let d = 0;
+        while (k < n && (d = texto.charCodeAt(k)) !== 0x3e && d !== 0x22 && d !== 0x27) k++;
+        if (k >= n) return null;
+        if (d === 0x3e) break;
+        k = texto.indexOf(d === 0x22 ? '"' : "'", k + 1);
+        if (k < 0) return null;
+        k++;
+        if (++valores > atributos) return 'atributos';
+      }
+      fim = k;
+      if (texto.charCodeAt(fim - 1) !== 0x2f && ++profundidade > aninhamento) return 'aninhamento';
     }
     i = texto.indexOf('<', fim + 1);
   }
-  return false;
+  return null;
 }
 
 /** Element children, all of them or those with the given local name. */

@@ -129,7 +129,7 @@ function escreverImagem(no, ctx) {
   return [new Paragraph({
     alignment: alinhamento,
     spacing: { after: ctx.imgAfter },
-    children: [new ImageRun({ type: imagem.tipo, data: imagem.bytes, transformation: { width: tamanho.largura, height: tamanho.altura } })],
+    children: [new ImageRun({ type: imagem.tipo, data: imagem.marca, transformation: { width: tamanho.largura, height: tamanho.altura } })],
   })];
 }
 

@@ -25,7 +25,7 @@ function figuraDaCamada(camada, indice, pagina, ctx) {
   const altura = pxDeDesenho(caixa.h, 1);
   return new ImageRun({
     type: imagem.tipo,
-    data: imagem.bytes,
+    data: imagem.marca,
     transformation: { width: largura, height: altura },
     floating: {
       horizontalPosition: { relative: HorizontalPositionRelativeFrom.PAGE, offset: pxDeDesenho(caixa.x) * EMU_POR_PX },

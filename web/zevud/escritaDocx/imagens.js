@@ -4,7 +4,8 @@
 
 import { PX_MAXIMO_DESENHO } from './valores.js';
 
-const DATA_URL = /^data:([a-z0-9.+-]+\/[a-z0-9.+-]+)((?:;[^,;]*)*?)(;base64)?,(.*)$/is;
+// The head of a data URL, up to its comma: the data after it may be tens of megabytes, never scanned here.
+const CABECA_DATA_URL = /^data:([a-z0-9.+-]+\/[a-z0-9.+-]+)((?:;[^,;]*)*?)(;base64)?$/i;
 const TIPOS_DIRETOS = Object.freeze({ 'image/png': 'png', 'image/jpg': 'jpg', 'image/jpeg': 'jpg', 'image/gif': 'gif', 'image/bmp': 'bmp' });
 const TIPOS_CONVERTIDOS = new Set(['image/svg+xml', 'image/webp']);
 
@@ -16,14 +17,18 @@ const LADO_MAXIMO = 4096;
 /** {mime, base64, dados} of a data URL; null when the text is not one. */
 export function lerDataUrl(src) {
   if (typeof src !== 'string') return null;
-  const m = DATA_URL.exec(src.trim());
+  const virgula = src.indexOf(',');
+  if (virgula < 0) return null;
+  const m = CABECA_DATA_URL.exec(src.slice(0, virgula).trimStart());
   if (!m) return null;
-  return { mime: m[1].toLowerCase(), base64: Boolean(m[3]), dados: m[4] };
+  return { mime: m[1].toLowerCase(), base64: Boolean(m[3]), dados: src.slice(virgula + 1).trimEnd() };
 }
 
+// Both decoders skip the blanks a data URL may hold.
 function bytesDeBase64(texto) {
   try {
-    const binario = atob(texto.replace(/\s+/g, ''));
+    if (typeof Uint8Array.fromBase64 === 'function') return Uint8Array.fromBase64(texto);
+    const binario = atob(texto);
     const bytes = new Uint8Array(binario.length);
     for (let i = 0; i < binario.length; i++) bytes[i] = binario.charCodeAt(i);
     return bytes;

@@ -30,6 +30,9 @@ const texto = (t) => (t.indexOf('&') < 0 ? t : desescaparXml(t));
 // An element's text: line ends as LF before the references are decoded,
 // so a CR written as &#13; stays a CR.
 const textoDeConteudo = (t) => texto(t.indexOf('\r') < 0 ? t : t.replace(/\r\n?/g, '\n'));
+// The format's _xHHHH_ escapes of a text, in one pass: "_x005F_" before
+// an escape leaves that escape as text.
+const semEscapes = (t) => t.replace(/_x([0-9A-Fa-f]{4})_/g, (_, h) => String.fromCharCode(parseInt(h, 16)));
 // A shared string's index: digits only ("1.5" or " 1" name no string).
 const ehIndice = (v) => /^[0-9]{1,15}$/.test(v);
 // The second decoding ExcelJS gives the result of a text formula (t="str").
@@ -368,7 +371,7 @@ function varrer(s, contexto, visitante) {
       }
       m.value = undefined;
     } else if (v !== undefined) {
-      if (t === 's') { tipo = T.String; m.value = ehIndice(v) ? Number(v) : NaN; } else if (t === 'str') { tipo = T.String; m.value = decodificarStr(v); } else if (t === 'inlineStr') tipo = T.String;
+      if (t === 's') { tipo = T.String; m.value = ehIndice(v) ? Number(v) : NaN; } else if (t === 'str') { tipo = T.String; m.value = decodificarStr(v); } else if (t === 'inlineStr') { tipo = T.String; if (typeof v === 'string' && v.indexOf('_x') >= 0) m.value = semEscapes(v); }
       else if (t === 'b') { tipo = T.Boolean; m.value = parseInt(v, 10) !== 0; } else if (t === 'e') { tipo = T.Error; m.value = { error: v }; } else { tipo = T.Number; m.value = parseFloat(v); }
     } else tipo = m.styleId ? T.Null : T.Merge;
     const estilo = m.styleId ? contexto.estilo(m.styleId) : null;

@@ -1,9 +1,9 @@
 // Page Down held, measured on the screen: the program opens a 20,000-row
 // workbook made as real ones are (bench/vadevira-arquivos/livroReal.py,
 // re-saved by Calc where LibreOffice has Calc), xdotool presses Page Down
-// 60 times about 33 a second (XTest events), and the X server's damage
-// reports (bench/zevud-paginas/vigiar-pixels.py dano) say when the window's
-// cells last changed on the screen. Prints, per run, how long after the
+// 60 times about 33 a second (XTest events), and the screen's pixels,
+// read over and over (mudancas-na-tela.py), say when the window's cells
+// last changed. Prints, per run, how long after the
 // last key sent that last change came, for ours and, where LibreOffice has
 // a window (bench/startup/writer-com-janela.sh, CORVALINDO_SOFFICE), for
 // Calc on the same file the same way; each with the machine's load.
@@ -26,7 +26,7 @@ const INTERVALO_MS = 30; // 33 presses a second
 const QUIETO_MS = 3000; // no change for this long after the keys: the screen is final
 const EXECUCOES = Number(process.argv[3] ?? 3);
 const RAIZ_BENCH = join(dirname(fileURLToPath(import.meta.url)), '..');
-const VIGIA = join(RAIZ_BENCH, 'zevud-paginas', 'vigiar-pixels.py');
+const VIGIA = join(RAIZ_BENCH, 'vadevira-grade', 'mudancas-na-tela.py');
 const executar = promisify(execFile);
 const xdotool = async (...a) => (await executar('xdotool', a, { encoding: 'utf8', timeout: 60000 })).stdout.trim();
 const carga = () => readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');
@@ -55,34 +55,34 @@ function prepararLivro() {
 }
 
 /**
- * The X damage reports of the screen while `acao` runs and until nothing in
- * the band [y0, y1) of the screen changed for QUIETO_MS: the wall-clock
- * times (ms) of the reports that touch the band.
+ * The times the pixels of the rectangle [x, y, l, a] of the screen changed
+ * (mudancas-na-tela.py) while `acao` runs and until nothing there changed
+ * for QUIETO_MS after it.
  */
-async function danosDurante(y0, y1, acao) {
-  const vigia = spawn('/usr/bin/python3', [VIGIA, 'dano'], { stdio: ['ignore', 'pipe', 'inherit'] });
+async function mudancasDurante([x, y, l, a], acao) {
+  const vigia = spawn('/usr/bin/python3', [VIGIA, String(x), String(y), String(l), String(a), String(QUIETO_MS)], { stdio: ['pipe', 'pipe', 'inherit'] });
   const tempos = [];
   let pronto;
+  let acabou;
   const comecou = new Promise((ok) => { pronto = ok; });
+  const fim = new Promise((ok) => { acabou = ok; });
   let resto = '';
   vigia.stdout.on('data', (d) => {
     resto += d;
     const linhas = resto.split('\n');
     resto = linhas.pop();
-    for (const l of linhas) {
-      if (l === 'pronto') { pronto(); continue; }
-      const [t, , y, , a] = l.split(' ').map(Number);
-      if (y < y1 && y + a > y0) tempos.push(t);
+    for (const linha of linhas) {
+      if (linha === 'pronto') pronto();
+      else if (linha === 'fim') acabou();
+      else tempos.push(Number(linha));
     }
   });
+  vigia.on('exit', () => { pronto(); acabou(); });
   try {
     await comecou;
     const r = await acao();
-    for (;;) {
-      const ultimo = tempos.length ? tempos[tempos.length - 1] : 0;
-      await esperar(200);
-      if (Date.now() - Math.max(ultimo, r.fimEnvio) >= QUIETO_MS) break;
-    }
+    vigia.stdin.write('fim\n');
+    await fim;
     return { ...r, tempos };
   } finally {
     vigia.kill('SIGKILL');
@@ -100,25 +100,27 @@ async function segurarPageDown(janela) {
   return { fimEnvio, porSegundo: TECLAS / ((fimEnvio - inicio) / 1000) };
 }
 
+// The middle of the window: cells only, neither the ribbon, the status
+// bar nor the scroll bar.
 async function faixaDaJanela(janela) {
   const g = await xdotool('getwindowgeometry', '--shell', janela);
   const v = Object.fromEntries(g.split('\n').map((l) => l.split('=')));
-  const y = Number(v.Y);
-  const h = Number(v.HEIGHT);
-  // The middle of the window: cells only, neither the ribbon nor the status bar.
-  return [y + Math.round(h * 0.35), y + Math.round(h * 0.85)];
+  const [x, y, w, h] = ['X', 'Y', 'WIDTH', 'HEIGHT'].map((k) => Number(v[k]));
+  return [x, y + Math.round(h * 0.35), w - 40, Math.round(h * 0.5)];
 }
 
 async function rodadaNossa() {
   const p = iniciarPrograma('vadevira', { argumentos: [XLSX] });
-  const linha = (prefixo) => p.esperar((x) => typeof x.texto === 'string' && x.texto.includes(prefixo), 300000);
+  const linha = (prefixo) => p.esperar((x) => typeof x.texto === 'string' && x.texto.includes(prefixo), 300000)
+    .then((e) => JSON.parse(e.texto.slice(e.texto.indexOf(prefixo) + prefixo.length)));
   try {
     await linha('vadevira: aberto ');
     await linha('vadevira: calculado ');
     const janela = (await xdotool('search', '--sync', '--onlyvisible', '--pid', String(p.processo.pid))).split('\n')[0];
-    const [y0, y1] = await faixaDaJanela(janela);
+    const faixa = await faixaDaJanela(janela);
     const paginas = linha('vadevira: paginas ');
-    const r = await danosDurante(y0, y1, () => segurarPageDown(janela));
+    paginas.catch(() => {});
+    const r = await mudancasDurante(faixa, () => segurarPageDown(janela));
     const pagina = await paginas;
     return { ...r, recebidas: pagina.teclas, linha: pagina.ativa.r + 1 };
   } finally {
@@ -134,8 +136,7 @@ async function rodadaCalc(soffice, perfil) {
     const janela = (await xdotool('search', '--sync', '--onlyvisible', '--name', nome)).split('\n')[0];
     // The open ends with the cells drawn and Calc at rest.
     await esperar(5000);
-    const [y0, y1] = await faixaDaJanela(janela);
-    return await danosDurante(y0, y1, () => segurarPageDown(janela));
+    return await mudancasDurante(await faixaDaJanela(janela), () => segurarPageDown(janela));
   } finally {
     try { process.kill(-filho.pid, 'SIGKILL'); } catch { /* gone */ }
     await esperar(1000);
@@ -145,7 +146,9 @@ async function rodadaCalc(soffice, perfil) {
 function linhaDoResultado(nome, r) {
   const depois = r.tempos.filter((t) => t >= r.fimEnvio - TECLAS * INTERVALO_MS);
   const ultima = depois.length ? depois[depois.length - 1] - r.fimEnvio : null;
-  const extra = r.recebidas !== undefined ? `   ${r.recebidas} recebidas, linha ${r.linha}` : '';
+  // The changes after the last key, each in ms after it: the frames that came late.
+  const tardias = r.tempos.filter((t) => t > r.fimEnvio).map((t) => (t - r.fimEnvio).toFixed(0));
+  const extra = `${r.recebidas !== undefined ? `   ${r.recebidas} recebidas, linha ${r.linha}` : ''}   mudanças depois da última tecla: ${tardias.join(' ') || 'nenhuma'}`;
   console.log(`${nome.padEnd(18)} ${r.porSegundo.toFixed(0).padStart(4)}/s   ${ultima === null ? 'sem mudança' : `${ultima.toFixed(0).padStart(6)} ms`}${extra}   carga ${carga()}`);
   return ultima;
 }
@@ -162,7 +165,9 @@ try {
     const n = linhaDoResultado('Corvalindo', await rodadaNossa());
     if (n !== null) nossos.push(n);
     if (lo.soffice) {
-      const c = linhaDoResultado('LibreOffice Calc', await rodadaCalc(lo.soffice, perfil));
+      const r = await rodadaCalc(lo.soffice, perfil).catch(() => null);
+      const c = r ? linhaDoResultado('LibreOffice Calc', r) : null;
+      if (!r) console.log('LibreOffice Calc   não mostrou a pasta numa janela');
       if (c !== null) calcs.push(c);
     }
   }

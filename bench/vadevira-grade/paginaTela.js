@@ -122,7 +122,8 @@ async function rodadaNossa() {
     paginas.catch(() => {});
     const r = await mudancasDurante(faixa, () => segurarPageDown(janela));
     const pagina = await paginas;
-    return { ...r, recebidas: pagina.teclas, linha: pagina.ativa.r + 1 };
+    if (process.env.DETALHE) console.log(JSON.stringify({ chegadas: pagina.chegadas, pinturas: pagina.pinturas }));
+    return { ...r, recebidas: pagina.teclas, linha: pagina.ativa.r + 1, recebida: pagina.ultimaTecla - r.fimEnvio };
   } finally {
     p.encerrar();
     await p.fim;
@@ -148,7 +149,7 @@ function linhaDoResultado(nome, r) {
   const ultima = depois.length ? depois[depois.length - 1] - r.fimEnvio : null;
   // The changes after the last key, each in ms after it: the frames that came late.
   const tardias = r.tempos.filter((t) => t > r.fimEnvio).map((t) => (t - r.fimEnvio).toFixed(0));
-  const extra = `${r.recebidas !== undefined ? `   ${r.recebidas} recebidas, linha ${r.linha}` : ''}   mudanças depois da última tecla: ${tardias.join(' ') || 'nenhuma'}`;
+  const extra = `${r.recebidas !== undefined ? `   ${r.recebidas} recebidas (a última ${r.recebida.toFixed(0)} ms depois de enviada), linha ${r.linha}` : ''}   mudanças depois da última tecla: ${tardias.join(' ') || 'nenhuma'}`;
   console.log(`${nome.padEnd(18)} ${r.porSegundo.toFixed(0).padStart(4)}/s   ${ultima === null ? 'sem mudança' : `${ultima.toFixed(0).padStart(6)} ms`}${extra}   carga ${carga()}`);
   return ultima;
 }

@@ -102,6 +102,7 @@ async function teclaNaTela(p, msAberto) {
   if (!janela) return null;
   const g = Object.fromEntries(xdo('getwindowgeometry', '--shell', janela).split('\n').map((l) => l.split('=')));
   const [x, y, w, h] = ['X', 'Y', 'WIDTH', 'HEIGHT'].map((k) => Number(g[k]));
+  xdo('windowfocus', '--sync', janela);
   const vigia = spawn('/usr/bin/python3', [MUDANCAS, String(x), String(y + Math.round(h * 0.24)), String(Math.round(w * 0.3)), String(Math.round(h * 0.16)), '300'], { stdio: ['pipe', 'pipe', 'ignore'] });
   try {
     const mudancas = [];
@@ -116,7 +117,7 @@ async function teclaNaTela(p, msAberto) {
       vigia.on('exit', ok);
     });
     const enviada = Date.now();
-    spawnSync('xdotool', ['key', '--window', janela, 'x']);
+    spawnSync('xdotool', ['key', 'x']);
     const limite = Date.now() + 30000;
     while (Date.now() < limite && !mudancas.some((t) => t >= enviada)) await new Promise((ok) => setTimeout(ok, 10));
     const primeira = mudancas.find((t) => t >= enviada);

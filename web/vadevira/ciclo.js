@@ -306,13 +306,26 @@ export function criarBookFiles(app) {
     // rows past the first ones: they come in before it.
     const trazer = (e) => { if (!(e && e.type === 'keydown' && teclaDeDigitar(e))) resto.concluir(); };
     if (resto) for (const t of ENTRADAS) globalThis.addEventListener?.(t, trazer, true);
+    // A step of this work can take a while (the rows applied to the sheet,
+    // every formula calculated): after any input the next step waits for
+    // the frame that shows it.
+    let entrada = false;
+    const houveEntrada = () => { entrada = true; };
+    for (const t of ENTRADAS) globalThis.addEventListener?.(t, houveEntrada, true);
+    const acabar = () => { for (const t of ENTRADAS) globalThis.removeEventListener?.(t, houveEntrada, true); };
     let chegou = !resto;
     const passo = () => {
+      if (entrada) {
+        entrada = false;
+        depoisDoQuadro().then(passo);
+        return;
+      }
       if (!chegou) {
         if (!resto.concluir(performance.now() + FATIA_PENDENTES_MS)) { setTimeout(passo, 0); return; }
         chegou = true;
         for (const t of ENTRADAS) globalThis.removeEventListener?.(t, trazer, true);
         if (resto.falha) {
+          acabar();
           app.file = descritorNovo();
           limparReferencia();
           app.afterLoad();
@@ -326,13 +339,14 @@ export function criarBookFiles(app) {
           app.refresh();
         }
       }
-      if (wb().hf !== hf) return;
+      if (wb().hf !== hf) { acabar(); return; }
       if (hf.temPendentes()) {
         if (!hf.concluirPendentes(performance.now() + FATIA_PENDENTES_MS)) { setTimeout(passo, 0); return; }
         app.grid.dispCache.clear();
         app.grid.invalidate();
         app.refresh();
       }
+      acabar();
       dito.then(() => app.diag?.('calculado'));
     };
     setTimeout(passo, 0);

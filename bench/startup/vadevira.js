@@ -1,5 +1,6 @@
 // Start-up of the spreadsheet: time from exec to an editable empty
-// workbook, and to an editable grid with a 20,000-row XLSX made as real
+// workbook, and to an editable grid (and, on the screen, to a key typed
+// with xdotool at that moment showing in the grid's first cells) with a 20,000-row XLSX made as real
 // ones are (bench/vadevira-arquivos/livroReal.py) named on the command line (the page reports both on its console once the workbook is
 // in the grid), and to the workbook's formulas calculated (shown with the
 // file's results until the page, at rest, calculates them). 5 and 3 runs,
@@ -88,6 +89,44 @@ async function calc(arquivo) {
   }
 }
 
+// At the page's "aberto" line (program start + `msAberto`), a key typed
+// with xdotool (XTest) and the first change of the screen's pixels where
+// the grid's first cells are (mudancas-na-tela.py): the time from the
+// program's start to the typed key on the screen, or null.
+const MUDANCAS = join(RAIZ_BENCH, 'vadevira-grade', 'mudancas-na-tela.py');
+async function teclaNaTela(p, msAberto) {
+  // The program's start on the wall clock: the line has just come.
+  const inicioRelogio = Date.now() - msAberto;
+  const xdo = (...a) => spawnSync('xdotool', a, { encoding: 'utf8' }).stdout.trim();
+  const janela = xdo('search', '--onlyvisible', '--pid', String(p.processo.pid)).split('\n')[0];
+  if (!janela) return null;
+  const g = Object.fromEntries(xdo('getwindowgeometry', '--shell', janela).split('\n').map((l) => l.split('=')));
+  const [x, y, w, h] = ['X', 'Y', 'WIDTH', 'HEIGHT'].map((k) => Number(g[k]));
+  xdo('windowfocus', '--sync', janela);
+  const vigia = spawn('/usr/bin/python3', [MUDANCAS, String(x), String(y + Math.round(h * 0.24)), String(Math.round(w * 0.3)), String(Math.round(h * 0.16)), '300'], { stdio: ['pipe', 'pipe', 'ignore'] });
+  try {
+    const mudancas = [];
+    await new Promise((ok) => {
+      let resto = '';
+      vigia.stdout.on('data', (d) => {
+        resto += d;
+        const linhas = resto.split('\n');
+        resto = linhas.pop();
+        for (const l of linhas) if (l === 'pronto') ok(); else if (/^[\d.]+$/.test(l)) mudancas.push(Number(l));
+      });
+      vigia.on('exit', ok);
+    });
+    const enviada = Date.now();
+    spawnSync('xdotool', ['key', 'x']);
+    const limite = Date.now() + 30000;
+    while (Date.now() < limite && !mudancas.some((t) => t >= enviada)) await new Promise((ok) => setTimeout(ok, 10));
+    const primeira = mudancas.find((t) => t >= enviada);
+    return primeira === undefined ? null : primeira - inicioRelogio;
+  } finally {
+    vigia.kill('SIGKILL');
+  }
+}
+
 async function medir(argumentos, marca) {
   if (!argumentos.length) {
     const { ms, estado } = await medirPartida('vadevira', argumentos, marca);
@@ -103,7 +142,8 @@ async function medir(argumentos, marca) {
     const prefixo = `vadevira: ${marca} `;
     const aberto = await linha(prefixo);
     const estado = JSON.parse(aberto.texto.slice(aberto.texto.indexOf(prefixo) + prefixo.length));
-    return { ms: aberto.ms, calculado: (await calculado).ms, tempos: estado.tempos };
+    const tecla = await teclaNaTela(p, aberto.ms);
+    return { ms: aberto.ms, tecla, calculado: (await calculado).ms, tempos: estado.tempos };
   } finally {
     p.encerrar();
     await p.fim;
@@ -138,12 +178,14 @@ try {
     ['XLSX de 20.000 linhas', [XLSX], 'aberto', 3],
   ]) {
     const tempos = [];
+    const teclas = [];
     const calculados = [];
     const fases = [];
     const tCalc = [];
     for (let i = 0; i < vezes; i++) {
       const m = await medir(argumentos, marca);
       tempos.push(m.ms);
+      if (m.tecla) teclas.push(m.tecla);
       if (m.calculado !== undefined) calculados.push(m.calculado);
       fases.push(m.tempos);
       if (temCalc && argumentos.length) {
@@ -154,6 +196,7 @@ try {
     const razao = tCalc.length ? `${(mediana(tempos) / mediana(tCalc)).toFixed(2)}×` : '';
     console.log(`${nome.padEnd(28)} ${String(vezes).padStart(9)}   ${Math.min(...tempos).toFixed(0).padStart(8)}   ${mediana(tempos).toFixed(0).padStart(12)}   ${razao}`);
     console.log(`  carga: ${readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ')}`);
+    if (teclas.length) console.log(`${'  tecla digitada na tela'.padEnd(28)} ${String(teclas.length).padStart(9)}   ${Math.min(...teclas).toFixed(0).padStart(8)}   ${mediana(teclas).toFixed(0).padStart(12)}   ${tCalc.length ? `${(mediana(teclas) / mediana(tCalc)).toFixed(2)}×` : ''}`);
     if (calculados.length) console.log(`${'  fórmulas calculadas'.padEnd(28)} ${String(calculados.length).padStart(9)}   ${Math.min(...calculados).toFixed(0).padStart(8)}   ${mediana(calculados).toFixed(0).padStart(12)}`);
     const porFase = fasesMedianas(fases);
     if (porFase) console.log(`  fases na página (ms): ${porFase}`);

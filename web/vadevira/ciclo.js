@@ -34,6 +34,24 @@ export const ESTADO = Object.freeze({
   recuperado: 'Documento recuperado (não salvo)',
 });
 
+// Resolves once a frame was painted after this call (a page that paints
+// no frames, hidden, waits a few seconds at most).
+function depoisDoQuadro() {
+  if (typeof requestAnimationFrame !== 'function') return Promise.resolve();
+  return new Promise((ok) => {
+    const limite = setTimeout(ok, 3000);
+    requestAnimationFrame(() => setTimeout(() => { clearTimeout(limite); ok(); }, 0));
+  });
+}
+
+// A key that types into the cell (or composes a character) rather than
+// moving through the sheet or giving a command.
+const TECLAS_DE_DIGITAR = new Set(['Backspace', 'Escape', 'F2', 'Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'CapsLock', 'Dead', 'Process', 'Unidentified']);
+function teclaDeDigitar(e) {
+  if (e.ctrlKey || e.metaKey || (e.altKey && e.key.length !== 1)) return false;
+  return [...e.key].length === 1 || TECLAS_DE_DIGITAR.has(e.key);
+}
+
 // Errors of our own code are not for the user to read.
 // Resolves once the page has painted what was just put on it (the busy
 // text), so that the long work after it starts under that text; a page
@@ -250,9 +268,13 @@ export function criarBookFiles(app) {
       app.afterLoad();
       marcar('grade');
       app.toast(`Aberto: ${ref.name}`);
-      app.diag?.('aberto', tempos);
+      // "aberto" once the grid's frame is on the screen with nothing over
+      // it: the first frame that takes a key.
+      app.setBusy(null);
+      const fases = tempos;
       tempos = null;
-      calcularPendentes(resto);
+      const dito = depoisDoQuadro().then(() => app.diag?.('aberto', fases));
+      calcularPendentes(resto, dito);
     } catch (e) {
       // The busy layer goes first: the message above it must take the click.
       app.setBusy(null);
@@ -276,17 +298,34 @@ export function criarBookFiles(app) {
   // in slices while the page rests, the grid drawn again at the end; a
   // change of the workbook before then finishes them first, and so does
   // the user's first key, click or wheel for the rows.
-  function calcularPendentes(resto = null) {
+  function calcularPendentes(resto = null, dito = Promise.resolve()) {
     const hf = wb().hf;
-    const trazer = () => resto.concluir();
+    // Typing in the first rows needs none of the rest (a change of the
+    // book brings it in first): the typed key is drawn at once and the
+    // rows go on arriving in slices. A move, a click or the wheel may show
+    // rows past the first ones: they come in before it.
+    const trazer = (e) => { if (!(e && e.type === 'keydown' && teclaDeDigitar(e))) resto.concluir(); };
     if (resto) for (const t of ENTRADAS) globalThis.addEventListener?.(t, trazer, true);
+    // A step of this work can take a while (the rows applied to the sheet,
+    // every formula calculated): after any input the next step waits for
+    // the frame that shows it.
+    let entrada = false;
+    const houveEntrada = () => { entrada = true; };
+    for (const t of ENTRADAS) globalThis.addEventListener?.(t, houveEntrada, true);
+    const acabar = () => { for (const t of ENTRADAS) globalThis.removeEventListener?.(t, houveEntrada, true); };
     let chegou = !resto;
     const passo = () => {
+      if (entrada) {
+        entrada = false;
+        depoisDoQuadro().then(passo);
+        return;
+      }
       if (!chegou) {
         if (!resto.concluir(performance.now() + FATIA_PENDENTES_MS)) { setTimeout(passo, 0); return; }
         chegou = true;
         for (const t of ENTRADAS) globalThis.removeEventListener?.(t, trazer, true);
         if (resto.falha) {
+          acabar();
           app.file = descritorNovo();
           limparReferencia();
           app.afterLoad();
@@ -300,14 +339,15 @@ export function criarBookFiles(app) {
           app.refresh();
         }
       }
-      if (wb().hf !== hf) return;
+      if (wb().hf !== hf) { acabar(); return; }
       if (hf.temPendentes()) {
         if (!hf.concluirPendentes(performance.now() + FATIA_PENDENTES_MS)) { setTimeout(passo, 0); return; }
         app.grid.dispCache.clear();
         app.grid.invalidate();
         app.refresh();
       }
-      app.diag?.('calculado');
+      acabar();
+      dito.then(() => app.diag?.('calculado'));
     };
     setTimeout(passo, 0);
   }

@@ -242,11 +242,22 @@ if (isDesktop) {
   // Page Down or Page Up held: a second after the last press, one line
   // with the presses, the times (milliseconds since the epoch) of the last
   // press and the last paint of the cells after it, and where the grid stands.
-  const paginas = { teclas: 0, ultima: 0, relogio: 0 };
+  const paginas = { teclas: 0, ultima: 0, relogio: 0, chegadas: [], pinturas: [] };
+  // What the main thread did in the burst: when each key came, and when
+  // each paint of the cells started and how long it took.
+  const pintarCelulas = app.grid.paint;
+  app.grid.paint = function pintarMedindo() {
+    const t = performance.now();
+    const r = pintarCelulas.call(this);
+    if (paginas.teclas) paginas.pinturas.push([Math.round(t - paginas.primeira), Math.round(performance.now() - t)]);
+    return r;
+  };
   app.grid.proxy.addEventListener('keydown', (e) => {
     if (e.key !== 'PageDown' && e.key !== 'PageUp') return;
+    if (!paginas.teclas) paginas.primeira = performance.now();
     paginas.teclas++;
     paginas.ultima = performance.now();
+    paginas.chegadas.push(Math.round(paginas.ultima - paginas.primeira));
     clearTimeout(paginas.relogio);
     paginas.relogio = setTimeout(() => {
       const pintura = app.grid.pintadoEm ?? 0;
@@ -257,8 +268,12 @@ if (isDesktop) {
         ativa: app.grid.sel.active,
         topo: app.grid.firstVisible().r,
         linhasPorPagina: app.grid.visibleRows(),
+        chegadas: paginas.chegadas,
+        pinturas: paginas.pinturas,
       })}`);
       paginas.teclas = 0;
+      paginas.chegadas = [];
+      paginas.pinturas = [];
     }, 1000);
   }, true);
   // 4. The file named on the command line, then the close question.

@@ -27,6 +27,14 @@ const MAX_ANINHAMENTO = 256;
 const falhar = () => { throw new ErroArquivo('conteudo', MENSAGENS.conteudo); };
 const verdadeiro = (v) => v === 'true' || v === '1';
 const texto = (t) => (t.indexOf('&') < 0 ? t : desescaparXml(t));
+// An element's text: line ends as LF before the references are decoded,
+// so a CR written as &#13; stays a CR.
+const textoDeConteudo = (t) => texto(t.indexOf('\r') < 0 ? t : t.replace(/\r\n?/g, '\n'));
+// The format's _xHHHH_ escapes of a text, in one pass: "_x005F_" before
+// an escape leaves that escape as text.
+const semEscapes = (t) => t.replace(/_x([0-9A-Fa-f]{4})_/g, (_, h) => String.fromCharCode(parseInt(h, 16)));
+// A shared string's index: digits only ("1.5" or " 1" name no string).
+const ehIndice = (v) => /^[0-9]{1,15}$/.test(v);
 // The second decoding ExcelJS gives the result of a text formula (t="str").
 const ENTIDADES_STR = Object.freeze({ '&lt;': '<', '&gt;': '>', '&amp;': '&', '&apos;': "'", '&quot;': '"' });
 const decodificarStr = (t) => t.replace(/&([a-z]*);/g, (c) => ENTIDADES_STR[c] ?? c);
@@ -363,7 +371,7 @@ function varrer(s, contexto, visitante) {
       }
       m.value = undefined;
     } else if (v !== undefined) {
-      if (t === 's') { tipo = T.String; m.value = parseInt(v, 10); } else if (t === 'str') { tipo = T.String; m.value = decodificarStr(v); } else if (t === 'inlineStr') tipo = T.String;
+      if (t === 's') { tipo = T.String; m.value = ehIndice(v) ? Number(v) : NaN; } else if (t === 'str') { tipo = T.String; m.value = decodificarStr(v); } else if (t === 'inlineStr') { tipo = T.String; if (typeof v === 'string' && v.indexOf('_x') >= 0) m.value = semEscapes(v); }
       else if (t === 'b') { tipo = T.Boolean; m.value = parseInt(v, 10) !== 0; } else if (t === 'e') { tipo = T.Error; m.value = { error: v }; } else { tipo = T.Number; m.value = parseFloat(v); }
     } else tipo = m.styleId ? T.Null : T.Merge;
     const estilo = m.styleId ? contexto.estilo(m.styleId) : null;
@@ -389,8 +397,10 @@ function varrer(s, contexto, visitante) {
     }
     const vinculo = m.address !== undefined ? contexto.vinculos.get(m.address) : undefined;
     if (vinculo !== undefined) {
-      if (tipo === T.Formula) { m.value = { text: m.result, hyperlink: vinculo }; m.result = undefined; } else m.value = { text: m.value, hyperlink: vinculo };
-      tipo = T.Hyperlink;
+      // A formula keeps its formula and carries the link beside it (the
+      // reader wraps it in HYPERLINK); a value becomes a link of its value.
+      if (tipo === T.Formula) m.hyperlink = vinculo;
+      else { m.value = { text: m.value, hyperlink: vinculo }; tipo = T.Hyperlink; }
     }
     if (tipo === T.Merge) return;
     if (m.address) {
@@ -433,7 +443,7 @@ function varrer(s, contexto, visitante) {
   while (i < n) {
     const lt = s.indexOf('<', i);
     if (lt < 0) break;
-    if (lt > i && (campo || trecho)) acrescentar(texto(s.slice(i, lt)));
+    if (lt > i && (campo || trecho)) acrescentar(textoDeConteudo(s.slice(i, lt)));
     const ch = s.charCodeAt(lt + 1);
     if (ch === 33) { // <!-- … --> or <![CDATA[ … ]]>
       if (s.startsWith('<!--', lt)) {
@@ -443,7 +453,7 @@ function varrer(s, contexto, visitante) {
       } else if (s.startsWith('<![CDATA[', lt)) {
         const fim = s.indexOf(']]>', lt + 9);
         if (fim < 0) falhar();
-        if (campo || trecho) acrescentar(s.slice(lt + 9, fim));
+        if (campo || trecho) { const bruto = s.slice(lt + 9, fim); acrescentar(bruto.indexOf('\r') < 0 ? bruto : bruto.replace(/\r\n?/g, '\n')); }
         i = fim + 3;
       } else falhar();
       continue;
@@ -499,13 +509,13 @@ function varrer(s, contexto, visitante) {
 function novaCelula() {
   return {
     address: undefined, ri: -1, rf: -1, t: undefined, styleId: undefined, formula: undefined, value: undefined,
-    si: undefined, shareType: undefined, ref: undefined, result: undefined, mestre: undefined, type: 0, col: 0, row: 0, style: null, danificada: 0,
+    si: undefined, shareType: undefined, ref: undefined, result: undefined, mestre: undefined, hyperlink: undefined, type: 0, col: 0, row: 0, style: null, danificada: 0,
   };
 }
 
 function limparCelula(m) {
   m.address = undefined; m.ri = -1; m.rf = -1; m.t = undefined; m.styleId = undefined; m.formula = undefined; m.value = undefined;
-  m.si = undefined; m.shareType = undefined; m.ref = undefined; m.result = undefined; m.mestre = undefined; m.type = 0; m.col = 0; m.row = 0; m.style = null; m.danificada = 0;
+  m.si = undefined; m.shareType = undefined; m.ref = undefined; m.result = undefined; m.mestre = undefined; m.hyperlink = undefined; m.type = 0; m.col = 0; m.row = 0; m.style = null; m.danificada = 0;
   return m;
 }
 

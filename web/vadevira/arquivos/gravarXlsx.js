@@ -47,8 +47,20 @@ function valorDaCelula(book, sheet, r, c, raw) {
     return { formula: toXlsxFormula(raw), result };
   }
   if (v instanceof CellError) return { error: erroDeArquivo(v) };
-  if (typeof raw === 'string' && raw[0] === "'") return raw.slice(1);
+  if (typeof raw === 'string') return escaparTextoXlsx(raw[0] === "'" ? raw.slice(1) : raw);
   return raw;
+}
+
+// Characters XML cannot carry (controls other than tab and LF, DEL) and CR,
+// which a reader turns into LF, as the format writes them: _xHHHH_; a text
+// that already reads as such an escape gets _x005F_ (an underscore) first.
+const RE_ESCAPE_XLSX = /_x[0-9A-Fa-f]{4}_|[\x00-\x08\x0B-\x1F\x7F]/g;
+
+/** A cell's text as the file holds it, so that a reader gives back every character. */
+export function escaparTextoXlsx(texto) {
+  RE_ESCAPE_XLSX.lastIndex = 0;
+  if (!RE_ESCAPE_XLSX.test(texto)) return texto;
+  return texto.replace(RE_ESCAPE_XLSX, (m) => (m.length > 1 ? '_x005F' + m : `_x${m.charCodeAt(0).toString(16).toUpperCase().padStart(4, '0')}_`));
 }
 
 /**

@@ -71,8 +71,17 @@ export function conteudoDaCelula(celula) {
     }
     case T.Formula: {
       const f = celula.formula;
-      if (typeof f === 'string' && f.trim() !== '') return '=' + fromXlsxFormula(f);
-      return resultado(celula.result);
+      const link = celula.hyperlink;
+      if (typeof f === 'string' && f.trim() !== '') {
+        const formula = fromXlsxFormula(f);
+        // A link on a formula: the formula inside HYPERLINK, which gives its
+        // value; an array formula keeps its form without it.
+        if (link === undefined || celula.shareType === 'array') return '=' + formula;
+        return `=HYPERLINK("${aspasDobradas(link)}",${formula})`;
+      }
+      const r = resultado(celula.result);
+      if (link === undefined || r === undefined) return r;
+      return conteudoDaCelula({ type: T.Hyperlink, value: { text: r, hyperlink: link } });
     }
     default: return undefined;
   }

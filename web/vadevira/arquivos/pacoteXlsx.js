@@ -17,6 +17,7 @@ import { ErroArquivo, MENSAGENS } from './erros.js';
 import { LIMITES } from './limites.js';
 import { atributos, desescaparXml } from './xmlSimples.js';
 import { parseRangeRef } from './intervalos.js';
+import { temMarcacaoOculta, xmlSemMarcacaoOculta } from './xmlLimpo.js';
 
 const CFB = Object.freeze([0xd0, 0xcf, 0x11, 0xe0, 0xa1, 0xb1, 0x1a, 0xe1]);
 const PARTE_LIVRO = 'xl/workbook.xml';
@@ -133,6 +134,12 @@ export async function abrirPacoteXlsx(dados, limites = LIMITES, { bytesDoInicio 
   }
   if (!partes.has(PARTE_LIVRO)) throw new ErroArquivo('semPastaDeTrabalho', MENSAGENS.semPastaDeTrabalho);
   for (const dados of partes.values()) if (declaraDoctype(dados)) throw new ErroArquivo('doctype', MENSAGENS.doctype);
+  // Comments, processing instructions and CDATA could hide markup from the
+  // searches of this pass and the fast readers: such a part is read by the
+  // XML parser and taken as it reads it.
+  for (const [nome, dados] of partes) {
+    if (/\.(?:xml|rels)$/i.test(nome) && temMarcacaoOculta(dados)) partes.set(nome, codificar(await xmlSemMarcacaoOculta(decodificar(dados))));
+  }
   return new PacoteXlsx(bytes, partes, limites, null, bytesDoInicio);
 }
 

@@ -12,22 +12,36 @@ function ehTag(s, i, nome) {
   return ch === 62 || ch === 47 || ch === 32 || ch === 9 || ch === 10 || ch === 13; // > / space tab LF CR
 }
 
-// An element's text as an XML reader gives it: references decoded, CDATA
-// taken as written, line ends as LF; then the format's _xHHHH_ escapes.
+// Raw line ends as an XML reader sees them: CR LF and a lone CR are LF.
+const finsDeLinha = (t) => (t.indexOf('\r') < 0 ? t : t.replace(/\r\n?/g, '\n'));
+
+// An element's text as an XML reader gives it: line ends as LF, then the
+// references decoded (a CR written as &#13; stays a CR), CDATA taken as
+// written; then the format's _xHHHH_ escapes.
 function textoDoElemento(bruto) {
   let t = '';
   let i = 0;
   for (;;) {
     const cdata = bruto.indexOf('<![CDATA[', i);
     const fim = cdata < 0 ? -1 : bruto.indexOf(']]>', cdata + 9);
-    const trecho = bruto.slice(i, cdata < 0 || fim < 0 ? bruto.length : cdata);
+    const trecho = finsDeLinha(bruto.slice(i, cdata < 0 || fim < 0 ? bruto.length : cdata));
     t += trecho.indexOf('&') < 0 ? trecho : desescaparXml(trecho);
     if (cdata < 0 || fim < 0) break;
-    t += bruto.slice(cdata + 9, fim);
+    t += finsDeLinha(bruto.slice(cdata + 9, fim));
     i = fim + 3;
   }
-  if (t.indexOf('\r') >= 0) t = t.replace(/\r\n?/g, '\n');
-  return t.indexOf('_x') < 0 ? t : t.replace(/_x([0-9A-F]{4})_/g, (_, h) => String.fromCharCode(parseInt(h, 16)));
+  return t.indexOf('_x') < 0 ? t : t.replace(/_x([0-9A-Fa-f]{4})_/g, (_, h) => String.fromCharCode(parseInt(h, 16)));
+}
+
+// Where the tag opened at `lt` ends ('>'), past quoted attribute values; -1 when it does not.
+function fimDaTag(s, lt) {
+  let aspa = 0;
+  for (let i = lt + 1; i < s.length; i++) {
+    const ch = s.charCodeAt(i);
+    if (aspa) { if (ch === aspa) aspa = 0; } else if (ch === 62) return i;
+    else if (ch === 34 || ch === 39) aspa = ch;
+  }
+  return -1;
 }
 
 // The text of one item (the part between <si> and </si>): its <t>
@@ -44,7 +58,7 @@ function textoDoItem(s, ini, fim) {
       continue;
     }
     if (ehTag(s, lt + 1, 't')) {
-      const fimTag = s.indexOf('>', lt);
+      const fimTag = fimDaTag(s, lt);
       if (fimTag < 0 || fimTag >= fim) break;
       if (s.charCodeAt(fimTag - 1) === 47) { i = fimTag + 1; continue; } // <t/>
       const fecha = s.indexOf('</t>', fimTag);
@@ -72,7 +86,7 @@ export function lerTextosPartilhados(xml) {
     const lt = xml.indexOf('<si', i);
     if (lt < 0) break;
     if (!ehTag(xml, lt + 1, 'si')) { i = lt + 3; continue; }
-    const fimTag = xml.indexOf('>', lt);
+    const fimTag = fimDaTag(xml, lt);
     if (fimTag < 0) break;
     if (xml.charCodeAt(fimTag - 1) === 47) { limites.push(-1, -1); i = fimTag + 1; continue; } // <si/>
     const fim = xml.indexOf('</si>', fimTag);

@@ -13,6 +13,23 @@ const clamp = (v, lo, hi) => Math.max(lo, Math.min(hi, v));
 const MARGEM_DIREITA = 18;
 
 /** The relative A1 text of a picked range: one cell, or both corners joined by a colon. */
+
+// Relative luminance of a "#rrggbb" colour (0 black, 1 white).
+function luminancia(cor) {
+  const m = /^#?([0-9a-f]{6})$/i.exec(String(cor));
+  if (!m) return 0;
+  const n = parseInt(m[1], 16);
+  const canal = (v) => { const x = v / 255; return x <= 0.03928 ? x / 12.92 : ((x + 0.055) / 1.055) ** 2.4; };
+  return 0.2126 * canal(n >> 16) + 0.7152 * canal((n >> 8) & 255) + 0.0722 * canal(n & 255);
+}
+
+/** The editor's background for text of colour `cor` over a cell filled `fundo`: the fill, unless the text would not show on it. */
+export function fundoDoEditor(cor, fundo) {
+  const [a, b] = [luminancia(cor), luminancia(fundo)];
+  if ((Math.max(a, b) + 0.05) / (Math.min(a, b) + 0.05) >= 1.6) return fundo;
+  return a > 0.5 ? '#595959' : '#ffffff';
+}
+
 export function textoDaReferencia(g) {
   return g.r1 === g.r2 && g.c1 === g.c2 ? a1(g.r1, g.c1) : `${a1(g.r1, g.c1)}:${a1(g.r2, g.c2)}`;
 }
@@ -176,7 +193,13 @@ export const metodosEdicao = {
     Object.assign(p.style, estilo);
     p.classList.add('editing');
     p.classList.toggle('formula', formula);
-    p.style.setProperty('--ed-color', formula ? 'transparent' : st.fc ?? '#000000');
+    // The typed text in the cell's colour, on the cell's fill; a colour that
+    // would not show on it (white text, no fill) gets a background it shows on.
+    const cor = st.fc ?? '#000000';
+    const fundo = fundoDoEditor(cor, st.bg ?? '#ffffff');
+    p.style.setProperty('--ed-color', formula ? 'transparent' : cor);
+    p.style.setProperty('--ed-caret', formula ? '#000000' : cor);
+    p.style.setProperty('--ed-bg', formula ? 'transparent' : fundo);
     if (p.scrollHeight > p.clientHeight) p.style.height = `${p.scrollHeight + 2}px`;
     Object.assign(espelho.style, estilo, { height: p.style.height, display: formula ? 'block' : 'none' });
     const abaixo = `${q.y + parseFloat(p.style.height) + 2}px`;

@@ -198,6 +198,36 @@ test('números que não cabem: "#" com formato, menos casas em Geral', async () 
   assert.equal(ts[2], '12');
 });
 
+test('lógicos que não cabem: "#", nunca parte da palavra nem sobre a vizinha', async () => {
+  await nova();
+  await naPagina((g) => { g.estado.book.tx('t', () => g.estado.sheet.colW.setSize(0, 30)); });
+  await escrever([[0, 0, true], [1, 0, false], [2, 0, 'Texto longo que transborda']]);
+  const ts = (await textos()).filter((t) => t.camada === 'base').sort((a, b) => a.y - b.y).map((t) => t.texto);
+  assert.match(ts[0], /^#+$/);
+  assert.match(ts[1], /^#+$/);
+  assert.equal(ts[2], 'Texto longo que transborda');
+});
+
+test('o texto digitado aparece na cor da célula sobre um fundo em que se vê', async () => {
+  await nova();
+  await estilo({ r1: 0, c1: 0, r2: 0, c2: 0 }, { fc: '#ffffff', bg: '#217346' });
+  await estilo({ r1: 0, c1: 1, r2: 0, c2: 1 }, { fc: '#ffffff' });
+  await estilo({ r1: 0, c1: 2, r2: 0, c2: 2 }, { fc: '#c00000', bg: '#ffff00' });
+  const cores = [];
+  for (const c of [0, 1, 2]) {
+    await clicar(0, c);
+    await p.keyboard.type('Cabeçalho');
+    cores.push(await naPagina((g) => { const cs = getComputedStyle(g.estado.grid.proxy); return [cs.color, cs.backgroundColor]; }));
+    if (c === 0) await foto('edicao-texto-branco');
+    await teclar('Escape');
+  }
+  assert.deepEqual(cores, [
+    ['rgb(255, 255, 255)', 'rgb(33, 115, 70)'],
+    ['rgb(255, 255, 255)', 'rgb(89, 89, 89)'],
+    ['rgb(192, 0, 0)', 'rgb(255, 255, 0)'],
+  ]);
+});
+
 test('painéis congelados: quatro painéis, divisórias #8a8a8a, os congelados não rolam; coluna oculta sem cabeçalho', async () => {
   await nova();
   await escrever([[0, 0, 'fixo'], [40, 10, 'longe']]);

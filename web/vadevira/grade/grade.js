@@ -102,6 +102,7 @@ export class GridView {
     this.rajada = false;
     this.custoQuadro = 0;
     this.fimQuadro = 0;
+    this.fimPintura = -Infinity;
     this.quadroAdiado = 0;
     this.rafMedida = 0;
     this.tabStartCol = null;
@@ -159,7 +160,11 @@ export class GridView {
     this.ouvir(p, 'keydown', (e) => {
       if (!this.edit) {
         const agora = performance.now();
-        this.rajada = agora - this.ultimaTecla < RAJADA_MS;
+        // A held key: this one came soon after the last one or, where each
+        // frame holds the next key back (a busy machine, a web view that
+        // hands over the next key once the frame is done), soon after the
+        // last frame was painted.
+        this.rajada = agora - Math.max(this.ultimaTecla, this.fimPintura) < RAJADA_MS;
         this.ultimaTecla = agora;
       }
       this.onKeyDown(e);
@@ -306,6 +311,7 @@ export class GridView {
     this.paintOver();
     this.updateScrollbars();
     this.positionEditor();
+    this.fimPintura = performance.now();
     // What this frame costs until the next one can start: painting and
     // showing it (measured at the next animation frame).
     if (!this.rafMedida) {

@@ -437,7 +437,10 @@ export const metodosPintura = {
     let uma = disp.text.includes('\n') ? disp.text.replace(/\n/g, ' ') : disp.text;
     let W = this.larguraRapida(font, uma);
     const A = it.w - 2 * P - (ha === 'left' || ha === 'right' ? I : 0);
-    if (disp.numeric && W > A + 0.5 && this.formatoNumerico(it.sid)) {
+    // A formatted number, or a boolean, that does not fit shows "#" in its
+    // place, never a part of itself.
+    const logico = typeof it.v === 'boolean';
+    if (W > A + 0.5 && (logico || (disp.numeric && this.formatoNumerico(it.sid)))) {
       uma = '#'.repeat(Math.max(1, Math.floor(A / this.larguraRapida(font, '#'))));
       W = this.larguraRapida(font, uma);
     }
@@ -452,7 +455,7 @@ export const metodosPintura = {
 
     let esq = 0;
     let dir = 0;
-    if (!disp.numeric && !it.merge && !quebra && linhas.length === 1 && W > A && it.j >= 0) {
+    if (!disp.numeric && !logico && !it.merge && !quebra && linhas.length === 1 && W > A && it.j >= 0) {
       const necessario = ha === 'center' ? (W - A) / 2 : W - A;
       if (ha !== 'right') dir = this.transbordo(it, plano, 1, necessario);
       if (ha === 'right' || ha === 'center') esq = this.transbordo(it, plano, -1, necessario);

@@ -9,8 +9,7 @@ import { Extension } from '@tiptap/core';
 import { Plugin, PluginKey } from '@tiptap/pm/state';
 import { Decoration, DecorationSet } from '@tiptap/pm/view';
 import { backgroundCss } from './modelo.js';
-import { isInlineEdit } from './fluxoTabelas.js';
-import { deBlocos } from './decoracoesDeBlocos.js';
+import { deBlocos, fatorZoom, isInlineEdit } from './decoracoesDeBlocos.js';
 
 const ALTURA_MINIMA_CONTEUDO = 80;
 const ESPERA_RELAYOUT_MS = 60;
@@ -42,14 +41,6 @@ export function updateLayoutState(estado, patch) {
     estado.print = Boolean(patch.print);
     estado.bgVersion++;
   }
-}
-
-/** On-screen width over layout width of the editor element (1 when unknown). */
-export function fatorZoom(dom) {
-  const largura = dom.offsetWidth;
-  if (!largura) return 1;
-  const z = dom.getBoundingClientRect().width / largura;
-  return Number.isFinite(z) && z > 0 ? z : 1;
 }
 
 /** The pagination's page count: its page elements, at least 1. */

@@ -469,6 +469,7 @@ export function criarAgendador(editor, {
   function executar(pass, forced) {
     s.relogio = null;
     if (editor.isDestroyed) return;
+    lerPendentes(editor.view);
     const dom = editor.view.dom;
     const moveuGrade = grade();
     const mudou = sizePageBreaks(dom) || moveuGrade;
@@ -803,8 +804,20 @@ export function progressoRevelacao(state) {
 /** `tr` with its document's first `n` parts laid out and the others waiting for their slices. */
 export const revelarAte = (tr, n) => tr.setMeta(chaveRevelacao, n);
 
+/**
+ * Reads into the editor's state what the page changed and the editor has
+ * not read yet: WebKit moves the caret for End or Home and tells the
+ * editor in a later task, and a transaction of the page's own made before
+ * that (a slice, a relayout) would put the caret back where it was, and
+ * what is typed next would go there.
+ */
+export function lerPendentes(view) {
+  if (!view.composing && !view.isDestroyed) view.domObserver?.flush();
+}
+
 /** Lays out the first `n` parts (a transaction outside the history); all of them when `n` is Infinity. */
 export function revelar(view, n) {
+  lerPendentes(view);
   view.dispatch(view.state.tr.setMeta(chaveRevelacao, n).setMeta('addToHistory', false));
 }
 

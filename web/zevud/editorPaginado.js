@@ -75,16 +75,18 @@ const ESPERA_APOS_ENTRADA_MS = 400;
 /**
  * Parts (see `progressoRevelacao`) the next slice lays out, after one of
  * `custo.partes` parts took `custo.ms`: what fits FATIA_MS at that cost,
- * but at least 40 and half the `revelados` laid out so far. Each slice
- * also reads the pages laid out before it, every row of a long table
+ * but at least 40 and as many as the `revelados` laid out so far. Each
+ * slice also reads the pages laid out before it, every row of a long table
  * among them, several times over (the page count, the page grid): in
  * WebKit a slice of 40 rows cost as much as one of 400, and slices held
- * to the budget alone took a minute over a table of 7,500 rows.
+ * to the budget alone took a minute over a table of 7,500 rows. Keys
+ * typed meanwhile do not wait for the slices after the one under way
+ * (see `adiarFatia`).
  */
 export function partesNoOrcamento(custo, revelados) {
   const porParte = custo.ms / Math.max(1, custo.partes);
   const cabem = porParte > 0 ? Math.floor(FATIA_MS / porParte) : Infinity;
-  return Math.max(40, Math.ceil(revelados / 2), cabem);
+  return Math.max(40, revelados, cabem);
 }
 
 /** Placements of the page grid in a row, at most, before the next frame. */
@@ -338,8 +340,8 @@ export function criarEditorPaginado(elemento, { snapshot = null, ganchos = {} } 
   // blocks, then sixty-four times as many each time. A slice lays the pages
   // out again, from the first, several times over (the page grid, the page
   // count), so the 300-page petition takes two slices, not four. A slice is
-  // held to about FATIA_MS of work, by what the last one cost a part, and
-  // grows by half of what is laid out at least (see `partesNoOrcamento`):
+  // held to about FATIA_MS of work, by what the last one cost a part, but
+  // doubles what is laid out at least (see `partesNoOrcamento`):
   // while it is laid out the page takes no key, and one slice of thousands
   // of table rows took seconds. The user's input goes first: a key, a click or a
   // change of the caret puts the next slice off until the frame that shows

@@ -83,7 +83,7 @@ const ESPERA_APOS_ENTRADA_MS = 400;
  * typed meanwhile do not wait for the slices after the one under way
  * (see `adiarFatia`).
  */
-export function partesNoOrcamento(custo, revelados) {
+function partesNoOrcamento(custo, revelados) {
   const porParte = custo.ms / Math.max(1, custo.partes);
   const cabem = porParte > 0 ? Math.floor(FATIA_MS / porParte) : Infinity;
   return Math.max(40, revelados, cabem);

@@ -1,37 +1,40 @@
-// Start-up of the word processor: time from exec to an editable empty
-// document, and for long DOCX files named on the command line the time to
-// the first page editable on screen ("aberto") and to every page laid out
-// ("paginado"), as the page reports them on its console. The documents
-// (web/zevud/testes/docxLongo.js): "peticao", 300 one-page chapters after
-// 299 page breaks; "figuras", the same with a picture on every page;
-// "tabela", one table of 4,000 rows (about 300 pages); "cem", the 100-page
-// DOCX of bench/zevud-paginas. Beside each, LibreOffice Writer on the same
-// file in the same run, alternating: its first page is its window titled
-// with the document on screen, its pages all laid out when its processes
-// last used the CPU before resting (for the empty document, its window
-// mapped). Writer runs with a profile that exists, as every user's does:
-// one unmeasured start that opens the first document and quits writes it.
-// Writer's column is left out when soffice or xdotool is missing, or it
-// has no window (localizarWriter, comum.js). Min and median in
-// milliseconds, ratio of the medians, and the machine's load (1 minute)
-// over the runs of each line: LibreOffice slows far more than our
-// programs under load, so the ratios hold on a quiet machine only. Needs
-// the native build (bash scripts/build-native.sh); starts Xvfb when there
-// is no display.
+// Start-up of the word processor on the screen, beside LibreOffice Writer
+// on the same file in the same run, alternating, both timed the same way
+// (bench/zevud-paginas/tela.js): from exec, "editável" is a key typed on
+// the document's first line visible on the screen, "todas as páginas" the
+// status bar's page count final (its last change before 3 s still); keys
+// typed on the first screen right after it is editable (while ours still
+// lays the rest out) and on a page in the middle, found by its text once
+// every page is laid out, are timed from the X event to the changed
+// pixels. The documents (web/zevud/testes/docxLongo.js): "peticao", 300
+// one-page chapters after 299 page breaks (keys on page 150); "figuras",
+// the same with a picture on every page; "tabela", a document that is one
+// table of 7,501 rows, about 313 pages (keys on row 3,600, page 150); "cem",
+// the 100-page DOCX of bench/zevud-paginas. Writer runs with a profile
+// that exists, as every user's does: one unmeasured start that opens the
+// first document and quits writes it. Writer's column is left out when
+// soffice or xdotool is missing, or it has no window (localizarWriter,
+// comum.js). Medians in milliseconds (keys: median and p95), ratio of the
+// medians, and the machine's load over each line's rounds: LibreOffice
+// slows far more than our programs under load, so the ratios hold on a
+// quiet machine only. Needs the native build (bash
+// scripts/build-native.sh); starts Xvfb when there is no display.
 //
-//   node bench/startup/zevud.js [rodadas] [documentos]   (documentos: vazio,cem,peticao,figuras,tabela; padrão: vazio,peticao,figuras,tabela)
+//   node bench/startup/zevud.js [rodadas] [documentos] [teclas]
+//   (documentos: vazio,cem,peticao,figuras,tabela; padrão: vazio,peticao,tabela; teclas por medida, padrão 15)
 import { fileURLToPath } from 'node:url';
+import { spawn } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { basename, join } from 'node:path';
 import { RAIZ, iniciarPrograma } from '../../tests/host/programa.js';
-import { docxLongo, docxTabela } from '../../web/zevud/testes/docxLongo.js';
-import {
-  carga, esperarOcioso, garantirTela, localizarWriter, mediana, medirPartida, partidaDoWriter, prepararWriter,
-} from './comum.js';
+import { docxLongo, docxSoTabela } from '../../web/zevud/testes/docxLongo.js';
+import { garantirTela, localizarWriter, prepararWriter } from './comum.js';
+import { abrirTela, carga, resumo, rodadaNaTela } from '../zevud-paginas/tela.js';
 
 const RODADAS = Number(process.argv[2] ?? 3);
-const PEDIDOS = (process.argv[3] ?? 'vazio,peticao,figuras,tabela').split(',');
+const PEDIDOS = (process.argv[3] ?? 'vazio,peticao,tabela').split(',');
+const TECLAS = Number(process.argv[4] ?? 15);
 
 garantirTela(fileURLToPath(import.meta.url), process.argv.slice(2));
 
@@ -40,17 +43,18 @@ const perfil = join(pasta, 'perfil-writer');
 process.on('exit', () => rmSync(pasta, { recursive: true, force: true }));
 const MODELO = readFileSync(join(RAIZ, 'web', 'zevud', 'testes', 'fixtures', 'tres-paginas.docx'));
 // Both programs open copies in the run's own folder: Writer leaves its lock
-// file beside the document it opens.
+// file beside the document it opens. The text found for the keys in the
+// middle is the same in both.
 const DOCUMENTOS = {
-  cem: ['DOCX de 100 páginas', 'cem-paginas.docx', () => readFileSync(join(RAIZ, 'bench', 'zevud-paginas', 'cem-paginas.docx'))],
-  peticao: ['petição de 300 páginas', 'peticao-300.docx', () => docxLongo(MODELO, 300)],
-  figuras: ['petição, figura por página', 'peticao-figuras-300.docx', () => docxLongo(MODELO, 300, { figuras: true })],
-  tabela: ['tabela de 300 páginas', 'tabela-300.docx', () => docxTabela(MODELO, 4000)],
+  cem: ['DOCX de 100 páginas', 'cem-paginas.docx', () => readFileSync(join(RAIZ, 'bench', 'zevud-paginas', 'cem-paginas.docx')), null],
+  peticao: ['petição de 300 páginas', 'peticao-300.docx', () => docxLongo(MODELO, 300), 'tulo 150'],
+  figuras: ['petição, figura por página', 'peticao-figuras-300.docx', () => docxLongo(MODELO, 300, { figuras: true }), 'tulo 150'],
+  tabela: ['tabela de 313 páginas', 'tabela-313.docx', () => docxSoTabela(MODELO, 7501), 'Linha 3600'],
 };
 const casos = [];
 for (const pedido of PEDIDOS) {
   if (pedido === 'vazio') {
-    casos.push({ nome: 'documento vazio', arquivo: null });
+    casos.push({ nome: 'documento vazio', arquivo: null, busca: null });
     continue;
   }
   const doc = DOCUMENTOS[pedido];
@@ -60,48 +64,48 @@ for (const pedido of PEDIDOS) {
   }
   const arquivo = join(pasta, doc[1]);
   writeFileSync(arquivo, await doc[2]());
-  casos.push({ nome: doc[0], arquivo });
+  casos.push({ nome: doc[0], arquivo, busca: doc[3] });
 }
 
 const { soffice, motivo } = localizarWriter();
 let temWriter = Boolean(soffice);
 
-/** One start of ours: ms to the first page editable and to every page laid out, and the page count. */
-async function nossa(arquivo) {
-  if (!arquivo) {
-    try {
-      return { aberto: (await medirPartida('zevud', [], 'pronto')).ms };
-    } catch {
-      return null;
-    }
-  }
-  const p = iniciarPrograma('zevud', { argumentos: [arquivo] });
-  const linha = (marca) => (x) => typeof x.texto === 'string' && x.texto.includes(`zevud: ${marca} `);
-  try {
-    const aberto = await p.esperar(linha('aberto'), 180000);
-    const paginado = await p.esperar(linha('paginado'), 600000);
-    const texto = paginado.texto;
-    return { aberto: aberto.ms, paginado: paginado.ms, paginas: JSON.parse(texto.slice(texto.indexOf('{'))).paginas };
-  } catch {
-    return null;
-  } finally {
-    p.encerrar();
-    await p.fim;
-  }
+/** Our program on `arquivo`, for rodadaNaTela. */
+function nossa(arquivo) {
+  return async () => {
+    const inicio = Date.now();
+    const p = iniciarPrograma('zevud', { argumentos: arquivo ? [arquivo] : [] });
+    return {
+      inicio,
+      busca: ['--pid', String(p.processo.pid)],
+      async encerrar() {
+        p.encerrar('SIGKILL');
+        await p.fim;
+      },
+    };
+  };
 }
 
-/** One start of Writer: ms to its window on screen and to its processes resting (the pages laid out). */
-async function doWriter(arquivo) {
-  const t0 = Number(process.hrtime.bigint()) / 1e6;
-  let ocioso = null;
-  const janela = await partidaDoWriter(soffice, perfil, arquivo, 600000, arquivo ? async (pid) => {
-    ocioso = (await esperarOcioso(pid)) - t0;
-  } : null);
-  return janela === null ? null : { aberto: janela, paginado: ocioso ?? janela };
+/** Writer on `arquivo` (an empty document when null), with the profile made before, for rodadaNaTela. */
+function doWriter(arquivo) {
+  return async () => {
+    const inicio = Date.now();
+    const filho = spawn(soffice, ['--norestore', '--nologo', `-env:UserInstallation=file://${perfil}`, arquivo ?? 'private:factory/swriter'],
+      { stdio: 'ignore', detached: true });
+    return {
+      inicio,
+      busca: arquivo ? ['--name', basename(arquivo).replace(/\.[^.]+$/, '')] : ['--class', 'libreoffice-writer'],
+      async encerrar() {
+        // soffice starts soffice.bin in its own process group.
+        try { process.kill(-filho.pid, 'SIGKILL'); } catch { /* gone */ }
+        await new Promise((ok) => setTimeout(ok, 1000));
+      },
+    };
+  };
 }
 
-console.log('corvalindo-zevud: início até o documento editável e até todas as páginas dispostas, '
-  + 'ao lado do LibreOffice Writer (perfil já existente) no mesmo arquivo, rodadas alternadas');
+console.log('corvalindo-zevud na tela: do início ao documento editável (uma tecla visível) e à contagem de páginas final na barra de estado, '
+  + 'teclas na primeira tela e numa página do meio (do evento X aos pixels), ao lado do LibreOffice Writer (perfil já existente), rodadas alternadas');
 console.log(`carga da máquina no início: ${carga()} (compare em máquina calma, carga abaixo de 2)`);
 if (temWriter) {
   // The unmeasured start that leaves Writer's profile as a user's is.
@@ -110,39 +114,41 @@ if (temWriter) {
     console.log(`a janela do LibreOffice Writer não apareceu em duas partidas (carga ${carga()}): sem a coluna do Writer`);
   }
 }
-const resultados = casos.map(() => ({ nossos: [], deles: [], cargas: [], paginas: '—' }));
+const tela = abrirTela();
+const resultados = casos.map(() => ({ nossos: [], deles: [] }));
 for (let i = 0; i < RODADAS; i++) {
   for (const [k, caso] of casos.entries()) {
-    const r = resultados[k];
-    r.cargas.push(carga());
-    const m = await nossa(caso.arquivo);
-    if (m) {
-      r.nossos.push(m);
-      r.paginas = m.paginas ?? r.paginas;
-    }
-    r.cargas.push(carga());
+    const opcoes = { teclasPrimeira: caso.arquivo ? TECLAS : 0, pagina: caso.busca ? { texto: caso.busca, teclas: TECLAS } : null };
+    const m = await rodadaNaTela(tela, nossa(caso.arquivo), opcoes);
+    if (m) resultados[k].nossos.push(m);
+    console.log(`  rodada ${i + 1}, ${caso.nome}, nosso: ${m ? `editável ${m.editavel.toFixed(0)} ms, todas ${m.todas.toFixed(0)} ms, carga ${m.carga}` : 'sem medida'}`);
     if (temWriter) {
-      const w = await doWriter(caso.arquivo);
-      if (w) r.deles.push(w);
+      const w = await rodadaNaTela(tela, doWriter(caso.arquivo), opcoes);
+      if (w) resultados[k].deles.push(w);
+      console.log(`  rodada ${i + 1}, ${caso.nome}, Writer: ${w ? `editável ${w.editavel.toFixed(0)} ms, todas ${w.todas.toFixed(0)} ms, carga ${w.carga}` : 'sem medida'}`);
     }
   }
 }
+tela.fechar();
 
-const fmt = (v, largura) => (v === null || v === undefined ? '—' : v.toFixed(0)).padStart(largura);
-console.log(`${'documento'.padEnd(28)} ${'medida'.padEnd(22)} execuções   mín (ms)   mediana (ms)   páginas   Writer mediana (ms)   razão   carga`);
+const fmt = (v) => (v === null || v === undefined ? '—' : Number.isFinite(v) ? v.toFixed(0) : '∞');
+console.log(`${'documento'.padEnd(28)} ${'medida'.padEnd(30)} n   nosso (ms)   Writer (ms)   razão   carga`);
 for (const [k, caso] of casos.entries()) {
-  const { nossos, deles, cargas, paginas } = resultados[k];
-  const faixaCarga = `${Math.min(...cargas)}–${Math.max(...cargas)}`;
-  const medidas = caso.arquivo ? [['primeira página editável', 'aberto'], ['todas as páginas', 'paginado']] : [['editável', 'aberto']];
-  for (const [rotulo, campo] of medidas) {
-    const v = nossos.map((m) => m[campo]).filter(Number.isFinite);
-    const w = deles.map((m) => m[campo]).filter(Number.isFinite);
-    const med = v.length ? mediana(v) : null;
-    const medW = w.length ? mediana(w) : null;
-    const razao = med !== null && medW ? `${(med / medW).toFixed(2)}×` : '—';
-    console.log(`${caso.nome.padEnd(28)} ${rotulo.padEnd(22)} ${String(v.length).padStart(9)}   ${fmt(v.length ? Math.min(...v) : null, 8)}   `
-      + `${fmt(med, 12)}   ${String(caso.arquivo ? paginas : '—').padStart(7)}   ${fmt(medW, 19)}   ${razao.padStart(6)}   ${faixaCarga}`);
+  const { nossos, deles } = resultados[k];
+  const cargas = [...nossos, ...deles].map((m) => m.carga).join(', ');
+  const linha = (rotulo, nosso, deles2) => {
+    const razao = nosso !== null && deles2 ? `${(nosso / deles2).toFixed(2)}×` : '—';
+    console.log(`${caso.nome.padEnd(28)} ${rotulo.padEnd(30)} ${String(nossos.length).padStart(1)}   ${fmt(nosso).padStart(10)}   ${fmt(deles2).padStart(11)}   ${razao.padStart(6)}   ${cargas}`);
+  };
+  const med = (lista, campo) => (lista.length ? resumo(lista.map((m) => m[campo])).mediana : null);
+  linha('editável (mediana)', med(nossos, 'editavel'), med(deles, 'editavel'));
+  if (caso.arquivo) linha('todas as páginas (mediana)', med(nossos, 'todas'), med(deles, 'todas'));
+  for (const [rotulo, campo] of [['teclas na primeira tela', 'primeiraTela'], ['teclas na página do meio', 'pagina']]) {
+    const a = resumo(nossos.flatMap((m) => m[campo]));
+    const b = resumo(deles.flatMap((m) => m[campo]));
+    if (a.mediana === null && b.mediana === null) continue;
+    linha(`${rotulo} (mediana)`, a.mediana, b.mediana);
+    linha(`${rotulo} (p95)`, a.p95, b.p95);
   }
 }
 if (!temWriter && motivo) console.log(`sem a coluna do Writer: ${motivo}`);
-console.log('a tecla na página 150, da tecla aos pixels, é medida por bench/zevud-paginas/perfil.js');

@@ -23,10 +23,17 @@
 // caret went 300 and 600 rows further (the first key after rows were
 // held, the typing code warm).
 //
-//   node bench/zevud-paginas/perfil.js [cem|trezentas|figuras|tabela] [sem-extensoes] [so-teclas] [sem-pixels] [pausas]
+//   node bench/zevud-paginas/perfil.js [cem|trezentas|figuras|tabela|tabela313] [sem-extensoes] [so-teclas] [sem-pixels] [pausas]
 //
 // trezentas is the 300-page petition, figuras the same with a picture on
-// every page, tabela one table of 4,000 rows (about 300 pages).
+// every page, tabela one table of 4,000 rows (about 300 pages), tabela313
+// a document that is one table of 7,501 rows (about 313 pages).
+//
+// These are the parts inside the test host. The real programs side by
+// side, ours and LibreOffice Writer timed the same way on the screen (X
+// events and screenshots: a typed key visible, the status bar's page count
+// final, keys on the first screen while ours still lays out the rest and
+// keys on page 150), are bench/startup/zevud.js, on tela.js here.
 // sem-extensoes leaves out the extensions added one at a time (minutes on
 // a loaded machine), so-teclas the layouts probed after the typed keys:
 // together, the typing figures alone; sem-pixels the keys to the pixels;
@@ -41,11 +48,11 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { iniciarPrograma } from '../../tests/host/programa.js';
 import { montarPaginaHost } from '../../tests/host/paginaHost.js';
-import { docxLongo, docxTabela } from '../../web/zevud/testes/docxLongo.js';
+import { docxLongo, docxSoTabela, docxTabela } from '../../web/zevud/testes/docxLongo.js';
 import { janelaDe, xdotool } from '../../tests/host/xdotool.js';
 
 const AQUI = dirname(fileURLToPath(import.meta.url));
-const DOCUMENTO = ['cem', 'trezentas', 'figuras', 'tabela'].includes(process.argv[2]) ? process.argv[2] : 'trezentas';
+const DOCUMENTO = ['cem', 'trezentas', 'figuras', 'tabela', 'tabela313'].includes(process.argv[2]) ? process.argv[2] : 'trezentas';
 const TREZENTAS = DOCUMENTO !== 'cem';
 const EXTENSOES = !process.argv.includes('sem-extensoes');
 const SONDAS = !process.argv.includes('so-teclas');
@@ -72,6 +79,7 @@ writeFileSync(DOCX, await {
   trezentas: () => docxLongo(MODELO, 300),
   figuras: () => docxLongo(MODELO, 300, { figuras: true }),
   tabela: () => docxTabela(MODELO, 4000),
+  tabela313: () => docxSoTabela(MODELO, 7501),
 }[DOCUMENTO]());
 
 const ENTRADA = `

@@ -4,7 +4,9 @@
 // and outside the undo history, typing before it and then saving writes
 // the typed text and the whole document, a draft written before it is
 // whole, and another document opened before the rest came holds only
-// its own blocks. The page's animation frames can be held
+// its own blocks. A document that is one long table is laid out in
+// slices that give way to the user: each key typed meanwhile is drawn
+// before the next slice, and End moves the caret meanwhile. The page's animation frames can be held
 // (`reterQuadros`), which keeps the rest waiting as long as a test needs.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -13,7 +15,7 @@ import { join } from 'node:path';
 import { DOMParser } from '@xmldom/xmldom';
 import { caixaAberta as caixa, escolherNaCaixa as escolher, servirWeb, abrirNavegador, RAIZ } from '../../tests/harness/navegador.js';
 import { abrirZevud, soltarArquivo as soltar } from './testes/janelaZevud.js';
-import { docxLongo } from './testes/docxLongo.js';
+import { docxLongo, docxSoTabela } from './testes/docxLongo.js';
 import { importDocx } from './leitorDocx.js';
 import { CHAVE_RASCUNHO } from './arquivos.js';
 
@@ -169,6 +171,60 @@ test('outro documento aberto antes do resto do longo fica só com os seus blocos
   await p.waitForTimeout(500);
   const final = await documento(p);
   assert.deepEqual([final.textos, final.indicador], [esperado, 'Salvo neste PC']);
+  assert.deepEqual(p.erros, []);
+  await ctx.close();
+});
+
+test('tabela longa: cada tecla digitada durante as fatias é desenhada antes da fatia seguinte, End e Home movem o cursor, e a tabela acaba inteira', async () => {
+  const { p, ctx } = await novaPagina();
+  const tabela = await docxSoTabela(readFileSync(join(FIXTURES, 'tres-paginas.docx')), 3000);
+  // The editor's transactions and the page's frames, in order: slices, keys, frames.
+  await p.evaluate(() => {
+    window.ordem = [];
+    const quadro = () => {
+      window.ordem.push('quadro');
+      window.requestAnimationFrame(quadro);
+    };
+    window.requestAnimationFrame(quadro);
+    const ligar = () => {
+      const ed = document.getElementById('editor').editor;
+      if (!ed) return setTimeout(ligar, 20);
+      ed.on('transaction', ({ transaction: tr }) => {
+        if (tr.getMeta('hfRevelacao$') !== undefined) window.ordem.push('fatia');
+        else if (tr.docChanged && tr.getMeta('addToHistory') !== false) window.ordem.push('tecla');
+      });
+      return null;
+    };
+    ligar();
+  });
+  await soltar(p, 'Planilha de débitos.docx', tabela);
+  const aberto = await linha(p, 'aberto');
+  assert.match(aberto.texto, /^Linha 1\n/);
+  assert.equal(aberto.paginado, false);
+  await p.keyboard.press('End');
+  await p.keyboard.type('XY', { delay: 30 });
+  await p.keyboard.press('Home');
+  await p.keyboard.type('AB', { delay: 30 });
+  const enquanto = await p.evaluate(() => document.getElementById('editor').editor.state.doc.firstChild.firstChild.firstChild.textContent);
+  assert.equal(enquanto, 'ABLinha 1XY');
+  const paginado = await linha(p, 'paginado');
+  assert.ok(paginado.paginas > 60, `${paginado.paginas} páginas`);
+  const ordem = await p.evaluate(() => window.ordem.filter((x, i, a) => x !== 'quadro' || a[i - 1] !== 'quadro'));
+  // Slices came after the keys: the keys were typed while the table was laid out.
+  const primeiraTecla = ordem.indexOf('tecla');
+  assert.ok(primeiraTecla >= 0 && ordem.slice(ordem.lastIndexOf('tecla')).includes('fatia'), ordem.join(' '));
+  for (let i = primeiraTecla; i >= 0; i = ordem.indexOf('tecla', i + 1)) {
+    const fatia = ordem.indexOf('fatia', i);
+    if (fatia < 0) continue;
+    assert.ok(ordem.slice(i, fatia).includes('quadro'), `uma fatia antes do quadro da tecla: ${ordem.slice(i, fatia + 1).join(' ')}`);
+  }
+  const linhas = await p.evaluate(() => {
+    const textos = [];
+    document.getElementById('editor').editor.state.doc.firstChild.forEach((linha) => textos.push(linha.firstChild.textContent));
+    return textos;
+  });
+  assert.equal(linhas.length, 3000);
+  assert.deepEqual(linhas.slice(1).filter((t, i) => t !== `Linha ${i + 2}`), []);
   assert.deepEqual(p.erros, []);
   await ctx.close();
 });

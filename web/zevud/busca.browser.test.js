@@ -2,13 +2,15 @@
 // (dist/web), through the keyboard and the pane's controls: moving through
 // the matches, replacing one and all (one undo step), the find field filled
 // from the selection, headers never searched, the headings list and its
-// debounce, and the pane mirrored by "Painel de Navegação".
+// debounce, the pane mirrored by "Painel de Navegação", and a long
+// document searched once the typing in the field rests.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { servirWeb, abrirNavegador, RAIZ } from '../../tests/harness/navegador.js';
-import { abrirZevud } from './testes/janelaZevud.js';
+import { abrirZevud, soltarArquivo } from './testes/janelaZevud.js';
+import { docxSoTabela } from './testes/docxLongo.js';
 
 let servidor, navegador;
 before(async () => {
@@ -205,5 +207,30 @@ test('Títulos: sem títulos mostra a dica; uma sequência de teclas reconstrói
   }
   const pausas = teclas.slice(1).filter((t, i) => t - teclas[i] >= 140).length;
   assert.ok(reconstrucoes.length <= pausas + 1, `${reconstrucoes.length} reconstruções para ${pausas + 1} sequências de teclas`);
+  await ctx.close();
+});
+
+test('documento longo: as letras vão para o campo sem uma busca a cada uma, e a busca vem quando a digitação para', async () => {
+  const { p, ctx } = await novaPagina();
+  const tabela = await docxSoTabela(readFileSync(join(RAIZ, 'web', 'zevud', 'testes', 'fixtures', 'tres-paginas.docx')), 3000);
+  await soltarArquivo(p, 'Planilha.docx', tabela);
+  await p.waitForFunction(() => document.getElementById('docTitle').textContent === 'Planilha');
+  await p.keyboard.press('Control+l');
+  await p.waitForSelector('#findPane.open');
+  await p.evaluate(() => {
+    window.buscas = [];
+    document.getElementById('editor').editor.on('transaction', ({ transaction: tr }) => {
+      if (tr.getMeta('searchReplace$') !== undefined) window.buscas.push(document.querySelector('#findPane .fp-find').value);
+    });
+  });
+  await p.keyboard.type('Linha 12', { delay: 30 });
+  // Rows 12, 120 to 129 and 1200 to 1299.
+  await p.waitForFunction(() => document.querySelector('#findPane .fp-info').textContent === '1 de 111 resultados');
+  assert.deepEqual(await p.evaluate(() => window.buscas), ['Linha 12']);
+  // Enter right after a letter finds with the field as it stands.
+  await p.keyboard.type('0');
+  await p.keyboard.press('Enter');
+  assert.equal(await info(p), '2 de 11 resultados');
+  assert.deepEqual(p.erros, []);
   await ctx.close();
 });

@@ -1,7 +1,10 @@
-// Decoration sets of the page view that mark blocks, rows and cells (node
-// decorations and widgets, no inline ones), drawn without looking for
-// inline decorations where there are none.
+// What the page view's layout and its flowing tables both stand on:
+// decoration sets that mark blocks, rows and cells (node decorations and
+// widgets, no inline ones), drawn without looking for inline decorations
+// where there are none; the zoom factor the editor is drawn at; and
+// whether a step only types or deletes text inside one block.
 import { DecorationSet } from '@tiptap/pm/view';
+import { ReplaceStep } from '@tiptap/pm/transform';
 
 /**
  * Drawing a node's children, ProseMirror asks the set for each child's
@@ -49,4 +52,24 @@ export function deBlocos(conjunto) {
     desenhados.set(conjunto, c);
   }
   return c;
+}
+
+/** On-screen width over layout width of the editor element (1 when unknown). */
+export function fatorZoom(dom) {
+  const largura = dom.offsetWidth;
+  if (!largura) return 1;
+  const z = dom.getBoundingClientRect().width / largura;
+  return Number.isFinite(z) && z > 0 ? z : 1;
+}
+
+/** Whether a step only replaces inline content inside one text block. */
+export function isInlineEdit(step, doc) {
+  if (!(step instanceof ReplaceStep) || step.structure) return false;
+  const { slice } = step;
+  if (slice.openStart !== 0 || slice.openEnd !== 0) return false;
+  let inline = true;
+  slice.content.forEach((n) => { if (!n.isInline) inline = false; });
+  if (!inline) return false;
+  const $de = doc.resolve(step.from);
+  return $de.parent.isTextblock && $de.sameParent(doc.resolve(step.to));
 }

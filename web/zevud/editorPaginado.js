@@ -67,6 +67,28 @@ function teclaPedeResto(evento) {
   return !(evento.key?.length === 1 || TECLAS_DO_TEXTO.has(evento.key));
 }
 
+/** Work a slice of a long document is held to, in ms (see `agendarFatia`). */
+const FATIA_MS = 120;
+/** Input-free time, in ms, before the next slice after a key, a click or a caret move. */
+const ESPERA_APOS_ENTRADA_MS = 400;
+
+/**
+ * Parts (see `progressoRevelacao`) the next slice lays out, after one of
+ * `custo.partes` parts took `custo.ms`: what fits FATIA_MS at that cost,
+ * but at least 40 and as many as the `revelados` laid out so far. Each
+ * slice also reads the pages laid out before it, every row of a long table
+ * among them, several times over (the page count, the page grid): in
+ * WebKit a slice of 40 rows cost as much as one of 400, and slices held
+ * to the budget alone took a minute over a table of 7,500 rows. Keys
+ * typed meanwhile do not wait for the slices after the one under way
+ * (see `adiarFatia`).
+ */
+function partesNoOrcamento(custo, revelados) {
+  const porParte = custo.ms / Math.max(1, custo.partes);
+  const cabem = porParte > 0 ? Math.floor(FATIA_MS / porParte) : Infinity;
+  return Math.max(40, revelados, cabem);
+}
+
 /** Placements of the page grid in a row, at most, before the next frame. */
 const GRADE_PASSOS = 8;
 /** Header/footer heights remembered by their blocks and width. */
@@ -317,9 +339,15 @@ export function criarEditorPaginado(elemento, { snapshot = null, ganchos = {} } 
   // the first screen is still being drawn, four times the first screen's
   // blocks, then sixty-four times as many each time. A slice lays the pages
   // out again, from the first, several times over (the page grid, the page
-  // count), so the 300-page petition takes two slices, not four.
-  const fatias = { relogio: null, quadro: 0 };
-  function agendarFatia() {
+  // count), so the 300-page petition takes two slices, not four. A slice is
+  // held to about FATIA_MS of work, by what the last one cost a part, but
+  // doubles what is laid out at least (see `partesNoOrcamento`):
+  // while it is laid out the page takes no key, and one slice of thousands
+  // of table rows took seconds. The user's input goes first: a key, a click or a
+  // change of the caret puts the next slice off until the frame that shows
+  // it is drawn and ESPERA_APOS_ENTRADA_MS have passed without input.
+  const fatias = { relogio: null, quadro: 0, custo: null };
+  function agendarFatia(espera = 0) {
     if (fatias.relogio !== null || fatias.quadro || editor.isDestroyed || revelado()) return;
     fatias.quadro = requestAnimationFrame(() => {
       fatias.quadro = 0;
@@ -328,11 +356,28 @@ export function criarEditorPaginado(elemento, { snapshot = null, ganchos = {} } 
         if (editor.isDestroyed || revelado()) return;
         const { revelados } = progressoRevelacao(editor.state);
         const fator = revelados <= blocosDaPrimeiraTela(editor.state.doc, estado.pageH) ? 4 : 64;
-        revelar(editor.view, Math.max(revelados * fator, revelados + 40));
+        let ate = Math.max(revelados * fator, revelados + 40);
+        // The first slice, before any cost is known, is four first screens at most.
+        ate = fatias.custo ? Math.min(ate, revelados + partesNoOrcamento(fatias.custo, revelados)) : Math.min(ate, 4 * Math.max(revelados, 10));
+        const inicio = performance.now();
+        revelar(editor.view, ate);
+        // The slice's layout, when the update has not read it already.
+        void dom.offsetHeight;
+        fatias.custo = { partes: Math.max(1, progressoRevelacao(editor.state).revelados - revelados), ms: performance.now() - inicio };
         for (const fn of ouvintesLayout) fn(false);
-      }, 0);
+      }, espera);
     });
   }
+  /** Puts the next slice off until the user's input is drawn and the input rests (see above). */
+  function adiarFatia() {
+    if (fatias.relogio === null && !fatias.quadro) return;
+    clearTimeout(fatias.relogio);
+    cancelAnimationFrame(fatias.quadro);
+    fatias.relogio = null;
+    fatias.quadro = 0;
+    agendarFatia(ESPERA_APOS_ENTRADA_MS);
+  }
+  for (const tipo of ['keydown', 'pointerdown', 'compositionstart']) dom.addEventListener(tipo, adiarFatia, true);
 
   /** Lays out at once the whole document, its rest and the blocks still waiting for their slice (printing needs every page). */
   function revelarTudo() {
@@ -482,6 +527,9 @@ export function criarEditorPaginado(elemento, { snapshot = null, ganchos = {} } 
     agendador.scheduleRelayout(0, false, {
       mudaPaginas: transaction.docChanged || Boolean(transaction.getMeta('pageConfig')),
     });
+    // The user's edits and caret moves (the page's own transactions stay
+    // out of the history) put the next slice off.
+    if ((transaction.docChanged || transaction.selectionSet) && transaction.getMeta('addToHistory') !== false) adiarFatia();
     agendarFatia();
   });
   // A new width (zoom, the find pane, the window) moves the text on every
@@ -568,6 +616,7 @@ export function criarEditorPaginado(elemento, { snapshot = null, ganchos = {} } 
       agendador.cancelar();
       clearTimeout(fatias.relogio);
       cancelAnimationFrame(fatias.quadro);
+      for (const tipo of ['keydown', 'pointerdown', 'compositionstart']) dom.removeEventListener(tipo, adiarFatia, true);
       ouvintesLayout.clear();
       editor.destroy();
       medicao.elemento?.remove();

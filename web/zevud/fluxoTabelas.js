@@ -6,11 +6,9 @@
 import { Extension } from '@tiptap/core';
 import { Plugin, PluginKey } from '@tiptap/pm/state';
 import { Decoration, DecorationSet } from '@tiptap/pm/view';
-import { ReplaceStep } from '@tiptap/pm/transform';
 import { TableMap, tableEditingKey } from '@tiptap/pm/tables';
 import { contentWidthPx } from './modelo.js';
-import { fatorZoom } from './layoutPagina.js';
-import { deBlocos } from './decoracoesDeBlocos.js';
+import { deBlocos, fatorZoom, isInlineEdit } from './decoracoesDeBlocos.js';
 
 const LARGURA_MINIMA_FLEXIVEL = 40;
 const FOLGA_LINHA_ALTA = 6;
@@ -187,18 +185,6 @@ export function tableFlowDecorations(doc, tall, cache) {
     });
   });
   return DecorationSet.create(doc, decos);
-}
-
-/** Whether a step only replaces inline content inside one text block. */
-export function isInlineEdit(step, doc) {
-  if (!(step instanceof ReplaceStep) || step.structure) return false;
-  const { slice } = step;
-  if (slice.openStart !== 0 || slice.openEnd !== 0) return false;
-  let inline = true;
-  slice.content.forEach((n) => { if (!n.isInline) inline = false; });
-  if (!inline) return false;
-  const $de = doc.resolve(step.from);
-  return $de.parent.isTextblock && $de.sameParent(doc.resolve(step.to));
 }
 
 /** Whether every step of the transactions only replaces inline content inside one text block. */

@@ -6,7 +6,8 @@ import { ReplaceStep, Transform } from '@tiptap/pm/transform';
 import { editorExtensions, pageBreak } from './esquema.js';
 import { EditorState } from '@tiptap/pm/state';
 import { tableEditing } from '@tiptap/pm/tables';
-import { flexWidthCss, tableRowLayout, tableFlowDecorations, isInlineEdit, linhaDaMudanca, semReparoAoDigitar } from './fluxoTabelas.js';
+import { flexWidthCss, tableRowLayout, tableFlowDecorations, linhaDaMudanca, semReparoAoDigitar } from './fluxoTabelas.js';
+import { isInlineEdit } from './decoracoesDeBlocos.js';
 import { documentCounts } from './layoutPagina.js';
 
 const schema = getSchema(editorExtensions({ extras: [pageBreak] }));

@@ -9,8 +9,7 @@ import { Extension } from '@tiptap/core';
 import { Plugin, PluginKey } from '@tiptap/pm/state';
 import { Decoration, DecorationSet } from '@tiptap/pm/view';
 import { backgroundCss } from './modelo.js';
-import { isInlineEdit } from './fluxoTabelas.js';
-import { deBlocos } from './decoracoesDeBlocos.js';
+import { deBlocos, fatorZoom, isInlineEdit } from './decoracoesDeBlocos.js';
 
 const ALTURA_MINIMA_CONTEUDO = 80;
 const ESPERA_RELAYOUT_MS = 60;
@@ -42,14 +41,6 @@ export function updateLayoutState(estado, patch) {
     estado.print = Boolean(patch.print);
     estado.bgVersion++;
   }
-}
-
-/** On-screen width over layout width of the editor element (1 when unknown). */
-export function fatorZoom(dom) {
-  const largura = dom.offsetWidth;
-  if (!largura) return 1;
-  const z = dom.getBoundingClientRect().width / largura;
-  return Number.isFinite(z) && z > 0 ? z : 1;
 }
 
 /** The pagination's page count: its page elements, at least 1. */
@@ -232,11 +223,18 @@ function blocosDispostos(dom, paginas) {
   return [...dom.children].filter((el) => blocoDisposto(el, paginas));
 }
 
+/**
+ * Whether a row's element is laid out: drawn, not waiting for its slice.
+ * Told by its class, not by its boxes: asking thousands of rows for their
+ * boxes at every slice and key took the better part of a second.
+ */
+const linhaDisposta = (tr) => tr.tagName === 'TR' && !tr.classList.contains('hf-adiado');
+
 /** The rows of a top-level table's element laid out now, in order (none for any other block). */
 function linhasDispostas(el) {
-  if (!el.classList.contains('tableWrapper')) return [];
+  if (!el.classList.contains('tableWrapper') || el.getClientRects().length === 0) return [];
   const corpo = el.querySelector(':scope > table > tbody');
-  return corpo ? [...corpo.children].filter((tr) => tr.tagName === 'TR' && tr.getClientRects().length > 0) : [];
+  return corpo ? [...corpo.children].filter(linhaDisposta) : [];
 }
 
 /** Top-level blocks laid out now, in order, with each table given as its rows (the pages break between them). */
@@ -478,6 +476,7 @@ export function criarAgendador(editor, {
   function executar(pass, forced) {
     s.relogio = null;
     if (editor.isDestroyed) return;
+    lerPendentes(editor.view);
     const dom = editor.view.dom;
     const moveuGrade = grade();
     const mudou = sizePageBreaks(dom) || moveuGrade;
@@ -691,6 +690,31 @@ export function blocosDoInicio(doc, pageH = 1123) {
 }
 
 /**
+ * Where the `n`-th part of `doc` (see `partesDoBloco`) starts: its block,
+ * or its row in a table; the end of the document past the last.
+ */
+function posicaoDaParte(doc, n) {
+  let parte = 0;
+  let achada = doc.content.size;
+  doc.forEach((bloco, pos) => {
+    if (achada !== doc.content.size) return;
+    const partes = partesDoBloco(bloco);
+    if (n < parte + partes) {
+      achada = bloco.type.name === 'table' && bloco.childCount > 0 ? pos + 1 + posicaoDaLinha(bloco, n - parte) : pos;
+    }
+    parte += partes;
+  });
+  return achada;
+}
+
+/** Offset of row `k` inside the table `tabela`'s content. */
+function posicaoDaLinha(tabela, k) {
+  let p = 0;
+  for (let i = 0; i < k; i++) p += tabela.child(i).nodeSize;
+  return p;
+}
+
+/**
  * The decorations that leave out of the layout every part of `doc` from
  * the `revelados`-th on (`hf-adiado`, paginas.css): whole blocks (a table
  * with each of its rows), or the rows of a table laid out in part. The
@@ -698,7 +722,7 @@ export function blocosDoInicio(doc, pageH = 1123) {
  * its rows when it is a table not reached yet. Null when everything is
  * laid out.
  */
-function decoracoesAdiadas(doc, revelados) {
+export function decoracoesAdiadas(doc, revelados) {
   if (revelados >= totalDePartes(doc)) return null;
   const lista = [];
   let parte = 0;
@@ -736,13 +760,26 @@ export const revelacaoEmFatias = Extension.create({
   addProseMirrorPlugins() {
     const { alturaPagina } = this.options;
     const criar = (doc, revelados) => ({ revelados, total: totalDePartes(doc), decos: decoracoesAdiadas(doc, revelados) });
+    // A slice of the same document takes the marks of the parts it lays
+    // out off the set: making the marks of every waiting row again at each
+    // slice cost more than the slice's own layout in a long table.
+    const avancar = (doc, anterior, revelados) => {
+      if (revelados >= anterior.total) return { revelados, total: anterior.total, decos: null };
+      const ate = posicaoDaParte(doc, revelados);
+      const saem = anterior.decos.find(0, ate).filter((d) => d.from < ate);
+      return { revelados, total: anterior.total, decos: anterior.decos.remove(saem) };
+    };
     return [new Plugin({
       key: chaveRevelacao,
       state: {
         init: (_, state) => criar(state.doc, blocosDaPrimeiraTela(state.doc, alturaPagina())),
         apply: (tr, anterior) => {
           const pedido = tr.getMeta(chaveRevelacao);
-          if (pedido !== undefined) return criar(tr.doc, Math.min(pedido, totalDePartes(tr.doc)));
+          if (pedido !== undefined) {
+            const revelados = Math.min(pedido, totalDePartes(tr.doc));
+            if (!tr.docChanged && anterior.decos && revelados >= anterior.revelados) return avancar(tr.doc, anterior, revelados);
+            return criar(tr.doc, revelados);
+          }
           if (!tr.docChanged) return anterior;
           // A document laid out whole stays so (and needs no decorations);
           // parts added or removed before the limit move it with them.
@@ -812,8 +849,20 @@ export function progressoRevelacao(state) {
 /** `tr` with its document's first `n` parts laid out and the others waiting for their slices. */
 export const revelarAte = (tr, n) => tr.setMeta(chaveRevelacao, n);
 
+/**
+ * Reads into the editor's state what the page changed and the editor has
+ * not read yet: WebKit moves the caret for End or Home and tells the
+ * editor in a later task, and a transaction of the page's own made before
+ * that (a slice, a relayout) would put the caret back where it was, and
+ * what is typed next would go there.
+ */
+export function lerPendentes(view) {
+  if (!view.composing && !view.isDestroyed) view.domObserver?.flush();
+}
+
 /** Lays out the first `n` parts (a transaction outside the history); all of them when `n` is Infinity. */
 export function revelar(view, n) {
+  lerPendentes(view);
   view.dispatch(view.state.tr.setMeta(chaveRevelacao, n).setMeta('addToHistory', false));
 }
 
@@ -928,10 +977,11 @@ function ultimoParDaGrade(dom) {
 /** The rows of a top-level table laid out now, {pos, dom}, from its view's parts; `pos` is the table's. */
 function linhasComPosicao(desc, pos) {
   const linhas = [];
+  if (desc.dom.getClientRects().length === 0) return linhas;
   let p = pos + 1;
   for (const filho of desc.children) {
     if (!filho.node) continue;
-    if (filho.dom instanceof Element && filho.dom.tagName === 'TR' && filho.dom.getClientRects().length > 0) linhas.push({ pos: p, dom: filho.dom });
+    if (filho.dom instanceof Element && linhaDisposta(filho.dom)) linhas.push({ pos: p, dom: filho.dom });
     p += filho.node.nodeSize;
   }
   return linhas;

@@ -3,7 +3,7 @@ import assert from 'node:assert/strict';
 import { getSchema } from '@tiptap/core';
 import { EditorState, Plugin, PluginKey, TextSelection } from '@tiptap/pm/state';
 import { editorExtensions, pageBreak } from './esquema.js';
-import { decoracoesDeVazios, quebrasIncrementais, vaziosAposTransacao } from './layoutPagina.js';
+import { decoracoesAdiadas, decoracoesDeVazios, quebrasIncrementais, revelacaoEmFatias, revelarAte, vaziosAposTransacao } from './layoutPagina.js';
 
 const schema = getSchema(editorExtensions({ extras: [pageBreak] }));
 const p = (texto) => ({ type: 'paragraph', content: texto ? [{ type: 'text', text: texto }] : undefined });
@@ -108,5 +108,22 @@ test('vaziosAposTransacao e quebrasIncrementais: as marcas dos blocos vazios e d
     estado = estado.apply(tr);
     assert.deepEqual(marcas(decos, estado.doc), marcas(decoracoesDeVazios(estado.doc), estado.doc), nome);
     assert.deepEqual(quebras(estado), quebras(EditorState.create({ doc: estado.doc, plugins: [pluginQuebras] })), nome);
+  }
+});
+
+test('revelacaoEmFatias: cada fatia deixa à espera as mesmas partes que uma marcação feita do zero, em blocos e linhas de tabela', () => {
+  const linha = (texto) => ({ type: 'tableRow', content: [celula(texto), celula('x')] });
+  const tabela = (n, prefixo) => ({ type: 'table', content: Array.from({ length: n }, (_, i) => linha(`${prefixo}${i + 1}`)) });
+  const paragrafos = (n, prefixo) => Array.from({ length: n }, (_, i) => p(`${prefixo} ${i + 1}`));
+  // 30 paragraphs, a table of 100 rows, 30 paragraphs and a last table of 20 rows: 180 parts.
+  const doc = schema.nodeFromJSON({ type: 'doc', content: [...paragrafos(30, 'A'), tabela(100, 'T'), ...paragrafos(30, 'B'), tabela(20, 'U')] });
+  const [plugin] = revelacaoEmFatias.config.addProseMirrorPlugins.call({ options: { alturaPagina: () => 1123 } });
+  let state = EditorState.create({ schema, doc, plugins: [plugin] });
+  // Up to a block, into the first table, past it, to the last block and its rows, to the end.
+  for (const n of [31, 35, 130, 131, 145, 160, 161, 175, 180]) {
+    state = state.apply(revelarAte(state.tr, n));
+    const esperadas = decoracoesAdiadas(doc, n);
+    const { decos } = plugin.getState(state);
+    assert.deepEqual(decos ? marcas(decos, doc) : null, esperadas ? marcas(esperadas, doc) : null, `${n} partes dispostas`);
   }
 });

@@ -7,6 +7,15 @@ import { searchState } from './busca.js';
 import { acaoDaTecla } from './teclado.js';
 
 const ATRASO_TITULOS_MS = 150;
+/**
+ * Documents longer than this (positions) are searched once the typing in
+ * the find field rests ESPERA_BUSCA_MS, not at each letter: a search of a
+ * table of thousands of rows, its highlights and the layout after them
+ * took a second or two a letter, and the letters showed in the field only
+ * after it. Shorter ones are searched at each letter.
+ */
+const TAMANHO_BUSCA_A_CADA_LETRA = 100000;
+const ESPERA_BUSCA_MS = 200;
 
 /** The pane's markup (placed before "docCol" in the workspace). */
 export function marcacaoPainelBusca() {
@@ -59,7 +68,7 @@ export function criarPainelBusca(app, raiz, { comando = () => {} } = {}) {
   const info = painel.querySelector('.fp-info');
   const lista = painel.querySelector('.fp-list');
   const editor = () => app.vista.editor;
-  const s = { relogio: null, reconstrucoes: 0 };
+  const s = { relogio: null, busca: null, reconstrucoes: 0 };
 
   const aberto = () => painel.classList.contains('open');
   const marcarNavPane = (sim) => {
@@ -124,6 +133,8 @@ export function criarPainelBusca(app, raiz, { comando = () => {} } = {}) {
     painel.classList.remove('open');
     marcarNavPane(false);
     clearTimeout(s.relogio);
+    clearTimeout(s.busca);
+    s.busca = null;
     const ed = editor();
     if (!ed.isDestroyed) {
       if (searchState(ed.state).query) ed.commands.setSearch('');
@@ -157,7 +168,18 @@ export function criarPainelBusca(app, raiz, { comando = () => {} } = {}) {
     refreshFindInfo();
   }
 
-  campo.addEventListener('input', definirBusca);
+  campo.addEventListener('input', () => {
+    clearTimeout(s.busca);
+    s.busca = null;
+    if (editor().state.doc.content.size <= TAMANHO_BUSCA_A_CADA_LETRA) {
+      definirBusca();
+      return;
+    }
+    s.busca = setTimeout(() => {
+      s.busca = null;
+      if (aberto() && !editor().isDestroyed) definirBusca();
+    }, ESPERA_BUSCA_MS);
+  });
   caixa.addEventListener('change', definirBusca);
   campo.addEventListener('keydown', (e) => {
     if (e.key === 'Enter' && !e.isComposing) {

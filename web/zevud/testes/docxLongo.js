@@ -3,7 +3,8 @@
 // letterhead, its page-numbered footer, its styles) replaced by `capitulos`
 // chapters of half a page each, one after another page break, a bordered
 // table in every fifth and, when asked, a picture in each (chapter n's
-// heading is "Capítulo n"); or by one bordered table of many rows.
+// heading is "Capítulo n"); or by one bordered table of many rows, after
+// a title or alone (a document that is one table, as a script writes it).
 import JSZip from 'jszip';
 
 const PALAVRAS = ('excelentíssimo senhor doutor juiz direito vara cível comarca autor réu ação cobrança contrato '
@@ -80,5 +81,23 @@ export async function docxTabela(modelo, linhas) {
   corpo.push('<w:tbl><w:tblPr><w:tblW w:w="9000" w:type="dxa"/></w:tblPr><w:tblGrid><w:gridCol w:w="2000"/><w:gridCol w:w="5000"/><w:gridCol w:w="2000"/></w:tblGrid>');
   for (let i = 1; i <= linhas; i++) corpo.push(`<w:tr>${celula(`Item ${i}`, 2000)}${celula(frase(i), 5000)}${celula(`R$ ${i},00`, 2000)}</w:tr>`);
   corpo.push('</w:tbl>', paragrafo('Corpo', texto('Fim da planilha.')));
+  return trocarCorpo(zip, corpo.join(''));
+}
+
+/**
+ * The DOCX bytes of a document that is one bordered table of `linhas`
+ * rows and nothing else, on `modelo`'s page, styles, header and footer:
+ * each row about two lines high ("Linha n", a text of eight words, a sum,
+ * 7 pt after each), row n's first cell "Linha n". 7,501 rows fill about 313 pages.
+ */
+export async function docxSoTabela(modelo, linhas) {
+  const zip = await JSZip.loadAsync(modelo);
+  const celula = (t, largura) => `<w:tc><w:tcPr><w:tcW w:w="${largura}" w:type="dxa"/>${BORDA}</w:tcPr>`
+    + `<w:p><w:pPr><w:pStyle w:val="Standard"/><w:spacing w:after="140"/></w:pPr>${texto(t)}</w:p></w:tc>`;
+  const corpo = ['<w:tbl><w:tblPr><w:tblW w:w="9000" w:type="dxa"/></w:tblPr><w:tblGrid><w:gridCol w:w="2000"/><w:gridCol w:w="5000"/><w:gridCol w:w="2000"/></w:tblGrid>'];
+  for (let i = 1; i <= linhas; i++) {
+    corpo.push(`<w:tr>${celula(`Linha ${i}`, 2000)}${celula(PALAVRAS.slice(i % 8, i % 8 + 8).join(' '), 5000)}${celula(`R$ ${i},00`, 2000)}</w:tr>`);
+  }
+  corpo.push('</w:tbl>');
   return trocarCorpo(zip, corpo.join(''));
 }

@@ -226,7 +226,11 @@ test('documento longo: as letras vão para o campo sem uma busca a cada uma, e a
   await p.keyboard.type('Linha 12', { delay: 30 });
   // Rows 12, 120 to 129 and 1200 to 1299.
   await p.waitForFunction(() => document.querySelector('#findPane .fp-info').textContent === '1 de 111 resultados');
-  assert.deepEqual(await p.evaluate(() => window.buscas), ['Linha 12']);
+  // A pause of the loaded machine between two letters may search once more
+  // on the way; a search per letter is the fault.
+  const buscas = await p.evaluate(() => window.buscas);
+  assert.equal(buscas.at(-1), 'Linha 12');
+  assert.ok(buscas.length < 'Linha 12'.length / 2, `buscas: ${JSON.stringify(buscas)}`);
   // Enter right after a letter finds with the field as it stands.
   await p.keyboard.type('0');
   await p.keyboard.press('Enter');

@@ -281,8 +281,12 @@ test('partida logo depois de uma queda, com o rascunho da janela que caiu: o id 
     return ctl.id;
   }, morto);
   await p.fill('#doc', 'Texto do rascunho, revisto');
-  // While the dead window's heartbeat is live the copy goes under the window's own id.
-  await p.waitForFunction((c) => arquivos.has(c), `${LOCAL}/${proprio}.meta.json`, { timeout: 15000 });
+  // While the dead window's heartbeat is live this window's heartbeat names
+  // the id it waits for, and nothing is copied under another id.
+  await p.waitForFunction(([c, id]) => arquivos.get(c)?.texto.endsWith(` ${id}`), [`${LOCAL}/vivos/${proprio}.txt`, morto], { timeout: 15000 });
+  assert.equal(await p.evaluate(() => demo.servico.contexto.controlador.idSessao()), morto);
+  await p.waitForTimeout(6000);
+  assert.equal(await p.evaluate((c) => arquivos.has(c), `${LOCAL}/${proprio}.meta.json`), false, 'cópia com o id próprio durante a espera');
   assert.equal(await p.evaluate(() => window.tomou), true);
   await p.evaluate(() => demo.servico.iniciado);
   assert.equal(await p.$('#recBar'), null, 'a barra ofereceu o documento que está na tela');

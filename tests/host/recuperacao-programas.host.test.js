@@ -193,7 +193,10 @@ test('kill -9, nova partida, salvar em arquivo, fechar e partir de novo: nenhuma
     await Promise.all(casos.map(async (c) => {
       const oferta = await linha(c.terceira, 'recuperacao: oferta ', 120000);
       assert.deepEqual(oferta, { produto: c.codigo, ids: [] }, `${c.codigo}: a barra ofereceu a cópia de um documento já salvo`);
-      assert.ok(copias(c.ambiente, c.codigo).length <= 1, `${c.codigo}: ${copias(c.ambiente, c.codigo)}`);
+      // The copy from before the save goes, whichever window drops it.
+      const limite = Date.now() + 45000;
+      while (copias(c.ambiente, c.codigo).length > 0 && Date.now() < limite) await esperarMs(500);
+      assert.deepEqual(copias(c.ambiente, c.codigo), [], `${c.codigo}: ficou a cópia de antes do arquivo salvo`);
     }));
     capturarTela('recuperacao-programas-salvo.png');
   } finally {

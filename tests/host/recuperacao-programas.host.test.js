@@ -120,13 +120,15 @@ test('kill -9, nova partida, outro kill -9 durante a espera pela batida, nova pa
     await matar(casos.map((c) => c.primeira));
 
     // The second start brings the draft back and waits for the dead
-    // window's heartbeat; it lives long enough to copy and write its draft
-    // (copies every 5 s), and is killed before that heartbeat lapses.
+    // window's heartbeat; the user goes on editing, and the window lives
+    // long enough to write its draft and a copy (every 5 s), and is killed
+    // before that heartbeat lapses.
     for (const c of casos) c.segunda = iniciar(c);
     await Promise.all(casos.map(async (c) => {
       assert.ok(await c.volta(c.segunda), `${c.codigo}: o rascunho não voltou alterado`);
     }));
-    await esperarMs(8000);
+    for (const c of casos) await c.editar(await janelaDe(c.segunda));
+    await esperarMs(6000);
     await matar(casos.map((c) => c.segunda));
 
     for (const c of casos) {

@@ -12,8 +12,9 @@ case "$programa" in zevud|vadevira|slide|pdf) ;; *) echo "uso: scripts/run.sh ze
   bash scripts/setup.sh
   npm run -s build:web
   bash scripts/build-native.sh
-  # The four programs' desktop entries, so the desktop offers them for their
-  # document types and each one can be chosen as the default program.
+  # The four programs' desktop entries and their icons, so the desktop offers
+  # them for their document types, with their own icons, and each one can be
+  # chosen as the default program.
   build/corvalindo-instalar-entradas "$PWD/build" >/dev/null ||
     echo "aviso: as entradas da área de trabalho não puderam ser instaladas" >&2
 )

@@ -242,6 +242,15 @@ void rotear_comando(Aplicativo& app, const std::vector<Plugin>& plugins, const M
             auto operacao = plugin->operacoes.find(op);
             if (operacao == plugin->operacoes.end())
                 return pedido.resposta.rejeitar(erro_comando_desconhecido(comando));
+            // The program has one window, "main": a request for another one
+            // is refused, never carried out on "main".
+            if (nome == "window") {
+                auto rotulo = pedido.argumentos.find("label");
+                if (pedido.argumentos.is_object() && rotulo != pedido.argumentos.end() && *rotulo != "main")
+                    return pedido.resposta.rejeitar(
+                        rotulo->is_string() ? "não existe a janela “" + rotulo->get<std::string>() + "”; a única janela é “main”"
+                                            : erro_argumento_invalido("label", "texto"));
+            }
             return operacao->second(app, pedido);
         }
         if (manipulador && manipulador(pedido)) return;

@@ -124,6 +124,26 @@ TEST_F(Rota, DestruirResponde) {
     EXPECT_EQ(app.destruicoes, 1);
 }
 
+TEST_F(Rota, JanelaDesconhecidaRecusadaSemTocarNaPrincipal) {
+    struct Caso {
+        json argumentos;
+        std::optional<std::string> erro;
+    } casos[] = {
+        {{{"label", "main"}}, std::nullopt},
+        {json::object(), std::nullopt},
+        {{{"label", "outra"}}, "não existe a janela “outra”; a única janela é “main”"},
+        {{{"label", ""}}, "não existe a janela “”; a única janela é “main”"},
+        {{{"label", 1}}, "argumento inválido: label (esperado texto)"},
+    };
+    int esperadas = 0;
+    for (const auto& c : casos) {
+        auto r = chamar("plugin:window|destroy", c.argumentos);
+        EXPECT_EQ(r->erro, c.erro) << c.argumentos.dump();
+        esperadas += !c.erro;
+        EXPECT_EQ(app.destruicoes, esperadas) << c.argumentos.dump();
+    }
+}
+
 TEST(Resposta, UmaSoVezEDescartadaSemRespostaRejeita) {
     auto c = std::make_shared<Captura>();
     {

@@ -1,12 +1,14 @@
 #include "sistema/arquivo.hpp"
 
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
+#include <ctime>
 
 #include <string>
 #include <utility>
@@ -31,8 +33,52 @@ int escrever_tudo(int fd, std::string_view dados) {
     return 0;
 }
 
+namespace {
+
+// When this process started; a temporary last written before it belongs to
+// a write that can no longer finish.
+const std::time_t INICIO_PROCESSO = std::time(nullptr);
+
+}  // namespace
+
+bool nome_de_temporario(std::string_view nome) {
+    // "." + the target's name + "." + 12 hexadecimal digits + ".tmp"
+    constexpr std::size_t SORTEIO = 12, FIM = 4;
+    if (nome.size() < 1 + 1 + 1 + SORTEIO + FIM || nome.front() != '.' || !nome.ends_with(".tmp")) return false;
+    std::string_view meio = nome.substr(0, nome.size() - FIM);
+    std::string_view sorteio = meio.substr(meio.size() - SORTEIO);
+    if (meio[meio.size() - SORTEIO - 1] != '.') return false;
+    for (char c : sorteio)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    return true;
+}
+
+int remover_temporarios_velhos(const std::filesystem::path& pasta, std::time_t antes_de) {
+    int pasta_fd = ::open(pasta.empty() ? "." : pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (pasta_fd < 0) return 0;
+    DIR* d = ::fdopendir(pasta_fd);
+    if (!d) {
+        ::close(pasta_fd);
+        return 0;
+    }
+    int removidos = 0;
+    while (dirent* e = ::readdir(d)) {
+        if (!nome_de_temporario(e->d_name)) continue;
+        struct stat st {};
+        // Only plain files: never a link or a folder of that shape.
+        if (::fstatat(pasta_fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (st.st_mtime >= antes_de) continue;
+        if (::unlinkat(pasta_fd, e->d_name, 0) == 0) ++removidos;
+    }
+    ::closedir(d);
+    return removidos;
+}
+
 Resultado<std::unique_ptr<Substituicao>> Substituicao::abrir(const std::filesystem::path& destino, mode_t criacao,
                                                              std::optional<mode_t> modo) {
+    // Leftovers of writes cut short (a killed program) go at the next write
+    // into their folder.
+    remover_temporarios_velhos(destino.parent_path(), INICIO_PROCESSO);
     std::unique_ptr<Substituicao> s(new Substituicao());
     s->m_destino = destino;
     for (int tentativa = 0; s->m_fd < 0; ++tentativa) {

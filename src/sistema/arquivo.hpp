@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -41,6 +42,15 @@ private:
     std::string m_temporario;
     int m_fd = -1;
 };
+
+// Whether `nome` has the shape of a Substituicao's temporary:
+// ".<name>.<12 hexadecimal digits>.tmp".
+bool nome_de_temporario(std::string_view nome);
+
+// Removes from `pasta` the plain files named like a Substituicao's temporary
+// and last modified before `antes_de` (seconds since the epoch); answers how
+// many. Substituicao::abrir does it with the time this process started.
+int remover_temporarios_velhos(const std::filesystem::path& pasta, std::time_t antes_de);
 
 // Substituicao in one call: `conteudo` becomes the whole of `destino`
 // (created 0600, or given `modo`).

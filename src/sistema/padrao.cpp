@@ -126,6 +126,52 @@ Resultado<std::filesystem::path> instalar_entrada_desktop(std::string_view codig
     return destino;
 }
 
+namespace {
+
+// Writes `conteudo` to `destino` (0644) unless it already holds exactly that.
+Resultado<void> gravar_se_mudou(const std::filesystem::path& destino, std::string_view conteudo) {
+    gchar* atual = nullptr;
+    gsize tamanho = 0;
+    if (g_file_get_contents(destino.c_str(), &atual, &tamanho, nullptr)) {
+        bool igual = std::string_view(atual, tamanho) == conteudo;
+        g_free(atual);
+        if (igual) return {};
+    }
+    return substituir_arquivo(destino, conteudo, 0644, false);
+}
+
+}  // namespace
+
+Resultado<std::vector<std::filesystem::path>> instalar_icones(std::string_view codigo,
+                                                              const std::filesystem::path& pasta_icones) {
+    if (std::none_of(programas_desktop().begin(), programas_desktop().end(),
+                     [&](const ProgramaDesktop& p) { return p.codigo == codigo; }))
+        return falha("programa desconhecido");
+    auto dados = pasta_dados_usuario();
+    if (!dados) return falha("sem pasta pessoal");
+    struct Tamanho {
+        const char* origem;
+        const char* pasta;
+    };
+    static constexpr Tamanho TAMANHOS[] = {{"32x32.png", "32x32"}, {"128x128.png", "128x128"}, {"128x128@2x.png", "256x256"}};
+    std::vector<std::filesystem::path> instalados;
+    for (const auto& t : TAMANHOS) {
+        auto origem = pasta_icones / t.origem;
+        gchar* bytes = nullptr;
+        gsize tamanho = 0;
+        if (!g_file_get_contents(origem.c_str(), &bytes, &tamanho, nullptr))
+            return falha("ícone não encontrado: " + origem.string());
+        std::string conteudo(bytes, tamanho);
+        g_free(bytes);
+        std::filesystem::path pasta = *dados / "icons" / "hicolor" / t.pasta / "apps";
+        if (g_mkdir_with_parents(pasta.c_str(), 0755) != 0) return falha(texto_erro_sistema(errno));
+        auto destino = pasta / ("quorvane." + std::string(codigo) + ".png");
+        if (auto r = gravar_se_mudou(destino, conteudo); !r) return falha(r.error());
+        instalados.push_back(destino);
+    }
+    return instalados;
+}
+
 std::optional<std::string> ext_padrao(std::string_view ext) {
     auto tipo = tipo_mime(ext);
     if (!extensao_padrao_permitida(ext) || !tipo) return std::nullopt;

@@ -52,6 +52,13 @@ Resultado<std::string> conteudo_desktop(std::string_view codigo, std::string_vie
 // of the entry, or the error.
 Resultado<std::filesystem::path> instalar_entrada_desktop(std::string_view codigo, std::string_view executavel);
 
+// Copies the product's icons (32x32.png, 128x128.png and 128x128@2x.png of
+// `pasta_icones`) into the user's icon theme as "quorvane.<codigo>.png", the
+// name its desktop entry gives; a copy already equal is left alone. Answers
+// the files installed.
+Resultado<std::vector<std::filesystem::path>> instalar_icones(std::string_view codigo,
+                                                              const std::filesystem::path& pasta_icones);
+
 // The desktop-entry id of the program that opens the extension's type, or
 // none (extension not allowed, no program for the type).
 std::optional<std::string> ext_padrao(std::string_view ext);

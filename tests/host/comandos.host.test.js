@@ -6,7 +6,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
+import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { BUILD, iniciarPrograma, linhaEFim, RAIZ, removerPasta } from './programa.js';
@@ -36,8 +36,14 @@ test('os doze comandos respondem da página na janela real', { timeout: 180000 }
       env: { ...process.env, ...ambiente },
       encoding: 'utf8',
     });
-    assert.deepEqual(entradas.trim().split('\n').map((l) => l.slice(l.lastIndexOf('/') + 1)).sort(),
+    const instalados = entradas.trim().split('\n');
+    assert.deepEqual(instalados.filter((l) => l.endsWith('.desktop')).map((l) => l.slice(l.lastIndexOf('/') + 1)).sort(),
       ['quorvane.pdf.desktop', 'quorvane.slide.desktop', 'quorvane.vadevira.desktop', 'quorvane.zevud.desktop']);
+    // With the icons the entries name, in the user's icon theme.
+    const icones = ['pdf', 'slide', 'vadevira', 'zevud'].flatMap((c) => ['32x32', '128x128', '256x256']
+      .map((t) => join(dados, 'icons', 'hicolor', t, 'apps', `quorvane.${c}.png`)));
+    assert.deepEqual(instalados.filter((l) => l.endsWith('.png')).sort(), icones.sort());
+    for (const i of icones) assert.ok(statSync(i).size > 0, i);
 
     const p = iniciarPrograma('teste-host', {
       argumentos: ['/docs/Petição.PDF', 'anexo.docx', 'leia.txt', '--acao=assinar', '--acao=lote'],

@@ -7,12 +7,12 @@
 // run side by side: the waits of the heartbeats overlap.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync, readdirSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readdirSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { setTimeout as esperarMs } from 'node:timers/promises';
 import { iniciarPrograma, linhaDaPagina } from './programa.js';
 import { bancada } from './slidePrograma.js';
-import { digitar, janelaDe, teclas, xdotool } from './xdotool.js';
+import { digitar, janelaDe, pedirFechamento, responderDialogoArquivo, teclas, terminar, xdotool } from './xdotool.js';
 import { capturarTela } from './captura.js';
 
 const { perfil: perfilBase, limpar } = bancada('corvalindo-queda-');
@@ -30,9 +30,9 @@ const EDITORES = [
 
 const linha = (p, marca, ms = 90000) => linhaDaPagina(p, marca, { ms });
 
-/** A profile that survives the program, with recovery copies every 5 s. */
-function perfil(codigo) {
-  const ambiente = perfilBase(codigo);
+/** A profile that survives the program, with recovery copies every 5 s; one per test and editor. */
+function perfil(nome) {
+  const ambiente = perfilBase(nome);
   mkdirSync(join(ambiente.HOME, '.corvalindo'), { recursive: true });
   writeFileSync(join(ambiente.HOME, '.corvalindo', 'recuperacao.json'), '{"local":{"ativo":true,"segundos":5}}\n');
   return ambiente;
@@ -93,6 +93,114 @@ test('kill -9 durante a edição e nova partida na hora: uma cópia por document
     }));
     await esperarMs(500);
     capturarTela('recuperacao-programas-sem-oferta.png');
+  } finally {
+    for (const p of ativos) p.encerrar('SIGKILL');
+  }
+});
+
+test('kill -9, nova partida, outro kill -9 durante a espera pela batida, nova partida: uma cópia e nenhuma oferta, nos três editores', { timeout: 400000 }, async () => {
+  const casos = EDITORES.map((e) => ({ ...e, ambiente: perfil(`${e.codigo}-duas-quedas`) }));
+  const ativos = new Set();
+  const iniciar = (c) => {
+    const p = iniciarPrograma(c.codigo, { ambiente: c.ambiente });
+    ativos.add(p);
+    p.fim.then(() => ativos.delete(p));
+    return p;
+  };
+  const matar = async (ps) => {
+    for (const p of ps) p.encerrar('SIGKILL');
+    for (const p of ps) assert.equal((await p.fim).sinal, 'SIGKILL');
+  };
+  try {
+    for (const c of casos) c.primeira = iniciar(c);
+    for (const c of casos) await linha(c.primeira, `${c.codigo}: pronto `);
+    for (const c of casos) await c.editar(await janelaDe(c.primeira));
+    await Promise.all(casos.map(async (c) => { c.antes = await esperarCopia(c.ambiente, c.codigo); }));
+    await esperarMs(5000);
+    await matar(casos.map((c) => c.primeira));
+
+    // The second start brings the draft back and waits for the dead
+    // window's heartbeat; the user goes on editing, and the window lives
+    // long enough to write its draft and a copy (every 5 s), and is killed
+    // before that heartbeat lapses.
+    for (const c of casos) c.segunda = iniciar(c);
+    await Promise.all(casos.map(async (c) => {
+      assert.ok(await c.volta(c.segunda), `${c.codigo}: o rascunho não voltou alterado`);
+    }));
+    for (const c of casos) await c.editar(await janelaDe(c.segunda));
+    await esperarMs(6000);
+    await matar(casos.map((c) => c.segunda));
+
+    for (const c of casos) {
+      c.terceira = iniciar(c);
+      c.inicio = Date.now();
+    }
+    await Promise.all(casos.map(async (c) => {
+      assert.ok(await c.volta(c.terceira), `${c.codigo}: o rascunho não voltou alterado na terceira partida`);
+      const oferta = await linha(c.terceira, 'recuperacao: oferta ', 120000);
+      assert.deepEqual(oferta, { produto: c.codigo, ids: [] }, `${c.codigo}: a barra ofereceu cópias`);
+      await esperarMs(Math.max(0, c.inicio + 35000 - Date.now()));
+      assert.deepEqual(copias(c.ambiente, c.codigo), c.antes, `${c.codigo}: a pasta deve ter só a cópia do documento`);
+    }));
+    capturarTela('recuperacao-programas-duas-quedas.png');
+  } finally {
+    for (const p of ativos) p.encerrar('SIGKILL');
+  }
+});
+
+test('kill -9, nova partida, salvar em arquivo, fechar e partir de novo: nenhuma oferta, nos três editores', { timeout: 500000 }, async () => {
+  const casos = EDITORES.map((e) => ({ ...e, ambiente: perfil(`${e.codigo}-salvo`) }));
+  const ativos = new Set();
+  const iniciar = (c) => {
+    const p = iniciarPrograma(c.codigo, { ambiente: c.ambiente });
+    ativos.add(p);
+    p.fim.then(() => ativos.delete(p));
+    return p;
+  };
+  const EXTENSOES = { zevud: 'docx', vadevira: 'xlsx', slide: 'pptx' };
+  try {
+    for (const c of casos) c.primeira = iniciar(c);
+    for (const c of casos) await linha(c.primeira, `${c.codigo}: pronto `);
+    for (const c of casos) await c.editar(await janelaDe(c.primeira));
+    await Promise.all(casos.map(async (c) => { c.antes = await esperarCopia(c.ambiente, c.codigo); }));
+    await esperarMs(5000);
+    for (const c of casos) c.primeira.encerrar('SIGKILL');
+    for (const c of casos) assert.equal((await c.primeira.fim).sinal, 'SIGKILL');
+
+    // Brought back by the draft and saved to a new file at once, while the
+    // dead window's heartbeat may still be live; then closed.
+    for (const c of casos) c.segunda = iniciar(c);
+    await Promise.all(casos.map(async (c) => {
+      assert.ok(await c.volta(c.segunda), `${c.codigo}: o rascunho não voltou alterado`);
+    }));
+    for (const c of casos) {
+      const janela = await janelaDe(c.segunda);
+      c.arquivo = join(c.ambiente.HOME, `Salvo.${EXTENSOES[c.codigo]}`);
+      await teclas('ctrl+b');
+      await responderDialogoArquivo(c.segunda, janela, c.arquivo, { tela: `recuperacao-salvar-${c.codigo}.png` });
+      const limite = Date.now() + 60000;
+      while (!(existsSync(c.arquivo) && statSync(c.arquivo).size > 0)) {
+        assert.ok(Date.now() < limite, `${c.codigo}: o arquivo não foi salvo`);
+        await esperarMs(250);
+      }
+    }
+    // The draft of the saved document reaches the disk before the window goes.
+    await esperarMs(5000);
+    for (const c of casos) {
+      pedirFechamento(c.segunda);
+      assert.deepEqual(await terminar(c.segunda), { codigo: 0, sinal: null }, `${c.codigo}: a janela salva não fechou`);
+    }
+
+    for (const c of casos) c.terceira = iniciar(c);
+    await Promise.all(casos.map(async (c) => {
+      const oferta = await linha(c.terceira, 'recuperacao: oferta ', 120000);
+      assert.deepEqual(oferta, { produto: c.codigo, ids: [] }, `${c.codigo}: a barra ofereceu a cópia de um documento já salvo`);
+      // The copy from before the save goes, whichever window drops it.
+      const limite = Date.now() + 45000;
+      while (copias(c.ambiente, c.codigo).length > 0 && Date.now() < limite) await esperarMs(500);
+      assert.deepEqual(copias(c.ambiente, c.codigo), [], `${c.codigo}: ficou a cópia de antes do arquivo salvo`);
+    }));
+    capturarTela('recuperacao-programas-salvo.png');
   } finally {
     for (const p of ativos) p.encerrar('SIGKILL');
   }

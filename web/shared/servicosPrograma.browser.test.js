@@ -309,12 +309,16 @@ test('textos da pergunta e respostas "Agora não" e "Escolher agora"', async () 
     criar();
     await relogio.avancar(9000);
     const texto = barra('padraoBar');
+    // The sign is drawn by the page, not left to a font that may lack "ⓘ".
+    const icone = document.querySelector('#padraoBar .mi-ic');
+    const sinal = { antes: getComputedStyle(icone, '::before').content, tamanho: getComputedStyle(icone).fontSize, largura: icone.getBoundingClientRect().width };
     const botoes = [...document.querySelectorAll('#padraoBar button')].map((b) => [b.dataset.pad, b.textContent]);
     clicar('#padraoBar [data-pad="escolher"]');
     await esperar(); await esperar();
-    return { texto, botoes, oculta: barra('padraoBar'), guardado: localStorage.getItem('crvl.padrao.zevud'), escolha: chamadas.find((c) => c.cmd === 'escolher_padrao')?.args, toasts };
+    return { texto, sinal, botoes, oculta: barra('padraoBar'), guardado: localStorage.getItem('crvl.padrao.zevud'), escolha: chamadas.find((c) => c.cmd === 'escolher_padrao')?.args, toasts };
   });
   assert.equal(windows.texto, 'ⓘAbrir seus documentos .docx (Word) com o Corvalindo Zevud? Assim eles ganham o ícone do Corvalindo e abrem aqui com duplo clique. O Windows pede a sua confirmação, só uma vez.Escolher agoraAgora não');
+  assert.deepEqual(windows.sinal, { antes: '"i"', tamanho: '0px', largura: 15 });
   assert.deepEqual(windows.botoes, [['escolher', 'Escolher agora'], ['depois', 'Agora não']]);
   assert.equal(windows.oculta, null);
   assert.equal(windows.guardado, hoje);

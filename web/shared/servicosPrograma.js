@@ -475,7 +475,7 @@ export class ControladorConta {
     if (!(await devePerguntarPadrao(this.produto)) || this.encerrado) return;
     const linha = linhaPadrao(this.produto);
     const el = this.barraPadrao;
-    el.innerHTML = '<span class="mi-ic" aria-hidden="true">ⓘ</span>'
+    el.innerHTML = '<span class="mi-ic mi-info" aria-hidden="true">ⓘ</span>'
       + `<span class="mt">${esc(textoPerguntaPadrao(linha, sistema()))}</span>`
       + '<button type="button" class="mb" data-pad="escolher">Escolher agora</button>'
       + '<button type="button" class="mb" data-pad="depois">Agora não</button>';

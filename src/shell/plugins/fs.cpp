@@ -217,6 +217,28 @@ constexpr std::string_view NAO_COMUM = "não é um arquivo comum (uma pasta espe
 // waits on a FIFO until someone reads it). A path the system cannot resolve
 // (links in a loop) is refused too: a replace would put a plain file where
 // the link was.
+// Where a chain of links that ends at a missing file leads: that file, when
+// its folder exists; else why it cannot be written.
+Resultado<std::string> alvo_de_ligacao(std::string caminho) {
+    for (int ligacoes = 0; ligacoes < 40; ++ligacoes) {
+        struct stat st {};
+        if (::lstat(caminho.c_str(), &st) != 0) {
+            if (errno != ENOENT) return falha(corvalindo_sistema::texto_erro_sistema(errno));
+            std::string pasta = caminhos::pasta_de(caminho);
+            if (::stat(pasta.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+                return falha("o atalho aponta para “" + caminho + "”, numa pasta que não existe");
+            return caminho;
+        }
+        if (!S_ISLNK(st.st_mode)) return caminho;
+        char alvo[PATH_MAX];
+        ssize_t n = ::readlink(caminho.c_str(), alvo, sizeof alvo - 1);
+        if (n <= 0) return falha(corvalindo_sistema::texto_erro_sistema(n < 0 ? errno : ENOENT));
+        std::string destino(alvo, static_cast<std::size_t>(n));
+        caminho = caminhos::normalizar(destino.front() == '/' ? destino : caminhos::pasta_de(caminho) + "/" + destino);
+    }
+    return falha(corvalindo_sistema::texto_erro_sistema(ELOOP));
+}
+
 Resultado<void> conferir_existente(const std::string& caminho, const std::string& pedido) {
     struct stat st {};
     if (::stat(caminho.c_str(), &st) != 0) {
@@ -376,6 +398,12 @@ Resultado<std::unique_ptr<GravacaoArquivo>> GravacaoArquivo::abrir(const std::st
         if (char* real = ::realpath(caminho.c_str(), nullptr)) {
             caminho = real;
             std::free(real);
+        } else {
+            // A link whose target is missing: the target is created, in its
+            // own folder, which must exist.
+            auto alvo = alvo_de_ligacao(caminho);
+            if (!alvo) return falha(erro_arquivo("gravar", caminho_pedido, alvo.error()));
+            caminho = *alvo;
         }
     }
     if (auto r = conferir_existente(caminho, caminho_pedido); !r) return falha(r.error());

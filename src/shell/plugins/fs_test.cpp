@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -253,10 +254,70 @@ TEST_F(Fs, GravacaoFalhaDeixaOArquivoAnteriorIntacto) {
 
 TEST_F(Fs, GravarPorAtalhoGravaODestino) {
     std::ofstream(raiz / "real.txt") << "antes";
+    stdfs::create_directories(raiz / "sub");
     stdfs::create_symlink(raiz / "real.txt", raiz / "atalho.txt");
-    ok("write_text_file", {{"path", em("atalho.txt")}, {"contents", "depois"}});
-    EXPECT_TRUE(stdfs::is_symlink(raiz / "atalho.txt"));
-    EXPECT_EQ(ler(raiz / "real.txt"), "depois");
+    stdfs::create_symlink(raiz / "sub" / "novo.txt", raiz / "pendente.txt");
+    stdfs::create_symlink("sub/relativo.txt", raiz / "relativo.txt");
+    stdfs::create_symlink(raiz / "pendente2.txt", raiz / "cadeia.txt");
+    stdfs::create_symlink(raiz / "sub" / "cadeia.txt", raiz / "pendente2.txt");
+    stdfs::create_symlink(raiz / "sumiu" / "novo.txt", raiz / "sem-pasta.txt");
+    struct Caso {
+        const char* atalho;
+        bool anexar;
+        const char* destino;  // the file that ends with the text; empty: refused
+    } casos[] = {
+        {"atalho.txt", false, "real.txt"},
+        // A link whose target is missing creates the target.
+        {"pendente.txt", false, "sub/novo.txt"},
+        {"relativo.txt", true, "sub/relativo.txt"},
+        {"cadeia.txt", false, "sub/cadeia.txt"},
+        // ...unless the target's folder is missing too.
+        {"sem-pasta.txt", false, ""},
+    };
+    for (const auto& c : casos) {
+        json a = {{"path", em(c.atalho)}, {"contents", "depois"}, {"options", {{"append", c.anexar}}}};
+        if (*c.destino) {
+            ok("write_text_file", a);
+            EXPECT_EQ(ler(raiz / c.destino), "depois") << c.atalho;
+        } else {
+            EXPECT_EQ(erro("write_text_file", a), "não foi possível gravar “" + em(c.atalho) + "”: o atalho aponta para “" +
+                                                     em("sumiu/novo.txt") + "”, numa pasta que não existe");
+            EXPECT_FALSE(stdfs::exists(raiz / "sumiu"));
+        }
+        EXPECT_TRUE(stdfs::is_symlink(raiz / c.atalho)) << c.atalho;
+    }
+}
+
+TEST_F(Fs, TemporarioQueSobrouDeOutraExecucaoSaiNaProximaGravacaoDaPasta) {
+    stdfs::create_directories(raiz / "outra");
+    auto criar = [&](const stdfs::path& p, bool velho) {
+        std::ofstream(p) << "meio arquivo";
+        if (velho) stdfs::last_write_time(p, stdfs::file_time_type::clock::now() - std::chrono::hours(2));
+    };
+    struct Caso {
+        stdfs::path caminho;
+        bool velho;
+        bool fica;
+    } casos[] = {
+        {raiz / ".peticao.docx.0123456789ab.tmp", true, false},
+        {raiz / ".Planilha 1.xlsx.a1b2c3d4e5f6.tmp", true, false},
+        // Written since this process started: may be a write under way.
+        {raiz / ".parecer.docx.0123456789ab.tmp", false, true},
+        // Not ours: another shape of name, or another folder.
+        {raiz / ".peticao.docx.tmp", true, true},
+        {raiz / "peticao.docx.0123456789ab.tmp", true, true},
+        {raiz / ".peticao.docx.0123456789AB.tmp", true, true},
+        {raiz / "outra" / ".peticao.docx.0123456789ab.tmp", true, true},
+    };
+    for (const auto& c : casos) criar(c.caminho, c.velho);
+    // A link or a folder of that shape stays too.
+    stdfs::create_symlink(raiz / "outra", raiz / ".ligacao.0123456789ab.tmp");
+    stdfs::create_directory(raiz / ".pasta.0123456789ab.tmp");
+    ok("write_text_file", {{"path", em("novo.txt")}, {"contents", "x"}});
+    for (const auto& c : casos) EXPECT_EQ(stdfs::exists(c.caminho), c.fica) << c.caminho;
+    EXPECT_TRUE(stdfs::is_symlink(raiz / ".ligacao.0123456789ab.tmp"));
+    EXPECT_TRUE(stdfs::is_directory(raiz / ".pasta.0123456789ab.tmp"));
+    EXPECT_EQ(ler(raiz / "novo.txt"), "x");
 }
 
 TEST_F(Fs, DadosDaSuiteNaPastaPessoalSaoPrivados) {

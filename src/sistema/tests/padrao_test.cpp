@@ -67,6 +67,33 @@ TEST(Padrao, InstalarEntrada) {
     EXPECT_EQ(arquivos, 2);  // the two entries, no temporary file left
 }
 
+TEST(Padrao, InstalarIcones) {
+    fs::path origem = xdg->caminho() / "icones-pdf";
+    const std::pair<const char*, const char*> tamanhos[] = {
+        {"32x32.png", "32x32"}, {"128x128.png", "128x128"}, {"128x128@2x.png", "256x256"}};
+    for (const auto& [arquivo, pasta] : tamanhos) apoio::gravar(origem / arquivo, std::string("png ") + pasta);
+    auto instalados = instalar_icones("pdf", origem);
+    ASSERT_TRUE(instalados) << instalados.error();
+    ASSERT_EQ(instalados->size(), 3u);
+    for (const auto& [arquivo, pasta] : tamanhos) {
+        // Where the icon theme looks for the name the entry gives (Icon=quorvane.pdf).
+        fs::path destino = xdg->caminho() / "dados" / "icons" / "hicolor" / pasta / "apps" / "quorvane.pdf.png";
+        EXPECT_EQ(apoio::ler(destino), std::string("png ") + pasta) << pasta;
+        EXPECT_EQ(fs::status(destino).permissions(), fs::perms(0644)) << pasta;
+    }
+    EXPECT_NE(conteudo_desktop("pdf", "/bin/true")->find("\nIcon=quorvane.pdf\n"), std::string::npos);
+    fs::path grande = xdg->caminho() / "dados" / "icons" / "hicolor" / "256x256" / "apps" / "quorvane.pdf.png";
+    auto antes = fs::last_write_time(grande);
+    ASSERT_TRUE(instalar_icones("pdf", origem));
+    EXPECT_EQ(fs::last_write_time(grande), antes);
+    // Refusals.
+    fs::remove(origem / "128x128.png");
+    auto falta = instalar_icones("pdf", origem);
+    ASSERT_FALSE(falta);
+    EXPECT_EQ(falta.error(), "ícone não encontrado: " + (origem / "128x128.png").string());
+    EXPECT_FALSE(instalar_icones("texto", origem));
+}
+
 TEST(Padrao, EntradasDesktop) {
     ASSERT_EQ(programas_desktop().size(), 4u);
     for (const auto& programa : programas_desktop()) {

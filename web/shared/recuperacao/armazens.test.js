@@ -161,6 +161,15 @@ test('registros em pasta: duas janelas mudam cada uma a sua entrada sem apagar a
   delete r[ID2];
   await b.gravar(r);
   assert.deepEqual(await a.ler(), { [ID]: 100 });
+  // A window waiting to take another id says which in its entry; a value
+  // naming no valid id is not a heartbeat.
+  await b.gravar({ ...(await b.ler()), [ID2]: { em: 300, toma: ID } });
+  assert.equal(await readFile(join(vivos, `${ID2}.txt`), 'utf8'), `300 ${ID}`);
+  assert.deepEqual(await a.ler(), { [ID]: 100, [ID2]: { em: 300, toma: ID } });
+  await b.gravar({ [ID]: 100, [ID2]: 310 });
+  assert.deepEqual(await a.ler(), { [ID]: 100, [ID2]: 310 });
+  await writeFile(join(vivos, `${ID2}.txt`), '320 ../fora');
+  assert.deepEqual(await a.ler(), { [ID]: 100 });
   const pend = registroEmPasta(fsNode(), join(pasta, 'pendentes'), { comValor: false });
   assert.deepEqual(await pend.ler(), []);
   await pend.gravar([ID, '../../fora']);

@@ -83,9 +83,9 @@ async function iniciar(opcoes) {
   await p.evaluate(async (o) => { iniciar(o); await demo.servico.contexto.localPronto(); }, opcoes);
 }
 
-const copia = (pasta, id, nome, gravadoEm) => ({
+const copia = (pasta, id, nome, gravadoEm, extra = {}) => ({
   [`${pasta}/${id}.json`]: JSON.stringify({ texto: nome }),
-  [`${pasta}/${id}.meta.json`]: JSON.stringify({ v: 1, id, produto: 'zevud', nome, criadoEm: gravadoEm, gravadoEm, tamanho: 10, versao: '' }),
+  [`${pasta}/${id}.meta.json`]: JSON.stringify({ v: 1, id, produto: 'zevud', nome, criadoEm: gravadoEm, gravadoEm, tamanho: 10, versao: '', ...extra }),
 });
 
 async function abrirOpcoes() {
@@ -117,7 +117,7 @@ test('cópia local em arquivos: dados, registro e batida na pasta do produto, se
   assert.deepEqual(nomes, ['ID.json', 'ID.meta.json', 'vivos/ID.txt']);
 });
 
-test('partida: cópia só na nuvem e recente fica fora da barra mas aparece na lista', async () => {
+test('partida: cópia só na nuvem e recente, ou de um arquivo salvo depois dela, fica fora da barra mas aparece na lista', async () => {
   const agora = Date.now();
   await iniciar({
     pastasIniciais: ['/home/ana/Dropbox'],
@@ -126,15 +126,20 @@ test('partida: cópia só na nuvem e recente fica fora da barra mas aparece na l
       ...copia(LOCAL, 'aaaaaaaa-00000001', 'Local antiga', agora - 3600000),
       ...copia(NUVEM, 'aaaaaaaa-00000002', 'Nuvem recente', agora - 5 * 60000),
       ...copia(NUVEM, 'aaaaaaaa-00000003', 'Nuvem antiga', agora - 2 * 3600000),
+      // Its file was written (now) after the copy; the other's file is gone.
+      ...copia(LOCAL, 'aaaaaaaa-00000004', 'Contrato salvo depois', agora - 4 * 3600000, { caminho: '/home/ana/Contrato.docx' }),
+      '/home/ana/Contrato.docx': 'PK',
+      ...copia(LOCAL, 'aaaaaaaa-00000005', 'Parecer sem arquivo', agora - 5 * 3600000, { caminho: '/home/ana/Parecer.docx' }),
     },
   });
   await p.waitForSelector('#recBar', { timeout: 8000 });
-  assert.match(await p.$eval('#recBar .mt', (e) => e.textContent), /anterior: “Local antiga”, “Nuvem antiga”\.$/);
+  assert.match(await p.$eval('#recBar .mt', (e) => e.textContent), /anterior: “Local antiga”, “Nuvem antiga”, “Parecer sem arquivo”\.$/);
   await p.click('#recBar [data-recbar=recuperar]');
   await p.waitForSelector('.rec-janela .rec-item');
   const linhas = await p.$$eval('.rec-janela .rec-item', (els) => els.map((e) =>
     `${e.querySelector('.rec-nome').textContent} | ${e.querySelector('.rec-info').textContent.split(' · ').at(-1)}`));
-  assert.deepEqual(linhas, ['Nuvem recente | Pasta de nuvem', 'Local antiga | Este computador', 'Nuvem antiga | Pasta de nuvem']);
+  assert.deepEqual(linhas, ['Nuvem recente | Pasta de nuvem', 'Local antiga | Este computador', 'Nuvem antiga | Pasta de nuvem',
+    'Contrato salvo depois | Este computador', 'Parecer sem arquivo | Este computador']);
   assert.deepEqual(await p.$$eval('.rec-janela .rec-acoes button', (b) => b.map((x) => x.textContent)),
     ['Excluir todos', 'Abrir pasta', 'Abrir pasta da nuvem']);
   await p.click('.rec-janela [data-rec=pasta-nuvem]');
@@ -149,7 +154,7 @@ test('partida: cópia só na nuvem e recente fica fora da barra mas aparece na l
   // Deleting a copy that is also in the cloud says so, and removes both files.
   await p.click('.rec-janela .rec-item:nth-child(1) [data-rec=excluir]');
   assert.match(await responder('excluir'), /nenhum arquivo salvo\. A cópia na pasta de nuvem também será apagada\.$/);
-  await p.waitForFunction(() => document.querySelectorAll('.rec-janela .rec-item').length === 2);
+  await p.waitForFunction(() => document.querySelectorAll('.rec-janela .rec-item').length === 4);
   assert.equal(await p.evaluate((c) => arquivos.has(c), `${NUVEM}/aaaaaaaa-00000002.json`), false);
   await p.keyboard.press('Escape');
   await p.waitForFunction(() => !document.querySelector('.rec-janela'));
@@ -281,8 +286,12 @@ test('partida logo depois de uma queda, com o rascunho da janela que caiu: o id 
     return ctl.id;
   }, morto);
   await p.fill('#doc', 'Texto do rascunho, revisto');
-  // While the dead window's heartbeat is live the copy goes under the window's own id.
-  await p.waitForFunction((c) => arquivos.has(c), `${LOCAL}/${proprio}.meta.json`, { timeout: 15000 });
+  // While the dead window's heartbeat is live this window's heartbeat names
+  // the id it waits for, and nothing is copied under another id.
+  await p.waitForFunction(([c, id]) => arquivos.get(c)?.texto.endsWith(` ${id}`), [`${LOCAL}/vivos/${proprio}.txt`, morto], { timeout: 15000 });
+  assert.equal(await p.evaluate(() => demo.servico.contexto.controlador.idSessao()), morto);
+  await p.waitForTimeout(6000);
+  assert.equal(await p.evaluate((c) => arquivos.has(c), `${LOCAL}/${proprio}.meta.json`), false, 'cópia com o id próprio durante a espera');
   assert.equal(await p.evaluate(() => window.tomou), true);
   await p.evaluate(() => demo.servico.iniciado);
   assert.equal(await p.$('#recBar'), null, 'a barra ofereceu o documento que está na tela');

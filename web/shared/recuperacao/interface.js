@@ -39,7 +39,7 @@ function ligarGancho(ctl) {
     salvou: () => { ctl.salvou(); },
     guardar: () => { ctl.flush(true); },
     substituido: () => { ctl.substituido(); },
-    idSessao: () => ctl.id,
+    idSessao: () => ctl.idSessao(),
     usarSessao: (id) => { ctl.usarSessao(id); },
   });
 }
@@ -161,6 +161,7 @@ export function criarRecuperacao(descritor, ambiente = {}) {
     nuvem,
     config: () => ctx.cfg,
     aviso: toast,
+    modificado: desktop ? async (c) => (await carregarFachada()).sistemaNativo.modificado(c) : undefined,
     batidas: desktop ? adiado('batidas') : registroLocal(amb.armazenamento, `recuperacao.vivos.${produto}`, {}),
     pendencias: desktop ? adiado('pendencias') : registroLocal(amb.armazenamento, `recuperacao.pendentes.${produto}`, []),
     relogio: amb.relogio,
@@ -434,7 +435,9 @@ async function listarOferta(ctx) {
     // This window's own copies, the one it took over from a restored draft too.
     if (id === ctl.id || ctl.proprios.has(id)) continue;
     if (id in vivas) retidos.push(vivas[id] + BATIDA_VIVA + 1000);
-    else if (!(i.origem === 'nuvem' && agora - i.meta.gravadoEm < NUVEM_RECENTE_MS)) ofertas.push(i);
+    else if (i.origem === 'nuvem' && agora - i.meta.gravadoEm < NUVEM_RECENTE_MS) continue;
+    // A copy of a file saved after it holds nothing the file lacks.
+    else if (!(await ctl.salvaDepois(i.meta))) ofertas.push(i);
   }
   return { ofertas, retidos };
 }

@@ -246,11 +246,23 @@ export const relogioPadrao = Object.freeze({
 
 const nada = () => {};
 
+/** The time of a heartbeat entry (a number, or {em, toma}). */
+export function batidaEm(b) {
+  if (finito(b)) return b;
+  return b !== null && typeof b === 'object' && finito(b.em) ? b.em : NaN;
+}
+
+/** The id a heartbeat entry waits to take, or null. */
+export function tomadoPor(b) {
+  return b !== null && typeof b === 'object' && idValido(b.toma) ? b.toma : null;
+}
+
 /**
  * One per page. Options: produto, versao(), obterSnapshot(), nomeDocumento(),
  * caminhoOriginal(), alterado(), temConteudo(), local(), nuvem(), config(),
  * aviso(texto), batidas {ler, gravar}, pendencias {ler, gravar}, and
- * optionally relogio {agora, definir, cancelar, repetir, parar}. The record
+ * optionally modificado(caminho) (a file's modification time in ms, or
+ * null) and relogio {agora, definir, cancelar, repetir, parar}. The record
  * operations may answer plain values or promises.
  */
 export class ControladorRecuperacao {
@@ -280,6 +292,17 @@ export class ControladorRecuperacao {
     // The last `usarSessao`, settled once its id is taken (and its copy
     // rewritten) or given up.
     this.sessao = Promise.resolve(false);
+    // The id of a restored draft while its window's heartbeat is waited for.
+    this.espera = null;
+  }
+
+  /**
+   * The id the document on screen goes by: the one waited for while a
+   * restored draft waits, so a crash during the wait leaves the draft
+   * pointing at the copy it came from and at no other.
+   */
+  idSessao() {
+    return this.espera ?? this.id;
   }
 
   trocarId(id) {
@@ -353,6 +376,15 @@ export class ControladorRecuperacao {
     }
     const cfg = this.cfg();
     if (!cfg.local.ativo && !cfg.nuvem.ativo) return;
+    // Waiting for a restored draft's id: the copy is written under that id
+    // once it is taken, or under the window's own when it is given up.
+    // Only a write that must happen now (the document is about to go) goes
+    // under the own id, and is moved to the taken id afterwards.
+    if (this.espera !== null && !imediato) {
+      this.sujo = true;
+      this.cancelarTimer();
+      return;
+    }
     const { id, criadoEm } = this;
     const geracao = this.geracaoSalva;
     this.sujo = false;
@@ -459,6 +491,7 @@ export class ControladorRecuperacao {
     this.pendenteDesde = 0;
     const velho = this.id;
     const agora = this.relogio.agora();
+    this.espera = null;
     this.trocarId(novoIdRecuperacao(agora));
     this.criadoEm = agora;
     this.encerrarBatida(velho);
@@ -466,12 +499,15 @@ export class ControladorRecuperacao {
   }
 
   /**
-   * Continue under an earlier id (a restored draft). An id whose heartbeat
-   * is live is waited for, up to the 30 s a heartbeat lives: the window of
+   * Continue under an earlier id (a restored draft). An id in use by a live
+   * window (its own heartbeat, or another window's heartbeat that is waiting
+   * for it) is waited for, up to the 30 s a heartbeat lives: the window of
    * a program killed a moment ago beats no more and its id is taken once
    * the beat lapses; a window really open keeps beating and keeps its id.
-   * A document replaced or restored meanwhile ends the wait. Answers
-   * whether the id was taken.
+   * While it waits this window's heartbeat records the id as its own to
+   * take and the draft is written under it, so a crash during the wait
+   * leaves one id to take. A document replaced or restored meanwhile ends
+   * the wait. Answers whether the id was taken.
    */
   usarSessao(id) {
     this.sessao = this.esperarSessao(id).catch(() => false);
@@ -483,44 +519,107 @@ export class ControladorRecuperacao {
     const velho = this.id;
     const geracao = this.geracaoSalva;
     const limite = this.relogio.agora() + BATIDA_VIVA + BATIDA_FOLGA;
-    for (;;) {
-      const passo = await this.mudarBatidas(async () => {
-        if (this.id !== velho) return { tomou: false };
-        const agora = this.relogio.agora();
-        const rec = await this.lerBatidas();
-        const batida = rec[id];
-        if (batida !== undefined && Math.abs(agora - batida) <= BATIDA_VIVA) {
-          if (agora >= limite) return { tomou: false };
-          return { ate: Math.min(limite, batida + BATIDA_VIVA + BATIDA_FOLGA) };
+    this.espera = id;
+    let tomou = false;
+    try {
+      for (;;) {
+        const passo = await this.mudarBatidas(async () => {
+          if (this.id !== velho || this.espera !== id) return { tomou: false };
+          const agora = this.relogio.agora();
+          const rec = await this.lerBatidas();
+          const ate = this.usoVivo(rec, id, agora, velho);
+          if (ate !== null) {
+            if (agora >= limite) return { tomou: false };
+            if (tomadoPor(rec[velho]) !== id) {
+              rec[velho] = { em: agora, toma: id };
+              await this.gravarBatidas(rec);
+            }
+            return { ate: Math.min(limite, ate + BATIDA_VIVA + BATIDA_FOLGA) };
+          }
+          this.espera = null;
+          this.trocarId(id);
+          delete rec[velho];
+          rec[id] = agora;
+          await this.gravarBatidas(rec);
+          return { tomou: true };
+        });
+        if (passo.ate === undefined) {
+          tomou = passo.tomou;
+          break;
         }
-        this.trocarId(id);
-        delete rec[velho];
-        rec[id] = agora;
-        await this.gravarBatidas(rec);
-        return { tomou: true };
-      });
-      if (passo.ate === undefined) {
-        if (passo.tomou) await this.depoisDeTomar(id, velho, geracao);
-        return passo.tomou;
+        await new Promise((ok) => this.relogio.definir(ok, Math.max(0, passo.ate - this.relogio.agora())));
       }
-      await new Promise((ok) => this.relogio.definir(ok, Math.max(0, passo.ate - this.relogio.agora())));
+    } finally {
+      if (this.espera === id) {
+        // Given up: the window goes on under its own id, and its heartbeat
+        // says so.
+        this.espera = null;
+        if (this.id === velho) this.batidaAgora();
+      }
     }
+    if (tomou) await this.depoisDeTomar(id, velho, geracao);
+    else if (this.sujo && this.id === velho) this.gravarAgora(false);
+    return tomou;
+  }
+
+  /**
+   * When `id` is in use by a live window other than this one: the time of
+   * the latest heartbeat that holds it (its own, or that of an older window
+   * waiting for it: ids begin with their creation time, and of two windows
+   * waiting for one id the younger gives way); else null.
+   */
+  usoVivo(rec, id, agora, proprio) {
+    let ate = null;
+    for (const [k, v] of Object.entries(rec)) {
+      if (this.proprios.has(k) && k !== id) continue;
+      if (k !== id && (tomadoPor(v) !== id || !(k < proprio))) continue;
+      const em = batidaEm(v);
+      if (Math.abs(agora - em) <= BATIDA_VIVA) ate = Math.max(ate ?? em, em);
+    }
+    return ate;
   }
 
   // The copies after a wait: one saved to a file meanwhile leaves nothing
-  // to recover, so the taken id's older copy goes; a copy written under the
-  // window's own id meanwhile is written again under the taken id, then
-  // removed. One copy per document either way.
+  // to recover, so the taken id's older copy goes; so does one older than
+  // the document's file when the document on screen has no changes (saved
+  // by a window that went away before it could take the id). Changes made
+  // meanwhile are written under the taken id, and a copy written under the
+  // window's own id meanwhile is removed. One copy per document either way.
   async depoisDeTomar(id, velho, geracao) {
     if (geracao !== this.geracaoSalva) this.apagarCopia(id);
-    if (this.gravados.has(velho)) {
+    else if (!this.editorComMudancas()) this.enfileirar(() => this.apagarSeSalvaDepois(id));
+    if (this.gravados.has(velho) || this.sujo) {
       this.cancelarTimer();
       this.gravarAgora(false);
       this.enfileirar(async () => {
-        if (this.gravados.has(id)) await this.removerCopia(velho);
+        if (this.gravados.has(velho) && this.gravados.has(id)) await this.removerCopia(velho);
       });
     }
     await this.ocioso();
+  }
+
+  /** Removes the local copy `id` when the document's file was written after it. */
+  async apagarSeSalvaDepois(id) {
+    let caminho;
+    try { caminho = this.op.caminhoOriginal?.(); } catch { return; }
+    const local = this.op.local?.() ?? null;
+    if (typeof caminho !== 'string' || caminho === '' || !local) return;
+    try {
+      const { metas } = await local.listar();
+      const meta = metas.find((m) => m.id === id);
+      if (meta && await this.salvaDepois(meta, caminho)) await this.removerCopia(id);
+    } catch { /* the copy stays listed */ }
+  }
+
+  /** True when the file `caminho` (the copy's own by default) was written at or after the copy. */
+  async salvaDepois(meta, caminho = meta.caminho) {
+    if (typeof caminho !== 'string' || caminho === '' || !this.op.modificado) return false;
+    try {
+      const quando = await this.op.modificado(caminho);
+      return finito(quando) && quando >= meta.gravadoEm;
+    } catch {
+      return false;
+    }
   }
 
   /** Continue under the id of a copy that was just restored. */
@@ -528,6 +627,7 @@ export class ControladorRecuperacao {
     this.cancelarTimer();
     this.sujo = true;
     const velho = this.id;
+    this.espera = null;
     this.trocarId(meta.id);
     this.criadoEm = finito(meta.criadoEm) ? meta.criadoEm : this.relogio.agora();
     this.pendenteDesde = 0;
@@ -694,12 +794,17 @@ export class ControladorRecuperacao {
     }
   }
 
+  // A heartbeat is the time of the beat, or {em, toma} for a window that
+  // waits to take the id `toma`.
   async lerBatidas() {
     try {
       const v = await this.op.batidas?.ler();
       const r = {};
       if (v && typeof v === 'object' && !Array.isArray(v)) {
-        for (const [id, ms] of Object.entries(v)) if (idValido(id) && finito(ms)) r[id] = ms;
+        for (const [id, b] of Object.entries(v)) {
+          if (!idValido(id) || !finito(batidaEm(b))) continue;
+          r[id] = finito(b) ? b : (idValido(b.toma) ? { em: b.em, toma: b.toma } : b.em);
+        }
       }
       return r;
     } catch {
@@ -717,24 +822,34 @@ export class ControladorRecuperacao {
     return r;
   }
 
-  /** Ids whose heartbeat lies within 30 s of now, in either direction. */
-  async lerVivos() {
+  /**
+   * The ids in use by live windows, {id: milliseconds of the last
+   * heartbeat}: those whose heartbeat lies within 30 s of now, in either
+   * direction, and those a live window waits to take.
+   */
+  async lerVivas() {
     const agora = this.relogio.agora();
     const rec = await this.lerBatidas();
-    return Object.keys(rec).filter((id) => Math.abs(agora - rec[id]) <= BATIDA_VIVA);
+    const vivas = {};
+    for (const [id, b] of Object.entries(rec)) {
+      const em = batidaEm(b);
+      if (Math.abs(agora - em) > BATIDA_VIVA) continue;
+      for (const k of [id, tomadoPor(b)]) if (k && !(vivas[k] >= em)) vivas[k] = em;
+    }
+    return vivas;
+  }
+
+  async lerVivos() {
+    return Object.keys(await this.lerVivas());
   }
 
   idsVivos() {
     return this.mudarBatidas(() => this.lerVivos());
   }
 
-  /** The live heartbeats, {id: milliseconds of the last one}. */
+  /** The live heartbeats, {id: milliseconds of the last one}, ids waited for too. */
   batidasVivas() {
-    return this.mudarBatidas(async () => {
-      const agora = this.relogio.agora();
-      const rec = await this.lerBatidas();
-      return Object.fromEntries(Object.entries(rec).filter(([, ms]) => Math.abs(agora - ms) <= BATIDA_VIVA));
-    });
+    return this.mudarBatidas(() => this.lerVivas());
   }
 
   batidaAgora() {
@@ -742,8 +857,8 @@ export class ControladorRecuperacao {
     return this.mudarBatidas(async () => {
       const agora = this.relogio.agora();
       const rec = await this.lerBatidas();
-      for (const k of Object.keys(rec)) if (agora - rec[k] > BATIDA_DESCARTE) delete rec[k];
-      rec[id] = agora;
+      for (const k of Object.keys(rec)) if (agora - batidaEm(rec[k]) > BATIDA_DESCARTE) delete rec[k];
+      rec[id] = this.espera !== null && this.id === id ? { em: agora, toma: this.espera } : agora;
       await this.gravarBatidas(rec);
     });
   }

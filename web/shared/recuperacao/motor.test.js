@@ -4,19 +4,23 @@ import {
   ControladorRecuperacao, AVISOS, LIMITE_TEXTO, idValido, juntar, normalizarConfig, normalizarMeta,
   novoIdRecuperacao, partirTexto, serializarCooperativo, carregarConfig, gravarConfig, gravarEmPartes,
 } from './motor.js';
-import { armazemMemoria, registro, relogioFalso } from '../../../tests/apoio/recuperacao/testeApoio.js';
+import { registroEmPasta } from './sistema.js';
+import { armazemMemoria, fsNode, registro, relogioFalso } from '../../../tests/apoio/recuperacao/testeApoio.js';
+import { mkdtemp } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 
 const S = 1000;
 
 /** A controller over in-memory stores and a fake clock, with an editor that has changes. */
-function montar({ segundos = 20, nuvem = false, doc = { texto: 'Petição inicial' } } = {}) {
-  const relogio = relogioFalso();
-  const local = armazemMemoria('local');
+function montar({
+  segundos = 20, nuvem = false, doc = { texto: 'Petição inicial' },
+  relogio = relogioFalso(), local = armazemMemoria('local'), batidas = registro({}), modificado,
+} = {}) {
   const remota = armazemMemoria('nuvem');
   const editor = { alterado: true, conteudo: true, doc, nome: 'Contestação.docx', caminho: '' };
   const avisos = [];
   const cfg = normalizarConfig({ local: { segundos }, nuvem: nuvem ? { ativo: true, pasta: '/nuvem' } : {} });
-  const batidas = registro({});
   const pendencias = registro([]);
   const ctl = new ControladorRecuperacao({
     produto: 'zevud',
@@ -32,6 +36,7 @@ function montar({ segundos = 20, nuvem = false, doc = { texto: 'Petição inicia
     aviso: (t) => avisos.push(t),
     batidas,
     pendencias,
+    modificado,
     relogio,
   });
   return { ctl, relogio, local, remota, editor, avisos, cfg, batidas, pendencias };
@@ -427,8 +432,11 @@ test('usarSessao: uma batida viva é esperada até vencer; a janela que segue ba
 test('usarSessao depois de esperar: uma cópia por documento', async () => {
   const outro = 'dddddddd-00000010';
   const casos = [
-    // A copy written under the window's own id while waiting goes under the taken id.
+    // Changes while waiting are written under the taken id once it is taken.
     ['gravada durante a espera', null, [outro], 'Petição inicial, revista'],
+    // A write that cannot wait (the document is about to go) goes under the
+    // own id and moves to the taken id afterwards.
+    ['gravação imediata durante a espera', 'imediata', [outro], 'Petição inicial, revista'],
     // Saved to a file while waiting: the older copy of the taken id goes too.
     ['salvo durante a espera', 'salvou', [], null],
   ];
@@ -439,11 +447,14 @@ test('usarSessao depois de esperar: uma cópia por documento', async () => {
     const proprio = ctl.id;
     const feito = ctl.usarSessao(outro);
     await pausa();
+    assert.equal(ctl.idSessao(), outro, `${nome}: o rascunho segue com o id esperado`);
     editor.doc = { texto: 'Petição inicial, revista' };
     ctl.alterou();
     await relogio.avancar(6 * S);
+    if (enquanto === 'imediata') await ctl.flush(true);
     await ctl.ocioso();
-    assert.ok(local.copias.has(proprio), `${nome}: a cópia do id próprio foi gravada`);
+    assert.equal(local.copias.has(proprio), enquanto === 'imediata', `${nome}: cópia com o id próprio durante a espera`);
+    assert.equal(JSON.parse(local.copias.get(outro).texto).texto, 'Petição inicial', `${nome}: a cópia esperada fica como estava`);
     if (enquanto === 'salvou') {
       editor.alterado = false;
       ctl.salvou();
@@ -453,6 +464,113 @@ test('usarSessao depois de esperar: uma cópia por documento', async () => {
     await ctl.ocioso();
     assert.deepEqual([...local.copias.keys()], ficam, nome);
     if (texto) assert.deepEqual(JSON.parse(local.copias.get(outro).texto), { texto }, nome);
+  }
+});
+
+/** The clock of one window: once `morrer` is called none of its timers runs again (kill -9). */
+function relogioDaJanela(relogio) {
+  let morto = false;
+  const vivo = (fn) => () => { if (!morto) fn(); };
+  return {
+    ...relogio,
+    definir: (fn, ms) => relogio.definir(vivo(fn), ms),
+    repetir: (fn, ms) => relogio.repetir(vivo(fn), ms),
+    morrer() { morto = true; },
+  };
+}
+
+test('quedas seguidas durante a espera pela batida: o id do rascunho passa adiante, uma cópia por documento', async () => {
+  const casos = [
+    // [name, whether the waiting window dies]
+    ['a janela que esperava caiu: a terceira toma o id quando a batida dela vence', true],
+    ['a janela que esperava segue viva: a terceira desiste e fica com o seu', false],
+  ];
+  for (const [nome, cai] of casos) {
+    const relogio = relogioFalso();
+    const local = armazemMemoria('local');
+    // Each window keeps its heartbeat in its own file of one folder, as the programs do.
+    const vivos = join(await mkdtemp(join(tmpdir(), 'rec-vivos-')), 'vivos');
+    const batidas = () => registroEmPasta(fsNode(), vivos, { comValor: true });
+    const lidas = () => batidas().ler();
+    const janela = () => {
+      const r = relogioDaJanela(relogio);
+      const j = montar({ segundos: 5, relogio: r, local, batidas: batidas() });
+      j.ctl.iniciarRotinas();
+      return { ...j, morrer: () => r.morrer() };
+    };
+    // Lets each window's heartbeat work reach the folder.
+    const assentar = (...js) => Promise.all(js.map((j) => j.ctl.batidasVivas()));
+    // The first window writes its copy and dies.
+    const a = janela();
+    a.ctl.alterou();
+    await relogio.avancar(6 * S);
+    await a.ctl.ocioso();
+    a.morrer();
+    const id = a.ctl.idSessao();
+    assert.deepEqual([...local.copias.keys()], [id], nome);
+    // The second restores the draft and waits for the dead window's beat.
+    await relogio.avancar(2 * S);
+    const b = janela();
+    b.ctl.usarSessao(id);
+    await relogio.avancar(1 * S);
+    await assentar(b);
+    assert.equal(b.ctl.idSessao(), id, `${nome}: o rascunho da segunda guarda o id esperado`);
+    assert.equal((await lidas())[b.ctl.id]?.toma, id, `${nome}: a batida da segunda diz o id que espera`);
+    b.editor.doc = { texto: 'Petição inicial, revista' };
+    b.ctl.alterou();
+    await relogio.avancar(7 * S);
+    await b.ctl.ocioso();
+    assert.deepEqual([...local.copias.keys()], [id], `${nome}: nada gravado sob outro id durante a espera`);
+    if (cai) b.morrer();
+    // The third starts with the draft the second left.
+    await relogio.avancar(2 * S);
+    const c = janela();
+    let tomou;
+    const feito = c.ctl.usarSessao(b.ctl.idSessao()).then((r) => { tomou = r; });
+    // The first window's beat has lapsed; the second's wait still holds the id.
+    await relogio.avancar(20 * S);
+    await assentar(b, c);
+    assert.equal(tomou, undefined, `${nome}: ainda esperando`);
+    assert.ok((await c.ctl.idsVivos()).includes(id), nome);
+    for (let i = 0; i < 15; i++) {
+      await relogio.avancar(S);
+      await assentar(b, c);
+    }
+    await feito;
+    await c.ctl.ocioso();
+    assert.equal(tomou, cai, nome);
+    if (cai) {
+      assert.equal(c.ctl.idSessao(), id, nome);
+      assert.deepEqual([...local.copias.keys()], [id], `${nome}: uma cópia`);
+    } else {
+      // The second took the id when the first's beat lapsed; the third writes under its own.
+      assert.equal(b.ctl.id, id, nome);
+      assert.notEqual(c.ctl.idSessao(), id, nome);
+    }
+    for (const j of [a, b, c]) j.ctl.pararRotinas();
+  }
+});
+
+test('id tomado de um rascunho já salvo: a cópia mais velha que o arquivo sai', async () => {
+  const outro = 'dddddddd-00000010';
+  const casos = [
+    // [name, file written (s after the copy), document changed, copy stays]
+    ['arquivo gravado depois da cópia', 30, false, false],
+    ['arquivo gravado antes da cópia', -30, false, true],
+    ['documento alterado depois de restaurado', 30, true, true],
+    ['sem data do arquivo', null, false, true],
+  ];
+  for (const [nome, depois, alterado, fica] of casos) {
+    const relogio = relogioFalso();
+    const gravadoEm = relogio.agora() - 60 * S;
+    const modificado = async () => (depois === null ? null : gravadoEm + depois * S);
+    const { ctl, local, editor } = montar({ relogio, modificado });
+    Object.assign(editor, { alterado, caminho: '/home/ana/peticao.docx' });
+    await local.gravar({ v: 1, id: outro, produto: 'zevud', gravadoEm }, '{"texto":"Petição"}');
+    assert.equal(await ctl.usarSessao(outro), true, nome);
+    await ctl.ocioso();
+    assert.equal(local.copias.has(outro), fica, nome);
+    ctl.pararRotinas();
   }
 });
 

@@ -45,11 +45,27 @@ export function criarFsNativo(host) {
   };
 }
 
+// A value of the record as its file holds it: a number, or for a heartbeat
+// of a window waiting to take another id, the number, a space and that id.
+function textoValor(v) {
+  if (v !== null && typeof v === 'object') return idValido(v.toma) ? `${v.em} ${v.toma}` : String(v.em);
+  return String(v);
+}
+
+function lerValor(texto) {
+  const [numero, toma, ...resto] = texto.trim().split(/\s+/);
+  const em = Number(numero);
+  if (numero === '' || !Number.isFinite(em) || resto.length > 0) return null;
+  if (toma === undefined) return em;
+  return idValido(toma) ? { em, toma } : null;
+}
+
 /**
  * A record of ids kept as one small file per id in `pasta` (`<id>.txt`), so
  * that several processes of one program can each change their own entry
  * without overwriting the others'. With `comValor` the record is an object
- * {id: number} (heartbeats), else a list of ids (pending deletions).
+ * {id: number or {em, toma}} (heartbeats), else a list of ids (pending
+ * deletions).
  * Writing changes only the entries that differ from the last read.
  */
 export function registroEmPasta(fs, pasta, { comValor }) {
@@ -64,8 +80,8 @@ export function registroEmPasta(fs, pasta, { comValor }) {
           if (e.pasta || !m || !idValido(m[1])) continue;
           let valor = 0;
           if (comValor) {
-            try { valor = Number((await fs.lerTexto(arquivo(m[1]))).trim()); } catch { continue; }
-            if (!Number.isFinite(valor)) continue;
+            try { valor = lerValor(await fs.lerTexto(arquivo(m[1]))); } catch { continue; }
+            if (valor === null) continue;
           }
           atual.set(m[1], valor);
         }
@@ -77,12 +93,12 @@ export function registroEmPasta(fs, pasta, { comValor }) {
       const novo = new Map(comValor ? Object.entries(valor ?? {}) : (valor ?? []).map((id) => [id, 0]));
       let criou = false;
       for (const [id, v] of novo) {
-        if (!idValido(id) || (lido.has(id) && lido.get(id) === v)) continue;
+        if (!idValido(id) || (lido.has(id) && textoValor(lido.get(id)) === textoValor(v))) continue;
         if (!criou) {
           await fs.criarPasta(pasta);
           criou = true;
         }
-        await fs.gravarTexto(arquivo(id), comValor ? String(v) : '');
+        await fs.gravarTexto(arquivo(id), comValor ? textoValor(v) : '');
       }
       for (const id of lido.keys()) {
         if (novo.has(id)) continue;

@@ -5,7 +5,8 @@
 // unsaved work by a killed process is asked about before the named file
 // replaces it, and the file then opens whole, with none of the draft. The
 // 300-page petition named on the command line takes typing on its first
-// page at once, and Ctrl+B then writes the typed text and every chapter.
+// page at once, a close asked for right after the keys waits for them, and
+// Ctrl+B then writes the typed text and every chapter.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { copyFileSync, mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
@@ -99,7 +100,7 @@ test('rascunho com alterações e um arquivo nomeado na partida: a pergunta ante
   assert.deepEqual(await terminar(q), { codigo: 0, sinal: null });
 });
 
-test('petição de 300 páginas nomeada na partida: digitar na primeira página logo que ela aparece e Ctrl+B gravam o texto e todos os capítulos', { timeout: 600000 }, async () => {
+test('petição de 300 páginas nomeada na partida: o que se digita na primeira página logo que ela aparece, com o fechamento pedido em seguida, fica no documento, e Ctrl+B grava o texto e todos os capítulos', { timeout: 600000 }, async () => {
   const arquivo = join(raiz, 'Petição longa.docx');
   writeFileSync(arquivo, await docxLongo(readFileSync(FIXTURE), 300));
   const p = iniciar('longa', arquivo);
@@ -108,6 +109,14 @@ test('petição de 300 páginas nomeada na partida: digitar na primeira página 
     assert.match(aberto.texto, /^Capítulo 1\n/);
     await janelaDe(p);
     await digitar('Urgente. ');
+    // The close reaches the page at once, the keys one at a time while it
+    // lays the pages out: the question waits for them, so none of them
+    // answers it (a space would press "Salvar").
+    pedirFechamento(p);
+    const fechar = await p.linha('caixa');
+    assert.equal(fechar.titulo, 'Fechar');
+    await esperarMs(500);
+    await teclas('Escape');
     await teclas('ctrl+b');
     await esperarMs(1500);
     // The file was not written by us: "Substituir o original".

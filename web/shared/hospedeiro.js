@@ -228,6 +228,37 @@ export const janela = {
   destruir: consulta('destroy'),
 };
 
+// The key presses this page has been handed. The web view hands a busy page
+// its keys one at a time, while a close request reaches it at once: the
+// request carries how many presses the window had passed on by then, and is
+// answered once the page has had them all, so a key typed before it goes
+// where it was typed and never to the question the close opens. Past the
+// limit the request is answered anyway (a key the window counted may never
+// come, typed while the page was loading).
+const ESPERA_MAXIMA_TECLAS_MS = 3000;
+let teclasRecebidas = 0;
+let aoReceberTecla = null;
+if (typeof window !== 'undefined' && typeof window.addEventListener === 'function') {
+  window.addEventListener('keydown', () => {
+    teclasRecebidas++;
+    aoReceberTecla?.();
+  }, true);
+}
+
+function teclasPassadas(total) {
+  if (!(Number.isSafeInteger(total) && total > teclasRecebidas)) return Promise.resolve();
+  return new Promise((pronto) => {
+    const fim = () => {
+      clearTimeout(relogio);
+      aoReceberTecla = null;
+      pronto();
+    };
+    const relogio = setTimeout(fim, ESPERA_MAXIMA_TECLAS_MS);
+    // The last key's own handling (its text, its input events) ends first.
+    aoReceberTecla = () => { if (teclasRecebidas >= total) setTimeout(fim, 0); };
+  });
+}
+
 /** The event the host sends when the user asks to close window "main". */
 export const EVENTO_PEDIDO_FECHAMENTO = 'janela:pedido-fechamento';
 
@@ -246,11 +277,12 @@ export const EVENTO_PEDIDO_FECHAMENTO = 'janela:pedido-fechamento';
 export async function aoPedirFechamento(fn) {
   if (typeof fn !== 'function') throw new TypeError('aoPedirFechamento precisa de uma função');
   let emCurso = false;
-  return ouvir(EVENTO_PEDIDO_FECHAMENTO, async () => {
+  return ouvir(EVENTO_PEDIDO_FECHAMENTO, async ({ payload }) => {
     if (emCurso) return;
     emCurso = true;
     let segurado = false;
     try {
+      await teclasPassadas(payload?.teclas);
       await fn({ segurar: () => { segurado = true; } });
     } catch (e) {
       segurado = true;

@@ -13,6 +13,7 @@
 #include <webkit2/webkit2.h>
 
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cerrno>
 #include <cstdlib>
@@ -446,6 +447,7 @@ private:
         gtk_container_add(GTK_CONTAINER(m_janela), GTK_WIDGET(m_view));
         g_signal_connect(m_janela, "destroy", G_CALLBACK(&Execucao::ao_destruir), this);
         g_signal_connect(m_janela, "delete-event", G_CALLBACK(&Execucao::ao_pedir_fechamento), this);
+        g_signal_connect(m_janela, "key-press-event", G_CALLBACK(&Execucao::ao_passar_tecla), this);
         if (cj.maximizada) gtk_window_maximize(w);
         if (cj.tela_cheia) gtk_window_fullscreen(w);
 
@@ -506,12 +508,22 @@ private:
         return TRUE;
     }
 
+    // Counts the key presses the window passes on to the web view. The web
+    // view hands a busy page its keys one at a time, so a close request,
+    // which reaches the page at once, can arrive before keys typed earlier:
+    // it carries this count, and the page answers it once it has seen them.
+    static gboolean ao_passar_tecla(GtkWidget*, GdkEventKey*, gpointer d) {
+        static_cast<Execucao*>(d)->m_teclas++;
+        return FALSE;
+    }
+
     // Sends the close request to the page. The script's completion is the
     // page's answer: it ran, so the page took the event and decides.
     void avisar_fechamento() {
         if (!m_view) return;
         std::string script = "window.__corvalindo__&&window.__corvalindo__.__receber(" +
-                             json_seguro(std::string(EVENTO_PEDIDO_FECHAMENTO)) + ",null)";
+                             json_seguro(std::string(EVENTO_PEDIDO_FECHAMENTO)) + ",{\"teclas\":" +
+                             std::to_string(m_teclas) + "})";
         webkit_web_view_evaluate_javascript(
             m_view, script.c_str(), -1, nullptr, nullptr, nullptr,
             [](GObject* origem, GAsyncResult* resultado, gpointer d) {
@@ -543,6 +555,7 @@ private:
             self->m_ouvintes->limpar();
             self->m_guarda.nova_pagina();
             self->m_gravacoes.clear();
+            self->m_teclas = 0;
             // The window shows only the program's own pages. A page that
             // sent the top frame elsewhere (about:blank, a blob: address)
             // would leave a blank window that refuses every command.
@@ -579,6 +592,7 @@ private:
         self->m_ouvintes->limpar();
         self->m_guarda.nova_pagina();
         self->m_gravacoes.clear();
+        self->m_teclas = 0;
         if (motivo == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
         gint64 agora = g_get_monotonic_time();
         if (self->m_ultima_recarga != 0 && agora - self->m_ultima_recarga < INTERVALO_MINIMO_RECARGA) return;
@@ -877,6 +891,8 @@ private:
     static constexpr gint64 INTERVALO_MINIMO_RECARGA = 30 * G_USEC_PER_SEC;
     static constexpr guint LIMITE_MEMORIA_MB = 3072;
     gint64 m_ultima_recarga = 0;
+    // Key presses passed to the page now in the window (ao_passar_tecla).
+    std::uint64_t m_teclas = 0;
     WebKitWebContext* m_web = nullptr;
     WebKitWebView* m_view = nullptr;
     GtkWidget* m_janela = nullptr;

@@ -50,6 +50,19 @@ function copias(ambiente, codigo) {
     .filter((id) => nomes.includes(`${id}.json`)).sort();
 }
 
+// Starts the case's program in its own profile, and keeps the ones still
+// running, for the test's end to kill.
+function partidas() {
+  const ativos = new Set();
+  const iniciar = (c) => {
+    const p = iniciarPrograma(c.codigo, { ambiente: c.ambiente });
+    ativos.add(p);
+    p.fim.then(() => ativos.delete(p));
+    return p;
+  };
+  return { iniciar, ativos };
+}
+
 async function esperarCopia(ambiente, codigo, ms = 60000) {
   const limite = Date.now() + ms;
   for (;;) {
@@ -62,13 +75,7 @@ async function esperarCopia(ambiente, codigo, ms = 60000) {
 
 test('kill -9 durante a edição e nova partida na hora: uma cópia por documento e nenhuma oferta, nos três editores', { timeout: 300000 }, async () => {
   const casos = EDITORES.map((e) => ({ ...e, ambiente: perfil(e.codigo) }));
-  const ativos = new Set();
-  const iniciar = (c) => {
-    const p = iniciarPrograma(c.codigo, { ambiente: c.ambiente });
-    ativos.add(p);
-    p.fim.then(() => ativos.delete(p));
-    return p;
-  };
+  const { iniciar, ativos } = partidas();
   try {
     // Started together; changed one after the other, each with the keyboard.
     for (const c of casos) c.primeira = iniciar(c);
@@ -100,13 +107,7 @@ test('kill -9 durante a edição e nova partida na hora: uma cópia por document
 
 test('kill -9, nova partida, outro kill -9 durante a espera pela batida, nova partida: uma cópia e nenhuma oferta, nos três editores', { timeout: 400000 }, async () => {
   const casos = EDITORES.map((e) => ({ ...e, ambiente: perfil(`${e.codigo}-duas-quedas`) }));
-  const ativos = new Set();
-  const iniciar = (c) => {
-    const p = iniciarPrograma(c.codigo, { ambiente: c.ambiente });
-    ativos.add(p);
-    p.fim.then(() => ativos.delete(p));
-    return p;
-  };
+  const { iniciar, ativos } = partidas();
   const matar = async (ps) => {
     for (const p of ps) p.encerrar('SIGKILL');
     for (const p of ps) assert.equal((await p.fim).sinal, 'SIGKILL');
@@ -150,13 +151,7 @@ test('kill -9, nova partida, outro kill -9 durante a espera pela batida, nova pa
 
 test('kill -9, nova partida, salvar em arquivo, fechar e partir de novo: nenhuma oferta, nos três editores', { timeout: 500000 }, async () => {
   const casos = EDITORES.map((e) => ({ ...e, ambiente: perfil(`${e.codigo}-salvo`) }));
-  const ativos = new Set();
-  const iniciar = (c) => {
-    const p = iniciarPrograma(c.codigo, { ambiente: c.ambiente });
-    ativos.add(p);
-    p.fim.then(() => ativos.delete(p));
-    return p;
-  };
+  const { iniciar, ativos } = partidas();
   const EXTENSOES = { zevud: 'docx', vadevira: 'xlsx', slide: 'pptx' };
   try {
     for (const c of casos) c.primeira = iniciar(c);

@@ -50,6 +50,37 @@ function copias(ambiente, codigo) {
     .filter((id) => nomes.includes(`${id}.json`)).sort();
 }
 
+// Starts the case's program in its own profile, and keeps the ones still
+// running, for the test's end to kill.
+function partidas() {
+  const ativos = new Set();
+  const iniciar = (c) => {
+    const p = iniciarPrograma(c.codigo, { ambiente: c.ambiente });
+    ativos.add(p);
+    p.fim.then(() => ativos.delete(p));
+    return p;
+  };
+  return { iniciar, ativos };
+}
+
+// The first life of each case: started together, changed one after the
+// other with the keyboard, left until its one recovery copy and its draft
+// are on disk, and killed.
+async function editarECair(casos, iniciar) {
+  for (const c of casos) c.primeira = iniciar(c);
+  for (const c of casos) await linha(c.primeira, `${c.codigo}: pronto `);
+  for (const c of casos) await c.editar(await janelaDe(c.primeira));
+  await Promise.all(casos.map(async (c) => { c.antes = await esperarCopia(c.ambiente, c.codigo); }));
+  // The draft is written within 1.5 s of the change, before the copy, and
+  // WebKit puts local storage on disk a few seconds after that.
+  await esperarMs(5000);
+  for (const c of casos) {
+    assert.equal(c.antes.length, 1, `${c.codigo}: ${c.antes}`);
+    c.primeira.encerrar('SIGKILL');
+  }
+  for (const c of casos) assert.equal((await c.primeira.fim).sinal, 'SIGKILL');
+}
+
 async function esperarCopia(ambiente, codigo, ms = 60000) {
   const limite = Date.now() + ms;
   for (;;) {
@@ -62,27 +93,9 @@ async function esperarCopia(ambiente, codigo, ms = 60000) {
 
 test('kill -9 durante a edição e nova partida na hora: uma cópia por documento e nenhuma oferta, nos três editores', { timeout: 300000 }, async () => {
   const casos = EDITORES.map((e) => ({ ...e, ambiente: perfil(e.codigo) }));
-  const ativos = new Set();
-  const iniciar = (c) => {
-    const p = iniciarPrograma(c.codigo, { ambiente: c.ambiente });
-    ativos.add(p);
-    p.fim.then(() => ativos.delete(p));
-    return p;
-  };
+  const { iniciar, ativos } = partidas();
   try {
-    // Started together; changed one after the other, each with the keyboard.
-    for (const c of casos) c.primeira = iniciar(c);
-    for (const c of casos) await linha(c.primeira, `${c.codigo}: pronto `);
-    for (const c of casos) await c.editar(await janelaDe(c.primeira));
-    await Promise.all(casos.map(async (c) => { c.antes = await esperarCopia(c.ambiente, c.codigo); }));
-    // The draft is written within 1.5 s of the change, before the copy, and
-    // WebKit puts local storage on disk a few seconds after that.
-    await esperarMs(5000);
-    for (const c of casos) {
-      assert.equal(c.antes.length, 1, `${c.codigo}: ${c.antes}`);
-      c.primeira.encerrar('SIGKILL');
-    }
-    for (const c of casos) assert.equal((await c.primeira.fim).sinal, 'SIGKILL');
+    await editarECair(casos, iniciar);
 
     for (const c of casos) c.segunda = iniciar(c);
     await Promise.all(casos.map(async (c) => {
@@ -100,24 +113,13 @@ test('kill -9 durante a edição e nova partida na hora: uma cópia por document
 
 test('kill -9, nova partida, outro kill -9 durante a espera pela batida, nova partida: uma cópia e nenhuma oferta, nos três editores', { timeout: 400000 }, async () => {
   const casos = EDITORES.map((e) => ({ ...e, ambiente: perfil(`${e.codigo}-duas-quedas`) }));
-  const ativos = new Set();
-  const iniciar = (c) => {
-    const p = iniciarPrograma(c.codigo, { ambiente: c.ambiente });
-    ativos.add(p);
-    p.fim.then(() => ativos.delete(p));
-    return p;
-  };
+  const { iniciar, ativos } = partidas();
   const matar = async (ps) => {
     for (const p of ps) p.encerrar('SIGKILL');
     for (const p of ps) assert.equal((await p.fim).sinal, 'SIGKILL');
   };
   try {
-    for (const c of casos) c.primeira = iniciar(c);
-    for (const c of casos) await linha(c.primeira, `${c.codigo}: pronto `);
-    for (const c of casos) await c.editar(await janelaDe(c.primeira));
-    await Promise.all(casos.map(async (c) => { c.antes = await esperarCopia(c.ambiente, c.codigo); }));
-    await esperarMs(5000);
-    await matar(casos.map((c) => c.primeira));
+    await editarECair(casos, iniciar);
 
     // The second start brings the draft back and waits for the dead
     // window's heartbeat; the user goes on editing, and the window lives
@@ -150,22 +152,10 @@ test('kill -9, nova partida, outro kill -9 durante a espera pela batida, nova pa
 
 test('kill -9, nova partida, salvar em arquivo, fechar e partir de novo: nenhuma oferta, nos três editores', { timeout: 500000 }, async () => {
   const casos = EDITORES.map((e) => ({ ...e, ambiente: perfil(`${e.codigo}-salvo`) }));
-  const ativos = new Set();
-  const iniciar = (c) => {
-    const p = iniciarPrograma(c.codigo, { ambiente: c.ambiente });
-    ativos.add(p);
-    p.fim.then(() => ativos.delete(p));
-    return p;
-  };
+  const { iniciar, ativos } = partidas();
   const EXTENSOES = { zevud: 'docx', vadevira: 'xlsx', slide: 'pptx' };
   try {
-    for (const c of casos) c.primeira = iniciar(c);
-    for (const c of casos) await linha(c.primeira, `${c.codigo}: pronto `);
-    for (const c of casos) await c.editar(await janelaDe(c.primeira));
-    await Promise.all(casos.map(async (c) => { c.antes = await esperarCopia(c.ambiente, c.codigo); }));
-    await esperarMs(5000);
-    for (const c of casos) c.primeira.encerrar('SIGKILL');
-    for (const c of casos) assert.equal((await c.primeira.fim).sinal, 'SIGKILL');
+    await editarECair(casos, iniciar);
 
     // Brought back by the draft and saved to a new file at once, while the
     // dead window's heartbeat may still be live; then closed.

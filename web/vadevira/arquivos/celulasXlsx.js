@@ -10,7 +10,7 @@
 import colCache from 'exceljs/lib/utils/col-cache.js';
 import sharedFormula from 'exceljs/lib/utils/shared-formula.js';
 import { ErroArquivo, MENSAGENS } from './erros.js';
-import { desescaparXml } from './xmlSimples.js';
+import { desescaparXml, fimDaTag } from './xmlSimples.js';
 
 /** ExcelJS's cell types, the ones the reader maps. */
 export const TIPOS = Object.freeze({ Null: 0, Merge: 1, Number: 2, String: 3, Date: 4, Hyperlink: 5, Formula: 6, SharedString: 7, RichText: 8, Boolean: 9, Error: 10 });
@@ -170,15 +170,10 @@ function lerEndereco(t) {
   linhaLida = temLin ? lin : undefined;
 }
 
-// Where the tag opened at `lt` ends ('>'), past quoted attribute values.
-function fimDaTag(s, lt) {
-  let aspa = 0;
-  for (let i = lt + 1; i < s.length; i++) {
-    const ch = s.charCodeAt(i);
-    if (aspa) { if (ch === aspa) aspa = 0; } else if (ch === 62) return i;
-    else if (ch === 34 || ch === 39) aspa = ch;
-  }
-  return falhar();
+// Where the tag opened at `lt` ends ('>'); a tag left open is a damaged part.
+function fimDaTagOuFalha(s, lt) {
+  const fim = fimDaTag(s, lt);
+  return fim < 0 ? falhar() : fim;
 }
 
 /**
@@ -464,7 +459,7 @@ function varrer(s, contexto, visitante) {
       i = fim + 2;
       continue;
     }
-    const gt = fimDaTag(s, lt);
+    const gt = fimDaTagOuFalha(s, lt);
     inicioTag = lt;
     if (ch === 47) { // </nome>
       let fimNome = gt;

@@ -3,7 +3,7 @@
 // without the phonetic guides. A table of tens of thousands of texts
 // costs the library's XML pass over a second in the web view; the cells
 // only ever need the text.
-import { desescaparXml } from './xmlSimples.js';
+import { desescaparXml, fimDaTag } from './xmlSimples.js';
 
 // A tag named `nome` (and not one whose name only starts so) at `i`.
 function ehTag(s, i, nome) {
@@ -31,17 +31,6 @@ function textoDoElemento(bruto) {
     i = fim + 3;
   }
   return t.indexOf('_x') < 0 ? t : t.replace(/_x([0-9A-Fa-f]{4})_/g, (_, h) => String.fromCharCode(parseInt(h, 16)));
-}
-
-// Where the tag opened at `lt` ends ('>'), past quoted attribute values; -1 when it does not.
-function fimDaTag(s, lt) {
-  let aspa = 0;
-  for (let i = lt + 1; i < s.length; i++) {
-    const ch = s.charCodeAt(i);
-    if (aspa) { if (ch === aspa) aspa = 0; } else if (ch === 62) return i;
-    else if (ch === 34 || ch === 39) aspa = ch;
-  }
-  return -1;
 }
 
 // The text of one item (the part between <si> and </si>): its <t>

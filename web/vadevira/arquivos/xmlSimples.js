@@ -1,6 +1,6 @@
 // The few XML chores of the XLSX package pass that run on the part text
-// itself, before ExcelJS sees it: attributes of one tag, entity decoding
-// and encoding. Only the predefined entities and character references
+// itself, before ExcelJS sees it: where a tag ends, attributes of one tag,
+// entity decoding and encoding. Only the predefined entities and character references
 // exist here (a part that declares a DOCTYPE is refused: see pacoteXlsx.js).
 
 const ENTIDADES = Object.freeze({ lt: '<', gt: '>', amp: '&', quot: '"', apos: "'" });
@@ -23,6 +23,17 @@ export function desescaparXml(texto) {
 /** Text safe inside an element or a double-quoted attribute. */
 export function escaparXml(texto) {
   return String(texto).replace(/[<>&"]/g, (ch) => (ch === '<' ? '&lt;' : ch === '>' ? '&gt;' : ch === '&' ? '&amp;' : '&quot;'));
+}
+
+/** Where the tag opened at `lt` ends (its '>'), past quoted attribute values; -1 when it does not. */
+export function fimDaTag(s, lt) {
+  let aspa = 0;
+  for (let i = lt + 1; i < s.length; i++) {
+    const ch = s.charCodeAt(i);
+    if (aspa) { if (ch === aspa) aspa = 0; } else if (ch === 62) return i;
+    else if (ch === 34 || ch === 39) aspa = ch;
+  }
+  return -1;
 }
 
 /** The attributes of a start tag's text, by local name (a prefix such as "r:" is dropped), decoded. */

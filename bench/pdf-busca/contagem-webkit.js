@@ -2,14 +2,16 @@
 // of the host) on the 300-page petition (45 lines a page): from the query
 // typed to the counter's final "1 de N" (every page searched, the last hit
 // reachable), and to the first hit shown, next to `pdftotext | grep -c` on
-// the same file, with the machine's load. Also the rendering library's own
-// text reading of every page in the same web view.
+// the same file, with the machine's load and cores. Also the rendering
+// library's own text reading of every page in the same web view, and the
+// first run on its own: the viewer's worker then reads text for the first
+// time, the later runs find its code warm.
 // Needs the native build (bash scripts/build-native.sh) and a display.
 //
 //   node bench/pdf-busca/contagem-webkit.js   (starts its own Xvfb when DISPLAY is not set)
 import { execFileSync, spawnSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { availableParallelism, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { performance } from 'node:perf_hooks';
@@ -67,11 +69,13 @@ console.info('resultado: ' + JSON.stringify(saida));
   const primeira = mediana(r.execucoes.map((e) => e.primeira));
   const ultima = mediana(r.execucoes.map((e) => e.ultima));
   console.log(`WebKitGTK (página de teste do hospedeiro), PDF de ${PAGINAS} páginas, ${LINHAS} linhas por página (${(bytes.length / 1e6).toFixed(1)} MB), consulta "${CONSULTA}", mediana de ${EXECUCOES}`);
-  console.log(`carga da máquina (1, 5, 15 min): ${cargaAntes} antes, ${carga()} depois`);
+  console.log(`carga da máquina (1, 5, 15 min): ${cargaAntes} antes, ${carga()} depois; ${availableParallelism()} núcleos`);
   console.log(`pdftotext | grep -c (${linhas} linhas):          ${f(p)}`);
   console.log(`leitura de texto da biblioteca, todas as páginas: ${f(mediana(r.proprio))}`);
   console.log(`busca até o primeiro achado:                     ${f(primeira)} (${(primeira / p).toFixed(2)}×)`);
   console.log(`busca até a contagem final:                      ${f(ultima)} (${(ultima / p).toFixed(2)}×; contador "${r.execucoes.at(-1).contador}")`);
+  const fria = r.execucoes[0].ultima;
+  console.log(`  na primeira execução:                          ${f(fria)} (${(fria / p).toFixed(2)}×)`);
 } finally {
   rmSync(pasta, { recursive: true, force: true });
 }

@@ -52,10 +52,15 @@ document.addEventListener('mouseover', (e) => {
 });
 `;
 
-test('no programa de verdade: Ctrl+F, digitar, Enter vai às páginas dos achados; Marcadores leva à página do item', { timeout: 180000 }, async () => {
+// Each wait below has its own limit and names its step when it runs out. The
+// whole test's limit leaves room for every step to be slow at once (three
+// real programs side by side on a loaded machine): a step that never comes
+// fails with its own name, not with the test's time.
+test('no programa de verdade: Ctrl+F, digitar, Enter vai às páginas dos achados; Marcadores leva à página do item', { timeout: 600000 }, async () => {
   const p = await programaPilotado('a', OBSERVAR, ['marcadores.pdf']);
   try {
-    await esperarEstado(p, (e) => e.pagina === 'Página 1 de 3', 'aberto');
+    // The start and page 1's drawing: 8 s beside two other real programs at load 15.
+    await esperarEstado(p, (e) => e.pagina === 'Página 1 de 3', 'aberto', 60000);
     const janela = await janelaDe(p);
     await xdotool('mousemove', '--window', janela, '700', '500', 'click', '1');
 

@@ -3,8 +3,12 @@
 // match on its page with empty boxes placed at scale 1 and scaled with the
 // viewer's zoom.
 
-/** Pages whose text is asked for ahead of the one being searched. */
-const PAGINAS_ADIANTE = 4;
+/**
+ * Pages whose text is asked for ahead of the one being searched: enough
+ * that the library's worker always has the next page at hand while the
+ * page takes the last one apart.
+ */
+const PAGINAS_ADIANTE = 8;
 
 /** At most this many matches per page. */
 export const MAX_ACHADOS_PAGINA = 5000;

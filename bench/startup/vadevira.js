@@ -141,7 +141,7 @@ async function teclaVisivel(janela, regiao, digitar, repouso) {
 // height): below the ribbon and the formula bar in ours, below the menus,
 // toolbars and input line in Calc.
 const CELULAS_NOSSAS = [0, 0.24, 0.3, 0.16];
-const CELULAS_DO_CALC = [0, 0.2, 0.3, 0.16];
+const CELULAS_DO_CALC = [0, 0.12, 0.3, 0.16];
 
 // Calc with a window: exec to the workbook's window, and to "x" typed into
 // it the moment that window shows, visible on the screen (the same

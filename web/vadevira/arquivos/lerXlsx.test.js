@@ -430,6 +430,23 @@ test('rows read after the first ones give the book of an open that read them at 
       assert.deepEqual(retrato(book), retrato(direto.book), `${caso}, calculated`);
     }
   }
+  // Every step of the rest is bounded, the last one too: with no time at
+  // all, each decodes a piece, scans a row, or makes or applies a few
+  // hundred cells, and the sheet keeps its first rows until the step that
+  // puts the whole part in at once.
+  {
+    const { book, resto } = await emDuasVezes(longa, 300, 60);
+    const celulas = () => book.hf.planilha(book.sheets[0].id).cells.size;
+    const antes = celulas();
+    let passos = 0;
+    while (!resto.concluir(0)) {
+      passos++;
+      assert.equal(celulas(), antes, `step ${passos}: the sheet keeps its first rows`);
+    }
+    // A row per step for the 8,700 rows past the first 300, then the 27,000 cells made over many steps, not one.
+    assert.ok(passos > 8700 + 50, `${passos} steps`);
+    assert.equal(book.hf.getSheetCells(book.sheets[0].id).length, 9000 * 3);
+  }
   // What reaches the book before the rest has come: each brings it in first.
   const contem = (book) => book.hf.getSheetCells(book.sheets[0].id).map(([r, c]) => `${r},${c}`);
   const { book: inteiro } = await ler(compartilhada);

@@ -83,58 +83,73 @@ async function acharJanela(busca, limite) {
   return null;
 }
 
-// A key typed into a program's window and timed to the screen, for ours
-// and Calc alike: the pixels where the sheet's first cells are
-// (mudancas-na-tela.py, a digest of each look they take) are watched from
-// the window's appearance; "x" goes as XTest events to the focused window
-// once `digitar` resolves; once the program rests (`repouso`) and a while
-// more, the looks the cells then take (the caret may blink) are the key's;
-// the key was visible at the first look of those after it was sent. An
-// Escape afterwards must bring another look (the typing cancelled): else
-// the key was never taken. Answers the wall-clock times (Date.now()) the
-// key was sent and visible, {enviada, visivel}, or null.
+// The screen watched for a key typed into a program's window, for ours
+// and Calc alike (teclaVisivel): the watcher (mudancas-na-tela.py, a
+// digest of each look of a rectangle) starts before the program, so that
+// it reads from the moment it is told the window's rectangle (apontar).
 const MUDANCAS = join(RAIZ_BENCH, 'vadevira-grade', 'mudancas-na-tela.py');
-const DEPOIS_DO_REPOUSO_MS = 1500;
-async function teclaVisivel(janela, regiao, digitar, repouso) {
-  const g = Object.fromEntries(xdo('getwindowgeometry', '--shell', janela).split('\n').map((l) => l.split('=')));
-  const [x, y, w, h] = ['X', 'Y', 'WIDTH', 'HEIGHT'].map((k) => Number(g[k]));
-  const [rx, ry, rl, ra] = regiao;
-  const vigia = spawn('/usr/bin/python3', [MUDANCAS, String(x + Math.round(w * rx)), String(y + Math.round(h * ry)), String(Math.round(w * rl)), String(Math.round(h * ra)), '300', 'resumo'],
-    { stdio: ['pipe', 'pipe', 'ignore'] });
+function vigiarTela() {
+  const vigia = spawn('/usr/bin/python3', [MUDANCAS, '-', '300', 'resumo'], { stdio: ['pipe', 'pipe', 'ignore'] });
+  vigia.stdin.on('error', () => {});
   const vistas = [];
-  try {
-    await new Promise((ok) => {
-      let resto = '';
-      vigia.stdout.on('data', (d) => {
-        resto += d;
-        const linhas = resto.split('\n');
-        resto = linhas.pop();
-        for (const l of linhas) {
-          if (l === 'pronto') ok();
-          const m = /^([\d.]+) (\w+)$/.exec(l);
-          if (m) vistas.push([Number(m[1]), m[2]]);
-        }
-      });
-      vigia.on('exit', ok);
+  const pronto = new Promise((ok) => {
+    let resto = '';
+    vigia.stdout.on('data', (d) => {
+      resto += d;
+      const linhas = resto.split('\n');
+      resto = linhas.pop();
+      for (const l of linhas) {
+        if (l === 'pronto') ok();
+        const m = /^([\d.]+) (\w+)$/.exec(l);
+        if (m) vistas.push([Number(m[1]), m[2]]);
+      }
     });
-    await digitar;
-    xdo('windowfocus', '--sync', janela);
-    const enviada = Date.now();
-    spawnSync('xdotool', ['key', 'x']);
-    await repouso();
-    const inicioDoRepouso = Date.now();
-    await esperar(DEPOIS_DO_REPOUSO_MS);
-    const aoRepousar = vistas.filter(([t]) => t < inicioDoRepouso).pop();
-    const finais = new Set([aoRepousar, ...vistas.filter(([t]) => t >= inicioDoRepouso)].filter(Boolean).map(([, d]) => d));
-    const cancelada = vistas.length;
-    spawnSync('xdotool', ['key', 'Escape']);
-    await esperar(1000);
-    if (!vistas.slice(cancelada).some(([, d]) => !finais.has(d))) return null;
-    const visivel = vistas.find(([t, d]) => t >= enviada && finais.has(d))?.[0];
-    return visivel === undefined ? null : { enviada, visivel };
-  } finally {
-    vigia.kill('SIGKILL');
+    vigia.on('exit', ok);
+  });
+  return {
+    pronto,
+    vistas,
+    // The rectangle at fractions [left, top, width, height] of the window.
+    apontar(janela, [rx, ry, rl, ra]) {
+      const g = Object.fromEntries(xdo('getwindowgeometry', '--shell', janela).split('\n').map((l) => l.split('=')));
+      const [x, y, w, h] = ['X', 'Y', 'WIDTH', 'HEIGHT'].map((k) => Number(g[k]));
+      vigia.stdin.write(`${x + Math.round(w * rx)} ${y + Math.round(h * ry)} ${Math.round(w * rl)} ${Math.round(h * ra)}\n`);
+    },
+    encerrar: () => vigia.kill('SIGKILL'),
+  };
+}
+
+// "x" typed as XTest events into the focused window once `digitar`
+// resolves, timed on the screen where the sheet's first cells are: once
+// the program rests (`repouso`) and a while more, the looks the cells
+// then take (the caret may blink) are the key's, and the key was visible
+// at the first look of those after it was sent. An Escape afterwards must
+// bring another look (the typing cancelled): else the key was never
+// taken. Answers the wall-clock times (Date.now()) the key was sent and
+// visible, {enviada, visivel}, or null (the reason on stderr).
+const DEPOIS_DO_REPOUSO_MS = 1500;
+async function teclaVisivel(vigia, janela, regiao, digitar, repouso) {
+  const { vistas } = vigia;
+  vigia.apontar(janela, regiao);
+  await digitar;
+  xdo('windowfocus', '--sync', janela);
+  const enviada = Date.now();
+  spawnSync('xdotool', ['key', 'x']);
+  await repouso();
+  const inicioDoRepouso = Date.now();
+  await esperar(DEPOIS_DO_REPOUSO_MS);
+  const aoRepousar = vistas.filter(([t]) => t < inicioDoRepouso).pop();
+  const finais = new Set([aoRepousar, ...vistas.filter(([t]) => t >= inicioDoRepouso)].filter(Boolean).map(([, d]) => d));
+  const cancelada = vistas.length;
+  spawnSync('xdotool', ['key', 'Escape']);
+  await esperar(1000);
+  if (!vistas.slice(cancelada).some(([, d]) => !finais.has(d))) {
+    console.error('  (a tecla não mudou as células: não foi tomada)');
+    return null;
   }
+  const visivel = vistas.find(([t, d]) => t >= enviada && finais.has(d))?.[0];
+  if (visivel === undefined) console.error('  (nenhuma vista das células depois da tecla é a do repouso)');
+  return visivel === undefined ? null : { enviada, visivel };
 }
 
 // Where the first cells are, as fractions of the window (left, top, width,
@@ -149,15 +164,18 @@ const CELULAS_DO_CALC = [0, 0.12, 0.3, 0.16];
 // headless conversion of the file to CSV. Null when nothing came in 120 s.
 async function calc(arquivo) {
   if (!comJanela) return { ms: calcSemJanela(arquivo), tecla: null, atraso: null };
+  const vigia = vigiarTela();
+  await vigia.pronto;
   const inicio = Date.now();
   const filho = spawn(janela.soffice, ['--norestore', '--nologo', `-env:UserInstallation=file://${perfil}`, '--calc', arquivo], { stdio: 'ignore', detached: true });
   try {
     const achada = await acharJanela(['--name', basename(arquivo).replace(/\.[^.]+$/, '')], inicio + 120000);
     if (!achada) return { ms: null, tecla: null, atraso: null };
     const ms = Date.now() - inicio;
-    const t = await teclaVisivel(achada, CELULAS_DO_CALC, Promise.resolve(), () => esperarOcioso(filho.pid));
+    const t = await teclaVisivel(vigia, achada, CELULAS_DO_CALC, Promise.resolve(), () => esperarOcioso(filho.pid));
     return { ms, tecla: t && t.visivel - inicio, atraso: t && t.enviada - inicio - ms };
   } finally {
+    vigia.encerrar();
     // soffice starts soffice.bin in its own process group.
     try { process.kill(-filho.pid, 'SIGKILL'); } catch { /* gone */ }
     await esperar(1000);
@@ -172,6 +190,8 @@ async function medir(argumentos, marca) {
   // A workbook: editable at its "aberto" line, where "x" is typed
   // (teclaVisivel); its formulas, shown with the file's results until
   // then, calculated at its "calculado" line.
+  const vigia = vigiarTela();
+  await vigia.pronto;
   const inicio = Date.now();
   const p = iniciarPrograma('vadevira', { argumentos });
   const linha = (prefixo) => p.esperar((x) => typeof x.texto === 'string' && x.texto.includes(prefixo), 120000);
@@ -182,13 +202,14 @@ async function medir(argumentos, marca) {
     const aberto = linha(prefixo);
     aberto.catch(() => {});
     const achada = await acharJanela(['--pid', String(p.processo.pid)], inicio + 120000);
-    const t = achada && await teclaVisivel(achada, CELULAS_NOSSAS, aberto, () => calculado);
+    const t = achada && await teclaVisivel(vigia, achada, CELULAS_NOSSAS, aberto, () => calculado);
     const dito = await aberto;
     const estado = JSON.parse(dito.texto.slice(dito.texto.indexOf(prefixo) + prefixo.length));
     return {
       ms: dito.ms, tecla: t ? t.visivel - inicio : null, atraso: t ? t.enviada - inicio - dito.ms : null, calculado: (await calculado).ms, tempos: estado.tempos,
     };
   } finally {
+    vigia.encerrar();
     p.encerrar();
     await p.fim;
   }

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 # The times the pixels of a rectangle of the X screen ($DISPLAY) change:
 #   mudancas-na-tela.py X Y L A QUIETO_MS [resumo]
+#   mudancas-na-tela.py - QUIETO_MS [resumo]     (the rectangle on stdin)
 # prints "pronto", then reads the rectangle as often as it can and prints
 # the wall-clock time (ms since 1970) of every read whose pixels differ
 # from the read before; once "fim" comes on stdin and nothing changed for
@@ -18,8 +19,16 @@ import gi
 gi.require_version('Gdk', '3.0')
 from gi.repository import Gdk  # noqa: E402
 
-x, y, largura, altura, quieto = (int(v) for v in sys.argv[1:6])
-resumo = len(sys.argv) > 6 and sys.argv[6] == 'resumo'
+if sys.argv[1] == '-':
+    # The rectangle comes later, "X Y L A" on stdin: the reads can start
+    # the moment a window shows, without this process's own start between.
+    quieto = int(sys.argv[2])
+    resumo = len(sys.argv) > 3 and sys.argv[3] == 'resumo'
+    print('pronto', flush=True)
+    x, y, largura, altura = (int(v) for v in sys.stdin.readline().split())
+else:
+    x, y, largura, altura, quieto = (int(v) for v in sys.argv[1:6])
+    resumo = len(sys.argv) > 6 and sys.argv[6] == 'resumo'
 
 
 def mudou(t, pixels):
@@ -40,7 +49,8 @@ def ler():
 antes = ler()
 ultima = time.time() * 1000
 fim = False
-print('pronto', flush=True)
+if sys.argv[1] != '-':
+    print('pronto', flush=True)
 if resumo:
     mudou(ultima, antes)
 while True:

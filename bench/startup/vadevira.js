@@ -109,10 +109,15 @@ function vigiarTela() {
   return {
     pronto,
     vistas,
-    // The rectangle at fractions [left, top, width, height] of the window.
-    apontar(janela, [rx, ry, rl, ra]) {
-      const g = Object.fromEntries(xdo('getwindowgeometry', '--shell', janela).split('\n').map((l) => l.split('=')));
-      const [x, y, w, h] = ['X', 'Y', 'WIDTH', 'HEIGHT'].map((k) => Number(g[k]));
+    // The rectangle at fractions [left, top, width, height] of the window,
+    // once it has its size (Calc's shows 1 pixel wide at first).
+    async apontar(janela, [rx, ry, rl, ra]) {
+      let x; let y; let w; let h;
+      for (const limite = Date.now() + 10000; Date.now() < limite; await esperar(10)) {
+        const g = Object.fromEntries(xdo('getwindowgeometry', '--shell', janela).split('\n').map((l) => l.split('=')));
+        [x, y, w, h] = ['X', 'Y', 'WIDTH', 'HEIGHT'].map((k) => Number(g[k]));
+        if (w >= 400 && h >= 300) break;
+      }
       vigia.stdin.write(`${x + Math.round(w * rx)} ${y + Math.round(h * ry)} ${Math.round(w * rl)} ${Math.round(h * ra)}\n`);
     },
     encerrar: () => vigia.kill('SIGKILL'),
@@ -130,7 +135,7 @@ function vigiarTela() {
 const DEPOIS_DO_REPOUSO_MS = 1500;
 async function teclaVisivel(vigia, janela, regiao, digitar, repouso) {
   const { vistas } = vigia;
-  vigia.apontar(janela, regiao);
+  await vigia.apontar(janela, regiao);
   await digitar;
   xdo('windowfocus', '--sync', janela);
   const enviada = Date.now();

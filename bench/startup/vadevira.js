@@ -1,15 +1,16 @@
 // Start-up of the spreadsheet: time from exec to an editable empty
-// workbook, and to an editable grid (and, on the screen, to a key typed
-// with xdotool at that moment showing in the grid's first cells) with a 20,000-row XLSX made as real
-// ones are (bench/vadevira-arquivos/livroReal.py) named on the command line (the page reports both on its console once the workbook is
-// in the grid), and to the workbook's formulas calculated (shown with the
-// file's results until the page, at rest, calculates them). 5 and 3 runs,
-// min and median in milliseconds. Where
-// LibreOffice is installed, Calc is timed on the same XLSX in alternation
-// with ours, and the ratio printed: exec to its window with the file
-// (xdotool), or, with a LibreOffice without windows (the -nogui
-// packages), exec to the end of a headless conversion of the file to CSV
-// (start, open and a trivial save).
+// workbook; and, with a 20,000-row XLSX made as real ones are
+// (bench/vadevira-arquivos/livroReal.py, or the one named on the command
+// line), to the page's "aberto" line, to "x" typed at that moment
+// (XTest) visible on the screen in the grid's first cells, and to the
+// workbook's formulas calculated (shown with the file's results until the
+// page calculates them). 5 and 3 runs, min and median in milliseconds,
+// with the machine's load at each run. Where LibreOffice has Calc, Calc is
+// timed on the same XLSX in alternation with ours, the same way: exec to
+// its window with the file, and to "x" typed the moment that window shows
+// visible on the screen, with the ratios; with a LibreOffice without
+// windows (the -nogui packages), exec to the end of a headless conversion
+// of the file to CSV (start, open and a trivial save).
 // Needs the native build (bash scripts/build-native.sh); starts Xvfb when
 // there is no display.
 //
@@ -22,7 +23,7 @@ import { tmpdir } from 'node:os';
 import '../../web/vadevira/funcoes/index.js';
 import { writeXlsx } from '../../web/vadevira/arquivos/gravarXlsx.js';
 import { livroGrande } from '../vadevira-arquivos/livroGrande.js';
-import { garantirTela, localizarWriter, mediana, medirPartida, prepararWriter } from './comum.js';
+import { carga, esperarOcioso, garantirTela, localizarWriter, mediana, medirPartida, prepararWriter } from './comum.js';
 import { iniciarPrograma } from '../../tests/host/programa.js';
 
 garantirTela(fileURLToPath(import.meta.url), process.argv.slice(2));
@@ -68,62 +69,121 @@ function calcSemJanela(arquivo) {
   return r.status === 0 ? performance.now() - t : null;
 }
 
-// Exec to Calc's window with the file on screen (polled); null when it does
-// not come in 120 s.
-async function calc(arquivo) {
-  if (!comJanela) return calcSemJanela(arquivo);
-  const inicio = process.hrtime.bigint();
-  const ms = () => Number(process.hrtime.bigint() - inicio) / 1e6;
-  const filho = spawn(janela.soffice, ['--norestore', '--nologo', `-env:UserInstallation=file://${perfil}`, '--calc', arquivo], { stdio: 'ignore', detached: true });
-  try {
-    while (ms() < 120000) {
-      const r = spawnSync('xdotool', ['search', '--onlyvisible', '--name', basename(arquivo).replace(/\.[^.]+$/, '')], { encoding: 'utf8' });
-      if (r.status === 0 && r.stdout.trim()) return ms();
-      await new Promise((ok) => setTimeout(ok, 20));
-    }
-    return null;
-  } finally {
-    // soffice starts soffice.bin in its own process group.
-    try { process.kill(-filho.pid, 'SIGKILL'); } catch { /* gone */ }
-    await new Promise((ok) => setTimeout(ok, 1000));
+const xdo = (...a) => spawnSync('xdotool', a, { encoding: 'utf8' }).stdout.trim();
+const esperar = (ms) => new Promise((ok) => { setTimeout(ok, ms); });
+
+// The first visible window xdotool finds with `busca`, polled every 20 ms
+// until `limite` (Date.now()); null when none came.
+async function acharJanela(busca, limite) {
+  while (Date.now() < limite) {
+    const janela = xdo('search', '--onlyvisible', ...busca).split('\n')[0];
+    if (janela) return janela;
+    await esperar(20);
   }
+  return null;
 }
 
-// At the page's "aberto" line (program start + `msAberto`), a key typed
-// with xdotool (XTest) and the first change of the screen's pixels where
-// the grid's first cells are (mudancas-na-tela.py): the time from the
-// program's start to the typed key on the screen, or null.
+// The screen watched for a key typed into a program's window, for ours
+// and Calc alike (teclaVisivel): the watcher (mudancas-na-tela.py, a
+// digest of each look of a rectangle) starts before the program, so that
+// it reads from the moment it is told the window's rectangle (apontar).
 const MUDANCAS = join(RAIZ_BENCH, 'vadevira-grade', 'mudancas-na-tela.py');
-async function teclaNaTela(p, msAberto) {
-  // The program's start on the wall clock: the line has just come.
-  const inicioRelogio = Date.now() - msAberto;
-  const xdo = (...a) => spawnSync('xdotool', a, { encoding: 'utf8' }).stdout.trim();
-  const janela = xdo('search', '--onlyvisible', '--pid', String(p.processo.pid)).split('\n')[0];
-  if (!janela) return null;
-  const g = Object.fromEntries(xdo('getwindowgeometry', '--shell', janela).split('\n').map((l) => l.split('=')));
-  const [x, y, w, h] = ['X', 'Y', 'WIDTH', 'HEIGHT'].map((k) => Number(g[k]));
-  xdo('windowfocus', '--sync', janela);
-  const vigia = spawn('/usr/bin/python3', [MUDANCAS, String(x), String(y + Math.round(h * 0.24)), String(Math.round(w * 0.3)), String(Math.round(h * 0.16)), '300'], { stdio: ['pipe', 'pipe', 'ignore'] });
-  try {
-    const mudancas = [];
-    await new Promise((ok) => {
-      let resto = '';
-      vigia.stdout.on('data', (d) => {
-        resto += d;
-        const linhas = resto.split('\n');
-        resto = linhas.pop();
-        for (const l of linhas) if (l === 'pronto') ok(); else if (/^[\d.]+$/.test(l)) mudancas.push(Number(l));
-      });
-      vigia.on('exit', ok);
+function vigiarTela() {
+  const vigia = spawn('/usr/bin/python3', [MUDANCAS, '-', '300', 'resumo'], { stdio: ['pipe', 'pipe', 'ignore'] });
+  vigia.stdin.on('error', () => {});
+  const vistas = [];
+  const pronto = new Promise((ok) => {
+    let resto = '';
+    vigia.stdout.on('data', (d) => {
+      resto += d;
+      const linhas = resto.split('\n');
+      resto = linhas.pop();
+      for (const l of linhas) {
+        if (l === 'pronto') ok();
+        const m = /^([\d.]+) (\w+)$/.exec(l);
+        if (m) vistas.push([Number(m[1]), m[2]]);
+      }
     });
-    const enviada = Date.now();
-    spawnSync('xdotool', ['key', 'x']);
-    const limite = Date.now() + 30000;
-    while (Date.now() < limite && !mudancas.some((t) => t >= enviada)) await new Promise((ok) => setTimeout(ok, 10));
-    const primeira = mudancas.find((t) => t >= enviada);
-    return primeira === undefined ? null : primeira - inicioRelogio;
+    vigia.on('exit', ok);
+  });
+  return {
+    pronto,
+    vistas,
+    // The rectangle at fractions [left, top, width, height] of the window,
+    // once it has its size (Calc's shows 1 pixel wide at first).
+    async apontar(janela, [rx, ry, rl, ra]) {
+      let x; let y; let w; let h;
+      for (const limite = Date.now() + 10000; Date.now() < limite; await esperar(10)) {
+        const g = Object.fromEntries(xdo('getwindowgeometry', '--shell', janela).split('\n').map((l) => l.split('=')));
+        [x, y, w, h] = ['X', 'Y', 'WIDTH', 'HEIGHT'].map((k) => Number(g[k]));
+        if (w >= 400 && h >= 300) break;
+      }
+      vigia.stdin.write(`${x + Math.round(w * rx)} ${y + Math.round(h * ry)} ${Math.round(w * rl)} ${Math.round(h * ra)}\n`);
+    },
+    encerrar: () => vigia.kill('SIGKILL'),
+  };
+}
+
+// "x" typed as XTest events into the focused window once `digitar`
+// resolves, timed on the screen where the sheet's first cells are: once
+// the program rests (`repouso`) and a while more, the looks the cells
+// then take (the caret may blink) are the key's, and the key was visible
+// at the first look of those after it was sent. An Escape afterwards must
+// bring another look (the typing cancelled): else the key was never
+// taken. Answers the wall-clock times (Date.now()) the key was sent and
+// visible, {enviada, visivel}, or null (the reason on stderr).
+const DEPOIS_DO_REPOUSO_MS = 1500;
+async function teclaVisivel(vigia, janela, regiao, digitar, repouso) {
+  const { vistas } = vigia;
+  await vigia.apontar(janela, regiao);
+  await digitar;
+  xdo('windowfocus', '--sync', janela);
+  const enviada = Date.now();
+  spawnSync('xdotool', ['key', 'x']);
+  await repouso();
+  const inicioDoRepouso = Date.now();
+  await esperar(DEPOIS_DO_REPOUSO_MS);
+  const aoRepousar = vistas.filter(([t]) => t < inicioDoRepouso).pop();
+  const finais = new Set([aoRepousar, ...vistas.filter(([t]) => t >= inicioDoRepouso)].filter(Boolean).map(([, d]) => d));
+  const cancelada = vistas.length;
+  spawnSync('xdotool', ['key', 'Escape']);
+  await esperar(1000);
+  if (!vistas.slice(cancelada).some(([, d]) => !finais.has(d))) {
+    console.error('  (a tecla não mudou as células: não foi tomada)');
+    return null;
+  }
+  const visivel = vistas.find(([t, d]) => t >= enviada && finais.has(d))?.[0];
+  if (visivel === undefined) console.error('  (nenhuma vista das células depois da tecla é a do repouso)');
+  return visivel === undefined ? null : { enviada, visivel };
+}
+
+// Where the first cells are, as fractions of the window (left, top, width,
+// height): below the ribbon and the formula bar in ours, below the menus,
+// toolbars and input line in Calc.
+const CELULAS_NOSSAS = [0, 0.24, 0.3, 0.16];
+const CELULAS_DO_CALC = [0, 0.12, 0.3, 0.16];
+
+// Calc with a window: exec to the workbook's window, and to "x" typed into
+// it the moment that window shows, visible on the screen (the same
+// measure as ours, teclaVisivel); without one, exec to the end of a
+// headless conversion of the file to CSV. Null when nothing came in 120 s.
+async function calc(arquivo) {
+  if (!comJanela) return { ms: calcSemJanela(arquivo), tecla: null, atraso: null };
+  const vigia = vigiarTela();
+  await vigia.pronto;
+  const inicio = Date.now();
+  const filho = spawn(janela.soffice, ['--norestore', '--nologo', `-env:UserInstallation=file://${perfil}`, '--calc', arquivo], { stdio: 'ignore', detached: true });
+  try {
+    const achada = await acharJanela(['--name', basename(arquivo).replace(/\.[^.]+$/, '')], inicio + 120000);
+    if (!achada) return { ms: null, tecla: null, atraso: null };
+    const ms = Date.now() - inicio;
+    const t = await teclaVisivel(vigia, achada, CELULAS_DO_CALC, Promise.resolve(), () => esperarOcioso(filho.pid));
+    return { ms, tecla: t && t.visivel - inicio, atraso: t && t.enviada - inicio - ms };
   } finally {
-    vigia.kill('SIGKILL');
+    vigia.encerrar();
+    // soffice starts soffice.bin in its own process group.
+    try { process.kill(-filho.pid, 'SIGKILL'); } catch { /* gone */ }
+    await esperar(1000);
   }
 }
 
@@ -132,19 +192,29 @@ async function medir(argumentos, marca) {
     const { ms, estado } = await medirPartida('vadevira', argumentos, marca);
     return { ms, tempos: estado.tempos };
   }
-  // A workbook: editable at its "aberto" line; its formulas, shown with the
-  // file's results until then, calculated at its "calculado" line.
+  // A workbook: editable at its "aberto" line, where "x" is typed
+  // (teclaVisivel); its formulas, shown with the file's results until
+  // then, calculated at its "calculado" line.
+  const vigia = vigiarTela();
+  await vigia.pronto;
+  const inicio = Date.now();
   const p = iniciarPrograma('vadevira', { argumentos });
   const linha = (prefixo) => p.esperar((x) => typeof x.texto === 'string' && x.texto.includes(prefixo), 120000);
   try {
     const calculado = linha('vadevira: calculado ');
     calculado.catch(() => {});
     const prefixo = `vadevira: ${marca} `;
-    const aberto = await linha(prefixo);
-    const estado = JSON.parse(aberto.texto.slice(aberto.texto.indexOf(prefixo) + prefixo.length));
-    const tecla = await teclaNaTela(p, aberto.ms);
-    return { ms: aberto.ms, tecla, calculado: (await calculado).ms, tempos: estado.tempos };
+    const aberto = linha(prefixo);
+    aberto.catch(() => {});
+    const achada = await acharJanela(['--pid', String(p.processo.pid)], inicio + 120000);
+    const t = achada && await teclaVisivel(vigia, achada, CELULAS_NOSSAS, aberto, () => calculado);
+    const dito = await aberto;
+    const estado = JSON.parse(dito.texto.slice(dito.texto.indexOf(prefixo) + prefixo.length));
+    return {
+      ms: dito.ms, tecla: t ? t.visivel - inicio : null, atraso: t ? t.enviada - inicio - dito.ms : null, calculado: (await calculado).ms, tempos: estado.tempos,
+    };
   } finally {
+    vigia.encerrar();
     p.encerrar();
     await p.fim;
   }
@@ -167,40 +237,55 @@ function fasesMedianas(lista) {
 try {
   console.log(`corvalindo-vadevira: início até a grade editável (carga da máquina: ${readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ')})`);
   console.log(`XLSX de 20.000 linhas feito por ${origemDoLivro}`);
-  console.log('caso                         execuções   mín (ms)   mediana (ms)   razão');
+  console.log('caso                             vezes   mín (ms)   mediana (ms)   razão (nosso/Calc)');
   // A first start of Calc makes its profile; it is not timed. With a window
   // it opens the file, rests and quits as a user does, so that the profile
   // is written whole.
   if (comJanela) await prepararWriter(janela.soffice, perfil, XLSX);
   else if (temCalc) await calc(XLSX);
+  const linha = (nome, v, razao = '') => console.log(`${nome.padEnd(32)} ${String(v.length).padStart(5)}   ${Math.min(...v).toFixed(0).padStart(8)}   ${mediana(v).toFixed(0).padStart(12)}   ${razao}`);
+  const razao = (nossos, deles) => (nossos.length && deles.length ? `${(mediana(nossos) / mediana(deles)).toFixed(2)}×` : '');
   for (const [nome, argumentos, marca, vezes] of [
     ['pasta vazia', [], 'pronto', 5],
-    ['XLSX de 20.000 linhas', [XLSX], 'aberto', 3],
+    ['XLSX de 20.000 linhas, "aberto"', [XLSX], 'aberto', 3],
   ]) {
     const tempos = [];
     const teclas = [];
+    const atrasos = [];
     const calculados = [];
     const fases = [];
-    const tCalc = [];
+    const janelasCalc = [];
+    const teclasCalc = [];
+    const atrasosCalc = [];
+    const cargas = [];
     for (let i = 0; i < vezes; i++) {
+      cargas.push(carga());
       const m = await medir(argumentos, marca);
       tempos.push(m.ms);
-      if (m.tecla) teclas.push(m.tecla);
+      if (m.tecla) { teclas.push(m.tecla); atrasos.push(m.atraso); }
       if (m.calculado !== undefined) calculados.push(m.calculado);
       fases.push(m.tempos);
       if (temCalc && argumentos.length) {
-        const t = await calc(XLSX);
-        if (t !== null) tCalc.push(t);
+        cargas.push(carga());
+        const c = await calc(XLSX);
+        if (c.ms !== null) janelasCalc.push(c.ms);
+        if (c.tecla) { teclasCalc.push(c.tecla); atrasosCalc.push(c.atraso); }
       }
     }
-    const razao = tCalc.length ? `${(mediana(tempos) / mediana(tCalc)).toFixed(2)}×` : '';
-    console.log(`${nome.padEnd(28)} ${String(vezes).padStart(9)}   ${Math.min(...tempos).toFixed(0).padStart(8)}   ${mediana(tempos).toFixed(0).padStart(12)}   ${razao}`);
-    console.log(`  carga: ${readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ')}`);
-    if (teclas.length) console.log(`${'  tecla digitada na tela'.padEnd(28)} ${String(teclas.length).padStart(9)}   ${Math.min(...teclas).toFixed(0).padStart(8)}   ${mediana(teclas).toFixed(0).padStart(12)}   ${tCalc.length ? `${(mediana(teclas) / mediana(tCalc)).toFixed(2)}×` : ''}`);
-    if (calculados.length) console.log(`${'  fórmulas calculadas'.padEnd(28)} ${String(calculados.length).padStart(9)}   ${Math.min(...calculados).toFixed(0).padStart(8)}   ${mediana(calculados).toFixed(0).padStart(12)}`);
+    linha(nome, tempos, razao(tempos, janelasCalc));
+    if (teclas.length || teclasCalc.length) {
+      if (teclas.length) linha('  tecla digitada na tela', teclas, razao(teclas, teclasCalc));
+      if (teclas.length) console.log(`    (digitada ${mediana(atrasos).toFixed(0)} ms depois do "aberto", mediana)`);
+    }
+    if (calculados.length) linha('  fórmulas calculadas', calculados);
     const porFase = fasesMedianas(fases);
     if (porFase) console.log(`  fases na página (ms): ${porFase}`);
-    if (tCalc.length) console.log(`${(comJanela ? '  LibreOffice Calc, janela' : '  Calc sem janela, até o CSV').padEnd(28)} ${String(tCalc.length).padStart(9)}   ${Math.min(...tCalc).toFixed(0).padStart(8)}   ${mediana(tCalc).toFixed(0).padStart(12)}`);
+    if (janelasCalc.length) linha(comJanela ? '  LibreOffice Calc, janela' : '  Calc sem janela, até o CSV', janelasCalc);
+    if (teclasCalc.length) {
+      linha('  Calc, tecla digitada na tela', teclasCalc);
+      console.log(`    (digitada ${mediana(atrasosCalc).toFixed(0)} ms depois da janela, mediana)`);
+    } else if (comJanela && argumentos.length) console.log('  Calc, tecla digitada na tela: não apareceu');
+    console.log(`  carga da máquina a cada execução: ${cargas.join(' · ')}`);
   }
   if (!temCalc) console.log('(LibreOffice ausente: sem a coluna do Calc)');
   else if (!comJanela) console.log(`(Calc sem janela: ${janela.motivo})`);

@@ -15,8 +15,12 @@ import {
 export { CSV_FILTER, OPEN_FILTER, XLSX_FILTER };
 
 const ESPERA_RASCUNHO_MS = 1500;
-// How long a slice of the formulas left by an open may hold the page.
+// How long a slice of the rows left by an open may hold the page, and how
+// long one of its formulas is parsed (then those parsed are calculated,
+// which takes about as long again): a key that comes meanwhile waits no
+// longer than a frame.
 const FATIA_PENDENTES_MS = 12;
+const FATIA_FORMULAS_MS = 6;
 // The rows of each sheet an XLSX open reads before the grid is shown (a
 // screen at the smallest usual zoom holds fewer); the rest come in slices
 // once it is editable.
@@ -341,7 +345,7 @@ export function criarBookFiles(app) {
       }
       if (wb().hf !== hf) { acabar(); return; }
       if (hf.temPendentes()) {
-        if (!hf.concluirPendentes(performance.now() + FATIA_PENDENTES_MS)) { setTimeout(passo, 0); return; }
+        if (!hf.concluirPendentes(performance.now() + FATIA_FORMULAS_MS)) { setTimeout(passo, 0); return; }
         app.grid.dispCache.clear();
         app.grid.invalidate();
         app.refresh();

@@ -391,9 +391,13 @@ export class FormulaEngine {
 
   /**
    * Parses the formulas a load left pending, each into its cell's place
-   * and registered, until `prazo` (a performance.now() time) passes; once
-   * the last is parsed, every one of them is calculated, so the values are
-   * those of a load that parsed them at once. True when none is left.
+   * and registered, until `prazo` (a performance.now() time) passes, then
+   * calculates those parsed and whatever reads them: a slice costs about
+   * twice its parse, never the whole workbook's calculation. A formula
+   * that read a cell still pending saw the file's result there and is
+   * calculated again once that cell is parsed, so once the last is parsed
+   * the values are those of a load that parsed them at once. True when
+   * none is left.
    * Anything that changes the workbook calls it first with no limit: an
    * edit then recalculates every formula that reads what it changed.
    */
@@ -425,6 +429,8 @@ export class FormulaEngine {
             if (!(lida instanceof Celula) || lida.f === null) {
               cell.v = lida instanceof Celula ? lida.v : lida;
               if (lida instanceof Celula) cell.bad = lida.bad;
+              // Formulas calculated in an earlier slice read the file's result here.
+              this.dirty.add(base + k);
               continue;
             }
             cell.f = lida.f;
@@ -433,6 +439,7 @@ export class FormulaEngine {
           }
           if (lote.i < celulas.length && performance.now() >= prazo) {
             this.esquecerMoldeRecente();
+            this.recalcularSujas();
             return false;
           }
         }
@@ -832,46 +839,79 @@ export class FormulaEngine {
    * a small array per cell.
    */
   setSheetCellList(sheetId, lista) {
-    const s = this.planilha(sheetId);
     this.concluir();
+    const montagem = this.montarCelulas(sheetId, lista);
+    montagem.avancar();
+    montagem.terminar();
+  }
+
+  /**
+   * setSheetCellList in steps, for a list too long to take in one go while
+   * the page must answer: avancar(prazo) makes the list's cells until
+   * `prazo` (a performance.now() time; none: to the end), some at least,
+   * and answers whether all are made; terminar() then puts them in the
+   * sheet at once, as setSheetCellList does. Until then the sheet keeps
+   * the cells it had. A formula given with a result is kept unparsed
+   * (see iniciarCarga) when the step that makes its cell runs in a load.
+   * Nothing may change the workbook between the steps. Fails as
+   * setSheetCellList does: a cell out of the sheet's bounds (avancar) or
+   * the sheet gone, and the sheet is then left as it was.
+   */
+  montarCelulas(sheetId, lista) {
+    this.planilha(sheetId);
     const mapa = new Map();
     const moldes = new Map();
     const formulas = [];
-    // Formulas given with a result, while a file loads: parsed later.
     const pendentes = [];
     let maxR = -1;
     let maxC = -1;
-    for (let i = 0; i + 2 < lista.length; i += 3) {
-      const r = lista[i];
-      const c = lista[i + 1];
-      if (!(Number.isInteger(r) && Number.isInteger(c) && r >= 0 && c >= 0 && r <= LAST_ROW && c <= LAST_COL)) {
-        throw new Error(`Célula fora dos limites da planilha: linha ${r + 1}, coluna ${c + 1}`);
-      }
-      let conteudo = lista[i + 2];
-      const k = r * COLS + c;
-      if (conteudo instanceof FormulaGuardada) {
-        if (this.carregando) {
-          const cell = celula(conteudo.valor, null, false, null);
-          cell.p = conteudo.texto;
-          mapa.set(k, cell);
-          pendentes.push(k, cell);
-          if (r > maxR) maxR = r;
-          if (c > maxC) maxC = c;
-          continue;
+    let i = 0;
+    const avancar = (prazo = Infinity) => {
+      try {
+        while (i + 2 < lista.length) {
+          const fim = Math.min(lista.length, i + 3 * PENDENTES_POR_OLHADA);
+          for (; i + 2 < fim; i += 3) {
+            const r = lista[i];
+            const c = lista[i + 1];
+            if (!(Number.isInteger(r) && Number.isInteger(c) && r >= 0 && c >= 0 && r <= LAST_ROW && c <= LAST_COL)) {
+              throw new Error(`Célula fora dos limites da planilha: linha ${r + 1}, coluna ${c + 1}`);
+            }
+            let conteudo = lista[i + 2];
+            const k = r * COLS + c;
+            if (conteudo instanceof FormulaGuardada) {
+              if (this.carregando) {
+                const cell = celula(conteudo.valor, null, false, null);
+                cell.p = conteudo.texto;
+                mapa.set(k, cell);
+                pendentes.push(k, cell);
+                if (r > maxR) maxR = r;
+                if (c > maxC) maxC = c;
+                continue;
+              }
+              conteudo = conteudo.texto;
+            }
+            const cell = this.makeCell(sheetId, conteudo, moldes, r, c);
+            if (cell === null) { mapa.delete(k); continue; }
+            mapa.set(k, cell);
+            if (cell instanceof Celula && cell.f) formulas.push(k, cell);
+            if (r > maxR) maxR = r;
+            if (c > maxC) maxC = c;
+          }
+          if (i + 2 < lista.length && performance.now() >= prazo) return false;
         }
-        conteudo = conteudo.texto;
+        return true;
+      } finally {
+        // The shape last met belongs to this list's map of shapes only.
+        this.esquecerMoldeRecente();
       }
-      const cell = this.makeCell(sheetId, conteudo, moldes, r, c);
-      if (cell === null) { mapa.delete(k); continue; }
-      mapa.set(k, cell);
-      if (cell instanceof Celula && cell.f) formulas.push(k, cell);
-      if (r > maxR) maxR = r;
-      if (c > maxC) maxC = c;
-    }
-    this.esquecerMoldeRecente();
-    this.pendentes = this.pendentes.filter((l) => l.sheet !== sheetId);
-    this.trocarCelulas(s, mapa, maxR, maxC, formulas);
-    if (pendentes.length) this.pendentes.push({ sheet: sheetId, moldes, celulas: pendentes, i: 0 });
+    };
+    const terminar = () => {
+      const s = this.planilha(sheetId);
+      this.pendentes = this.pendentes.filter((l) => l.sheet !== sheetId);
+      this.trocarCelulas(s, mapa, maxR, maxC, formulas);
+      if (pendentes.length) this.pendentes.push({ sheet: sheetId, moldes, celulas: pendentes, i: 0 });
+    };
+    return { avancar, terminar };
   }
 
   /**
@@ -1523,6 +1563,11 @@ export class FormulaEngine {
   // -------------------------------------------------------------------------
   // Recalculation.
 
+  recalc() {
+    this.concluir();
+    this.recalcularSujas();
+  }
+
   // Reachable nodes are ordered by Tarjan's strongly connected components:
   // a component is finished only after every component it reaches, so the
   // reverse finishing order is a topological order, and the cells of a
@@ -1531,8 +1576,8 @@ export class FormulaEngine {
   // top, as a plain depth-first walk does, misses cells whose path into the
   // cycle was closed earlier from another branch, and their values would then
   // depend on the order of the walk.
-  recalc() {
-    this.concluir();
+  // recalc without finishing a load's pending formulas first (a slice of them does this).
+  recalcularSujas() {
     if (this.dirty.size === 0 && this.sujas.length === 0 && this.volatile.size === 0) return;
     // A key met twice is walked once: the second finds the marks of the first.
     const seeds = this.sujas;

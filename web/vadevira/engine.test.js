@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { FormulaEngine } from './engine.js';
+import { FormulaEngine, FormulaGuardada } from './engine.js';
 import { parseA1 } from './formula.js';
 import { registerFunction, collectNumbers, sumNumbers, toBoolean, toScalar, isError, CellError, RangeRef, errNA } from './valores.js';
 
@@ -953,4 +953,45 @@ test('edições ao acaso, sozinhas e em grupos: recálculo incremental igual ao 
       assert.deepEqual(retrato(e), estados[k], `caso ${caso}, refeito até ${k}`);
     }
   }
+});
+
+// A file's formulas kept with stale results (999) and parsed in slices of
+// a few hundred, each slice calculated as it goes: a formula that reads a
+// cell of a later slice (a chain upwards, a total above its column, a
+// cycle across slices, a text that turns out not to parse) must end with
+// the value a load that calculated everything at once gives.
+test('fórmulas de um arquivo analisadas e calculadas por fatias terminam com os valores de uma carga calculada de uma vez', () => {
+  const N = 1500;
+  // In reading order, as a file gives them.
+  const extras = {
+    '0,3': `=SUM(B1:B${N})`, '0,5': '=E1200', '1,5': '=ISERR(G10)', '9,6': '=G1300+1', '1199,4': '=1+', '1299,6': '=G10+1',
+  };
+  const lista = [];
+  for (let r = 0; r < N; r++) {
+    lista.push(r, 0, r + 1);
+    if (r < N - 1) lista.push(r, 1, new FormulaGuardada(`=C${r + 2}+A${r + 1}`, 999));
+    lista.push(r, 2, new FormulaGuardada(`=A${r + 1}*2`, 999));
+    for (let c = 3; c < 7; c++) if (extras[`${r},${c}`]) lista.push(r, c, new FormulaGuardada(extras[`${r},${c}`], 999));
+  }
+  const carregar = (fatiado) => {
+    const e = livro('Planilha1', 'Outra');
+    pôr(e, 'A1', [['=Planilha1!D1', '=Planilha1!F1']], 1);
+    e.iniciarCarga();
+    const m = e.montarCelulas(0, lista);
+    let passos = 0;
+    while (!m.avancar(fatiado ? 0 : Infinity)) passos++;
+    m.terminar();
+    e.terminarCarga();
+    assert.equal(valor(e, 'D1'), 999, 'the file result until the parse');
+    while (!e.concluirPendentes(fatiado ? 0 : Infinity)) passos++;
+    return { e, passos };
+  };
+  const inteira = carregar(false);
+  const fatiada = carregar(true);
+  assert.ok(fatiada.passos > 10, `${fatiada.passos} slices`);
+  assert.equal(inteira.passos, 0);
+  const valores = (e) => [0, 1].map((s) => e.getSheetCells(s).map(([r, c]) => [r, c, mostrar(e.getCellValue({ sheet: s, row: r, col: c }))]));
+  assert.deepEqual(valores(fatiada.e), valores(inteira.e));
+  assert.deepEqual(['B1', 'D1', 'F1', 'F2', 'G10'].map((a) => valor(fatiada.e, a)), [5, valor(inteira.e, 'D1'), '#ERROR!', true, '#CYCLE!']);
+  assert.deepEqual(['A1', 'B1'].map((a) => valor(fatiada.e, a, 1)), [valor(inteira.e, 'D1'), '#ERROR!']);
 });

@@ -239,7 +239,8 @@ function avisosDasCelulas(worksheets, celulasPorFolha) {
 
 // The rows a load left for later (see readXlsx's linhasDeInicio): scanned
 // in slices into each sheet's collector, then every sheet whose rows came
-// takes its cells again whole, as a load that read them at once gives them.
+// takes its cells again whole, as a load that read them at once gives them,
+// its cells made in slices as well and put in the sheet at once at the end.
 // Nothing may change the book meanwhile: the engine calls the hook it
 // holds (exigirCarga) before any change and any read of a whole sheet.
 function cargaDoResto(book, worksheets, folhas, celulasPorFolha) {
@@ -248,37 +249,57 @@ function cargaDoResto(book, worksheets, folhas, celulasPorFolha) {
   let pronto = false;
   let avisos = [];
   let falha = null;
+  // Each sheet's cells being made (montarCelulas), once all rows are read.
+  let montagens = null;
+  const desistir = (e) => {
+    // Rows that do not read: the workbook does not open, as when they
+    // are read at once; the book is left empty, never with part of a sheet.
+    pronto = true;
+    hf.exigirCarga = null;
+    falha = e;
+    book.reset();
+    book.addSheet(NOME_PADRAO);
+    book.clearHistory();
+    book.dirty = false;
+    return true;
+  };
   const concluir = (prazo = Infinity) => {
     if (pronto || book.hf !== hf) return true;
+    if (montagens === null) {
+      try {
+        for (const i of pendentes) {
+          const lido = celulasPorFolha[i].lerResto(prazo);
+          if (lido === false) return false;
+          celulasPorFolha[i] = lido;
+        }
+      } catch (e) {
+        return desistir(e);
+      }
+      montagens = [...pendentes].map((i) => hf.montarCelulas(folhas[i].id, celulasPorFolha[i].celulas));
+      if (performance.now() >= prazo) return false;
+    }
+    hf.iniciarCarga();
     try {
-      for (const i of pendentes) {
-        const lido = celulasPorFolha[i].lerResto(prazo);
-        if (lido === false) return false;
-        celulasPorFolha[i] = lido;
+      for (const [n, i] of [...pendentes].entries()) {
+        if (!aplicarLinhasEEstilos(book, folhas[i], celulasPorFolha[i], prazo)) return false;
+        if (!montagens[n].avancar(prazo)) return false;
       }
     } catch (e) {
-      // Rows that do not read: the workbook does not open, as when they
-      // are read at once; the book is left empty, never with part of a sheet.
-      pronto = true;
-      hf.exigirCarga = null;
-      falha = e;
-      book.reset();
-      book.addSheet(NOME_PADRAO);
-      book.clearHistory();
-      book.dirty = false;
-      return true;
+      return desistir(e);
+    } finally {
+      hf.terminarCarga();
     }
     pronto = true;
     hf.exigirCarga = null;
     hf.iniciarCarga();
     try {
-      for (const i of pendentes) {
+      [...pendentes].forEach((i, n) => {
         const sheet = folhas[i];
         const coletor = celulasPorFolha[i];
         aplicarLinhasEEstilos(book, sheet, coletor);
-        hf.setSheetCellList(sheet.id, coletor.celulas);
+        montagens[n].terminar();
         marcarMatrizes(book, sheet, coletor.matrizes);
-      }
+      });
     } finally {
       hf.terminarCarga();
     }
@@ -469,30 +490,49 @@ function coletorDeCelulas(nomeFolha, merges, tabelas) {
      */
     lerResto(prazo = Infinity) {
       if (!resto) return coletor;
-      if (resto.bytes) {
-        // The text's rest still bytes: decoded first, in slices as well.
-        const texto = resto.bytes.avancar(prazo);
-        if (texto === null) return false;
-        resto.texto += texto;
-        resto.bytes = null;
-        if (performance.now() >= prazo) return false;
-      }
       let lidas = 0;
       parar = () => lidas++ > 0 && performance.now() >= prazo;
-      let fim;
-      try {
-        fim = percorrerDadosDaFolha(resto.texto, resto.contexto, coletor);
-      } catch (e) {
-        if (e instanceof ErroArquivo) throw e;
-        throw new ErroArquivo('conteudo', MENSAGENS.conteudo);
+      for (;;) {
+        // While the text's rest is still bytes, a piece is decoded and the
+        // rows it completes are scanned as a part of their own (what a
+        // stop leaves): never the whole rest at once, as one text.
+        let ate = resto.texto.length;
+        if (resto.bytes) {
+          const fimDaLinha = resto.texto.lastIndexOf('</row>');
+          if (fimDaLinha < 0) {
+            const pedaco = resto.bytes.proximo();
+            if (pedaco === null) resto.bytes = null;
+            else resto.texto += pedaco;
+            if (performance.now() >= prazo) return false;
+            continue;
+          }
+          ate = fimDaLinha + '</row>'.length;
+        }
+        const trecho = ate === resto.texto.length ? resto.texto : resto.texto.slice(0, ate);
+        let fim;
+        try {
+          fim = percorrerDadosDaFolha(trecho, resto.contexto, coletor);
+        } catch (e) {
+          if (e instanceof ErroArquivo) throw e;
+          throw new ErroArquivo('conteudo', MENSAGENS.conteudo);
+        }
+        if (typeof fim === 'number') {
+          resto.texto = resto.texto.slice(fim);
+          return false;
+        }
+        if (fim !== true) {
+          // Out of order: the part read again whole.
+          const inteira = resto.inteira();
+          resto = null;
+          return inteira;
+        }
+        resto.texto = resto.texto.slice(ate);
+        if (!resto.bytes && resto.texto === '') {
+          resto = null;
+          return coletor;
+        }
+        if (resto.bytes && performance.now() >= prazo) return false;
       }
-      if (typeof fim === 'number') {
-        resto.texto = resto.texto.slice(fim);
-        return false;
-      }
-      const inteira = fim === true ? coletor : resto.inteira();
-      resto = null;
-      return inteira;
     },
     linha(numero, altura, oculta) {
       if (parar(numero)) return false;
@@ -578,40 +618,54 @@ function marcarMatrizes(book, sheet, matrizes) {
 
 // The gathered rows and cell styles onto the sheet; the cells' list is
 // the engine's. A height in points that pixels do not give exactly is
-// kept beside them for the save.
-function aplicarLinhasEEstilos(book, sheet, coletado) {
+// kept beside them for the save. With `prazo` (a performance.now() time),
+// stops once it passes, some rows or styles applied at least, and answers
+// whether all are; a later call goes on from there.
+const APLICADOS_POR_OLHADA = 512;
+function aplicarLinhasEEstilos(book, sheet, coletado, prazo = Infinity) {
   const { linhas, estilos, vistos } = coletado;
   // A collector applied before (rows left for later) goes on from there;
   // what it applies again is the same.
-  const desde = coletado.aplicado ?? { linhas: 0, estilos: 0 };
-  for (let i = desde.linhas; i < linhas.length; i += 3) {
-    const r = linhas[i];
-    const h = linhas[i + 1];
-    if (h >= 0) {
-      const px = Math.round((h * 4) / 3);
-      if (px !== sheet.rowH.def) {
-        sheet.rowH.setSize(r, px);
-        sheet.rowH.setManual(r, true);
-        if (px * 0.75 !== h) {
-          if (!sheet[PONTOS_DA_LINHA]) sheet[PONTOS_DA_LINHA] = new Map();
-          sheet[PONTOS_DA_LINHA].set(r, [px, h]);
+  const feito = coletado.aplicado ?? { linhas: 0, estilos: 0 };
+  coletado.aplicado = feito;
+  while (feito.linhas < linhas.length) {
+    const fim = Math.min(linhas.length, feito.linhas + 3 * APLICADOS_POR_OLHADA);
+    for (let i = feito.linhas; i < fim; i += 3) {
+      const r = linhas[i];
+      const h = linhas[i + 1];
+      if (h >= 0) {
+        const px = Math.round((h * 4) / 3);
+        if (px !== sheet.rowH.def) {
+          sheet.rowH.setSize(r, px);
+          sheet.rowH.setManual(r, true);
+          if (px * 0.75 !== h) {
+            if (!sheet[PONTOS_DA_LINHA]) sheet[PONTOS_DA_LINHA] = new Map();
+            sheet[PONTOS_DA_LINHA].set(r, [px, h]);
+          }
         }
       }
+      if (linhas[i + 2]) sheet.rowH.setHidden(r, true);
     }
-    if (linhas[i + 2]) sheet.rowH.setHidden(r, true);
+    feito.linhas = fim;
+    if (feito.linhas < linhas.length && performance.now() >= prazo) return false;
   }
   // Each style met, in the order met, to the book's id (0: none).
   const ids = coletado.ids ?? [];
+  coletado.ids = ids;
   for (let k = ids.length; k < vistos.length; k++) {
     const st = styleFromXlsx(vistos[k]);
     ids.push(Object.keys(st).length ? book.styleId(st) : 0);
   }
-  for (let i = desde.estilos; i < estilos.length; i += 2) {
-    const id = ids[estilos[i + 1] - 1];
-    if (id !== 0) sheet.cells.set(estilos[i], id);
+  while (feito.estilos < estilos.length) {
+    const fim = Math.min(estilos.length, feito.estilos + 2 * APLICADOS_POR_OLHADA);
+    for (let i = feito.estilos; i < fim; i += 2) {
+      const id = ids[estilos[i + 1] - 1];
+      if (id !== 0) sheet.cells.set(estilos[i], id);
+    }
+    feito.estilos = fim;
+    if (feito.estilos < estilos.length && performance.now() >= prazo) return false;
   }
-  coletado.ids = ids;
-  coletado.aplicado = { linhas: linhas.length, estilos: estilos.length };
+  return true;
 }
 
 function lerValidacoes(sheet, regras, tabelas) {

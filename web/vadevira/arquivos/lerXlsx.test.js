@@ -399,9 +399,22 @@ test('rows read after the first ones give the book of an open that read them at 
       + '<row r="3" hidden="1"><c r="A3"><v>3</v></c><c r="B3"><f t="shared" si="0"/><v>6</v></c></row>'
       + '<row r="4"><c r="A4" t="s"><v>7</v></c><c r="B4"><f t="shared" si="0"/><v>8</v></c></row></sheetData>',
   });
+  // Rows past a megabyte whose rest is decoded and scanned a piece at a
+  // time: accented texts that a piece's end may cut inside a character,
+  // a shared formula from the first row to the last, heights, hidden rows.
+  const linhasLongas = [];
+  for (let r = 1; r <= 9000; r++) {
+    const altura = r % 7 === 0 ? ' ht="21" customHeight="1"' : '';
+    const oculta = r % 1000 === 0 ? ' hidden="1"' : '';
+    const formula = r === 1 ? '<f t="shared" ref="C1:C9000" si="0">A1*2+LEN(B1)</f>' : '<f t="shared" si="0"/>';
+    linhasLongas.push(`<row r="${r}"${altura}${oculta}><c r="A${r}"><v>${r}</v></c><c r="B${r}" t="inlineStr"><is><t>Ação nº ${r} — São João</t></is></c>`
+      + `<c r="C${r}">${formula}<v>${2 * r}</v></c></row>`);
+  }
+  const longa = await pacote({ folha: `<sheetData>${linhasLongas.join('')}</sheetData>` });
   for (const [nome, dados] of [
     ...['py-completo.xlsx', 'lo-completo.xlsx', 'lo-aparencia.xlsx', 'py-indice-danificado.xlsx', 'lo-nomes-locais.xlsx', 'outro-vinculo-interno.xlsx'].map((n) => [n, fixture(n)]),
     ['a shared formula across the stop', compartilhada],
+    ['9,000 rows decoded in pieces', longa],
   ]) {
     for (const bytesDoInicio of [undefined, 1, 60, 400]) {
       const caso = `${nome}, ${bytesDoInicio ?? 'all'} bytes decoded at first`;
@@ -416,6 +429,23 @@ test('rows read after the first ones give the book of an open that read them at 
       book.hf.concluirPendentes();
       assert.deepEqual(retrato(book), retrato(direto.book), `${caso}, calculated`);
     }
+  }
+  // Every step of the rest is bounded, the last one too: with no time at
+  // all, each decodes a piece, scans a row, or makes or applies a few
+  // hundred cells, and the sheet keeps its first rows until the step that
+  // puts the whole part in at once.
+  {
+    const { book, resto } = await emDuasVezes(longa, 300, 60);
+    const celulas = () => book.hf.planilha(book.sheets[0].id).cells.size;
+    const antes = celulas();
+    let passos = 0;
+    while (!resto.concluir(0)) {
+      passos++;
+      assert.equal(celulas(), antes, `step ${passos}: the sheet keeps its first rows`);
+    }
+    // A row per step for the 8,700 rows past the first 300, then the 27,000 cells made over many steps, not one.
+    assert.ok(passos > 8700 + 50, `${passos} steps`);
+    assert.equal(book.hf.getSheetCells(book.sheets[0].id).length, 9000 * 3);
   }
   // What reaches the book before the rest has come: each brings it in first.
   const contem = (book) => book.hf.getSheetCells(book.sheets[0].id).map(([r, c]) => `${r},${c}`);

@@ -576,36 +576,35 @@ export function dadosInteiros(extras) {
   return extras.dados;
 }
 
-// Bytes decoded at a time by DecodificadorDoResto.
-const PEDACO_DECODIFICADO = 1 << 20;
+// Bytes decoded at a time by DecodificadorDoResto: a slice of the open's
+// rest decodes one such piece and scans its rows.
+const PEDACO_DECODIFICADO = 1 << 18;
 
 /**
- * The text of `bytes` (the rest of a sheetData) decoded a megabyte at a
- * time: avancar(prazo) decodes until `prazo` (a performance.now() time;
- * none: to the end), a megabyte at least, and answers the text once it is
- * whole, else null.
+ * The text of `bytes` (the rest of a sheetData) a piece at a time:
+ * proximo() answers the text of the next piece (a character cut between
+ * two pieces goes whole into the second), null once every byte was given.
  */
 export class DecodificadorDoResto {
   #bytes;
   #pos = 0;
   #decodificador = new TextDecoder('utf-8', { ignoreBOM: true });
-  #pedacos = [];
+  #fim = false;
 
   constructor(bytes) {
     this.#bytes = bytes;
   }
 
-  avancar(prazo = Infinity) {
-    do {
-      if (this.#pos >= this.#bytes.length) {
-        this.#pedacos.push(this.#decodificador.decode());
-        return this.#pedacos.join('');
-      }
-      const fim = Math.min(this.#bytes.length, this.#pos + PEDACO_DECODIFICADO);
-      this.#pedacos.push(this.#decodificador.decode(this.#bytes.subarray(this.#pos, fim), { stream: true }));
-      this.#pos = fim;
-    } while (performance.now() < prazo);
-    return null;
+  proximo() {
+    if (this.#fim) return null;
+    if (this.#pos >= this.#bytes.length) {
+      this.#fim = true;
+      return this.#decodificador.decode();
+    }
+    const fim = Math.min(this.#bytes.length, this.#pos + PEDACO_DECODIFICADO);
+    const texto = this.#decodificador.decode(this.#bytes.subarray(this.#pos, fim), { stream: true });
+    this.#pos = fim;
+    return texto;
   }
 }
 

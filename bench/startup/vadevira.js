@@ -18,11 +18,12 @@
 import { spawn, spawnSync } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
 import { basename, dirname, join } from 'node:path';
-import { copyFileSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import '../../web/vadevira/funcoes/index.js';
 import { writeXlsx } from '../../web/vadevira/arquivos/gravarXlsx.js';
 import { livroGrande } from '../vadevira-arquivos/livroGrande.js';
+import { prepararLivroReal, temCalc as temCalcInstalado } from '../vadevira-arquivos/livroReal.js';
 import { carga, esperarOcioso, garantirTela, localizarWriter, mediana, medirPartida, prepararWriter } from './comum.js';
 import { iniciarPrograma } from '../../tests/host/programa.js';
 
@@ -32,30 +33,15 @@ const RAIZ_BENCH = join(dirname(fileURLToPath(import.meta.url)), '..');
 const pasta = mkdtempSync(join(tmpdir(), 'corvalindo-bench-vadevira-'));
 const XLSX = join(pasta, 'lancamentos.xlsx');
 
-// Calc only where LibreOffice has its spreadsheet part (some installs carry Writer alone).
-const temCalc = spawnSync('sh', ['-c', 'command -v soffice']).status === 0 && existsSync('/usr/lib/libreoffice/share/registry/calc.xcd');
+const temCalc = temCalcInstalado();
 
-// The workbook as real ones are made (livroReal.py: openpyxl, shared
-// strings, two formulas a row, styles), re-saved by Calc where it exists;
+// The workbook as real ones are made, or the one named on the command line;
 // without openpyxl, our own writer's workbook of the same size.
-// A workbook named on the command line is timed as it is (made once, the
-// re-save by Calc takes minutes on a busy machine).
-const dado = process.argv[2];
-const real = dado ? { status: 0 } : spawnSync('/usr/bin/python3', [join(RAIZ_BENCH, 'vadevira-arquivos', 'livroReal.py'), join(pasta, 'openpyxl.xlsx'), '20000'], { stdio: 'ignore', timeout: 600000 });
-let origemDoLivro = 'openpyxl';
-if (dado) {
-  copyFileSync(dado, XLSX);
-  origemDoLivro = dado;
-} else if (real.status !== 0) {
+let origemDoLivro = prepararLivroReal(pasta, XLSX, process.argv[2]);
+if (!origemDoLivro) {
   writeFileSync(XLSX, await writeXlsx(livroGrande(20000)));
   origemDoLivro = 'o nosso gravador (sem openpyxl)';
-} else if (temCalc) {
-  const conv = spawnSync('soffice', ['--headless', '--norestore', `-env:UserInstallation=file://${join(pasta, 'perfil-conversao')}`, '--convert-to', 'xlsx', '--outdir', join(pasta, 'calc'), join(pasta, 'openpyxl.xlsx')], { stdio: 'ignore', timeout: 600000 });
-  if (conv.status === 0 && existsSync(join(pasta, 'calc', 'openpyxl.xlsx'))) {
-    copyFileSync(join(pasta, 'calc', 'openpyxl.xlsx'), XLSX);
-    origemDoLivro = 'openpyxl, salvo de novo pelo Calc';
-  } else copyFileSync(join(pasta, 'openpyxl.xlsx'), XLSX);
-} else copyFileSync(join(pasta, 'openpyxl.xlsx'), XLSX);
+}
 // Calc with a window: CORVALINDO_SOFFICE (bench/startup/writer-com-janela.sh
 // unpacks one beside Debian's "-nogui" packages) or soffice on the PATH.
 const janela = localizarWriter();

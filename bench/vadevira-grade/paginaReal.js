@@ -11,13 +11,14 @@
 // Needs the native build (bash scripts/build-native.sh); starts Xvfb when
 // there is no display.
 //   node bench/vadevira-grade/paginaReal.js [livro.xlsx] [execuções]
-import { execFile, spawnSync } from 'node:child_process';
+import { execFile } from 'node:child_process';
 import { promisify } from 'node:util';
-import { copyFileSync, existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { dirname, join } from 'node:path';
+import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { iniciarPrograma } from '../../tests/host/programa.js';
+import { prepararLivroReal } from '../vadevira-arquivos/livroReal.js';
 import { garantirTela, mediana } from '../startup/comum.js';
 
 garantirTela(fileURLToPath(import.meta.url), process.argv.slice(2));
@@ -25,34 +26,12 @@ garantirTela(fileURLToPath(import.meta.url), process.argv.slice(2));
 const TECLAS = 60;
 const INTERVALO_MS = 28; // about 35 presses a second with xdotool's own time
 const EXECUCOES = Number(process.argv[3] ?? 3);
-const RAIZ_BENCH = join(dirname(fileURLToPath(import.meta.url)), '..');
 const executar = promisify(execFile);
 const xdotool = async (...a) => (await executar('xdotool', a, { encoding: 'utf8', timeout: 60000 })).stdout.trim();
 const carga = () => readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');
 
 const pasta = mkdtempSync(join(tmpdir(), 'corvalindo-bench-pagina-real-'));
 const XLSX = join(pasta, 'lancamentos.xlsx');
-
-// The workbook: the one named, or livroReal.py's, re-saved by Calc where it exists.
-function prepararLivro() {
-  if (process.argv[2]) {
-    copyFileSync(process.argv[2], XLSX);
-    return process.argv[2];
-  }
-  const bruto = join(pasta, 'openpyxl.xlsx');
-  const r = spawnSync('/usr/bin/python3', [join(RAIZ_BENCH, 'vadevira-arquivos', 'livroReal.py'), bruto, '20000'], { stdio: 'ignore', timeout: 600000 });
-  if (r.status !== 0) throw new Error('livroReal.py falhou (openpyxl instalado?)');
-  const temCalc = spawnSync('sh', ['-c', 'command -v soffice']).status === 0 && existsSync('/usr/lib/libreoffice/share/registry/calc.xcd');
-  if (temCalc) {
-    spawnSync('soffice', ['--headless', '--norestore', `-env:UserInstallation=file://${join(pasta, 'perfil')}`, '--convert-to', 'xlsx', '--outdir', join(pasta, 'calc'), bruto], { stdio: 'ignore', timeout: 600000 });
-    if (existsSync(join(pasta, 'calc', 'openpyxl.xlsx'))) {
-      copyFileSync(join(pasta, 'calc', 'openpyxl.xlsx'), XLSX);
-      return 'openpyxl, salvo de novo pelo Calc';
-    }
-  }
-  copyFileSync(bruto, XLSX);
-  return 'openpyxl';
-}
 
 // One start of the program on the workbook and one held Page Down; with
 // `calculado`, the presses wait for the formulas left by the open.
@@ -81,7 +60,8 @@ async function rodada(calculado) {
 }
 
 try {
-  const origem = prepararLivro();
+  const origem = prepararLivroReal(pasta, XLSX, process.argv[2]);
+  if (!origem) throw new Error('livroReal.py falhou (openpyxl instalado?)');
   console.log(`corvalindo-vadevira: Page Down segurada (${TECLAS} teclas) na pasta de 20.000 linhas feita por ${origem}; carga ${carga()}`);
   console.log('caso                          teclas recebidas   atraso da última pintura (ms): após a enviada · após a recebida   linha ativa · topo   carga');
   for (const [nome, calculado] of [['logo após abrir', false], ['fórmulas calculadas', true]]) {

@@ -10,13 +10,14 @@
 // Needs the native build (bash scripts/build-native.sh); starts Xvfb when
 // there is no display.
 //   node bench/vadevira-grade/paginaTela.js [livro.xlsx] [execuções]
-import { execFile, spawn, spawnSync } from 'node:child_process';
+import { execFile, spawn } from 'node:child_process';
 import { promisify } from 'node:util';
-import { copyFileSync, existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { basename, dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { iniciarPrograma } from '../../tests/host/programa.js';
+import { prepararLivroReal } from '../vadevira-arquivos/livroReal.js';
 import { garantirTela, localizarWriter, mediana, prepararWriter } from '../startup/comum.js';
 
 garantirTela(fileURLToPath(import.meta.url), process.argv.slice(2));
@@ -34,25 +35,6 @@ const esperar = (ms) => new Promise((ok) => { setTimeout(ok, ms); });
 
 const pasta = mkdtempSync(join(tmpdir(), 'corvalindo-bench-pagina-tela-'));
 const XLSX = join(pasta, 'lancamentos.xlsx');
-
-function prepararLivro() {
-  if (process.argv[2]) {
-    copyFileSync(process.argv[2], XLSX);
-    return process.argv[2];
-  }
-  const bruto = join(pasta, 'openpyxl.xlsx');
-  const r = spawnSync('/usr/bin/python3', [join(RAIZ_BENCH, 'vadevira-arquivos', 'livroReal.py'), bruto, '20000'], { stdio: 'ignore', timeout: 600000 });
-  if (r.status !== 0) throw new Error('livroReal.py falhou (openpyxl instalado?)');
-  if (existsSync('/usr/lib/libreoffice/share/registry/calc.xcd')) {
-    spawnSync('soffice', ['--headless', '--norestore', `-env:UserInstallation=file://${join(pasta, 'perfil-conversao')}`, '--convert-to', 'xlsx', '--outdir', join(pasta, 'calc'), bruto], { stdio: 'ignore', timeout: 600000 });
-    if (existsSync(join(pasta, 'calc', 'openpyxl.xlsx'))) {
-      copyFileSync(join(pasta, 'calc', 'openpyxl.xlsx'), XLSX);
-      return 'openpyxl, salvo de novo pelo Calc';
-    }
-  }
-  copyFileSync(bruto, XLSX);
-  return 'openpyxl';
-}
 
 /**
  * The times the pixels of the rectangle [x, y, l, a] of the screen changed
@@ -155,7 +137,8 @@ function linhaDoResultado(nome, r) {
 }
 
 try {
-  const origem = prepararLivro();
+  const origem = prepararLivroReal(pasta, XLSX, process.argv[2]);
+  if (!origem) throw new Error('livroReal.py falhou (openpyxl instalado?)');
   console.log(`Page Down segurada (${TECLAS} teclas XTest), da última tecla enviada à última mudança das células na tela; pasta de 20.000 linhas feita por ${origem}; carga ${carga()}`);
   const lo = localizarWriter();
   const perfil = join(pasta, 'perfil-calc');

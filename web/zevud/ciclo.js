@@ -163,15 +163,19 @@ export function criarCiclo(app) {
       imported: estado.imported,
       dirty: estado.dirty,
     };
+    let texto;
     try {
-      const texto = await textoDoRascunho(registro, {
+      texto = await textoDoRascunho(registro, {
         doc: editor().state.doc, resto: app.vista.restoPendente(), page: app.vista.page, hf: app.vista.hf,
       });
       await armazem.gravar(texto);
     } catch {
       indicador(INDICADOR.erroRascunho);
+      console.info(`zevud: rascunho ${JSON.stringify({ gravado: false, sujo: registro.dirty })}`);
       return;
     }
+    // One console line per draft: the host prints it in its diagnostic mode only.
+    console.info(`zevud: rascunho ${JSON.stringify({ gravado: true, sujo: registro.dirty, caracteres: texto.length })}`);
     // A change made meanwhile has its own draft coming: "Salvando…" stays.
     if (interno.relogioRascunho || rascunho.pedido) return;
     if (estado.fileRef && estado.dirty) indicador(INDICADOR.naoSalvo);

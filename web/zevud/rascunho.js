@@ -18,15 +18,41 @@ const agora = () => performance.now();
 /** Gives the page's input its turn: the next slice follows in a task of its own. */
 const cederPadrao = () => new Promise((ok) => { setTimeout(ok, 0); });
 
+/** Nodes of at least this size (ProseMirror positions) are written child by child: a long table is one block. */
+const NO_GRANDE = 4000;
+
+/**
+ * The JSON text of `no` (a ProseMirror node), exactly as
+ * JSON.stringify(no.toJSON()) gives it, its parts pushed on `partes`; a
+ * large node is written child by child, with `talvezCeder()` awaited
+ * between them.
+ */
+async function noEmPartes(no, partes, talvezCeder) {
+  if (no.nodeSize < NO_GRANDE || no.childCount === 0) {
+    partes.push(JSON.stringify(no.toJSON()));
+    await talvezCeder();
+    return;
+  }
+  // Node.toJSON: type, attrs when there are any, content, marks when there are any.
+  const casca = no.copy().toJSON();
+  partes.push(`{"type":${JSON.stringify(casca.type)}${casca.attrs ? `,"attrs":${JSON.stringify(casca.attrs)}` : ''},"content":[`);
+  for (let i = 0; i < no.childCount; i++) {
+    if (i > 0) partes.push(',');
+    await noEmPartes(no.child(i), partes, talvezCeder);
+  }
+  partes.push(`]${casca.marks ? `,"marks":${JSON.stringify(casca.marks)}` : ''}}`);
+}
+
 /**
  * The JSON text of the draft record `registro` ({rid, title, ref,
  * imported, dirty}) with the document `file`: exactly the text of
  * JSON.stringify({...registro, file: {doc, page, hf}}) where `doc` is the
  * document node's JSON with the blocks of `resto` (a Fragment, may be
- * null) after its own. The blocks are turned into text a few at a time,
- * about FATIA_MS of work each, with `ceder()` awaited between them. The
- * nodes are immutable: what the user types meanwhile goes in the next
- * draft, not in this one. `page` and `hf` are read before the first wait.
+ * null) after its own. The nodes are turned into text a few at a time (a
+ * long table row by row), about FATIA_MS of work each, with `ceder()`
+ * awaited between them. The nodes are immutable: what the user types
+ * meanwhile goes in the next draft, not in this one. `page` and `hf` are
+ * read before the first wait.
  */
 export async function textoDoRascunho(registro, { doc, resto = null, page, hf }, { ceder = cederPadrao, fatiaMs = FATIA_MS } = {}) {
   const paginaTexto = JSON.stringify(page);
@@ -36,16 +62,18 @@ export async function textoDoRascunho(registro, { doc, resto = null, page, hf },
   const blocos = [];
   doc.forEach((no) => blocos.push(no));
   resto?.forEach((no) => blocos.push(no));
-  const partes = [];
   let inicio = agora();
-  for (const bloco of blocos) {
-    if (agora() - inicio >= fatiaMs) {
-      await ceder();
-      inicio = agora();
-    }
-    partes.push(JSON.stringify(bloco.toJSON()));
+  const talvezCeder = async () => {
+    if (agora() - inicio < fatiaMs) return;
+    await ceder();
+    inicio = agora();
+  };
+  const partes = [];
+  for (const [i, bloco] of blocos.entries()) {
+    if (i > 0) partes.push(',');
+    await noEmPartes(bloco, partes, talvezCeder);
   }
-  const docTexto = partes.length ? `${casca.slice(0, -1)},"content":[${partes.join(',')}]}` : casca;
+  const docTexto = partes.length ? `${casca.slice(0, -1)},"content":[${partes.join('')}]}` : casca;
   const arquivo = `{"doc":${docTexto},"page":${paginaTexto},"hf":${hfTexto}}`;
   return cabeca === '{}' ? `{"file":${arquivo}}` : `${cabeca.slice(0, -1)},"file":${arquivo}}`;
 }

@@ -17,6 +17,19 @@ function inteiro(registro, doc, resto) {
   return JSON.stringify({ ...registro, file: { doc: json, page: { ...page }, hf: structuredClone(hf) } });
 }
 
+/** A table of `n` rows of three cells, one of them bold, with its column widths. */
+const tabela = (n) => ({
+  type: 'table',
+  content: Array.from({ length: n }, (_, i) => ({
+    type: 'tableRow',
+    content: [
+      { type: 'tableCell', attrs: { colwidth: [120] }, content: [p(`Linha ${i + 1}`)] },
+      { type: 'tableCell', content: [p('juiz direito vara cível', [{ type: 'bold' }])] },
+      { type: 'tableCell', content: [p(`R$ ${i + 1},00`)] },
+    ],
+  })),
+});
+
 test('textoDoRascunho: o mesmo texto do registro escrito de uma vez, com o resto de um documento longo', async () => {
   const blocos = [
     p('Excelentíssimo Senhor Juiz', [{ type: 'bold' }]),
@@ -33,6 +46,7 @@ test('textoDoRascunho: o mesmo texto do registro escrito de uma vez, com o resto
     ['documento sem resto', registro, doc, null],
     ['documento com o resto ainda à espera', registro, doc, resto],
     ['sem arquivo', { rid: '', title: 'Documento1', ref: null, imported: false, dirty: false }, no({ type: 'doc', content: [{ type: 'paragraph' }] }), null],
+    ['uma tabela longa, escrita linha a linha', registro, no({ type: 'doc', content: [tabela(400)] }), null],
   ];
   for (const [nome, reg, d, r] of casos) {
     const texto = await textoDoRascunho(reg, { doc: d, resto: r, page, hf });
@@ -60,4 +74,12 @@ test('textoDoRascunho: um documento longo é escrito em fatias, e o que muda ent
   assert.equal(r.file.doc.content.length, 3000);
   assert.equal(r.file.page.top, 2.5);
   assert.deepEqual(r.file.hf, hf);
+});
+
+test('textoDoRascunho: um documento que é uma tabela longa cede entre as linhas', async () => {
+  const doc = no({ type: 'doc', content: [tabela(2000), { type: 'paragraph' }] });
+  let cedeu = 0;
+  const texto = await textoDoRascunho({}, { doc, page, hf }, { fatiaMs: 0, ceder: async () => { cedeu++; } });
+  assert.ok(cedeu >= 2000, `cedeu ${cedeu} vezes`);
+  assert.equal(texto, JSON.stringify({ file: { doc: doc.toJSON(), page, hf } }));
 });

@@ -36,16 +36,20 @@ const PEDEM_CONTAGEM = ['pageBreakLayout', 'pageConfig', 'PAGE_COUNT_META_KEY', 
 const pedeContagem = (tr) => PEDEM_CONTAGEM.some((meta) => tr.getMeta(meta) !== undefined);
 
 /**
- * The pagination's plugin counting its pages only after a transaction that
- * may change them (`pedeContagem`). As made, it reads the layout of every
- * page twice for each transaction, before and after the view draws it (the
- * last page's band, then every band below the text, and each page's header
- * and footer heights): on a long document that was most of a key's script.
- * The text a key changes is laid out again by the relayout scheduler, which
- * asks for a count (`pageBreakLayout`) whenever the page grid gives another
- * one; a caret move changes no page.
+ * The pagination's plugin counting its pages, once every page is laid out
+ * and settled (`assentado()`), only after a transaction that may change
+ * them (`pedeContagem`). As made, it reads the layout of every page twice for
+ * each transaction, before and after the view draws it (the last page's
+ * band, then every band below the text, and each page's header and footer
+ * heights): on a long document that was most of a key's script. The text
+ * a key changes is laid out again by the relayout scheduler, which asks
+ * for a count (`pageBreakLayout`) whenever the page grid gives another
+ * one; a caret move changes no page. Until the pages settle it counts
+ * after every transaction, as made: counted only on demand meanwhile, the
+ * pages of a table of 7,500 rows typed in while laid out took about a
+ * minute to settle.
  */
-export function contagemSobDemanda(plugin) {
+export function contagemSobDemanda(plugin, assentado) {
   const { state, view } = plugin.spec;
   let contar = true;
   return new Plugin({
@@ -53,7 +57,7 @@ export function contagemSobDemanda(plugin) {
     state: {
       init: state.init,
       apply(tr, valor, antes, depois) {
-        if (!pedeContagem(tr)) return valor;
+        if (assentado() && !pedeContagem(tr)) return valor;
         contar = true;
         return state.apply.call(this, tr, valor, antes, depois);
       },
@@ -75,7 +79,8 @@ export function contagemSobDemanda(plugin) {
 /** The pagination, its marks after line breaks kept over each edit and its pages counted only when they may change. */
 const Paginacao = PaginationPlus.extend({
   addProseMirrorPlugins() {
-    return quebrasIncrementais(this.parent()).map((plugin) => (plugin.spec.key?.key?.startsWith('pagination$') ? contagemSobDemanda(plugin) : plugin));
+    const assentado = this.options.assentado ?? (() => false);
+    return quebrasIncrementais(this.parent()).map((plugin) => (plugin.spec.key?.key?.startsWith('pagination$') ? contagemSobDemanda(plugin, assentado) : plugin));
   },
 });
 
@@ -311,6 +316,8 @@ export function criarEditorPaginado(elemento, { snapshot = null, ganchos = {} } 
     marcarFim(dom, estado, paginasDaGrade());
     agendarGrade(blocoEditado(view, anterior));
   };
+  // Whether every page is laid out and settled (`paginado` below, once the scheduler exists).
+  let paginadoAgora = () => false;
   const extras = [pageBreak, tableFlow, linhasFixas, gradePaginas, blocosVazios, raizesDeFluxo];
   if (g.extensaoBusca) extras.push(g.extensaoBusca);
   // The pagination starts with the live records' settings, and the element
@@ -326,7 +333,7 @@ export function criarEditorPaginado(elemento, { snapshot = null, ganchos = {} } 
     paddingRight: `${inicial.opcoes.marginRight}px`,
   });
   extras.push(
-    Paginacao.configure({ ...PAGINACAO_INICIAL, ...inicial.opcoes }),
+    Paginacao.configure({ ...PAGINACAO_INICIAL, ...inicial.opcoes, assentado: () => paginadoAgora() }),
     hfLayout.configure({ atualizar }),
     revelacaoEmFatias.configure({ alturaPagina: () => estado.pageH }),
   );
@@ -432,6 +439,7 @@ export function criarEditorPaginado(elemento, { snapshot = null, ganchos = {} } 
   }
 
   const paginado = () => resto === null && revelado() && agendador.assentado();
+  paginadoAgora = paginado;
 
   function largarResto() {
     if (!resto) return;

@@ -149,6 +149,10 @@ for (const [k, caso] of casos.entries()) {
     if (a.mediana === null && b.mediana === null) continue;
     linha(`${rotulo} (mediana)`, a.mediana, b.mediana);
     linha(`${rotulo} (p95)`, a.p95, b.p95);
+    // Keys drawn in one frame with more of the page are drawn, not lost: they count to that frame.
+    const contar = (lista) => `${lista.reduce((n, m) => n + (m[campo].juntos ?? 0), 0)} desenhadas junto com uma mudança maior, `
+      + `${lista.flatMap((m) => m[campo]).filter((x) => x === null).length} não vistas em 20 s`;
+    console.log(`${''.padEnd(29)}${rotulo}: nosso ${contar(nossos)}${temWriter ? `; Writer ${contar(deles)}` : ''}`);
   }
 }
 if (!temWriter && motivo) console.log(`sem a coluna do Writer: ${motivo}`);

@@ -63,12 +63,29 @@ function regioes(j) {
   return { doc: doc.join(' '), status: status.join(' ') };
 }
 
-/** ms of each key typed at `regiao`, X event to changed pixels (null for a key that showed nothing in 5 s). */
+/**
+ * How long a key is watched for, in ms: a key typed while a slice of a
+ * long table is laid out on a loaded machine may wait seconds for it, and
+ * shows then (late, not lost).
+ */
+const LIMITE_TECLA_MS = 20000;
+
+/**
+ * ms of each key typed at `regiao`, X event to changed pixels (null for a
+ * key that showed nothing in LIMITE_TECLA_MS). A key drawn in the same frame as a
+ * larger change (tela.py's "junto") counts to that frame, and is counted
+ * in `tempos.juntos`: it was drawn, not lost.
+ */
 async function teclasNaTela(tela, regiao, n) {
   const tempos = [];
+  tempos.juntos = 0;
   for (let i = 0; i < n; i++) {
-    const [envio, mudanca] = (await tela.pedir(`tecla ${regiao} x 5000`)).split(' ');
-    tempos.push(envio === 'nada' ? null : Number(mudanca) - Number(envio));
+    const partes = (await tela.pedir(`tecla ${regiao} x ${LIMITE_TECLA_MS}`)).split(' ');
+    if (partes[0] === 'nada') tempos.push(null);
+    else if (partes[0] === 'junto') {
+      tempos.push(Number(partes[2]) - Number(partes[1]));
+      tempos.juntos++;
+    } else tempos.push(Number(partes[1]) - Number(partes[0]));
     await esperar(120);
   }
   return tempos;

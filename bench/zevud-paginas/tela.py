@@ -9,7 +9,10 @@
 #     the rectangle first showed a change the size of a line of text (rows
 #     that changed in at least 5 columns, 60 rows at most: a blinking
 #     caret is a column or two, a page drawn anew far taller); "nada ENVIO"
-#     when none came within LIMITE ms;
+#     when none came within LIMITE ms, or "junto ENVIO T" when none came
+#     but a larger change did, the last at T: the key was drawn in the
+#     same frame as more of the page (a slice laid out, the page grid
+#     moved), which hides it from the line-sized change looked for;
 #   estavel X Y L A MS LIMITE
 #     waits until the rectangle has not changed (beyond a column or two)
 #     for MS ms and prints when it last changed, or "limite T" after LIMITE
@@ -90,6 +93,7 @@ for linha in sys.stdin:
                 break
             if linhas > 60:
                 # Something else was drawn meanwhile: what the key changes is looked for from here.
+                resposta = 'junto %.1f %.1f' % (envio, agora())
                 base = captura(x, y, largura, altura)
         print(resposta, flush=True)
     elif partes[0] == 'estavel':

@@ -14,10 +14,9 @@ import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { DOMParser } from '@xmldom/xmldom';
 import { caixaAberta as caixa, escolherNaCaixa as escolher, servirWeb, abrirNavegador, RAIZ } from '../../tests/harness/navegador.js';
-import { abrirZevud, soltarArquivo as soltar } from './testes/janelaZevud.js';
+import { abrirZevud, rascunhoGuardado, soltarArquivo as soltar } from './testes/janelaZevud.js';
 import { docxLongo, docxSoTabela } from './testes/docxLongo.js';
 import { importDocx } from './leitorDocx.js';
-import { CHAVE_RASCUNHO } from './arquivos.js';
 
 const FIXTURES = join(RAIZ, 'web', 'zevud', 'testes', 'fixtures');
 
@@ -142,10 +141,13 @@ test('o rascunho escrito antes do resto tem o documento inteiro e volta inteiro 
   // Typing while the rest waits writes the draft after a pause, the rest still waiting.
   await p.keyboard.type('Urgente. ');
   await p.keyboard.press('Enter');
-  await p.waitForFunction((chave) => JSON.parse(localStorage.getItem(chave) ?? 'null')?.dirty === true, CHAVE_RASCUNHO, { polling: 50 });
+  let rascunho = null;
+  for (const limite = Date.now() + 30000; rascunho?.dirty !== true; await p.waitForTimeout(50)) {
+    assert.ok(Date.now() < limite, 'o rascunho alterado não foi gravado');
+    rascunho = await rascunhoGuardado(p);
+  }
   assert.ok((await documento(p)).textos.length < blocosLongo.length / 10);
   const esperado = ['Urgente. ', ...blocosLongo];
-  const rascunho = await p.evaluate((chave) => JSON.parse(localStorage.getItem(chave)), CHAVE_RASCUNHO);
   assert.deepEqual(textosDosBlocos(rascunho.file.doc), esperado);
   await p.evaluate(() => window.soltarQuadros());
 
@@ -225,6 +227,35 @@ test('tabela longa: cada tecla digitada durante as fatias é desenhada antes da 
   });
   assert.equal(linhas.length, 3000);
   assert.deepEqual(linhas.slice(1).filter((t, i) => t !== `Linha ${i + 2}`), []);
+  assert.deepEqual(p.erros, []);
+  await ctx.close();
+});
+
+test('o rascunho de uma tabela de 313 páginas, maior que o armazenamento local aceita, é gravado e volta inteiro, alterado', async () => {
+  const { p, ctx } = await novaPagina();
+  const tabela = await docxSoTabela(readFileSync(join(FIXTURES, 'tres-paginas.docx')), 7501);
+  await soltar(p, 'Planilha de débitos.docx', tabela);
+  await linha(p, 'aberto');
+  await p.keyboard.press('End');
+  await p.keyboard.type(' pago');
+  let rascunho = null;
+  for (const limite = Date.now() + 60000; !rascunho?.dirty; await p.waitForTimeout(100)) {
+    assert.ok(Date.now() < limite, `o rascunho alterado não foi gravado; indicador: ${(await documento(p)).indicador}`);
+    rascunho = await rascunhoGuardado(p);
+  }
+  // More than local storage takes, and the page shows it stored.
+  assert.ok(JSON.stringify(rascunho).length > 6e6, `${JSON.stringify(rascunho).length} caracteres`);
+  await p.waitForFunction(() => document.getElementById('saveState').textContent === 'Não salvo');
+
+  await p.reload();
+  await p.waitForFunction(() => document.getElementById('docTitle').textContent === 'Planilha de débitos');
+  const linhas = await p.evaluate(() => {
+    const textos = [];
+    document.getElementById('editor').editor.state.doc.firstChild.forEach((l) => textos.push(l.firstChild.textContent));
+    return textos;
+  });
+  assert.deepEqual([linhas.length, linhas[0], linhas[7500]], [7501, 'Linha 1 pago', 'Linha 7501']);
+  assert.equal((await documento(p)).indicador, 'Não salvo');
   assert.deepEqual(p.erros, []);
   await ctx.close();
 });

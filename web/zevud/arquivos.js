@@ -125,12 +125,13 @@ export function addRecent(armazenamento, entrada) {
 }
 
 /**
- * The stored draft record, or null when there is none or it cannot be
- * read. A record written before drafts carried their state counts as dirty.
+ * The draft record in the stored text `texto`, or null when there is none
+ * or it cannot be read. A record written before drafts carried their state
+ * counts as dirty.
  */
-export function lerRascunho(armazenamento) {
+export function lerRascunho(texto) {
   try {
-    const r = JSON.parse(armazenamento?.getItem(CHAVE_RASCUNHO) ?? 'null');
+    const r = JSON.parse(texto ?? 'null');
     if (r === null || typeof r !== 'object' || Array.isArray(r)) return null;
     const file = r.file && typeof r.file === 'object' && r.file.doc && typeof r.file.doc === 'object' ? r.file : null;
     const ref = r.ref && typeof r.ref === 'object' && typeof r.ref.name === 'string'

@@ -1,7 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  CHAVE_RASCUNHO, CHAVE_RECENTES, FILTRO_ABRIR, addRecent, comRecente, decodeText, importText, lerRascunho, lerRecentes,
+  CHAVE_RECENTES, FILTRO_ABRIR, addRecent, comRecente, decodeText, importText, lerRascunho, lerRecentes,
   rotaDeAbertura, saudacao, titleFromName,
 } from './arquivos.js';
 
@@ -112,7 +112,7 @@ test('recentes: o mais novo primeiro, um por título, no máximo 12; lista ileg�
 
 test('rascunho: registro ilegível é ignorado; sem a marca de estado conta como alterado', () => {
   const doc = { type: 'doc', content: [{ type: 'paragraph' }] };
-  const ler = (valor) => lerRascunho(armazem(valor === undefined ? {} : { [CHAVE_RASCUNHO]: valor }));
+  const ler = lerRascunho;
   assert.equal(ler(undefined), null);
   assert.equal(ler('{não é json'), null);
   assert.equal(ler('[1,2]'), null);

@@ -9,8 +9,9 @@ import { META_RESTO } from './editorPaginado.js';
 import {
   contentWidthPx, defaultPageSetup, emptyDoc, isEmptyBlocks, normalizeHeaderFooter, snapshot as snapshotDe,
 } from './modelo.js';
+import { armazemRascunho, textoDoRascunho } from './rascunho.js';
 import {
-  CHAVE_RASCUNHO, EXTENSOES_SOLTAR, EXTENSOES_WORD, FILTRO_ABRIR, FILTRO_SALVAR, LIMITE_ARQUIVO, LIMITE_TEXTO, addRecent, extensao,
+  EXTENSOES_SOLTAR, EXTENSOES_WORD, FILTRO_ABRIR, FILTRO_SALVAR, LIMITE_ARQUIVO, LIMITE_TEXTO, addRecent, extensao,
   importText, lerRascunho, rotaDeAbertura, titleFromName,
 } from './arquivos.js';
 
@@ -58,7 +59,8 @@ function carregarEscritor() {
 /**
  * The lifecycle of the page's document. `app` gives the main page view
  * (`vista`), the frame (`moldura`), `refreshRibbon`, `fecharEditorCabecalho`,
- * the local storage (`armazenamento`, may be null) and `desktop`.
+ * the local storage (`armazenamento`, may be null) and `desktop`; the
+ * draft's store (`rascunho`, see armazemRascunho) when not the page's own.
  */
 export function criarCiclo(app) {
   const estado = {
@@ -72,6 +74,9 @@ export function criarCiclo(app) {
     settling: true,
   };
   const interno = { substituindo: false, relogioRascunho: null, salvando: null, abrindo: false };
+  const armazem = app.rascunho ?? armazemRascunho({ local: app.armazenamento });
+  // The draft being written (`gravando`), and whether another was asked for meanwhile.
+  const rascunho = { gravando: null, pedido: false };
   const editor = () => app.vista.editor;
   const toast = (t) => app.moldura.mostrarToast(t);
   // One console line per box the document's life shows, with its text: the
@@ -125,25 +130,63 @@ export function criarCiclo(app) {
     app.moldura.definirTitulo(titulo);
   }
 
+  /**
+   * Writes the draft now; answers once it is stored (or failed). The
+   * record is made from the document as it stands now, a few blocks at a
+   * time (see textoDoRascunho): keys typed meanwhile are taken between
+   * them and go in the next draft. One write at a time: a draft asked for
+   * during one follows it.
+   */
   function writeDraft() {
     clearTimeout(interno.relogioRascunho);
     interno.relogioRascunho = null;
+    rascunho.pedido = true;
+    rascunho.gravando ??= (async () => {
+      try {
+        while (rascunho.pedido) {
+          rascunho.pedido = false;
+          await gravarRascunho();
+        }
+      } finally {
+        rascunho.gravando = null;
+      }
+    })();
+    return rascunho.gravando;
+  }
+
+  async function gravarRascunho() {
     const { fileRef } = estado;
+    const registro = {
+      rid: ganchoRecuperacao.idSessao(),
+      title: estado.documentTitle,
+      ref: fileRef ? { name: fileRef.name, ...(fileRef.path ? { path: fileRef.path } : {}) } : null,
+      imported: estado.imported,
+      dirty: estado.dirty,
+    };
+    let texto;
     try {
-      app.armazenamento.setItem(CHAVE_RASCUNHO, JSON.stringify({
-        rid: ganchoRecuperacao.idSessao(),
-        title: estado.documentTitle,
-        ref: fileRef ? { name: fileRef.name, ...(fileRef.path ? { path: fileRef.path } : {}) } : null,
-        imported: estado.imported,
-        dirty: estado.dirty,
-        file: snapshot(),
-      }));
-      if (fileRef && estado.dirty) indicador(INDICADOR.naoSalvo);
-      else if (fileRef) indicador(INDICADOR.salvo);
-      else indicador(INDICADOR.rascunho);
+      texto = await textoDoRascunho(registro, {
+        doc: editor().state.doc, resto: app.vista.restoPendente(), page: app.vista.page, hf: app.vista.hf,
+      });
+      await armazem.gravar(texto);
     } catch {
       indicador(INDICADOR.erroRascunho);
+      console.info(`zevud: rascunho ${JSON.stringify({ gravado: false, sujo: registro.dirty })}`);
+      return;
     }
+    // One console line per draft: the host prints it in its diagnostic mode only.
+    console.info(`zevud: rascunho ${JSON.stringify({ gravado: true, sujo: registro.dirty, caracteres: texto.length })}`);
+    // A change made meanwhile has its own draft coming: "Salvando…" stays.
+    if (interno.relogioRascunho || rascunho.pedido) return;
+    if (estado.fileRef && estado.dirty) indicador(INDICADOR.naoSalvo);
+    else if (estado.fileRef) indicador(INDICADOR.salvo);
+    else indicador(INDICADOR.rascunho);
+  }
+
+  /** The draft with every change so far: a draft still waiting for its timer is written now. */
+  async function rascunhoEmDia() {
+    if (interno.relogioRascunho) await writeDraft();
+    else await rascunho.gravando;
   }
 
   function markChanged() {
@@ -558,8 +601,8 @@ export function criarCiclo(app) {
   }
 
   /** The stored draft back in the editor; true when there was one. */
-  function restoreDraft() {
-    const r = lerRascunho(app.armazenamento);
+  async function restoreDraft() {
+    const r = lerRascunho(await armazem.ler());
     if (!r) return false;
     try {
       if (r.file) replaceDocument(r.file);
@@ -612,7 +655,11 @@ export function criarCiclo(app) {
    */
   async function aoFechar({ segurar }, { destruir, guardarAgora }) {
     app.vista.completar();
-    if (!estado.dirty || !temConteudo()) return;
+    if (!estado.dirty || !temConteudo()) {
+      // The draft being written (the document's state after a save) is finished first.
+      await rascunho.gravando;
+      return;
+    }
     segurar();
     const r = await caixa('Fechar', `<p>Deseja salvar as alterações em “${esc(estado.documentTitle)}”?</p>`, [
       { id: 'salvar', label: 'Salvar', primary: true },
@@ -621,9 +668,12 @@ export function criarCiclo(app) {
     ]);
     if (r === 'salvar') {
       await saveToFile(false);
-      if (!estado.dirty) await destruir();
+      if (estado.dirty) return;
+      await rascunhoEmDia();
+      await destruir();
     } else if (r === 'descartar') {
       try { await guardarAgora(); } catch { /* the draft still holds it */ }
+      await rascunhoEmDia();
       await destruir();
     }
   }

@@ -5,7 +5,7 @@
 // keys, pictures, zoom, ribbon, header/footer editor, multi-page view)
 // arrive in `ganchos` and do nothing until given.
 import { Editor, createDocument, getSchema } from '@tiptap/core';
-import { EditorState, TextSelection } from '@tiptap/pm/state';
+import { EditorState, Plugin, TextSelection } from '@tiptap/pm/state';
 import { PaginationPlus } from 'tiptap-pagination-plus';
 import { editorExtensions, pageBreak } from './esquema.js';
 import {
@@ -23,10 +23,64 @@ import { beginPrint, printDoc } from './impressao.js';
 import './documento.css';
 import './paginas.css';
 
-/** The pagination, its marks after line breaks kept over each edit. */
+/** Meta of the transaction that puts the rest of a long document after its first blocks. */
+export const META_RESTO = 'restoDoDocumento';
+
+/**
+ * Transactions after which the pagination counts its pages again: a
+ * relayout pass (`pageBreakLayout`), new settings (`pageConfig`), its own
+ * recount (the pagination's meta), a slice of a long document laid out, or
+ * the rest of one put in.
+ */
+const PEDEM_CONTAGEM = ['pageBreakLayout', 'pageConfig', 'PAGE_COUNT_META_KEY', 'hfRevelacao$', META_RESTO];
+const pedeContagem = (tr) => PEDEM_CONTAGEM.some((meta) => tr.getMeta(meta) !== undefined);
+
+/**
+ * The pagination's plugin counting its pages, once every page is laid out
+ * and settled (`assentado()`), only after a transaction that may change
+ * them (`pedeContagem`). As made, it reads the layout of every page twice for
+ * each transaction, before and after the view draws it (the last page's
+ * band, then every band below the text, and each page's header and footer
+ * heights): on a long document that was most of a key's script. The text
+ * a key changes is laid out again by the relayout scheduler, which asks
+ * for a count (`pageBreakLayout`) whenever the page grid gives another
+ * one; a caret move changes no page. Until the pages settle it counts
+ * after every transaction, as made: counted only on demand meanwhile, the
+ * pages of a table of 7,500 rows typed in while laid out took about a
+ * minute to settle.
+ */
+export function contagemSobDemanda(plugin, assentado) {
+  const { state, view } = plugin.spec;
+  let contar = true;
+  return new Plugin({
+    ...plugin.spec,
+    state: {
+      init: state.init,
+      apply(tr, valor, antes, depois) {
+        if (assentado() && !pedeContagem(tr)) return valor;
+        contar = true;
+        return state.apply.call(this, tr, valor, antes, depois);
+      },
+    },
+    view(editorView) {
+      const original = view(editorView);
+      return {
+        ...original,
+        update(v, anterior) {
+          if (!contar) return;
+          contar = false;
+          original.update?.(v, anterior);
+        },
+      };
+    },
+  });
+}
+
+/** The pagination, its marks after line breaks kept over each edit and its pages counted only when they may change. */
 const Paginacao = PaginationPlus.extend({
   addProseMirrorPlugins() {
-    return quebrasIncrementais(this.parent());
+    const assentado = this.options.assentado ?? (() => false);
+    return quebrasIncrementais(this.parent()).map((plugin) => (plugin.spec.key?.key?.startsWith('pagination$') ? contagemSobDemanda(plugin, assentado) : plugin));
   },
 });
 
@@ -54,9 +108,6 @@ export function digitarNoEditor(view, evento) {
   if (!view.someProp('handleTextInput', (f) => f(view, from, to, texto, padrao))) view.dispatch(padrao());
   return true;
 }
-
-/** Meta of the transaction that puts the rest of a long document after its first blocks. */
-export const META_RESTO = 'restoDoDocumento';
 
 /** Keys that edit the text where the caret is: they do not need the rest of a long document first. */
 const TECLAS_DO_TEXTO = new Set(['Enter', 'Backspace', 'ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown', 'Shift', 'CapsLock', 'Dead', 'Process', 'AltGraph']);
@@ -265,6 +316,8 @@ export function criarEditorPaginado(elemento, { snapshot = null, ganchos = {} } 
     marcarFim(dom, estado, paginasDaGrade());
     agendarGrade(blocoEditado(view, anterior));
   };
+  // Whether every page is laid out and settled (`paginado` below, once the scheduler exists).
+  let paginadoAgora = () => false;
   const extras = [pageBreak, tableFlow, linhasFixas, gradePaginas, blocosVazios, raizesDeFluxo];
   if (g.extensaoBusca) extras.push(g.extensaoBusca);
   // The pagination starts with the live records' settings, and the element
@@ -280,7 +333,7 @@ export function criarEditorPaginado(elemento, { snapshot = null, ganchos = {} } 
     paddingRight: `${inicial.opcoes.marginRight}px`,
   });
   extras.push(
-    Paginacao.configure({ ...PAGINACAO_INICIAL, ...inicial.opcoes }),
+    Paginacao.configure({ ...PAGINACAO_INICIAL, ...inicial.opcoes, assentado: () => paginadoAgora() }),
     hfLayout.configure({ atualizar }),
     revelacaoEmFatias.configure({ alturaPagina: () => estado.pageH }),
   );
@@ -386,6 +439,7 @@ export function criarEditorPaginado(elemento, { snapshot = null, ganchos = {} } 
   }
 
   const paginado = () => resto === null && revelado() && agendador.assentado();
+  paginadoAgora = paginado;
 
   function largarResto() {
     if (!resto) return;

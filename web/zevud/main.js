@@ -282,7 +282,7 @@ app.recuperacao = criarRecuperacao({
 // 4. The local draft, then 5. title, zoom and the caret at the start (the
 // editor applied its page setup when made, a restored draft its own).
 await app.vista.pronta;
-ciclo.restoreDraft();
+await ciclo.restoreDraft();
 ciclo.setTitle(ciclo.estado.documentTitle);
 app.setZoom(100);
 app.cabecalho.refreshHeaderFooterControls();

@@ -2,6 +2,8 @@
 // file pickers that keep and hand over bytes, and the page opened with its
 // errors collected in `p.erros`; files dropped on it as from the desktop.
 import { SELETORES_FALSOS } from '../../../tests/harness/navegador.js';
+import { CHAVE_RASCUNHO } from '../arquivos.js';
+import { BANCO_RASCUNHO, LOJA_RASCUNHO } from '../rascunho.js';
 
 /** Opens `url` in a new page of `ctx` and waits for the editor. */
 export async function abrirZevud(ctx, url) {
@@ -23,4 +25,26 @@ export function soltarArquivo(p, nome, bytes) {
     dt.items.add(new File([u8], nome));
     document.getElementById('scroll').dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
   }, { nome, dados: Buffer.from(bytes).toString('base64') });
+}
+
+/** The draft record the page stored in its database, parsed, or null when there is none. */
+export function rascunhoGuardado(p) {
+  return p.evaluate(({ banco, loja, chave }) => new Promise((ok) => {
+    const pedido = indexedDB.open(banco, 1);
+    // A database the page has not made yet is left for the page to make.
+    pedido.onupgradeneeded = () => pedido.transaction.abort();
+    pedido.onerror = () => ok(null);
+    pedido.onsuccess = () => {
+      const b = pedido.result;
+      const leitura = b.transaction(loja).objectStore(loja).get(chave);
+      leitura.onsuccess = () => {
+        b.close();
+        ok(typeof leitura.result === 'string' ? JSON.parse(leitura.result) : null);
+      };
+      leitura.onerror = () => {
+        b.close();
+        ok(null);
+      };
+    };
+  }), { banco: BANCO_RASCUNHO, loja: LOJA_RASCUNHO, chave: CHAVE_RASCUNHO });
 }

@@ -238,14 +238,14 @@ test('o rascunho de uma tabela de 313 páginas, maior que o armazenamento local 
   await linha(p, 'aberto');
   await p.keyboard.press('End');
   await p.keyboard.type(' pago');
-  let rascunho = null;
-  for (const limite = Date.now() + 60000; !rascunho?.dirty; await p.waitForTimeout(100)) {
-    assert.ok(Date.now() < limite, `o rascunho alterado não foi gravado; indicador: ${(await documento(p)).indicador}`);
-    rascunho = await rascunhoGuardado(p);
-  }
-  // More than local storage takes, and the page shows it stored.
+  // The page says "Não salvo" once the changed draft is stored. Reading
+  // the stored draft over and over meanwhile would hold the page's own
+  // thread, which writes it, for seconds on a loaded machine.
+  await p.waitForFunction(() => document.getElementById('saveState').textContent === 'Não salvo', null, { timeout: 180000 });
+  const rascunho = await rascunhoGuardado(p);
+  assert.equal(rascunho?.dirty, true, 'o rascunho guardado não é o alterado');
+  // More than local storage takes.
   assert.ok(JSON.stringify(rascunho).length > 6e6, `${JSON.stringify(rascunho).length} caracteres`);
-  await p.waitForFunction(() => document.getElementById('saveState').textContent === 'Não salvo');
 
   await p.reload();
   await p.waitForFunction(() => document.getElementById('docTitle').textContent === 'Planilha de débitos');

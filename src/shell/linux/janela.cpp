@@ -12,14 +12,17 @@
 #include <unistd.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "shell/linux/bytes_pagina.hpp"
@@ -512,8 +515,16 @@ private:
     // view hands a busy page its keys one at a time, so a close request,
     // which reaches the page at once, can arrive before keys typed earlier:
     // it carries this count, and the page answers it once it has seen them.
-    static gboolean ao_passar_tecla(GtkWidget*, GdkEventKey*, gpointer d) {
-        static_cast<Execucao*>(d)->m_teclas++;
+    // A key the page leaves unhandled comes back to the window from the web
+    // view, the same event again (its time and key): it is counted once.
+    static gboolean ao_passar_tecla(GtkWidget*, GdkEventKey* e, gpointer d) {
+        auto* self = static_cast<Execucao*>(d);
+        const std::pair<guint32, guint16> tecla{e->time, e->hardware_keycode};
+        auto& vistas = self->m_teclas_vistas;
+        if (std::find(vistas.begin(), vistas.end(), tecla) != vistas.end()) return FALSE;
+        vistas.push_back(tecla);
+        if (vistas.size() > 64) vistas.pop_front();
+        self->m_teclas++;
         return FALSE;
     }
 
@@ -891,8 +902,10 @@ private:
     static constexpr gint64 INTERVALO_MINIMO_RECARGA = 30 * G_USEC_PER_SEC;
     static constexpr guint LIMITE_MEMORIA_MB = 3072;
     gint64 m_ultima_recarga = 0;
-    // Key presses passed to the page now in the window (ao_passar_tecla).
+    // Key presses passed to the page now in the window, and the last ones
+    // seen (ao_passar_tecla).
     std::uint64_t m_teclas = 0;
+    std::deque<std::pair<guint32, guint16>> m_teclas_vistas;
     WebKitWebContext* m_web = nullptr;
     WebKitWebView* m_view = nullptr;
     GtkWidget* m_janela = nullptr;

@@ -467,6 +467,13 @@ export class ControladorRecuperacao {
     this.sujo = false;
     this.pendenteDesde = 0;
     this.geracaoSalva++;
+    // The copy this window waits to take holds the draft it brought back,
+    // now in the file: it goes now, for the window may close before the
+    // wait ends.
+    if (this.espera !== null) {
+      const esperado = this.espera;
+      this.enfileirar(() => this.apagarSeSalvaDepois(esperado));
+    }
     return this.apagarCopia(this.id);
   }
 

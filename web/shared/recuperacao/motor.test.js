@@ -467,6 +467,22 @@ test('usarSessao depois de esperar: uma cópia por documento', async () => {
   }
 });
 
+test('salvo em arquivo durante a espera pela batida: a cópia esperada sai na hora, mesmo que a janela feche antes de tomar o id', async () => {
+  const outro = 'dddddddd-00000010';
+  const relogio = relogioFalso();
+  const { ctl, local, batidas, editor } = montar({ relogio, segundos: 5, modificado: async () => relogio.agora() });
+  batidas.gravar({ [outro]: relogio.agora() - 2 * S });
+  await local.gravar({ v: 1, id: outro, produto: 'zevud', gravadoEm: relogio.agora() - 4 * S }, '{"texto":"Petição inicial"}');
+  ctl.usarSessao(outro);
+  await pausa();
+  Object.assign(editor, { alterado: false, caminho: '/home/ana/Salvo.docx' });
+  ctl.salvou();
+  await ctl.ocioso();
+  assert.equal(ctl.idSessao(), outro, 'ainda esperando a batida');
+  assert.deepEqual([...local.copias.keys()], []);
+  ctl.pararRotinas();
+});
+
 /** The clock of one window: once `morrer` is called none of its timers runs again (kill -9). */
 function relogioDaJanela(relogio) {
   let morto = false;

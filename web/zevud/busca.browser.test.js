@@ -219,18 +219,26 @@ test('documento longo: as letras vão para o campo sem uma busca a cada uma, e a
   await p.waitForSelector('#findPane.open');
   await p.evaluate(() => {
     window.buscas = [];
+    window.letras = [];
+    document.querySelector('#findPane .fp-find').addEventListener('input', () => window.letras.push(performance.now()));
     document.getElementById('editor').editor.on('transaction', ({ transaction: tr }) => {
-      if (tr.getMeta('searchReplace$') !== undefined) window.buscas.push(document.querySelector('#findPane .fp-find').value);
+      if (tr.getMeta('searchReplace$') !== undefined) {
+        window.buscas.push({ texto: document.querySelector('#findPane .fp-find').value, em: performance.now() });
+      }
     });
   });
   await p.keyboard.type('Linha 12', { delay: 30 });
   // Rows 12, 120 to 129 and 1200 to 1299.
   await p.waitForFunction(() => document.querySelector('#findPane .fp-info').textContent === '1 de 111 resultados');
-  // A pause of the loaded machine between two letters may search once more
-  // on the way; a search per letter is the fault.
-  const buscas = await p.evaluate(() => window.buscas);
-  assert.equal(buscas.at(-1), 'Linha 12');
-  assert.ok(buscas.length < 'Linha 12'.length / 2, `buscas: ${JSON.stringify(buscas)}`);
+  // A loaded machine may hand the page the letters with pauses between
+  // them, and a pause may search on the way; a search right after a letter
+  // is the fault.
+  const { buscas, letras } = await p.evaluate(() => ({ buscas: window.buscas, letras: window.letras }));
+  assert.equal(buscas.at(-1).texto, 'Linha 12');
+  for (const b of buscas) {
+    const antes = letras.filter((t) => t <= b.em).at(-1);
+    assert.ok(b.em - antes >= 140, `busca de “${b.texto}” ${(b.em - antes).toFixed(0)} ms depois de uma letra`);
+  }
   // Enter right after a letter finds with the field as it stands.
   await p.keyboard.type('0');
   await p.keyboard.press('Enter');

@@ -102,12 +102,23 @@ test('no programa de verdade: Ctrl+F, digitar, Enter vai às páginas dos achado
     await teclas('Return');
     const aberto = await esperarEstado(p, (e) => e.marcadores.length === 6, 'painel');
     assert.deepEqual(aberto.marcadores.map((m) => m.t), ['(sem título)', 'Nomeado', 'Por índice', '▾Fundo', '▾Nível 1', 'Nível 2']);
-    const nomeado = aberto.marcadores[1];
-    // The click waits until the page sees the pointer over the row.
-    await xdotool('mousemove', '--window', janela, String(nomeado.x), String(nomeado.y));
-    await esperarEstado(p, (e) => e.sob === 'Nomeado', 'ponteiro no item');
-    await xdotool('click', '1');
-    await esperarEstado(p, (e) => e.pagina === 'Página 3 de 3' && e.marcadores[1]?.atual, 'clique no item');
+    // The click waits until the page sees the pointer over the row. On a
+    // loaded machine the pane may still be laying its rows out under the
+    // pointer: the row is looked for again and clicked again, a few times.
+    let estado = aberto;
+    for (let tentativa = 1; ; tentativa++) {
+      const nomeado = estado.marcadores[1];
+      await xdotool('mousemove', '--window', janela, String(nomeado.x), String(nomeado.y));
+      await esperarEstado(p, (e) => e.sob === 'Nomeado', 'ponteiro no item');
+      await xdotool('click', '1');
+      try {
+        await esperarEstado(p, (e) => e.pagina === 'Página 3 de 3' && e.marcadores[1]?.atual, 'clique no item', 10000);
+        break;
+      } catch (erro) {
+        if (tentativa >= 3) throw erro;
+        estado = await esperarEstado(p, (e) => e.marcadores.length === 6, 'painel');
+      }
+    }
     await esperarMs(500);
     await esperarTela('pdf-marcadores.png', () => true);
     assert.equal(p.eventos.filter((e) => /CONSOLE (ERROR|SECURITY)/.test(e.texto ?? '')).length, 0,

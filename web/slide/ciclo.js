@@ -288,7 +288,13 @@ export function descritorRecuperacao({ toast, fecharMenu }) {
     produto: 'slide',
     nomeProduto: PRODUCT_NAME,
     icone: 'doc',
-    obterSnapshot: () => S.pres,
+    // The deck of this moment: slides change in place and the periodic
+    // copy is written a little at a time, so all but the pictures (texts
+    // that never change) are copied now.
+    obterSnapshot: () => Object.fromEntries(Object.entries(S.pres).map(([k, v]) => {
+      const t = k === 'media' ? null : JSON.stringify(v)
+      return [k, k === 'media' ? v && { ...v } : t === undefined ? undefined : JSON.parse(t)]
+    })),
     nomeDocumento: () => DocFile.title,
     caminhoOriginal: () => DocFile.ref?.path ?? null,
     alterado: () => S.dirty,

@@ -7,9 +7,9 @@ import { detalheErro, saveFile } from '../shared/io.js';
 import { ganchoRecuperacao } from '../shared/recuperacao/interface.js';
 import { META_RESTO } from './editorPaginado.js';
 import {
-  contentWidthPx, defaultPageSetup, emptyDoc, isEmptyBlocks, normalizeHeaderFooter, snapshot as snapshotDe,
+  cloneJson, contentWidthPx, defaultPageSetup, emptyDoc, isEmptyBlocks, normalizeHeaderFooter, snapshot as snapshotDe,
 } from './modelo.js';
-import { armazemRascunho, textoDoRascunho } from './rascunho.js';
+import { armazemRascunho, textoDoDocumento, textoDoRascunho } from './rascunho.js';
 import {
   EXTENSOES_SOLTAR, EXTENSOES_WORD, FILTRO_ABRIR, FILTRO_SALVAR, LIMITE_ARQUIVO, LIMITE_TEXTO, addRecent, extensao,
   importText, lerRascunho, rotaDeAbertura, titleFromName,
@@ -102,6 +102,16 @@ export function criarCiclo(app) {
     const resto = app.vista.restoPendente();
     if (resto) s.doc.content = [...(s.doc.content ?? []), ...(resto.toJSON() ?? [])];
     return s;
+  }
+
+  /**
+   * The document as it is now, held (its nodes are immutable) for its
+   * JSON text to be built later a few blocks at a time: answers
+   * `(ceder) => promise` of the text JSON.stringify(snapshot()) gives now.
+   */
+  function textoSnapshot() {
+    const agora = { doc: editor().state.doc, resto: app.vista.restoPendente(), page: { ...app.vista.page }, hf: cloneJson(app.vista.hf) };
+    return (ceder) => textoDoDocumento(agora, { ceder });
   }
 
   /**
@@ -682,6 +692,7 @@ export function criarCiclo(app) {
     estado,
     caixa,
     snapshot,
+    textoSnapshot,
     temConteudo,
     setTitle,
     indicador,

@@ -270,6 +270,7 @@ app.recuperacao = criarRecuperacao({
   produto: 'zevud',
   icone: 'doc',
   obterSnapshot: () => ciclo.snapshot(),
+  textoSnapshot: () => ciclo.textoSnapshot(),
   nomeDocumento: () => ciclo.estado.documentTitle,
   caminhoOriginal: () => ciclo.estado.fileRef?.path ?? null,
   alterado: () => ciclo.estado.dirty,

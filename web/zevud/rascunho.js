@@ -44,20 +44,17 @@ async function noEmPartes(no, partes, talvezCeder) {
 }
 
 /**
- * The JSON text of the draft record `registro` ({rid, title, ref,
- * imported, dirty}) with the document `file`: exactly the text of
- * JSON.stringify({...registro, file: {doc, page, hf}}) where `doc` is the
+ * The JSON text of the document `{doc, page, hf}` where `doc` is the
  * document node's JSON with the blocks of `resto` (a Fragment, may be
- * null) after its own. The nodes are turned into text a few at a time (a
- * long table row by row), about FATIA_MS of work each, with `ceder()`
- * awaited between them. The nodes are immutable: what the user types
- * meanwhile goes in the next draft, not in this one. `page` and `hf` are
- * read before the first wait.
+ * null) after its own: exactly the text of JSON.stringify({doc, page, hf}).
+ * The nodes are turned into text a few at a time (a long table row by
+ * row), about FATIA_MS of work each, with `ceder()` awaited between them.
+ * The nodes are immutable: what the user types meanwhile is not in this
+ * text. `page` and `hf` are read before the first wait.
  */
-export async function textoDoRascunho(registro, { doc, resto = null, page, hf }, { ceder = cederPadrao, fatiaMs = FATIA_MS } = {}) {
+export async function textoDoDocumento({ doc, resto = null, page, hf }, { ceder = cederPadrao, fatiaMs = FATIA_MS } = {}) {
   const paginaTexto = JSON.stringify(page);
   const hfTexto = JSON.stringify(hf);
-  const cabeca = JSON.stringify(registro);
   const casca = JSON.stringify(doc.copy().toJSON());
   const blocos = [];
   doc.forEach((no) => blocos.push(no));
@@ -68,14 +65,29 @@ export async function textoDoRascunho(registro, { doc, resto = null, page, hf },
     await ceder();
     inicio = agora();
   };
-  const partes = [];
+  // One join at the end: the text comes out in one piece of memory, not a
+  // chain of joined texts that each later reader copies again.
+  const partes = ['{"doc":'];
+  if (blocos.length > 0) partes.push(casca.slice(0, -1), ',"content":[');
   for (const [i, bloco] of blocos.entries()) {
     if (i > 0) partes.push(',');
     await noEmPartes(bloco, partes, talvezCeder);
   }
-  const docTexto = partes.length ? `${casca.slice(0, -1)},"content":[${partes.join('')}]}` : casca;
-  const arquivo = `{"doc":${docTexto},"page":${paginaTexto},"hf":${hfTexto}}`;
-  return cabeca === '{}' ? `{"file":${arquivo}}` : `${cabeca.slice(0, -1)},"file":${arquivo}}`;
+  partes.push(blocos.length > 0 ? ']}' : casca, ',"page":', paginaTexto, ',"hf":', hfTexto, '}');
+  return partes.join('');
+}
+
+/**
+ * The JSON text of the draft record `registro` ({rid, title, ref,
+ * imported, dirty}) with the document `file`: exactly the text of
+ * JSON.stringify({...registro, file: {doc, page, hf}}), built as
+ * textoDoDocumento builds the document's. What the user types meanwhile
+ * goes in the next draft, not in this one.
+ */
+export async function textoDoRascunho(registro, arquivo, opcoes = {}) {
+  const cabeca = JSON.stringify(registro);
+  const texto = await textoDoDocumento(arquivo, opcoes);
+  return cabeca === '{}' ? `{"file":${texto}}` : `${cabeca.slice(0, -1)},"file":${texto}}`;
 }
 
 const esperar = (ms) => new Promise((ok) => { setTimeout(ok, ms); });

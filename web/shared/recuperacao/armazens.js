@@ -2,7 +2,7 @@
 // cloud-synchronisation program keeps in step) and the browser's database.
 // Both answer the same operations: origem, descricao(), listar(), gravar(meta,
 // texto), ler(id), remover(id), limparSobras(agora).
-import { idValido, normalizarMeta, separadorDe } from './motor.js';
+import { idValido, normalizarMeta, partirTexto, separadorDe } from './motor.js';
 
 /** Name under which a copy whose description file is damaged is listed. */
 export const NOME_SEM_DESCRICAO = 'Documento recuperado';
@@ -169,6 +169,11 @@ export class ArmazemArquivos {
 
 export const NOME_BANCO = 'corvalindo-recuperacao';
 
+/** Texts longer than this reach the browser's database in pieces of this many code units. */
+export const PECA_NAVEGADOR = 262144;
+
+const chavePeca = (id, i) => `${id}:${String(i).padStart(6, '0')}`;
+
 function pedido(req) {
   return new Promise((ok, falha) => {
     req.onsuccess = () => ok(req.result);
@@ -186,9 +191,10 @@ function fimTransacao(tx) {
 
 /** Browser store: database "corvalindo-recuperacao", stores "meta" and "dados". */
 export class ArmazemNavegador {
-  constructor(produto, { indexedDB = globalThis.indexedDB } = {}) {
+  constructor(produto, { indexedDB = globalThis.indexedDB, IDBKeyRange: faixa = globalThis.IDBKeyRange } = {}) {
     this.produto = produto;
     this.idb = indexedDB;
+    this.faixa = faixa;
     this.origem = 'local';
   }
 
@@ -232,24 +238,52 @@ export class ArmazemNavegador {
     return { metas, invalidos };
   }
 
+  /**
+   * The text under the id, a long one in pieces of PECA_NAVEGADOR code
+   * units (the first under the id, the others under id:000001 and on),
+   * each stored from the answer to the one before, so that no task of the
+   * page copies more than a piece into the database; the meta last, all
+   * in one transaction.
+   */
   gravar(meta, texto) {
     exigirId(meta.id);
+    const { id } = meta;
+    const pecas = texto.length > PECA_NAVEGADOR ? partirTexto(texto, PECA_NAVEGADOR) : [texto];
     return this.com(['meta', 'dados'], 'readwrite', (tx) => {
-      tx.objectStore('dados').put(texto, meta.id);
-      tx.objectStore('meta').put(meta);
+      const dados = tx.objectStore('dados');
+      dados.delete(this.pecasDe(id));
+      let i = 0;
+      const proxima = () => {
+        const req = dados.put(pecas[i], i === 0 ? id : chavePeca(id, i));
+        i++;
+        if (i < pecas.length) req.onsuccess = proxima;
+        else tx.objectStore('meta').put(meta);
+      };
+      proxima();
     });
   }
 
   async ler(id) {
-    const texto = await this.com(['dados'], 'readonly', (tx) => pedido(tx.objectStore('dados').get(id)));
-    return typeof texto === 'string' ? texto : null;
+    const pecas = await this.com(['dados'], 'readonly', (tx) => {
+      const dados = tx.objectStore('dados');
+      return Promise.all([pedido(dados.get(id)), pedido(dados.getAll(this.pecasDe(id)))]);
+    });
+    const [primeira, resto] = pecas;
+    if (typeof primeira !== 'string') return null;
+    return resto.length === 0 ? primeira : primeira + resto.join('');
   }
 
   remover(id) {
     return this.com(['meta', 'dados'], 'readwrite', (tx) => {
       tx.objectStore('dados').delete(id);
+      tx.objectStore('dados').delete(this.pecasDe(id));
       tx.objectStore('meta').delete(id);
     });
+  }
+
+  // The keys of a text's pieces after the first.
+  pecasDe(id) {
+    return this.faixa.bound(`${id}:`, `${id};`, false, true);
   }
 
   async limparSobras() {

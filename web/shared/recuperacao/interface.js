@@ -67,7 +67,8 @@ const esperar = (relogio, ms) => new Promise((ok) => relogio.definir(ok, ms));
 /**
  * Creates the recovery service of a page from the editor's descriptor
  * {produto, icone, obterSnapshot, nomeDocumento, caminhoOriginal, alterado,
- * temConteudo, restaurar(dados, meta), toast(texto), fecharMenu()}.
+ * temConteudo, restaurar(dados, meta), toast(texto), fecharMenu()} and
+ * optionally textoSnapshot (see ControladorRecuperacao).
  * @returns {{preencherMenu: (pagina: string) => void, guardarAgora: () => Promise<void>,
  *   abrirJanela: () => void, contexto: object, iniciado: Promise<void>}}
  */
@@ -153,6 +154,7 @@ export function criarRecuperacao(descritor, ambiente = {}) {
     produto,
     versao: amb.versao,
     obterSnapshot: () => descritor.obterSnapshot(),
+    textoSnapshot: descritor.textoSnapshot ? () => descritor.textoSnapshot() : undefined,
     nomeDocumento: () => descritor.nomeDocumento?.(),
     caminhoOriginal: () => descritor.caminhoOriginal?.(),
     alterado: () => descritor.alterado(),

@@ -187,53 +187,119 @@ function darVez() {
 const agoraMs = () => (globalThis.performance?.now ? performance.now() : Date.now());
 
 /**
- * The same text as JSON.stringify for plain data, built while walking the
- * value and yielding to the event loop whenever more than 8 ms have passed,
- * so a large document does not freeze the page. Values three or more levels
- * deep are serialised in one go.
+ * Work JSON.stringify is given in one call, in values (a string counts one
+ * more for every 64 code units): a part this size takes well under a
+ * millisecond.
  */
-export async function serializarCooperativo(valor) {
-  let marca = agoraMs();
-  const talvezCeder = async () => {
-    if (agoraMs() - marca > TURNO_MS) {
-      await darVez();
-      marca = agoraMs();
+const PORCAO = 4096;
+
+/** The size of `v` in values, as PORCAO counts them, or Infinity past `limite`. */
+function tamanhoAte(v, limite) {
+  let n = 0;
+  const medir = (x) => {
+    n += typeof x === 'string' ? 1 + (x.length >> 6) : 1;
+    if (n > limite || x === null || typeof x !== 'object') return;
+    if (Array.isArray(x)) {
+      for (let i = 0; i < x.length && n <= limite; i++) medir(x[i]);
+    } else {
+      for (const k in x) {
+        if (n > limite) return;
+        medir(x[k]);
+      }
     }
   };
+  medir(v);
+  return n > limite ? Infinity : n;
+}
+
+const temToJSON = (v) => v !== null && (typeof v === 'object' || typeof v === 'bigint') && typeof v.toJSON === 'function';
+
+/**
+ * The same text as JSON.stringify for plain data, built while walking the
+ * value, however deep: parts of up to PORCAO values are written by
+ * JSON.stringify itself (runs of an array's members together), larger ones
+ * are opened member by member. Whenever more than `turnoMs` of work has
+ * passed the page gets its turn (`ceder()`, a turn of the event loop by
+ * default), so a large document does not freeze it. A `ceder` that throws
+ * ends the work with its error.
+ */
+export async function serializarCooperativo(valor, { ceder = darVez, turnoMs = TURNO_MS } = {}) {
+  const partes = [];
+  const pilha = [];
   const caminho = new Set();
-  async function ser(v, chave, nivel) {
-    if (v !== null && (typeof v === 'object' || typeof v === 'bigint') && typeof v.toJSON === 'function') {
-      v = v.toJSON(chave);
-    }
-    if (v === null || typeof v !== 'object' || nivel >= 3
-      || v instanceof Number || v instanceof String || v instanceof Boolean) {
-      return JSON.stringify(v);
+
+  // Writes `v` (its toJSON already applied) after `antes`, whole when it is
+  // small, else opened to be written member by member. Answers false when
+  // `v` writes nothing (undefined, a function, a symbol).
+  function escrever(v, antes) {
+    if (v === null || typeof v !== 'object' || v instanceof Number || v instanceof String || v instanceof Boolean
+      || (!temToJSON(v) && tamanhoAte(v, PORCAO) <= PORCAO)) {
+      const s = JSON.stringify(v);
+      if (s === undefined) return false;
+      partes.push(antes + s);
+      return true;
     }
     if (caminho.has(v)) throw new TypeError('Converting circular structure to JSON');
     caminho.add(v);
-    try {
-      if (Array.isArray(v)) {
-        const partes = [];
-        for (let i = 0; i < v.length; i++) {
-          const s = await ser(v[i], String(i), nivel + 1);
-          partes.push(s === undefined ? 'null' : s);
-          await talvezCeder();
-        }
-        return `[${partes.join(',')}]`;
+    const lista = Array.isArray(v);
+    const chaves = lista ? null : Object.keys(v);
+    pilha.push({ v, lista, chaves, n: lista ? v.length : chaves.length, i: 0, escritos: 0 });
+    partes.push(antes + (lista ? '[' : '{'));
+    return true;
+  }
+
+  // From member `q.i` of an array, the members that together stay within
+  // PORCAO: JSON.stringify writes them in one call. Members with a toJSON
+  // of their own are left out (it is told their index).
+  function corrida(q) {
+    let fim = q.i;
+    let soma = 0;
+    while (fim < q.n) {
+      const x = q.v[fim];
+      if (temToJSON(x)) break;
+      const t = tamanhoAte(x, PORCAO - soma);
+      if (t === Infinity) break;
+      soma += t;
+      fim++;
+    }
+    return fim;
+  }
+
+  if (!escrever(temToJSON(valor) ? valor.toJSON('') : valor, '')) return 'null';
+  let marca = agoraMs();
+  while (pilha.length > 0) {
+    if (agoraMs() - marca > turnoMs) {
+      await ceder();
+      marca = agoraMs();
+    }
+    const q = pilha[pilha.length - 1];
+    if (q.i >= q.n) {
+      pilha.pop();
+      caminho.delete(q.v);
+      partes.push(q.lista ? ']' : '}');
+      continue;
+    }
+    const i = q.i;
+    if (q.lista) {
+      const fim = corrida(q);
+      if (fim > i) {
+        for (let j = i; j < fim; j++) if (caminho.has(q.v[j])) throw new TypeError('Converting circular structure to JSON');
+        const s = JSON.stringify(q.v.slice(i, fim));
+        partes.push(i > 0 ? `,${s.slice(1, -1)}` : s.slice(1, -1));
+        q.i = fim;
+        continue;
       }
-      const partes = [];
-      for (const k of Object.keys(v)) {
-        const s = await ser(v[k], k, nivel + 1);
-        if (s !== undefined) partes.push(`${JSON.stringify(k)}:${s}`);
-        await talvezCeder();
-      }
-      return `{${partes.join(',')}}`;
-    } finally {
-      caminho.delete(v);
+      q.i++;
+      const x = q.v[i];
+      if (!escrever(temToJSON(x) ? x.toJSON(String(i)) : x, i > 0 ? ',' : '')) partes.push(i > 0 ? ',null' : 'null');
+    } else {
+      q.i++;
+      const k = q.chaves[i];
+      const x = q.v[k];
+      if (escrever(temToJSON(x) ? x.toJSON(k) : x, `${q.escritos > 0 ? ',' : ''}${JSON.stringify(k)}:`)) q.escritos++;
     }
   }
-  const r = await ser(valor, '', 0);
-  return r === undefined ? 'null' : r;
+  return partes.join('');
 }
 
 export const relogioPadrao = Object.freeze({
@@ -262,8 +328,17 @@ export function tomadoPor(b) {
  * caminhoOriginal(), alterado(), temConteudo(), local(), nuvem(), config(),
  * aviso(texto), batidas {ler, gravar}, pendencias {ler, gravar}, and
  * optionally modificado(caminho) (a file's modification time in ms, or
- * null) and relogio {agora, definir, cancelar, repetir, parar}. The record
- * operations may answer plain values or promises.
+ * null), relogio {agora, definir, cancelar, repetir, parar} and
+ * textoSnapshot(). The record operations may answer plain values or
+ * promises.
+ *
+ * textoSnapshot(), when given, is what the periodic copy takes instead of
+ * obterSnapshot(): it answers at once, holding the document as it is at
+ * that moment, a function `(ceder) => promise` of the text
+ * JSON.stringify(obterSnapshot()) would have given then, built a little at
+ * a time with `await ceder()` between the pieces (a `ceder` that throws
+ * ends the work). The copy written on the way out still takes
+ * obterSnapshot(), in one go.
  */
 export class ControladorRecuperacao {
   constructor(opcoes) {
@@ -277,6 +352,9 @@ export class ControladorRecuperacao {
     this.pendenteDesde = 0;
     this.cadeia = Promise.resolve();
     this.geracaoSalva = 0;
+    // Copies asked to be written at once: one makes any copy still being
+    // built before it needless.
+    this.imediatos = 0;
     this.ultimaNuvem = 0;
     this.nuvemComProblema = false;
     this.avisouLocal = false;
@@ -389,20 +467,37 @@ export class ControladorRecuperacao {
     const geracao = this.geracaoSalva;
     this.sujo = false;
     this.pendenteDesde = 0;
-    let snapshot, nome, caminho, texto = null;
+    let snapshot, gerar = null, nome, caminho, texto = null;
     try {
-      snapshot = this.op.obterSnapshot();
+      if (imediato) {
+        this.imediatos++;
+        texto = JSON.stringify(this.op.obterSnapshot()) ?? 'null';
+      } else if (this.op.textoSnapshot) {
+        gerar = this.op.textoSnapshot();
+      } else {
+        snapshot = this.op.obterSnapshot();
+      }
       nome = this.op.nomeDocumento?.();
       caminho = this.op.caminhoOriginal?.();
-      if (imediato) texto = JSON.stringify(snapshot) ?? 'null';
     } catch {
       return;
     }
+    const imediatos = this.imediatos;
     this.enfileirar(async () => {
       if (geracao !== this.geracaoSalva) return;
       if (texto === null) {
-        try { texto = await serializarCooperativo(snapshot); } catch { return; }
-        if (geracao !== this.geracaoSalva) return;
+        // Built between the page's other work; a save, or a copy taken at
+        // once, meanwhile leaves it needless.
+        const ceder = async () => {
+          await darVez();
+          if (geracao !== this.geracaoSalva || imediatos !== this.imediatos) throw new Error('cópia dispensada');
+        };
+        try {
+          texto = gerar ? await gerar(ceder) : await serializarCooperativo(snapshot, { ceder });
+        } catch {
+          return;
+        }
+        if (typeof texto !== 'string' || geracao !== this.geracaoSalva || imediatos !== this.imediatos) return;
       }
       if (texto.length > LIMITE_TEXTO) {
         if (!this.avisouGrande) {

@@ -15,7 +15,7 @@ const S = 1000;
 /** A controller over in-memory stores and a fake clock, with an editor that has changes. */
 function montar({
   segundos = 20, nuvem = false, doc = { texto: 'Petição inicial' },
-  relogio = relogioFalso(), local = armazemMemoria('local'), batidas = registro({}), modificado,
+  relogio = relogioFalso(), local = armazemMemoria('local'), batidas = registro({}), modificado, textoSnapshot,
 } = {}) {
   const remota = armazemMemoria('nuvem');
   const editor = { alterado: true, conteudo: true, doc, nome: 'Contestação.docx', caminho: '' };
@@ -38,6 +38,7 @@ function montar({
     pendencias,
     modificado,
     relogio,
+    textoSnapshot: textoSnapshot && (() => textoSnapshot(editor)),
   });
   return { ctl, relogio, local, remota, editor, avisos, cfg, batidas, pendencias };
 }
@@ -145,6 +146,13 @@ test('gravarEmPartes: um texto curto numa chamada, um longo em pedaços acrescen
 
 test('serializarCooperativo dá o mesmo texto que JSON.stringify', async () => {
   class Data2 { constructor() { this.x = 1; } toJSON(k) { return `data:${k}`; } }
+  const fundo = (n) => (n === 0 ? { folha: [1, 'a', null] } : { n, filho: fundo(n - 1), irmaos: [n, { m: n }] });
+  const longa = Array.from({ length: 20000 }, (_, i) => [i, i % 3 ? `célula ${i}` : { f: `=A${i}*2` }, i % 7 === 0]);
+  longa[9000] = new Data2();
+  longa[12000] = new Date(Date.UTC(2026, 0, 2));
+  delete longa[15000];
+  longa[15001] = undefined;
+  longa[15002] = () => 1;
   const corpus = [
     null, 0, -0, 1.5e300, NaN, Infinity, true, 'aspas " e \\ e \n e \u2028 e 😀', '\ud800',
     [], {}, [undefined, () => 1, Symbol('s'), null], { a: undefined, b: () => 1, c: 1 },
@@ -153,6 +161,10 @@ test('serializarCooperativo dá o mesmo texto que JSON.stringify', async () => {
     [new Number(3), new String('s'), new Boolean(false)], { '': 1, 'chave "estranha"': 2, 10: 'n', 2: 'm' },
     Object.assign(Object.create({ herdado: 1 }), { proprio: 2 }),
     Array.from({ length: 3000 }, (_, i) => ({ i, t: `linha ${i}`, sub: { v: [i, i / 3] } })),
+    // Deep, long (runs of members broken by a toJSON that is told its index, a hole, undefined, a function),
+    // a long text, an object of many keys.
+    fundo(300), { planilha: { abas: [{ dados: longa }] } }, ['x'.repeat(600000), 'fim'],
+    Object.fromEntries(Array.from({ length: 9000 }, (_, i) => [`k${i}`, i % 2 ? { v: i } : undefined])),
   ];
   for (const valor of corpus) {
     assert.equal(await serializarCooperativo(valor), JSON.stringify(valor) ?? 'null', JSON.stringify(valor)?.slice(0, 60));
@@ -161,17 +173,28 @@ test('serializarCooperativo dá o mesmo texto que JSON.stringify', async () => {
   const ciclo = { a: {} };
   ciclo.a.b = ciclo;
   await assert.rejects(serializarCooperativo(ciclo), TypeError);
+  const cicloFundo = { lista: Array.from({ length: 5000 }, (_, i) => ({ i })) };
+  cicloFundo.lista[4000].volta = cicloFundo.lista;
+  await assert.rejects(serializarCooperativo(cicloFundo), TypeError);
   await assert.rejects(serializarCooperativo({ n: 1n }), TypeError);
 });
 
-test('serializarCooperativo cede a vez durante um valor grande', async () => {
-  const grande = Array.from({ length: 400 }, (_, i) => ({ i, bloco: Array.from({ length: 2000 }, (_, j) => ({ j })) }));
+test('serializarCooperativo cede a vez durante um valor grande, também no fundo, e para quando ceder falha', async () => {
+  const largo = Array.from({ length: 400 }, (_, i) => ({ i, bloco: Array.from({ length: 2000 }, (_, j) => ({ j })) }));
   let voltas = 0;
   const marcador = setInterval(() => { voltas++; }, 1);
-  const texto = await serializarCooperativo(grande);
+  const texto = await serializarCooperativo(largo);
   clearInterval(marcador);
-  assert.equal(texto, JSON.stringify(grande));
+  assert.equal(texto, JSON.stringify(largo));
   assert.ok(voltas > 0, 'o laço de eventos rodou durante a serialização');
+
+  // One long list five levels down: written in parts, a turn between them.
+  const fundo = { a: { b: { c: { d: { linhas: Array.from({ length: 100000 }, (_, i) => [i, `linha ${i}`]) } } } } };
+  let vezes = 0;
+  assert.equal(await serializarCooperativo(fundo, { turnoMs: -1, ceder: async () => { vezes++; } }), JSON.stringify(fundo));
+  assert.ok(vezes > 10, `${vezes} vezes`);
+  const parada = new Error('parada');
+  await assert.rejects(serializarCooperativo(fundo, { turnoMs: -1, ceder: async () => { throw parada; } }), parada);
 });
 
 test('agendamento: uma alteração grava após t; alterações constantes gravam até 3t depois da primeira', async () => {
@@ -248,6 +271,39 @@ test('flush(true) captura o texto antes de a edição mudar o documento', async 
   editor.doc = { texto: 'outro documento' };
   await fim;
   assert.equal(local.gravacoes[0].texto, '{"texto":"Petição inicial"}');
+});
+
+test('cópia periódica pelo textoSnapshot: o documento do pedido, feito aos poucos; salvar ou uma cópia imediata no meio a dispensam', async () => {
+  const casos = [
+    ['edição durante a construção', (m) => { m.editor.doc = { texto: 'depois' }; }, ['{"texto":"antes"}'], true],
+    ['salvar durante a construção', (m) => { m.ctl.salvou(); }, [], false],
+    ['cópia imediata durante a construção', (m) => { m.editor.doc = { texto: 'depois' }; m.ctl.alterou(); m.ctl.flush(true); }, ['{"texto":"depois"}'], false],
+  ];
+  for (const [nome, durante, textos, terminou] of casos) {
+    const construcoes = [];
+    const m = montar({
+      doc: { texto: 'antes' },
+      // Holds the document of the moment; its text follows after two turns.
+      textoSnapshot: (editor) => {
+        const doc = editor.doc;
+        return async (ceder) => {
+          const c = { fim: false };
+          construcoes.push(c);
+          await ceder();
+          if (construcoes.length === 1) durante(m);
+          await ceder();
+          c.fim = true;
+          return JSON.stringify(doc);
+        };
+      },
+    });
+    m.ctl.alterou();
+    await m.relogio.avancar(20 * S);
+    await m.ctl.ocioso();
+    assert.deepEqual(m.local.gravacoes.map((g) => g.texto), textos, nome);
+    assert.equal(construcoes[0].fim, terminou, nome);
+    assert.equal(construcoes.length, 1, `${nome}: a cópia imediata vem do obterSnapshot`);
+  }
 });
 
 test('falhas de gravação: aviso uma vez, nova tentativa, aviso de novo só depois de um sucesso', async () => {

@@ -6,10 +6,10 @@ const ENTRADA = `
 import './estilo.css';
 import './recuperacao/recuperacao.css';
 import { montarDemo } from '../../tests/apoio/recuperacao/demo.js';
-import { ArmazemNavegador } from './recuperacao/armazens.js';
+import { ArmazemNavegador, PECA_NAVEGADOR } from './recuperacao/armazens.js';
 import { novoIdRecuperacao } from './recuperacao/motor.js';
 import { ganchoRecuperacao } from './recuperacao/interface.js';
-window.rec = { ArmazemNavegador, novoIdRecuperacao, ganchoRecuperacao };
+window.rec = { ArmazemNavegador, PECA_NAVEGADOR, novoIdRecuperacao, ganchoRecuperacao };
 window.demo = montarDemo();
 window.pronto = true;
 `;
@@ -80,6 +80,42 @@ test('loja do navegador: grava, lista só o produto, conta registros ruins, lê 
   assert.equal(r.depois, null);
   assert.equal(r.vazio, 0);
   assert.equal(r.desc, 'Armazenamento do navegador (IndexedDB)');
+});
+
+test('loja do navegador: um texto longo vai em pedaços e volta inteiro; regravado mais curto ou removido, nenhum pedaço fica', async () => {
+  const r = await p.evaluate(async () => {
+    const a = new rec.ArmazemNavegador('zevud');
+    const outra = rec.novoIdRecuperacao(Date.now() - 1000);
+    const id = rec.novoIdRecuperacao(Date.now());
+    const meta = (i) => ({ v: 1, id: i, produto: 'zevud', nome: 'Tabela longa', gravadoEm: 5 });
+    // A pair of surrogates across the first cut, accents throughout.
+    const longo = `${'a'.repeat(rec.PECA_NAVEGADOR - 1)}😀${'ação '.repeat(rec.PECA_NAVEGADOR / 2)}fim`;
+    const chaves = async () => {
+      const req = indexedDB.open('corvalindo-recuperacao', 1);
+      await new Promise((ok) => { req.onsuccess = ok; });
+      const leitura = req.result.transaction('dados').objectStore('dados').getAllKeys();
+      await new Promise((ok) => { leitura.onsuccess = ok; });
+      req.result.close();
+      return leitura.result.filter((k) => k.startsWith(id) || k.startsWith(outra)).map((k) => k.replace(id, 'id').replace(outra, 'outra'));
+    };
+    await a.gravar(meta(outra), '{"outra":true}');
+    await a.gravar(meta(id), longo);
+    const r = { longo: (await a.ler(id)) === longo, chavesLongo: await chaves() };
+    await a.gravar(meta(id), '{"curto":true}');
+    Object.assign(r, { curto: await a.ler(id), chavesCurto: await chaves() });
+    await a.gravar(meta(id), longo);
+    await a.remover(id);
+    Object.assign(r, { removido: await a.ler(id), chavesRemovido: await chaves(), outra: await a.ler(outra) });
+    await a.remover(outra);
+    return r;
+  });
+  assert.equal(r.longo, true);
+  assert.deepEqual(r.chavesLongo.sort(), ['id', 'id:000001', 'id:000002', 'id:000003', 'outra']);
+  assert.equal(r.curto, '{"curto":true}');
+  assert.deepEqual(r.chavesCurto.sort(), ['id', 'outra']);
+  assert.equal(r.removido, null);
+  assert.deepEqual(r.chavesRemovido, ['outra']);
+  assert.equal(r.outra, '{"outra":true}');
 });
 
 test('a digitação vira cópia ao perder o foco; salvar apaga a cópia', async () => {

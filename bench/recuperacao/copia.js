@@ -5,7 +5,8 @@
 // the recovery engine. The word processor's copy is asked for as the page
 // asks for it when the window loses focus; the longest task is the longest
 // gap between the turns of a message loop running meanwhile (and the long
-// tasks chromium reports beside it).
+// tasks chromium reports beside it). The workbook's snapshot is made in one
+// go by the spreadsheet; the longest task after it is given apart.
 //   node bench/recuperacao/copia.js [pasta do projeto]
 // The project folder (default: this one) must hold its built dist/web;
 // another one measures another version of the same code.
@@ -110,12 +111,14 @@ window.medirPlanilha = async () => {
   livro.hf.exigirTudo?.();
   const gravados = [];
   let quadro;
+  let pararSerializar;
   const ctl = new ControladorRecuperacao({
     produto: 'vadevira',
     obterSnapshot: () => {
       const t = performance.now();
       const s = draftSnapshot(livro);
       quadro = performance.now() - t;
+      pararSerializar = window.medirTarefas();
       return s;
     },
     alterado: () => true,
@@ -127,7 +130,8 @@ window.medirPlanilha = async () => {
   const parar = window.medirTarefas();
   ctl.gravarAgora(false);
   await ctl.ocioso();
-  return { ...parar(), snapshot: quadro, caracteres: gravados[0] };
+  const serializar = pararSerializar();
+  return { ...parar(), snapshot: quadro, serializar: serializar.maior, caracteres: gravados[0] };
 };
 `, projeto);
   try {
@@ -159,4 +163,5 @@ try {
 }
 console.log(`carga antes: ${carga()}`);
 const planilha = await medirPlanilha(PROJETO);
-console.log(`vadevira, 20.000 linhas × 10 colunas: ${fmt(planilha)} (montar o snapshot: ${planilha.snapshot.toFixed(0)} ms); carga ${carga()}`);
+console.log(`vadevira, 20.000 linhas × 10 colunas: ${fmt(planilha)} (montar o snapshot, de uma vez: ${planilha.snapshot.toFixed(0)} ms; `
+  + `depois dele, tarefa mais longa ${planilha.serializar.toFixed(0)} ms); carga ${carga()}`);

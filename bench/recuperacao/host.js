@@ -1,36 +1,53 @@
-// The recovery copy's write to the desktop's folder inside the real web view
-// (test build of the host under Xvfb): a copy of about 12 million
-// characters, the size of the 313-page table's, written by the folder store
-// as the word processor's periodic copy writes it; the longest task of the
-// page meanwhile (the longest gap between the turns of a message loop),
-// the write's time, and the median of the repetitions.
+// The word processor's periodic recovery copy inside the real web view (test
+// build of the host under Xvfb): the 313-page table (7,501 rows, read from
+// its DOCX by the program's reader) copied by the recovery engine into the
+// desktop's folder store, as the program copies it; the longest task of the
+// page meanwhile (the longest gap between the turns of a message loop), the
+// copy's time, and the median of the repetitions. The engine takes the
+// document through `textoSnapshot` when it offers one, else through
+// `obterSnapshot`, so an older version of the engine measures the same way.
 //   xvfb-run -a node bench/recuperacao/host.js [repetições]
-import { mkdtempSync, rmSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { resultadoDePagina } from '../../tests/host/paginaHost.js';
+import { RAIZ } from '../../tests/host/programa.js';
+import { docxSoTabela } from '../../web/zevud/testes/docxLongo.js';
 
 const REPETICOES = Number(process.argv[2] ?? 5);
 const carga = () => loadavg().map((x) => x.toFixed(1)).join(' ');
 
 const ENTRADA = `
+import { getSchema } from '@tiptap/core';
+import { editorExtensions } from './web/zevud/esquema.js';
+import { importDocx } from './web/zevud/leitorDocx.js';
+import { textoDoDocumento } from './web/zevud/rascunho.js';
 import { hospedeiro } from './web/shared/io.js';
 import { criarFsNativo } from './web/shared/recuperacao/sistema.js';
 import { ArmazemArquivos } from './web/shared/recuperacao/armazens.js';
-import { novoIdRecuperacao } from './web/shared/recuperacao/motor.js';
+import { ControladorRecuperacao } from './web/shared/recuperacao/motor.js';
 const mediana = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 try {
   const f = criarFsNativo(await hospedeiro());
   const pasta = await f.pastaLocalDoProduto('zevud');
   const loja = new ArmazemArquivos(f.sistemaNativo, pasta, 'local', { produto: 'zevud' });
-  // Rows as the word processor's table writes them, three cells each.
-  const celula = (t, w) => ({ type: 'tableCell', attrs: { colspan: 1, rowspan: 1, colwidth: [w], fundo: null, bordas: { top: '1px solid #000', left: '1px solid #000', bottom: '1px solid #000', right: '1px solid #000' } },
-    content: [{ type: 'paragraph', attrs: { textAlign: 'left', indent: 0, spaceBefore: 0, spaceAfter: 7, lineHeight: 1.15, estilo: 'Standard' }, content: [{ type: 'text', text: t, marks: [{ type: 'textStyle', attrs: { fontFamily: 'Liberation Serif', fontSize: '12pt', color: null } }] }] }] });
-  const linhas = Array.from({ length: 7501 }, (_, i) => ({ type: 'tableRow', content: [celula('Linha ' + (i + 1), 133), celula('ação cível comarca autor réu cobrança contrato prazo', 333), celula('R$ ' + (i + 1) + ',00', 133)] }));
-  const texto = JSON.stringify({ doc: { type: 'doc', content: [{ type: 'table', content: linhas }] }, page: {}, hf: {} });
+  const lido = await importDocx(await (await fetch('tabela.docx')).arrayBuffer());
+  const doc = getSchema(editorExtensions()).nodeFromJSON(lido.doc);
+  const { page, hf } = lido;
   const maiores = [];
   const tempos = [];
+  let caracteres = 0;
   for (let i = 0; i < ${REPETICOES}; i++) {
+    const ctl = new ControladorRecuperacao({
+      produto: 'zevud',
+      obterSnapshot: () => ({ doc: doc.toJSON(), page, hf }),
+      textoSnapshot: () => (ceder) => textoDoDocumento({ doc, page, hf }, { ceder }),
+      alterado: () => true,
+      temConteudo: () => true,
+      local: () => loja,
+      config: () => ({}),
+    });
+    await new Promise((ok) => setTimeout(ok, 1000));
     const canal = new MessageChannel();
     let ultimo = performance.now();
     let maior = 0;
@@ -43,16 +60,20 @@ try {
     };
     canal.port2.postMessage(0);
     const t = performance.now();
-    const id = novoIdRecuperacao(Date.now());
-    await loja.gravar({ v: 1, id, produto: 'zevud', nome: 'Tabela', criadoEm: Date.now(), gravadoEm: Date.now(), tamanho: texto.length, versao: '' }, texto);
+    ctl.gravarAgora(false);
+    await ctl.ocioso();
     tempos.push(performance.now() - t);
     ligado = false;
     maiores.push(maior);
-    const volta = await loja.ler(id);
-    if (volta !== texto) throw new Error('a cópia lida não é a gravada');
-    await loja.remover(id);
+    // Checked once, after the last: the check's garbage would weigh on the next.
+    if (i === ${REPETICOES} - 1) {
+      const texto = await loja.ler(ctl.id);
+      if (texto !== JSON.stringify({ doc: doc.toJSON(), page, hf })) throw new Error('a cópia gravada não é o JSON do documento');
+      caracteres = texto.length;
+    }
+    await loja.remover(ctl.id);
   }
-  console.info('resultado: ' + JSON.stringify({ caracteres: texto.length, maior: mediana(maiores), maiores, gravar: mediana(tempos) }));
+  console.info('resultado: ' + JSON.stringify({ caracteres, maior: mediana(maiores), maiores, copia: mediana(tempos) }));
 } catch (e) {
   console.info('resultado: ' + JSON.stringify({ erro: String(e && e.stack || e) }));
 }
@@ -60,11 +81,13 @@ try {
 
 const raiz = mkdtempSync(join(tmpdir(), 'corvalindo-bench-recuperacao-'));
 try {
+  const tabela = join(raiz, 'tabela.docx');
+  writeFileSync(tabela, await docxSoTabela(readFileSync(join(RAIZ, 'web', 'zevud', 'testes', 'fixtures', 'tres-paginas.docx')), 7501));
   console.log(`carga antes: ${carga()}`);
-  const r = await resultadoDePagina(raiz, ENTRADA, { ms: 600000, identificador: 'quorvane.zevud' });
+  const r = await resultadoDePagina(raiz, ENTRADA, { ms: 900000, identificador: 'quorvane.zevud', arquivos: [tabela] });
   if (r.erro) throw new Error(r.erro);
-  console.log(`cópia de ${(r.caracteres / 1048576).toFixed(1)} M caracteres na pasta local: tarefa mais longa ${r.maior.toFixed(0)} ms `
-    + `(mediana de ${REPETICOES}; cada uma: ${r.maiores.map((x) => x.toFixed(0)).join(', ')}), gravação em ${r.gravar.toFixed(0)} ms; carga ${carga()}`);
+  console.log(`tabela de 313 páginas, cópia de ${(r.caracteres / 1048576).toFixed(1)} M caracteres na pasta local: tarefa mais longa ${r.maior.toFixed(0)} ms `
+    + `(mediana de ${REPETICOES}; cada uma: ${r.maiores.map((x) => x.toFixed(0)).join(', ')}), cópia em ${r.copia.toFixed(0)} ms; carga ${carga()}`);
 } finally {
   rmSync(raiz, { recursive: true, force: true });
 }

@@ -9,7 +9,7 @@ import { META_RESTO } from './editorPaginado.js';
 import {
   cloneJson, contentWidthPx, defaultPageSetup, emptyDoc, isEmptyBlocks, normalizeHeaderFooter, snapshot as snapshotDe,
 } from './modelo.js';
-import { armazemRascunho, textoDoDocumento, textoDoRascunho } from './rascunho.js';
+import { armazemRascunho, partesDoDocumento, textoDoRascunho } from './rascunho.js';
 import {
   EXTENSOES_SOLTAR, EXTENSOES_WORD, FILTRO_ABRIR, FILTRO_SALVAR, LIMITE_ARQUIVO, LIMITE_TEXTO, addRecent, extensao,
   importText, lerRascunho, rotaDeAbertura, titleFromName,
@@ -107,11 +107,12 @@ export function criarCiclo(app) {
   /**
    * The document as it is now, held (its nodes are immutable) for its
    * JSON text to be built later a few blocks at a time: answers
-   * `(ceder) => promise` of the text JSON.stringify(snapshot()) gives now.
+   * `(ceder) => promise` of the texts that one after another are the text
+   * JSON.stringify(snapshot()) gives now.
    */
   function textoSnapshot() {
     const agora = { doc: editor().state.doc, resto: app.vista.restoPendente(), page: { ...app.vista.page }, hf: cloneJson(app.vista.hf) };
-    return (ceder) => textoDoDocumento(agora, { ceder });
+    return (ceder) => partesDoDocumento(agora, { ceder });
   }
 
   /**

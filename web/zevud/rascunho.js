@@ -46,13 +46,14 @@ async function noEmPartes(no, partes, talvezCeder) {
 /**
  * The JSON text of the document `{doc, page, hf}` where `doc` is the
  * document node's JSON with the blocks of `resto` (a Fragment, may be
- * null) after its own: exactly the text of JSON.stringify({doc, page, hf}).
- * The nodes are turned into text a few at a time (a long table row by
- * row), about FATIA_MS of work each, with `ceder()` awaited between them.
- * The nodes are immutable: what the user types meanwhile is not in this
- * text. `page` and `hf` are read before the first wait.
+ * null) after its own, as a list of texts that one after another are
+ * exactly the text of JSON.stringify({doc, page, hf}). The nodes are
+ * turned into text a few at a time (a long table row by row), about
+ * FATIA_MS of work each, with `ceder()` awaited between them. The nodes
+ * are immutable: what the user types meanwhile is not in this text.
+ * `page` and `hf` are read before the first wait.
  */
-export async function textoDoDocumento({ doc, resto = null, page, hf }, { ceder = cederPadrao, fatiaMs = FATIA_MS } = {}) {
+export async function partesDoDocumento({ doc, resto = null, page, hf }, { ceder = cederPadrao, fatiaMs = FATIA_MS } = {}) {
   const paginaTexto = JSON.stringify(page);
   const hfTexto = JSON.stringify(hf);
   const casca = JSON.stringify(doc.copy().toJSON());
@@ -65,8 +66,6 @@ export async function textoDoDocumento({ doc, resto = null, page, hf }, { ceder 
     await ceder();
     inicio = agora();
   };
-  // One join at the end: the text comes out in one piece of memory, not a
-  // chain of joined texts that each later reader copies again.
   const partes = ['{"doc":'];
   if (blocos.length > 0) partes.push(casca.slice(0, -1), ',"content":[');
   for (const [i, bloco] of blocos.entries()) {
@@ -74,7 +73,16 @@ export async function textoDoDocumento({ doc, resto = null, page, hf }, { ceder 
     await noEmPartes(bloco, partes, talvezCeder);
   }
   partes.push(blocos.length > 0 ? ']}' : casca, ',"page":', paginaTexto, ',"hf":', hfTexto, '}');
-  return partes.join('');
+  return partes;
+}
+
+/**
+ * The text of partesDoDocumento in one piece: joined once at the end, so
+ * it lies in one piece of memory, not a chain of joined texts that each
+ * later reader copies again.
+ */
+export async function textoDoDocumento(arquivo, opcoes) {
+  return (await partesDoDocumento(arquivo, opcoes)).join('');
 }
 
 /**

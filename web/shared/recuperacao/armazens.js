@@ -1,8 +1,9 @@
 // Stores of recovery copies: a folder (on this computer or in a folder that a
 // cloud-synchronisation program keeps in step) and the browser's database.
 // Both answer the same operations: origem, descricao(), listar(), gravar(meta,
-// texto), ler(id), remover(id), limparSobras(agora).
-import { idValido, normalizarMeta, partirTexto, separadorDe } from './motor.js';
+// texto), ler(id), remover(id), limparSobras(agora). `texto` is a text or a
+// list of texts that one after another are the copy's text.
+import { idValido, normalizarMeta, pecasDe, separadorDe } from './motor.js';
 
 /** Name under which a copy whose description file is damaged is listed. */
 export const NOME_SEM_DESCRICAO = 'Documento recuperado';
@@ -239,7 +240,8 @@ export class ArmazemNavegador {
   }
 
   /**
-   * The text under the id, a long one in pieces of PECA_NAVEGADOR code
+   * The text (or list of texts, one after another: see the controller)
+   * under the id, a long one in pieces of at most PECA_NAVEGADOR code
    * units (the first under the id, the others under id:000001 and on),
    * each stored from the answer to the one before, so that no task of the
    * page copies more than a piece into the database; the meta last, all
@@ -248,10 +250,10 @@ export class ArmazemNavegador {
   gravar(meta, texto) {
     exigirId(meta.id);
     const { id } = meta;
-    const pecas = texto.length > PECA_NAVEGADOR ? partirTexto(texto, PECA_NAVEGADOR) : [texto];
+    const pecas = pecasDe(texto, PECA_NAVEGADOR);
     return this.com(['meta', 'dados'], 'readwrite', (tx) => {
       const dados = tx.objectStore('dados');
-      dados.delete(this.pecasDe(id));
+      dados.delete(this.chavesDasPecas(id));
       let i = 0;
       const proxima = () => {
         const req = dados.put(pecas[i], i === 0 ? id : chavePeca(id, i));
@@ -266,7 +268,7 @@ export class ArmazemNavegador {
   async ler(id) {
     const pecas = await this.com(['dados'], 'readonly', (tx) => {
       const dados = tx.objectStore('dados');
-      return Promise.all([pedido(dados.get(id)), pedido(dados.getAll(this.pecasDe(id)))]);
+      return Promise.all([pedido(dados.get(id)), pedido(dados.getAll(this.chavesDasPecas(id)))]);
     });
     const [primeira, resto] = pecas;
     if (typeof primeira !== 'string') return null;
@@ -276,13 +278,13 @@ export class ArmazemNavegador {
   remover(id) {
     return this.com(['meta', 'dados'], 'readwrite', (tx) => {
       tx.objectStore('dados').delete(id);
-      tx.objectStore('dados').delete(this.pecasDe(id));
+      tx.objectStore('dados').delete(this.chavesDasPecas(id));
       tx.objectStore('meta').delete(id);
     });
   }
 
   // The keys of a text's pieces after the first.
-  pecasDe(id) {
+  chavesDasPecas(id) {
     return this.faixa.bound(`${id}:`, `${id};`, false, true);
   }
 

@@ -13,8 +13,12 @@ export const SEM_NOME = 'Documento sem nome';
 export const LIMITE_TEXTO = 80 * 1048576;
 /** Why a copy beyond that limit is not restored. */
 export const COPIA_GRANDE = 'A cópia de recuperação é grande demais para ser aberta.';
-/** Long texts reach the file system in pieces of this many code units. */
-export const PECA_TEXTO = 4194304;
+/**
+ * Long texts reach the file system in pieces of this many code units: the
+ * web view turns each piece into bytes in one go, and a piece this size
+ * takes it a few milliseconds.
+ */
+export const PECA_TEXTO = 1048576;
 
 const DIA = 86400000;
 export const RETENCAO_MS = 90 * DIA;
@@ -162,17 +166,26 @@ export function partirTexto(texto, n) {
   return pecas;
 }
 
+/** The pieces of at most `tamanho` code units of `texto`, a text or a list of texts one after another. */
+export function pecasDe(texto, tamanho) {
+  const lista = typeof texto === 'string' ? [texto] : texto;
+  const pecas = lista.flatMap((t) => (t.length > tamanho ? partirTexto(t, tamanho) : [t]));
+  return pecas.length > 0 ? pecas : [''];
+}
+
+/** The length of `texto`, a text or a list of texts one after another. */
+export function tamanhoDe(texto) {
+  return typeof texto === 'string' ? texto.length : texto.reduce((n, t) => n + t.length, 0);
+}
+
 /**
- * Writes a text through `escrever(texto)` (replaces the file) and, past one
- * piece, `acrescentar(texto)` for each further piece, giving the event loop a
+ * Writes a text (or a list of texts, one after another) through
+ * `escrever(texto)` (replaces the file) and, past one piece,
+ * `acrescentar(texto)` for each further piece, giving the event loop a
  * turn between pieces.
  */
 export async function gravarEmPartes(texto, escrever, acrescentar, tamanho = PECA_TEXTO) {
-  if (texto.length <= tamanho) {
-    await escrever(texto);
-    return;
-  }
-  const pecas = partirTexto(texto, tamanho);
+  const pecas = pecasDe(texto, tamanho);
   await escrever(pecas[0]);
   for (let i = 1; i < pecas.length; i++) {
     await darVez();
@@ -182,6 +195,32 @@ export async function gravarEmPartes(texto, escrever, acrescentar, tamanho = PEC
 
 function darVez() {
   return new Promise((ok) => setTimeout(ok, 0));
+}
+
+/**
+ * The texts of `lista`, one after another, as pieces of about `tamanho`
+ * code units: runs of short texts joined, a long one kept as it is, with
+ * `ceder()` awaited after each piece. No piece is ever one large text that
+ * the page has to make, and copy, in one go.
+ */
+export async function juntarEmPecas(lista, ceder = darVez, tamanho = PECA_TEXTO) {
+  const pecas = [];
+  let grupo = [];
+  let n = 0;
+  const fechar = async () => {
+    if (grupo.length === 0) return;
+    pecas.push(grupo.length === 1 ? grupo[0] : grupo.join(''));
+    grupo = [];
+    n = 0;
+    await ceder();
+  };
+  for (const t of lista) {
+    if (n > 0 && n + t.length > tamanho) await fechar();
+    grupo.push(t);
+    n += t.length;
+  }
+  await fechar();
+  return pecas;
 }
 
 const agoraMs = () => (globalThis.performance?.now ? performance.now() : Date.now());
@@ -335,10 +374,12 @@ export function tomadoPor(b) {
  * textoSnapshot(), when given, is what the periodic copy takes instead of
  * obterSnapshot(): it answers at once, holding the document as it is at
  * that moment, a function `(ceder) => promise` of the text
- * JSON.stringify(obterSnapshot()) would have given then, built a little at
- * a time with `await ceder()` between the pieces (a `ceder` that throws
- * ends the work). The copy written on the way out still takes
- * obterSnapshot(), in one go.
+ * JSON.stringify(obterSnapshot()) would have given then, or of a list of
+ * texts that one after another are that text, built a little at a time
+ * with `await ceder()` between the pieces (a `ceder` that throws ends the
+ * work). A list reaches the stores in pieces of about PECA_TEXTO code
+ * units (`gravar(meta, texto)` takes a text or such a list). The copy
+ * written on the way out still takes obterSnapshot(), in one go.
  */
 export class ControladorRecuperacao {
   constructor(opcoes) {
@@ -494,12 +535,18 @@ export class ControladorRecuperacao {
         };
         try {
           texto = gerar ? await gerar(ceder) : await serializarCooperativo(snapshot, { ceder });
+          // A list of texts goes to the stores as pieces, never joined whole.
+          if (Array.isArray(texto) && texto.every((t) => typeof t === 'string')) {
+            texto = await juntarEmPecas(texto, ceder);
+            if (texto.length === 1) [texto] = texto;
+          }
         } catch {
           return;
         }
-        if (typeof texto !== 'string' || geracao !== this.geracaoSalva || imediatos !== this.imediatos) return;
+        if ((typeof texto !== 'string' && !Array.isArray(texto)) || geracao !== this.geracaoSalva || imediatos !== this.imediatos) return;
       }
-      if (texto.length > LIMITE_TEXTO) {
+      const tamanho = tamanhoDe(texto);
+      if (tamanho > LIMITE_TEXTO) {
         if (!this.avisouGrande) {
           this.avisouGrande = true;
           this.avisar(AVISOS.grande);
@@ -515,7 +562,7 @@ export class ControladorRecuperacao {
         nome: typeof nome === 'string' && nome !== '' ? nome : SEM_NOME,
         criadoEm,
         gravadoEm: this.relogio.agora(),
-        tamanho: texto.length,
+        tamanho,
         versao,
       };
       if (typeof caminho === 'string' && caminho !== '') meta.caminho = caminho;

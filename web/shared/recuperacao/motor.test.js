@@ -2,7 +2,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   ControladorRecuperacao, AVISOS, LIMITE_TEXTO, idValido, juntar, normalizarConfig, normalizarMeta,
-  novoIdRecuperacao, partirTexto, serializarCooperativo, carregarConfig, gravarConfig, gravarEmPartes,
+  novoIdRecuperacao, partirTexto, serializarCooperativo, carregarConfig, gravarConfig, gravarEmPartes, juntarEmPecas,
 } from './motor.js';
 import { registroEmPasta } from './sistema.js';
 import { armazemMemoria, fsNode, registro, relogioFalso } from '../../../tests/apoio/recuperacao/testeApoio.js';
@@ -135,13 +135,35 @@ test('partirTexto não corta um par de substitutos', () => {
   assert.equal(partirTexto('x😀'.repeat(1000), 7).join(''), 'x😀'.repeat(1000));
 });
 
-test('gravarEmPartes: um texto curto numa chamada, um longo em pedaços acrescentados', async () => {
-  const chamadas = [];
-  const escrever = async (t) => chamadas.push(['escrever', t]);
-  const acrescentar = async (t) => chamadas.push(['acrescentar', t]);
-  await gravarEmPartes('abcd', escrever, acrescentar, 4);
-  await gravarEmPartes('abc😀def', escrever, acrescentar, 4);
-  assert.deepEqual(chamadas, [['escrever', 'abcd'], ['escrever', 'abc😀'], ['acrescentar', 'def']]);
+test('gravarEmPartes: um texto curto numa chamada, um longo ou uma lista em pedaços acrescentados', async () => {
+  const casos = [
+    ['abcd', [['escrever', 'abcd']]],
+    ['abc😀def', [['escrever', 'abc😀'], ['acrescentar', 'def']]],
+    ['', [['escrever', '']]],
+    [['ab', 'cdefg😀', ''], [['escrever', 'ab'], ['acrescentar', 'cdef'], ['acrescentar', 'g😀'], ['acrescentar', '']]],
+    [[], [['escrever', '']]],
+  ];
+  for (const [texto, esperado] of casos) {
+    const chamadas = [];
+    const escrever = async (t) => chamadas.push(['escrever', t]);
+    const acrescentar = async (t) => chamadas.push(['acrescentar', t]);
+    await gravarEmPartes(texto, escrever, acrescentar, 4);
+    assert.deepEqual(chamadas, esperado, JSON.stringify(texto));
+  }
+});
+
+test('juntarEmPecas: textos curtos juntados até o tamanho, um longo sozinho, a vez dada depois de cada pedaço', async () => {
+  const casos = [
+    [['a', 'bc', 'd', 'efgh', 'i'], ['abcd', 'efgh', 'i']],
+    [['abcdefghij', 'k', 'l'], ['abcdefghij', 'kl']],
+    [['ab', 'abcdefghij'], ['ab', 'abcdefghij']],
+    [[], []],
+  ];
+  for (const [lista, esperado] of casos) {
+    let vezes = 0;
+    assert.deepEqual(await juntarEmPecas(lista, async () => { vezes++; }, 4), esperado, JSON.stringify(lista));
+    assert.equal(vezes, esperado.length);
+  }
 });
 
 test('serializarCooperativo dá o mesmo texto que JSON.stringify', async () => {
@@ -293,14 +315,15 @@ test('cópia periódica pelo textoSnapshot: o documento do pedido, feito aos pou
           if (construcoes.length === 1) durante(m);
           await ceder();
           c.fim = true;
-          return JSON.stringify(doc);
+          // A list of texts, one after another the document's JSON.
+          return ['{"texto":', JSON.stringify(doc.texto), '}'];
         };
       },
     });
     m.ctl.alterou();
     await m.relogio.avancar(20 * S);
     await m.ctl.ocioso();
-    assert.deepEqual(m.local.gravacoes.map((g) => g.texto), textos, nome);
+    assert.deepEqual(m.local.gravacoes.map((g) => [g.texto, g.meta.tamanho]), textos.map((t) => [t, t.length]), nome);
     assert.equal(construcoes[0].fim, terminou, nome);
     assert.equal(construcoes.length, 1, `${nome}: a cópia imediata vem do obterSnapshot`);
   }

@@ -82,7 +82,7 @@ test('loja do navegador: grava, lista só o produto, conta registros ruins, lê 
   assert.equal(r.desc, 'Armazenamento do navegador (IndexedDB)');
 });
 
-test('loja do navegador: um texto longo vai em pedaços e volta inteiro; regravado mais curto ou removido, nenhum pedaço fica', async () => {
+test('loja do navegador: um texto longo, ou uma lista de textos, vai em pedaços e volta inteiro; regravado mais curto ou removido, nenhum pedaço fica', async () => {
   const r = await p.evaluate(async () => {
     const a = new rec.ArmazemNavegador('zevud');
     const outra = rec.novoIdRecuperacao(Date.now() - 1000);
@@ -103,7 +103,9 @@ test('loja do navegador: um texto longo vai em pedaços e volta inteiro; regrava
     const r = { longo: (await a.ler(id)) === longo, chavesLongo: await chaves() };
     await a.gravar(meta(id), '{"curto":true}');
     Object.assign(r, { curto: await a.ler(id), chavesCurto: await chaves() });
-    await a.gravar(meta(id), longo);
+    // A list of texts, one after another the copy's text.
+    await a.gravar(meta(id), [longo.slice(0, 1000), longo.slice(1000, rec.PECA_NAVEGADOR * 2), longo.slice(rec.PECA_NAVEGADOR * 2)]);
+    Object.assign(r, { lista: (await a.ler(id)) === longo, chavesLista: (await chaves()).length });
     await a.remover(id);
     Object.assign(r, { removido: await a.ler(id), chavesRemovido: await chaves(), outra: await a.ler(outra) });
     await a.remover(outra);
@@ -113,6 +115,7 @@ test('loja do navegador: um texto longo vai em pedaços e volta inteiro; regrava
   assert.deepEqual(r.chavesLongo.sort(), ['id', 'id:000001', 'id:000002', 'id:000003', 'outra']);
   assert.equal(r.curto, '{"curto":true}');
   assert.deepEqual(r.chavesCurto.sort(), ['id', 'outra']);
+  assert.deepEqual([r.lista, r.chavesLista], [true, 6]);
   assert.equal(r.removido, null);
   assert.deepEqual(r.chavesRemovido, ['outra']);
   assert.equal(r.outra, '{"outra":true}');

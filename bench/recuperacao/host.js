@@ -1,6 +1,7 @@
 // The word processor's periodic recovery copy inside the real web view (test
-// build of the host under Xvfb): the 313-page table (7,501 rows, read from
-// its DOCX by the program's reader) copied by the recovery engine into the
+// build of the host under Xvfb): the 313-page table (7,501 rows) and the
+// 300-chapter petition, read from their DOCX by the program's reader,
+// copied by the recovery engine into the
 // desktop's folder store, as the program copies it; the longest task of the
 // page meanwhile (the longest gap between the turns of a message loop), the
 // copy's time, and the median of the repetitions. The engine takes the
@@ -12,16 +13,16 @@ import { loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { resultadoDePagina } from '../../tests/host/paginaHost.js';
 import { RAIZ } from '../../tests/host/programa.js';
-import { docxSoTabela } from '../../web/zevud/testes/docxLongo.js';
+import { docxLongo, docxSoTabela } from '../../web/zevud/testes/docxLongo.js';
 
 const REPETICOES = Number(process.argv[2] ?? 5);
 const carga = () => loadavg().map((x) => x.toFixed(1)).join(' ');
 
-const ENTRADA = `
+const entrada = (arquivo) => `
 import { getSchema } from '@tiptap/core';
-import { editorExtensions } from './web/zevud/esquema.js';
+import { editorExtensions, pageBreak } from './web/zevud/esquema.js';
 import { importDocx } from './web/zevud/leitorDocx.js';
-import { textoDoDocumento } from './web/zevud/rascunho.js';
+import * as rascunho from './web/zevud/rascunho.js';
 import { hospedeiro } from './web/shared/io.js';
 import { criarFsNativo } from './web/shared/recuperacao/sistema.js';
 import { ArmazemArquivos } from './web/shared/recuperacao/armazens.js';
@@ -31,8 +32,8 @@ try {
   const f = criarFsNativo(await hospedeiro());
   const pasta = await f.pastaLocalDoProduto('zevud');
   const loja = new ArmazemArquivos(f.sistemaNativo, pasta, 'local', { produto: 'zevud' });
-  const lido = await importDocx(await (await fetch('tabela.docx')).arrayBuffer());
-  const doc = getSchema(editorExtensions()).nodeFromJSON(lido.doc);
+  const lido = await importDocx(await (await fetch('${arquivo}')).arrayBuffer());
+  const doc = getSchema(editorExtensions({ extras: [pageBreak] })).nodeFromJSON(lido.doc);
   const { page, hf } = lido;
   const maiores = [];
   const tempos = [];
@@ -41,7 +42,8 @@ try {
     const ctl = new ControladorRecuperacao({
       produto: 'zevud',
       obterSnapshot: () => ({ doc: doc.toJSON(), page, hf }),
-      textoSnapshot: () => (ceder) => textoDoDocumento({ doc, page, hf }, { ceder }),
+      // As the word processor offers it, where this version has it.
+      textoSnapshot: rascunho.partesDoDocumento ? () => (ceder) => rascunho.partesDoDocumento({ doc, page, hf }, { ceder }) : undefined,
       alterado: () => true,
       temConteudo: () => true,
       local: () => loja,
@@ -79,15 +81,23 @@ try {
 }
 `;
 
-const raiz = mkdtempSync(join(tmpdir(), 'corvalindo-bench-recuperacao-'));
-try {
-  const tabela = join(raiz, 'tabela.docx');
-  writeFileSync(tabela, await docxSoTabela(readFileSync(join(RAIZ, 'web', 'zevud', 'testes', 'fixtures', 'tres-paginas.docx')), 7501));
-  console.log(`carga antes: ${carga()}`);
-  const r = await resultadoDePagina(raiz, ENTRADA, { ms: 900000, identificador: 'quorvane.zevud', arquivos: [tabela] });
-  if (r.erro) throw new Error(r.erro);
-  console.log(`tabela de 313 páginas, cópia de ${(r.caracteres / 1048576).toFixed(1)} M caracteres na pasta local: tarefa mais longa ${r.maior.toFixed(0)} ms `
-    + `(mediana de ${REPETICOES}; cada uma: ${r.maiores.map((x) => x.toFixed(0)).join(', ')}), cópia em ${r.copia.toFixed(0)} ms; carga ${carga()}`);
-} finally {
-  rmSync(raiz, { recursive: true, force: true });
+const modelo = readFileSync(join(RAIZ, 'web', 'zevud', 'testes', 'fixtures', 'tres-paginas.docx'));
+const documentos = [
+  ['tabela de 313 páginas (7.501 linhas)', 'tabela.docx', await docxSoTabela(modelo, 7501)],
+  ['petição de 300 capítulos', 'peticao.docx', await docxLongo(modelo, 300)],
+];
+for (const [rotulo, nome, bytes] of documentos) {
+  const raiz = mkdtempSync(join(tmpdir(), 'corvalindo-bench-recuperacao-'));
+  try {
+    const arquivo = join(raiz, nome);
+    writeFileSync(arquivo, bytes);
+    console.log(`carga antes: ${carga()}`);
+    const r = await resultadoDePagina(raiz, entrada(nome), { ms: 900000, identificador: 'quorvane.zevud', arquivos: [arquivo] });
+    if (r.erro) throw new Error(r.erro);
+    console.log(`${rotulo}, cópia de ${(r.caracteres / 1048576).toFixed(1)} M caracteres na pasta local: tarefa mais longa ${r.maior.toFixed(0)} ms `
+      + `(mediana de ${REPETICOES}, a menor ${Math.min(...r.maiores).toFixed(0)} ms; cada uma: ${r.maiores.map((x) => x.toFixed(0)).join(', ')}), `
+      + `cópia em ${r.copia.toFixed(0)} ms; carga ${carga()}`);
+  } finally {
+    rmSync(raiz, { recursive: true, force: true });
+  }
 }

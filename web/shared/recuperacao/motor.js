@@ -534,16 +534,20 @@ export class ControladorRecuperacao {
           if (geracao !== this.geracaoSalva || imediatos !== this.imediatos) throw new Error('cópia dispensada');
         };
         try {
-          texto = gerar ? await gerar(ceder) : await serializarCooperativo(snapshot, { ceder });
-          // A list of texts goes to the stores as pieces, never joined whole.
-          if (Array.isArray(texto) && texto.every((t) => typeof t === 'string')) {
-            texto = await juntarEmPecas(texto, ceder);
-            if (texto.length === 1) [texto] = texto;
+          const feito = gerar ? await gerar(ceder) : await serializarCooperativo(snapshot, { ceder });
+          if (typeof feito === 'string') {
+            texto = feito;
+          } else if (Array.isArray(feito) && feito.length > 0 && feito.every((t) => typeof t === 'string')) {
+            // A list of texts goes to the stores as pieces, never joined whole.
+            const pecas = await juntarEmPecas(feito, ceder);
+            texto = pecas.length === 1 ? pecas[0] : pecas;
+          } else {
+            return;
           }
         } catch {
           return;
         }
-        if ((typeof texto !== 'string' && !Array.isArray(texto)) || geracao !== this.geracaoSalva || imediatos !== this.imediatos) return;
+        if (geracao !== this.geracaoSalva || imediatos !== this.imediatos) return;
       }
       const tamanho = tamanhoDe(texto);
       if (tamanho > LIMITE_TEXTO) {

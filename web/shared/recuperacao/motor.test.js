@@ -329,6 +329,27 @@ test('cópia periódica pelo textoSnapshot: o documento do pedido, feito aos pou
   }
 });
 
+test('textoSnapshot que falha ou não dá texto: nada gravado, e a cópia seguinte grava', async () => {
+  const casos = [
+    ['falha', async () => { throw new Error('quebrou'); }],
+    ['número', async () => 42],
+    ['lista com outra coisa', async () => ['{"a":', 1, '}']],
+    ['lista vazia', async () => []],
+  ];
+  for (const [nome, gerar] of casos) {
+    let vez = 0;
+    const m = montar({ textoSnapshot: () => (vez++ === 0 ? gerar : async () => ['{"ok":', 'true}']) });
+    m.ctl.alterou();
+    await m.relogio.avancar(20 * S);
+    await m.ctl.ocioso();
+    assert.equal(m.local.gravacoes.length, 0, nome);
+    m.ctl.alterou();
+    await m.relogio.avancar(20 * S);
+    await m.ctl.ocioso();
+    assert.deepEqual(m.local.gravacoes.map((g) => g.texto), ['{"ok":true}'], nome);
+  }
+});
+
 test('falhas de gravação: aviso uma vez, nova tentativa, aviso de novo só depois de um sucesso', async () => {
   const { ctl, relogio, local, avisos } = montar({ segundos: 10 });
   local.falhar.add('gravar');

@@ -102,7 +102,13 @@ export function textoDaPagina(conteudo, vp) {
   let texto = '';
   const itens = [];
   for (const item of conteudo?.items ?? []) {
-    if (typeof item?.str !== 'string' || item.str === '') continue;
+    if (typeof item?.str !== 'string') continue;
+    if (item.str === '') {
+      // The library closes a line whose text it already gave with an empty
+      // piece: the line still ends there, so the next one does not run into it.
+      if (item.hasEOL && texto !== '' && !ESPACO.test(texto.at(-1))) texto += ' ';
+      continue;
+    }
     const t = Array.isArray(item.transform) ? item.transform : [1, 0, 0, 1, 0, 0];
     const altura2 = Math.hypot(t[2], t[3]);
     const familia = familiaMedida(conteudo.styles?.[item.fontName]?.fontFamily);

@@ -1,5 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { createRequire } from 'node:module';
+import { PDFDocument, StandardFonts } from 'pdf-lib';
 import { acharOcorrencias, limitesRetangulo, normalizarBusca, retangulosDoTrecho, textoDaPagina } from './busca.js';
 
 const achar = (texto, consulta) => acharOcorrencias(normalizarBusca(texto).norm, consulta);
@@ -52,6 +54,37 @@ test('texto da página: quebra de linha vira espaço, pedaços vazios somem, nú
     [0, 4, 10, 30, 12, '12px "Times New Roman", serif'],
     [5, 8, 0, 0, 0, '1px Arial, sans-serif'],
   ]);
+});
+
+test('texto da página: o fim de linha dado num pedaço vazio separa as linhas uma vez só', () => {
+  const pedaco = (str, hasEOL = false) => ({ str, hasEOL, transform: [10, 0, 0, 10, 0, 0], width: 10, height: 10 });
+  const casos = [
+    ['linha fechada por pedaço vazio', [pedaco('contrato.'), pedaco('', true), pedaco('Página 2')], 'contrato. Página 2'],
+    ['linha que já termina com fim de linha', [pedaco('contrato.', true), pedaco('', true), pedaco('Página 2')], 'contrato. Página 2'],
+    ['linha que já termina em espaço', [pedaco('contrato. '), pedaco('', true), pedaco('Página 2')], 'contrato. Página 2'],
+    ['página que começa com linha vazia', [pedaco('', true), pedaco('Página 2')], 'Página 2'],
+    ['pedaço vazio sem fim de linha', [pedaco('contra'), pedaco(''), pedaco('to')], 'contrato'],
+  ];
+  for (const [nome, items, esperado] of casos) assert.equal(textoDaPagina({ items }, null).texto, esperado, nome);
+});
+
+test('num PDF de verdade as linhas seguidas não se colam: a busca acha o fim de uma e o começo da outra separados', async () => {
+  const pdf = await PDFDocument.create();
+  const fonte = await pdf.embedFont(StandardFonts.Helvetica);
+  const pagina = pdf.addPage([595, 842]);
+  pagina.drawText('Cláusula 1 do contrato.', { x: 50, y: 800, size: 10, font: fonte });
+  pagina.drawText('Página 2 da ação.', { x: 50, y: 783, size: 10, font: fonte });
+  const pdfjs = createRequire(import.meta.url)('pdfjs-dist/legacy/build/pdf.js');
+  const doc = await pdfjs.getDocument({ data: await pdf.save(), isEvalSupported: false, verbosity: 0 }).promise;
+  try {
+    const lida = await doc.getPage(1);
+    const { texto, norm } = textoDaPagina(await lida.getTextContent(), lida.getViewport({ scale: 1 }));
+    assert.equal(texto, 'Cláusula 1 do contrato. Página 2 da ação.');
+    assert.deepEqual(acharOcorrencias(norm, 'contrato. pagina'), [14]);
+    assert.deepEqual(acharOcorrencias(norm, 'contrato.pagina'), []);
+  } finally {
+    await doc.destroy();
+  }
 });
 
 test('retângulos: um por pedaço tocado, na proporção da largura medida', () => {

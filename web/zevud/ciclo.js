@@ -5,11 +5,12 @@
 import { choose, dialog, esc } from '../shared/uiComum.js';
 import { detalheErro, saveFile } from '../shared/io.js';
 import { ganchoRecuperacao } from '../shared/recuperacao/interface.js';
+import { tamanhoDe } from '../shared/recuperacao/motor.js';
 import { META_RESTO } from './editorPaginado.js';
 import {
   cloneJson, contentWidthPx, defaultPageSetup, emptyDoc, isEmptyBlocks, normalizeHeaderFooter, snapshot as snapshotDe,
 } from './modelo.js';
-import { armazemRascunho, partesDoDocumento, textoDoRascunho } from './rascunho.js';
+import { armazemRascunho, partesDoDocumento, pecasDoRascunho } from './rascunho.js';
 import {
   EXTENSOES_SOLTAR, EXTENSOES_WORD, FILTRO_ABRIR, FILTRO_SALVAR, LIMITE_ARQUIVO, LIMITE_TEXTO, addRecent, extensao,
   importText, lerRascunho, rotaDeAbertura, titleFromName,
@@ -174,19 +175,19 @@ export function criarCiclo(app) {
       imported: estado.imported,
       dirty: estado.dirty,
     };
-    let texto;
+    let pecas;
     try {
-      texto = await textoDoRascunho(registro, {
+      pecas = await pecasDoRascunho(registro, {
         doc: editor().state.doc, resto: app.vista.restoPendente(), page: app.vista.page, hf: app.vista.hf,
       });
-      await armazem.gravar(texto);
+      await armazem.gravar(pecas);
     } catch {
       indicador(INDICADOR.erroRascunho);
       console.info(`zevud: rascunho ${JSON.stringify({ gravado: false, sujo: registro.dirty })}`);
       return;
     }
     // One console line per draft: the host prints it in its diagnostic mode only.
-    console.info(`zevud: rascunho ${JSON.stringify({ gravado: true, sujo: registro.dirty, caracteres: texto.length })}`);
+    console.info(`zevud: rascunho ${JSON.stringify({ gravado: true, sujo: registro.dirty, caracteres: tamanhoDe(pecas) })}`);
     // A change made meanwhile has its own draft coming: "Salvando…" stays.
     if (interno.relogioRascunho || rascunho.pedido) return;
     if (estado.fileRef && estado.dirty) indicador(INDICADOR.naoSalvo);

@@ -3,12 +3,19 @@
 // waiting, and kept in the page's own database, which takes the draft of a
 // document of hundreds of pages (local storage refuses a few megabytes).
 import { CHAVE_RASCUNHO } from './arquivos.js';
+import { juntarEmPecas, pecasDe } from '../shared/recuperacao/motor.js';
 
 /** Work, in ms, a slice of the draft's JSON is held to before the page takes its input. */
 const FATIA_MS = 8;
 /** Attempts of a write the database aborted (another window of the program writing at the same moment). */
 const TENTATIVAS = 3;
 const ESPERA_TENTATIVA_MS = 120;
+/**
+ * A draft longer than this reaches the database in pieces of this many
+ * code units, one per task: a long table's draft given in one piece held
+ * the page for some 150 ms while the database took it.
+ */
+export const PECA_RASCUNHO = 262144;
 
 export const BANCO_RASCUNHO = 'corvalindo-zevud';
 export const LOJA_RASCUNHO = 'rascunho';
@@ -77,40 +84,43 @@ export async function partesDoDocumento({ doc, resto = null, page, hf }, { ceder
 }
 
 /**
- * The text of partesDoDocumento in one piece: joined once at the end, so
- * it lies in one piece of memory, not a chain of joined texts that each
- * later reader copies again.
+ * The JSON text of the draft record `registro` ({rid, title, ref,
+ * imported, dirty}) with the document `file`, as a list of pieces of about
+ * PECA_RASCUNHO code units that one after another are exactly the text of
+ * JSON.stringify({...registro, file: {doc, page, hf}}), built as
+ * partesDoDocumento builds the document's: the draft of a long document is
+ * never made into one text (joining a long table's took about 100 ms).
+ * What the user types meanwhile goes in the next draft, not in this one.
  */
-export async function textoDoDocumento(arquivo, opcoes) {
-  return (await partesDoDocumento(arquivo, opcoes)).join('');
+export async function pecasDoRascunho(registro, arquivo, opcoes = {}) {
+  const cabeca = JSON.stringify(registro);
+  const partes = await partesDoDocumento(arquivo, opcoes);
+  partes.unshift(cabeca === '{}' ? '{"file":' : `${cabeca.slice(0, -1)},"file":`);
+  partes.push('}');
+  return juntarEmPecas(partes, opcoes.ceder ?? cederPadrao, PECA_RASCUNHO);
 }
 
-/**
- * The JSON text of the draft record `registro` ({rid, title, ref,
- * imported, dirty}) with the document `file`: exactly the text of
- * JSON.stringify({...registro, file: {doc, page, hf}}), built as
- * textoDoDocumento builds the document's. What the user types meanwhile
- * goes in the next draft, not in this one.
- */
+/** The text of pecasDoRascunho in one piece. */
 export async function textoDoRascunho(registro, arquivo, opcoes = {}) {
-  const cabeca = JSON.stringify(registro);
-  const texto = await textoDoDocumento(arquivo, opcoes);
-  return cabeca === '{}' ? `{"file":${texto}}` : `${cabeca.slice(0, -1)},"file":${texto}}`;
+  return (await pecasDoRascunho(registro, arquivo, opcoes)).join('');
 }
 
 const esperar = (ms) => new Promise((ok) => { setTimeout(ok, ms); });
 
 /**
  * Where the draft lives: the record "editor.doc.draft" of the database
- * "corvalindo-zevud" (`idb`), as the JSON text of its record. A draft that
+ * "corvalindo-zevud" (`idb`), as the JSON text of its record, a long one
+ * in pieces of PECA_RASCUNHO code units (the first under the key, the
+ * others under "editor.doc.draft:000001" and on). A draft that
  * an earlier version left in local storage (`local`) under the same key is
  * read while the database has none, and removed once the database holds
  * one. Without a database (a browser that offers none) the draft goes in
  * local storage.
- * Answers {ler() -> text or null, gravar(texto)}; gravar throws when the
- * draft could not be stored.
+ * Answers {ler() -> text or null, gravar(texto)}, `texto` a text or a list
+ * of texts one after another; gravar throws when the draft could not be
+ * stored.
  */
-export function armazemRascunho({ idb = globalThis.indexedDB ?? null, local = null } = {}) {
+export function armazemRascunho({ idb = globalThis.indexedDB ?? null, local = null, faixa = globalThis.IDBKeyRange } = {}) {
   let banco = null;
 
   function abrir() {
@@ -157,6 +167,23 @@ export function armazemRascunho({ idb = globalThis.indexedDB ?? null, local = nu
     });
   }
 
+  // The keys of the draft's pieces after the first.
+  const chavesDasPecas = () => faixa.bound(`${CHAVE_RASCUNHO}:`, `${CHAVE_RASCUNHO};`, false, true);
+
+  /** Each piece is put once the one before is in: no task hands the database more than a piece. */
+  function gravarPecas(loja, pecas) {
+    loja.delete(chavesDasPecas());
+    let i = 0;
+    let ultimo = null;
+    const proxima = () => {
+      ultimo = loja.put(pecas[i], i === 0 ? CHAVE_RASCUNHO : `${CHAVE_RASCUNHO}:${String(i).padStart(6, '0')}`);
+      i++;
+      if (i < pecas.length) ultimo.onsuccess = proxima;
+    };
+    proxima();
+    return ultimo;
+  }
+
   function lerLocal() {
     try { return local?.getItem(CHAVE_RASCUNHO) ?? null; } catch { return null; }
   }
@@ -165,19 +192,28 @@ export function armazemRascunho({ idb = globalThis.indexedDB ?? null, local = nu
     async ler() {
       if (!idb) return lerLocal();
       try {
-        const texto = await transacao('readonly', (loja) => loja.get(CHAVE_RASCUNHO));
-        if (typeof texto === 'string') return texto;
+        const lidas = [];
+        await transacao('readonly', (loja) => {
+          const primeira = loja.get(CHAVE_RASCUNHO);
+          const resto = loja.getAll(chavesDasPecas());
+          primeira.onsuccess = () => { lidas[0] = primeira.result; };
+          resto.onsuccess = () => { lidas[1] = resto.result; };
+          return resto;
+        });
+        const [primeira, resto = []] = lidas;
+        if (typeof primeira === 'string') return resto.length === 0 ? primeira : primeira + resto.join('');
       } catch { /* the older place may still hold one */ }
       return lerLocal();
     },
     async gravar(texto) {
       if (!idb) {
-        local.setItem(CHAVE_RASCUNHO, texto);
+        local.setItem(CHAVE_RASCUNHO, typeof texto === 'string' ? texto : texto.join(''));
         return;
       }
+      const pecas = pecasDe(texto, PECA_RASCUNHO);
       for (let tentativa = 1; ; tentativa++) {
         try {
-          await transacao('readwrite', (loja) => loja.put(texto, CHAVE_RASCUNHO));
+          await transacao('readwrite', (loja) => gravarPecas(loja, pecas));
           break;
         } catch (e) {
           if (tentativa >= TENTATIVAS) throw e;

@@ -27,7 +27,7 @@ export function soltarArquivo(p, nome, bytes) {
   }, { nome, dados: Buffer.from(bytes).toString('base64') });
 }
 
-/** The draft record the page stored in its database, parsed, or null when there is none. */
+/** The draft record the page stored in its database (its pieces joined), parsed, or null when there is none. */
 export function rascunhoGuardado(p) {
   return p.evaluate(({ banco, loja, chave }) => new Promise((ok) => {
     const pedido = indexedDB.open(banco, 1);
@@ -36,12 +36,14 @@ export function rascunhoGuardado(p) {
     pedido.onerror = () => ok(null);
     pedido.onsuccess = () => {
       const b = pedido.result;
-      const leitura = b.transaction(loja).objectStore(loja).get(chave);
-      leitura.onsuccess = () => {
+      const tx = b.transaction(loja);
+      const primeira = tx.objectStore(loja).get(chave);
+      const resto = tx.objectStore(loja).getAll(IDBKeyRange.bound(`${chave}:`, `${chave};`, false, true));
+      tx.oncomplete = () => {
         b.close();
-        ok(typeof leitura.result === 'string' ? JSON.parse(leitura.result) : null);
+        ok(typeof primeira.result === 'string' ? JSON.parse(primeira.result + resto.result.join('')) : null);
       };
-      leitura.onerror = () => {
+      tx.onerror = () => {
         b.close();
         ok(null);
       };

@@ -144,11 +144,13 @@ export const blocoFixo = Extension.create({
             const digitado = v.state.doc !== anterior.doc && $head.depth >= 1 && s.fixo?.el !== v.nodeDOM($head.before(1));
             agendar(solto || digitado);
           },
+          // The editor's watch is stopped for good by then: started again
+          // around a last write, it would follow a view that is gone.
           destroy: () => {
             clearTimeout(s.relogio);
             cancelAnimationFrame(s.quadro);
             observador.disconnect();
-            soltar();
+            s.fixo = null;
           },
         };
       },

@@ -16,7 +16,8 @@
 // timed from the key event in the page to the first changed pixels on the
 // X screen (vigiar-pixels.py): median, p95 and maximum, with the
 // machine's load beside them; for each, the page's own script until the
-// next frame and that frame's drawing; and the area the screen drew again
+// next frame and that frame's drawing, and whether the caret's paragraph
+// was held at its height (laid out alone); and the area the screen drew again
 // for each key (X Damage), whatever its pixels. In a table, then: the
 // layout of a held row made taller with the page grid's pairs in the
 // table (and without them, unless so-teclas), and keys typed after the
@@ -331,7 +332,10 @@ try {
         void getComputedStyle(dom).color;
         const p1 = performance.now();
         void dom.offsetHeight;
-        console.info('etapa: pendente na tecla ' + n + ': estilo ' + Math.round(p1 - p0) + ' ms, layout ' + Math.round(performance.now() - p1) + ' ms');
+        // Whether the caret's paragraph is held at its height (blocoFixo.js):
+        // a key typed in a held paragraph lays out that paragraph alone.
+        const seguro = blocoDoCursor.classList.contains('hf-fixo') ? 'seguro' : 'solto';
+        console.info('etapa: pendente na tecla ' + n + ': estilo ' + Math.round(p1 - p0) + ' ms, layout ' + Math.round(performance.now() - p1) + ' ms; parágrafo do cursor ' + seguro);
         marca.remove();
         console.info('pixels: tecla ' + n + ' ' + (performance.timeOrigin + e.timeStamp));
         // In the page: the key's own script (its key down and key press)

@@ -19,6 +19,7 @@ import {
   totalDePartes, updateLayoutState,
 } from './layoutPagina.js';
 import { insertTable, linhasFixas, tableFlow } from './fluxoTabelas.js';
+import { blocoFixo } from './blocoFixo.js';
 import { beginPrint, printDoc } from './impressao.js';
 import './documento.css';
 import './paginas.css';
@@ -318,7 +319,7 @@ export function criarEditorPaginado(elemento, { snapshot = null, ganchos = {} } 
   };
   // Whether every page is laid out and settled (`paginado` below, once the scheduler exists).
   let paginadoAgora = () => false;
-  const extras = [pageBreak, tableFlow, linhasFixas, gradePaginas, blocosVazios, raizesDeFluxo];
+  const extras = [pageBreak, tableFlow, linhasFixas, gradePaginas, blocosVazios, raizesDeFluxo, blocoFixo];
   if (g.extensaoBusca) extras.push(g.extensaoBusca);
   // The pagination starts with the live records' settings, and the element
   // already has the page's width: the first page count is then close to the

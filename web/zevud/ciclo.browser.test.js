@@ -19,6 +19,8 @@ after(async () => { await navegador?.close(); await servidor?.fechar(); });
 async function novaPagina({ contexto } = {}) {
   const ctx = contexto ?? await navegador.newContext({ viewport: { width: 1400, height: 900 } });
   const p = await abrirZevud(ctx, `${servidor.url}/index.html`);
+  // The user types once the caret shows: keys before the editor holds the focus go nowhere.
+  await p.waitForFunction(() => document.activeElement?.closest('.ProseMirror'));
   return { p, ctx };
 }
 

@@ -238,7 +238,11 @@ export function criarFaixa(app, raiz) {
   function aplicarPincel() {
     const p = app.visao.painter;
     const e = app.vista.editor;
-    if (!p || e.state.selection.empty) return;
+    if (!p) return;
+    // The selection the mouse just made may not have reached the editor yet
+    // (its selection event comes later on a busy machine): read it now.
+    e.view.domObserver.flush();
+    if (e.state.selection.empty) return;
     const cadeia = e.chain().focus();
     if (p.fontFamily) cadeia.setFontFamily(p.fontFamily);
     if (p.fontSize) cadeia.setFontSize(p.fontSize);

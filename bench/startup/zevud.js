@@ -122,9 +122,13 @@ for (let i = 0; i < RODADAS; i++) {
     const m = await rodadaNaTela(tela, nossa(caso.arquivo), opcoes);
     if (m) resultados[k].nossos.push(m);
     console.log(`  rodada ${i + 1}, ${caso.nome}, nosso: ${m ? `editável ${m.editavel.toFixed(0)} ms, todas ${m.todas.toFixed(0)} ms, carga ${m.carga}` : 'sem medida'}`);
-    // Each key on the page in the middle, in order: the first after the
-    // caret came there, and those that change a line, show apart from the rest.
-    if (m?.pagina?.length) console.log(`    teclas na página do meio, em ordem: ${m.pagina.map((t) => (t === null ? '—' : Math.round(t))).join(' ')} ms`);
+    if (m) {
+      // Each key in the order typed: a slow key is told apart from a slow round,
+      // and on the page in the middle the first after the caret came there.
+      const lista = (v) => v.map((x) => (x === null ? '—' : Math.round(x))).join(' ');
+      if (m.primeiraTela.length) console.log(`    teclas na primeira tela: ${lista(m.primeiraTela)}`);
+      if (m.pagina.length) console.log(`    teclas na página do meio: ${lista(m.pagina)}`);
+    }
     if (temWriter) {
       const w = await rodadaNaTela(tela, doWriter(caso.arquivo), opcoes);
       if (w) resultados[k].deles.push(w);

@@ -1,7 +1,11 @@
 // What the find-bar benchmarks share: the 500-page text PDF (45 lines a
 // page) and the page code that times the rendering library's own text
 // reading and the find bar's first, other and repeated searches.
+import { execFileSync } from 'node:child_process';
+import { readFileSync } from 'node:fs';
+import { performance } from 'node:perf_hooks';
 import { PDFDocument, StandardFonts } from 'pdf-lib';
+import { mediana } from '../medida.js';
 
 export const PAGINAS = 500;
 export const LINHAS = 45;
@@ -90,4 +94,19 @@ export async function documento(paginas = PAGINAS) {
     }
   }
   return Buffer.from(await pdf.save());
+}
+
+/** The machine's load over 1, 5 and 15 minutes. */
+export const carga = () => readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');
+
+/** `pdftotext arquivo - | grep -c palavra` run `vezes` times: the median time in ms and the lines it counted. */
+export function tempoPoppler(arquivo, palavra, vezes) {
+  const tempos = [];
+  let linhas = 0;
+  for (let i = 0; i < vezes; i++) {
+    const t0 = performance.now();
+    linhas = Number(execFileSync('sh', ['-c', 'pdftotext "$1" - | grep -c "$2"', 'sh', arquivo, palavra]).toString().trim());
+    tempos.push(performance.now() - t0);
+  }
+  return { ms: mediana(tempos), linhas };
 }

@@ -9,29 +9,23 @@
 // Needs the native build (bash scripts/build-native.sh) and a display.
 //
 //   node bench/pdf-busca/contagem-webkit.js   (starts its own Xvfb when DISPLAY is not set)
-import { execFileSync, spawnSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { availableParallelism, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { performance } from 'node:perf_hooks';
 import { resultadoDePagina } from '../../tests/host/paginaHost.js';
+import { garantirTela } from '../startup/comum.js';
 import { RAIZ } from '../../tests/host/programa.js';
 import { mediana } from '../medida.js';
-import { codigoMedicao, documento, LINHAS } from './comum.js';
+import { carga, codigoMedicao, documento, LINHAS, tempoPoppler } from './comum.js';
 
-if (!process.env.DISPLAY) {
-  const r = spawnSync('xvfb-run', ['-a', '-s', '-screen 0 1600x1000x24', process.execPath, fileURLToPath(import.meta.url)], { stdio: 'inherit' });
-  process.exit(r.status ?? 1);
-}
+garantirTela(fileURLToPath(import.meta.url));
 
 const PAGINAS = 300;
 const EXECUCOES = 5;
 const CONSULTA = 'acao';
 // What grep looks for: the word as the petition writes it.
 const PALAVRA = 'ação';
-
-const carga = () => readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');
 
 const pasta = mkdtempSync(join(tmpdir(), 'bench-busca-contagem-'));
 try {
@@ -57,14 +51,7 @@ console.info('resultado: ' + JSON.stringify(saida));
   mkdirSync(host);
   const r = await resultadoDePagina(host, ENTRADA, { arquivos: [join(RAIZ, 'dist', 'web', 'js', 'pdf.worker.min.js')], ms: 900000 });
   if (r.falha) throw new Error(r.falha);
-  const poppler = [];
-  let linhas = 0;
-  for (let i = 0; i < EXECUCOES; i++) {
-    const t0 = performance.now();
-    linhas = Number(execFileSync('sh', ['-c', `pdftotext "$1" - | grep -c "$2"`, 'sh', arquivo, PALAVRA]).toString().trim());
-    poppler.push(performance.now() - t0);
-  }
-  const p = mediana(poppler);
+  const { ms: p, linhas } = tempoPoppler(arquivo, PALAVRA, EXECUCOES);
   const f = (ms) => `${ms.toFixed(0)} ms`;
   const primeira = mediana(r.execucoes.map((e) => e.primeira));
   const ultima = mediana(r.execucoes.map((e) => e.ultima));

@@ -11,26 +11,21 @@
 // Needs the native build (bash scripts/build-native.sh) and a display.
 //
 //   node bench/pdf-busca/perfil-webkit.js   (starts its own Xvfb when DISPLAY is not set)
-import { spawnSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { availableParallelism, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { resultadoDePagina } from '../../tests/host/paginaHost.js';
+import { garantirTela } from '../startup/comum.js';
 import { RAIZ, processosDePagina } from '../../tests/host/programa.js';
 import { mediana } from '../medida.js';
-import { codigoMedicao, documento, LINHAS } from './comum.js';
+import { carga, codigoMedicao, documento, LINHAS } from './comum.js';
 
-if (!process.env.DISPLAY) {
-  const r = spawnSync('xvfb-run', ['-a', '-s', '-screen 0 1600x1000x24', process.execPath, fileURLToPath(import.meta.url)], { stdio: 'inherit' });
-  process.exit(r.status ?? 1);
-}
+garantirTela(fileURLToPath(import.meta.url));
 
 const PAGINAS = 300;
 const EXECUCOES = 5;
 const CONSULTA = 'acao';
-
-const carga = () => readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');
 
 const TICKS_POR_SEGUNDO = 100;
 

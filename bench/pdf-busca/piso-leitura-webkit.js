@@ -12,28 +12,22 @@
 // Needs the native build (bash scripts/build-native.sh) and a display.
 //
 //   node bench/pdf-busca/piso-leitura-webkit.js   (starts its own Xvfb when DISPLAY is not set)
-import { execFileSync, spawnSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { availableParallelism, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { performance } from 'node:perf_hooks';
 import { resultadoDePagina } from '../../tests/host/paginaHost.js';
+import { garantirTela } from '../startup/comum.js';
 import { RAIZ } from '../../tests/host/programa.js';
 import { mediana } from '../medida.js';
-import { documento, LINHAS } from './comum.js';
+import { carga, documento, LINHAS, tempoPoppler } from './comum.js';
 
-if (!process.env.DISPLAY) {
-  const r = spawnSync('xvfb-run', ['-a', '-s', '-screen 0 1600x1000x24', process.execPath, fileURLToPath(import.meta.url)], { stdio: 'inherit' });
-  process.exit(r.status ?? 1);
-}
+garantirTela(fileURLToPath(import.meta.url));
 
 const PAGINAS = 300;
 const EXECUCOES = 5;
 const CONSULTA = 'acao';
 const PALAVRA = 'ação';
-
-const carga = () => readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');
 
 const pasta = mkdtempSync(join(tmpdir(), 'bench-busca-piso-'));
 try {
@@ -132,13 +126,7 @@ console.info('resultado: ' + JSON.stringify(saida));
   mkdirSync(host);
   const r = await resultadoDePagina(host, ENTRADA, { arquivos: [join(RAIZ, 'dist', 'web', 'js', 'pdf.worker.min.js')], ms: 900000 });
   if (r.falha) throw new Error(r.falha);
-  const poppler = [];
-  for (let i = 0; i < EXECUCOES; i++) {
-    const t0 = performance.now();
-    execFileSync('sh', ['-c', `pdftotext "$1" - | grep -c "$2"`, 'sh', arquivo, PALAVRA]);
-    poppler.push(performance.now() - t0);
-  }
-  const p = mediana(poppler);
+  const { ms: p } = tempoPoppler(arquivo, PALAVRA, EXECUCOES);
   const f = (ms) => `${mediana(ms).toFixed(0)} ms`;
   console.log(`WebKitGTK (página de teste do hospedeiro), PDF de ${PAGINAS} páginas, ${LINHAS} linhas por página, consulta "${CONSULTA}", mediana de ${EXECUCOES}`);
   console.log(`carga da máquina (1, 5, 15 min): ${cargaAntes} antes, ${carga()} depois; ${availableParallelism()} núcleos`);

@@ -8,16 +8,13 @@
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { spawnSync } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
 import { resultadoDePagina } from '../../tests/host/paginaHost.js';
+import { garantirTela } from '../startup/comum.js';
 import { RAIZ } from '../../tests/host/programa.js';
 import { codigoMedicao, documento, LINHAS, PAGINAS } from './comum.js';
 
-if (!process.env.DISPLAY) {
-  const r = spawnSync('xvfb-run', ['-a', '-s', '-screen 0 1600x1000x24', process.execPath, fileURLToPath(import.meta.url)], { stdio: 'inherit' });
-  process.exit(r.status ?? 1);
-}
+garantirTela(fileURLToPath(import.meta.url));
 
 const bytes = Buffer.from(await documento());
 const ENTRADA = `${codigoMedicao('.')}

@@ -18,6 +18,22 @@ export const PROGRAMAS = [
 ];
 
 /**
+ * The environment of a user whose home and data folders all lie under
+ * `base` (the runtime folder made, private): what a program started with
+ * it keeps survives its restart.
+ */
+export function ambienteDePerfil(base) {
+  mkdirSync(join(base, 'run'), { recursive: true, mode: 0o700 });
+  return {
+    HOME: join(base, 'casa'),
+    XDG_DATA_HOME: join(base, 'dados'),
+    XDG_CACHE_HOME: join(base, 'cache'),
+    XDG_CONFIG_HOME: join(base, 'config'),
+    XDG_RUNTIME_DIR: join(base, 'run'),
+  };
+}
+
+/**
  * Starts build/corvalindo-<codigo> in the folder `pasta` (default: this
  * process's). `esperar(pred, ms)` resolves with the first diagnostic line
  * (parsed JSON) or stderr line (text) that `pred` accepts; `fim` resolves

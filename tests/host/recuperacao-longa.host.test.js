@@ -9,7 +9,7 @@ import { mkdirSync, mkdtempSync, readdirSync, readFileSync, writeFileSync } from
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { setTimeout as esperarMs } from 'node:timers/promises';
-import { iniciarPrograma, linhaDaPagina, RAIZ, removerPasta } from './programa.js';
+import { ambienteDePerfil, iniciarPrograma, linhaDaPagina, RAIZ, removerPasta } from './programa.js';
 import { digitar, janelaDe, teclas } from './xdotool.js';
 import { docxSoTabela } from '../../web/zevud/testes/docxLongo.js';
 
@@ -20,15 +20,7 @@ after(() => removerPasta(raiz));
 const textosDaLinha = (linha) => linha.content.map((c) => c.content.map((p) => (p.content ?? []).map((t) => t.text).join('')).join('\n'));
 
 test('tabela de 313 páginas: a cópia periódica na pasta é o JSON do documento inteiro, alterado', { timeout: 400000 }, async () => {
-  const base = join(raiz, 'perfil');
-  mkdirSync(join(base, 'run'), { recursive: true, mode: 0o700 });
-  const ambiente = {
-    HOME: join(base, 'casa'),
-    XDG_DATA_HOME: join(base, 'dados'),
-    XDG_CACHE_HOME: join(base, 'cache'),
-    XDG_CONFIG_HOME: join(base, 'config'),
-    XDG_RUNTIME_DIR: join(base, 'run'),
-  };
+  const ambiente = ambienteDePerfil(join(raiz, 'perfil'));
   // Copies 5 s after a change.
   mkdirSync(join(ambiente.HOME, '.corvalindo'), { recursive: true });
   writeFileSync(join(ambiente.HOME, '.corvalindo', 'recuperacao.json'), '{"local":{"ativo":true,"segundos":5}}\n');

@@ -5,10 +5,10 @@
 // brings the whole table back with the typed text, still changed.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync, mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { iniciarPrograma, linhaDaPagina, RAIZ, removerPasta } from './programa.js';
+import { ambienteDePerfil, iniciarPrograma, linhaDaPagina, RAIZ, removerPasta } from './programa.js';
 import { digitar, janelaDe, teclas } from './xdotool.js';
 import { docxSoTabela } from '../../web/zevud/testes/docxLongo.js';
 
@@ -23,15 +23,7 @@ function iniciar(ambiente, argumentos = []) {
 }
 
 test('kill -9 depois de digitar numa tabela de 313 páginas: o rascunho grava e a tabela inteira volta, alterada', { timeout: 400000 }, async () => {
-  const base = join(raiz, 'perfil');
-  mkdirSync(join(base, 'run'), { recursive: true, mode: 0o700 });
-  const ambiente = {
-    HOME: join(base, 'casa'),
-    XDG_DATA_HOME: join(base, 'dados'),
-    XDG_CACHE_HOME: join(base, 'cache'),
-    XDG_CONFIG_HOME: join(base, 'config'),
-    XDG_RUNTIME_DIR: join(base, 'run'),
-  };
+  const ambiente = ambienteDePerfil(join(raiz, 'perfil'));
   const arquivo = join(raiz, 'Planilha de débitos.docx');
   writeFileSync(arquivo, await docxSoTabela(readFileSync(join(RAIZ, 'web', 'zevud', 'testes', 'fixtures', 'tres-paginas.docx')), 7501));
   const p = iniciar(ambiente, [arquivo]);

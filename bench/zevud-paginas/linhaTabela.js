@@ -10,23 +10,19 @@
 // three changes and their undoing each, with the machine's load.
 //
 //   node bench/zevud-paginas/linhaTabela.js
-import { spawnSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { loadavg, tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { montarPaginaHost } from '../../tests/host/paginaHost.js';
 import { iniciarPrograma } from '../../tests/host/programa.js';
+import { garantirTela } from '../startup/comum.js';
 import { docxSoTabela } from '../../web/zevud/testes/docxLongo.js';
 
 const AQUI = dirname(fileURLToPath(import.meta.url));
 const carga = () => Math.round(loadavg()[0] * 10) / 10;
 
-if (!process.env.DISPLAY) {
-  const r = spawnSync('xvfb-run', ['-a', '-s', '-screen 0 1600x1000x24', process.execPath, fileURLToPath(import.meta.url), ...process.argv.slice(2)],
-    { stdio: 'inherit' });
-  process.exit(r.status ?? 1);
-}
+garantirTela(fileURLToPath(import.meta.url), process.argv.slice(2));
 
 const ENTRADA = `
 import './web/zevud/testes/paginaTeste.js';

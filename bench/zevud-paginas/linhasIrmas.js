@@ -13,20 +13,16 @@
 // with the machine's load.
 //
 //   node bench/zevud-paginas/linhasIrmas.js
-import { spawnSync } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { resultadoDePagina } from '../../tests/host/paginaHost.js';
+import { garantirTela } from '../startup/comum.js';
 
 const carga = () => Math.round(loadavg()[0] * 10) / 10;
 
-if (!process.env.DISPLAY) {
-  const r = spawnSync('xvfb-run', ['-a', '-s', '-screen 0 1600x1000x24', process.execPath, fileURLToPath(import.meta.url), ...process.argv.slice(2)],
-    { stdio: 'inherit' });
-  process.exit(r.status ?? 1);
-}
+garantirTela(fileURLToPath(import.meta.url), process.argv.slice(2));
 
 const ENTRADA = `
 const diga = (texto) => console.info('irmas: ' + texto);

@@ -599,6 +599,8 @@ test('tecla segurada: as páginas que chegam durante um quadro caro esperam junt
     await quadro();
     await quadro();
     const porPagina = grid.visibleRows();
+    // A frame a busy machine still has pending (rows arriving) is drawn first.
+    while (grid.raf || grid.quadroAdiado) await quadro();
     // The last frame took 200 ms to paint and show: the keys that follow wait for one frame.
     grid.custoQuadro = 200;
     grid.fimQuadro = performance.now();

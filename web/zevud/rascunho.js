@@ -4,6 +4,7 @@
 // document of hundreds of pages (local storage refuses a few megabytes).
 import { CHAVE_RASCUNHO } from './arquivos.js';
 import { juntarEmPecas, pecasDe } from '../shared/recuperacao/motor.js';
+import { faixaDasPecas, gravarPecas, PECA_NAVEGADOR } from '../shared/recuperacao/armazens.js';
 
 /** Work, in ms, a slice of the draft's JSON is held to before the page takes its input. */
 const FATIA_MS = 8;
@@ -15,7 +16,7 @@ const ESPERA_TENTATIVA_MS = 120;
  * code units, one per task: a long table's draft given in one piece held
  * the page for some 150 ms while the database took it.
  */
-export const PECA_RASCUNHO = 262144;
+export const PECA_RASCUNHO = PECA_NAVEGADOR;
 
 export const BANCO_RASCUNHO = 'corvalindo-zevud';
 export const LOJA_RASCUNHO = 'rascunho';
@@ -167,22 +168,7 @@ export function armazemRascunho({ idb = globalThis.indexedDB ?? null, local = nu
     });
   }
 
-  // The keys of the draft's pieces after the first.
-  const chavesDasPecas = () => faixa.bound(`${CHAVE_RASCUNHO}:`, `${CHAVE_RASCUNHO};`, false, true);
-
-  /** Each piece is put once the one before is in: no task hands the database more than a piece. */
-  function gravarPecas(loja, pecas) {
-    loja.delete(chavesDasPecas());
-    let i = 0;
-    let ultimo = null;
-    const proxima = () => {
-      ultimo = loja.put(pecas[i], i === 0 ? CHAVE_RASCUNHO : `${CHAVE_RASCUNHO}:${String(i).padStart(6, '0')}`);
-      i++;
-      if (i < pecas.length) ultimo.onsuccess = proxima;
-    };
-    proxima();
-    return ultimo;
-  }
+  const chavesDasPecas = () => faixaDasPecas(faixa, CHAVE_RASCUNHO);
 
   function lerLocal() {
     try { return local?.getItem(CHAVE_RASCUNHO) ?? null; } catch { return null; }
@@ -213,7 +199,7 @@ export function armazemRascunho({ idb = globalThis.indexedDB ?? null, local = nu
       const pecas = pecasDe(texto, PECA_RASCUNHO);
       for (let tentativa = 1; ; tentativa++) {
         try {
-          await transacao('readwrite', (loja) => gravarPecas(loja, pecas));
+          await transacao('readwrite', (loja) => gravarPecas(loja, faixa, CHAVE_RASCUNHO, pecas));
           break;
         } catch (e) {
           if (tentativa >= TENTATIVAS) throw e;

@@ -175,6 +175,31 @@ export const PECA_NAVEGADOR = 262144;
 
 const chavePeca = (id, i) => `${id}:${String(i).padStart(6, '0')}`;
 
+/** The keys, in `faixa` (IDBKeyRange), of the pieces after the first of the text stored under `id`. */
+export const faixaDasPecas = (faixa, id) => faixa.bound(`${id}:`, `${id};`, false, true);
+
+/**
+ * Stores `pecas` (texts) under `id` in the object store `loja` of a
+ * read-write transaction: the first under the id, the others under
+ * id:000001 and on, each put once the one before is in, so that no task
+ * of the page hands the database more than a piece; the pieces an earlier,
+ * longer text left are removed first. `depois()` runs once the last piece
+ * is asked for. Answers that last request.
+ */
+export function gravarPecas(loja, faixa, id, pecas, depois = () => {}) {
+  loja.delete(faixaDasPecas(faixa, id));
+  let i = 0;
+  let ultimo = null;
+  const proxima = () => {
+    ultimo = loja.put(pecas[i], i === 0 ? id : chavePeca(id, i));
+    i++;
+    if (i < pecas.length) ultimo.onsuccess = proxima;
+    else depois();
+  };
+  proxima();
+  return ultimo;
+}
+
 function pedido(req) {
   return new Promise((ok, falha) => {
     req.onsuccess = () => ok(req.result);
@@ -252,16 +277,7 @@ export class ArmazemNavegador {
     const { id } = meta;
     const pecas = pecasDe(texto, PECA_NAVEGADOR);
     return this.com(['meta', 'dados'], 'readwrite', (tx) => {
-      const dados = tx.objectStore('dados');
-      dados.delete(this.chavesDasPecas(id));
-      let i = 0;
-      const proxima = () => {
-        const req = dados.put(pecas[i], i === 0 ? id : chavePeca(id, i));
-        i++;
-        if (i < pecas.length) req.onsuccess = proxima;
-        else tx.objectStore('meta').put(meta);
-      };
-      proxima();
+      gravarPecas(tx.objectStore('dados'), this.faixa, id, pecas, () => tx.objectStore('meta').put(meta));
     });
   }
 
@@ -285,7 +301,7 @@ export class ArmazemNavegador {
 
   // The keys of a text's pieces after the first.
   chavesDasPecas(id) {
-    return this.faixa.bound(`${id}:`, `${id};`, false, true);
+    return faixaDasPecas(this.faixa, id);
   }
 
   async limparSobras() {
